@@ -1,0 +1,59 @@
+# Shared by scripts/test and scripts/demo: install what is missing, build, run an X server.
+# Sourced, not run.
+
+QUARRY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QUARRY_BUILD=${QUARRY_BUILD:-$QUARRY_ROOT/build}
+
+QUARRY_PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libsdl2-dev libgl-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2
+  libboost-dev libgtest-dev googletest libbenchmark-dev libpolyclipping-dev
+  xvfb xauth x11-utils imagemagick
+)
+
+quarry_install_missing() {
+  local missing=() package
+  for package in "${QUARRY_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+quarry_build() {
+  export CCACHE_BASEDIR="$QUARRY_ROOT"
+  export CCACHE_NOHASHDIR=1
+  if [ ! -f "$QUARRY_BUILD/build.ninja" ]; then
+    cmake -S "$QUARRY_ROOT" -B "$QUARRY_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+  fi
+  cmake --build "$QUARRY_BUILD" -j "$(nproc)" || return 1
+}
+
+# Starts Xvfb at 1280x1024x24 on the first free display and exports DISPLAY.
+QUARRY_XVFB_PID=""
+quarry_start_xvfb() {
+  local number=90
+  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp +extension GLX >/dev/null 2>&1 &
+  QUARRY_XVFB_PID=$!
+  export DISPLAY=":$number"
+  local tries=0
+  until xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$QUARRY_XVFB_PID" 2>/dev/null; then
+      echo "Xvfb did not start on $DISPLAY" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+quarry_stop_xvfb() {
+  [ -n "$QUARRY_XVFB_PID" ] && kill "$QUARRY_XVFB_PID" 2>/dev/null && wait "$QUARRY_XVFB_PID" 2>/dev/null
+  QUARRY_XVFB_PID=""
+}

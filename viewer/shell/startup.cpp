@@ -1,0 +1,3 @@
+#include "viewer/shell/startup.h"
+
+int quarryMain(int, char**) { return 0; }
