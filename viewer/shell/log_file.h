@@ -1,0 +1,59 @@
+// The viewer's log file.
+//
+// When SV_LOGGING_FILE names a file, start-up creates one LogFile (gLog) that records the
+// version, the arguments, the environment, the GL strings, the messages shown and every file
+// the viewer opens. Without it gLog stays null and nothing is logged; a log whose file could
+// not be created is kept but writes nothing. Every write is flushed at once, so the log
+// survives a crash.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class LogFile {
+public:
+    // Creates (truncates) the named file for writing; a null or empty name, or a file that
+    // cannot be created, gives a log that writes nothing.
+    explicit LogFile(const char* name);
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // True when the file is open and lines are written.
+    bool isOpen() const { return file_ != nullptr; }
+    // The name given at creation ("" for none).
+    const std::string& name() const { return name_; }
+
+    // Writes the text and a line break. With convert set every '~' of the text becomes a
+    // line break (the convention of the viewer's messages). Null text writes nothing.
+    void writeLine(const char* text, int convert = 0);
+    void writeLine(const std::string& text, int convert = 0) { writeLine(text.c_str(), convert); }
+    // Writes printf-style text as it is (no line break added).
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Records an opened file: "fopen(\"path\", \"mode\")" (or "fopen(null, \"mode\")"),
+    // then an empty line.
+    void logOpen(const char* path, const char* mode);
+
+private:
+    std::string name_;
+    FILE* file_ = nullptr;
+};
+
+// The log of this run, or null when SV_LOGGING_FILE is not set.
+extern LogFile* gLog;
+
+// Creates gLog from SV_LOGGING_FILE (replacing an earlier one); leaves gLog null when the
+// variable is not set. Returns gLog.
+LogFile* openLogFromEnvironment();
+// Closes and deletes gLog.
+void closeLog();
+
+// True when gLog exists and writes.
+bool isLogging();
+// gLog->writeLine when logging; nothing otherwise.
+void logLine(const char* text, int convert = 0);
+// printf-style line (a line break is added) when logging; nothing otherwise.
+void logLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// fopen that records the open in the log ("every file opened is logged"). Same result as
+// fopen.
+FILE* openLoggedFile(const char* path, const char* mode);
