@@ -1,0 +1,99 @@
+#include "viewer/shell/log_file.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+LogFile* gLog = nullptr;
+
+// ---- LogFile ------------------------------------------------------------------------------
+
+LogFile::LogFile(const char* name) {
+    if (name == nullptr || name[0] == '\0') return;
+    name_ = name;
+    file_ = std::fopen(name, "w");
+}
+
+LogFile::~LogFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void LogFile::writeLine(const char* text, int convert) {
+    if (file_ == nullptr || text == nullptr) return;
+    if (convert) {
+        std::string converted = text;
+        for (char& c : converted) {
+            if (c == '~') c = '\n';
+        }
+        std::fprintf(file_, "%s\n", converted.c_str());
+    } else {
+        std::fprintf(file_, "%s\n", text);
+    }
+    std::fflush(file_);
+}
+
+void LogFile::printf(const char* format, ...) {
+    if (file_ == nullptr || format == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file_, format, args);
+    va_end(args);
+    std::fflush(file_);
+}
+
+void LogFile::logOpen(const char* path, const char* mode) {
+    if (file_ == nullptr) return;
+    if (mode == nullptr) mode = "";
+    if (path != nullptr) {
+        std::fprintf(file_, "fopen(\"%s\", \"%s\")\n\n", path, mode);
+    } else {
+        std::fprintf(file_, "fopen(null, \"%s\")\n\n", mode);
+    }
+    std::fflush(file_);
+}
+
+// ---- the run's log --------------------------------------------------------------------------
+
+LogFile* openLogFromEnvironment() {
+    closeLog();
+    const char* name = std::getenv("SV_LOGGING_FILE");
+    if (name != nullptr) gLog = new LogFile(name);
+    return gLog;
+}
+
+void closeLog() {
+    delete gLog;
+    gLog = nullptr;
+}
+
+bool isLogging() { return gLog != nullptr && gLog->isOpen(); }
+
+void logLine(const char* text, int convert) {
+    if (isLogging()) gLog->writeLine(text, convert);
+}
+
+void logLinef(const char* format, ...) {
+    if (!isLogging() || format == nullptr) return;
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        gLog->writeLine(buffer);
+        return;
+    }
+    // A long line (a path list, GL extensions): format again into a buffer of its size.
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(&text[0], text.size(), format, args);
+    va_end(args);
+    text.resize(static_cast<size_t>(length));
+    gLog->writeLine(text);
+}
+
+FILE* openLoggedFile(const char* path, const char* mode) {
+    if (isLogging()) gLog->logOpen(path, mode);
+    if (path == nullptr || mode == nullptr) return nullptr;
+    return std::fopen(path, mode);
+}
