@@ -1,8 +1,76 @@
-// The tokenizer of the data-file library.
+// The tokenizer of the data-file library and the record field readers.
+//
+// One tokenizer splits every whitespace- or comma-separated text of the suite's files:
+// header values, record lines, symbol definitions and command lines. It knows double
+// quotes (a quoted token keeps its blanks and commas), commas (an empty place between two
+// commas is an empty token) and backslash escapes (the next character is ordinary). It
+// writes into the text it splits: tokens are pointers into that text, ended in place.
+//
+// The state lives in a `Tokenizer` object that a caller can hold; the process-wide
+// `getNextToken` interface (first call with the text, further calls with null) uses one
+// shared object, and any routine that tokenizes through it interrupts a split in progress.
 #pragma once
 
 #include <string>
+#include <vector>
 
-// The first token of a command line: double quotes group blanks into one token and a
-// backslash is an escape character that is dropped. "" when the line has no token.
+#include "data/field_def.h"
+
+class Tokenizer {
+public:
+    // Starts splitting a new text (null: nothing to split).
+    void start(char* text);
+    // The next token with escapes removed, or null when the text is used up.
+    char* next();
+    // The next token with its backslashes kept, or null when the text is used up.
+    char* nextRaw();
+    // The text not yet split (null when used up).
+    char* remainder() const { return position_; }
+
+private:
+    char* nextToken(bool unescape);
+    char* readQuoted(bool unescape);
+    void afterToken(char delimiter, char* rest);
+
+    char* position_ = nullptr;
+    bool inQuotes_ = false;
+    bool afterComma_ = false;
+};
+
+// The process-wide tokenizer: a text starts a new split, null goes on with the current one.
+char* getNextToken(char* text);
+// The same without unescaping (backslashes kept).
+char* getNextRawToken(char* text);
+// The text not yet split by the process-wide tokenizer.
+char* getTokenizerRemainder();
+
+// Every token of a text, split with a private tokenizer (the process-wide one is left
+// alone). Lines of any length are split whole.
+std::vector<std::string> splitTokens(const std::string& text, bool unescape = true);
+
+// The first token of a command line (getNextToken rules: double quotes group blanks, a
+// backslash escapes the next character and is dropped); "" when the line has none.
 std::string firstCommandToken(const char* commandLine);
+
+// ---- Record field readers ------------------------------------------------------------
+//
+// Each takes a record line, the fixed-format flag and the fields wanted with a place for
+// each value. Free format: a field takes the token at its position (1-based). Fixed format:
+// the columns from its first to its last (1-based, inclusive), trimmed of white space. The
+// readers set no error text; the result says whether every field was found.
+
+template <class T>
+struct FieldPlace {
+    const FieldDef* field;
+    T* place;
+};
+
+// 1 with a copy of each value in its place; 0 (every place emptied) when a field lies
+// beyond the line, is blank, or a field pointer is null.
+int readFieldsAsStrings(const char* line, int fixedFormat, const std::vector<FieldPlace<std::string>>& fields);
+// 1 when every field is a number in full and not null (fields other than "x" and "y" are
+// null when |v - d| < |d| x 0.00001, d the field's null default); otherwise 0 with every
+// place set to 1e20.
+int readFieldsAsDoubles(const char* line, int fixedFormat, const std::vector<FieldPlace<double>>& fields);
+// The same for floats.
+int readFieldsAsFloats(const char* line, int fixedFormat, const std::vector<FieldPlace<float>>& fields);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/tokenizer.h"
+
+namespace {
+
+std::vector<std::string> tokensOf(const char* text, bool unescape = true) {
+    std::string copy = text;
+    std::vector<std::string> tokens;
+    char* token = unescape ? getNextToken(&copy[0]) : getNextRawToken(&copy[0]);
+    while (token != nullptr) {
+        tokens.emplace_back(token);
+        token = unescape ? getNextToken(nullptr) : getNextRawToken(nullptr);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+TEST(Tokenizer, SplitsQuotedEmptyAndEscapedTokens) {
+    using V = std::vector<std::string>;
+    struct Case { const char* text; V expected; };
+    const Case cases[] = {
+        {"a b  c", {"a", "b", "c"}},
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,,c", {"a", "", "c"}},
+        {"a,", {"a", ""}},
+        {"\"x y\" z", {"x y", "z"}},
+        {"a\\,b", {"a,b"}},
+        {"", {}},
+        {"   ", {}},
+        {",", {"", ""}},
+        {"\"\" x", {"", "x"}},
+        {"a , , b", {"a", "", "b"}},
+        {"ab\"c d\"e", {"ab", "c d", "e"}},
+        {"\"unclosed, quote", {"unclosed, quote"}},
+        {"\"a\\\"b\" c", {"a\"b", "c"}},
+        {",a", {"", "a"}},
+        {"\"q\",x", {"q", "x"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tokensOf(c.text), c.expected) << "text: [" << c.text << "]";
+        EXPECT_EQ(splitTokens(c.text), c.expected) << "text: [" << c.text << "]";
+    }
+    EXPECT_EQ(tokensOf("a\\,b c\\\\d", false), (V{"a\\,b", "c\\\\d"})) << "raw tokens keep backslashes";
+}
+
+TEST(Tokenizer, HeldStateIsIndependentAndRemainderIsTheRest) {
+    char first[] = "one two three";
+    char second[] = "x y";
+    Tokenizer held;
+    held.start(first);
+    EXPECT_STREQ(held.next(), "one");
+    EXPECT_STREQ(getNextToken(second), "x") << "the process-wide tokenizer does not disturb a held one";
+    EXPECT_STREQ(held.next(), "two");
+    EXPECT_STREQ(held.remainder(), "three");
+    EXPECT_STREQ(getNextToken(nullptr), "y");
+    EXPECT_EQ(getNextToken(nullptr), nullptr);
+    char line[] = "3 z feet downward -999";
+    getNextToken(line);
+    getNextToken(nullptr);
+    EXPECT_STREQ(getTokenizerRemainder(), "feet downward -999");
+}
+
+TEST(Tokenizer, FirstCommandTokenFollowsTokenizerRules) {
+    EXPECT_EQ(firstCommandToken("\"my prog\" -x"), "my prog");
+    EXPECT_EQ(firstCommandToken("  gzip -f out.wrl"), "gzip");
+    EXPECT_EQ(firstCommandToken("a\\ b c"), "a b");
+    EXPECT_EQ(firstCommandToken(""), "");
+    EXPECT_EQ(firstCommandToken(nullptr), "");
+}
+
+TEST(RecordReaders, FreeAndFixedFormat) {
+    FieldDef x{"x", 1e20, -1, 1, 0};
+    FieldDef y{"y", 1e20, -1, 2, 0};
+    FieldDef z{"z", 1e20, -1, 3, 0};
+    double vx = 0, vy = 0, vz = 0;
+    EXPECT_EQ(readFieldsAsDoubles("1.5 2.5", 0, {{&x, &vx}, {&z, &vz}}), 0);
+    EXPECT_EQ(vx, 1e20);
+    EXPECT_EQ(vz, 1e20);
+    EXPECT_EQ(readFieldsAsDoubles("1.5 2.5 3.5\n", 0, {{&x, &vx}, {&y, &vy}, {&z, &vz}}), 1);
+    EXPECT_EQ(vz, 3.5);
+    EXPECT_EQ(readFieldsAsDoubles("1.5 2.5 abc", 0, {{&x, &vx}, {&z, &vz}}), 0);
+    EXPECT_EQ(vx, 1e20) << "a failed record sets every place to 1e20";
+
+    FieldDef depth{"z", -999, -1, 3, 0};
+    FieldDef xNull{"x", -999, -1, 1, 0};
+    EXPECT_EQ(readFieldsAsDoubles("-999 1 -999", 0, {{&depth, &vz}}), 0) << "-999 is null for z";
+    EXPECT_EQ(readFieldsAsDoubles("-999 1 -999", 0, {{&xNull, &vx}}), 1) << "but not for x";
+    EXPECT_EQ(vx, -999);
+    EXPECT_EQ(readFieldsAsDoubles("1 2 1e20", 0, {{&z, &vz}}), 0) << "1e20 is null by default";
+    float fz = 0;
+    EXPECT_EQ(readFieldsAsFloats("1 2 7.25", 0, {{&z, &fz}}), 1);
+    EXPECT_EQ(fz, 7.25f);
+
+    FieldDef fixedField{"v", 1e20, -1, 5, 9};
+    EXPECT_EQ(readFieldsAsDoubles("1234", 1, {{&fixedField, &vx}}), 0) << "columns beyond the line";
+    EXPECT_EQ(readFieldsAsDoubles("1234 56.5 \r\n", 1, {{&fixedField, &vx}}), 1);
+    EXPECT_EQ(vx, 56.5);
+
+    FieldDef well{"wellid", 1e20, -2, 1, 0};
+    FieldDef name{"name", 1e20, -2, 2, 0};
+    std::string a = "keep", b = "keep";
+    EXPECT_EQ(readFieldsAsStrings("\"W 1\" \"\" 3", 0, {{&well, &a}, {&name, &b}}), 0) << "a blank token fails";
+    EXPECT_EQ(a, "");
+    EXPECT_EQ(readFieldsAsStrings("\"W 1\" B 3", 0, {{&well, &a}, {&name, &b}}), 1);
+    EXPECT_EQ(a, "W 1");
+    EXPECT_EQ(b, "B");
+    FieldDef fixedName{"name", 1e20, -2, 3, 6};
+    EXPECT_EQ(readFieldsAsStrings("ab cd  ef", 1, {{&fixedName, &a}}), 1);
+    EXPECT_EQ(a, "cd");
+    // Lines of any length are read whole.
+    std::string longLine(20000, ' ');
+    longLine += "42";
+    FieldDef first{"x", 1e20, -1, 1, 0};
+    EXPECT_EQ(readFieldsAsDoubles(longLine.c_str(), 0, {{&first, &vx}}), 1);
+    EXPECT_EQ(vx, 42);
+}
