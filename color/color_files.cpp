@@ -1,0 +1,348 @@
+// Colour files: reading, writing and loading a table of a kind from a file or its defaults.
+//
+// A colour file is text: lines beginning with '#' are comments, every other line is one
+// entry, "R G B" (further text ignored), or for a Z colour file "index R G B level" with
+// index 9 for entry 0. A file that fails to read leaves every table as it was.
+#include "color/color_tables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "data/sv_error.h"
+
+namespace {
+
+std::string gColorFileVersion = "8.0";
+void (*gOpenLogger)(const char*, const char*) = nullptr;
+
+bool endsWithIgnoringCase(const char* text, const char* suffix) {
+    size_t n = std::strlen(text);
+    size_t m = std::strlen(suffix);
+    if (n < m) return false;
+    for (size_t i = 0; i < m; ++i) {
+        unsigned char a = static_cast<unsigned char>(text[n - m + i]);
+        unsigned char b = static_cast<unsigned char>(suffix[i]);
+        if (std::tolower(a) != std::tolower(b)) return false;
+    }
+    return true;
+}
+
+// Reads up to count integers the way "%d" conversions do: whitespace, an optional sign and
+// digits each; text after the last one is ignored. Values beyond int are saturated.
+int parseIntegers(const char* line, int* out, int count) {
+    const char* p = line;
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        long long value = std::strtoll(p, &end, 10);
+        if (end == p) return i;
+        out[i] = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+        p = end;
+    }
+    return count;
+}
+
+bool isBlankLine(const char* line) {
+    for (const char* p = line; *p; ++p) {
+        if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+    }
+    return true;
+}
+
+// Reads one line into line (without its line end). Returns 1 for a line, 0 at the end of
+// the file, -1 for a line longer than kMaxColorFileLine.
+int readLine(FILE* file, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (static_cast<int>(line.size()) >= kMaxColorFileLine) {
+            // Swallow the rest of the line so the caller may report it once.
+            while ((c = std::fgetc(file)) != EOF && c != '\n') {
+            }
+            return -1;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (!any) return 0;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return 1;
+}
+
+}  // namespace
+
+void setColorFileVersion(const char* version) { gColorFileVersion = version ? version : ""; }
+
+void setColorFileOpenLogger(void (*logger)(const char* path, const char* mode)) { gOpenLogger = logger; }
+
+int getColorFileType(const char* path) {
+    if (!path) return 0;
+    // Tested in the registry's order; no two of these extensions end one another.
+    if (endsWithIgnoringCase(path, ".fclr")) return kFileTypeFeatureColors;
+    if (endsWithIgnoringCase(path, ".pclr")) return kFileTypePropertyColors;
+    if (endsWithIgnoringCase(path, ".tclr")) return kFileTypeTimeColors;
+    if (endsWithIgnoringCase(path, ".zclr")) return kFileTypeZColors;
+    if (endsWithIgnoringCase(path, ".znclr")) return kFileTypeZoneColors;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------
+
+int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
+    int type = getColorFileType(path);
+    if (type == 0) {
+        setError(kErrCannotOpen, "%s: not a colour file (expected .pclr, .znclr, .zclr, .fclr or .tclr)",
+                 path ? path : "(no name)");
+        return 1;
+    }
+    if (!table || count <= 0) {
+        setError(kErrInternal, "%s: no colour table to read into", path);
+        return 2;
+    }
+    if (gOpenLogger) gOpenLogger(path, "r");
+    FILE* file = std::fopen(path, "r");
+    if (!file) {
+        setError(kErrCannotOpen, "Cannot open colour file %s: %s", path, std::strerror(errno));
+        return 2;
+    }
+
+    // Work on copies so that a failing file leaves the caller's table and levels alone.
+    std::vector<RgbColor> work(table, table + count);
+    const int levelCount = std::min(count, kZColorLevelCount);
+    std::vector<int> workLevels;
+    if (levels) workLevels.assign(levels, levels + levelCount);
+
+    const bool zForm = type == kFileTypeZColors;
+    int entryLines = 0;
+    int lineNumber = 0;
+    int result = 0;
+    std::string line;
+    for (;;) {
+        int got = readLine(file, line);
+        if (got == 0) break;
+        ++lineNumber;
+        if (got < 0) {
+            setError(kErrGeneral, "Colour file %s, line %d: line longer than %d characters", path, lineNumber,
+                     kMaxColorFileLine);
+            result = 3;
+            break;
+        }
+        if (line[0] == '#') continue;
+        if (isBlankLine(line.c_str())) continue;
+        if (zForm) {
+            int v[5];
+            if (parseIntegers(line.c_str(), v, 5) != 5) {
+                setError(kErrGeneral, "Colour file %s, line %d: expected index, red, green, blue and level",
+                         path, lineNumber);
+                result = 3;
+                break;
+            }
+            long long entry = static_cast<long long>(v[0]) - 9;
+            if (entry < 0 || entry >= count) continue;
+            work[entry] = {v[1], v[2], v[3]};
+            if (levels && entry < levelCount) workLevels[entry] = v[4];
+        } else {
+            if (entryLines >= count) break;  // the rest of the file is ignored
+            int v[3];
+            if (parseIntegers(line.c_str(), v, 3) != 3) {
+                setError(kErrGeneral, "Colour file %s, line %d: expected three integers (red green blue)", path,
+                         lineNumber);
+                result = 3;
+                break;
+            }
+            work[entryLines] = {v[0], v[1], v[2]};
+            ++entryLines;
+        }
+    }
+    if (result == 0 && std::ferror(file)) {
+        setError(kErrCannotOpen, "Cannot read colour file %s", path);
+        result = 2;
+    }
+    std::fclose(file);
+    if (result != 0) return result;
+
+    for (RgbColor& c : work) {
+        c.red = std::clamp(c.red, 0, 255);
+        c.green = std::clamp(c.green, 0, 255);
+        c.blue = std::clamp(c.blue, 0, 255);
+    }
+    std::copy(work.begin(), work.end(), table);
+    if (levels) std::copy(workLevels.begin(), workLevels.end(), levels);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------
+
+int writeColorFile(const char* path, int count, const int* red, const int* green, const int* blue,
+                   const int* levels) {
+    namespace fs = std::filesystem;
+    if (!path || !*path || count < 0 || (count > 0 && (!red || !green || !blue))) {
+        setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
+        return 1;
+    }
+    fs::path target(path);
+    fs::path directory = target.parent_path();
+
+    // A temporary file beside the target, created exclusively, then renamed over it.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    FILE* file = nullptr;
+    std::string temporary;
+    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
+        temporary = (directory / (target.filename().string() + suffix)).string();
+        file = std::fopen(temporary.c_str(), "wx");
+        if (!file && errno != EEXIST) break;
+    }
+    if (!file) {
+        setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, std::strerror(errno));
+        return 1;
+    }
+
+    bool ok = std::fprintf(file, "# Version: %s\n\n", gColorFileVersion.c_str()) > 0;
+    for (int i = 0; ok && i < count; ++i) {
+        if (levels) {
+            ok = std::fprintf(file, "%2d%5d%5d%5d%6d\n", i + 9, red[i], green[i], blue[i], levels[i]) > 0;
+        } else {
+            ok = std::fprintf(file, "%5d%5d%5d\n", red[i], green[i], blue[i]) > 0;
+        }
+    }
+    if (std::fflush(file) != 0) ok = false;
+    if (std::ferror(file)) ok = false;
+    int saved = errno;
+    if (std::fclose(file) != 0) ok = false;
+    std::error_code error;
+    if (ok) {
+        fs::rename(temporary, target, error);
+        if (error) ok = false, saved = error.value();
+    }
+    if (!ok) {
+        fs::remove(temporary, error);
+        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(saved));
+        return 1;
+    }
+    return 0;
+}
+
+int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels) {
+    if (count < 0 || (count > 0 && !table)) return writeColorFile(path, -1, nullptr, nullptr, nullptr, nullptr);
+    std::vector<int> red(count), green(count), blue(count);
+    for (int i = 0; i < count; ++i) {
+        red[i] = table[i].red;
+        green[i] = table[i].green;
+        blue[i] = table[i].blue;
+    }
+    return writeColorFile(path, count, red.data(), green.data(), blue.data(), levels);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading a table of a kind
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+int tableSizeOfKind(int kind) {
+    switch (kind) {
+        case kColorKindZone: return kZoneColorTableSize;
+        case kColorKindBasePalette: return kBasePaletteSize;
+        case kColorKindProperty:
+        case kColorKindZ:
+        case kColorKindFeature:
+        case kColorKindTime:
+        case kColorKindSeismic:
+        case kColorKindUniform: return kColorTableSize;
+        default: return 0;
+    }
+}
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void loadColorFile(int kind, std::string& name, RgbColor* table, int count, int& status) {
+    status = 0;
+    const int size = tableSizeOfKind(kind);
+    if (!table || size == 0 || count <= 0 || count > size) {
+        setError(kErrInternal, "Colour table of kind %d cannot hold %d entries", kind, count);
+        status = 2;
+        return;
+    }
+
+    // The working table starts as the kind's defaults (entries a file does not give keep them).
+    std::vector<RgbColor> defaults(size);
+    std::copy(table, table + count, defaults.begin());
+    getDefaultColorTable(kind, defaults.data());
+    std::vector<RgbColor> work(defaults.begin(), defaults.begin() + count);
+
+    if (kind >= kColorKindProperty && kind <= kColorKindTime) {
+        static const char* const startFiles[] = {"cf0.pclr", "cf0.znclr", "cf0.zclr", "cf0.fclr", "cf0.tclr"};
+        const char* startFile = startFiles[kind];
+        if (equalsIgnoringCase(name, "defaults") || equalsIgnoringCase(name, startFile)) {
+            std::error_code error;
+            name = std::filesystem::is_regular_file(startFile, error) ? startFile : "defaults";
+        }
+    } else if ((kind == kColorKindSeismic || kind == kColorKindUniform) && equalsIgnoringCase(name, "defaults")) {
+        name = "defaults";
+    }
+
+    if (name == "defaults") {
+        std::copy(work.begin(), work.end(), table);
+        status = 1;
+        return;
+    }
+
+    int result = readColorFile(name.c_str(), work.data(), gZColorLevels, count);
+    if (result == 1 || result == 2) {
+        status = 2;
+        return;
+    }
+    if (result == 3) {
+        status = 3;
+        if (kind == kColorKindZ) std::fill(gZColorLevels, gZColorLevels + std::min(count, kZColorLevelCount), -1);
+        return;
+    }
+    std::copy(work.begin(), work.end(), table);
+}
+
+void loadDefaultColorTables() {
+    struct Entry {
+        int kind;
+        std::string* name;
+        RgbColor* table;
+        int count;
+    } entries[] = {
+        {kColorKindZone, &gColorTableFiles.zone, gZoneColorTable, kZoneColorTableSize},
+        {kColorKindZ, &gColorTableFiles.z, gZColorTable, kColorTableSize},
+        {kColorKindFeature, &gColorTableFiles.feature, gFeatureColorTable, kColorTableSize},
+        {kColorKindTime, &gColorTableFiles.time, gTimeColorTable, kColorTableSize},
+        {kColorKindUniform, &gColorTableFiles.uniform, gUniformColorTable, kColorTableSize},
+    };
+    for (Entry& entry : entries) {
+        *entry.name = "defaults";
+        int status = 0;
+        loadColorFile(entry.kind, *entry.name, entry.table, entry.count, status);
+    }
+}
