@@ -44,7 +44,7 @@ void MemFreeIf(void* block) {
 }
 
 char* MemStrDup(const char* text) {
-    if (!text) return nullptr;
+    if (!text || !*text) return nullptr;
     size_t length = std::strlen(text);
     char* copy = static_cast<char*>(MemAlloc(length + 1));
     std::memcpy(copy, text, length + 1);

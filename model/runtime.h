@@ -31,7 +31,7 @@ void* MemRealloc(void* block, size_t size);
 void MemFree(void* block);
 // Frees a block when it is not null (no warning for null).
 void MemFreeIf(void* block);
-// A new copy of the text made with MemAlloc; null gives null.
+// A new copy of the text made with MemAlloc; null or an empty text gives null.
 char* MemStrDup(const char* text);
 
 // ---------------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ TEST(MemFree, NullWarnsAndFreesNothing) {
     EXPECT_STREQ(copy, "abc");
     MemFree(copy);
     EXPECT_EQ(MemStrDup(nullptr), nullptr);
+    EXPECT_EQ(MemStrDup(""), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
