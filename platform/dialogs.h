@@ -1,0 +1,36 @@
+// Message boxes and beeps.
+//
+// A message box shows a title, a text (newlines kept) and one set of buttons, and waits for
+// the answer. With the environment variable QUARRY_NONINTERACTIVE set to 1, or when no
+// display can show a box, it writes "<title>: <text>" and a newline to standard error and
+// returns its default answer at once, so that no test or batch run can hang.
+#pragma once
+
+// Button sets.
+enum PlatformBoxButtons : int {
+    kBoxOk = 0,
+    kBoxOkCancel = 1,
+    kBoxYesNo = 4,
+    kBoxYesNoCancel = 3
+};
+
+// Answers (the values Windows uses).
+enum PlatformBoxAnswer : int {
+    kAnswerOk = 1,
+    kAnswerCancel = 2,
+    kAnswerYes = 6,
+    kAnswerNo = 7
+};
+
+// Icon kinds.
+enum PlatformBoxIcon : int { kIconInformation = 0, kIconWarning = 1, kIconError = 2 };
+
+// Shows the box and returns the answer. defaultAnswer is the answer of the non-interactive
+// mode and of a box closed without a choice; 0 takes the first button's answer.
+int platformMessageBox(const char* title, const char* text, PlatformBoxButtons buttons = kBoxOk,
+                       PlatformBoxIcon icon = kIconInformation, int defaultAnswer = 0);
+// True when QUARRY_NONINTERACTIVE is 1.
+bool platformIsNonInteractive();
+// Sounds the terminal bell when standard error is a terminal (the only bell this platform
+// has without a sound server); otherwise nothing.
+void platformBeep();

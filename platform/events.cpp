@@ -1,0 +1,546 @@
+#include "platform/events.h"
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "platform/keys.h"
+#include "platform/window_internal.h"
+
+using namespace platform_internal;
+
+namespace {
+
+std::deque<PlatformMessage> gQueue;
+Uint32 gWakeEventType = 0;
+
+// The end of a resize or move is reported once the geometry has been still this long.
+constexpr unsigned long long kSizeMoveSettleMs = 200;
+
+// ---- key translation ---------------------------------------------------------------------
+
+// Keypad digits with Num Lock off act as the navigation keys printed on them.
+int keypadNavigationKey(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_KP_0: return kVkInsert;
+    case SDLK_KP_1: return kVkEnd;
+    case SDLK_KP_2: return kVkDown;
+    case SDLK_KP_3: return kVkNext;
+    case SDLK_KP_4: return kVkLeft;
+    case SDLK_KP_5: return kVkClear;
+    case SDLK_KP_6: return kVkRight;
+    case SDLK_KP_7: return kVkHome;
+    case SDLK_KP_8: return kVkUp;
+    case SDLK_KP_9: return kVkPrior;
+    case SDLK_KP_PERIOD: return kVkDelete;
+    default: return 0;
+    }
+}
+
+int virtualKeyOf(SDL_Keycode sym, SDL_Scancode scancode, bool numLock) {
+    if (sym >= 'a' && sym <= 'z') return static_cast<int>(sym - 'a' + kVkA);
+    if (sym >= '0' && sym <= '9') return static_cast<int>(sym);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return kVkF1 + static_cast<int>(sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return kVkF1 + 12 + static_cast<int>(sym - SDLK_F13);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+        return numLock ? kVkNumpad0 + 1 + static_cast<int>(sym - SDLK_KP_1) : keypadNavigationKey(sym);
+    }
+    switch (sym) {
+    case SDLK_KP_0: return numLock ? kVkNumpad0 : kVkInsert;
+    case SDLK_KP_PERIOD: return numLock ? kVkDecimal : kVkDelete;
+    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_KP_DIVIDE: return kVkDivide;
+    case SDLK_KP_MULTIPLY: return kVkMultiply;
+    case SDLK_KP_MINUS: return kVkSubtract;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_COMMA: return kVkSeparator;
+    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_TAB: return kVkTab;
+    case SDLK_CLEAR: return kVkClear;
+    case SDLK_RETURN: case SDLK_RETURN2: return kVkReturn;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return kVkShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return kVkControl;
+    case SDLK_LALT: case SDLK_RALT: return kVkMenu;
+    case SDLK_PAUSE: return kVkPause;
+    case SDLK_CAPSLOCK: return kVkCapital;
+    case SDLK_ESCAPE: return kVkEscape;
+    case SDLK_SPACE: return kVkSpace;
+    case SDLK_PAGEUP: return kVkPrior;
+    case SDLK_PAGEDOWN: return kVkNext;
+    case SDLK_END: return kVkEnd;
+    case SDLK_HOME: return kVkHome;
+    case SDLK_LEFT: return kVkLeft;
+    case SDLK_UP: return kVkUp;
+    case SDLK_RIGHT: return kVkRight;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_SELECT: return kVkSelect;
+    case SDLK_EXECUTE: return kVkExecute;
+    case SDLK_PRINTSCREEN: return kVkSnapshot;
+    case SDLK_INSERT: return kVkInsert;
+    case SDLK_DELETE: return kVkDelete;
+    case SDLK_HELP: return kVkHelp;
+    case SDLK_LGUI: return kVkLWin;
+    case SDLK_RGUI: return kVkRWin;
+    case SDLK_APPLICATION: return kVkApps;
+    case SDLK_NUMLOCKCLEAR: return kVkNumLock;
+    case SDLK_SCROLLLOCK: return kVkScroll;
+    case SDLK_SEMICOLON: return kVkOem1;
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_PLUS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
+    case SDLK_SLASH: return kVkOem2;
+    case SDLK_BACKQUOTE: return kVkOem3;
+    case SDLK_LEFTBRACKET: return kVkOem4;
+    case SDLK_BACKSLASH: return kVkOem5;
+    case SDLK_RIGHTBRACKET: return kVkOem6;
+    case SDLK_QUOTE: return kVkOem7;
+    default: break;
+    }
+    // Keyboards whose layout gives no Latin letter still have letter and digit positions.
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return kVkA + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
+    if (scancode == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+// Every key the injection can press, in the order it prefers them for a code.
+const SDL_Keycode kInjectableKeys[] = {
+    SDLK_BACKSPACE, SDLK_TAB, SDLK_CLEAR, SDLK_RETURN, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT,
+    SDLK_PAUSE, SDLK_CAPSLOCK, SDLK_ESCAPE, SDLK_SPACE, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_END,
+    SDLK_HOME, SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_SELECT, SDLK_EXECUTE,
+    SDLK_PRINTSCREEN, SDLK_INSERT, SDLK_DELETE, SDLK_HELP, SDLK_LGUI, SDLK_RGUI,
+    SDLK_APPLICATION, SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4, SDLK_KP_5,
+    SDLK_KP_6, SDLK_KP_7, SDLK_KP_8, SDLK_KP_9, SDLK_KP_MULTIPLY, SDLK_KP_PLUS, SDLK_KP_COMMA,
+    SDLK_KP_MINUS, SDLK_KP_PERIOD, SDLK_KP_DIVIDE, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK,
+    SDLK_SEMICOLON, SDLK_EQUALS, SDLK_COMMA, SDLK_MINUS, SDLK_PERIOD, SDLK_SLASH,
+    SDLK_BACKQUOTE, SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_RIGHTBRACKET, SDLK_QUOTE};
+
+SDL_Keycode keycodeOfVirtualKey(int virtualKey, bool numLock) {
+    if (virtualKey >= kVkA && virtualKey <= kVkZ) return 'a' + (virtualKey - kVkA);
+    if (virtualKey >= kVk0 && virtualKey <= kVk9) return virtualKey;
+    if (virtualKey >= kVkF1 && virtualKey < kVkF1 + 12) return SDLK_F1 + (virtualKey - kVkF1);
+    if (virtualKey >= kVkF1 + 12 && virtualKey <= kVkF24) return SDLK_F13 + (virtualKey - kVkF1 - 12);
+    for (SDL_Keycode key : kInjectableKeys) {
+        if (virtualKeyOf(key, SDL_GetScancodeFromKey(key), numLock) == virtualKey) return key;
+    }
+    return SDLK_UNKNOWN;
+}
+
+// ---- message making --------------------------------------------------------------------
+
+void pushChar(PlatformWindowData* window, int character) {
+    PlatformMessage message;
+    message.type = kMsgChar;
+    message.window = window;
+    message.character = character;
+    gQueue.push_back(message);
+}
+
+// Decodes UTF-8 into code points; a broken sequence gives its bytes as Latin-1.
+void pushText(PlatformWindowData* window, const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        int code = *p;
+        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+        bool valid = extra > 0;
+        int value = extra == 3 ? code & 0x07 : extra == 2 ? code & 0x0F : code & 0x1F;
+        for (int i = 1; valid && i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) valid = false;
+            else value = (value << 6) | (p[i] & 0x3F);
+        }
+        if (valid) {
+            pushChar(window, value);
+            p += extra + 1;
+        } else {
+            pushChar(window, code);
+            ++p;
+        }
+    }
+}
+
+void translateKey(const SDL_KeyboardEvent& key) {
+    PlatformWindowData* window = windowOfSdlId(key.windowID);
+    if (window == nullptr) return;
+    bool numLock = (key.keysym.mod & KMOD_NUM) != 0;
+    int code = virtualKeyOf(key.keysym.sym, key.keysym.scancode, numLock);
+    if (code == 0) return;
+    bool down = key.type == SDL_KEYDOWN;
+    // Print Screen reports only its release, as the viewer's keyboard expects.
+    if (code == kVkSnapshot && down) return;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    bool system = alt || code == kVkMenu || code == kVkF10;
+    PlatformMessage message;
+    message.window = window;
+    message.key = code;
+    message.type = down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
+    gQueue.push_back(message);
+    if (!down || alt) return;
+    // Keys whose characters the text input does not report.
+    bool control = (key.keysym.mod & KMOD_CTRL) != 0;
+    if (code == kVkReturn) pushChar(window, 13);
+    else if (code == kVkBack) pushChar(window, 8);
+    else if (code == kVkTab) pushChar(window, 9);
+    else if (code == kVkEscape) pushChar(window, 27);
+    else if (control && code >= kVkA && code <= kVkZ) pushChar(window, code - kVkA + 1);
+}
+
+void translateButton(const SDL_MouseButtonEvent& event) {
+    PlatformWindowData* window = windowOfSdlId(event.windowID);
+    if (window == nullptr) return;
+    PlatformMessage message;
+    message.type = event.type == SDL_MOUSEBUTTONDOWN ? kMsgButtonDown : kMsgButtonUp;
+    message.window = window;
+    message.button = event.button == SDL_BUTTON_LEFT     ? 1
+                     : event.button == SDL_BUTTON_MIDDLE ? 2
+                     : event.button == SDL_BUTTON_RIGHT  ? 3
+                                                         : 4;
+    message.x = event.x;
+    message.y = event.y;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    message.screenX = windowX + event.x;
+    message.screenY = windowY + event.y;
+    gQueue.push_back(message);
+}
+
+void translateMotion(const SDL_MouseMotionEvent& event) {
+    PlatformWindowData* window = windowOfSdlId(event.windowID);
+    if (window == nullptr) return;
+    // One motion message is enough: a newer one replaces the one still at the queue's end.
+    PlatformMessage message;
+    message.type = kMsgMouseMove;
+    message.window = window;
+    message.x = event.x;
+    message.y = event.y;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    message.screenX = windowX + event.x;
+    message.screenY = windowY + event.y;
+    if (!gQueue.empty() && gQueue.back().type == kMsgMouseMove && gQueue.back().window == window) {
+        gQueue.back() = message;
+    } else {
+        gQueue.push_back(message);
+    }
+}
+
+void noteGeometryChange(PlatformWindowData* window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    if (x == window->requestedX && y == window->requestedY && width == window->requestedWidth &&
+        height == window->requestedHeight) {
+        return;  // the program's own placement
+    }
+    window->sizeMovePending = true;
+    window->lastChange = platformMilliseconds();
+}
+
+void translateWindowEvent(const SDL_WindowEvent& event) {
+    PlatformWindowData* window = windowOfSdlId(event.windowID);
+    if (window == nullptr) return;
+    PlatformMessage message;
+    message.window = window;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        window->invalid = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        message.type = kMsgSize;
+        message.width = event.data1;
+        message.height = event.data2;
+        noteGeometryChange(window);
+        deliver(window, message);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        noteGeometryChange(window);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        message.type = kMsgKillFocus;
+        deliver(window, message);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        message.type = kMsgClose;
+        deliver(window, message);
+        break;
+    default:
+        break;
+    }
+}
+
+void translate(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        translateKey(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        // Alt with a letter is a menu accelerator, not typing.
+        if ((SDL_GetModState() & KMOD_ALT) == 0) {
+            if (PlatformWindowData* window = windowOfSdlId(event.text.windowID)) pushText(window, event.text.text);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        translateButton(event.button);
+        break;
+    case SDL_MOUSEMOTION:
+        translateMotion(event.motion);
+        break;
+    case SDL_WINDOWEVENT:
+        translateWindowEvent(event.window);
+        break;
+    default:
+        if (gWakeEventType != 0 && event.type == gWakeEventType) {
+            PlatformMessage message;
+            message.type = kMsgWake;
+            gQueue.push_back(message);
+        }
+        break;
+    }
+}
+
+// Moves everything the windowing system has into the queue (sent messages are delivered).
+void pump() {
+    if (!videoReady()) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) translate(event);
+}
+
+// With an empty queue: the end of a settled resize, then a due paint. True when a message
+// was queued.
+bool makeIdleMessage() {
+    unsigned long long now = platformMilliseconds();
+    for (PlatformWindowData* window : allWindows()) {
+        if (window->alive && window->sizeMovePending && now - window->lastChange >= kSizeMoveSettleMs) {
+            window->sizeMovePending = false;
+            PlatformMessage message;
+            message.type = kMsgExitSizeMove;
+            message.window = window;
+            deliver(window, message);
+        }
+    }
+    if (!gQueue.empty()) return true;
+    for (PlatformWindowData* window : allWindows()) {
+        if (window->alive && window->invalid && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN)) {
+            window->invalid = false;
+            PlatformMessage message;
+            message.type = kMsgPaint;
+            message.window = window;
+            gQueue.push_back(message);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Milliseconds until a pending resize settles, or -1 when none is pending.
+int msUntilSettled() {
+    int wait = -1;
+    unsigned long long now = platformMilliseconds();
+    for (PlatformWindowData* window : allWindows()) {
+        if (!window->alive || !window->sizeMovePending) continue;
+        unsigned long long elapsed = now - window->lastChange;
+        int left = elapsed >= kSizeMoveSettleMs ? 0 : static_cast<int>(kSizeMoveSettleMs - elapsed);
+        if (wait < 0 || left < wait) wait = left;
+    }
+    return wait;
+}
+
+bool fillQueue() {
+    pump();
+    if (!gQueue.empty()) return true;
+    return makeIdleMessage();
+}
+
+}  // namespace
+
+namespace platform_internal {
+
+void purgeQueue(PlatformWindowData* window) {
+    for (auto it = gQueue.begin(); it != gQueue.end();) {
+        if (it->window == window) it = gQueue.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace platform_internal
+
+// ---- the queue ---------------------------------------------------------------------------
+
+bool platformPeekMessage(PlatformMessage& message, bool remove) {
+    if (!fillQueue()) return false;
+    message = gQueue.front();
+    if (remove) gQueue.pop_front();
+    return true;
+}
+
+bool platformWaitMessage(int timeoutMs) {
+    unsigned long long start = platformMilliseconds();
+    for (;;) {
+        if (fillQueue()) return true;
+        int left = -1;
+        if (timeoutMs >= 0) {
+            unsigned long long elapsed = platformMilliseconds() - start;
+            if (elapsed >= static_cast<unsigned long long>(timeoutMs)) return false;
+            left = timeoutMs - static_cast<int>(elapsed);
+        }
+        int settle = msUntilSettled();
+        if (settle >= 0 && (left < 0 || settle < left)) left = settle > 0 ? settle : 1;
+        if (!videoReady()) {
+            if (left < 0) return false;  // nothing could ever arrive
+            platformSleepMilliseconds(left);
+            continue;
+        }
+        if (left < 0) SDL_WaitEvent(nullptr);
+        else SDL_WaitEventTimeout(nullptr, left);
+    }
+}
+
+void platformGetMessage(PlatformMessage& message) {
+    while (!platformPeekMessage(message, true)) platformWaitMessage(-1);
+}
+
+void platformDispatchMessage(const PlatformMessage& message) {
+    if (message.window == nullptr || !message.window->alive) return;
+    deliver(message.window, message);
+}
+
+bool platformRemoveCharMessage(PlatformWindow window) {
+    pump();
+    for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
+        if (it->type == kMsgChar) {
+            if (it->window != window) return false;
+            gQueue.erase(it);
+            return true;
+        }
+        if (it->type == kMsgKeyDown || it->type == kMsgSysKeyDown || it->type == kMsgButtonDown ||
+            it->type == kMsgButtonUp) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void platformPostQuitMessage() {
+    PlatformMessage message;
+    message.type = kMsgQuit;
+    gQueue.push_back(message);
+}
+
+void platformPostMessage(const PlatformMessage& message) { gQueue.push_back(message); }
+
+void platformWakeMainQueue() {
+    if (!videoReady()) return;
+    if (gWakeEventType == 0) {
+        static SDL_SpinLock lock = 0;
+        SDL_AtomicLock(&lock);
+        if (gWakeEventType == 0) gWakeEventType = SDL_RegisterEvents(1);
+        SDL_AtomicUnlock(&lock);
+    }
+    if (gWakeEventType == static_cast<Uint32>(-1)) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = gWakeEventType;
+    SDL_PushEvent(&event);
+}
+
+// ---- time --------------------------------------------------------------------------------
+
+void platformSleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+unsigned long long platformMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<unsigned long long>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// ---- injected input ------------------------------------------------------------------------
+
+bool platformInjectKey(PlatformWindow window, int virtualKey, bool pressed, int modifiers) {
+    if (!platformIsWindow(window)) return false;
+    bool numLock = (modifiers & 8) != 0;
+    SDL_Keycode sym = keycodeOfVirtualKey(virtualKey, numLock);
+    if (sym == SDLK_UNKNOWN) return false;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window->sdlId;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = sym;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    Uint16 mod = KMOD_NONE;
+    if (modifiers & 1) mod |= KMOD_LSHIFT;
+    if (modifiers & 2) mod |= KMOD_LCTRL;
+    if (modifiers & 4) mod |= KMOD_LALT;
+    if (modifiers & 8) mod |= KMOD_NUM;
+    event.key.keysym.mod = mod;
+    event.key.timestamp = SDL_GetTicks();
+    if (SDL_PushEvent(&event) < 0) return false;
+    // A real keyboard types the key's character as well.
+    if (pressed && (modifiers & 6) == 0) {
+        char text[2] = {0, 0};
+        if (virtualKey >= kVkA && virtualKey <= kVkZ) {
+            text[0] = static_cast<char>((modifiers & 1) ? virtualKey : virtualKey - kVkA + 'a');
+        } else if ((virtualKey >= kVk0 && virtualKey <= kVk9) || virtualKey == kVkSpace) {
+            text[0] = static_cast<char>(virtualKey);
+        } else if (numLock && virtualKey >= kVkNumpad0 && virtualKey <= kVkNumpad9) {
+            text[0] = static_cast<char>('0' + virtualKey - kVkNumpad0);
+        }
+        if (text[0] != 0) platformInjectText(window, text);
+    }
+    return true;
+}
+
+void platformInjectText(PlatformWindow window, const char* utf8) {
+    if (!platformIsWindow(window) || utf8 == nullptr) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = window->sdlId;
+    event.text.timestamp = SDL_GetTicks();
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+}
+
+void platformInjectButton(PlatformWindow window, int button, bool pressed, int x, int y) {
+    if (!platformIsWindow(window)) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window->sdlId;
+    event.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.button.button = button == 1   ? SDL_BUTTON_LEFT
+                          : button == 2 ? SDL_BUTTON_MIDDLE
+                          : button == 3 ? SDL_BUTTON_RIGHT
+                                        : SDL_BUTTON_X1;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+void platformInjectClose(PlatformWindow window) {
+    if (!platformIsWindow(window)) return;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = window->sdlId;
+    event.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+}
+
+int platformVirtualKeyOfKeyName(const char* name, bool numLock) {
+    if (name == nullptr) return 0;
+    SDL_Keycode sym = SDL_GetKeyFromName(name);
+    if (sym == SDLK_UNKNOWN) return 0;
+    return virtualKeyOf(sym, SDL_GetScancodeFromKey(sym), numLock);
+}

@@ -1,0 +1,80 @@
+#include "platform/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace {
+
+std::string gLastProcessError;
+
+int statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+}  // namespace
+
+int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments) {
+    gLastProcessError.clear();
+    if (path.find('/') == std::string::npos) {
+        // A bare name would be searched for; the caller must have found the program.
+        gLastProcessError = "program path is not a path: " + path;
+        return -1;
+    }
+    std::vector<std::string> copies = arguments.empty() ? std::vector<std::string>{path} : arguments;
+    std::vector<char*> argv;
+    argv.reserve(copies.size() + 1);
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        gLastProcessError = "cannot start " + path + ": " + std::strerror(error);
+        return -1;
+    }
+    return static_cast<int>(child);
+}
+
+int platformWaitProcess(int processId) {
+    if (processId <= 0) return -1;
+    int waitStatus = 0;
+    for (;;) {
+        pid_t result = waitpid(static_cast<pid_t>(processId), &waitStatus, 0);
+        if (result == processId) return statusOf(waitStatus);
+        if (result < 0 && errno == EINTR) continue;
+        return -1;
+    }
+}
+
+int platformPollProcess(int processId) {
+    if (processId <= 0) return -1;
+    int waitStatus = 0;
+    pid_t result = waitpid(static_cast<pid_t>(processId), &waitStatus, WNOHANG);
+    if (result == 0) return -2;
+    if (result == processId) return statusOf(waitStatus);
+    return -1;
+}
+
+void platformTerminateProcess(int processId) {
+    if (processId <= 0) return;
+    if (kill(static_cast<pid_t>(processId), SIGTERM) == 0) platformWaitProcess(processId);
+}
+
+int platformRunProcess(const std::string& path, const std::vector<std::string>& arguments) {
+    int child = platformStartProcess(path, arguments);
+    if (child < 0) return -1;
+    return platformWaitProcess(child);
+}
+
+int platformProcessId() { return static_cast<int>(getpid()); }
+
+const std::string& platformLastProcessError() { return gLastProcessError; }

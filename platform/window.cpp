@@ -1,0 +1,382 @@
+#include "platform/window.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/window_internal.h"
+
+// ---- registry and start-up ----------------------------------------------------------------
+
+namespace {
+
+std::string gLastError;
+int gVideoState = 0;  // 0 not tried, 1 running, -1 failed
+std::map<PlatformGlContext, PlatformWindow> gContextWindows;
+SDL_Cursor* gCursors[3] = {nullptr, nullptr, nullptr};
+
+void setGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Quad-buffered stereo is never asked for on this platform.
+    SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
+}
+
+// Depth of the X screen through Xlib, loaded at run time so that the layer does not link
+// against it: SDL reports no pixel format for an 8-bit visual.
+int xScreenDepth() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return 0;
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (library == nullptr) return 0;
+    typedef void* (*OpenDisplay)(const char*);
+    typedef int (*DefaultScreen)(void*);
+    typedef int (*DefaultDepth)(void*, int);
+    typedef int (*CloseDisplay)(void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
+    auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(library, "XDefaultScreen"));
+    auto defaultDepth = reinterpret_cast<DefaultDepth>(dlsym(library, "XDefaultDepth"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay>(dlsym(library, "XCloseDisplay"));
+    int depth = 0;
+    if (openDisplay && defaultScreen && defaultDepth && closeDisplay) {
+        if (void* connection = openDisplay(nullptr)) {
+            depth = defaultDepth(connection, defaultScreen(connection));
+            closeDisplay(connection);
+        }
+    }
+    dlclose(library);
+    return depth;
+}
+
+PlatformWindowData* live(PlatformWindow window) {
+    return window != nullptr && window->alive ? window : nullptr;
+}
+
+}  // namespace
+
+namespace platform_internal {
+
+std::vector<PlatformWindowData*>& allWindows() {
+    static std::vector<PlatformWindowData*> windows;
+    return windows;
+}
+
+PlatformWindowData* windowOfSdlId(Uint32 id) {
+    for (PlatformWindowData* window : allWindows()) {
+        if (window->alive && window->sdlId == id) return window;
+    }
+    return nullptr;
+}
+
+void deliver(PlatformWindowData* window, const PlatformMessage& message) {
+    if (window == nullptr || !window->alive) return;
+    int handled = window->procedure != nullptr ? window->procedure(window, message) : 0;
+    if (!handled && message.type == kMsgClose) platformDestroyWindow(window);
+}
+
+void setLastError(const std::string& text) { gLastError = text; }
+
+bool videoReady() { return gVideoState == 1; }
+
+}  // namespace platform_internal
+
+using namespace platform_internal;
+
+bool platformInitialize() {
+    if (gVideoState != 0) return gVideoState == 1;
+    // Ctrl+C in the terminal ends the program the ordinary way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        gLastError = std::string("video initialisation failed: ") + SDL_GetError();
+        gVideoState = -1;
+        return false;
+    }
+    gVideoState = 1;
+    return true;
+}
+
+void platformShutdown() {
+    for (PlatformWindowData* window : allWindows()) {
+        if (window->alive) {
+            SDL_DestroyWindow(window->sdl);
+            window->alive = false;
+        }
+    }
+    for (SDL_Cursor*& cursor : gCursors) {
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
+    if (gVideoState == 1) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gVideoState = 0;
+}
+
+const std::string& platformLastError() { return gLastError; }
+
+bool platformGetWorkArea(int& x, int& y, int& width, int& height) {
+    x = y = width = height = 0;
+    if (!platformInitialize()) return false;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+        x = area.x;
+        y = area.y;
+        width = area.w;
+        height = area.h;
+        return true;
+    }
+    if (SDL_GetDisplayBounds(0, &area) == 0) {
+        x = area.x;
+        y = area.y;
+        width = area.w;
+        height = area.h;
+    }
+    return false;
+}
+
+int platformScreenBitsPerPixel() {
+    int depth = xScreenDepth();
+    if (depth > 0) return depth;
+    if (!platformInitialize()) return 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return 0;
+    return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+}
+
+// ---- windows -------------------------------------------------------------------------------
+
+PlatformWindow platformCreateWindow(const PlatformWindowSpec& spec) {
+    if (!platformInitialize()) return nullptr;
+    setGlAttributes();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    int width = spec.width > 0 ? spec.width : 1;
+    int height = spec.height > 0 ? spec.height : 1;
+    SDL_Window* sdl = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, width, height, flags);
+    if (sdl == nullptr) {
+        gLastError = std::string("window creation failed: ") + SDL_GetError();
+        return nullptr;
+    }
+    auto* window = new PlatformWindowData;
+    window->sdl = sdl;
+    window->sdlId = SDL_GetWindowID(sdl);
+    window->procedure = spec.procedure;
+    window->userData = spec.userData;
+    window->alive = true;
+    window->requestedX = spec.x;
+    window->requestedY = spec.y;
+    window->requestedWidth = width;
+    window->requestedHeight = height;
+    allWindows().push_back(window);
+    PlatformMessage create;
+    create.type = kMsgCreate;
+    create.window = window;
+    create.width = width;
+    create.height = height;
+    deliver(window, create);
+    return window->alive ? window : nullptr;
+}
+
+void platformDestroyWindow(PlatformWindow window) {
+    if (live(window) == nullptr || window->destroying) return;
+    window->destroying = true;
+    PlatformMessage destroy;
+    destroy.type = kMsgDestroy;
+    destroy.window = window;
+    if (window->procedure != nullptr) window->procedure(window, destroy);
+    for (auto it = gContextWindows.begin(); it != gContextWindows.end(); ++it) {
+        if (it->second == window) it->second = nullptr;
+    }
+    if (SDL_GL_GetCurrentWindow() == window->sdl) SDL_GL_MakeCurrent(window->sdl, nullptr);
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = nullptr;
+    window->alive = false;
+    purgeQueue(window);
+}
+
+void platformSendClose(PlatformWindow window) {
+    if (live(window) == nullptr) return;
+    PlatformMessage close;
+    close.type = kMsgClose;
+    close.window = window;
+    deliver(window, close);
+}
+
+bool platformIsWindow(PlatformWindow window) { return live(window) != nullptr; }
+
+int platformWindowUserData(PlatformWindow window) { return live(window) ? window->userData : 0; }
+
+void platformSetWindowUserData(PlatformWindow window, int value) {
+    if (live(window)) window->userData = value;
+}
+
+void platformShowWindow(PlatformWindow window) {
+    if (!live(window)) return;
+    SDL_ShowWindow(window->sdl);
+    // Without a window manager the requested position may be lost at mapping; put it back.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    if (x != window->requestedX || y != window->requestedY) {
+        SDL_SetWindowPosition(window->sdl, window->requestedX, window->requestedY);
+    }
+    window->invalid = true;
+}
+
+void platformHideWindow(PlatformWindow window) {
+    if (live(window)) SDL_HideWindow(window->sdl);
+}
+
+void platformMinimizeWindow(PlatformWindow window) {
+    if (live(window)) SDL_MinimizeWindow(window->sdl);
+}
+
+void platformMaximizeWindow(PlatformWindow window) {
+    if (live(window)) SDL_MaximizeWindow(window->sdl);
+}
+
+void platformRestoreWindow(PlatformWindow window) {
+    if (live(window)) SDL_RestoreWindow(window->sdl);
+}
+
+void platformFocusWindow(PlatformWindow window) {
+    if (!live(window)) return;
+    SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowInputFocus(window->sdl);
+}
+
+void platformSetWindowTitle(PlatformWindow window, const std::string& title) {
+    if (live(window)) SDL_SetWindowTitle(window->sdl, title.c_str());
+}
+
+std::string platformWindowTitle(PlatformWindow window) {
+    if (!live(window)) return std::string();
+    const char* title = SDL_GetWindowTitle(window->sdl);
+    return title != nullptr ? title : "";
+}
+
+bool platformGetClientRect(PlatformWindow window, int& x, int& y, int& width, int& height) {
+    x = y = width = height = 0;
+    if (!live(window)) return false;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    SDL_GL_GetDrawableSize(window->sdl, &width, &height);
+    if (width <= 0 || height <= 0) SDL_GetWindowSize(window->sdl, &width, &height);
+    return true;
+}
+
+void platformSetClientRect(PlatformWindow window, int x, int y, int width, int height) {
+    if (!live(window)) return;
+    window->requestedX = x;
+    window->requestedY = y;
+    window->requestedWidth = width > 0 ? width : 1;
+    window->requestedHeight = height > 0 ? height : 1;
+    SDL_SetWindowSize(window->sdl, window->requestedWidth, window->requestedHeight);
+    SDL_SetWindowPosition(window->sdl, x, y);
+}
+
+void platformInvalidateWindow(PlatformWindow window) {
+    if (live(window)) window->invalid = true;
+}
+
+// ---- GL contexts ---------------------------------------------------------------------------
+
+PlatformGlContext platformCreateGlContext(PlatformWindow window, PlatformGlContext shareWith) {
+    if (!live(window)) return nullptr;
+    setGlAttributes();
+    if (shareWith != nullptr) {
+        auto owner = gContextWindows.find(shareWith);
+        SDL_Window* shareWindow = owner != gContextWindows.end() && live(owner->second) ? owner->second->sdl
+                                                                                        : window->sdl;
+        // Sharing is with the context current at creation.
+        if (SDL_GL_MakeCurrent(shareWindow, shareWith) != 0) {
+            gLastError = std::string("cannot make the shared context current: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (context == nullptr) {
+        gLastError = std::string("GL context creation failed: ") + SDL_GetError();
+        return nullptr;
+    }
+    gContextWindows[context] = window;
+    return context;
+}
+
+void platformDeleteGlContext(PlatformGlContext context) {
+    if (context == nullptr) return;
+    if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    gContextWindows.erase(context);
+    SDL_GL_DeleteContext(context);
+}
+
+bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context) {
+    if (!live(window) || context == nullptr) {
+        gLastError = "no window or no GL context to make current";
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window->sdl, context) != 0) {
+        gLastError = std::string("making the GL context current failed: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void platformReleaseCurrent() {
+    if (SDL_GL_GetCurrentContext() != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+}
+
+PlatformGlContext platformCurrentContext() { return videoReady() ? SDL_GL_GetCurrentContext() : nullptr; }
+
+PlatformWindow platformCurrentWindow() {
+    if (!videoReady()) return nullptr;
+    SDL_Window* current = SDL_GL_GetCurrentWindow();
+    if (current == nullptr) return nullptr;
+    return windowOfSdlId(SDL_GetWindowID(current));
+}
+
+void platformSwapWindow(PlatformWindow window) {
+    if (live(window)) SDL_GL_SwapWindow(window->sdl);
+}
+
+PlatformWindow platformWindowOfContext(PlatformGlContext context) {
+    auto found = gContextWindows.find(context);
+    return found != gContextWindows.end() ? live(found->second) : nullptr;
+}
+
+// ---- cursor --------------------------------------------------------------------------------
+
+void platformSetCursorShape(PlatformCursorShape shape) {
+    if (!videoReady()) return;
+    int index = shape == kCursorWait ? 1 : shape == kCursorCross ? 2 : 0;
+    if (gCursors[index] == nullptr) {
+        SDL_SystemCursor system = index == 1 ? SDL_SYSTEM_CURSOR_WAIT
+                                  : index == 2 ? SDL_SYSTEM_CURSOR_CROSSHAIR
+                                               : SDL_SYSTEM_CURSOR_ARROW;
+        gCursors[index] = SDL_CreateSystemCursor(system);
+    }
+    if (gCursors[index] != nullptr) SDL_SetCursor(gCursors[index]);
+}
+
+void platformGetCursorPosition(int& x, int& y) {
+    x = y = 0;
+    if (!videoReady()) return;
+    SDL_GetGlobalMouseState(&x, &y);
+}
+
+void platformWarpCursor(int x, int y) {
+    if (videoReady()) SDL_WarpMouseGlobal(x, y);
+}
+
+void platformCaptureMouse(bool on) {
+    if (videoReady()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}

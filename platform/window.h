@@ -1,0 +1,118 @@
+// Windows, GL contexts, the screen and the cursor.
+//
+// The platform layer gives the viewer what it expects of a desktop: top-level windows, each
+// with a per-window procedure that receives a small set of messages (create, size, end of a
+// resize, paint, close, destroy, focus loss; see events.h), each with its own OpenGL context
+// (RGBA, double buffer, depth 24, stencil 8, compatibility profile) that may share display
+// lists with another context. Screen positions here are pixels with y counted DOWN from the
+// top of the screen, as the windowing system counts them; the viewer converts to its own
+// upward y.
+//
+// Main thread only. Built over SDL2; nothing of SDL shows through these headers.
+#pragma once
+
+#include <string>
+
+struct PlatformMessage;
+struct PlatformWindowData;
+
+// A window handle. Handles of destroyed windows are never reused while the program runs.
+typedef PlatformWindowData* PlatformWindow;
+// A GL context handle.
+typedef void* PlatformGlContext;
+
+// ---- start-up and the screen ---------------------------------------------------------------
+
+// Starts the video subsystem (once; later calls return the first result). False when there
+// is no display; platformLastError says why.
+bool platformInitialize();
+// Destroys every window left and stops the video subsystem.
+void platformShutdown();
+// The text of the last failure of this layer ("" when none).
+const std::string& platformLastError();
+
+// The work area of the first display (the screen less panels and task bars), top-down. False
+// (and the whole screen or zeros) when it cannot be had.
+bool platformGetWorkArea(int& x, int& y, int& width, int& height);
+// Bits per pixel of the screen (8 for a 256-colour display, 24 or 32 for true colour); 0 when
+// there is no display. Works before platformInitialize.
+int platformScreenBitsPerPixel();
+
+// ---- windows -------------------------------------------------------------------------------
+
+// Answer of a window procedure: 1 handled, 0 leave it to the default handling (a close then
+// destroys the window; everything else is ignored).
+typedef int (*PlatformWindowProc)(PlatformWindow window, const PlatformMessage& message);
+
+struct PlatformWindowSpec {
+    std::string title;
+    int x = 0, y = 0;             // client area's top-left corner on the screen, top-down
+    int width = 100, height = 100; // client size in pixels
+    PlatformWindowProc procedure = nullptr;
+    int userData = 0;             // handed back by platformWindowUserData
+    bool resizable = true;
+    PlatformWindow owner = nullptr; // the window stays above its owner (clones)
+};
+
+// Creates a hidden window prepared for OpenGL, then sends it the create message (the
+// procedure makes its GL context there). Null when the window cannot be created
+// (platformLastError says why).
+PlatformWindow platformCreateWindow(const PlatformWindowSpec& spec);
+// Sends the destroy message to the procedure, then destroys the window; messages still
+// queued for it are dropped. A second call for the same window does nothing.
+void platformDestroyWindow(PlatformWindow window);
+// Sends the close message; when the procedure leaves it to the default, destroys the window.
+void platformSendClose(PlatformWindow window);
+// True while the handle names a window that has not been destroyed.
+bool platformIsWindow(PlatformWindow window);
+// The value given at creation, or set later; 0 for a dead handle.
+int platformWindowUserData(PlatformWindow window);
+void platformSetWindowUserData(PlatformWindow window, int value);
+
+void platformShowWindow(PlatformWindow window);
+void platformHideWindow(PlatformWindow window);
+void platformMinimizeWindow(PlatformWindow window);
+void platformMaximizeWindow(PlatformWindow window);
+void platformRestoreWindow(PlatformWindow window);
+// Raises the window and gives it the keyboard focus.
+void platformFocusWindow(PlatformWindow window);
+void platformSetWindowTitle(PlatformWindow window, const std::string& title);
+std::string platformWindowTitle(PlatformWindow window);
+
+// Client area on the screen: top-left corner (top-down) and size in pixels. False for a dead
+// handle (all zeros).
+bool platformGetClientRect(PlatformWindow window, int& x, int& y, int& width, int& height);
+// Moves the client area's top-left corner to x, y (top-down) and sets the client size.
+void platformSetClientRect(PlatformWindow window, int x, int y, int width, int height);
+// Marks the window for a paint message once the queue has nothing else.
+void platformInvalidateWindow(PlatformWindow window);
+
+// ---- GL contexts ---------------------------------------------------------------------------
+
+// Creates a GL context for the window; with shareWith (current or not) the two share display
+// lists and textures. The new context is current afterwards. Null on failure.
+PlatformGlContext platformCreateGlContext(PlatformWindow window, PlatformGlContext shareWith);
+void platformDeleteGlContext(PlatformGlContext context);
+// Makes the context current, drawing into the window. False on failure.
+bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context);
+// Leaves no context current.
+void platformReleaseCurrent();
+PlatformGlContext platformCurrentContext();
+PlatformWindow platformCurrentWindow();
+// Shows the back buffer of the window (whose context must be current).
+void platformSwapWindow(PlatformWindow window);
+// The window that holds a GL context (the one it was created for), null when unknown.
+PlatformWindow platformWindowOfContext(PlatformGlContext context);
+
+// ---- cursor --------------------------------------------------------------------------------
+
+enum PlatformCursorShape : int { kCursorArrow = 0, kCursorWait = 1, kCursorCross = 2 };
+
+void platformSetCursorShape(PlatformCursorShape shape);
+// Pointer position on the screen, top-down.
+void platformGetCursorPosition(int& x, int& y);
+// Moves the pointer to a screen position (top-down).
+void platformWarpCursor(int x, int y);
+// Keeps mouse events coming to the window under the press while a button is down (on) or
+// lets them go (off).
+void platformCaptureMouse(bool on);
