@@ -1,0 +1,441 @@
+#include "viewer/shell/command_line.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "data/sv_alloc.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/versions.h"
+
+namespace fs = std::filesystem;
+
+CommandLineSettings gCommandLine;
+bool gFlowVectorsEnabled = false;
+std::vector<VueOption> gVueOptionList;
+std::string gCurrentDir;
+std::string gTempDir;
+
+// ---- small helpers -----------------------------------------------------------------------------
+
+namespace {
+
+// A message box of the start: no window exists yet, so only the title, the text and OK.
+// Until the platform's message boxes are wired in, the box is written as "title: text" on
+// standard error, the form the non-interactive boxes take.
+void showBox(const char* title, const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", title, text.c_str());
+    std::fflush(stderr);
+}
+
+// A usage line on standard output, as the console-style options report.
+int usageOnStdout(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+bool isOption(const char* argument, const char* name) { return argument != nullptr && std::strcmp(argument, name) == 0; }
+
+// The whole decimal integer of text, or false (a value such as "2x" is refused).
+bool parseWholeInt(const char* text, int& value) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    long parsed = std::strtol(text, &end, 10);
+    while (end != nullptr && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (errno != 0 || end == text || *end != '\0' || parsed < -2147483647L || parsed > 2147483647L) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+std::string withTrailingSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+// The installation's share/quarry/<leaf>/ beside the executable's bin/ ("" when absent).
+std::string findInstalledDirectory(const char* leaf) {
+    std::string programDirectory = getProgramDirectory();
+    if (programDirectory.empty()) return std::string();
+    std::error_code error;
+    fs::path candidate = fs::path(programDirectory).parent_path() / "share" / "quarry" / leaf;
+    if (!fs::is_directory(candidate, error)) return std::string();
+    fs::path resolved = fs::canonical(candidate, error);
+    return withTrailingSlash(error ? candidate.string() : resolved.string());
+}
+
+std::string findSuiteDirectory(const char* leaf) {
+    std::string svhomeSuffix = std::string("/") + leaf + "/";
+    std::string found = findDirectoryUnder("SVHOME", svhomeSuffix.c_str());
+    if (!found.empty()) return found;
+    std::string qlihomeSuffix = std::string("/sv7.5/") + leaf + "/";
+    found = findDirectoryUnder("QLIHOME", qlihomeSuffix.c_str());
+    if (!found.empty()) return found;
+    return findInstalledDirectory(leaf);
+}
+
+// Reads the whole help file; false when there is no help directory or the file does not open.
+bool readHelpFile(const char* name, std::string& text) {
+    std::string directory = getHelpDirectory();
+    if (directory.empty()) return false;
+    std::string path = directory + name;
+    FILE* file = openLoggedFile(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[2000];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+int helpFileMissing(const char* name) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Error: Help file \"%s\" not found!", name);
+    showBox("Error", text);
+    return 0;
+}
+
+}  // namespace
+
+bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
+    if (text == nullptr) return false;
+    const char* p = text;
+    auto skipBlanks = [&p]() {
+        while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    };
+    auto takeWord = [&p]() {
+        const char* start = p;
+        while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        return std::string(start, static_cast<size_t>(p - start));
+    };
+    skipBlanks();
+    std::string keyword = takeWord();
+    skipBlanks();
+    std::string value = takeWord();
+    if (keyword.empty() || value.empty()) return false;
+    list.push_back(VueOption{keyword, value});
+    return true;
+}
+
+void refreshCurrentDir() { gCurrentDir = getCurrentDirectory(); }
+
+// ---- temporary directory -----------------------------------------------------------------------
+
+void setTempDirectory() {
+    const char* choice = std::getenv("SV_TMPDIR");
+    if (choice == nullptr || choice[0] == '\0') choice = std::getenv("TMP");
+    // The drive root of the original has no counterpart here: TMPDIR, then /tmp.
+    if (choice == nullptr || choice[0] == '\0') choice = std::getenv("TMPDIR");
+    if (choice == nullptr || choice[0] == '\0') choice = "/tmp";
+    gTempDir = choice;
+    if (!isWritableDirectory(gTempDir.c_str())) gTempDir = gCurrentDir;
+    if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
+}
+
+bool setTempDirectoryOption(const char* path) {
+    std::string absolute = getAbsoluteDirectory(gCurrentDir.c_str(), path);
+    if (absolute.empty() || !isWritableDirectory(absolute.c_str())) return false;
+    gTempDir = absolute;
+    if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
+    return true;
+}
+
+// ---- installation directories ----------------------------------------------------------------
+
+std::string findDirectoryUnder(const char* variable, const char* suffix) {
+    const char* value = variable != nullptr ? std::getenv(variable) : nullptr;
+    if (value == nullptr || value[0] == '\0') return std::string();
+    std::string directory = std::string(value) + (suffix != nullptr ? suffix : "");
+    std::error_code error;
+    return fs::is_directory(directory, error) ? directory : std::string();
+}
+
+std::string getEtcDirectory() { return findSuiteDirectory("etc"); }
+
+std::string getHelpDirectory() { return findSuiteDirectory("help"); }
+
+// ---- help, version and environment ---------------------------------------------------------
+
+int showHelpFile(char** argv, const char* name, int argc, int toFile) {
+    if (toFile && argc < 3) {
+        char text[300];
+        std::snprintf(text, sizeof text, "Usage: quarry %s <file.txt>", argv[1]);
+        showBox("Usage", text);
+        return 0;
+    }
+    std::string content;
+    if (!readHelpFile(name, content)) return helpFileMissing(name);
+    if (!toFile) {
+        showBox("Environment variable help", content);
+        return 0;
+    }
+    if (isLogging()) gLog->logOpen(argv[2], "wb");
+    if (!writeFileReplacing(argv[2], content)) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "Error: Output file %s cannot be opened!", argv[2]);
+        showBox("Error", text);
+    }
+    return 0;
+}
+
+int showEnvironmentHelp() {
+    const char* name = "quarry.env-win32.txt";
+    std::string content;
+    if (!readHelpFile(name, content)) return helpFileMissing(name);
+    showBox("Environment variable help", content);
+    return 0;
+}
+
+int showVersionBox(int argc, char** argv) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "%s: Version %s %s, %s\n", argc > 0 ? argv[0] : "quarry", kProgramVersion,
+                  getPlatformName(), getBuildDate());
+    showBox("Usage", text);
+    return 0;
+}
+
+std::string getUsageText() {
+    std::string text;
+    text += "Usage:\n";
+    text += "\tquarry <file1> <file2> <file3> etc.  -options\n";
+    text += "\tquarry <file1> <vue1> <file2> <vue2> etc.  -options\n";
+    text += "\tquarry \"<file1> <file2> ...\" \"<file3> <file4> ...\" etc.  -options\n";
+    text += "\tquarry \"<file1> <file2> ...\" <vue1> \"<file3> <file4> ...\" <vue2> etc.  -options\n";
+    text += "\tquarry <listfile> -options\n";
+    text += "\tquarry <scriptfile> -options\n";
+    text += "\nOPTIONS\n";
+    text += "\t-c\t\t\tUse large arrow cursor\n";
+    text += "\t-dir <directory>\t\tSpecify the current working directory\n";
+    text += "\t-dual\t\t\tEnable dual screen display (if available)\n";
+    text += "\t-h\t\t\tPrint command line argument help\n";
+    text += "\t-hd <file>\t\tPrint data fields used and exit\n";
+    text += "\t-he\t\t\tPrint all environment variables and exit\n";
+    text += "\t-hk <file>\t\tPrint hotkey list and exit\n";
+    text += "\t-hs <file>\t\tPrint help on scripting keywords\n";
+    text += "\t-hv <file>\t\tPrint help on vue file keywords\n";
+    text += "\t-m\t\t\tOmit menu panel display\n";
+    text += "\t-ml\t\t\tDisplay menu panel on left side of screen\n";
+    text += "\t-mr\t\t\tDisplay menu panel on right side of screen\n";
+    text += "\t-n <label>\t\tPlaced in titlebar/icon, distinguishs Viewers\n";
+    text += "\t-new <file>\t\tNew features for version 7.0\n";
+    text += "\t-s\t\t\tEnable stereo mode upon startup\n";
+    text += "\t-si <directory>\t\tInput vue files for synchronized 3D Viewers\n";
+    text += "\t-so <directory>\t\tOutput vue files for synchronized 3D Viewers\n";
+    text += "\t-ss <num>\t\tSide-by-side stereo with <num> monitors\n";
+    text += "\t-symbolFile <file>\tSpecify symbols file for annotation\n";
+    text += "\t-tmpdir <directory>\tSpecify directory for temporary files\n";
+    text += "\t-V\t\t\tPrint version and exit\n";
+    text += "\t-v \"<keyword> <value>\"\tSet a single vue file parameter\n";
+    text += "\t-vo <file>\t\tOutput named vue file after each redraw\n";
+    text += "\nPRIMARY MODELS\n";
+    text += "\tThe primary model sets the XYZ space of the view. Several primary models\n";
+    text += "\ton the command line are cycled with the \"y\" or \"u\" keys.\n";
+    text += "\t\tfaces file (.faces)\n";
+    text += "\t\t2D grid file (.2grd)\n";
+    text += "\t\t3D grid file (.3grd)\n";
+    text += "\t\tdata file (.dat, .pdat, .path)\n";
+    text += "\nSECONDARY MODELS\n";
+    text += "\tIn a double-quoted group the first file is the primary model and the\n";
+    text += "\tothers are secondary models shown in its space.\n";
+    text += "\t\t3D grid file (not allowed if used as primary) (.3grd)\n";
+    text += "\t\tdata files (.dat, .pdat, .path)\n";
+    text += "\t\tannotation file (.ann)\n";
+    text += "\t\tvertical fault file (.vflt)\n";
+    text += "\t\ttraverse file (.trv)\n";
+    text += "\t\tnonvertical fault file (.nvflt)\n";
+    text += "\t\tpolygon file (.ply)\n";
+    text += "\t\tvertical polygon file (.vply)\n";
+    text += "\t\tscreen annotation file (.sann)\n";
+    text += "\t\tbinary well display file (.bwd)\n";
+    text += "\nVUE FILES\n";
+    text += "\tOne vue file may follow each file or group, outside the quotes.\n";
+    text += "\tIts suffix follows the primary model:\n";
+    text += "\t\tfaces vue file (.vue)\n";
+    text += "\t\t3D grid vue file (.3gvue)\n";
+    text += "\t\t2D grid vue file (.2gvue)\n";
+    text += "\t\tdata vue file (.dvue)\n";
+    text += "\nLIST FILE\n";
+    text += "\tA single file containing a list of primary models to load (.dlist).\n";
+    text += "\nSCRIPT FILE\n";
+    text += "\tA single file of scripting keywords (see \"quarry -hs\"), used for\n";
+    text += "\tanimating the viewer (.script).\n";
+    return text;
+}
+
+void logEnvironment() {
+    static const char* const kVariables[] = {
+        "DERADERU",           "QLIPRINTER",          "QLI_DEFAULT_BOLD_WIDTH",  "QLI_DEFAULT_LINE_WIDTH",
+        "SV_ALL_VOL_PRECISION", "SV_DATAPOINT_CLIP", "SV_DISABLE_OVERLAY",      "SV_DISABLE_SAVEUNDER",
+        "SV_DISABLE_SLICE",   "SV_DISABLE_SENSITIVITY", "SV_ENABLE_FLOWVEC",    "SV_LOGGING_FILE",
+        "SV_MENU_SINGLEBUFFER", "SV_MENUWIN_GEOM",   "SV_MODELWIN_GEOM",        "SV_PADKEY_REMAP",
+        "SV_STEREO_DUALPRINT", "SV_STEREO_NOVIDEOCHANGE", "SV_STEREOINWIN_FORMAT", "SV_STEREONONE_FORMAT",
+        "SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "SV_TMPDIR",              "SV_ZBUF_PRIORITY",
+        "PRINT_SCRIPT"};
+    if (!isLogging()) return;
+    gLog->writeLine(" ");
+    for (const char* name : kVariables) {
+        if (const char* value = std::getenv(name)) logLinef("%s = %s", name, value);
+    }
+    gLog->writeLine(" ");
+}
+
+// ---- parseCommandLine ------------------------------------------------------------------------
+
+namespace {
+
+// The help options: tested on argv[1] alone, each ends the program.
+int answerHelpOption(int argc, char** argv) {
+    const char* first = argv[1];
+    if (isOption(first, "-V")) return showVersionBox(argc, argv);
+    if (isOption(first, "-h") || isOption(first, "-help")) {
+        showBox("Usage", getUsageText());
+        return 0;
+    }
+    if (isOption(first, "-hd") || isOption(first, "-d")) return showHelpFile(argv, "quarry.dat.txt", argc, 1);
+    if (isOption(first, "-he") || isOption(first, "-env")) return showEnvironmentHelp();
+    if (isOption(first, "-hk")) return showHelpFile(argv, "quarry.key.txt", argc, 1);
+    if (isOption(first, "-hs")) return showHelpFile(argv, "quarry.script.txt", argc, 1);
+    if (isOption(first, "-hv")) return showHelpFile(argv, "quarry.vue.txt", argc, 1);
+    if (isOption(first, "-new")) return showHelpFile(argv, "quarry.new.txt", argc, 1);
+    return kContinueStartup;
+}
+
+// The usage report of an option whose value is missing (it came last). The options that the
+// original reported in a box keep the box; the others print on standard output.
+int missingValue(const char* option) {
+    if (std::strcmp(option, "-n") == 0) {
+        showBox("Usage", "Usage: quarry -n <label>");
+        return 0;
+    }
+    if (std::strcmp(option, "-ss") == 0) {
+        showBox("Usage", "Usage: quarry -ss <num>");
+        return 0;
+    }
+    if (std::strcmp(option, "-v") == 0) return usageOnStdout("Usage: quarry -v \"<param> <value>\"\n");
+    const char* placeholder = "<directory>";
+    if (std::strcmp(option, "-symbolFile") == 0 || std::strcmp(option, "-vo") == 0) placeholder = "<file>";
+    if (std::strcmp(option, "-display") == 0 || std::strcmp(option, "-d") == 0) placeholder = "<display>";
+    std::printf("Usage: quarry %s %s\n", option, placeholder);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The options that consume the next argument.
+bool takesValue(const char* option) {
+    static const char* const kWithValue[] = {"-dir", "-directory", "-display", "-d",   "-n",  "-ss", "-si",
+                                             "-so",  "-symbolFile", "-tmpdir", "-v", "-vo"};
+    for (const char* name : kWithValue) {
+        if (std::strcmp(option, name) == 0) return true;
+    }
+    return false;
+}
+
+// Applies one option and its value (null for options without one). Returns
+// kContinueStartup or an exit status.
+int applyOption(const char* option, const char* value) {
+    if (isOption(option, "-c")) {
+        gCommandLine.largeArrowCursor = true;
+    } else if (isOption(option, "-dir") || isOption(option, "-directory")) {
+        std::error_code error;
+        fs::current_path(value, error);
+        if (error) {
+            std::fprintf(stderr, "quarry: cannot change to directory %s: %s\n", value, error.message().c_str());
+            logLinef("Cannot change to directory %s: %s", value, error.message().c_str());
+        }
+        refreshCurrentDir();
+        if (!gCommandLine.tmpDirGiven) setTempDirectory();
+    } else if (isOption(option, "-display") || isOption(option, "-d")) {
+        gCommandLine.displayName = value;
+    } else if (isOption(option, "-dual")) {
+        gCommandLine.dualScreen = true;
+    } else if (isOption(option, "-m")) {
+        gCommandLine.menuShown = false;
+    } else if (isOption(option, "-ml")) {
+        gCommandLine.menuOnLeft = true;
+    } else if (isOption(option, "-mr")) {
+        gCommandLine.menuOnLeft = false;
+    } else if (isOption(option, "-n")) {
+        gCommandLine.viewerLabel = value;
+    } else if (isOption(option, "-s")) {
+        if (!gCommandLine.sideBySideStereo) gCommandLine.stereoAtStart = true;
+    } else if (isOption(option, "-ss")) {
+        // Stereo in one window was asked for first: the monitor count is not read.
+        if (gCommandLine.stereoAtStart) return kContinueStartup;
+        int monitors = 0;
+        if (!parseWholeInt(value, monitors) || (monitors != 2 && monitors != 3)) {
+            showBox("Usage", "Error: quarry -ss <num>, where <num> is 2 or 3.");
+            return 0;
+        }
+        gCommandLine.sideBySideStereo = true;
+        gCommandLine.stereoLayout = monitors;
+    } else if (isOption(option, "-si")) {
+        gCommandLine.syncInputDir = value;
+        gCommandLine.syncDeleteAfterRead = true;
+    } else if (isOption(option, "-so")) {
+        gCommandLine.syncOutputDir = value;
+    } else if (isOption(option, "-symbolFile")) {
+        gCommandLine.symbolFile = value;
+    } else if (isOption(option, "-tmpdir")) {
+        setTempDirectoryOption(value);
+        gCommandLine.tmpDirGiven = true;
+    } else if (isOption(option, "-v")) {
+        addParsedVueOption(gVueOptionList, value);
+    } else if (isOption(option, "-vo")) {
+        gCommandLine.afterRedrawVue = value;
+    }
+    return kContinueStartup;
+}
+
+}  // namespace
+
+int parseCommandLine(int argc, char** argv, std::string& displayName) {
+    displayName.clear();
+    openLogFromEnvironment();
+    if (isLogging()) gLog->printf("Version %s %s, %s\n", kProgramVersion, getPlatformName(), getBuildDate());
+    bool echoArguments = std::getenv("DERADERU") != nullptr;
+    for (int i = 0; i < argc; ++i) {
+        logLinef("arg %d: %s", i, argv[i]);
+        if (echoArguments) std::printf("arg %d: %s\n", i, argv[i]);
+    }
+    if (echoArguments) std::fflush(stdout);
+
+    if (argc > 1) {
+        int status = answerHelpOption(argc, argv);
+        if (status != kContinueStartup) return status;
+    }
+
+    gCommandLine = CommandLineSettings();
+    refreshCurrentDir();
+    logEnvironment();
+    setTempDirectory();
+    gVueOptionList.clear();
+
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr || argument[0] != '-') continue;
+        const char* value = nullptr;
+        if (takesValue(argument)) {
+            if (i + 1 >= argc) return missingValue(argument);
+            value = argv[++i];
+        }
+        int status = applyOption(argument, value);
+        if (status != kContinueStartup) return status;
+    }
+
+    if (gCommandLine.sideBySideStereo) {
+        gCommandLine.menuOnLeft = true;
+        gCommandLine.dualScreen = false;
+    }
+    initProgram(kProgramTitle);
+    gCommandLine.allVolumePrecision = std::getenv("SV_ALL_VOL_PRECISION") != nullptr;
+    gFlowVectorsEnabled = std::getenv("SV_ENABLE_FLOWVEC") != nullptr;
+    displayName = gCommandLine.displayName;
+    return kContinueStartup;
+}

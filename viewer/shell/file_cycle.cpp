@@ -1,0 +1,402 @@
+#include "viewer/shell/file_cycle.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/log_file.h"
+
+namespace fs = std::filesystem;
+
+FileCycle* gFileCycleList = nullptr;
+FileCycle* gFileCycle = nullptr;
+std::string gScriptName;
+
+// ---- construction ------------------------------------------------------------------------------
+
+FileCycle::FileCycle() : holder_(this), next_(this), end_(this) {}
+
+FileCycle::FileCycle(const char* modelFile, const char* directory) : FileCycle() {
+    if (modelFile == nullptr) return;
+    modelFile_ = modelFile;
+    directory_ = (directory != nullptr && directory[0] != '\0') ? directory : gCurrentDir;
+    recompute();
+}
+
+FileCycle::~FileCycle() {
+    if (!isHolder()) return;
+    FileCycle* sentinelObject = sentinel();
+    FileCycle* entry = next_;
+    while (entry != sentinelObject && entry != this) {
+        FileCycle* following = entry->next_;
+        entry->holder_ = entry->next_ = entry->end_ = entry;
+        delete entry;
+        entry = following;
+    }
+    sentinelObject->holder_ = sentinelObject->next_ = sentinelObject->end_ = sentinelObject;
+    delete sentinelObject;
+}
+
+void FileCycle::recompute() {
+    fileType_ = getFileType(modelFile_.c_str());
+    primaryType_ = getPrimaryType(modelFile_.c_str());
+    fullPath_ = joinPath(directory_.c_str(), modelFile_.c_str());
+}
+
+// ---- the entry ----------------------------------------------------------------------------------
+
+void FileCycle::setModelFile(const char* modelFile, const char* directory) {
+    if (modelFile == nullptr && directory == nullptr) return;
+    if (modelFile != nullptr) modelFile_ = modelFile;
+    if (directory != nullptr) directory_ = directory;
+    recompute();
+}
+
+void FileCycle::setVueFile(const char* vueFile, const char* directory) {
+    if (vueFile == nullptr || directory == nullptr || vueFile[0] == '\0' || directory[0] == '\0') return;
+    vuePath_ = directory;
+    if (vuePath_.back() != '/') vuePath_ += '/';
+    vuePath_ += vueFile;
+}
+
+void FileCycle::setSecondaryFiles(const std::vector<std::string>& names) {
+    secondaryFiles_.clear();
+    std::vector<std::string> seen;
+    for (const std::string& name : names) {
+        std::string absolute = joinPath(getDirectoryPart(name.c_str()).c_str(), getBaseName(name.c_str()));
+        if (!fullPath_.empty() && isSamePath(absolute.c_str(), fullPath_.c_str())) continue;
+        bool repeated = false;
+        for (const std::string& earlier : seen) {
+            if (isSamePath(absolute.c_str(), earlier.c_str())) {
+                repeated = true;
+                break;
+            }
+        }
+        if (repeated) continue;
+        seen.push_back(absolute);
+        secondaryFiles_.push_back(name);
+    }
+}
+
+// ---- the list -----------------------------------------------------------------------------------
+
+void FileCycle::makeList() {
+    if (isHolder()) return;
+    FileCycle* sentinelObject = new FileCycle();
+    sentinelObject->holder_ = this;
+    sentinelObject->next_ = this;
+    sentinelObject->end_ = this;  // previous of the sentinel: the holder while empty
+    holder_ = this;
+    next_ = sentinelObject;
+    end_ = sentinelObject;
+}
+
+void FileCycle::append(FileCycle* entry) {
+    if (entry == nullptr || !isHolder()) return;
+    FileCycle* sentinelObject = sentinel();
+    FileCycle* last = sentinelObject->end_;
+    entry->holder_ = this;
+    entry->end_ = last;
+    entry->next_ = sentinelObject;
+    if (last == this) {
+        next_ = entry;
+    } else {
+        last->next_ = entry;
+    }
+    sentinelObject->end_ = entry;
+}
+
+bool FileCycle::remove(FileCycle* entry) {
+    if (entry == nullptr || indexOf(entry) < 0) return false;
+    FileCycle* previous = entry->end_;
+    FileCycle* following = entry->next_;
+    if (previous == this) {
+        next_ = following;
+    } else {
+        previous->next_ = following;
+    }
+    following->end_ = previous;
+    entry->holder_ = entry->next_ = entry->end_ = entry;
+    delete entry;
+    return true;
+}
+
+int FileCycle::count() const {
+    if (!isHolder()) return 0;
+    int n = 0;
+    for (const FileCycle* entry = next_; entry != sentinel(); entry = entry->next_) ++n;
+    return n;
+}
+
+FileCycle* FileCycle::entryAt(int n) const {
+    if (!isHolder() || n < 0) return nullptr;
+    for (FileCycle* entry = next_; entry != sentinel(); entry = entry->next_) {
+        if (n-- == 0) return entry;
+    }
+    return nullptr;
+}
+
+FileCycle* FileCycle::find(const char* modelFile, const char* directory) const {
+    if (!isHolder() || modelFile == nullptr || directory == nullptr) return nullptr;
+    for (FileCycle* entry = next_; entry != sentinel(); entry = entry->next_) {
+        if (entry->modelFile_ == modelFile && entry->directory_ == directory) return entry;
+    }
+    return nullptr;
+}
+
+int FileCycle::indexOf(const FileCycle* entry) const {
+    if (!isHolder() || entry == nullptr) return -1;
+    int n = 0;
+    for (const FileCycle* current = next_; current != sentinel(); current = current->next_, ++n) {
+        if (current == entry) return n;
+    }
+    return -1;
+}
+
+FileCycle* FileCycle::nextInCycle(const FileCycle* entry) const {
+    if (!isHolder() || next_ == sentinel()) return nullptr;
+    if (entry == nullptr || indexOf(entry) < 0) return next_;
+    FileCycle* following = entry->next_;
+    return following == sentinel() ? next_ : following;
+}
+
+FileCycle* FileCycle::previousInCycle(const FileCycle* entry) const {
+    if (!isHolder() || next_ == sentinel()) return nullptr;
+    FileCycle* last = sentinel()->end_;
+    if (entry == nullptr || indexOf(entry) < 0) return last;
+    FileCycle* previous = entry->end_;
+    return previous == this ? last : previous;
+}
+
+// ---- command line -------------------------------------------------------------------------------
+
+std::vector<std::string> splitQuotedGroup(const char* text) {
+    std::vector<std::string> names;
+    if (text == nullptr) return names;
+    const char* p = text;
+    bool limitReported = false;
+    while (*p != '\0') {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0') break;
+        std::string name;
+        if (*p == '\'') {
+            // A quoted name may hold blanks; without its closing quote it runs to the end.
+            ++p;
+            while (*p != '\0' && *p != '\'') name += *p++;
+            if (*p == '\'') ++p;
+        } else {
+            while (*p != '\0' && *p != ' ' && *p != '\t') name += *p++;
+        }
+        if (name.empty()) continue;
+        if (name.size() > kMaxGroupNameLength) {
+            std::fprintf(stderr, "quarry: file name longer than %zu characters ignored: %.60s...\n",
+                         kMaxGroupNameLength, name.c_str());
+            continue;
+        }
+        if (names.size() >= kMaxGroupNames) {
+            if (!limitReported) {
+                std::fprintf(stderr, "quarry: more than %zu files in one group; the rest are ignored\n",
+                             kMaxGroupNames);
+                limitReported = true;
+            }
+            continue;
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+namespace {
+
+// Options whose value is not a file name. Their values are passed over, so that a value
+// such as "-vo view.vue" or "-n a.faces" never joins the cycle.
+bool takesNonFileValue(const char* argument) {
+    static const char* const kOptions[] = {"-dir", "-directory", "-display", "-d",   "-n",
+                                           "-ss",  "-si",        "-so",      "-tmpdir", "-vo"};
+    for (const char* option : kOptions) {
+        if (std::strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+bool isPrimaryModelType(int type) {
+    return type == 1 || type == 6 || type == 25 || type == 35 || type == 38 || type == 69 || type == 71;
+}
+
+// The vue-file type that belongs to a primary type.
+int vueTypeForPrimary(int primaryType) {
+    switch (primaryType) {
+        case 1: return 3;
+        case 6: return 8;
+        case 25: return 32;
+        case 38: return 106;
+        default: return -1;
+    }
+}
+
+FileCycle* appendModel(const std::string& path) {
+    FileCycle* entry = new FileCycle(getBaseName(path.c_str()), getDirectoryPart(path.c_str()).c_str());
+    gFileCycleList->append(entry);
+    return entry;
+}
+
+FileCycle* gLastCreatedEntry = nullptr;
+
+}  // namespace
+
+void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
+    scriptGiven = false;
+    gVueOptionList.clear();
+    gScriptName.clear();
+    gFileCycle = nullptr;
+    gLastCreatedEntry = nullptr;
+    delete gFileCycleList;
+    gFileCycleList = new FileCycle();
+    gFileCycleList->makeList();
+    if (argc <= 1 || argv == nullptr) return;
+
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr) continue;
+        if (std::strcmp(argument, "-v") == 0) {
+            if (i + 1 < argc) addParsedVueOption(gVueOptionList, argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argument, "-symbolFile") == 0 || takesNonFileValue(argument)) {
+            ++i;
+            continue;
+        }
+        std::vector<std::string> names = splitQuotedGroup(argument);
+        if (names.empty()) continue;
+        const std::string& first = names.front();
+        int type = getFileType(first.c_str());
+        if (isPrimaryModelType(type)) {
+            if (!isReadableFile(first.c_str())) continue;
+            FileCycle* entry = appendModel(first);
+            gLastCreatedEntry = entry;
+            entry->setSecondaryFiles(std::vector<std::string>(names.begin() + 1, names.end()));
+        } else if (type == 3 || type == 8 || type == 32 || type == 106) {
+            if (gLastCreatedEntry != nullptr && vueTypeForPrimary(gLastCreatedEntry->primaryType()) == type) {
+                gLastCreatedEntry->setVueFile(getBaseName(first.c_str()), getDirectoryPart(first.c_str()).c_str());
+            }
+        } else if (type == 29) {
+            readFileCycleList(first.c_str());
+        } else if (type == 80) {
+            gScriptName = first;
+            scriptGiven = true;
+        }
+    }
+    if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
+}
+
+bool readFileCycleList(const char* path) {
+    if (gFileCycleList == nullptr) {
+        gFileCycleList = new FileCycle();
+        gFileCycleList->makeList();
+    }
+    FILE* file = openLoggedFile(path, "r");
+    if (file == nullptr) {
+        std::fprintf(stderr, "quarry: cannot open list file %s\n", path != nullptr ? path : "(null)");
+        logLinef("Cannot open list file %s", path != nullptr ? path : "(null)");
+        return false;
+    }
+    std::string listDirectory = getDirectoryPart(path);
+    int line = 1;
+    std::string word;
+    bool inComment = false;
+    bool tooLong = false;
+    auto finishWord = [&]() {
+        if (word.empty()) return;
+        if (tooLong) {
+            std::fprintf(stderr, "quarry: name longer than %zu characters ignored (file %s, line %d)\n",
+                         kMaxListWordLength, path, line);
+        } else if (word[0] == '#') {
+            inComment = true;
+        } else {
+            std::string model = word;
+            if (!isReadableFile(model.c_str()) && model[0] != '/') model = listDirectory + "/" + word;
+            if (isReadableFile(model.c_str())) {
+                FileCycle* entry = appendModel(model);
+                gLastCreatedEntry = entry;
+            }
+        }
+        word.clear();
+        tooLong = false;
+    };
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n') {
+            if (!inComment) finishWord();
+            word.clear();
+            tooLong = false;
+            inComment = false;
+            ++line;
+            continue;
+        }
+        if (inComment) continue;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            finishWord();
+            continue;
+        }
+        if (word.size() >= kMaxListWordLength) {
+            tooLong = true;
+        } else {
+            word += static_cast<char>(c);
+        }
+    }
+    if (!inComment) finishWord();
+    std::fclose(file);
+    if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
+    return true;
+}
+
+// ---- directory chooser (data side) -----------------------------------------------------------
+
+std::vector<std::string> listSubdirectories() {
+    std::vector<std::string> names;
+    std::string current = getCurrentDirectory();
+    if (current.empty()) return names;
+    std::string prefix = current.back() == '/' ? current : current + "/";
+    names.push_back(prefix + "..");
+    std::error_code error;
+    for (fs::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError)) names.push_back(prefix + it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<DirectoryRow> buildDirectoryRows(const std::vector<std::string>& names) {
+    std::vector<DirectoryRow> rows;
+    rows.reserve(names.size() + 2);
+    for (size_t i = 0; i < names.size(); ++i) rows.push_back(DirectoryRow{names[i], static_cast<int>(i) + 1});
+    rows.push_back(DirectoryRow{"---", kDirectorySeparatorKey});
+    rows.push_back(DirectoryRow{"Done", kDirectoryDoneKey});
+    return rows;
+}
+
+std::string chooseDirectory(const std::function<int(const std::vector<DirectoryRow>&)>& runPopup,
+                            const std::function<void()>& onFailure) {
+    std::string chosen;
+    if (!runPopup) return chosen;
+    for (;;) {
+        std::vector<std::string> names = listSubdirectories();
+        int key = runPopup(buildDirectoryRows(names));
+        // "Done", or anything that is not a directory row (a dismissed pop-up), ends the loop.
+        if (key == kDirectorySeparatorKey) continue;
+        if (key < 1 || key > static_cast<int>(names.size())) break;
+        std::error_code error;
+        fs::current_path(names[static_cast<size_t>(key) - 1], error);
+        if (error) {
+            if (onFailure) onFailure();
+            continue;
+        }
+        chosen = getCurrentDirectory();
+    }
+    return chosen;
+}
