@@ -1,0 +1,739 @@
+// The faces file reader: header, volume types, volume table, surface directory, and the
+// lazy load of surface data.
+#include "model/faces_reader.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/sv_error.h"
+#include "model/space_block.h"
+#include "model/topology.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Program-wide surface table and failure reports
+// ---------------------------------------------------------------------------------------
+
+Surf* gSurfTable = nullptr;
+int gSurfCount = 0;
+
+// Logs the text at Warning level, leaves it in the last-error store and returns 1280.
+int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int refuse(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LogWrite(kLogWarning, "%s", text);
+    setWarningText("%s", text);
+    return kStatusError;
+}
+
+const char* fileName(const Container* container) {
+    return container->path.empty() ? "(unnamed faces file)" : container->path.c_str();
+}
+
+int refuseTruncated(const Container* container, const char* what) {
+    return refuse("Faces file %s is truncated: %s cannot be read", fileName(container), what);
+}
+
+long position(const Container* container) { return std::ftell(container->file); }
+
+// Whether bytes more bytes lie in the file from the offset.
+bool fits(const Container* container, uint64_t offset, uint64_t bytes) {
+    return offset <= container->fileSize && bytes <= container->fileSize - offset;
+}
+
+bool fitsHere(const Container* container, uint64_t bytes) {
+    long at = position(container);
+    return at >= 0 && fits(container, static_cast<uint64_t>(at), bytes);
+}
+
+// Reads count big-endian items of size bytes at the current position; false on a short read.
+bool readItems(Container* container, void* buffer, size_t count, size_t size) {
+    if (count == 0) return true;
+    if (!fitsHere(container, static_cast<uint64_t>(count) * size)) return false;
+    return FileRd(container->file, buffer, count, size) != 0;
+}
+
+bool seekTo(Container* container, long offset) {
+    if (offset < 0) return true;  // the current position
+    if (!fits(container, static_cast<uint64_t>(offset), 0)) return false;
+    return std::fseek(container->file, offset, SEEK_SET) == 0;
+}
+
+uint16_t high16(uint32_t word) { return static_cast<uint16_t>(word >> 16); }
+uint16_t low16(uint32_t word) { return static_cast<uint16_t>(word & 0xFFFF); }
+
+float wordToFloat(uint32_t word) {
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+
+uint32_t bigEndianWord(const unsigned char* bytes) {
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+           (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
+// Maps the file's header flags onto the model's flags.
+void mapHeaderFlags(Face* model, uint32_t header) {
+    if (header & kFacesHeaderScrambled) model->flags |= kFaceScrambled;
+    if (!(header & kFacesHeaderBit1)) model->flags &= ~kFaceHeaderBit1;
+    if (header & kFacesHeaderBit2) model->flags |= kFaceHeaderBit2;
+    if (header & kFacesHeaderBit3) model->flags |= kFaceHeaderBit3;
+    if (header & kFacesHeaderBit4) model->flags |= kFaceHeaderBit4;
+}
+
+int checkLattice(const Container* container, const int32_t* sizes) {
+    for (int a = 0; a < 3; ++a)
+        if (sizes[a] < 0 || sizes[a] > 32768)
+            return refuse("Faces file %s: lattice size %d on axis %c is out of range (0 to 32768)", fileName(container),
+                          sizes[a], "ijk"[a]);
+    return 0;
+}
+
+int checkString(const Container* container, uint32_t index, const char* what) {
+    if (index >= static_cast<uint32_t>(container->stringCount))
+        return refuse("Faces file %s: string index %u of %s is outside the string table (%d strings)",
+                      fileName(container), index, what, container->stringCount);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Surface directory
+// ---------------------------------------------------------------------------------------
+
+void freeTable(Surf* table, int count) {
+    if (!table) return;
+    PolyFree(table, count);
+}
+
+// Reads the directory at the current position into a new table. 0 or 1280.
+int readDirectory(Container* container, Surf** tableOut, int* countOut) {
+    *tableOut = nullptr;
+    *countOut = 0;
+    uint32_t head[2];
+    if (!readItems(container, head, 2, 4)) return refuseTruncated(container, "the surface directory");
+    if (head[1] != static_cast<uint32_t>(kFacesSurfaceRecordWords)) return refuse("SurfStartRd: Unable to read surf format");
+    uint32_t count = head[0];
+    if (count > 0x7FFFFFFFu || !fitsHere(container, static_cast<uint64_t>(count) * kFacesSurfaceRecordWords * 4))
+        return refuse("Faces file %s: the surface directory of %u surfaces does not fit the file", fileName(container),
+                      count);
+    std::vector<uint32_t> words(static_cast<size_t>(count) * kFacesSurfaceRecordWords);
+    if (!readItems(container, words.data(), words.size(), 4)) return refuseTruncated(container, "the surface directory");
+
+    // Check every record before anything is built.
+    for (uint32_t s = 0; s < count; ++s) {
+        const uint32_t* record = &words[static_cast<size_t>(s) * kFacesSurfaceRecordWords];
+        uint32_t offset = record[0];
+        int32_t cellWords = static_cast<int32_t>(record[3]);
+        int32_t polygons = static_cast<int32_t>(record[4]);
+        int32_t nodes = static_cast<int32_t>(record[5]);
+        int32_t vertices = static_cast<int32_t>(record[6]);
+        uint16_t flags = high16(record[17]);
+        if (checkString(container, record[2], "a surface name")) return kStatusError;
+        if (cellWords < 0 || polygons < 0 || nodes < 0 || vertices < 0)
+            return refuse("Faces file %s: surface %u has a negative count (cells %d, polygons %d, nodes %d, vertices %d)",
+                          fileName(container), s, cellWords, polygons, nodes, vertices);
+        if (static_cast<int64_t>(nodes) < 3 * static_cast<int64_t>(polygons) ||
+            static_cast<int64_t>(nodes) > 255 * static_cast<int64_t>(polygons))
+            return refuse("Faces file %s: surface %u has %d nodes for %d polygons", fileName(container), s, nodes,
+                          polygons);
+        SurfLayout layout;
+        SurfLayoutCreate(&layout, flags, 1, false);
+        uint64_t least = 4 + static_cast<uint64_t>(polygons) * layout.polyLength + static_cast<uint64_t>(nodes) * 4 +
+                         static_cast<uint64_t>(vertices) * layout.vertexLength + static_cast<uint64_t>(cellWords) * 4;
+        if (!fits(container, offset, least))
+            return refuse("Faces file %s: the data block of surface %u (offset %u, at least %llu bytes) lies beyond the "
+                          "end of the file (%llu bytes)",
+                          fileName(container), s, offset, static_cast<unsigned long long>(least),
+                          static_cast<unsigned long long>(container->fileSize));
+    }
+
+    Surf* table = static_cast<Surf*>(MemAlloc(sizeof(Surf) * (count ? count : 1)));
+    for (uint32_t s = 0; s < count; ++s) {
+        const uint32_t* record = &words[static_cast<size_t>(s) * kFacesSurfaceRecordWords];
+        Surf* surface = &table[s];
+        uint16_t flags = high16(record[17]);
+        SurfInit(surface, flags);
+        surface->state = kSurfStateFromFile | kSurfStateInline;
+        surface->container = container;
+        surface->load = SurfRd;
+        surface->dataOffset = record[0];
+        surface->cellWordCount = static_cast<int32_t>(record[3]);
+        surface->polygonCount = static_cast<int32_t>(record[4]);
+        surface->nodeCount = static_cast<int32_t>(record[5]);
+        surface->vertices.count = record[6];
+        surface->volumePair = record[7];
+        surface->surfaceClass = low16(record[17]);
+        surface->name = ContainerStringDup(container, static_cast<int>(record[2]));
+        for (int b = 0; b < 3; ++b) {
+            uint32_t word = record[14 + b];
+            surface->indexBox[2 * b] = static_cast<int16_t>(high16(word));
+            surface->indexBox[2 * b + 1] = static_cast<int16_t>(low16(word));
+        }
+        if ((flags & kSurfPolygonKindMask) >= 2) {
+            surface->plane = PlaneCreate(nullptr, 1);
+            surface->plane->a = wordToFloat(record[10]);
+            surface->plane->b = wordToFloat(record[11]);
+            surface->plane->c = wordToFloat(record[12]);
+            surface->plane->d = wordToFloat(record[13]);
+        }
+    }
+    *tableOut = table;
+    *countOut = static_cast<int>(count);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Volume table
+// ---------------------------------------------------------------------------------------
+
+constexpr uint16_t kNoRow = 0xFFFF;
+
+// Checks that the child and next links from row 0 and the parent links never loop.
+int checkTree(const Container* container, const std::vector<uint32_t>& rows, uint32_t count) {
+    auto link = [&](uint32_t r, int which) -> uint16_t {
+        const uint32_t* row = &rows[static_cast<size_t>(r) * 12];
+        switch (which) {
+            case 0: return low16(row[10]);   // parent
+            case 1: return high16(row[11]);  // next
+            default: return low16(row[11]);  // first child
+        }
+    };
+    for (uint32_t r = 0; r < count; ++r)
+        for (int which = 0; which < 3; ++which) {
+            uint16_t target = link(r, which);
+            if (target != kNoRow && target >= count)
+                return refuse("Faces file %s: volume row %u names row %u as its %s, but the table has %u rows",
+                              fileName(container), r, target, which == 0 ? "parent" : which == 1 ? "next sibling" : "first child",
+                              count);
+        }
+    // Child and next links from the root reach every row at most once.
+    std::vector<char> seen(count, 0);
+    std::vector<uint32_t> stack{0};
+    while (!stack.empty()) {
+        uint32_t r = stack.back();
+        stack.pop_back();
+        if (seen[r]) return refuse("Faces file %s: volume row %u is reached twice in the volume tree", fileName(container), r);
+        seen[r] = 1;
+        for (int which = 1; which <= 2; ++which)
+            if (link(r, which) != kNoRow) stack.push_back(link(r, which));
+    }
+    // Parent chains end.
+    std::vector<char> state(count, 0);  // 0 unknown, 1 on the current chain, 2 ends
+    for (uint32_t r = 0; r < count; ++r) {
+        std::vector<uint32_t> chain;
+        uint32_t at = r;
+        while (at != kNoRow && state[at] == 0) {
+            state[at] = 1;
+            chain.push_back(at);
+            at = link(at, 0);
+        }
+        if (at != kNoRow && state[at] == 1)
+            return refuse("Faces file %s: the parents of volume row %u form a loop", fileName(container), r);
+        for (uint32_t c : chain) state[c] = 2;
+    }
+    return 0;
+}
+
+int readVolumeTable(Face* model, Container* container, long offset, bool scrambled) {
+    if (!seekTo(container, offset)) return refuse("Faces file %s: the volume table offset %ld lies beyond the end of the file",
+                                                  fileName(container), offset);
+    uint32_t count;
+    if (!readItems(container, &count, 1, 4)) return refuseTruncated(container, "the volume count");
+    if (count == 0 || count >= kNoRow)
+        return refuse("Faces file %s: volume count %u is out of range (1 to 65534)", fileName(container), count);
+    std::vector<uint32_t> rows(static_cast<size_t>(count) * 12);
+    bool rowsRead = fitsHere(container, static_cast<uint64_t>(rows.size()) * 4) &&
+                    (scrambled ? ContainerRdScrambled(container, rows.data(), rows.size(), 4, kScrambleKeyVolumeRows) != 0
+                               : readItems(container, rows.data(), rows.size(), 4));
+    if (!rowsRead) return refuseTruncated(container, "the volume rows");
+
+    uint32_t idCount;
+    if (!readItems(container, &idCount, 1, 4)) return refuseTruncated(container, "the surface-id count");
+    if (!fitsHere(container, static_cast<uint64_t>(idCount) * 4))
+        return refuse("Faces file %s: the list of %u surface ids does not fit the file", fileName(container), idCount);
+    std::vector<uint32_t> ids(idCount);
+    bool idsRead = idCount == 0 ||
+                   (scrambled ? ContainerRdScrambled(container, ids.data(), ids.size(), 4, kScrambleKeySurfaceIds) != 0
+                              : readItems(container, ids.data(), ids.size(), 4));
+    if (!idsRead) return refuseTruncated(container, "the surface ids");
+
+    // The first-list and second-list counts consume the id list exactly.
+    uint64_t listed = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        uint32_t word = rows[static_cast<size_t>(r) * 12 + 9];
+        listed += high16(word) + low16(word);
+    }
+    if (listed != idCount)
+        return refuse("Faces file %s: the volume lists hold %llu surfaces, but the surface-id list has %u",
+                      fileName(container), static_cast<unsigned long long>(listed), idCount);
+    if (checkTree(container, rows, count)) return kStatusError;
+
+    Surf* table = nullptr;
+    int surfaceCount = 0;
+    if (readDirectory(container, &table, &surfaceCount)) return kStatusError;
+    for (uint32_t i = 0; i < idCount; ++i)
+        if (ids[i] >= static_cast<uint32_t>(surfaceCount)) {
+            freeTable(table, surfaceCount);
+            return refuse("Faces file %s: surface id %u (list entry %u) is not below the surface count %d",
+                          fileName(container), ids[i], i, surfaceCount);
+        }
+
+    // Build: the surface-pointer array shared by all lists, then the volumes.
+    Surf** lists = static_cast<Surf**>(MemAlloc(sizeof(Surf*) * (idCount ? idCount : 1)));
+    for (uint32_t i = 0; i < idCount; ++i) lists[i] = &table[ids[i]];
+    Vol* volumes = VolCreate(nullptr, static_cast<int>(count));
+    size_t next = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        const uint32_t* row = &rows[static_cast<size_t>(r) * 12];
+        Vol* volume = &volumes[r];
+        volume->index = static_cast<int32_t>(r);
+        volume->flags = (row[0] & 0xF9FC07FFu) | 0x7C0700u;
+        for (int b = 0; b < 6; ++b) volume->box[b] = wordToFloat(row[1 + b]);
+        volume->firstCount = high16(row[9]);
+        volume->secondCount = low16(row[9]);
+        volume->id = high16(row[10]);
+        volume->firstList = volume->firstCount ? lists + next : nullptr;
+        next += volume->firstCount;
+        volume->secondList = volume->secondCount ? lists + next : nullptr;
+        next += volume->secondCount;
+        uint16_t parent = low16(row[10]), sibling = high16(row[11]), child = low16(row[11]);
+        volume->parent = parent == kNoRow ? nullptr : &volumes[parent];
+        volume->next = sibling == kNoRow ? nullptr : &volumes[sibling];
+        volume->child = child == kNoRow ? nullptr : &volumes[child];
+        volume->key = volume->color = volume->secondColor = volume->reserved = 0;
+    }
+
+    if (model->tree) VolDelete(model->tree, model->volumeCount);
+    MemFreeIf(model->surfaceLists);
+    if (model->surfaces) {
+        SurfForgetTable(model->surfaces);
+        PolyFree(model->surfaces, model->surfaceCount);
+    }
+    model->tree = volumes;
+    model->volumeCount = static_cast<int32_t>(count);
+    model->surfaceLists = lists;
+    model->surfaceListLength = static_cast<int32_t>(idCount);
+    model->surfaces = table;
+    model->surfaceCount = surfaceCount;
+    return 0;
+}
+
+// The steps after the header, common to all versions.
+Face* finishModel(Container* container, Face* model, uint32_t nameIndex, uint32_t infoIndex, uint32_t tableOffset) {
+    if (VolTypesRd(-1, container, model)) return nullptr;
+    model->name = ContainerStringDup(container, static_cast<int>(nameIndex));
+    model->info = ContainerStringDup(container, static_cast<int>(infoIndex));
+    bool scrambled = (model->flags & kFaceScrambled) != 0;
+    int status = scrambled ? VolTableRdScrambled(model, container, static_cast<long>(tableOffset))
+                           : VolTableRd(model, container, static_cast<long>(tableOffset));
+    if (status) return nullptr;
+    FaceResetIndexBox(model);
+    SurfSetTable(model->surfaces, model->surfaceCount);
+    model->flags &= ~kFaceScrambled;
+    return model;
+}
+
+// ---------------------------------------------------------------------------------------
+// Surface data
+// ---------------------------------------------------------------------------------------
+
+// Decodes the polygon part of a surface block into the surface. 0, or 1280 after the
+// warning. The vertex array is allocated but its records are not yet filled.
+int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes, std::vector<Node*>& nodeTable) {
+    const Container* container = surface->container;
+    const SurfLayout* file = &surface->fileLayout;
+    const SurfLayout* memory = &surface->vertices.layout;
+    const uint32_t polygons = static_cast<uint32_t>(surface->polygonCount);
+    const uint32_t nodes = static_cast<uint32_t>(surface->nodeCount);
+
+    uint64_t recordBytes = static_cast<uint64_t>(polygons) * file->polyLength;
+    uint64_t wordBytes = static_cast<uint64_t>(nodes) * 4;
+    if (recordBytes + wordBytes > partBytes)
+        return refuse("Faces file %s: the polygon part of surface \"%s\" (%u bytes) cannot hold %u polygons and %u nodes",
+                      fileName(container), surface->name ? surface->name : "", partBytes, polygons, nodes);
+
+    // Corner counts: check them and size the memory block.
+    uint64_t memoryBytes = 0, cornerTotal = 0;
+    for (uint32_t p = 0; p < polygons; ++p) {
+        const unsigned char* record = part + static_cast<size_t>(p) * file->polyLength;
+        uint32_t corners = (static_cast<uint32_t>(record[2]) << 8) | record[3];
+        if (corners < 3 || corners > 255)
+            return refuse("Faces file %s: polygon %u of surface \"%s\" has %u corners (3 to 255)", fileName(container), p,
+                          surface->name ? surface->name : "", corners);
+        cornerTotal += corners;
+        memoryBytes += PolyBytes(memory, static_cast<int>(corners));
+    }
+    if (cornerTotal != nodes)
+        return refuse("Faces file %s: the polygons of surface \"%s\" have %llu corners, but the directory says %u nodes",
+                      fileName(container), surface->name ? surface->name : "", static_cast<unsigned long long>(cornerTotal),
+                      nodes);
+
+    // Node words and edge codes.
+    const unsigned char* words = part + recordBytes;
+    const unsigned char* codes = words + wordBytes;
+    const unsigned char* codesEnd = part + partBytes;
+    std::vector<uint16_t> edge(nodes);
+    const unsigned char* at = codes;
+    for (uint32_t g = 0; g < nodes;) {
+        if (at >= codesEnd) return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container),
+                                          surface->name ? surface->name : "");
+        unsigned char code = *at++;
+        if (code != 255) {
+            edge[g++] = code;
+            continue;
+        }
+        if (at >= codesEnd) return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container),
+                                          surface->name ? surface->name : "");
+        uint32_t run = static_cast<uint32_t>(*at++) + 1;
+        if (run > nodes - g)
+            return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container),
+                          surface->name ? surface->name : "");
+        for (uint32_t r = 0; r < run; ++r) edge[g++] = kEdgeNone;
+    }
+    for (uint32_t g = 0; g < nodes; ++g) {
+        uint32_t next = bigEndianWord(words + static_cast<size_t>(g) * 4);
+        if (next > nodes)
+            return refuse("Faces file %s: node %u of surface \"%s\" names node %u, but the surface has %u nodes",
+                          fileName(container), g, surface->name ? surface->name : "", next, nodes);
+    }
+
+    // Lay the polygons out in memory.
+    char* block = static_cast<char*>(MemAllocZero(memoryBytes ? static_cast<size_t>(memoryBytes) : 1));
+    nodeTable.assign(static_cast<size_t>(nodes) + 1, nullptr);
+    char* poly = block;
+    uint32_t g = 0;
+    for (uint32_t p = 0; p < polygons; ++p) {
+        const unsigned char* record = part + static_cast<size_t>(p) * file->polyLength;
+        uint16_t corners = static_cast<uint16_t>((record[2] << 8) | record[3]);
+        poly[0] = static_cast<char>(record[0]);
+        poly[1] = static_cast<char>(record[1]);
+        PolySetCornerCount(poly, corners);
+        if (memory->polyPairOffset && file->polyPairOffset) {
+            uint32_t pair = bigEndianWord(record + file->polyPairOffset);
+            std::memcpy(poly + memory->polyPairOffset, &pair, sizeof pair);
+        }
+        if (memory->polyNormalOffset && file->polyNormalOffset) {
+            for (int i = 0; i < 3; ++i) {
+                float value = wordToFloat(bigEndianWord(record + file->polyNormalOffset + 4 * i));
+                std::memcpy(poly + memory->polyNormalOffset + 4 * i, &value, sizeof value);
+            }
+        }
+        Node* corner = PolyNodes(poly, memory);
+        for (uint16_t k = 0; k < corners; ++k, ++g) {
+            corner[k].corner = static_cast<uint8_t>(k);
+            corner[k].cornersAfter = static_cast<uint8_t>(corners - k - 1);
+            corner[k].edge = edge[g];
+            corner[k].vertex = nullptr;
+            nodeTable[g] = &corner[k];
+        }
+        poly = PolyNext(poly, memory);
+    }
+    for (uint32_t n = 0; n < nodes; ++n) nodeTable[n]->next = nodeTable[bigEndianWord(words + static_cast<size_t>(n) * 4)];
+
+    surface->polygons = block;
+    return 0;
+}
+
+// Decodes the vertex part into the surface's vertex array and links the nodes to their
+// vertices. 0, or 1280 after the warning.
+int decodeVertices(Surf* surface, const unsigned char* part, const std::vector<Node*>& nodeTable) {
+    const Container* container = surface->container;
+    const SurfLayout* file = &surface->fileLayout;
+    Vrtx* array = &surface->vertices;
+    const SurfLayout* memory = &array->layout;
+    const uint32_t nodes = static_cast<uint32_t>(surface->nodeCount);
+    const bool copyNormal = memory->vertexNormalOffset && file->vertexNormalOffset;
+    for (uint32_t v = 0; v < array->count; ++v) {
+        const unsigned char* in = part + static_cast<size_t>(v) * file->vertexLength;
+        char* out = VrtxRecord(array, v);
+        float* point = VrtxPoint(out);
+        for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
+        uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
+        if (first > nodes)
+            return refuse("Faces file %s: vertex %u of surface \"%s\" names first node %u, but the surface has %u nodes",
+                          fileName(container), v, surface->name ? surface->name : "", first, nodes);
+        Node* firstNode = nodeTable[first];
+        VrtxSetFirstNode(out, firstNode);
+        if (copyNormal)
+            for (int i = 0; i < 3; ++i) {
+                float value = wordToFloat(bigEndianWord(in + file->vertexNormalOffset + 4 * i));
+                std::memcpy(out + memory->vertexNormalOffset + 4 * i, &value, sizeof value);
+            }
+        // Every node of the ring gets this vertex; a ring that loops without coming back, or
+        // that meets a node of another vertex, breaks the file.
+        uint32_t steps = 0;
+        for (Node* node = firstNode; node; node = node->next) {
+            if (node->vertex)
+                return refuse("Faces file %s: the node ring of vertex %u of surface \"%s\" is broken",
+                              fileName(container), v, surface->name ? surface->name : "");
+            node->vertex = out;
+            if (++steps > nodes || node->next == firstNode) break;
+        }
+    }
+    for (uint32_t n = 0; n < nodes; ++n)
+        if (!nodeTable[n]->vertex)
+            return refuse("Faces file %s: node %u of surface \"%s\" belongs to no vertex", fileName(container), n,
+                          surface->name ? surface->name : "");
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Models
+// ---------------------------------------------------------------------------------------
+
+Face* FaceRd(Face* model, Container* container, long offset) {
+    bool created = model == nullptr;
+    model = FaceCreate(model, nullptr, 1);
+    uint32_t version = 0;
+    bool read = offset > 0 ? seekTo(container, offset) && readItems(container, &version, 1, 4)
+                           : readItems(container, &version, 1, 4);
+    Face* result = nullptr;
+    if (!read) {
+        refuseTruncated(container, "the version word");
+    } else {
+        model->version = static_cast<int32_t>(version);
+        if (version == 1)
+            result = FaceRdV1(container, model);
+        else if (version == 2 || version == 4)
+            result = FaceRdV2(container, model);
+        else
+            refuse("Unable to read faces file. Version unsupported.");
+    }
+    if (result) return result;
+    if (created)
+        FaceDelete(model, 1);
+    else
+        FaceFree(model, 1);
+    return nullptr;
+}
+
+Face* FaceRdV1(Container* container, Face* model) {
+    uint32_t flags;
+    double extents[6], unusedDoubles[12];
+    uint32_t unusedWords[3];
+    int32_t lattice[3];
+    uint32_t strings[2];
+    uint32_t unusedTen[10];
+    uint32_t table[2];
+    if (!readItems(container, &flags, 1, 4) || !readItems(container, extents, 6, 8) ||
+        !readItems(container, unusedDoubles, 12, 8) || !readItems(container, unusedWords, 3, 4) ||
+        !readItems(container, lattice, 3, 4) || !readItems(container, strings, 2, 4) ||
+        !readItems(container, unusedTen, 10, 4) || !readItems(container, table, 2, 4)) {
+        refuseTruncated(container, "the header");
+        return nullptr;
+    }
+    if (checkLattice(container, lattice) || checkString(container, strings[0], "the model name") ||
+        checkString(container, strings[1], "the model information"))
+        return nullptr;
+    model->ni = lattice[0];
+    model->nj = lattice[1];
+    model->nk = lattice[2];
+    mapHeaderFlags(model, flags);
+    SpaceSetBox(&model->space, extents[0], extents[3], extents[1], extents[4], extents[2], extents[5], false);
+    SpaceCheckProjection(&model->space, "unknown faces file", nullptr, false);
+    FaceCalMatrix(model);
+    model->up[0] = model->up[1] = 0.0f;
+    model->up[2] = 1.0f;
+    return finishModel(container, model, strings[0], strings[1], table[0]);
+}
+
+Face* FaceRdV2(Container* container, Face* model) {
+    uint32_t flags;
+    float up[3];
+    int32_t lattice[3];
+    uint32_t strings[2];
+    uint32_t table[2];
+    if (!readItems(container, &flags, 1, 4) || !readItems(container, up, 3, 4) || !readItems(container, lattice, 3, 4) ||
+        !readItems(container, strings, 2, 4) || !readItems(container, table, 2, 4)) {
+        refuseTruncated(container, "the header");
+        return nullptr;
+    }
+    if (checkLattice(container, lattice) || checkString(container, strings[0], "the model name") ||
+        checkString(container, strings[1], "the model information"))
+        return nullptr;
+    model->ni = lattice[0];
+    model->nj = lattice[1];
+    model->nk = lattice[2];
+    int kind = 0;
+    int status = SpaceRd(&model->space, container->file, &kind);
+    if (status == kSpaceRdTruncated) {
+        refuseTruncated(container, "the Space block");
+        return nullptr;
+    }
+    if (status != kSpaceRdOk) {
+        refuse("Faces file %s: the Space block (kind %d) cannot be read", fileName(container), kind);
+        return nullptr;
+    }
+    if (kind == 2) model->version = 4;
+    SpaceCheckProjection(&model->space, "unknown faces file", nullptr, false);
+    FaceCalMatrix(model);
+    mapHeaderFlags(model, flags);
+    float length = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (model->version >= 4 && std::fabs(length - 1.0f) < 0.0001f) {
+        std::memcpy(model->up, up, sizeof up);
+    } else {
+        model->up[0] = model->up[1] = 0.0f;
+        model->up[2] = 1.0f;
+    }
+    return finishModel(container, model, strings[0], strings[1], table[0]);
+}
+
+Face* FaceRdFile(const char* path, Container** containerOut) {
+    *containerOut = nullptr;
+    Container* container = ContainerOpen(nullptr, path, "rb", kFacesMagic);
+    if (!container) return nullptr;
+    Face* model = FaceRd(nullptr, container, -1);
+    if (!model) {
+        ContainerClose(container);
+        return nullptr;
+    }
+    *containerOut = container;
+    return model;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------------------
+
+int VolTypesRd(long offset, Container* container, Face* model) {
+    if (!seekTo(container, offset)) return refuse("Faces file %s: the volume types lie beyond the end of the file",
+                                                  fileName(container));
+    uint32_t slots;
+    if (!readItems(container, &slots, 1, 4)) return refuseTruncated(container, "the volume types");
+    if (slots > static_cast<uint32_t>(kVolSlotCount))
+        return refuse("Faces file %s: %u volume types declared (at most 3)", fileName(container), slots);
+    for (uint32_t t = 0; t < slots; ++t) {
+        uint32_t head[2];
+        if (!readItems(container, head, 2, 4)) return refuseTruncated(container, "the volume types");
+        uint32_t count = head[0], size = head[1];
+        if (size != 0 && size != 1 && size != 2 && size != 4 && size != 8)
+            return refuse("Faces file %s: volume type %u has element size %u (0, 1, 2, 4 or 8)", fileName(container), t,
+                          size);
+        if (!fitsHere(container, static_cast<uint64_t>(count) * (4 + size)))
+            return refuse("Faces file %s: the %u entries of volume type %u do not fit the file", fileName(container), count, t);
+        std::vector<uint32_t> names(count);
+        if (!readItems(container, names.data(), count, 4)) return refuseTruncated(container, "the volume types");
+        for (uint32_t j = 0; j < count; ++j)
+            if (checkString(container, names[j], "a volume-type entry name")) return kStatusError;
+        std::vector<char> data(static_cast<size_t>(count) * size);
+        if (size > 0 && !readItems(container, data.data(), count, size)) return refuseTruncated(container, "the volume types");
+        FaceSetVolTypes(model, static_cast<int>(t), count, nullptr, size > 0 ? data.data() : nullptr, static_cast<int>(size));
+        VolTypeSlot* slot = &model->slots[t];
+        for (uint32_t j = 0; j < count; ++j) slot->names[j] = ContainerStringDup(container, static_cast<int>(names[j]));
+        slot->owner = model;
+    }
+    return 0;
+}
+
+int VolTableRd(Face* model, Container* container, long offset) { return readVolumeTable(model, container, offset, false); }
+
+int VolTableRdScrambled(Face* model, Container* container, long offset) {
+    return readVolumeTable(model, container, offset, true);
+}
+
+int SurfStartRd(Container* container) {
+    Surf* table = nullptr;
+    int count = 0;
+    if (readDirectory(container, &table, &count)) return kStatusError;
+    SurfSetTable(table, count);
+    return 0;
+}
+
+Surf* SurfGet(int n) { return n >= 0 && n < gSurfCount ? &gSurfTable[n] : nullptr; }
+
+int SurfGetCount() { return gSurfCount; }
+
+void SurfSetTable(Surf* table, int count) {
+    gSurfTable = table;
+    gSurfCount = table ? count : 0;
+}
+
+void SurfForgetTable(const Surf* table) {
+    if (table && table == gSurfTable) SurfSetTable(nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lazy surface data
+// ---------------------------------------------------------------------------------------
+
+int SurfRd(Face*, Surf* surface, Vol*) {
+    SurfUnload(surface);
+    Container* container = surface->container;
+    if (!container || !container->file) return refuse("Faces file: surface \"%s\" has no open file", surface->name ? surface->name : "");
+    const SurfLayout* file = &surface->fileLayout;
+    const uint32_t vertexCount = surface->vertices.count;
+
+    uint32_t partBytes = 0;
+    if (!fits(container, surface->dataOffset, 4) || !seekTo(container, static_cast<long>(surface->dataOffset)) ||
+        !readItems(container, &partBytes, 1, 4))
+        return refuseTruncated(container, "a surface data block");
+    uint64_t vertexBytes = static_cast<uint64_t>(vertexCount) * file->vertexLength;
+    uint64_t cellBytes = static_cast<uint64_t>(surface->cellWordCount) * 4;
+    if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
+        return refuseTruncated(container, "a surface data block");
+
+    std::vector<unsigned char> buffer(static_cast<size_t>(partBytes + vertexBytes));
+    if (!buffer.empty() && FileRd(container->file, buffer.data(), buffer.size(), 1) == 0)
+        return refuseTruncated(container, "a surface data block");
+
+    std::vector<Node*> nodeTable;
+    if (decodePolygons(surface, buffer.data(), partBytes, nodeTable)) return kStatusError;
+
+    Vrtx* array = &surface->vertices;
+    array->data = static_cast<char*>(MemAllocZero(static_cast<size_t>(vertexCount ? vertexCount : 1) * array->layout.vertexLength));
+    array->capacity = vertexCount;
+    if (decodeVertices(surface, buffer.data() + partBytes, nodeTable)) {
+        SurfUnload(surface);
+        return kStatusError;
+    }
+
+    if (surface->cellWordCount > 0) {
+        surface->cells = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
+        if (!BinRd32Chunked(static_cast<size_t>(surface->cellWordCount), surface->cells, container->file)) {
+            SurfUnload(surface);
+            return refuseTruncated(container, "a surface cell list");
+        }
+    }
+
+    const uint16_t memoryFlags = array->layout.flags;
+    if ((memoryFlags & kSurfVertexNormal) && !(file->flags & kSurfVertexNormal)) SurfCalNormals(surface);
+    if ((memoryFlags & kSurfPolyNormal) && !(file->flags & kSurfPolyNormal)) SurfCalPolyNormals(surface);
+    return 0;
+}
+
+void SurfUnload(Surf* surface) {
+    if (surface->state & kSurfStateSwapped) SurfUnswapSides(surface);
+    surface->state &= ~(kSurfStateFlipped | kSurfStateParity);
+    surface->clipStamp = 0;
+    Vrtx* array = &surface->vertices;
+    if (array->data) MemFree(array->data);
+    array->data = nullptr;
+    array->capacity = 0;
+    MemFreeIf(surface->polygons);
+    surface->polygons = nullptr;
+    MemFreeIf(surface->cells);
+    surface->cells = nullptr;
+}
+
+void SurfRelease(Surf* surface) {
+    if (!SurfIsLoaded(surface)) return;
+    int uses = SurfUseCount(surface);
+    if (uses > 0) {
+        SurfSetUseCount(surface, uses - 1);
+        surface->state &= ~(kSurfStateDrawnSecond | kSurfStateDrawnFirst);
+    } else {
+        SurfUnload(surface);
+    }
+}
