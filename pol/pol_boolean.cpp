@@ -1,0 +1,303 @@
+// The Boolean engine (plbool) with its tolerances, work areas, area check and recovery
+// passes, and the drivers that check, translate and copy the caller's polygons around it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "pol/pol_internal.h"
+
+namespace {
+// Double-valued work areas. Their capacities come from the size of `iwk` exactly as if they
+// were carved out of it; the integer tables are carved out of `iwk` itself.
+std::vector<double> gSegments;  // four arrays of npt + 1
+std::vector<double> gBuffer;    // two arrays of npt + 1
+std::vector<double> gRingAreas;  // nplmax + 1
+// Translated copies of the caller's polygons.
+std::vector<double> gCopyAX, gCopyAY, gCopyBX, gCopyBY;
+
+// Tolerance of one coordinate: magnitude / 10^k, k lowered while it is lost in the sum.
+double tolerance(double magnitude, int k) {
+    if (magnitude <= 0.0) magnitude = 1.0;
+    double del = magnitude / std::pow(10.0, k);
+    while (magnitude + del == magnitude && k > -300) {
+        --k;
+        del = magnitude / std::pow(10.0, k);
+    }
+    return del;
+}
+
+void snap(double* x, double* y, int n, double xdel, double ydel) {
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(x[i]) < xdel) x[i] = 0.0;
+        if (std::fabs(y[i]) < ydel) y[i] = 0.0;
+    }
+}
+
+void snapRange(double* range, double xdel, double ydel) {
+    for (int i = 0; i < 2; ++i)
+        if (std::fabs(range[i]) < xdel) range[i] = 0.0;
+    for (int i = 2; i < 4; ++i)
+        if (std::fabs(range[i]) < ydel) range[i] = 0.0;
+}
+
+// Area check of the result; true when it holds or the operation has none.
+bool areaCheckHolds(int visA, int visB, double areaA, double areaB, int count, const int* starts,
+                    const double* x, const double* y) {
+    double total = 0.0;
+    for (int k = 0; k < count; ++k) {
+        double area = 0.0;
+        plarea(x + starts[k] - 1, y + starts[k] - 1, starts[k + 1] - starts[k], area);
+        total += area;
+    }
+    if (visA == -1 && visB == -1) return total <= areaA + 0.001 && total <= areaB + 0.001;
+    if (visA == 1 && visB == 1) return total >= areaA - 0.001 && total >= areaB - 0.001;
+    if (visA == 1 && visB == -1) return total <= areaA + 0.001;
+    return true;
+}
+}  // namespace
+
+void plsrng(const double rangeA[4], const double rangeB[4]) {
+    std::copy(rangeA, rangeA + 4, plrang.a);
+    std::copy(rangeB, rangeB + 4, plrang.b);
+}
+
+// ---------------------------------------------------------------------------- plbool
+void plbool(double* xa, double* ya, int na, double areaA, double* xb, double* yb, int nb,
+            double areaB, int visA, int revA, int visB, int revB, int* iwk, int iwkSize,
+            int& outCount, int* iptarr, int iptarrSize, double* xplout, double* yplout,
+            int outSize, std::FILE* messages, int& iflerr) {
+    outCount = 0;
+    iflerr = 0;
+    if (!messages) messages = stderr;
+    if (na < 3 || nb < 3) return;
+    if (iptarrSize < 1) {
+        std::fprintf(stderr, "PLYOUT: iptarr too small, too many polys output\n");
+        iflerr = kPolStartsFull;
+        return;
+    }
+    iptarr[0] = 1;
+    const long long n = (long long)na + nb + gPolExtraPoints;
+    const long long npt = n + 2500;
+    if (iwkSize < 8 * n + 20050 || iwkSize < 13 * n + 32500) {
+        std::fprintf(stderr, " PLBOOL: Error, work array (iwk) too small (%06d)\n", iwkSize);
+        iflerr = kPolWorkTooSmall;
+        return;
+    }
+    plsize.npt = (int)npt;
+    plsize.stripCapacity = (int)((iwkSize - 8 * n - 20050) / 3);
+    plsize.nplmax = (int)((iwkSize - 13 * n - 32500) / 7);
+    plsize.numseg = 0;
+
+    SegmentStore store;
+    ChainTables tables;
+    StripIndex index;
+    try {
+        gSegments.resize(4 * (size_t)(npt + 1));
+        gBuffer.resize(2 * (size_t)(npt + 1));
+        gRingAreas.resize((size_t)plsize.nplmax + 1);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, " PLBOOL: Error, work array (iwk) too small (%06d)\n", iwkSize);
+        iflerr = kPolWorkTooSmall;
+        return;
+    }
+    store.x1 = gSegments.data();
+    store.y1 = store.x1 + (npt + 1);
+    store.x2 = store.y1 + (npt + 1);
+    store.y2 = store.x2 + (npt + 1);
+    store.capacity = (int)npt;
+    // The strip index and the chain tables are used one after the other: both start at the
+    // beginning of iwk (the segment coordinates it would hold are kept above).
+    index.heads = iwk;
+    index.capacity = plsize.stripCapacity;
+    index.next = iwk + kPolMaxStrips;
+    index.first = index.next + index.capacity;
+    index.second = index.first + index.capacity;
+    const int nplmax = plsize.nplmax;
+    tables.link = iwk;
+    tables.first = tables.link + (npt + 1);
+    tables.count = tables.first + (nplmax + 1);
+    tables.ringStart = tables.count + (nplmax + 1);
+    tables.innerList = tables.ringStart + (nplmax + 1);
+    tables.holeList = tables.innerList + (nplmax + 1);
+    tables.ringArea = gRingAreas.data();
+    tables.bufferX = gBuffer.data();
+    tables.bufferY = tables.bufferX + (npt + 1);
+
+    PolOutput out;
+    out.count = &outCount;
+    out.starts = iptarr;
+    out.startsSize = iptarrSize;
+    out.x = xplout;
+    out.y = yplout;
+    out.size = outSize;
+
+    // Tolerances from the largest magnitude of the two ranges.
+    const double bigX = std::max({std::fabs(plrang.a[0]), std::fabs(plrang.a[1]),
+                                  std::fabs(plrang.b[0]), std::fabs(plrang.b[1])});
+    const double bigY = std::max({std::fabs(plrang.a[2]), std::fabs(plrang.a[3]),
+                                  std::fabs(plrang.b[2]), std::fabs(plrang.b[3])});
+    const double firstXdel = tolerance(bigX, 11);
+
+    for (int attempt = 0;; ++attempt) {
+        if (attempt <= 2) {
+            pldels.xdel = tolerance(bigX, 11 + attempt);
+            pldels.ydel = tolerance(bigY, 11);
+            snap(xa, ya, na, pldels.xdel, pldels.ydel);
+            snap(xb, yb, nb, pldels.xdel, pldels.ydel);
+            snapRange(plrang.a, pldels.xdel, pldels.ydel);
+            snapRange(plrang.b, pldels.xdel, pldels.ydel);
+        } else {
+            pldels.xdel = pldels.ydel = 50.0 * firstXdel;
+        }
+        outCount = 0;
+        iptarr[0] = 1;
+        plsize.numseg = 0;
+
+        PolygonView b{xb, yb, nb, plrang.b[0], plrang.b[1], &index};
+        plpvis(visA, xa, ya, na, b, revA, store, iflerr);
+        if (iflerr) {
+            std::fprintf(messages, "   PLBOOL: Error return from PLPVIS finding A inside B, "
+                                   "continuing...\n");
+            return;
+        }
+        PolygonView a{xa, ya, na, plrang.a[0], plrang.a[1], &index};
+        plpvis(visB, xb, yb, nb, a, revB, store, iflerr);
+        if (iflerr) {
+            std::fprintf(messages, "   PLBOOL: Error return from PLPVIS finding B inside A, "
+                                   "continuing...\n");
+            return;
+        }
+        outCount = 0;
+        plmerg(store, tables, (int)npt, nplmax, out, iflerr);
+        if (iflerr) {
+            std::fprintf(messages, "PLBOOL: Error return from PLMERG, iflerr=%04d\n", iflerr);
+            return;
+        }
+        if (outCount == 0) return;
+        if (areaCheckHolds(visA, visB, areaA, areaB, outCount, iptarr, xplout, yplout)) return;
+        if (attempt == 3) {
+            // Every recovery pass failed: the output stays, but the caller is told.
+            std::fprintf(stderr, " PLBOOL: Error, result area check failed after recovery\n");
+            iflerr = kPolAreaCheckFailed;
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- drivers
+namespace {
+// One polygon copied to the output as the result.
+void copyAsResult(const double* x, const double* y, int n, int& outCount, int* iptarr,
+                  int iptarrSize, double* xplout, double* yplout, int outSize, int& iflerr) {
+    if (iptarrSize < 2) {
+        std::fprintf(stderr, "PLYOUT: iptarr too small, too many polys output\n");
+        iflerr = kPolStartsFull;
+        return;
+    }
+    if (n > outSize) {
+        std::fprintf(stderr, "PLYOUT: xplout,yplout too small, too many points output\n");
+        iflerr = kPolPointsFull;
+        return;
+    }
+    std::copy(x, x + n, xplout);
+    std::copy(y, y + n, yplout);
+    iptarr[0] = 1;
+    iptarr[1] = n + 1;
+    outCount = 1;
+}
+
+void runOperation(PolOperation operation, const double* xa, const double* ya, int na,
+                  const double* xb, const double* yb, int nb, int* iwk, int iwkSize,
+                  int& outCount, int* iptarr, int iptarrSize, double* xplout, double* yplout,
+                  int outSize, int& iflerr) {
+    iflerr = 0;
+    outCount = 0;
+    plinit();
+    double areaA = 0.0, areaB = 0.0;
+    plarea(xa, ya, na, areaA);
+    plarea(xb, yb, nb, areaB);
+    if (iptarrSize >= 1) iptarr[0] = 1;
+
+    switch (operation) {
+    case kPolNot:
+        if (areaA == 0.0) return;
+        if (areaB == 0.0) {
+            copyAsResult(xa, ya, na, outCount, iptarr, iptarrSize, xplout, yplout, outSize,
+                         iflerr);
+            return;
+        }
+        break;
+    case kPolAnd:
+        if (areaA == 0.0 || areaB == 0.0) return;
+        break;
+    case kPolOr:
+        if (areaA == 0.0 && areaB == 0.0) return;
+        if (areaB == 0.0 || areaA == 0.0) {
+            const bool keepA = areaB == 0.0;
+            copyAsResult(keepA ? xa : xb, keepA ? ya : yb, keepA ? na : nb, outCount, iptarr,
+                         iptarrSize, xplout, yplout, outSize, iflerr);
+            return;
+        }
+        break;
+    }
+
+    double rangeA[4], rangeB[4];
+    plmnmx(xa, ya, na, rangeA[0], rangeA[1], rangeA[2], rangeA[3]);
+    plmnmx(xb, yb, nb, rangeB[0], rangeB[1], rangeB[2], rangeB[3]);
+    if (rangeA[0] == rangeA[1] || rangeA[2] == rangeA[3] || rangeB[0] == rangeB[1] ||
+        rangeB[2] == rangeB[3]) {
+        iflerr = kPolFlatPolygon;
+        return;
+    }
+    const double originX = std::min(rangeA[0], rangeB[0]);
+    const double originY = rangeA[2];
+    plrang.originX = originX;
+    plrang.originY = originY;
+    for (int i = 0; i < 4; ++i) {
+        const double shift = i < 2 ? originX : originY;
+        plrang.a[i] = rangeA[i] - shift;
+        plrang.b[i] = rangeB[i] - shift;
+    }
+    // The caller's polygons stay as they are: the engine snaps translated copies.
+    gCopyAX.resize(na);
+    gCopyAY.resize(na);
+    gCopyBX.resize(nb);
+    gCopyBY.resize(nb);
+    pltran(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
+    pltran(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
+
+    int visA = 1, revA = 0, visB = -1, revB = 1;
+    if (operation == kPolAnd) visA = -1, visB = -1, revB = 0;
+    if (operation == kPolOr) visA = 1, visB = 1, revB = 0;
+    plbool(gCopyAX.data(), gCopyAY.data(), na, areaA, gCopyBX.data(), gCopyBY.data(), nb, areaB,
+           visA, revA, visB, revB, iwk, iwkSize, outCount, iptarr, iptarrSize, xplout, yplout,
+           outSize, stderr, iflerr);
+    if (outCount > 0) {
+        const int points = iptarr[outCount] - 1;
+        pltran(xplout, yplout, points, originX, originY, xplout, yplout);
+    }
+}
+}  // namespace
+
+void plynot(const double* xa, const double* ya, int na, const double* xb, const double* yb,
+            int nb, int* iwk, int iwkSize, int& outCount, int* iptarr, int iptarrSize,
+            double* xplout, double* yplout, int outSize, int& iflerr) {
+    runOperation(kPolNot, xa, ya, na, xb, yb, nb, iwk, iwkSize, outCount, iptarr, iptarrSize,
+                 xplout, yplout, outSize, iflerr);
+}
+
+void plyand(const double* xa, const double* ya, int na, const double* xb, const double* yb,
+            int nb, int* iwk, int iwkSize, int& outCount, int* iptarr, int iptarrSize,
+            double* xplout, double* yplout, int outSize, int& iflerr) {
+    runOperation(kPolAnd, xa, ya, na, xb, yb, nb, iwk, iwkSize, outCount, iptarr, iptarrSize,
+                 xplout, yplout, outSize, iflerr);
+}
+
+void plyor(const double* xa, const double* ya, int na, const double* xb, const double* yb,
+           int nb, int* iwk, int iwkSize, int& outCount, int* iptarr, int iptarrSize,
+           double* xplout, double* yplout, int outSize, int& iflerr) {
+    runOperation(kPolOr, xa, ya, na, xb, yb, nb, iwk, iwkSize, outCount, iptarr, iptarrSize,
+                 xplout, yplout, outSize, iflerr);
+}

@@ -1,0 +1,459 @@
+// Chaining: the stored pieces are linked end to start into chains, open chains are joined or
+// repaired, the closed rings are sorted into outer rings (clockwise) and holes (counter-
+// clockwise), each hole goes with the outer ring that holds it, and the polygons are written.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "pol/pol_internal.h"
+
+namespace {
+// Tables whose size the chain count sets; held by the library, grown as needed.
+std::vector<int> gChainLast;
+std::vector<char> gChainClosed;
+std::vector<int> gRingCount;
+std::vector<double> gBoxXmin, gBoxXmax, gBoxYmin, gBoxYmax;
+std::vector<int> gPath;
+std::vector<int> gByStartX;
+std::vector<int> gByBoxX;
+std::vector<int> gCandidates;
+
+void ringTooLong(int count, int npt, int& iflerr) {
+    std::fprintf(stderr, " PLMERG: # poly coords (%6d) exceeds max (%6d)\n", count, npt);
+    std::fprintf(stderr, "         Work array too small\n");
+    std::fprintf(stderr, " PLMERG: Error, NP=%6d > idm1=%06d iflerr=4\n", count, npt);
+    iflerr = kPolRingTooLong;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------- output
+void plyout(const double* x, const double* y, int n, PolOutput& out, int& iflerr) {
+    if (*out.count + 1 >= out.startsSize) {
+        std::fprintf(stderr, "PLYOUT: iptarr too small, too many polys output\n");
+        iflerr = kPolStartsFull;
+        return;
+    }
+    const long long start = out.starts[*out.count];
+    if (start < 1 || start + n - 1 > out.size) {
+        std::fprintf(stderr, "PLYOUT: xplout,yplout too small, too many points output\n");
+        iflerr = kPolPointsFull;
+        return;
+    }
+    std::copy(x, x + n, out.x + (start - 1));
+    std::copy(y, y + n, out.y + (start - 1));
+    ++*out.count;
+    out.starts[*out.count] = (int)(start + n);
+}
+
+// ---------------------------------------------------------------------------- chaining
+void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,
+            int& iflerr) {
+    iflerr = 0;
+    const int numseg = plsize.numseg;
+    if (numseg <= 0) return;
+    const double xdel = pldels.xdel, ydel = pldels.ydel;
+    const double far = 200.0 * xdel, farY = 200.0 * ydel;
+    double* sx = store.x1;
+    double* sy = store.y1;
+    double* ex = store.x2;
+    double* ey = store.y2;
+    int* link = tables.link;
+    int* first = tables.first;
+    int* count = tables.count;
+
+    gChainLast.assign((size_t)nplmax + 1, 0);
+    gChainClosed.assign((size_t)nplmax + 1, 0);
+
+    // Links, with the tiny segments deleted.
+    const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
+    for (int k = 1; k <= numseg; ++k)
+        link[k] = std::hypot(ex[k] - sx[k], ey[k] - sy[k]) < zeroLength ? -1 : 0;
+
+    auto coincide = [&](double ax, double ay, double bx, double by) {
+        return std::fabs(ax - bx) <= xdel && std::fabs(ay - by) <= ydel;
+    };
+    auto strictlyNear = [&](double ax, double ay, double bx, double by, double fx, double fy) {
+        return std::fabs(ax - bx) < fx && std::fabs(ay - by) < fy;
+    };
+    // Segment `other` runs exactly back over segment `current`.
+    auto runsBack = [&](int current, int other) {
+        return strictlyNear(ex[other], ey[other], sx[current], sy[current], xdel, ydel) &&
+               std::fabs(sx[other] - ex[current]) < xdel;
+    };
+
+    // Free starts sorted by x, for the search of the nearest start near a chain's end.
+    gByStartX.resize(numseg);
+    for (int k = 0; k < numseg; ++k) gByStartX[k] = k + 1;
+    std::sort(gByStartX.begin(), gByStartX.end(),
+              [&](int a, int b) { return sx[a] < sx[b] || (sx[a] == sx[b] && a < b); });
+    // Nearest free start to (x, y), or 0 when none lies within the joining distance. Only
+    // starts within a box somewhat wider than that distance can be nearer than one inside it.
+    auto nearestStart = [&](double x, double y) {
+        const double wide = 1.5 * std::max(far, farY);
+        auto it = std::lower_bound(gByStartX.begin(), gByStartX.end(), x - wide,
+                                   [&](int k, double v) { return sx[k] < v; });
+        int best = 0;
+        double bestDistance = 0.0;
+        for (; it != gByStartX.end() && sx[*it] <= x + wide; ++it) {
+            int k = *it;
+            if (link[k] != 0 || std::fabs(sy[k] - y) > wide) continue;
+            double d = (sx[k] - x) * (sx[k] - x) + (sy[k] - y) * (sy[k] - y);
+            if (d >= 1e7) continue;
+            if (best == 0 || d < bestDistance || (d == bestDistance && k < best)) {
+                best = k;
+                bestDistance = d;
+            }
+        }
+        if (best && (std::fabs(sx[best] - x) > far || std::fabs(sy[best] - y) > farY)) best = 0;
+        return best;
+    };
+
+    // Build the chains.
+    int numply = 0;
+    int searchFrom = 1;
+    for (;;) {
+        while (searchFrom <= numseg && link[searchFrom] != 0) ++searchFrom;
+        if (searchFrom > numseg) break;
+        const int k = numply + 1;
+        if (k > nplmax) {
+            std::fprintf(stderr, " PLMERG: Error, numply (%06d) > idm2 (%10d)\n", k, nplmax);
+            std::fprintf(stderr, "PLMERG: Error, IFLERR=3, NUMPLY = %12d\n", k);
+            iflerr = kPolTooManyChains;
+            return;
+        }
+        numply = k;
+        int current = searchFrom;
+        first[k] = current;
+        count[k] = 1;
+        gChainLast[k] = current;
+        gChainClosed[k] = 0;
+        gPath.assign(1, current);
+        const int head = current;
+        link[current] = -1;  // taken; relinked below when the chain grows
+        bool growing = true;
+        while (growing) {
+            // Consecutive link.
+            const int next = current + 1;
+            if (next <= numseg && link[next] == 0 &&
+                coincide(sx[next], sy[next], ex[current], ey[current])) {
+                if (runsBack(current, next)) {
+                    link[next] = -1;
+                    if (count[k] == 1) {
+                        link[current] = -1;
+                        first[k] = 0;
+                        count[k] = 0;
+                    } else {
+                        gPath.pop_back();
+                        int previous = gPath.back();
+                        link[previous] = -1;
+                        link[current] = -1;
+                        gChainLast[k] = previous;
+                        count[k] -= 1;
+                    }
+                    break;
+                }
+                const int f = first[k];
+                if (coincide(sx[next], sy[next], sx[f], sy[f]) &&
+                    coincide(ex[next], ey[next], ex[f], ey[f])) {
+                    link[next] = -1;
+                    link[current] = -1;
+                    gChainLast[k] = current;
+                    gChainClosed[k] =
+                        strictlyNear(ex[current], ey[current], sx[f], sy[f], xdel, ydel);
+                    break;
+                }
+                link[current] = next;
+                link[next] = -1;
+                if (++count[k] > npt) {
+                    ringTooLong(count[k], npt, iflerr);
+                    return;
+                }
+                gPath.push_back(next);
+                current = next;
+                gChainLast[k] = current;
+                continue;
+            }
+            // The chain ends here for now, unless it closes or a free start lies near.
+            link[current] = -1;
+            gChainLast[k] = current;
+            if (count[k] > 2 && std::fabs(ex[current] - sx[head]) <= far &&
+                std::fabs(ey[current] - sy[head]) <= farY) {
+                gChainClosed[k] = 1;
+                break;
+            }
+            for (;;) {
+                const int found = nearestStart(ex[current], ey[current]);
+                if (found == 0) {
+                    growing = false;
+                    break;
+                }
+                if (runsBack(current, found)) {
+                    link[found] = -1;
+                    if (count[k] == 1) {
+                        link[current] = -1;
+                        first[k] = 0;
+                        count[k] = 0;
+                        numply = k - 1;
+                        growing = false;
+                        break;
+                    }
+                    gPath.pop_back();
+                    current = gPath.back();
+                    link[current] = -1;
+                    gChainLast[k] = current;
+                    count[k] -= 1;
+                    continue;
+                }
+                link[current] = found;
+                link[found] = -1;
+                if (++count[k] > npt) {
+                    ringTooLong(count[k], npt, iflerr);
+                    return;
+                }
+                gPath.push_back(found);
+                current = found;
+                gChainLast[k] = current;
+                break;
+            }
+        }
+    }
+
+    // Join open chains end to start, in up to two passes.
+    auto anyOpen = [&]() {
+        for (int c = 1; c <= numply; ++c)
+            if (first[c] != 0 && !gChainClosed[c]) return true;
+        return false;
+    };
+    for (int pass = 1; pass <= 2 && anyOpen(); ++pass) {
+        for (int i = 1; i <= numply; ++i) {
+            if (first[i] == 0 || gChainClosed[i]) continue;
+            if (pass == 2 && count[i] <= 1) continue;
+            for (int j = i + 1; j <= numply; ++j) {
+                if (first[j] == 0 || gChainClosed[j]) continue;
+                int endSegment = gChainLast[i];
+                if (pass == 2) {
+                    int s = first[i];
+                    while (link[s] > 0 && link[s] != gChainLast[i]) s = link[s];
+                    endSegment = s;
+                }
+                const int fj = first[j];
+                if (strictlyNear(ex[endSegment], ey[endSegment], sx[fj], sy[fj], far, farY)) {
+                    if (pass == 2) link[gChainLast[i]] = -1;
+                    link[endSegment] = fj;
+                    gChainLast[i] = gChainLast[j];
+                    count[i] = count[i] + count[j] - (pass == 2 ? 1 : 0);
+                    first[j] = 0;
+                    count[j] = 0;
+                    const int li = gChainLast[i], fi = first[i];
+                    gChainClosed[i] = strictlyNear(sx[fi], sy[fi], ex[li], ey[li], far, farY);
+                    break;
+                }
+                const int lj = gChainLast[j], fi = first[i];
+                if (strictlyNear(ex[lj], ey[lj], sx[fi], sy[fi], far, farY)) {
+                    link[lj] = fi;
+                    gChainLast[j] = gChainLast[i];
+                    count[j] += count[i];
+                    first[i] = 0;
+                    count[i] = 0;
+                    const int lj2 = gChainLast[j];
+                    gChainClosed[j] = strictlyNear(sx[fj], sy[fj], ex[lj2], ey[lj2], far, farY);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Dangling heads: a chain whose end comes back to its second or third segment.
+    for (int c = 1; c <= numply; ++c) {
+        if (first[c] == 0 || gChainClosed[c] || count[c] <= 4) continue;
+        const int s1 = first[c], s2 = link[s1], s3 = s2 > 0 ? link[s2] : -1;
+        const int e = gChainLast[c];
+        if (s2 <= 0 || s3 <= 0) continue;
+        for (int kk = 2; kk <= 3; ++kk) {
+            const int sk = kk == 2 ? s2 : s3;
+            bool fits = strictlyNear(sx[sk], sy[sk], ex[e], ey[e], far, farY);
+            if (!fits && strictlyNear(sx[sk], sy[sk], sx[e], sy[e], far, farY)) {
+                ex[e] = sx[e];
+                ey[e] = sy[e];
+                fits = true;
+            }
+            if (!fits) continue;
+            link[s1] = -1;
+            if (kk == 3) link[s2] = -1;
+            first[c] = sk;
+            count[c] -= kk - 1;
+            gChainClosed[c] = 1;
+            break;
+        }
+    }
+
+    // Ring list: the start points of each chain's segments, in the end-point arrays.
+    gRingCount.assign((size_t)numply + 1, 0);
+    gBoxXmin.resize((size_t)numply + 1);
+    gBoxXmax.resize((size_t)numply + 1);
+    gBoxYmin.resize((size_t)numply + 1);
+    gBoxYmax.resize((size_t)numply + 1);
+    int* ringStart = tables.ringStart;
+    double* area = tables.ringArea;
+    int position = 1;
+    for (int c = 1; c <= numply; ++c) {
+        ringStart[c] = 0;
+        area[c] = 0.0;
+        if (first[c] == 0 || count[c] == 0) continue;
+        ringStart[c] = position;
+        int s = first[c];
+        bool broken = false;
+        for (int m = 1; m <= count[c]; ++m) {
+            if (s < 1 || s > numseg || position > numseg) {
+                broken = true;
+                break;
+            }
+            const double x = sx[s], y = sy[s];
+            ex[position] = x;
+            ey[position] = y;
+            ++position;
+            if (m < count[c]) s = link[s];
+        }
+        if (broken || link[s] != -1) {
+            std::fprintf(stderr, " PLMERG: Internal list format error\n");
+            std::fprintf(stderr, "         Please submit case to QLI\n");
+            iflerr = kPolInternalList;
+            return;
+        }
+        const int n = count[c];
+        gRingCount[c] = n;
+        const double* rx = ex + ringStart[c];
+        const double* ry = ey + ringStart[c];
+        plpare(rx, ry, n, plnull.value, plnull.tolerance, area[c]);
+        auto [xmin, xmax] = std::minmax_element(rx, rx + n);
+        auto [ymin, ymax] = std::minmax_element(ry, ry + n);
+        gBoxXmin[c] = *xmin;
+        gBoxXmax[c] = *xmax;
+        gBoxYmin[c] = *ymin;
+        gBoxYmax[c] = *ymax;
+    }
+
+    // Chains by the left edge of their box, for finding the rings an outer ring may hold.
+    gByBoxX.clear();
+    for (int c = 1; c <= numply; ++c)
+        if (ringStart[c] != 0) gByBoxX.push_back(c);
+    std::sort(gByBoxX.begin(), gByBoxX.end(), [&](int a, int b) {
+        return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
+    });
+
+    // 1 when no point of ring c lies outside ring o.
+    auto noPointOutside = [&](int c, int o) {
+        const double h = (gBoxYmax[o] - gBoxYmin[o]) / 2.0;
+        if (gBoxXmin[c] < gBoxXmin[o] || gBoxXmax[c] > gBoxXmax[o] ||
+            gBoxYmin[c] < gBoxYmin[o] - h || gBoxYmax[c] > gBoxYmax[o] + h)
+            return false;
+        const double* ox = ex + ringStart[o];
+        const double* oy = ey + ringStart[o];
+        for (int m = 0; m < gRingCount[c]; ++m) {
+            int result = 1;
+            plptst(ex[ringStart[c] + m], ey[ringStart[c] + m], ox, oy, gRingCount[o],
+                   plnull.value, plnull.tolerance, xdel, ydel, result);
+            if (result == 1) return false;
+        }
+        return true;
+    };
+    // 1 when some point of ring c lies inside ring o.
+    auto somePointInside = [&](int c, int o) {
+        if (gBoxXmax[c] < gBoxXmin[o] || gBoxXmin[c] > gBoxXmax[o] ||
+            gBoxYmax[c] < gBoxYmin[o] || gBoxYmin[c] > gBoxYmax[o])
+            return false;
+        const double* ox = ex + ringStart[o];
+        const double* oy = ey + ringStart[o];
+        for (int m = 0; m < gRingCount[c]; ++m) {
+            int result = 1;
+            plptst(ex[ringStart[c] + m], ey[ringStart[c] + m], ox, oy, gRingCount[o],
+                   plnull.value, plnull.tolerance, xdel, ydel, result);
+            if (result == -1) return true;
+        }
+        return false;
+    };
+
+    // Output: each outer ring with the holes it takes.
+    double* bx = tables.bufferX;
+    double* by = tables.bufferY;
+    int* inner = tables.innerList;
+    int* holes = tables.holeList;
+    int scanFrom = 1;
+    for (;;) {
+        int outer = 0;
+        for (int c = scanFrom; c <= numply; ++c) {
+            if (ringStart[c] == 0) continue;
+            if (!gChainClosed[c] && area[c] < 0.0005) {
+                ringStart[c] = 0;
+                continue;
+            }
+            if (gChainClosed[c] && area[c] <= 0.0) continue;
+            outer = c;
+            break;
+        }
+        if (outer == 0) break;
+        // Every chain before the outer ring stays unfit to be one.
+        scanFrom = outer + 1;
+        const int n = gRingCount[outer];
+        if (n + 1 > npt) {
+            ringTooLong(n + 1, npt, iflerr);
+            return;
+        }
+        std::copy(ex + ringStart[outer], ex + ringStart[outer] + n, bx);
+        std::copy(ey + ringStart[outer], ey + ringStart[outer] + n, by);
+        bx[n] = bx[0];
+        by[n] = by[0];
+        int buffered = n + 1;
+
+        // Rings that the outer ring holds, in chain order.
+        gCandidates.clear();
+        auto it = std::lower_bound(gByBoxX.begin(), gByBoxX.end(), gBoxXmin[outer],
+                                   [&](int c, double v) { return gBoxXmin[c] < v; });
+        for (; it != gByBoxX.end() && gBoxXmin[*it] <= gBoxXmax[outer]; ++it)
+            if (*it != outer && ringStart[*it] != 0 && area[*it] != 0.0)
+                gCandidates.push_back(*it);
+        std::sort(gCandidates.begin(), gCandidates.end());
+        int innerCount = 0, holeCount = 0;
+        for (int c : gCandidates) {
+            if (!noPointOutside(c, outer)) continue;
+            if (area[c] > 0.0) {
+                inner[++innerCount] = c;
+            } else {
+                holes[++holeCount] = c;
+            }
+        }
+        ringStart[outer] = 0;  // used
+
+        for (int h = 1; h <= holeCount; ++h) {
+            const int c = holes[h];
+            bool belongsToInner = false;
+            for (int i = 1; i <= innerCount && !belongsToInner; ++i)
+                belongsToInner = somePointInside(c, inner[i]);
+            if (belongsToInner) continue;
+            const int m = gRingCount[c];
+            if ((buffered + 1) + m + 2 > npt) {
+                std::fprintf(stderr, " PLMERG: # poly coords (%6d) exceeds max (%6d)\n",
+                             buffered + m + 2, npt);
+                std::fprintf(stderr, "         Work array too small, iflerr=4\n");
+                std::fprintf(stderr, " PLMERG: Error, nout+inegln+2 > idm1\n");
+                std::fprintf(stderr, "         nout=%6d inegln=%6d idm1=%6d\n", buffered, m,
+                             npt);
+                iflerr = kPolRingTooLong;
+                return;
+            }
+            bx[buffered] = plnull.value;
+            by[buffered] = plnull.value;
+            ++buffered;
+            std::copy(ex + ringStart[c], ex + ringStart[c] + m, bx + buffered);
+            std::copy(ey + ringStart[c], ey + ringStart[c] + m, by + buffered);
+            buffered += m;
+            bx[buffered] = ex[ringStart[c]];
+            by[buffered] = ey[ringStart[c]];
+            ++buffered;
+            ringStart[c] = 0;
+        }
+        plyout(bx, by, buffered, out, iflerr);
+        if (iflerr) return;
+    }
+}

@@ -1,0 +1,135 @@
+// Internal stages of the polygon Boolean library: the state blocks, the strip index and
+// point tests, the intersections and visibility passes, the segment store and the chaining.
+// Only the library and its tests include this header; callers use pol/pol.h.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "pol/pol.h"
+
+// ---------------------------------------------------------------------------- state blocks
+struct PolNullBlock {
+    double value = -999.0;
+    double tolerance = 0.01;
+};
+struct PolRangeBlock {
+    double originX = 0.0, originY = 0.0;
+    double a[4] = {0, 0, 0, 0};  // x min, x max, y min, y max of A (translated)
+    double b[4] = {0, 0, 0, 0};  // the same for B
+};
+struct PolDeltaBlock {
+    double xdel = 0.0, ydel = 0.0;
+};
+struct PolSizeBlock {
+    int npt = 0;            // segments in the store; points of one chain or output polygon
+    int stripCapacity = 0;  // entries of the strip index
+    int nplmax = 0;         // chains
+    int numseg = 0;         // segments in the store
+};
+struct PolStripBlock {
+    double width = 0.0;
+    int count = 0;
+};
+
+extern PolNullBlock plnull;
+extern PolRangeBlock plrang;
+extern PolDeltaBlock pldels;
+extern PolSizeBlock plsize;
+extern PolStripBlock qlplst;
+extern int gPolMessageLevel;
+extern int gPolExtraPoints;
+
+constexpr int kPolMaxStrips = 50;
+constexpr int kPolMaxIntersections = 1000;
+
+// ---------------------------------------------------------------------------- strip index
+// Views into the integer work array; entries are numbered from 1 (index 0 unused).
+struct StripIndex {
+    int* heads = nullptr;   // kPolMaxStrips entries, 0 = none
+    int* next = nullptr;    // capacity + 1 entries
+    int* first = nullptr;   // first vertex (0-based point index of Q)
+    int* second = nullptr;  // second vertex
+    int capacity = 0;
+};
+
+// Strip number (1-based) of x in the current strip index, clamped to its strip count.
+int polStripOf(double x, double xmin);
+// Builds the strip index of Q; iflerr 10 when its entries do not fit.
+void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxmax,
+            int& iflerr, StripIndex& index);
+// Tests a point through Q's strip index: -1 inside, 1 outside, 0 on the boundary.
+void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, double xdel,
+            double ydel, double qxmin, double qxmax, int& result, const StripIndex& index);
+
+// ---------------------------------------------------------------------------- segment store
+// Four coordinate arrays of `capacity` segments each, numbered from 1 (index 0 unused).
+struct SegmentStore {
+    double* x1 = nullptr;
+    double* y1 = nullptr;
+    double* x2 = nullptr;
+    double* y2 = nullptr;
+    int capacity = 0;
+};
+
+// Adds the piece (xa, ya)-(xb, yb) with its visibility code, reconciling boundary pieces
+// (code 0) with what the store holds. iflerr 9 when the store is full.
+void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentStore& store,
+            int& iflerr);
+
+// ---------------------------------------------------------------------------- intersections
+// Intersects P1-P2 with P3-P4: code 0 none, 1 one point (x, y), 2 collinear.
+void plsint(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+            double y4, int& code, double& x, double& y);
+
+// The polygon Q with its strip index, as the visibility passes see it.
+struct PolygonView {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    int n = 0;
+    double xmin = 0.0, xmax = 0.0;
+    StripIndex* index = nullptr;
+};
+
+// Intersections of one edge with Q, appended to (ix, iy) from `count`, at most `maxCount`.
+void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+            double* iy, int& count, int maxCount, int& iflerr);
+// Cuts one edge at Q, classifies its pieces and stores the wanted ones. The end point may be
+// replaced by a merged intersection point.
+void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,
+            SegmentStore& store, int& iflerr);
+// Walks every ring of P against Q (whose strip index is built first).
+void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView& q, int reverse,
+            SegmentStore& store, int& iflerr);
+
+// ---------------------------------------------------------------------------- chaining
+// The output arrays of one operation.
+struct PolOutput {
+    int* count = nullptr;
+    int* starts = nullptr;  // iptarr
+    int startsSize = 0;
+    double* x = nullptr;
+    double* y = nullptr;
+    int size = 0;
+};
+
+// Appends one polygon of n points.
+void plyout(const double* x, const double* y, int n, PolOutput& out, int& iflerr);
+
+// The chaining tables: integer views carved from iwk, doubles held by the library.
+struct ChainTables {
+    int* link = nullptr;       // npt + 1
+    int* first = nullptr;      // nplmax + 1
+    int* count = nullptr;      // nplmax + 1
+    int* ringStart = nullptr;  // nplmax + 1
+    int* innerList = nullptr;  // nplmax + 1
+    int* holeList = nullptr;   // nplmax + 1
+    double* ringArea = nullptr;  // nplmax + 1
+    double* bufferX = nullptr;   // npt + 1
+    double* bufferY = nullptr;
+};
+
+// Links the stored segments into rings, sorts them into outer rings and holes and writes
+// them out.
+void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,
+            int& iflerr);

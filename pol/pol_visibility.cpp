@@ -1,0 +1,208 @@
+// Intersections and visibility: every edge of one polygon is cut where it meets the other
+// polygon, each piece is classified by its midpoint (inside, outside, on the boundary), and
+// the wanted pieces go to the segment store.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "pol/pol_internal.h"
+
+namespace {
+// Intersection list of the edge being cut: the intersections plus the edge's end points.
+double gCutX[kPolMaxIntersections];
+double gCutY[kPolMaxIntersections];
+
+void tooManyIntersections(const char* routine, int& iflerr) {
+    std::fprintf(stderr, "%s: max of %4d intersections in 1 seg exceeded\n", routine,
+                 kPolMaxIntersections);
+    iflerr = kPolTooManyIntersections;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------- two segments
+void plsint(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+            double y4, int& code, double& x, double& y) {
+    code = 0;
+    const double ex = 1e-10 * std::max({std::fabs(x1), std::fabs(x2), std::fabs(x3), std::fabs(x4)});
+    const double ey = 1e-10 * std::max({std::fabs(y1), std::fabs(y2), std::fabs(y3), std::fabs(y4)});
+    const double e = ex + ey;
+    if (e == 0.0) return;
+    const double d1x = x2 - x1, d1y = y2 - y1, l1 = std::fabs(d1x) + std::fabs(d1y);
+    if (l1 <= e) return;
+    const double d2x = x4 - x3, d2y = y4 - y3, l2 = std::fabs(d2x) + std::fabs(d2y);
+    if (l2 <= e) return;
+
+    // The parameter runs along the shorter segment.
+    double sx, sy, sdx, sdy, sl, lx, ly, ldx, ldy, ll;
+    if (l1 / l2 > 1.0) {
+        sx = x3, sy = y3, sdx = d2x, sdy = d2y, sl = l2;
+        lx = x1, ly = y1, ldx = d1x, ldy = d1y, ll = l1;
+    } else {
+        sx = x1, sy = y1, sdx = d1x, sdy = d1y, sl = l1;
+        lx = x3, ly = y3, ldx = d2x, ldy = d2y, ll = l2;
+    }
+    const double c1 = ldx * (sy - ly) - ldy * (sx - lx);
+    const double c2 = ldx * (sy + sdy - ly) - ldy * (sx + sdx - lx);
+    if (std::fabs(c1) <= ll * e && std::fabs(c2) < ll * e) {
+        code = 2;
+        return;
+    }
+    const double den = sdx * ldy - sdy * ldx;
+    if (den == 0.0) return;
+    const double s = l1 * l2 / std::fabs(den);
+    double t = c1 / den;
+    const double tolerance = e * s / sl;
+    if (!(-tolerance < t && t < 1.0 + tolerance)) return;
+    t = std::clamp(t, 0.0, 1.0);
+    double px = sx + t * sdx, py = sy + t * sdy;
+    const double tx = ex * s, ty = ey * s;
+    const double lxmin = std::min(lx, lx + ldx), lxmax = std::max(lx, lx + ldx);
+    const double lymin = std::min(ly, ly + ldy), lymax = std::max(ly, ly + ldy);
+    if (px < lxmin - tx || px > lxmax + tx || py < lymin - ty || py > lymax + ty) return;
+    px = std::clamp(px, lxmin, lxmax);
+    py = std::clamp(py, lymin, lymax);
+    if (s >= 200.0) {
+        // Nearly parallel: the point must also lie on the short segment.
+        const double sxmin = std::min(sx, sx + sdx), sxmax = std::max(sx, sx + sdx);
+        const double symin = std::min(sy, sy + sdy), symax = std::max(sy, sy + sdy);
+        if (px < sxmin - ex || px > sxmax + ex || py < symin - ey || py > symax + ey) return;
+    }
+    code = 1;
+    x = px;
+    y = py;
+}
+
+// ---------------------------------------------------------------------------- one edge
+void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+            double* iy, int& count, int maxCount, int& iflerr) {
+    if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
+    int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
+    if (s1 > s2) std::swap(s1, s2);
+    const StripIndex& index = *q.index;
+    auto append = [&](double x, double y) {
+        if (count >= maxCount) {
+            tooManyIntersections("PLINTR", iflerr);
+            return false;
+        }
+        ix[count] = x;
+        iy[count] = y;
+        ++count;
+        return true;
+    };
+    const bool alongY = std::fabs(x1 - x2) < std::fabs(y1 - y2);
+    const double low = alongY ? std::min(y1, y2) : std::min(x1, x2);
+    const double high = alongY ? std::max(y1, y2) : std::max(x1, x2);
+    for (int s = s1; s <= s2; ++s) {
+        for (int e = index.heads[s - 1]; e != 0; e = index.next[e]) {
+            const int a = index.first[e], b = index.second[e];
+            int code = 0;
+            double x = 0.0, y = 0.0;
+            plsint(x1, y1, x2, y2, q.x[a], q.y[a], q.x[b], q.y[b], code, x, y);
+            if (code == 1) {
+                if (!append(x, y)) return;
+            } else if (code == 2) {
+                for (int v : {a, b}) {
+                    double c = alongY ? q.y[v] : q.x[v];
+                    if (c >= low && c <= high && !append(q.x[v], q.y[v])) return;
+                }
+            }
+        }
+    }
+}
+
+void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,
+            SegmentStore& store, int& iflerr) {
+    if (plisnl(x1) || plisnl(x2)) return;
+    int count = 0;
+    plintr(x1, y1, x2, y2, q, gCutX, gCutY, count, kPolMaxIntersections, iflerr);
+    if (iflerr) return;
+    if (count + 2 > kPolMaxIntersections) {
+        tooManyIntersections("PLVSEG", iflerr);
+        return;
+    }
+    gCutX[count] = x1;
+    gCutY[count] = y1;
+    gCutX[count + 1] = x2;
+    gCutY[count + 1] = y2;
+    count += 2;
+
+    // Sort along the edge's longer extent, in the edge's direction (stable).
+    int order[kPolMaxIntersections];
+    for (int i = 0; i < count; ++i) order[i] = i;
+    const bool alongX = std::fabs(y1 - y2) <= std::fabs(x1 - x2);
+    const double* key = alongX ? gCutX : gCutY;
+    const bool ascending = alongX ? (x2 >= x1) : (y2 >= y1);
+    std::stable_sort(order, order + count, [&](int a, int b) {
+        return ascending ? key[a] < key[b] : key[a] > key[b];
+    });
+    double px[kPolMaxIntersections], py[kPolMaxIntersections];
+    int m = 0;
+    for (int i = 0; i < count; ++i) {
+        double x = gCutX[order[i]], y = gCutY[order[i]];
+        if (m > 0) {
+            double d = std::hypot(x - px[m - 1], y - py[m - 1]);
+            double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(px[m - 1]),
+                                     std::fabs(py[m - 1])});
+            if (d == 0.0 || d < 1e-12 * scale) continue;
+        }
+        px[m] = x;
+        py[m] = y;
+        ++m;
+    }
+    if (m < 2) return;
+    x1 = px[m - 2];
+    y1 = py[m - 2];
+    x2 = px[m - 1];
+    y2 = py[m - 1];
+
+    for (int j = 1; j < m; ++j) {
+        double mx = (px[j - 1] + px[j]) / 2.0, my = (py[j - 1] + py[j]) / 2.0;
+        int result = 1;
+        plptsj(mx, my, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result,
+               *q.index);
+        if (result == wanted || result == 0) {
+            plsadd(px[j - 1], py[j - 1], px[j], py[j], result, store, iflerr);
+            if (iflerr) return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- one polygon
+void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView& q, int reverse,
+            SegmentStore& store, int& iflerr) {
+    iflerr = 0;
+    plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
+    if (iflerr) return;
+    int start = 0;
+    bool firstRing = true;
+    while (start < pn) {
+        int end = start;
+        while (end < pn && !plisnl(px[end])) ++end;
+        const int last = end - 1;
+        const int length = last - start + 1;
+        if (length >= 2) {
+            double area = 0.0;
+            plpare(px + start, py + start, length, plnull.value, plnull.tolerance, area);
+            bool forward = (area >= 0 && firstRing) || (area < 0 && !firstRing);
+            if (reverse == 1) forward = !forward;
+            auto pointAt = [&](int i) { return forward ? start + i : last - i; };
+            const double fx = px[pointAt(0)], fy = py[pointAt(0)];
+            double cx = fx, cy = fy;
+            for (int i = 1; i < length; ++i) {
+                double sx = cx, sy = cy, ex = px[pointAt(i)], ey = py[pointAt(i)];
+                plvseg(sx, sy, ex, ey, q, wanted, store, iflerr);
+                if (iflerr) return;
+                cx = ex;
+                cy = ey;
+            }
+            if (cx != fx || cy != fy) {
+                double ex = fx, ey = fy;
+                plvseg(cx, cy, ex, ey, q, wanted, store, iflerr);
+                if (iflerr) return;
+            }
+        }
+        firstRing = false;
+        start = last + 2;
+        if (start >= pn - 1) break;
+    }
+}
