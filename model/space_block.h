@@ -34,8 +34,7 @@ int SpaceWr(const Space* space, FILE* file);
 int SpaceWrOld(const Space* space, FILE* file);
 // Reads a block: the kind word (stored through kind when given), then the form it names.
 // kSpaceRdOk, kSpaceRdUnknown for an unknown kind word or geometry code (nothing more read),
-// or kSpaceRdTruncated for a short read. On failure the Space holds no partial values from
-// the block beyond what the setters already set; callers must not use it.
+// or kSpaceRdTruncated for a short read. On failure the Space is left as it was.
 int SpaceRd(Space* space, FILE* file, int* kind);
 
 // The parts, for writers that assemble a block themselves. Writers return the bytes written
