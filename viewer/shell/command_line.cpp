@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/sv_alloc.h"
+#include "platform/dialogs.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/versions.h"
@@ -26,11 +27,11 @@ std::string gTempDir;
 namespace {
 
 // A message box of the start: no window exists yet, so only the title, the text and OK.
-// Until the platform's message boxes are wired in, the box is written as "title: text" on
-// standard error, the form the non-interactive boxes take.
+// A message box of the start: no window exists yet, so only the title, the text and OK.
+// Errors get the error icon.
 void showBox(const char* title, const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", title, text.c_str());
-    std::fflush(stderr);
+    PlatformBoxIcon icon = std::strcmp(title, "Error") == 0 ? kIconError : kIconInformation;
+    platformMessageBox(title, text.c_str(), kBoxOk, icon);
 }
 
 // A usage line on standard output, as the console-style options report.
@@ -134,8 +135,9 @@ void setTempDirectory() {
     // The drive root of the original has no counterpart here: TMPDIR, then /tmp.
     if (choice == nullptr || choice[0] == '\0') choice = std::getenv("TMPDIR");
     if (choice == nullptr || choice[0] == '\0') choice = "/tmp";
-    gTempDir = choice;
-    if (!isWritableDirectory(gTempDir.c_str())) gTempDir = gCurrentDir;
+    // Kept absolute: a relative name would point elsewhere after -dir or a directory change.
+    gTempDir = getAbsoluteDirectory(gCurrentDir.c_str(), choice);
+    if (gTempDir.empty() || !isWritableDirectory(gTempDir.c_str())) gTempDir = gCurrentDir;
     if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
 }
 

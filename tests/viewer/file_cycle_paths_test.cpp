@@ -1,0 +1,128 @@
+// Path and file routines used by the file cycle and the loaders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "viewer/shell/file_utils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startDir_ = fs::current_path();
+        char pattern[] = "/tmp/quarry_paths_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = fs::canonical(pattern);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(startDir_);
+        std::error_code error;
+        fs::remove_all(dir_, error);
+    }
+    fs::path startDir_;
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST(Paths, KindsOfNames) {
+    struct Case {
+        const char* path;
+        int fileType;
+        int primaryType;
+    };
+    const Case cases[] = {
+        {"m.faces", 38, 38},       {"m.ENC.FACES", 35, 38}, {"g.2grd", 1, 1},   {"g.3GRD", 6, 6},
+        {"d.dat", 25, 25},         {"w.path", 69, 25},      {"p.pdat", 71, 25}, {"l.dlist", 29, 25},
+        {"v.vue", 106, 25},        {"s.script", 80, 25},    {"a.ann", 14, 25},  {"noext", 0, 25},
+        {"x.unsliced.faces", 38, 38}, {"i.imreg", 53, 25},  {"t.tiff", 93, 25}, {"dir.dat/x", 0, 25},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(getFileType(c.path), c.fileType) << "getFileType(" << c.path << ")";
+        EXPECT_EQ(getPrimaryType(c.path), c.primaryType) << "getPrimaryType(" << c.path << ")";
+    }
+    EXPECT_EQ(getPrimaryType(nullptr), 0);
+    EXPECT_EQ(getFileType(nullptr), 0);
+    EXPECT_STREQ(getVueExtension(1), ".2gvue");
+    EXPECT_STREQ(getVueExtension(6), ".3gvue");
+    EXPECT_STREQ(getVueExtension(25), ".dvue");
+    EXPECT_STREQ(getVueExtension(38), ".vue");
+    EXPECT_EQ(hasExtension("*.dat", "A.DAT"), 1);
+    EXPECT_EQ(hasExtension("*.dat", "dat"), 0);
+}
+
+TEST(Paths, BaseNameAcceptsBothSeparators) {
+    EXPECT_STREQ(getBaseName("a\\b/c.dat"), "c.dat");
+    EXPECT_STREQ(getBaseName("a/b\\c.dat"), "b\\c.dat") << "'/' is looked for first";
+    EXPECT_STREQ(getBaseName("C:\\data\\m.faces"), "m.faces");
+    EXPECT_STREQ(getBaseName("plain.dat"), "plain.dat");
+    EXPECT_STREQ(getBaseName("dir/"), "");
+    EXPECT_STREQ(getBaseName(static_cast<const char*>(nullptr)), "");
+}
+
+TEST_F(PathsTest, DirectoriesAndIdentity) {
+    fs::create_directories(dir_ / "data" / "sub");
+    std::ofstream(dir_ / "data" / "A.dat") << "1\n";
+    std::ofstream(dir_ / "data" / "a.dat") << "2\n";
+    EXPECT_EQ(getAbsoluteDirectory(nullptr, "data"), (dir_ / "data").string());
+    EXPECT_EQ(getAbsoluteDirectory((dir_ / "data").c_str(), "sub/.."), (dir_ / "data").string());
+    EXPECT_EQ(getAbsoluteDirectory(nullptr, "missing"), "");
+    EXPECT_EQ(getDirectoryPart("data/sub/x.dat"), (dir_ / "data" / "sub").string());
+    EXPECT_EQ(getDirectoryPart("x.dat"), dir_.string());
+    EXPECT_EQ(getDirectoryPart("data\\x.dat"), (dir_ / "data").string()) << "a backslash separates too";
+    EXPECT_EQ(joinPath("data/", "q/r.dat"), (dir_ / "data" / "r.dat").string());
+    EXPECT_EQ(joinPath("/", "r.dat"), "/r.dat");
+
+    EXPECT_EQ(isSamePath("data/A.dat", "./data/sub/../A.dat"), 1);
+    EXPECT_EQ(isSamePath("data/A.dat", "data/a.dat"), 0) << "case-sensitive names";
+    EXPECT_EQ(isSamePath("/gone/a.dat", "a.dat"), 0) << "a missing directory is not the current one";
+    EXPECT_EQ(isSamePath("data/a.dat", nullptr), 0);
+    EXPECT_EQ(isSameDirectory("data", "data/sub/.."), 1);
+    EXPECT_EQ(isSameDirectory("data", "data/sub"), 0);
+}
+
+TEST_F(PathsTest, FilesMovesAndWrites) {
+    EXPECT_EQ(isWritableDirectory(dir_.c_str()), 1);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "the probe file is removed";
+    EXPECT_EQ(isWritableDirectory("missing"), 0);
+    EXPECT_EQ(fs::current_path(), dir_);
+
+    std::ofstream("from.txt") << "new\n";
+    std::ofstream("to.txt") << "old\n";
+    EXPECT_EQ(moveFileReplacing("from.txt", "to.txt"), 1);
+    EXPECT_FALSE(fs::exists("from.txt"));
+    std::ifstream moved("to.txt");
+    std::string line;
+    std::getline(moved, line);
+    EXPECT_EQ(line, "new");
+    EXPECT_EQ(moveFileReplacing("nothing.txt", "to.txt"), 0);
+
+    std::time_t time = 0;
+    EXPECT_EQ(getFileTime("to.txt", &time), 1);
+    EXPECT_GT(time, 0);
+    EXPECT_EQ(getFileTime("nothing.txt", &time), 0);
+
+    EXPECT_EQ(writeFileReplacing("out.txt", "text\n"), 1);
+    EXPECT_EQ(writeFileReplacing("no/dir/out.txt", "text\n"), 0);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 2) << "no temporary file is left behind";
+
+    fs::create_directories("tree/a/b");
+    std::ofstream("tree/f.txt") << "x";
+    std::ofstream("tree/a/b/g.txt") << "x";
+    EXPECT_EQ(removeDirFiles("tree"), 1);
+    EXPECT_TRUE(fs::is_empty("tree"));
+    EXPECT_EQ(removeDir("tree"), 1);
+    EXPECT_FALSE(fs::exists("tree"));
+    EXPECT_EQ(removeDir("tree"), 0);
+}
