@@ -1,0 +1,352 @@
+// Messages without a window: the slots, the line splitting, wrapping, fitting and placing,
+// the prompt-line rules, the file-access checks and their error texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Ten pixels per character: easy widths for the layout rules.
+int tenPerCharacter(const std::string& text) { return static_cast<int>(text.size()) * 10; }
+
+// A temporary directory removed at the end of the test.
+class TempDir {
+public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quarry-messages-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    path_ = mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+  }
+  ~TempDir() {
+    std::error_code error;
+    if (!path_.empty()) {
+      fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+      fs::remove_all(path_, error);
+    }
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+}
+
+// Runs a test body with a log file in place, so that what the message box shows can be
+// read back (the log gets every shown message).
+class MessagesWithLog : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearMessages();
+    logPath_ = dir_.file("log.txt");
+    previous_ = gLog;
+    gLog = new LogFile(logPath_.c_str());
+  }
+  void TearDown() override {
+    delete gLog;
+    gLog = previous_;
+    clearMessages();
+  }
+  std::string logText() const { return readAll(logPath_); }
+
+  TempDir dir_;
+  std::string logPath_;
+  LogFile* previous_ = nullptr;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- slots
+
+TEST_F(MessagesWithLog, ShowsOnlyTheHighestFilledSlotAndEmptiesAll) {
+  const char* copy = postMessage(1, "first slot text", 1);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_STREQ(copy, "first slot text");
+  postMessage(0, "third slot text~second line", 3);
+  EXPECT_TRUE(hasPendingMessage());
+  EXPECT_EQ(gMessageSlots[2].kind, 0);
+  EXPECT_EQ(gMessageSlots[0].kind, 1);
+
+  postMessage(0, nullptr, 0);
+  std::string shown = logText();
+  EXPECT_NE(shown.find("third slot text\nsecond line"), std::string::npos)
+      << "slot 3 should be shown, '~' as a line break; log was: " << shown;
+  EXPECT_EQ(shown.find("first slot text"), std::string::npos)
+      << "slot 1 must not be shown; log was: " << shown;
+  EXPECT_FALSE(hasPendingMessage()) << "showing must empty every slot";
+
+  // Showing again with empty slots shows nothing.
+  postMessage(0, nullptr, 0);
+  EXPECT_EQ(logText(), shown);
+}
+
+TEST_F(MessagesWithLog, SlotNumbersOutsideOneToThreeAreIgnored) {
+  for (int slot : {0, 4, -1}) {
+    EXPECT_EQ(postMessage(1, "stray", slot), nullptr) << "slot " << slot;
+  }
+  EXPECT_FALSE(hasPendingMessage());
+  postMessage(1, "two", 2);
+  postMessage(1, "two again", 2);
+  EXPECT_EQ(gMessageSlots[1].text, "two again") << "a slot keeps the latest text";
+  gMenuActionState = -998;
+  clearMessages();
+  EXPECT_FALSE(hasPendingMessage());
+  EXPECT_EQ(gMenuActionState, -1);
+}
+
+// ---------------------------------------------------------------- prompt line
+
+namespace {
+int gPromptSourceCalls = 0;
+int promptSourceGivingHelp(std::string* prompt) {
+  ++gPromptSourceCalls;
+  *prompt = "Help prompt of the element";
+  return 1;
+}
+}  // namespace
+
+TEST_F(MessagesWithLog, PromptLineFollowsTheSlotsAndTheActionState) {
+  setMenuPromptSource(promptSourceGivingHelp);
+  gCommandLine.menuShown = true;
+
+  // A filled slot keeps the box as it is.
+  postMessage(1, "pending", 1);
+  gPromptSourceCalls = 0;
+  showPrompt(0, "");
+  showPrompt(1, "given text");
+  EXPECT_EQ(gPromptSourceCalls, 0);
+  EXPECT_EQ(logText().find("given text"), std::string::npos) << logText();
+  EXPECT_EQ(gMenuActionState, -1);
+  clearMessages();
+
+  // -999 suppresses the next prompt only.
+  gMenuActionState = -999;
+  showPrompt(0, "suppressed text");
+  EXPECT_EQ(logText().find("suppressed text"), std::string::npos);
+  EXPECT_EQ(gMenuActionState, -1);
+
+  // An empty text asks the menu system for the element's prompt.
+  showPrompt(0, "");
+  EXPECT_EQ(gPromptSourceCalls, 1);
+  EXPECT_NE(logText().find("Help prompt of the element"), std::string::npos) << logText();
+
+  // Without the menu panel only forced prompts show.
+  gCommandLine.menuShown = false;
+  showPrompt(0, "unforced text");
+  showPrompt(1, "forced text");
+  EXPECT_EQ(logText().find("unforced text"), std::string::npos);
+  EXPECT_NE(logText().find("forced text"), std::string::npos);
+  gCommandLine.menuShown = true;
+  setMenuPromptSource(nullptr);
+}
+
+// ---------------------------------------------------------------- splitting and wrapping
+
+TEST(MessageLayout, SplitsAtTildesIntoAtMostFiveLines) {
+  struct Case { std::string text; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"one line", {"one line"}},
+      {"a~b", {"a", "b"}},
+      {"a~b~c~d~e~f", {"a", "b", "c", "d", "e~f"}},
+      {"first\nsecond", {"first", "second"}},
+      {"x~", {"x", ""}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    int count = splitMessageLines(c.text, &lines);
+    EXPECT_EQ(count, static_cast<int>(c.lines.size())) << "\"" << c.text << "\"";
+    EXPECT_EQ(lines, c.lines) << "\"" << c.text << "\"";
+  }
+  // A text longer than 999 characters is cut there.
+  std::vector<std::string> lines;
+  splitMessageLines(std::string(1500, 'm'), &lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), kMaxMessageLength);
+}
+
+TEST(MessageLayout, WrapsALongLineAtBlanksIntoAtMostFourLines) {
+  struct Case { std::string text; int width; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"short", 100, {"short"}},
+      {"aaaa bbbb cccc", 100, {"aaaa bbbb", "cccc"}},
+      {"aaaa bbbb cccc", 90, {"aaaa bbbb", "cccc"}},
+      {"aaaa bbbb cccc", 80, {"aaaa", "bbbb", "cccc"}},
+      {"aaaa   bbbb", 60, {"aaaa", "bbbb"}},
+      // The first word alone is too wide: break at the first blank all the same.
+      {"toolongword next", 50, {"toolongword", "next"}},
+      // No blank: nothing to break at.
+      {"unbreakable", 50, {"unbreakable"}},
+      // The fourth line keeps the rest, however wide.
+      {"aa bb cc dd ee ff", 20, {"aa", "bb", "cc", "dd ee ff"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    int count = wrapMessageLine(c.text, c.width, &lines, tenPerCharacter);
+    EXPECT_EQ(count, static_cast<int>(c.lines.size())) << "\"" << c.text << "\" in " << c.width;
+    EXPECT_EQ(lines, c.lines) << "\"" << c.text << "\" in " << c.width;
+  }
+}
+
+TEST(MessageLayout, WrapsWithTheMessageFontToTheBoxWidth) {
+  const std::string text =
+      "The selected file could not be read because its header names an unknown grid kind";
+  const int width = 300 - 14;
+  std::vector<std::string> lines;
+  int count = wrapMessageLine(text, width, &lines);
+  ASSERT_GE(count, 2) << "a line of " << measureMessageText(text) << " px must wrap";
+  EXPECT_LE(count, kMaxWrappedLines);
+  std::string joined;
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 < count) {
+      EXPECT_LE(measureMessageText(lines[i]), width) << lines[i];
+    }
+    joined += (i ? " " : "") + lines[i];
+  }
+  EXPECT_EQ(joined, text) << "wrapping must keep every word";
+}
+
+TEST(MessageLayout, FitsTextWithALeadingEllipsis) {
+  struct Case { std::string text; int width; std::string fitted; };
+  const Case cases[] = {
+      {"short.dat", 100, "short.dat"},
+      {"exactly10c", 100, "exactly10c"},
+      {"/data/models/field.faces", 100, "...d.faces"},
+      {"abcdef", 30, "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitTextWithEllipsis(c.text, c.width, tenPerCharacter), c.fitted)
+        << "\"" << c.text << "\" in " << c.width;
+  }
+}
+
+TEST(MessageLayout, PlacesLinesOnTheirBaselinesAndCentresThem) {
+  const std::vector<std::vector<int>> baselines = {
+      {939}, {945, 926}, {951, 932, 913}, {953, 935, 917, 899}, {957, 939, 921, 903, 885}};
+  const std::string texts[] = {"a", "a~b", "a~b~c", "a~b~c~d", "a~b~c~d~e"};
+  for (int n = 1; n <= 5; ++n) {
+    MessageLayout layout = layoutMessage(texts[n - 1], 310, 1.0f, tenPerCharacter);
+    EXPECT_EQ(layout.lines.size(), static_cast<size_t>(n));
+    EXPECT_EQ(layout.baselines, baselines[n - 1]) << n << " lines";
+  }
+  // Widest line 100 px in a 310 px window at scale 1: offset 105, x = 1075.
+  EXPECT_EQ(layoutMessage("0123456789~ab", 310, 1.0f, tenPerCharacter).x, 1075);
+  // Scale 2 halves the offset: (620 - 100) / 2 / 2 = 130.
+  EXPECT_EQ(layoutMessage("0123456789", 620, 2.0f, tenPerCharacter).x, 1100);
+  // A line that nearly fills the box: offset below 5 gives 975.
+  EXPECT_EQ(layoutMessage(std::string(31, 'w') + "~x", 310, 1.0f, tenPerCharacter).x, 975);
+  // One long line is wrapped to the window width less 14.
+  MessageLayout wrapped = layoutMessage(std::string(20, 'a') + " " + std::string(20, 'b') +
+                                            " " + std::string(20, 'c'),
+                                        310, 1.0f, tenPerCharacter);
+  EXPECT_EQ(wrapped.lines.size(), 3u);
+  EXPECT_EQ(wrapped.baselines, baselines[2]);
+}
+
+// ---------------------------------------------------------------- platform and files
+
+TEST(MessagesPlatform, IsPlatformComparesAPrefixOfThisPlatformsName) {
+  struct Case { const char* name; bool expected; };
+  const Case cases[] = {{"Linux", true}, {"Li", true}, {"Linuxes", false},
+                        {"MSWindows", false}, {"Silicon Graphics", false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPlatform(c.name), c.expected) << (c.name ? c.name : "(null)");
+  }
+}
+
+TEST(MessagesFileAccess, ChecksTheNamedModes) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string readable = dir.file("readable.dat");
+  writeFile(readable, "1 2 3\n");
+  std::string missing = dir.file("missing.dat");
+  std::string inMissingDir = dir.file("no/such/dir/new.dat");
+
+  struct Case { std::string path; const char* modes; int expected; };
+  const Case cases[] = {
+      {missing, "rf", 0},
+      {readable, "rf", 257},
+      {readable, "f", 1},
+      {readable, "r", 256},
+      {readable, "w", 16},
+      {readable, "x", 4096},
+      {readable, "xrwf", 4096 + 256 + 16 + 1},
+      {missing, "w", 16},
+      {missing, "x", 0},
+      {inMissingDir, "w", 0},
+      {readable, "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(checkFileAccess(c.path.c_str(), c.modes), c.expected)
+        << c.path << " with \"" << c.modes << "\"";
+  }
+  EXPECT_FALSE(fs::exists(missing)) << "the write test must remove the file it made";
+  EXPECT_EQ(readAll(readable), "1 2 3\n") << "the write test must not change a file";
+}
+
+TEST(MessagesFileAccess, RefusesWhatPermissionsForbid) {
+  TempDir dir;
+  std::string locked = dir.file("locked.dat");
+  writeFile(locked, "x");
+  fs::permissions(locked, fs::perms::none);
+  if (FILE* probe = std::fopen(locked.c_str(), "rb")) {
+    std::fclose(probe);
+    GTEST_SKIP() << "running with privileges that ignore file permissions";
+  }
+  EXPECT_EQ(checkFileAccess(locked.c_str(), "rwxf"), 1);
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(checkFileAccess(dir.file("new.dat").c_str(), "w"), 0)
+      << "no file can be made in a read-only directory";
+}
+
+TEST(MessagesFileAccess, WithoutAPathTestsTheCurrentDirectory) {
+  TempDir dir;
+  fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  EXPECT_EQ(checkFileAccess(nullptr, "w"), 16);
+  EXPECT_EQ(checkFileAccess(nullptr, "rfx"), 0) << "only w has a meaning without a path";
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "the probe file must be removed";
+  fs::current_path(previous);
+}
+
+TEST(MessagesFileAccess, ErrorTextsNameTheFirstFailingMode) {
+  struct Case { const char* path; const char* modes; std::string text; };
+  const Case cases[] = {
+      {"/data/x/model.faces", "rf",
+       "Error: \"model.faces\"~cannot be found in~specified directory."},
+      {"/data/x/model.faces", "r",
+       "Error: \"model.faces\"~does not have read~permission."},
+      {"out.vue", "w", "Error: \"out.vue\"~does not have write~permission."},
+      {nullptr, "w", "Error: Directory does not~have write permission."},
+      {nullptr, "fr", ""},
+      {"model.faces", "x", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accessErrorText(c.path, c.modes), c.text)
+        << (c.path ? c.path : "(null)") << " with \"" << c.modes << "\"";
+  }
+}

@@ -1,0 +1,323 @@
+#include "viewer/shell/messages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data/sv_alloc.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+
+// ---------------------------------------------------------------- state
+
+MessageSlot gMessageSlots[3];
+int gMenuActionState = -1;
+
+namespace {
+
+bool gHasLastMessage = false;
+std::string gLastMessage;
+MenuPromptSource gMenuPromptSource = nullptr;
+MenuStatusBoxPainter gMenuStatusBoxPainter = nullptr;
+
+// Message font and the text colour in the menu window.
+constexpr int kMessageFont = 4;
+constexpr int kMessageColor[3] = {110, 0, 0};
+
+}  // namespace
+
+void setMenuPromptSource(MenuPromptSource source) { gMenuPromptSource = source; }
+void setMenuStatusBoxPainter(MenuStatusBoxPainter painter) { gMenuStatusBoxPainter = painter; }
+
+// ---------------------------------------------------------------- slots
+
+const char* postMessage(int kind, const char* text, int slot) {
+  if (text) {
+    if (slot < 1 || slot > 3) return nullptr;
+    MessageSlot& target = gMessageSlots[slot - 1];
+    target.filled = true;
+    target.text = text;
+    target.kind = kind;
+    return target.text.c_str();
+  }
+  for (int index = 2; index >= 0; --index) {
+    if (!gMessageSlots[index].filled) continue;
+    // Copied first: showing may post again (the log, a prompt), and the slots are emptied.
+    std::string shown = gMessageSlots[index].text;
+    int shownKind = gMessageSlots[index].kind;
+    for (MessageSlot& each : gMessageSlots) each = MessageSlot();
+    showMessageBox(shown, shownKind);
+    return nullptr;
+  }
+  for (MessageSlot& each : gMessageSlots) each = MessageSlot();
+  return nullptr;
+}
+
+bool hasPendingMessage() {
+  for (const MessageSlot& slot : gMessageSlots) {
+    if (slot.filled) return true;
+  }
+  return false;
+}
+
+void clearMessages() {
+  for (MessageSlot& slot : gMessageSlots) slot = MessageSlot();
+  gMenuActionState = -1;
+}
+
+// ---------------------------------------------------------------- layout
+
+int measureMessageText(const std::string& text) {
+  return measureTextInFont(kMessageFont, text);
+}
+
+int splitMessageLines(const std::string& text, std::vector<std::string>* lines) {
+  lines->clear();
+  std::string rest = text.substr(0, kMaxMessageLength);
+  while (static_cast<int>(lines->size()) < kMaxMessageLines - 1) {
+    size_t end = rest.find('~');
+    if (end == std::string::npos) end = rest.find('\n');
+    if (end == std::string::npos) break;
+    lines->push_back(rest.substr(0, end));
+    rest.erase(0, end + 1);
+  }
+  lines->push_back(rest);
+  return static_cast<int>(lines->size());
+}
+
+int wrapMessageLine(const std::string& text, int width, std::vector<std::string>* lines,
+                    const TextMeasure& measure) {
+  lines->clear();
+  std::string rest = text.substr(0, kMaxMessageLength);
+  while (true) {
+    bool lastAllowed = static_cast<int>(lines->size()) == kMaxWrappedLines - 1;
+    if (lastAllowed || measure(rest) <= width) break;
+    // The last blank before which the line still fits, else the first blank.
+    size_t breakAt = std::string::npos;
+    size_t firstBlank = std::string::npos;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] != ' ') continue;
+      if (firstBlank == std::string::npos) firstBlank = i;
+      if (i > 0 && rest[i - 1] != ' ' && measure(rest.substr(0, i)) <= width) breakAt = i;
+    }
+    if (breakAt == std::string::npos) breakAt = firstBlank;
+    if (breakAt == std::string::npos) break;  // one word: nowhere to break
+    std::string line = rest.substr(0, breakAt);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    size_t next = rest.find_first_not_of(' ', breakAt);
+    if (next == std::string::npos) {
+      rest = line;  // only blanks followed: the line is the end
+      break;
+    }
+    lines->push_back(line);
+    rest.erase(0, next);
+  }
+  lines->push_back(rest);
+  return static_cast<int>(lines->size());
+}
+
+std::string fitTextWithEllipsis(const std::string& text, int width,
+                                const TextMeasure& measure) {
+  if (measure(text) <= width) return text;
+  const std::string ellipsis = "...";
+  // Drop characters from the front until the rest fits behind the "...".
+  for (size_t start = 1; start <= text.size(); ++start) {
+    std::string candidate = ellipsis + text.substr(start);
+    if (measure(candidate) <= width) return candidate;
+  }
+  return ellipsis;
+}
+
+MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,
+                            const TextMeasure& measure) {
+  static const int kBaselineOffsets[kMaxMessageLines][kMaxMessageLines] = {
+      {46}, {40, 59}, {34, 53, 72}, {32, 50, 68, 86}, {28, 46, 64, 82, 100}};
+  MessageLayout layout;
+  splitMessageLines(text, &layout.lines);
+  if (layout.lines.size() == 1) {
+    std::string single = layout.lines[0];
+    wrapMessageLine(single, menuWidth - 14, &layout.lines, measure);
+  }
+  int widest = 0;
+  for (const std::string& line : layout.lines) widest = std::max(widest, measure(line));
+  float offset = menuScaleX > 0.0f
+                     ? static_cast<float>(menuWidth - widest) * 0.5f / menuScaleX
+                     : 0.0f;
+  layout.x = offset >= 5.0f ? 970 + static_cast<int>(offset) : 975;
+  int count = static_cast<int>(layout.lines.size());
+  for (int i = 0; i < count; ++i) {
+    layout.baselines.push_back(985 - kBaselineOffsets[count - 1][i]);
+  }
+  return layout;
+}
+
+// ---------------------------------------------------------------- platform and files
+
+bool isPlatform(const char* name) {
+  if (!name) return false;
+  std::string platform = getPlatformName();
+  std::string prefix = name;
+  return platform.compare(0, prefix.size(), prefix) == 0 && prefix.size() <= platform.size();
+}
+
+namespace {
+
+std::string baseNameOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool canOpen(const std::string& path, const char* mode) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    // A directory cannot be opened as a file; its own access is what counts.
+    return false;
+  }
+  FILE* file = std::fopen(path.c_str(), mode);
+  if (!file) return false;
+  std::fclose(file);
+  return true;
+}
+
+// Whether a new file can be made at path: made exclusively, then removed.
+bool canCreate(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "wx");
+  if (!file) return false;
+  std::fclose(file);
+  std::remove(path.c_str());
+  return true;
+}
+
+bool hasLetter(const char* modes, char letter) {
+  if (!modes) return false;
+  for (const char* p = modes; *p; ++p) {
+    if (*p == letter) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int checkFileAccess(const char* path, const char* modes) {
+  int bits = 0;
+  if (!path) {
+    if (hasLetter(modes, 'w')) {
+      std::string probe = "writetmp_" + std::to_string(platformProcessId()) + ".txt";
+      if (canCreate(probe)) bits |= kAccessWrite;
+    }
+    return bits;
+  }
+  std::string file = path;
+  std::error_code error;
+  bool exists = std::filesystem::exists(file, error);
+  if (hasLetter(modes, 'w')) {
+    if (exists ? canOpen(file, "r+b") : canCreate(file)) bits |= kAccessWrite;
+  }
+  if (hasLetter(modes, 'x') && exists && canOpen(file, "r+b")) bits |= kAccessReadWrite;
+  if (hasLetter(modes, 'r') && exists && canOpen(file, "rb")) bits |= kAccessRead;
+  if (hasLetter(modes, 'f') && exists) bits |= kAccessExists;
+  return bits;
+}
+
+std::string accessErrorText(const char* path, const char* modes) {
+  if (hasLetter(modes, 'f') && path) {
+    return "Error: \"" + baseNameOf(path) + "\"~cannot be found in~specified directory.";
+  }
+  if (hasLetter(modes, 'r') && path) {
+    return "Error: \"" + baseNameOf(path) + "\"~does not have read~permission.";
+  }
+  if (hasLetter(modes, 'w')) {
+    if (!path) return "Error: Directory does not~have write permission.";
+    return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
+  }
+  return "";
+}
+
+void reportAccessError(const char* path, const char* modes, int beepFirst) {
+  if (beepFirst) beep();
+  std::string text = accessErrorText(path, modes);
+  if (!text.empty()) showPrompt(1, text);
+}
+
+// ---------------------------------------------------------------- showing
+
+namespace {
+
+// The message box's window: whether the menu window exists, and its width and x scale.
+// Filled in from the window table once it is there.
+bool menuWindowExists() { return false; }
+
+void clearStatusBoxInside() {
+  if (gMenuStatusBoxPainter) {
+    gMenuStatusBoxPainter();
+    return;
+  }
+  setColorRgb(155, 155, 155);
+  fillRect(978, 868, 1272, 992);
+}
+
+}  // namespace
+
+void drawMessageLayout(const MessageLayout& layout) {
+  selectFont(kMessageFont);
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    drawGlText(layout.lines[i], static_cast<float>(layout.x),
+               static_cast<float>(layout.baselines[i]));
+  }
+}
+
+void showMessageBox(const std::string& text, int flag) {
+  (void)flag;
+  std::string message = text.substr(0, kMaxMessageLength);
+  if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+  if (!menuWindowExists()) {
+    gMenuActionState = -1;
+    return;
+  }
+  gLastMessage = message;
+  gHasLastMessage = true;
+  clearStatusBoxInside();
+  setColorRgb(kMessageColor[0], kMessageColor[1], kMessageColor[2]);
+  gMenuActionState = -1;
+}
+
+const std::string* repeatLastMessage() {
+  if (!gHasLastMessage) return nullptr;
+  std::string again = gLastMessage;
+  showMessageBox(again, 0);
+  return &gLastMessage;
+}
+
+void showPrompt(int force, const std::string& text) {
+  if (hasPendingMessage()) {
+    gMenuActionState = -1;
+    return;
+  }
+  if (!gCommandLine.menuShown && !force) {
+    gMenuActionState = -1;
+    return;
+  }
+  if (gMenuActionState == -999) {
+    gMenuActionState = -1;
+    return;
+  }
+  if (gMenuActionState == -998) {
+    showMessageBox(" ", force);
+    return;
+  }
+  if (!text.empty()) {
+    showMessageBox(text, force);
+    return;
+  }
+  std::string prompt;
+  int found = gMenuPromptSource ? gMenuPromptSource(&prompt) : -1;
+  if (found < 0) {
+    gMenuActionState = -1;
+  } else if (found > 0 && !prompt.empty()) {
+    showMessageBox(prompt, force);
+  }
+}

@@ -1,0 +1,148 @@
+// Messages, prompts, fatal errors and file-access checks of the viewer.
+//
+// The viewer talks to the user through one message box: the status box of the menu window
+// (or, with the menu panel hidden, an overlay on the main model window). Three message
+// slots collect the messages of an action; the caller posts into a slot and later asks for
+// the slots to be shown, and the highest filled slot wins. The same box shows the prompt
+// line: the help prompt of the menu element under the pointer, or a text the caller gives.
+// Every message text uses '~' as its line break.
+//
+// The text layout (splitting, wrapping, fitting, placing) is separate from the drawing and
+// works without any window, with the metrics of font 4 or any measure the caller gives.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------- state
+
+// One message slot: a text or none, with the kind handed to the message box as its flag
+// (1 for errors in most callers).
+struct MessageSlot {
+  bool filled = false;
+  std::string text;
+  int kind = 0;
+};
+// Slots 1, 2 and 3 at indices 0, 1 and 2.
+extern MessageSlot gMessageSlots[3];
+
+// The menu system's action and prompt state: -1 none; -998 clears the box on the next
+// prompt; -999 suppresses the next prompt. Every message box display sets it back to -1.
+extern int gMenuActionState;
+
+// Longest message text, in characters; a longer text is cut there.
+constexpr size_t kMaxMessageLength = 999;
+// Longest text of the fatal-error box ("quarry: " included).
+constexpr size_t kMaxFatalMessageLength = 99;
+// At most this many lines in the box, and this many from wrapping one long line.
+constexpr int kMaxMessageLines = 5;
+constexpr int kMaxWrappedLines = 4;
+
+// ---------------------------------------------------------------- slots
+
+// With a text and slot 1..3: the slot gets a copy of the text and the kind, and the copy is
+// returned; another slot number: nothing (null). Without a text (null): shows the highest
+// filled slot (3, then 2, then 1) with its kind, then empties all three; returns null.
+const char* postMessage(int kind, const char* text, int slot);
+// Whether any slot is filled.
+bool hasPendingMessage();
+// Empties the three slots; gMenuActionState = -1.
+void clearMessages();
+
+// ---------------------------------------------------------------- layout
+
+// A width measure in pixels for one line of text.
+using TextMeasure = std::function<int(const std::string&)>;
+// Width of the text in font 4, the message-box font (made when needed; the current font is
+// not changed).
+int measureMessageText(const std::string& text);
+
+// Splits the text (cut to kMaxMessageLength characters) at '~' (or, for a line without
+// '~', at a newline) into at most five lines; the fifth keeps the rest, separators and
+// all. Returns the line count (at least 1).
+int splitMessageLines(const std::string& text, std::vector<std::string>* lines);
+// Breaks one line into at most four lines that fit width pixels: each line ends at the last
+// blank before which it still fits (at the first blank when even the first word is too
+// wide); the blanks at the break are dropped and the fourth line keeps the rest. Returns
+// the line count (at least 1).
+int wrapMessageLine(const std::string& text, int width, std::vector<std::string>* lines,
+                    const TextMeasure& measure = measureMessageText);
+// The text itself when it fits width pixels; otherwise "..." followed by the longest tail
+// of the text that fits together with the "...".
+std::string fitTextWithEllipsis(const std::string& text, int width,
+                                const TextMeasure& measure = measureMessageText);
+// fitTextWithEllipsis (text, menu window width - 25).
+std::string fitMessageText(const std::string& text);
+
+// Where the lines of a message go, in virtual units of the menu strip (x 970..1280,
+// y 0..1024).
+struct MessageLayout {
+  std::vector<std::string> lines;
+  std::vector<int> baselines;
+  int x = 975;
+};
+// Lays out a message for a menu window of menuWidth pixels and x scale menuScaleX: split
+// into lines, a single line wrapped to menuWidth - 14, centred by its widest line (left
+// edge 970 + (menuWidth - widest) / 2 / menuScaleX when that offset is at least 5, else
+// 975), baselines 985 - the offsets of its line count.
+MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,
+                            const TextMeasure& measure = measureMessageText);
+
+// ---------------------------------------------------------------- showing
+
+// Draws the lines of a layout in font 4 in the current colour, in the current context (an
+// overlay projection of the menu strip's virtual units is expected).
+void drawMessageLayout(const MessageLayout& layout);
+
+// Draws a message in the message box: logs it (unless blank), then draws it in the menu
+// window's status box in font 4 and the message colour, or over the main model window in
+// white when the menu panel is hidden. Without a menu window only the log gets it.
+void showMessageBox(const std::string& text, int flag);
+// Shows the last shown message again (flag 0); returns it, or null when none was shown.
+const std::string* repeatLastMessage();
+// The prompt line: nothing while a slot is filled; without the menu panel nothing unless
+// forced; a non-empty text is shown (" " clears the box); an empty text shows the help
+// prompt of the menu element under the pointer.
+void showPrompt(int force, const std::string& text);
+
+// Source of the help prompt of the menu element under the pointer, installed by the menu
+// system. Returns 1 with *prompt set to show it, 0 to leave the box unchanged (no prompt,
+// or an empty one), -1 when the element part has no prompt (the action state is reset).
+using MenuPromptSource = int (*)(std::string* prompt);
+void setMenuPromptSource(MenuPromptSource source);
+
+// Draws the empty status box of the menu window (installed by the menu system; without one
+// the box's inside is cleared to the menu panel's grey).
+using MenuStatusBoxPainter = void (*)();
+void setMenuStatusBoxPainter(MenuStatusBoxPainter painter);
+
+// ---------------------------------------------------------------- fatal errors and checks
+
+// Writes the text to the log, shows "quarry: <text>" (cut to 99 characters) in an error
+// box titled "Quarry:Error" and ends the program with status 1.
+[[noreturn]] void fatalError(const std::string& text);
+
+// Whether name is a prefix of this platform's name (getPlatformName).
+bool isPlatform(const char* name);
+
+// True when the file does not exist or the user answers yes to the overwrite question
+// (asked over window id). In the non-interactive mode the question is answered no.
+bool confirmOverwrite(const std::string& path, int windowId);
+
+// Bits of checkFileAccess.
+constexpr int kAccessExists = 1;     // f
+constexpr int kAccessRead = 256;     // r
+constexpr int kAccessWrite = 16;     // w
+constexpr int kAccessReadWrite = 4096;  // x
+// Tests the access modes named by the letters ("f" exists, "r" read, "w" write or can be
+// created, "x" read and write) and returns the bits of those that hold. Without a path
+// (null) "w" tests that a file can be created in the current directory; "f", "r" and "x"
+// give nothing. A file made to test creation is removed again.
+int checkFileAccess(const char* path, const char* modes);
+// The error text for the first of the letters f, r, w that the modes name, for the path
+// (base name shown) or, for "w", without one; "" when there is none.
+std::string accessErrorText(const char* path, const char* modes);
+// Beeps when asked, then shows accessErrorText on the prompt line (forced).
+void reportAccessError(const char* path, const char* modes, int beepFirst);
