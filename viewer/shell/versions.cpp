@@ -8,7 +8,8 @@ const char* const kProgramTitle = "3D Ivevuz";
 const char* const kProgramVersion = "8.0";
 const char* const kVueFileVersion = "8.0";
 
-const char* getBuildDate() { return __DATE__; }
+// The date this version was released; window titles, the banner and the log show it.
+const char* getBuildDate() { return "Dec 29 2009"; }
 
 // ---- version header -------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 extern const char* const kProgramTitle;    // "3D Ivevuz": window titles, banner, log
 extern const char* const kProgramVersion;  // "8.0"
 extern const char* const kVueFileVersion;  // "8.0": written into vue files
-// The build date ("Mmm dd yyyy").
+// The build date of this version ("Mmm dd yyyy").
 const char* getBuildDate();
 
 // Reads the first line of file. When it begins with '#' and holds "Version:", returns true
