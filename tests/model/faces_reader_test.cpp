@@ -1,0 +1,400 @@
+// The faces file reader over generated files of every version and every broken variant.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/sv_error.h"
+#include "model/faces_reader.h"
+#include "model/space.h"
+#include "model/topology.h"
+#include "tools/lib/faces_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FacesReaderTest : public ::testing::Test {
+protected:
+    fs::path directory;
+
+    void SetUp() override {
+        directory = fs::temp_directory_path() /
+                    ("faces_reader_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory);
+        ProjReferenceReset();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+
+    std::string write(const std::string& name, const FacesFileSpec& spec, FacesFileSummary* summary = nullptr) {
+        std::string path = (directory / name).string();
+        std::string error;
+        EXPECT_TRUE(writeFacesFile(path, spec, summary, &error)) << error;
+        return path;
+    }
+};
+
+// An open model with its container, closed and freed at the end.
+struct OpenModel {
+    Face* model = nullptr;
+    Container* container = nullptr;
+    explicit OpenModel(const std::string& path) {
+        clearErrors();
+        model = FaceRdFile(path.c_str(), &container);
+    }
+    ~OpenModel() {
+        if (model) FaceDelete(model, 1);
+        if (container) ContainerClose(container);
+    }
+};
+
+// Loads every surface; counts what was loaded and checks the rings.
+struct LoadTotals {
+    int64_t polygons = 0, nodes = 0, vertices = 0;
+    int failures = 0;
+};
+
+LoadTotals loadAll(Face* model) {
+    LoadTotals totals;
+    for (int s = 0; s < model->surfaceCount; ++s) {
+        Surf* surface = &model->surfaces[s];
+        if (surface->load(model, surface, model->tree) != 0) {
+            ++totals.failures;
+            continue;
+        }
+        totals.polygons += surface->polygonCount;
+        totals.nodes += surface->nodeCount;
+        totals.vertices += surface->vertices.count;
+        // Every node of every vertex ring points back to that vertex; a sorted ring's next node
+        // shares the edge to the previous corner.
+        for (uint32_t v = 0; v < surface->vertices.count; ++v) {
+            char* record = VrtxRecord(&surface->vertices, v);
+            Node* first = VrtxFirstNode(record);
+            EXPECT_NE(first, nullptr) << "surface " << s << " vertex " << v;
+            int steps = 0;
+            for (Node* n = first; n && steps < 64; n = n->next, ++steps) {
+                EXPECT_EQ(n->vertex, record);
+                if (n->next) {
+                    EXPECT_EQ(NodeNextCorner(n->next)->vertex, NodePrevCorner(n)->vertex);
+                }
+                if (n->next == first) break;
+            }
+        }
+    }
+    return totals;
+}
+
+}  // namespace
+
+TEST_F(FacesReaderTest, ReadsEveryVersionPlainAndScrambledSlicedAndUnsliced) {
+    struct Case {
+        int version;
+        bool currentBlock, scrambled, sliced, fault;
+        int expectedVersion;
+    } cases[] = {
+        {1, false, false, true, false, 1}, {1, false, true, false, true, 1}, {2, false, false, true, true, 2},
+        {2, false, true, true, false, 2},  {2, true, false, false, true, 4}, {4, true, true, true, true, 4},
+        {4, false, false, true, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version) + (c.scrambled ? " scrambled" : " plain") +
+                     (c.sliced ? " sliced" : " unsliced") + (c.fault ? " faulted" : ""));
+        FacesFileSpec spec;
+        spec.version = c.version;
+        spec.currentSpaceBlock = c.currentBlock;
+        spec.scrambled = c.scrambled;
+        spec.sliced = c.sliced;
+        spec.fault = c.fault;
+        spec.zones = 3;
+        spec.columns = 5;
+        spec.rows = 4;
+        spec.curvature = 0.3;
+        spec.name = "Case model";
+        spec.info = "*Title1|Case*Units|m";
+        FacesFileSummary summary;
+        std::string path = write("case.faces", spec, &summary);
+        OpenModel open(path);
+        ASSERT_NE(open.model, nullptr) << getMessageText();
+        Face* model = open.model;
+        EXPECT_EQ(model->version, c.expectedVersion);
+        EXPECT_STREQ(model->name, "Case model");
+        char* title = FaceGetInfo(model, "Title1");
+        EXPECT_STREQ(title, "Case");
+        MemFreeIf(title);
+        EXPECT_EQ(model->flags & kFaceScrambled, 0u) << "cleared when reading ends";
+        EXPECT_EQ((model->flags & kFaceHeaderBit1) != 0, !c.sliced) << "unsliced files keep flag 0x8";
+        EXPECT_EQ(model->ni, c.sliced ? 5 : 1);
+        EXPECT_EQ(model->nk, c.sliced ? 3 : 1);
+        EXPECT_EQ(model->surfaceCount, summary.surfaces);
+        EXPECT_EQ(model->volumeCount, summary.volumes);
+        EXPECT_EQ(SurfGetCount(), summary.surfaces);
+        EXPECT_EQ(SurfGet(0), &model->surfaces[0]);
+        EXPECT_EQ(SurfGet(summary.surfaces), nullptr);
+        EXPECT_EQ(model->slots[0].count, c.fault ? 2u : 1u);
+        EXPECT_EQ(model->slots[1].count, 3u);
+        char* zone = FaceGetVolTypeName(model, 1, 2);
+        EXPECT_STREQ(zone, "Zone_3");
+        MemFreeIf(zone);
+        ASSERT_NE(FaceGetVolTypeData(model, 2, 1), nullptr);
+        double property;
+        std::memcpy(&property, FaceGetVolTypeData(model, 2, 1), sizeof property);
+        EXPECT_DOUBLE_EQ(property, 0.2);
+
+        // The tree: root, exterior, hierarchy, blocks with zones with property volumes.
+        EXPECT_EQ(VolTreeCount(model->tree), summary.volumes);
+        EXPECT_EQ(VolType(&model->tree[0]), kVolModelRoot);
+        Vol* block = model->tree[2].child;
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(VolType(block), kVolFaultBlock);
+        EXPECT_EQ(VolType(block->child), kVolZone);
+        EXPECT_EQ(VolType(block->child->child), kVolProperty);
+        EXPECT_EQ(block->flags & 0x7C0700u, 0x7C0700u);
+        int listed = 0;
+        for (int v = 0; v < model->volumeCount; ++v) listed += model->tree[v].firstCount + model->tree[v].secondCount;
+        EXPECT_EQ(listed, summary.surfaceIds);
+        Vol* leaf = block->child->child;
+        ASSERT_GT(leaf->firstCount, 0);
+        EXPECT_EQ(leaf->firstList[0]->volumePair & 0xFFFF, static_cast<uint32_t>(leaf->index));
+
+        // Surfaces are unloaded until asked for.
+        for (int s = 0; s < model->surfaceCount; ++s) EXPECT_FALSE(SurfIsLoaded(&model->surfaces[s]));
+        LoadTotals totals = loadAll(model);
+        EXPECT_EQ(totals.failures, 0);
+        EXPECT_EQ(totals.polygons, summary.polygons);
+        EXPECT_EQ(totals.nodes, summary.nodes);
+        EXPECT_EQ(totals.vertices, summary.vertices);
+        EXPECT_EQ(model->surfaces[0].cellWordCount > 0, c.sliced);
+    }
+}
+
+TEST_F(FacesReaderTest, SpaceAndUpVectorFollowTheHeader) {
+    FacesFileSpec spec;
+    spec.version = 1;
+    spec.zmin = spec.zmax = 50;
+    OpenModel flat(write("flat.faces", spec));
+    ASSERT_NE(flat.model, nullptr) << getMessageText();
+    EXPECT_TRUE(flat.model->space.flags & kSpaceNoZ) << "equal z extents give a 2-D space";
+
+    struct Case {
+        float up[3];
+        bool kept;
+    } cases[] = {{{0.0f, 0.6f, 0.8f}, true}, {{0.0f, 0.0f, 1.001f}, false}};
+    for (const Case& c : cases) {
+        ProjReferenceReset();
+        FacesFileSpec v4;
+        v4.version = 2;
+        v4.currentSpaceBlock = true;
+        std::memcpy(v4.up, c.up, sizeof v4.up);
+        v4.xmin = 1000;
+        v4.xmax = 3000;
+        OpenModel open(write("up.faces", v4));
+        ASSERT_NE(open.model, nullptr) << getMessageText();
+        EXPECT_EQ(open.model->version, 4);
+        const float* up = open.model->up;
+        if (c.kept) {
+            EXPECT_FLOAT_EQ(up[1], 0.6f);
+            EXPECT_FLOAT_EQ(up[2], 0.8f);
+        } else {
+            EXPECT_EQ(up[0], 0.0f);
+            EXPECT_EQ(up[1], 0.0f);
+            EXPECT_EQ(up[2], 1.0f);
+        }
+        double m[16];
+        FaceGetMatrix(open.model, m);
+        double corner[3] = {1, -1, -1};
+        MatrixTransformPoints(m, corner, 1);
+        EXPECT_DOUBLE_EQ(corner[0], 3000);
+        EXPECT_DOUBLE_EQ(corner[1], 0);
+    }
+}
+
+TEST_F(FacesReaderTest, RefusesBrokenFilesWithTheirWarning) {
+    FacesFileSpec base;
+    base.zones = 2;
+    base.columns = 4;
+    base.rows = 3;
+    FacesFileSummary summary;
+    buildFacesFile(base, &summary);
+    const int v = summary.volumes, n = summary.surfaces, s = summary.surfaceIds;
+
+    struct Case {
+        FacesDefect defect;
+        bool scrambled;
+        std::string expected;  // "%p" stands for the path
+    } cases[] = {
+        {FacesDefect::Version3, false, "Unable to read faces file. Version unsupported."},
+        {FacesDefect::DirectoryRecordLength17, false, "SurfStartRd: Unable to read surf format"},
+        {FacesDefect::TruncatedVolumeTable, false,
+         "Faces file %p: the volume table offset 2147483632 lies beyond the end of the file"},
+        {FacesDefect::ParentRowOutOfRange, false,
+         "Faces file %p: volume row 3 names row " + std::to_string(v + 5) + " as its parent, but the table has " +
+             std::to_string(v) + " rows"},
+        {FacesDefect::ParentRowOutOfRange, true,
+         "Faces file %p: volume row 3 names row " + std::to_string(v + 5) + " as its parent, but the table has " +
+             std::to_string(v) + " rows"},
+        {FacesDefect::SiblingLoop, false, "Faces file %p: volume row 3 is reached twice in the volume tree"},
+        {FacesDefect::SurfaceIdOutOfRange, true,
+         "Faces file %p: surface id " + std::to_string(n + 7) + " (list entry 0) is not below the surface count " +
+             std::to_string(n)},
+        {FacesDefect::ListCountMismatch, false,
+         "Faces file %p: the volume lists hold " + std::to_string(s + 1) + " surfaces, but the surface-id list has " +
+             std::to_string(s)},
+        {FacesDefect::SlotCountFour, false, "Faces file %p: 4 volume types declared (at most 3)"},
+        {FacesDefect::StringIndexOutOfRange, false, "Faces file %p: string index 1000 of the model name is outside the "
+                                                    "string table"},
+        {FacesDefect::TruncatedSurfaceBlock, false,
+         "Faces file %p: the data block of surface " + std::to_string(n - 1) + " (offset "},
+    };
+    for (const Case& c : cases) {
+        FacesFileSpec spec = base;
+        spec.defect = c.defect;
+        spec.scrambled = c.scrambled;
+        std::string path = write("broken.faces", spec);
+        SCOPED_TRACE(c.expected);
+        std::string expected = c.expected;
+        size_t at = expected.find("%p");
+        if (at != std::string::npos) expected.replace(at, 2, path);
+        OpenModel open(path);
+        EXPECT_EQ(open.model, nullptr);
+        EXPECT_EQ(open.container, nullptr);
+        std::string text = getMessageText();
+        EXPECT_EQ(text.compare(0, expected.size(), expected), 0) << "expected \"" << expected << "\", got \"" << text << "\"";
+    }
+}
+
+TEST_F(FacesReaderTest, BrokenSurfaceBlocksFailOnLoadAndStayUnloaded) {
+    struct Case {
+        FacesDefect defect;
+        std::string expected;  // "%p" path, "%n" node count of surface 0
+    } cases[] = {
+        {FacesDefect::NodeWordOutOfRange, "Faces file %p: node 0 of surface \"Horizon_0\" names node %n+5, but the "
+                                          "surface has %n nodes"},
+        {FacesDefect::FirstNodeOutOfRange, "Faces file %p: vertex 0 of surface \"Horizon_0\" names first node %n+3, "
+                                           "but the surface has %n nodes"},
+        {FacesDefect::CornerCountTwo, "Faces file %p: polygon 0 of surface \"Horizon_0\" has 2 corners (3 to 255)"},
+        {FacesDefect::OversizedPolygonPart, "Faces file %p is truncated: a surface data block cannot be read"},
+        {FacesDefect::EdgeRunPastEnd, "Faces file %p: an edge-code run of surface \"Horizon_0\" passes the last node"},
+    };
+    for (const Case& c : cases) {
+        FacesFileSpec spec;
+        spec.defect = c.defect;
+        std::string path = write("load.faces", spec);
+        OpenModel open(path);
+        ASSERT_NE(open.model, nullptr) << getMessageText();
+        Surf* surface = &open.model->surfaces[0];
+        const int nodes = surface->nodeCount;
+        std::string expected = c.expected;
+        for (size_t at; (at = expected.find("%p")) != std::string::npos;) expected.replace(at, 2, path);
+        for (size_t at; (at = expected.find("%n+5")) != std::string::npos;) expected.replace(at, 4, std::to_string(nodes + 5));
+        for (size_t at; (at = expected.find("%n+3")) != std::string::npos;) expected.replace(at, 4, std::to_string(nodes + 3));
+        for (size_t at; (at = expected.find("%n")) != std::string::npos;) expected.replace(at, 2, std::to_string(nodes));
+        clearErrors();
+        EXPECT_EQ(surface->load(open.model, surface, open.model->tree), kStatusError) << expected;
+        EXPECT_FALSE(SurfIsLoaded(surface));
+        EXPECT_EQ(surface->vertices.data, nullptr);
+        EXPECT_STREQ(getMessageText(), expected.c_str());
+        Surf* other = &open.model->surfaces[1];
+        EXPECT_EQ(other->load(open.model, other, open.model->tree), 0) << "the other surfaces still load";
+    }
+}
+
+TEST_F(FacesReaderTest, FailedReadKeepsTheProgramSurfaceTable) {
+    FacesFileSpec good;
+    OpenModel first(write("good.faces", good));
+    ASSERT_NE(first.model, nullptr);
+    FacesFileSpec bad;
+    bad.defect = FacesDefect::SurfaceIdOutOfRange;
+    OpenModel second(write("bad.faces", bad));
+    EXPECT_EQ(second.model, nullptr);
+    EXPECT_EQ(SurfGet(0), &first.model->surfaces[0]) << "the table of the model still loaded";
+    FaceDelete(first.model, 1);
+    first.model = nullptr;
+    EXPECT_EQ(SurfGet(0), nullptr) << "freed with its model";
+}
+
+TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
+    FacesFileSpec spec;
+    spec.fault = true;
+    spec.columns = 6;
+    spec.rows = 5;
+    spec.extraSurfaceFlags = kSurfPolyPair;
+    OpenModel open(write("codes.faces", spec));
+    ASSERT_NE(open.model, nullptr) << getMessageText();
+    // Horizon_1_A: the top horizon of block A (zones 2: horizons 0, 1, 2 per block).
+    Surf* top = &open.model->surfaces[2];
+    ASSERT_STREQ(top->name, "Horizon_2_A");
+    SurfLayoutSet(&top->vertices.layout, top->vertices.layout.flags | kSurfVertexNormal | kSurfPolyNormal);
+    ASSERT_EQ(top->load(open.model, top, open.model->tree), 0) << getMessageText();
+    const SurfLayout* layout = &top->vertices.layout;
+    char* poly = top->polygons;
+    int faultEdges = 0, boundaryEdges = 0, innerEdges = 0;
+    for (int p = 0; p < top->polygonCount; ++p, poly = PolyNext(poly, layout)) {
+        Node* nodes = PolyNodes(poly, layout);
+        float normal[3];
+        std::memcpy(normal, poly + layout->polyNormalOffset, sizeof normal);
+        EXPECT_NEAR(normal[2], 1.0f, 1e-5) << "a computed polygon normal points up";
+        uint32_t pair;
+        std::memcpy(&pair, poly + layout->polyPairOffset, sizeof pair);
+        EXPECT_EQ(pair, top->volumePair);
+        for (int c = 0; c < PolyCornerCount(poly); ++c) {
+            const float* a = VrtxPoint(nodes[c].vertex);
+            const float* b = VrtxPoint(NodeNextCorner(&nodes[c])->vertex);
+            bool onFault = a[0] == b[0] && std::fabs(a[0] - (-1.0f + 2.0f * 3 / 6)) < 1e-6f;
+            bool onBoundary = (a[0] == b[0] && std::fabs(a[0]) == 1.0f) || (a[1] == b[1] && std::fabs(a[1]) == 1.0f);
+            uint16_t expected = onFault ? 1 : onBoundary ? kEdgeZone : kEdgeNone;
+            EXPECT_EQ(nodes[c].edge, expected) << "polygon " << p << " corner " << c;
+            faultEdges += onFault;
+            boundaryEdges += onBoundary;
+            innerEdges += !onFault && !onBoundary;
+        }
+        const float* n = reinterpret_cast<const float*>(nodes[0].vertex + layout->vertexNormalOffset);
+        EXPECT_NEAR(n[2], 1.0f, 1e-5) << "a computed vertex normal points up";
+    }
+    EXPECT_EQ(faultEdges, 5);
+    EXPECT_GT(boundaryEdges, 0);
+    EXPECT_GT(innerEdges, 0);
+}
+
+TEST_F(FacesReaderTest, SurfacesUnloadAfterFifteenIdleReleases) {
+    FacesFileSpec spec;
+    spec.extraSurfaceFlags = kSurfVertexNormal;
+    OpenModel open(write("release.faces", spec));
+    ASSERT_NE(open.model, nullptr);
+    Surf* surface = &open.model->surfaces[1];
+    ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0);
+    SurfSetUseCount(surface, 15);
+    surface->state |= kSurfStateDrawnFirst;
+    for (int round = 1; round <= 15; ++round) {
+        SurfRelease(surface);
+        ASSERT_TRUE(SurfIsLoaded(surface)) << "release " << round;
+    }
+    EXPECT_EQ(surface->state & kSurfStateDrawnFirst, 0);
+    SurfRelease(surface);
+    EXPECT_FALSE(SurfIsLoaded(surface)) << "unloaded at the sixteenth release";
+    EXPECT_EQ(surface->vertices.capacity, 0u);
+    EXPECT_GT(surface->vertices.count, 0u) << "the vertex count is kept for the next load";
+    ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0);
+    EXPECT_TRUE(SurfIsLoaded(surface));
+}
+
+TEST_F(FacesReaderTest, SwappedSurfaceIsSwappedBackOnUnload) {
+    FacesFileSpec spec;
+    OpenModel open(write("swap.faces", spec));
+    ASSERT_NE(open.model, nullptr);
+    Surf* surface = &open.model->surfaces[0];
+    ASSERT_NE(surface->plane, nullptr);
+    float d = surface->plane->d;
+    uint32_t pair = surface->volumePair;
+    ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0);
+    SurfSetFlipped(surface);
+    SurfUnload(surface);
+    EXPECT_EQ(surface->state & (kSurfStateFlipped | kSurfStateSwapped), 0);
+    EXPECT_EQ(surface->plane->d, d);
+    EXPECT_EQ(surface->volumePair, pair);
+}

@@ -1,0 +1,771 @@
+// Faces files made from simple geometric descriptions.
+#include "tools/lib/faces_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "model/container.h"
+#include "model/faces_reader.h"
+#include "model/space.h"
+#include "model/space_block.h"
+#include "model/topology.h"
+
+namespace {
+
+constexpr uint16_t kNoRow = 0xFFFF;
+constexpr double kPi = 3.14159265358979323846;
+
+// ---------------------------------------------------------------------------------------
+// Big-endian byte buffer
+// ---------------------------------------------------------------------------------------
+
+struct ByteBuffer {
+    std::vector<unsigned char> bytes;
+
+    size_t size() const { return bytes.size(); }
+    void put8(uint8_t v) { bytes.push_back(v); }
+    void put16(uint16_t v) {
+        bytes.push_back(static_cast<unsigned char>(v >> 8));
+        bytes.push_back(static_cast<unsigned char>(v));
+    }
+    void put32(uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<unsigned char>(v >> s));
+    }
+    void putFloat(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, sizeof v);
+        put32(v);
+    }
+    void putDouble(double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, sizeof v);
+        put32(static_cast<uint32_t>(v >> 32));
+        put32(static_cast<uint32_t>(v));
+    }
+    void putBytes(const unsigned char* data, size_t length) { bytes.insert(bytes.end(), data, data + length); }
+    void pad4() {
+        while (bytes.size() % 4) bytes.push_back(0);
+    }
+    void patch32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+    }
+    uint32_t read32(size_t at) const {
+        return (static_cast<uint32_t>(bytes[at]) << 24) | (static_cast<uint32_t>(bytes[at + 1]) << 16) |
+               (static_cast<uint32_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Model description
+// ---------------------------------------------------------------------------------------
+
+struct Point3 {
+    float x, y, z;
+};
+
+// One surface before it is turned into file records.
+struct SurfaceBuild {
+    std::string name;
+    uint16_t flags = 0;
+    int16_t indexBox[6] = {0, 0, 0, 0, 0, 0};
+    float plane[4] = {0, 0, 0, 0};
+    uint16_t firstRow = kNoRow;   // volume listing it in its first list
+    uint16_t secondRow = kNoRow;  // volume listing it in its second list
+    std::vector<Point3> vertices;
+    std::vector<std::vector<uint32_t>> polygons;  // vertex numbers
+    std::vector<std::vector<uint16_t>> codes;     // edge code per corner
+    std::vector<int32_t> cells;
+};
+
+struct VolumeRow {
+    uint32_t flags = 0;
+    float box[6] = {1, 1, 1, -1, -1, -1};
+    uint16_t id = 0;
+    uint16_t parent = kNoRow, next = kNoRow, child = kNoRow;
+    std::vector<uint32_t> firstList, secondList;
+};
+
+struct Layout {
+    const FacesFileSpec& spec;
+    int blocks;
+    int faultColumn;
+    double zoneThickness;
+
+    explicit Layout(const FacesFileSpec& s) : spec(s) {
+        blocks = s.fault ? 2 : 1;
+        faultColumn = s.faultColumn >= 1 && s.faultColumn < s.columns ? s.faultColumn : s.columns / 2;
+        if (faultColumn < 1) faultColumn = 1;
+        zoneThickness = 2.0 / s.zones;
+    }
+    int firstColumn(int block) const { return block == 0 ? 0 : faultColumn; }
+    int endColumn(int block) const { return (blocks == 1 || block == 1) ? spec.columns : faultColumn; }
+    double x(int i) const { return -1.0 + 2.0 * i / spec.columns; }
+    double y(int j) const { return -1.0 + 2.0 * j / spec.rows; }
+    // Height of horizon m (0 bottom .. zones top) in a block.
+    double horizon(int m, int block, double x, double y) const {
+        if (m <= 0) return -1.0;
+        if (m >= spec.zones) return 1.0;
+        double bump = std::cos(kPi * x / 2) * std::cos(kPi * y / 2);
+        double shift = block == 1 ? spec.faultThrow * zoneThickness : 0.0;
+        return -1.0 + m * zoneThickness + spec.curvature * zoneThickness * bump + shift;
+    }
+    // Volume rows: 0 root, 1 exterior, 2 hierarchy, then per block its fault block and per
+    // zone the zone and its property volume.
+    uint16_t blockRow(int b) const { return static_cast<uint16_t>(3 + b * (1 + 2 * spec.zones)); }
+    uint16_t zoneRow(int b, int m) const { return static_cast<uint16_t>(blockRow(b) + 1 + 2 * m); }
+    uint16_t propertyRow(int b, int m) const { return static_cast<uint16_t>(zoneRow(b, m) + 1); }
+    int rowCount() const { return 3 + blocks * (1 + 2 * spec.zones); }
+};
+
+void cross(const Point3& a, const Point3& b, const Point3& c, double* n) {
+    double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    n[0] = uy * vz - uz * vy;
+    n[1] = uz * vx - ux * vz;
+    n[2] = ux * vy - uy * vx;
+}
+
+// Adds a polygon, reversed when its normal points against the wanted outward direction.
+void addPolygon(SurfaceBuild* surface, std::vector<uint32_t> corners, const double* outward,
+                const std::vector<uint16_t>& codesIn) {
+    double n[3];
+    const auto& v = surface->vertices;
+    cross(v[corners[0]], v[corners[1]], v[corners[2]], n);
+    std::vector<uint16_t> codes = codesIn;
+    if (n[0] * outward[0] + n[1] * outward[1] + n[2] * outward[2] < 0) {
+        // Reverse the corners; the edge from corner c to c+1 becomes the edge of the reversed
+        // neighbour pair.
+        size_t count = corners.size();
+        std::vector<uint32_t> reversed(count);
+        std::vector<uint16_t> reversedCodes(count);
+        for (size_t c = 0; c < count; ++c) reversed[c] = corners[count - 1 - c];
+        for (size_t c = 0; c < count; ++c) reversedCodes[c] = codes[(2 * count - 2 - c) % count];
+        corners.swap(reversed);
+        codes.swap(reversedCodes);
+    }
+    surface->polygons.push_back(std::move(corners));
+    surface->codes.push_back(std::move(codes));
+}
+
+// A horizon of one block: a grid of quads over the block's columns.
+SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
+    const FacesFileSpec& spec = layout.spec;
+    SurfaceBuild surface;
+    surface.name = "Horizon_" + std::to_string(m) + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
+    int i0 = layout.firstColumn(block), i1 = layout.endColumn(block);
+    int width = i1 - i0 + 1;
+    for (int i = i0; i <= i1; ++i)
+        for (int j = 0; j <= spec.rows; ++j) {
+            double x = layout.x(i), y = layout.y(j);
+            surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(layout.horizon(m, block, x, y))});
+        }
+    (void)width;
+    auto vertexAt = [&](int i, int j) { return static_cast<uint32_t>((i - i0) * (spec.rows + 1) + j); };
+    auto edgeCode = [&](int ia, int ja, int ib, int jb) -> uint16_t {
+        if (layout.blocks > 1 && ia == ib && ia == layout.faultColumn) return block == 0 ? 1 : 2;
+        if ((ia == ib && (ia == 0 || ia == spec.columns)) || (ja == jb && (ja == 0 || ja == spec.rows))) return kEdgeZone;
+        return kEdgeNone;
+    };
+    double outward[3] = {0, 0, m == 0 ? -1.0 : 1.0};
+    for (int i = i0; i < i1; ++i)
+        for (int j = 0; j < spec.rows; ++j) {
+            int ci[4] = {i, i + 1, i + 1, i};
+            int cj[4] = {j, j, j + 1, j + 1};
+            std::vector<uint32_t> corners(4);
+            std::vector<uint16_t> codes(4);
+            for (int c = 0; c < 4; ++c) {
+                corners[c] = vertexAt(ci[c], cj[c]);
+                codes[c] = edgeCode(ci[c], cj[c], ci[(c + 1) % 4], cj[(c + 1) % 4]);
+            }
+            addPolygon(&surface, corners, outward, codes);
+        }
+    bool flat = m == 0 || m == spec.zones || (spec.curvature == 0.0);
+    surface.flags = flat ? 2 : 0;
+    if (flat) {
+        surface.plane[2] = static_cast<float>(outward[2]);
+        surface.plane[3] = static_cast<float>(outward[2] * layout.horizon(m, block, 0, 0));
+    }
+    if (m == 0) {
+        surface.firstRow = layout.propertyRow(block, 0);
+    } else if (m == spec.zones) {
+        surface.firstRow = layout.propertyRow(block, spec.zones - 1);
+    } else {
+        surface.firstRow = layout.propertyRow(block, m - 1);
+        surface.secondRow = layout.propertyRow(block, m);
+    }
+    if (spec.sliced) {
+        surface.flags |= 12;
+        int16_t k = static_cast<int16_t>(m);
+        int16_t box[6] = {static_cast<int16_t>(i0), 0, k, static_cast<int16_t>(i1 - 1), static_cast<int16_t>(spec.rows - 1), k};
+        std::memcpy(surface.indexBox, box, sizeof box);
+        surface.cells.assign(static_cast<size_t>(i1 - i0) * spec.rows, 1);
+    }
+    return surface;
+}
+
+// A vertical wall piece of one zone of one block along a line of lattice points: the points
+// (i, j) of the line in order, the wall's outward normal and its plane value.
+SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<std::pair<int, int>>& line,
+                      const double* outward, const std::string& name, uint16_t lattice, const int16_t* box,
+                      uint16_t sideCode) {
+    SurfaceBuild surface;
+    surface.name = name;
+    for (const auto& p : line) {
+        double x = layout.x(p.first), y = layout.y(p.second);
+        surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(layout.horizon(m, block, x, y))});
+        surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(layout.horizon(m + 1, block, x, y))});
+    }
+    for (size_t s = 0; s + 1 < line.size(); ++s) {
+        uint32_t b0 = static_cast<uint32_t>(2 * s), t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
+        std::vector<uint32_t> corners = {b0, b1, t1, t0};
+        std::vector<uint16_t> codes = {kEdgeZone, sideCode, kEdgeZone, sideCode};
+        addPolygon(&surface, corners, outward, codes);
+    }
+    surface.flags = 2;
+    surface.plane[0] = static_cast<float>(outward[0]);
+    surface.plane[1] = static_cast<float>(outward[1]);
+    surface.plane[2] = static_cast<float>(outward[2]);
+    const Point3& p = surface.vertices[0];
+    surface.plane[3] = static_cast<float>(outward[0] * p.x + outward[1] * p.y + outward[2] * p.z);
+    surface.firstRow = layout.propertyRow(block, m);
+    if (layout.spec.sliced) {
+        surface.flags |= lattice;
+        std::memcpy(surface.indexBox, box, sizeof surface.indexBox);
+        surface.cells.assign(line.size() - 1, 1);
+    }
+    return surface;
+}
+
+std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
+    const FacesFileSpec& spec = layout.spec;
+    std::vector<SurfaceBuild> surfaces;
+    for (int b = 0; b < layout.blocks; ++b)
+        for (int m = 0; m <= spec.zones; ++m) surfaces.push_back(makeHorizon(layout, b, m));
+    for (int b = 0; b < layout.blocks; ++b) {
+        int i0 = layout.firstColumn(b), i1 = layout.endColumn(b);
+        std::string suffix = layout.blocks > 1 ? (b ? "_B" : "_A") : "";
+        for (int m = 0; m < spec.zones; ++m) {
+            int16_t k = static_cast<int16_t>(m);
+            std::string zone = "_" + std::to_string(m + 1) + suffix;
+            std::vector<std::pair<int, int>> line;
+            // Walls across x at the block's west and east edges (the fault for inner edges).
+            for (int side = 0; side < 2; ++side) {
+                int i = side == 0 ? i0 : i1;
+                line.clear();
+                for (int j = 0; j <= spec.rows; ++j) line.push_back({i, j});
+                double outward[3] = {side == 0 ? -1.0 : 1.0, 0, 0};
+                bool fault = (side == 0 && i0 != 0) || (side == 1 && i1 != spec.columns);
+                int16_t box[6] = {static_cast<int16_t>(i), 0, k, static_cast<int16_t>(i),
+                                  static_cast<int16_t>(spec.rows - 1), k};
+                std::string name = (fault ? "Fault" : side == 0 ? "West" : "East") + zone;
+                surfaces.push_back(makeWall(layout, b, m, line, outward, name, 4, box, fault ? 1 : kEdgeNone));
+            }
+            // Walls across y at the south and north edges.
+            for (int side = 0; side < 2; ++side) {
+                int j = side == 0 ? 0 : spec.rows;
+                line.clear();
+                for (int i = i0; i <= i1; ++i) line.push_back({i, j});
+                double outward[3] = {0, side == 0 ? -1.0 : 1.0, 0};
+                int16_t box[6] = {static_cast<int16_t>(i0), static_cast<int16_t>(j), k, static_cast<int16_t>(i1 - 1),
+                                  static_cast<int16_t>(j), k};
+                surfaces.push_back(makeWall(layout, b, m, line, outward, (side == 0 ? "South" : "North") + zone, 8, box,
+                                            kEdgeNone));
+            }
+        }
+    }
+    for (auto& surface : surfaces) surface.flags |= spec.extraSurfaceFlags;
+    return surfaces;
+}
+
+std::vector<VolumeRow> makeVolumes(const Layout& layout, const std::vector<SurfaceBuild>& surfaces) {
+    const FacesFileSpec& spec = layout.spec;
+    std::vector<VolumeRow> rows(static_cast<size_t>(layout.rowCount()));
+    rows[0].flags = 13 | 0x300;
+    rows[0].child = 1;
+    rows[1].flags = 14;
+    rows[1].parent = 0;
+    rows[1].next = 2;
+    rows[2].flags = 15 | 0x300;
+    rows[2].parent = 0;
+    rows[2].child = layout.blockRow(0);
+    for (int b = 0; b < layout.blocks; ++b) {
+        VolumeRow& block = rows[layout.blockRow(b)];
+        block.flags = 0 | 0x300;
+        block.id = static_cast<uint16_t>(b);
+        block.parent = 2;
+        block.next = b + 1 < layout.blocks ? layout.blockRow(b + 1) : kNoRow;
+        block.child = layout.zoneRow(b, 0);
+        for (int m = 0; m < spec.zones; ++m) {
+            VolumeRow& zone = rows[layout.zoneRow(b, m)];
+            zone.flags = 1 | 0x300;
+            zone.id = static_cast<uint16_t>(m);
+            zone.parent = layout.blockRow(b);
+            zone.next = m + 1 < spec.zones ? layout.zoneRow(b, m + 1) : kNoRow;
+            zone.child = layout.propertyRow(b, m);
+            VolumeRow& property = rows[layout.propertyRow(b, m)];
+            property.flags = 2 | 0x300;
+            property.id = static_cast<uint16_t>(m);
+            property.parent = layout.zoneRow(b, m);
+        }
+    }
+    // Lists and boxes from the surfaces.
+    for (uint32_t s = 0; s < surfaces.size(); ++s) {
+        const SurfaceBuild& surface = surfaces[s];
+        auto grow = [&](uint16_t row) {
+            for (uint16_t r = row; r != kNoRow; r = rows[r].parent) {
+                float* box = rows[r].box;
+                for (const Point3& p : surface.vertices) {
+                    box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y), box[2] = std::min(box[2], p.z);
+                    box[3] = std::max(box[3], p.x), box[4] = std::max(box[4], p.y), box[5] = std::max(box[5], p.z);
+                }
+            }
+        };
+        if (surface.firstRow != kNoRow) {
+            rows[surface.firstRow].firstList.push_back(s);
+            grow(surface.firstRow);
+        }
+        if (surface.secondRow != kNoRow) {
+            rows[surface.secondRow].secondList.push_back(s);
+            grow(surface.secondRow);
+        }
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------
+// Surface data blocks
+// ---------------------------------------------------------------------------------------
+
+struct EncodedSurface {
+    std::vector<unsigned char> block;  // W, polygon part, vertex part, cell part
+    uint32_t polygons = 0, nodes = 0, vertices = 0;
+};
+
+// Builds the surface in memory with the topology functions (rings sorted into fans, normals
+// computed when the flags ask for them) and encodes it as a data block.
+EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool firstSurface) {
+    Surf surf;
+    SurfInit(&surf, build.flags);
+    const SurfLayout* memory = &surf.vertices.layout;
+    VrtxAdd(&surf, static_cast<uint32_t>(build.vertices.size()));
+    for (size_t v = 0; v < build.vertices.size(); ++v) {
+        float* p = VrtxPoint(VrtxRecord(&surf.vertices, static_cast<uint32_t>(v)));
+        p[0] = build.vertices[v].x;
+        p[1] = build.vertices[v].y;
+        p[2] = build.vertices[v].z;
+    }
+    size_t bytes = 0;
+    for (const auto& polygon : build.polygons) bytes += PolyBytes(memory, static_cast<int>(polygon.size()));
+    surf.polygons = static_cast<char*>(MemAllocZero(bytes ? bytes : 1));
+    surf.polygonCount = static_cast<int32_t>(build.polygons.size());
+    surf.state |= kSurfStateInline;
+    const uint32_t pair = (static_cast<uint32_t>(build.secondRow) << 16) | build.firstRow;
+    std::vector<char*> starts;
+    starts.reserve(build.polygons.size());
+    char* poly = surf.polygons;
+    std::vector<char*> corners;
+    for (size_t p = 0; p < build.polygons.size(); ++p) {
+        const auto& polygon = build.polygons[p];
+        PolySetCornerCount(poly, static_cast<uint16_t>(polygon.size()));
+        if (memory->polyPairOffset) std::memcpy(poly + memory->polyPairOffset, &pair, sizeof pair);
+        corners.clear();
+        for (uint32_t v : polygon) corners.push_back(VrtxRecord(&surf.vertices, v));
+        NodeCreate(PolyNodes(poly, memory), static_cast<int>(polygon.size()), corners.data(), build.codes[p].data());
+        starts.push_back(poly);
+        poly = PolyNext(poly, memory);
+    }
+    surf.nodeCount = 0;
+    for (const auto& polygon : build.polygons) surf.nodeCount += static_cast<int32_t>(polygon.size());
+    SurfSortNodes(&surf);
+    if (build.flags & kSurfVertexNormal) SurfCalNormals(&surf);
+    if (build.flags & kSurfPolyNormal) SurfCalPolyNormals(&surf);
+
+    // Node numbers by polygon.
+    std::vector<uint32_t> firstNumber(starts.size());
+    uint32_t g = 0;
+    for (size_t p = 0; p < starts.size(); ++p) {
+        firstNumber[p] = g;
+        g += PolyCornerCount(starts[p]);
+    }
+    const uint32_t nodeCount = g;
+    auto number = [&](const Node* node) -> uint32_t {
+        if (!node) return nodeCount;
+        const char* at = reinterpret_cast<const char*>(node);
+        size_t p = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), at,
+                                                        [](const char* a, const char* b) { return a < b; }) -
+                                       starts.begin()) -
+                   1;
+        return firstNumber[p] + static_cast<uint32_t>(node - PolyNodes(starts[p], memory));
+    };
+
+    SurfLayout file;
+    SurfLayoutCreate(&file, build.flags, 1, false);
+    ByteBuffer out;
+    out.put32(0);  // W, patched below
+    for (size_t p = 0; p < starts.size(); ++p) {
+        char* at = starts[p];
+        out.put8(static_cast<uint8_t>(at[0]));
+        out.put8(0);
+        uint16_t count = PolyCornerCount(at);
+        if (defect == FacesDefect::CornerCountTwo && firstSurface && p == 0) count = 2;
+        out.put16(count);
+        if (file.polyPairOffset) out.put32(pair);
+        if (file.polyNormalOffset) {
+            float n[3];
+            std::memcpy(n, at + memory->polyNormalOffset, sizeof n);
+            for (float f : n) out.putFloat(f);
+        }
+    }
+    for (size_t p = 0; p < starts.size(); ++p) {
+        Node* nodes = PolyNodes(starts[p], memory);
+        for (int c = 0; c < PolyCornerCount(starts[p]); ++c) {
+            uint32_t word = number(nodes[c].next);
+            if (defect == FacesDefect::NodeWordOutOfRange && firstSurface && p == 0 && c == 0) word = nodeCount + 5;
+            out.put32(word);
+        }
+    }
+    // Edge codes, run-length coded.
+    std::vector<uint16_t> codes;
+    for (char* at : starts) {
+        Node* nodes = PolyNodes(at, memory);
+        for (int c = 0; c < PolyCornerCount(at); ++c) codes.push_back(nodes[c].edge);
+    }
+    if (defect == FacesDefect::EdgeRunPastEnd && firstSurface) {
+        out.put8(255);
+        out.put8(255);
+    }
+    for (size_t n = 0; n < codes.size();) {
+        if (codes[n] != kEdgeNone) {
+            out.put8(static_cast<uint8_t>(codes[n]));
+            ++n;
+            continue;
+        }
+        size_t run = 1;
+        while (n + run < codes.size() && codes[n + run] == kEdgeNone && run < 256) ++run;
+        out.put8(255);
+        out.put8(static_cast<uint8_t>(run - 1));
+        n += run;
+    }
+    out.pad4();
+    uint32_t partBytes = static_cast<uint32_t>(out.size() - 4);
+    out.patch32(0, defect == FacesDefect::OversizedPolygonPart && firstSurface ? 0x7FFFFF00u : partBytes);
+
+    for (uint32_t v = 0; v < surf.vertices.count; ++v) {
+        char* record = VrtxRecord(&surf.vertices, v);
+        const float* p = VrtxPoint(record);
+        out.putFloat(p[0]);
+        out.putFloat(p[1]);
+        out.putFloat(p[2]);
+        uint32_t first = number(VrtxFirstNode(record));
+        if (defect == FacesDefect::FirstNodeOutOfRange && firstSurface && v == 0) first = nodeCount + 3;
+        out.put32(first);
+        if (file.vertexNormalOffset) {
+            float n[3];
+            std::memcpy(n, record + memory->vertexNormalOffset, sizeof n);
+            for (float f : n) out.putFloat(f);
+        }
+        if (file.vertexExtra8Offset) {
+            out.put32(0);
+            out.put32(0);
+        }
+        if (file.vertexExtra4Offset) out.put32(0);
+    }
+    for (int32_t cell : build.cells) out.put32(static_cast<uint32_t>(cell));
+
+    EncodedSurface encoded;
+    encoded.polygons = static_cast<uint32_t>(starts.size());
+    encoded.nodes = nodeCount;
+    encoded.vertices = surf.vertices.count;
+    encoded.block = std::move(out.bytes);
+    SurfFree(&surf, 1);
+    return encoded;
+}
+
+// ---------------------------------------------------------------------------------------
+// Header pieces
+// ---------------------------------------------------------------------------------------
+
+std::vector<unsigned char> spaceBlock(const FacesFileSpec& spec) {
+    Space space;
+    SpaceReset(&space);
+    space.xyUnits = spec.xyUnits;
+    space.zUnits = spec.zUnits;
+    space.projection = spec.projection;
+    space.zone = spec.zone;
+    space.ellipsoid = spec.ellipsoid;
+    for (double& p : space.projParams) p = 0.0;
+    SpaceSetBox(&space, spec.xmin, spec.xmax, spec.ymin, spec.ymax, spec.zmin, spec.zmax, true);
+    std::vector<unsigned char> bytes;
+    FILE* file = std::tmpfile();
+    if (!file) return bytes;
+    int length = spec.currentSpaceBlock ? SpaceWr(&space, file) : SpaceWrOld(&space, file);
+    if (length > 0) {
+        bytes.resize(static_cast<size_t>(length));
+        std::rewind(file);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+struct StringTable {
+    std::vector<std::string> texts;
+    uint32_t add(const std::string& text) {
+        texts.push_back(text);
+        return static_cast<uint32_t>(texts.size() - 1);
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// File assembly
+// ---------------------------------------------------------------------------------------
+
+std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSummary* summary) {
+    Layout layout(spec);
+    std::vector<SurfaceBuild> surfaces = makeSurfaces(layout);
+    std::vector<VolumeRow> rows = makeVolumes(layout, surfaces);
+    const FacesDefect defect = spec.defect;
+
+    StringTable strings;
+    uint32_t nameIndex = strings.add(spec.name);
+    uint32_t infoIndex = strings.add(spec.info);
+    if (defect == FacesDefect::StringIndexOutOfRange) nameIndex = 1000;
+
+    ByteBuffer out;
+    // Container header; the string-table offset is patched at the end.
+    out.put32(kFacesMagic);
+    out.put32(0);
+    out.put32(0);
+    out.put32(1);
+    out.put32(0);
+    out.put32(0);
+
+    // Faces header.
+    uint32_t headerFlags = spec.extraHeaderFlags & (kFacesHeaderBit2 | kFacesHeaderBit3 | kFacesHeaderBit4);
+    if (spec.scrambled) headerFlags |= kFacesHeaderScrambled;
+    if (!spec.sliced) headerFlags |= kFacesHeaderBit1;
+    int32_t ni = spec.sliced ? spec.columns : 1, nj = spec.sliced ? spec.rows : 1, nk = spec.sliced ? spec.zones : 1;
+    uint32_t versionWord = defect == FacesDefect::Version3 ? 3u : static_cast<uint32_t>(spec.version);
+    size_t tableOffsetAt = 0;
+    out.put32(versionWord);
+    out.put32(headerFlags);
+    if (spec.version == 1) {
+        out.putDouble(spec.xmin);
+        out.putDouble(spec.ymin);
+        out.putDouble(spec.zmin);
+        out.putDouble(spec.xmax);
+        out.putDouble(spec.ymax);
+        out.putDouble(spec.zmax);
+        for (int i = 0; i < 12; ++i) out.putDouble(0.0);
+        for (int i = 0; i < 3; ++i) out.put32(0);
+        out.put32(static_cast<uint32_t>(ni));
+        out.put32(static_cast<uint32_t>(nj));
+        out.put32(static_cast<uint32_t>(nk));
+        out.put32(nameIndex);
+        out.put32(infoIndex);
+        for (int i = 0; i < 10; ++i) out.put32(0);
+        tableOffsetAt = out.size();
+        out.put32(0);
+        out.put32(0);
+    } else {
+        for (float f : spec.up) out.putFloat(f);
+        out.put32(static_cast<uint32_t>(ni));
+        out.put32(static_cast<uint32_t>(nj));
+        out.put32(static_cast<uint32_t>(nk));
+        out.put32(nameIndex);
+        out.put32(infoIndex);
+        tableOffsetAt = out.size();
+        out.put32(0);
+        out.put32(0);
+        std::vector<unsigned char> block = spaceBlock(spec);
+        out.putBytes(block.data(), block.size());
+    }
+
+    // Volume types: fault blocks, zones (zone number data), properties (value data).
+    out.put32(defect == FacesDefect::SlotCountFour ? 4u : 3u);
+    out.put32(static_cast<uint32_t>(layout.blocks));
+    out.put32(0);
+    for (int b = 0; b < layout.blocks; ++b) out.put32(strings.add(b ? "Block_B" : "Block_A"));
+    out.put32(static_cast<uint32_t>(spec.zones));
+    out.put32(4);
+    std::vector<std::string> zoneNames;
+    for (int m = 0; m < spec.zones; ++m)
+        zoneNames.push_back(m < static_cast<int>(spec.zoneNames.size()) ? spec.zoneNames[m] : "Zone_" + std::to_string(m + 1));
+    for (int m = 0; m < spec.zones; ++m) out.put32(strings.add(zoneNames[m]));
+    for (int m = 0; m < spec.zones; ++m) out.put32(static_cast<uint32_t>(m + 1));
+    out.put32(static_cast<uint32_t>(spec.zones));
+    out.put32(8);
+    for (int m = 0; m < spec.zones; ++m) out.put32(strings.add("Property_" + zoneNames[m]));
+    for (int m = 0; m < spec.zones; ++m)
+        out.putDouble(m < static_cast<int>(spec.zoneProperties.size()) ? spec.zoneProperties[m] : 0.1 * (m + 1));
+    if (defect == FacesDefect::SlotCountFour) {
+        out.put32(0);
+        out.put32(0);
+    }
+
+    // Volume table, surface ids and surface directory.
+    uint32_t tableOffset = static_cast<uint32_t>(out.size());
+    out.patch32(tableOffsetAt, defect == FacesDefect::TruncatedVolumeTable ? 0x7FFFFFF0u : tableOffset);
+    std::vector<uint32_t> rowWords;
+    std::vector<uint32_t> ids;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        VolumeRow& row = rows[r];
+        uint16_t parent = row.parent, next = row.next;
+        if (defect == FacesDefect::ParentRowOutOfRange && r == 3) parent = static_cast<uint16_t>(rows.size() + 5);
+        if (defect == FacesDefect::SiblingLoop && r == 3) next = 3;
+        uint16_t firstCount = static_cast<uint16_t>(row.firstList.size());
+        if (defect == FacesDefect::ListCountMismatch && r == layout.propertyRow(0, 0)) ++firstCount;
+        rowWords.push_back(row.flags);
+        for (float f : row.box) {
+            uint32_t w;
+            std::memcpy(&w, &f, sizeof w);
+            rowWords.push_back(w);
+        }
+        rowWords.push_back(0);
+        rowWords.push_back(0);
+        rowWords.push_back((static_cast<uint32_t>(firstCount) << 16) | static_cast<uint16_t>(row.secondList.size()));
+        rowWords.push_back((static_cast<uint32_t>(row.id) << 16) | parent);
+        rowWords.push_back((static_cast<uint32_t>(next) << 16) | row.child);
+        for (uint32_t s : row.firstList) ids.push_back(s);
+        for (uint32_t s : row.secondList) ids.push_back(s);
+    }
+    if (defect == FacesDefect::SurfaceIdOutOfRange && !ids.empty()) ids[0] = static_cast<uint32_t>(surfaces.size() + 7);
+    if (spec.scrambled) {
+        ContainerScrambleWords(rowWords.data(), rowWords.size(), kScrambleKeyVolumeRows);
+        ContainerScrambleWords(ids.data(), ids.size(), kScrambleKeySurfaceIds);
+    }
+    out.put32(static_cast<uint32_t>(rows.size()));
+    for (uint32_t w : rowWords) out.put32(w);
+    out.put32(static_cast<uint32_t>(ids.size()));
+    for (uint32_t w : ids) out.put32(w);
+
+    // Encode the surfaces now: the directory needs their counts.
+    std::vector<EncodedSurface> encoded;
+    encoded.reserve(surfaces.size());
+    for (size_t s = 0; s < surfaces.size(); ++s) encoded.push_back(encodeSurface(surfaces[s], defect, s == 0));
+
+    out.put32(static_cast<uint32_t>(surfaces.size()));
+    out.put32(defect == FacesDefect::DirectoryRecordLength17 ? 17u : 18u);
+    std::vector<size_t> offsetAt(surfaces.size());
+    for (size_t s = 0; s < surfaces.size(); ++s) {
+        const SurfaceBuild& surface = surfaces[s];
+        offsetAt[s] = out.size();
+        out.put32(0);  // data offset, patched
+        out.put32(0);
+        out.put32(strings.add(surface.name));
+        out.put32(static_cast<uint32_t>(surface.cells.size()));
+        out.put32(encoded[s].polygons);
+        out.put32(encoded[s].nodes);
+        out.put32(encoded[s].vertices);
+        out.put32((static_cast<uint32_t>(surface.secondRow) << 16) | surface.firstRow);
+        out.put32(0);
+        out.put32(0);
+        for (float f : surface.plane) out.putFloat(f);
+        for (int16_t v : surface.indexBox) out.put16(static_cast<uint16_t>(v));
+        out.put16(surface.flags);
+        out.put16(0);
+    }
+
+    // String table.
+    out.patch32(4, static_cast<uint32_t>(out.size()));
+    out.put32(static_cast<uint32_t>(strings.texts.size()));
+    for (const std::string& text : strings.texts) {
+        out.put32(static_cast<uint32_t>(text.size()));
+        out.putBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        out.pad4();
+    }
+
+    // Surface data blocks after the string table, so that a cut file keeps its strings.
+    size_t lastBlock = 0;
+    for (size_t s = 0; s < surfaces.size(); ++s) {
+        lastBlock = out.size();
+        out.patch32(offsetAt[s], static_cast<uint32_t>(lastBlock));
+        out.putBytes(encoded[s].block.data(), encoded[s].block.size());
+    }
+    if (defect == FacesDefect::TruncatedSurfaceBlock) out.bytes.resize(lastBlock + (out.size() - lastBlock) / 2);
+
+    if (summary) {
+        *summary = FacesFileSummary{};
+        summary->volumes = static_cast<int>(rows.size());
+        summary->surfaces = static_cast<int>(surfaces.size());
+        summary->surfaceIds = static_cast<int>(ids.size());
+        for (size_t s = 0; s < surfaces.size(); ++s) {
+            summary->polygons += encoded[s].polygons;
+            summary->nodes += encoded[s].nodes;
+            summary->vertices += encoded[s].vertices;
+            summary->surfaceNames.push_back(surfaces[s].name);
+        }
+        summary->bytes = out.size();
+    }
+    return std::move(out.bytes);
+}
+
+bool writeFacesFile(const std::string& path, const FacesFileSpec& spec, FacesFileSummary* summary, std::string* error) {
+    std::vector<unsigned char> bytes = buildFacesFile(spec, summary);
+    namespace fs = std::filesystem;
+    fs::path target(path);
+    fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::random_device random;
+    std::string temporary;
+    FILE* file = nullptr;
+    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+        temporary = (directory / ("." + target.filename().string() + ".tmp" + std::to_string(random()))).string();
+        file = std::fopen(temporary.c_str(), "wbx");
+    }
+    if (!file) {
+        if (error) *error = "cannot create a temporary file in " + directory.string();
+        return false;
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    std::error_code code;
+    if (written) fs::rename(temporary, target, code);
+    if (!written || code) {
+        fs::remove(temporary, code);
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+FacesFileSpec demoFacesSpec(int columns, int rows) {
+    FacesFileSpec spec;
+    spec.version = 4;
+    spec.currentSpaceBlock = true;
+    spec.sliced = true;
+    spec.name = "Demo reservoir";
+    spec.info = "*Title1|Demo reservoir model*Title2|Four zones, two fault blocks*Units|m";
+    // UTM zone 31 North, metres; Z is depth below the datum in metres.
+    spec.xmin = 452000.0;
+    spec.xmax = 464000.0;
+    spec.ymin = 6781000.0;
+    spec.ymax = 6793000.0;
+    spec.zmin = 1800.0;
+    spec.zmax = 2600.0;
+    spec.xyUnits = 8;
+    spec.zUnits = 8 | 0x1000;
+    spec.projection = 1;
+    spec.zone = 31;
+    spec.ellipsoid = 11;
+    spec.zones = 4;
+    spec.columns = columns;
+    spec.rows = rows;
+    spec.curvature = 0.35;
+    spec.fault = true;
+    spec.faultColumn = columns * 2 / 5;
+    spec.faultThrow = 0.3;
+    spec.extraSurfaceFlags = kSurfVertexNormal;
+    spec.zoneNames = {"Upper_Shale", "Sand_A", "Sand_B", "Lower_Carbonate"};
+    spec.zoneProperties = {0.05, 0.24, 0.19, 0.11};
+    return spec;
+}

@@ -1,0 +1,90 @@
+// Faces files made from simple geometric descriptions, for tests, benchmarks and the demo.
+//
+// The model is a box split into zones by horizons (flat or gently curved), optionally cut by
+// a vertical planar fault into two fault blocks with a throw between them. Each zone of each
+// block is a property volume under its zone under its fault block; its bounding surfaces are
+// the horizons above and below it, the box walls and the fault. Surfaces are built in memory
+// with the model library's topology functions (rings sorted into fans) and written in the
+// faces file format: every header version, plain or scrambled, sliced (on an i, j, k
+// lattice with cell lists) or unsliced, and deliberately broken variants for reader tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Ways to break a faces file on purpose.
+enum class FacesDefect {
+    None,
+    Version3,                // version word 3
+    DirectoryRecordLength17, // surface directory record length 17 words
+    TruncatedSurfaceBlock,   // the file ends inside the last surface's data block
+    TruncatedVolumeTable,    // the volume table's offset lies beyond the end of the file
+    ParentRowOutOfRange,     // a volume row names a parent row past the table
+    SiblingLoop,             // a volume's next sibling is itself
+    SurfaceIdOutOfRange,     // a surface id not below the surface count
+    ListCountMismatch,       // the volume list counts do not add up to the id count
+    SlotCountFour,           // four volume types declared
+    StringIndexOutOfRange,   // the model name's string index is past the string table
+    NodeWordOutOfRange,      // a node word above the node count (found when the surface loads)
+    FirstNodeOutOfRange,     // a vertex's first-node number above the node count (on load)
+    CornerCountTwo,          // a polygon with 2 corners (on load)
+    OversizedPolygonPart,    // a surface block claims a polygon part past the end (on load)
+    EdgeRunPastEnd           // an edge-code run longer than the nodes left (on load)
+};
+
+struct FacesFileSpec {
+    // Header.
+    int version = 2;               // version word: 1, 2 or 4
+    bool currentSpaceBlock = true; // versions 2 and 4: Space block of kind 2 (reads as version 4)
+    bool scrambled = false;        // volume rows and surface ids scrambled (header flag bit 0)
+    bool sliced = true;            // on an index lattice with cell lists; false: unsliced file
+    uint32_t extraHeaderFlags = 0; // header flag bits 2, 3, 4 as wanted
+    float up[3] = {0.0f, 0.0f, 1.0f};
+    std::string name = "model";
+    std::string info;              // "*key|value" entries
+
+    // World box and coordinates.
+    double xmin = 0, xmax = 1000, ymin = 0, ymax = 1000, zmin = 0, zmax = 100;
+    int32_t xyUnits = 8;           // metres
+    int32_t zUnits = 8;            // add 0x1000 for depth
+    int32_t projection = -1;       // 1 UTM
+    int32_t zone = 0;
+    int32_t ellipsoid = -1;
+
+    // Geometry.
+    int zones = 2;                 // zones stacked along z
+    int columns = 4;               // cells along x
+    int rows = 3;                  // cells along y
+    double curvature = 0.0;        // horizon bulge as a fraction of a zone's thickness (< 0.4)
+    bool fault = false;            // vertical fault at column faultColumn
+    int faultColumn = -1;          // -1: the middle column line
+    double faultThrow = 0.25;      // throw of block 1 as a fraction of a zone's thickness
+    uint16_t extraSurfaceFlags = 0;// 0x10, 0x20, 0x40, 0x80, 0x100 added to every surface
+    std::vector<std::string> zoneNames;      // default "Zone_1" ...
+    std::vector<double> zoneProperties;      // one value per zone (properties slot data)
+
+    FacesDefect defect = FacesDefect::None;
+};
+
+// What the writer put into the file.
+struct FacesFileSummary {
+    int volumes = 0;
+    int surfaces = 0;
+    int64_t polygons = 0;
+    int64_t nodes = 0;
+    int64_t vertices = 0;
+    int surfaceIds = 0;
+    uint64_t bytes = 0;
+    std::vector<std::string> surfaceNames;
+};
+
+// The bytes of a faces file for the spec.
+std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSummary* summary = nullptr);
+// Writes the file through a temporary file in the target's directory, renamed over path.
+// True on success; false with the reason in error.
+bool writeFacesFile(const std::string& path, const FacesFileSpec& spec, FacesFileSummary* summary = nullptr,
+                    std::string* error = nullptr);
+// The demo model: four zones, two fault blocks, about columns x rows x 5 polygons, UTM
+// coordinates in metres and depth below datum as Z.
+FacesFileSpec demoFacesSpec(int columns = 240, int rows = 240);
