@@ -1,10 +1,21 @@
 // quarry-gen: writes test and demo data from our own generators.
 //
-//   quarry-gen demo <directory>     the demo data set
+//   quarry-gen demo <directory>            the demo data set (demo.faces, ...)
+//   quarry-gen faces <file> [options]      one faces file:
+//        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
+//        --zones N   --columns N   --rows N   --curvature F
+//        --defect NAME     (version3, record17, truncated-block, truncated-table,
+//                           parent-row, sibling-loop, surface-id, list-count, slots4,
+//                           string-index, node-word, first-node, corners2, oversized-part,
+//                           edge-run)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "tools/lib/faces_writer.h"
 
 namespace {
 
@@ -15,6 +26,103 @@ int makeDemo(const char* directory) {
         std::fprintf(stderr, "quarry-gen: cannot create %s: %s\n", directory, error.message().c_str());
         return 1;
     }
+    const std::string facesPath = (std::filesystem::path(directory) / "demo.faces").string();
+    FacesFileSummary summary;
+    std::string reason;
+    if (!writeFacesFile(facesPath, demoFacesSpec(), &summary, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    std::printf("%s: %d surfaces, %lld polygons, %d volumes\n", facesPath.c_str(), summary.surfaces,
+                static_cast<long long>(summary.polygons), summary.volumes);
+    return 0;
+}
+
+bool parseDefect(const char* name, FacesDefect* defect) {
+    static const struct {
+        const char* name;
+        FacesDefect defect;
+    } kDefects[] = {
+        {"version3", FacesDefect::Version3},
+        {"record17", FacesDefect::DirectoryRecordLength17},
+        {"truncated-block", FacesDefect::TruncatedSurfaceBlock},
+        {"truncated-table", FacesDefect::TruncatedVolumeTable},
+        {"parent-row", FacesDefect::ParentRowOutOfRange},
+        {"sibling-loop", FacesDefect::SiblingLoop},
+        {"surface-id", FacesDefect::SurfaceIdOutOfRange},
+        {"list-count", FacesDefect::ListCountMismatch},
+        {"slots4", FacesDefect::SlotCountFour},
+        {"string-index", FacesDefect::StringIndexOutOfRange},
+        {"node-word", FacesDefect::NodeWordOutOfRange},
+        {"first-node", FacesDefect::FirstNodeOutOfRange},
+        {"corners2", FacesDefect::CornerCountTwo},
+        {"oversized-part", FacesDefect::OversizedPolygonPart},
+        {"edge-run", FacesDefect::EdgeRunPastEnd},
+    };
+    for (const auto& entry : kDefects)
+        if (std::strcmp(entry.name, name) == 0) {
+            *defect = entry.defect;
+            return true;
+        }
+    return false;
+}
+
+bool parseInt(const char* text, int low, int high, int* value) {
+    char* end = nullptr;
+    long parsed = std::strtol(text, &end, 10);
+    if (!end || *end || parsed < low || parsed > high) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+int makeFaces(int argc, char** argv) {
+    const char* path = argv[2];
+    FacesFileSpec spec;
+    for (int a = 3; a < argc; ++a) {
+        std::string option = argv[a];
+        const char* value = a + 1 < argc ? argv[a + 1] : nullptr;
+        bool ok = true;
+        if (option == "--old-space") {
+            spec.currentSpaceBlock = false;
+        } else if (option == "--scrambled") {
+            spec.scrambled = true;
+        } else if (option == "--unsliced") {
+            spec.sliced = false;
+        } else if (option == "--fault") {
+            spec.fault = true;
+        } else if (value && option == "--version") {
+            ok = parseInt(value, 1, 4, &spec.version) && spec.version != 3;
+            ++a;
+        } else if (value && option == "--zones") {
+            ok = parseInt(value, 1, 1000, &spec.zones);
+            ++a;
+        } else if (value && option == "--columns") {
+            ok = parseInt(value, 1, 30000, &spec.columns);
+            ++a;
+        } else if (value && option == "--rows") {
+            ok = parseInt(value, 1, 30000, &spec.rows);
+            ++a;
+        } else if (value && option == "--curvature") {
+            spec.curvature = std::strtod(value, nullptr);
+            ++a;
+            ok = spec.curvature >= 0 && spec.curvature < 0.5;
+        } else if (value && option == "--defect") {
+            ok = parseDefect(value, &spec.defect);
+            ++a;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "quarry-gen: bad option '%s'%s%s\n", option.c_str(), value ? " with value " : "",
+                         value ? value : "");
+            return 2;
+        }
+    }
+    std::string reason;
+    if (!writeFacesFile(path, spec, nullptr, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -22,10 +130,11 @@ int makeDemo(const char* directory) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
+    if (std::strcmp(argv[1], "faces") == 0) return makeFaces(argc, argv);
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }
