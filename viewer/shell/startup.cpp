@@ -1,3 +1,367 @@
+// Start-up sequence, main loop and program end.
 #include "viewer/shell/startup.h"
 
-int quarryMain(int, char**) { return 0; }
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/sv_alloc.h"
+#include "platform/dialogs.h"
+#include "platform/window.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/versions.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/script.h"
+#include "viewer/state/sync.h"
+#include "viewer/state/vue_reader.h"
+
+IdentityStrings gIdentity;
+int gLastEventCode = -1;
+
+const char* const kColorDepthRefusal =
+    "Quarry does not function in 256 color mode.\nPlease change your monitor settings to True Color "
+    "(recommended) or 16-bit color and restart Quarry";
+
+namespace {
+
+StartupStepHook gStepHook = nullptr;
+ExitEndHook gExitEndHook = nullptr;
+bool gExiting = false;
+
+// Ends the process (or hands the status to the tests' hook).
+[[noreturn]] void endProcess(int status) {
+    if (gExitEndHook != nullptr) gExitEndHook(status);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    closeLog();
+    std::_Exit(status);
+}
+
+// The file choice of a start without files (or after a failed load): banner, then the
+// file-type lists until a primary model is chosen.
+void chooseFirstModel() {
+    drawBanner();
+    int done = chooseModelFiles(1, 1);
+    while (!done || gFileCycle == nullptr) done = chooseModelFiles(0, 1);
+}
+
+const char* vuePathOf(const FileCycle* entry) {
+    return entry != nullptr && !entry->vuePath().empty() ? entry->vuePath().c_str() : nullptr;
+}
+
+}  // namespace
+
+// ---- identity and steps ----------------------------------------------------------------------
+
+void setIdentityStrings() {
+    gIdentity.programTitle = kProgramTitle;
+    gIdentity.bannerTitle = kProgramTitle;
+    gIdentity.version = kProgramVersion;
+    gIdentity.buildDate = getBuildDate();
+    gIdentity.vueVersion = kVueFileVersion;
+}
+
+void setStartupStepHook(StartupStepHook hook) { gStepHook = hook; }
+
+void noteStartupStep(const char* step) {
+    if (gStepHook != nullptr) gStepHook(step);
+}
+
+bool isScreenDepthRefused(int bitsPerPixel) { return bitsPerPixel == 8; }
+
+// ---- entry -------------------------------------------------------------------------------------
+
+int quarryMain(int argc, char** argv) {
+    if (isScreenDepthRefused(platformScreenBitsPerPixel())) {
+        platformMessageBox("Quarry", kColorDepthRefusal, kBoxOk, kIconError);
+        return 0;
+    }
+    runQuarry(argc, argv);
+}
+
+void runQuarry(int argc, char** argv) {
+    // The terminal the program was started from is its console already.
+    noteStartupStep("console");
+    noteStartupStep("setIdentityStrings");
+    setIdentityStrings();
+
+    noteStartupStep("parseCommandLine");
+    std::string displayName;
+    int status = parseCommandLine(argc, argv, displayName);
+    if (status != kContinueStartup) exitProgram(status);
+    gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
+    gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;
+    gWindowLayout.dualScreen = gCommandLine.dualScreen;
+    gWindowLayout.menuOnLeft = gCommandLine.menuOnLeft;
+    gWindowLayout.menuShown = gCommandLine.menuShown;
+
+    noteStartupStep("initWindows");
+    initWindows(1, displayName);
+    noteStartupStep("resetViewState");
+    resetViewState(1);
+    noteStartupStep("resetMenus");
+    resetMenus();
+    noteStartupStep("showMenu");
+    showMenu(gCurrentMenu, 0);
+
+    noteStartupStep("buildFileCycle");
+    bool scriptOpen = false;
+    buildFileCycle(argc, argv, scriptOpen);
+    if (scriptOpen) {
+        noteStartupStep("openScript");
+        scriptOpen = openScript() != 0;
+    }
+    bool haveEntry = gFileCycleList != nullptr && gFileCycleList->count() > 0 && gFileCycle != nullptr;
+    if (!haveEntry && !scriptOpen) {
+        noteStartupStep("chooseModelFiles");
+        chooseFirstModel();
+    }
+
+    noteStartupStep("loadCycleEntry");
+    showPrompt(0, "Please  wait...");
+    int error = 0;
+    loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &error);
+    while (error) {
+        postMessage(0, nullptr, 0);
+        if (gFileCycle != nullptr) {
+            std::string directory = gFileCycle->directory();
+            std::string modelFile = gFileCycle->modelFile();
+            toggleFileInCycle(directory.c_str(), modelFile.c_str());
+        }
+        chooseFirstModel();
+        showPrompt(0, "Please  wait...");
+        error = 0;
+        loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &error);
+    }
+
+    noteStartupStep("setupModelRanges");
+    setupModelRanges(1, 0);
+    initMenu(-1, 0);
+
+    if (scriptOpen) {
+        noteStartupStep("runScriptFromMenu");
+        runScriptFromMenu();
+    } else {
+        noteStartupStep("readVueFile");
+        int vueStatus = 0;
+        readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus);
+        if (gCommandLine.stereoAtStart) {
+            gCommandLine.stereoAtStart = false;
+            startStereo(1);
+        } else {
+            redrawModelWindows(-1);
+        }
+        showMenu(gCurrentMenu, 0);
+        if (hasPendingMessage()) postMessage(0, nullptr, 0);
+        else showPrompt(0, " ");
+    }
+
+    noteStartupStep("mainLoop");
+    runMainLoop(takeInputEvent);
+    exitProgram(0);
+}
+
+// ---- windows, view state and menus ----------------------------------------------------------
+
+void initWindows(int first, const std::string&) {
+    if (!first) {
+        makeWindowCurrent(gMainWindowId);
+        updateWindowSize(gMainWindowId);
+        setDrawBuffer(1);
+        clearColorAndDepth();
+        setDrawBuffer(0);
+        if (isLogging()) logGlInfo();
+        return;
+    }
+    if (!platformInitialize()) fatalError("Unable to open the display: " + platformLastError());
+    int x = 0, y = 0, width = 0, height = 0;
+    platformGetWorkArea(x, y, width, height);
+    setWorkArea(x + width, y + height);
+    allocWindowRecords();
+    setModelWindowGeometry(gWindowRecords[0]);
+    gTwoButtonMouse = 0;
+    int status = 0;
+    readVueFile(nullptr, 3, 1, &status);
+    createMainModelWindow();
+    resetFonts(-1);
+    if (gWindowLayout.sideBySideStereo) {
+        setStereoWindowGeometry(gWindowRecords[1]);
+        createStereoModelWindow();
+    } else {
+        gStereoWindowId = kStereoWindowId;
+    }
+    if (isLogging()) logGlInfo();
+}
+
+void resetViewState(int full) {
+    if (full) {
+        gRedrawSuppressed = 0;
+        gMenuDrawSuspended = 0;
+        gDeferredMode = 0;
+        gFullScreen = 0;
+        gShowPreviousFrame = 0;
+    }
+    DisplaySettings& d = gDisplaySettings;
+    for (int* off : {&d.chairmode, &d.chairshells, &d.dataeditfullline, &d.tubecap, &d.datapointclip,
+                     &d.datapointcap, &d.annfollowz, &d.vfaults, &d.vfltcurtain, &d.plydata, &d.plycurtain,
+                     &d.revzonecolors, &d.revzcolors, &d.outputimgsize, &d.logo, &d.volumetrics,
+                     &d.chairaxmarkers, &d.lattice, &d.local, &d.xcaptiondpy, &d.ycaptiondpy, &d.zcaptiondpy,
+                     &d.eqaxes, &d.flowvectors}) {
+        *off = 0;
+    }
+    for (int* on : {&d.chairfreeze, &d.perspective, &d.lineclipdashed, &d.slicemarkers, &d.volumeunits, &d.axes,
+                    &d.axesrot, &d.axeslabels, &d.eqplanes}) {
+        *on = 1;
+    }
+    d.outputformat = 57;
+    d.lineantialias = isLineAntialiasingSupported();
+    for (int& flag : gChangeFlags) flag = 1;
+    gFrameDrawn = 1;
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) setWindowNeedsSetup(id, 0);
+}
+
+void resetMenus() {
+    clearMenuSelection();
+    gCurrentMenu = 0;
+    gLastEventCode = -1;
+    gMenuActionState = -1;
+    resetMenuPanelCounters();
+    initMenu(0, 0);
+    if (gWindowLayout.menuShown) {
+        createMenuWindow();
+        if (gWindowLayout.sideBySideStereo && gWindowLayout.stereoMonitors == 2) createMenuTwinWindow();
+    }
+    setMenuColors();
+}
+
+void logGlInfo() {
+    if (!isLogging()) return;
+    auto text = [](GLenum name) {
+        const GLubyte* value = glGetString(name);
+        return value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    };
+    logLine(" ");
+    logLinef("GL_VENDOR = %s", text(GL_VENDOR));
+    logLinef("GL_RENDERER = %s", text(GL_RENDERER));
+    logLinef("GL_VERSION = %s", text(GL_VERSION));
+    logLinef("GL_EXTENSIONS = %s", text(GL_EXTENSIONS));
+    logLine(" ");
+}
+
+// ---- main loop ---------------------------------------------------------------------------------
+
+MainLoopAction classifyMainLoopEvent(const InputEvent& event, bool inModelWindow) {
+    if (event.code >= -3 && event.code <= -1) {
+        if (!event.pressed) return MainLoopAction::None;
+        if (inModelWindow) return MainLoopAction::ModelWindowButton;
+        if (event.code == -3) return MainLoopAction::MenuRightClick;
+        if (event.code == -2) return MainLoopAction::MenuMiddleClick;
+        return MainLoopAction::MenuLeftClick;
+    }
+    if (event.code > 0 && event.pressed) return MainLoopAction::MenuKey;
+    return MainLoopAction::None;
+}
+
+MainLoopAction handleMainLoopEvent(InputEvent event) {
+    bool inModelWindow = isModelWindow(getWindowIdOfHandle(event.window));
+    MainLoopAction action = classifyMainLoopEvent(event, inModelWindow);
+    switch (action) {
+    case MainLoopAction::ModelWindowButton:
+        dispatchModelWindowButton(event.x, event.y, event.code);
+        break;
+    case MainLoopAction::MenuRightClick:
+        locateMenuElement(&event.x, &event.y);
+        if (handleMenuRightClick(event.x, event.y) == -1 && gTwoButtonMouse) handleMenuMiddleClick(event.x, event.y);
+        break;
+    case MainLoopAction::MenuMiddleClick:
+        locateMenuElement(&event.x, &event.y);
+        handleMenuMiddleClick(event.x, event.y);
+        break;
+    case MainLoopAction::MenuLeftClick:
+        locateMenuElement(&event.x, &event.y);
+        handleMenuLeftClick(event.x, event.y);
+        break;
+    case MainLoopAction::MenuKey:
+        handleMenuKey(event.code, -1, -1, -1);
+        break;
+    case MainLoopAction::None:
+        break;
+    }
+    bool buttonRelease = event.code < 0 && !event.pressed;
+    if (!buttonRelease && event.code != 0) gLastEventCode = event.code;
+    return action;
+}
+
+void runMainLoop(EventSource source) {
+    InputEvent event;
+    while (source(event)) handleMainLoopEvent(event);
+}
+
+bool takeInputEvent(InputEvent& event) {
+    event.window = getInputEvent(&event.x, &event.y, &event.code, &event.pressed);
+    return true;
+}
+
+// ---- program end -------------------------------------------------------------------------------
+
+void exitProgram(int status) {
+    // A second call (a fatal error while the program ends) ends at once.
+    if (gExiting) endProcess(status);
+    gExiting = true;
+    noteStartupStep("freeFacesModel");
+    freeFacesModel();
+    noteStartupStep("removeGeneratedWellDisplay");
+    removeGeneratedWellDisplay();
+    noteStartupStep("stopLinks");
+    if (isWellToolboxLinked()) stopWellToolbox();
+    if (isSocketSyncInputActive() || isSocketSyncOutputActive()) disconnectSocketSync();
+    noteStartupStep("closeWindows");
+    // The windows' destruction does not come back here: gExiting is set.
+    closeWindow(kMenuWindowId);
+    if (getWindowHandle(kMenuTwinWindowId) != nullptr) closeWindow(kMenuTwinWindowId);
+    if (getWindowHandle(gStereoWindowId) != nullptr) closeWindow(gStereoWindowId);
+    closeWindow(gMainWindowId);
+    noteStartupStep("end");
+    endProcess(status);
+}
+
+bool isExitingProgram() { return gExiting; }
+
+void setExitEndHook(ExitEndHook hook) { gExitEndHook = hook; }
+
+void resetExitStateForTests() { gExiting = false; }
+
+void closeCurrentWindow() {
+    WindowRecord* record = getEventWindowRecord();
+    int id = record->id;
+    if (isCloneWindow(id) && getWindowHandle(id) != nullptr) {
+        makeWindowCurrent(id);
+        closeWindow(id);
+        makeWindowCurrent(gMainWindowId);
+        return;
+    }
+    if (isGridAnimationPaused()) {
+        menuRedrawButton(getAnimationButton(0), 0, 1);
+        menuRedrawButton(getAnimationButton(1), 0, 1);
+        runGridAnimation(0);
+        return;
+    }
+    if (countEditedDataSets() > 0) {
+        beep();
+        int choice = 1;
+        askSaveEditedData(nullptr, 1, &choice);
+        if (choice == 0) return;
+    }
+    if (getWindowHandle(record->overlaySlot) != nullptr) clearWindow(record->overlaySlot);
+    if (platformCurrentContext() != nullptr) glFlush();
+    exitProgram(0);
+}

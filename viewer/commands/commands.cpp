@@ -1,0 +1,38 @@
+// The least commands: no model, no picks, no edits.
+#include "viewer/commands/commands.h"
+
+int gFullScreen = 0;
+
+void freeFacesModel() {}
+
+void removeGeneratedWellDisplay() {}
+
+int pickSurfacePoint(int, int, int, int) { return 0; }
+
+int pickCursorAxis(int, int) { return 0; }
+
+int pickCursorMark(int, int) { return 0; }
+
+int isSurfaceSnapOn() { return 0; }
+
+int isCursorAxisPickOn() { return 0; }
+
+int areCursorMarksShown() { return 0; }
+
+int countEditedDataSets() { return 0; }
+
+void askSaveEditedData(void*, int, int* choice) {
+    if (choice != nullptr) *choice = 1;
+}
+
+int hasActiveEditFile() { return 0; }
+
+int activeEditMode() { return 0; }
+
+int handleDataEditPick(int, int) { return 0; }
+
+void digitizeAtCursor() {}
+
+int handleOverlayPress(int, int) { return 0; }
+
+int dragOverlayAt(int, int, int, int) { return 0; }

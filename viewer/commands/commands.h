@@ -1,0 +1,40 @@
+// The commands behind the menus: picking, the 3D cursor, resets, slicing, edited data.
+//
+// Only the least of it exists so far: no faces model is loaded, nothing is picked, no data
+// is edited.
+#pragma once
+
+// Frees the faces model and removes the temporary sliced copy of an unsliced faces file.
+void freeFacesModel();
+// Removes the well display file generated for the wells on show, if any.
+void removeGeneratedWellDisplay();
+// Full-screen mode (the " Full screen mode" toggle).
+extern int gFullScreen;
+
+// Picks: the nearest surface under the window point moves the 3D cursor; the cursor's axes;
+// the cursor's marks. Non-zero on a hit.
+int pickSurfacePoint(int x, int y, int button, int flag);
+int pickCursorAxis(int x, int y);
+int pickCursorMark(int x, int y);
+// Whether surface snapping or the cursor-axis pick is on for middle-button presses.
+int isSurfaceSnapOn();
+int isCursorAxisPickOn();
+// Whether the 3D cursor's marks are shown.
+int areCursorMarksShown();
+
+// Edited data: the number of data sets with unsaved edits, and the save question (choice 0
+// cancels).
+int countEditedDataSets();
+void askSaveEditedData(void* file, int flag, int* choice);
+// The data file chosen in the data menus: whether there is one and its edit mode (0 view,
+// 1 edit, 2 digitize).
+int hasActiveEditFile();
+int activeEditMode();
+// The data-edit pick at a window point (above 0 when a point was edited); the digitising
+// of a point at a picked surface position.
+int handleDataEditPick(int x, int y);
+void digitizeAtCursor();
+// Presses on overlay boxes, screen annotation and info boxes (drag them); non-zero when one
+// was under the point.
+int handleOverlayPress(int x, int y);
+int dragOverlayAt(int windowId, int x, int y, int button);

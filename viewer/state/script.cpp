@@ -1,0 +1,12 @@
+// The least script and animation state: nothing runs.
+#include "viewer/state/script.h"
+
+int openScript() { return 0; }
+
+void runScriptFromMenu() {}
+
+int isGridAnimationPaused() { return 0; }
+
+void runGridAnimation(int) {}
+
+int getAnimationButton(int) { return -1; }

@@ -1,0 +1,30 @@
+// The least synchronisation: nothing is linked.
+#include "viewer/state/sync.h"
+
+#include "platform/events.h"
+
+int gSyncState = 0;
+
+int isSyncInputActive() { return 0; }
+
+int pollSyncInputDir(int* found) {
+    if (found != nullptr) *found = 0;
+    return 0;
+}
+
+int isSocketSyncInputActive() { return 0; }
+
+int isSocketSyncOutputActive() { return 0; }
+
+int pollSocketSyncInput(int* found) {
+    if (found != nullptr) *found = 0;
+    return 0;
+}
+
+void disconnectSocketSync() {}
+
+int isWellToolboxLinked() { return 0; }
+
+void stopWellToolbox() {}
+
+void sleepCentiseconds(int n) { platformSleepMilliseconds(n * 10); }
