@@ -684,8 +684,17 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
         return refuseTruncated(container, "a surface data block");
 
-    std::vector<unsigned char> buffer(static_cast<size_t>(partBytes + vertexBytes));
-    if (!buffer.empty() && FileRd(container->file, buffer.data(), buffer.size(), 1) == 0)
+    // One read of the polygon and vertex parts; the buffer is not cleared first (it is
+    // filled completely or the load fails).
+    struct RawBuffer {
+        unsigned char* bytes;
+        size_t length;
+        explicit RawBuffer(size_t n) : bytes(static_cast<unsigned char*>(MemAlloc(n ? n : 1))), length(n) {}
+        ~RawBuffer() { MemFree(bytes); }
+        unsigned char* data() { return bytes; }
+        size_t size() const { return length; }
+    } buffer(static_cast<size_t>(partBytes + vertexBytes));
+    if (buffer.size() > 0 && FileRd(container->file, buffer.data(), buffer.size(), 1) == 0)
         return refuseTruncated(container, "a surface data block");
 
     std::vector<Node*> nodeTable;

@@ -1,0 +1,96 @@
+// Reading a faces file of about one million polygons (open, directory, every surface
+// loaded), beside a plain sequential read of the same file in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/faces_reader.h"
+#include "tools/lib/faces_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BenchFile {
+    std::string path;
+    FacesFileSummary summary;
+
+    BenchFile() {
+        fs::path directory = fs::temp_directory_path() / ("quarry_bench_faces_" + std::to_string(std::rand()));
+        fs::create_directories(directory);
+        path = (directory / "million.faces").string();
+        // 4 zones, 2 fault blocks: about 5 x 440 x 440 horizon quads plus the walls.
+        FacesFileSpec spec = demoFacesSpec(440, 440);
+        std::string reason;
+        if (!writeFacesFile(path, spec, &summary, &reason)) {
+            std::fprintf(stderr, "bench_faces_read: %s\n", reason.c_str());
+            std::exit(1);
+        }
+    }
+    ~BenchFile() {
+        std::error_code ignored;
+        fs::remove_all(fs::path(path).parent_path(), ignored);
+    }
+};
+
+BenchFile& benchFile() {
+    static BenchFile file;
+    return file;
+}
+
+void BM_FacesReadAllSurfaces(benchmark::State& state) {
+    BenchFile& file = benchFile();
+    int64_t polygons = 0;
+    for (auto _ : state) {
+        Container* container = nullptr;
+        Face* model = FaceRdFile(file.path.c_str(), &container);
+        if (!model) {
+            state.SkipWithError("the faces file could not be read");
+            return;
+        }
+        polygons = 0;
+        for (int s = 0; s < model->surfaceCount; ++s) {
+            Surf* surface = &model->surfaces[s];
+            if (surface->load(model, surface, model->tree) != 0) {
+                state.SkipWithError("a surface could not be loaded");
+                break;
+            }
+            polygons += surface->polygonCount;
+        }
+        benchmark::DoNotOptimize(polygons);
+        FaceDelete(model, 1);
+        ContainerClose(container);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.summary.bytes));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * polygons);
+    state.counters["polygons"] = static_cast<double>(polygons);
+    state.counters["file_MB"] = static_cast<double>(file.summary.bytes) / 1e6;
+}
+BENCHMARK(BM_FacesReadAllSurfaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same file read front to back in 1 MB pieces: the floor set by the file system.
+void BM_SequentialReadSameFile(benchmark::State& state) {
+    BenchFile& file = benchFile();
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        FILE* stream = std::fopen(file.path.c_str(), "rb");
+        if (!stream) {
+            state.SkipWithError("the faces file could not be opened");
+            return;
+        }
+        size_t total = 0, got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) total += got;
+        std::fclose(stream);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.summary.bytes));
+    state.counters["file_MB"] = static_cast<double>(file.summary.bytes) / 1e6;
+}
+BENCHMARK(BM_SequentialReadSameFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
