@@ -70,7 +70,8 @@ int VolTableRd(Face* model, Container* container, long offset);
 int VolTableRdScrambled(Face* model, Container* container, long offset);
 
 // Reads the surface directory at the current position and makes it the program's surface
-// table (the previous table stays owned by its model). A record length other than 18 warns
+// table (the previous table stays owned by its model; this one belongs to the caller, who
+// frees it with PolyFree). A record length other than 18 warns
 // "SurfStartRd: Unable to read surf format". 0, or 1280.
 int SurfStartRd(Container* container);
 // Surface n of the program's surface table, null when n is not below its count.

@@ -398,3 +398,26 @@ TEST_F(FacesReaderTest, SwappedSurfaceIsSwappedBackOnUnload) {
     EXPECT_EQ(surface->plane->d, d);
     EXPECT_EQ(surface->volumePair, pair);
 }
+
+TEST_F(FacesReaderTest, DemoModelHasWorldCoordinatesAndDepth) {
+    FacesFileSpec spec = demoFacesSpec(24, 20);
+    FacesFileSummary summary;
+    OpenModel open(write("demo.faces", spec, &summary));
+    ASSERT_NE(open.model, nullptr) << getMessageText();
+    const Face* model = open.model;
+    EXPECT_EQ(model->version, 4);
+    EXPECT_EQ(model->slots[0].count, 2u) << "two fault blocks";
+    EXPECT_EQ(model->slots[1].count, 4u) << "four zones";
+    EXPECT_EQ(model->space.projection, 1);
+    EXPECT_EQ(model->space.zone, 31);
+    EXPECT_EQ(model->space.zUnits, 8 | kDepthUnitFlag) << "Z is depth in metres";
+    double m[16];
+    FaceGetMatrix(model, m);
+    double corners[6] = {-1, -1, -1, 1, 1, 1};
+    MatrixTransformPoints(m, corners, 2);
+    EXPECT_DOUBLE_EQ(corners[0], 452000.0);
+    EXPECT_DOUBLE_EQ(corners[4], 6793000.0);
+    EXPECT_DOUBLE_EQ(corners[5], 2600.0);
+    EXPECT_EQ(loadAll(open.model).failures, 0);
+    EXPECT_GT(summary.polygons, 24 * 20 * 5);
+}
