@@ -321,6 +321,20 @@ TEST(ByteOrder, FileRdGivesUpOnShortRead) {
     std::rewind(file);
     uint32_t words[2] = {0, 0};
     EXPECT_EQ(FileRd(file, words, 2, 4), 0);
+    // With the debug word each failed read is reported, then the giving up.
+    const char* saved = std::getenv("DERADERU");
+    std::string savedValue = saved ? saved : "";
+    setenv("DERADERU", "FileRd", 1);
+    std::rewind(file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FileRd(file, words, 2, 4), 0);
+    std::string log = testing::internal::GetCapturedStderr();
+    if (saved) setenv("DERADERU", savedValue.c_str(), 1);
+    else unsetenv("DERADERU");
+    EXPECT_NE(log.find("FileRd: Faces file read #3 failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Tried to read 2 items of size 4 at 0 but read only 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("FileRd: Giving up - Faces file read failed yet again"), std::string::npos) << log;
+    EXPECT_EQ(log.find("read #4"), std::string::npos) << "more than three retries: " << log;
     std::fclose(file);
 }
 
