@@ -714,6 +714,16 @@ int SurfRd(Face*, Surf* surface, Vol*) {
             SurfUnload(surface);
             return refuseTruncated(container, "a surface cell list");
         }
+        // The cells hand out the surface's polygons in order: never more than there are.
+        int64_t handedOut = 0;
+        for (int32_t c = 0; c < surface->cellWordCount; ++c)
+            if (surface->cells[c] > 0) handedOut += surface->cells[c];
+        if (handedOut > surface->polygonCount) {
+            SurfUnload(surface);
+            return refuse("Faces file %s: the cell list of surface \"%s\" holds %lld polygons, but the surface has %d",
+                          fileName(container), surface->name ? surface->name : "", static_cast<long long>(handedOut),
+                          surface->polygonCount);
+        }
     }
 
     const uint16_t memoryFlags = array->layout.flags;

@@ -7,7 +7,7 @@
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
 //                           string-index, node-word, first-node, corners2, oversized-part,
-//                           edge-run)
+//                           edge-run, cell-list)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +58,7 @@ bool parseDefect(const char* name, FacesDefect* defect) {
         {"corners2", FacesDefect::CornerCountTwo},
         {"oversized-part", FacesDefect::OversizedPolygonPart},
         {"edge-run", FacesDefect::EdgeRunPastEnd},
+        {"cell-list", FacesDefect::CellListTooLong},
     };
     for (const auto& entry : kDefects)
         if (std::strcmp(entry.name, name) == 0) {

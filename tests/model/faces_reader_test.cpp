@@ -280,6 +280,8 @@ TEST_F(FacesReaderTest, BrokenSurfaceBlocksFailOnLoadAndStayUnloaded) {
         {FacesDefect::CornerCountTwo, "Faces file %p: polygon 0 of surface \"Horizon_0\" has 2 corners (3 to 255)"},
         {FacesDefect::OversizedPolygonPart, "Faces file %p is truncated: a surface data block cannot be read"},
         {FacesDefect::EdgeRunPastEnd, "Faces file %p: an edge-code run of surface \"Horizon_0\" passes the last node"},
+        {FacesDefect::CellListTooLong, "Faces file %p: the cell list of surface \"Horizon_0\" holds 1012 polygons, but "
+                                       "the surface has 12"},
     };
     for (const Case& c : cases) {
         FacesFileSpec spec;

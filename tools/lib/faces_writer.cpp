@@ -477,7 +477,11 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
         }
         if (file.vertexExtra4Offset) out.put32(0);
     }
-    for (int32_t cell : build.cells) out.put32(static_cast<uint32_t>(cell));
+    for (size_t c = 0; c < build.cells.size(); ++c) {
+        int32_t cell = build.cells[c];
+        if (defect == FacesDefect::CellListTooLong && firstSurface && c == 0) cell = build.cells[c] + 1000;
+        out.put32(static_cast<uint32_t>(cell));
+    }
 
     EncodedSurface encoded;
     encoded.polygons = static_cast<uint32_t>(starts.size());

@@ -30,7 +30,8 @@ enum class FacesDefect {
     FirstNodeOutOfRange,     // a vertex's first-node number above the node count (on load)
     CornerCountTwo,          // a polygon with 2 corners (on load)
     OversizedPolygonPart,    // a surface block claims a polygon part past the end (on load)
-    EdgeRunPastEnd           // an edge-code run longer than the nodes left (on load)
+    EdgeRunPastEnd,          // an edge-code run longer than the nodes left (on load)
+    CellListTooLong          // a cell list handing out more polygons than the surface has (on load)
 };
 
 struct FacesFileSpec {
