@@ -1,0 +1,182 @@
+// Black-box runs of the quarry executable: option errors, usage texts, help files and the
+// log file. Every run here ends during the command line, before any window exists.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A word quoted for the shell that runs the program (single quotes, none inside).
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) {
+        if (c == '\'') {
+            result += "'\\''";
+        } else {
+            result += c;
+        }
+    }
+    return result + "'";
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Standard error may begin with notes of the graphics libraries (the display is probed
+// before the command line is read); quarry's own box is the last thing written. An
+// expectation of "" means quarry wrote no box at all.
+void expectErrorTail(const std::string& err, const std::string& expected, const std::string& what) {
+    if (expected.empty()) {
+        EXPECT_EQ(err.find("Usage:"), std::string::npos) << what << ": unexpected box in \"" << err << "\"";
+        EXPECT_EQ(err.find("Error:"), std::string::npos) << what << ": unexpected box in \"" << err << "\"";
+    } else {
+        bool wholeLines = err.size() == expected.size() || err[err.size() - expected.size() - 1] == '\n';
+        EXPECT_TRUE(endsWith(err, expected) && wholeLines)
+            << what << ": expected standard error to end with \"" << expected << "\", got \"" << err << "\"";
+    }
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarry_cli_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = fs::canonical(pattern);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(dir_, error);
+    }
+
+    // Runs quarry in the test directory with the arguments and extra environment settings
+    // ("NAME=value"); SVHOME, QLIHOME, SV_LOGGING_FILE and DERADERU are cleared first.
+    RunResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+        std::string command = "cd " + quoted(dir_.string()) +
+                              " && env -u SVHOME -u QLIHOME -u SV_LOGGING_FILE -u DERADERU QUARRY_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" +
+                              quoted(dir_.string());
+        for (const std::string& setting : environment) command += " " + quoted(setting);
+        command += " " + quoted(QUARRY_BINARY);
+        for (const std::string& argument : arguments) command += " " + quoted(argument);
+        command += " >" + quoted((dir_ / "stdout.txt").string()) + " 2>" + quoted((dir_ / "stderr.txt").string()) +
+                   " </dev/null";
+        RunResult result;
+        int raw = std::system(command.c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = readAll(dir_ / "stdout.txt");
+        result.err = readAll(dir_ / "stderr.txt");
+        fs::remove(dir_ / "stdout.txt");
+        fs::remove(dir_ / "stderr.txt");
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(CliTest, OptionErrorsGiveUsageMessages) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"-ss", "4"}, "", "Usage: Error: quarry -ss <num>, where <num> is 2 or 3.\n"},
+        {{"-si"}, "Usage: quarry -si <directory>\n", ""},
+        {{"-v"}, "Usage: quarry -v \"<param> <value>\"\n", ""},
+        {{"-hk"}, "", "Usage: Usage: quarry -hk <file.txt>\n"},
+        {{"x.faces", "-tmpdir"}, "Usage: quarry -tmpdir <directory>\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& argument : c.arguments) joined += " " + argument;
+        RunResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 0) << "quarry" << joined;
+        EXPECT_EQ(result.out, c.out) << "standard output of quarry" << joined;
+        expectErrorTail(result.err, c.err, "quarry" + joined);
+    }
+}
+
+TEST_F(CliTest, VersionAndUsageBoxes) {
+    RunResult version = run({"-V"});
+    EXPECT_EQ(version.status, 0);
+    expectErrorTail(version.err, std::string("Usage: ") + QUARRY_BINARY + ": Version 8.0 Linux, Dec 29 2009\n\n",
+                    "quarry -V");
+
+    RunResult usage = run({"-h"});
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_NE(usage.err.find("Usage: Usage:\n\tquarry <file1> <file2> <file3> etc.  -options\n"), std::string::npos)
+        << usage.err;
+    EXPECT_NE(usage.err.find("\t-vo <file>"), std::string::npos) << usage.err;
+}
+
+TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
+    struct Case {
+        const char* option;
+        const char* file;
+    };
+    const Case cases[] = {{"-hd", "quarry.dat.txt"},    {"-d", "quarry.dat.txt"},  {"-hk", "quarry.key.txt"},
+                          {"-hs", "quarry.script.txt"}, {"-hv", "quarry.vue.txt"}, {"-new", "quarry.new.txt"}};
+    fs::path shipped = fs::path(QUARRY_BUILD_DIR) / "share" / "quarry" / "help";
+    for (const Case& c : cases) {
+        RunResult result = run({c.option, "copy.txt"});
+        EXPECT_EQ(result.status, 0) << c.option;
+        expectErrorTail(result.err, "", std::string("quarry ") + c.option);
+        std::string expected = readAll(shipped / c.file);
+        EXPECT_FALSE(expected.empty()) << "the build tree ships " << c.file;
+        EXPECT_EQ(readAll(dir_ / "copy.txt"), expected) << "quarry " << c.option << " copy.txt";
+        fs::remove(dir_ / "copy.txt");
+    }
+    RunResult environment = run({"-he"});
+    EXPECT_EQ(environment.status, 0);
+    expectErrorTail(environment.err, "Environment variable help: " + readAll(shipped / "quarry.env-win32.txt") + "\n",
+                    "quarry -he");
+
+    fs::create_directories(dir_ / "home" / "help");
+    RunResult missing = run({"-hk", "copy.txt"}, {"SVHOME=" + (dir_ / "home").string()});
+    expectErrorTail(missing.err, "Error: Error: Help file \"quarry.key.txt\" not found!\n", "quarry -hk, no help");
+    EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
+}
+
+TEST_F(CliTest, LogFileRecordsTheStart) {
+    fs::path logPath = dir_ / "quarry.log";
+    fs::create_directory(dir_ / "scratch");
+    RunResult result = run({"model.faces", "-ss", "4"},
+                           {"SV_LOGGING_FILE=" + logPath.string(), "SV_TMPDIR=" + (dir_ / "scratch").string(),
+                            "SV_ENABLE_FLOWVEC=1"});
+    EXPECT_EQ(result.status, 0);
+    std::string log = readAll(logPath);
+    EXPECT_EQ(log.rfind("Version 8.0 Linux, Dec 29 2009\n", 0), 0u) << log;
+    std::string arguments = std::string("arg 0: ") + QUARRY_BINARY + "\narg 1: model.faces\narg 2: -ss\narg 3: 4\n";
+    EXPECT_NE(log.find(arguments), std::string::npos) << log;
+    EXPECT_NE(log.find("\nSV_ENABLE_FLOWVEC = 1\nSV_LOGGING_FILE = " + logPath.string() + "\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SV_TMPDIR = " + (dir_ / "scratch").string() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Using tmp directory: " + (dir_ / "scratch").string() + "\n"), std::string::npos) << log;
+}
+
+TEST_F(CliTest, DebugVariableEchoesArguments) {
+    RunResult result = run({"-si"}, {"DERADERU=x"});
+    EXPECT_EQ(result.out, std::string("arg 0: ") + QUARRY_BINARY + "\narg 1: -si\nUsage: quarry -si <directory>\n");
+}
