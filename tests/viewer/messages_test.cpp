@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/shell/command_line.h"
+#include "viewer/shell/windows.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 
@@ -131,7 +131,7 @@ int promptSourceGivingHelp(std::string* prompt) {
 
 TEST_F(MessagesWithLog, PromptLineFollowsTheSlotsAndTheActionState) {
   setMenuPromptSource(promptSourceGivingHelp);
-  gCommandLine.menuShown = true;
+  gWindowLayout.menuShown = true;
 
   // A filled slot keeps the box as it is.
   postMessage(1, "pending", 1);
@@ -155,12 +155,12 @@ TEST_F(MessagesWithLog, PromptLineFollowsTheSlotsAndTheActionState) {
   EXPECT_NE(logText().find("Help prompt of the element"), std::string::npos) << logText();
 
   // Without the menu panel only forced prompts show.
-  gCommandLine.menuShown = false;
+  gWindowLayout.menuShown = false;
   showPrompt(0, "unforced text");
   showPrompt(1, "forced text");
   EXPECT_EQ(logText().find("unforced text"), std::string::npos);
   EXPECT_NE(logText().find("forced text"), std::string::npos);
-  gCommandLine.menuShown = true;
+  gWindowLayout.menuShown = true;
   setMenuPromptSource(nullptr);
 }
 

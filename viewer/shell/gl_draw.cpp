@@ -11,7 +11,9 @@
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/windows.h"
 
 // ---------------------------------------------------------------- windows
 
@@ -19,7 +21,13 @@ namespace {
 
 // Makes window id current unless it already is; -1 keeps the current context.
 void makeWindowCurrentUnlessCurrent(int windowId) {
-  if (windowId == -1) return;
+  if (windowId == -1 || getCurrentWindow() == windowId) return;
+  makeWindowCurrent(windowId);
+}
+
+// Whether the window's slot holds a window with a GL context.
+bool windowHasContext(int windowId) {
+  return getWindowHandle(windowId) != nullptr && getGlContext(windowId) != nullptr;
 }
 
 }  // namespace
@@ -29,6 +37,17 @@ void makeWindowCurrentUnlessCurrent(int windowId) {
 void setColorRgb(int r, int g, int b) {
   glColor3f(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
             static_cast<float>(b) / 255.0f);
+}
+
+void setBackgroundColor(int windowId, int r, int g, int b) {
+  if (!windowHasContext(windowId)) return;
+  int previous = getCurrentWindow();
+  makeWindowCurrent(windowId);
+  glClearColor(static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
+               static_cast<float>(b) / 255.0f, 0.0f);
+  // The group's base+1 slot never holds a context on this platform, so there is no second
+  // context of the model window to set.
+  if (previous != windowId && windowHasContext(previous)) makeWindowCurrent(previous);
 }
 
 void drawLine2d(int x1, int y1, int x2, int y2) {
@@ -267,6 +286,20 @@ int hasRendererQuirk() { return 0; }
 
 void beep() { platformBeep(); }
 
+namespace {
+ZoneTransparencyReset gZoneTransparencyReset = nullptr;
+}
+
+void setZoneTransparencyReset(ZoneTransparencyReset reset) { gZoneTransparencyReset = reset; }
+
+void resetTransparency() {
+  if (gZoneTransparencyReset) gZoneTransparencyReset();
+  gStippleKind = 2;
+  initMenu(12, 0);
+  applyLightingAllWindows();
+  setDisplayListRebuild(gMainWindowId, 1);
+}
+
 // ---------------------------------------------------------------- lighting
 
 LightingSettings gLighting;
@@ -351,6 +384,21 @@ void setLightingEnabled(int on, int windowId) {
 void setupLighting(int windowId) {
   makeWindowCurrentUnlessCurrent(windowId);
   applyLighting(GL_FRONT_AND_BACK);
+}
+
+void applyLightingAllWindows() {
+  for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+    if (windowHasContext(id)) setupLighting(id);
+  }
+  if (getCurrentWindow() != gMainWindowId && windowHasContext(gMainWindowId)) {
+    makeWindowCurrent(gMainWindowId);
+  }
+}
+
+void resetLighting() {
+  gLighting = LightingSettings();
+  initMenu(11, 0);
+  applyLightingAllWindows();
 }
 
 void setupPrintLighting() { applyLighting(GL_FRONT); }

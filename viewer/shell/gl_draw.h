@@ -70,6 +70,14 @@ void setHalftoneStipple(int on);
 // Line smoothing with alpha blending, or off. The first time on, a degenerate black line
 // strip is drawn, which primes the renderer's smoothing.
 void setLineAntialiasing(int on);
+// Sets every zone's transparency switch off and its colour-transparency switch on
+// (transzone, transcolor); installed by the owner of the faces-model display settings.
+using ZoneTransparencyReset = void (*)();
+void setZoneTransparencyReset(ZoneTransparencyReset reset);
+// Transparency back to its defaults: the zones' switches (through the installed reset),
+// stipple kind 2, the TRANSPARENCY menu rebuilt, the lighting of every window set up again
+// and the main window's display list marked for rebuilding.
+void resetTransparency();
 // Always 1 on this platform.
 int isLineAntialiasingSupported();
 // Renderer-quirk query: false on this platform.

@@ -1,5 +1,7 @@
 #include "viewer/shell/messages.h"
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,9 +10,12 @@
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/windows.h"
 
 // ---------------------------------------------------------------- state
 
@@ -23,15 +28,20 @@ bool gHasLastMessage = false;
 std::string gLastMessage;
 MenuPromptSource gMenuPromptSource = nullptr;
 MenuStatusBoxPainter gMenuStatusBoxPainter = nullptr;
+MenuMessageAreaClearer gMenuMessageAreaClearer = nullptr;
+AnswerPrompt gAnswerPrompt = nullptr;
 
-// Message font and the text colour in the menu window.
+// The message font.
 constexpr int kMessageFont = 4;
-constexpr int kMessageColor[3] = {110, 0, 0};
 
 }  // namespace
 
 void setMenuPromptSource(MenuPromptSource source) { gMenuPromptSource = source; }
 void setMenuStatusBoxPainter(MenuStatusBoxPainter painter) { gMenuStatusBoxPainter = painter; }
+void setMenuMessageAreaClearer(MenuMessageAreaClearer clearer) {
+  gMenuMessageAreaClearer = clearer;
+}
+void setAnswerPrompt(AnswerPrompt prompt) { gAnswerPrompt = prompt; }
 
 // ---------------------------------------------------------------- slots
 
@@ -130,6 +140,10 @@ std::string fitTextWithEllipsis(const std::string& text, int width,
     if (measure(candidate) <= width) return candidate;
   }
   return ellipsis;
+}
+
+std::string fitMessageText(const std::string& text) {
+  return fitTextWithEllipsis(text, gMenuWindowGeometry.width - 25);
 }
 
 MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,
@@ -247,17 +261,43 @@ void reportAccessError(const char* path, const char* modes, int beepFirst) {
 
 namespace {
 
-// The message box's window: whether the menu window exists, and its width and x scale.
-// Filled in from the window table once it is there.
-bool menuWindowExists() { return false; }
+bool menuWindowExists() { return getWindowHandle(kMenuWindowId) != nullptr; }
 
-void clearStatusBoxInside() {
+// Whether the message goes over the main model window instead of the menu window.
+bool drawsOverModelWindow(int flag) {
+  return !gWindowLayout.menuShown || (gWindowLayout.fullScreen && flag != 0);
+}
+
+void drawStatusBox() {
   if (gMenuStatusBoxPainter) {
     gMenuStatusBoxPainter();
     return;
   }
-  setColorRgb(155, 155, 155);
+  setColorRgb(gMenuColors.light[0], gMenuColors.light[1], gMenuColors.light[2]);
   fillRect(978, 868, 1272, 992);
+}
+
+// The 2D projection of the virtual screen over the main model window, lighting off; the
+// caller undoes it with popModelOverlay.
+bool pushModelOverlay() {
+  bool lighting = glIsEnabled(GL_LIGHTING);
+  if (lighting) glDisable(GL_LIGHTING);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-0.5, 1280.5, -0.5, 1024.5, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  return lighting;
+}
+
+void popModelOverlay(bool lighting) {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  if (lighting) glEnable(GL_LIGHTING);
 }
 
 }  // namespace
@@ -271,18 +311,51 @@ void drawMessageLayout(const MessageLayout& layout) {
 }
 
 void showMessageBox(const std::string& text, int flag) {
-  (void)flag;
   std::string message = text.substr(0, kMaxMessageLength);
   if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
   if (!menuWindowExists()) {
     gMenuActionState = -1;
     return;
   }
+  int previousWindow = getCurrentWindow();
+  bool overModel = drawsOverModelWindow(flag);
+  bool overlayLighting = false;
+  int previousFront = 0;
+  bool switchedToFront = false;
+  if (overModel) {
+    if (gMenuMessageAreaClearer) gMenuMessageAreaClearer(1);
+    makeWindowCurrent(gMainWindowId);
+    setColorRgb(255, 255, 255);
+    previousFront = switchToFrontBuffer(gMainWindowId, 1);
+    overlayLighting = pushModelOverlay();
+  } else {
+    makeWindowCurrent(kMenuWindowId);
+    GLint drawBuffer = GL_FRONT;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    if (drawBuffer == GL_BACK) {
+      glDrawBuffer(GL_FRONT);
+      switchedToFront = true;
+    }
+    drawStatusBox();
+    setColorRgb(gMenuColors.message[0], gMenuColors.message[1], gMenuColors.message[2]);
+  }
   gLastMessage = message;
   gHasLastMessage = true;
-  clearStatusBoxInside();
-  setColorRgb(kMessageColor[0], kMessageColor[1], kMessageColor[2]);
+  MessageLayout layout = layoutMessage(message, gMenuWindowGeometry.width,
+                                       gMenuWindowGeometry.scaleX);
+  drawMessageLayout(layout);
+  glFlush();
+  if (overModel) {
+    popModelOverlay(overlayLighting);
+    restoreDrawBuffer(gMainWindowId, previousFront);
+  } else if (switchedToFront) {
+    glFlush();
+    glDrawBuffer(GL_BACK);
+  }
   gMenuActionState = -1;
+  if (previousWindow != getCurrentWindow() && getWindowHandle(previousWindow) != nullptr) {
+    makeWindowCurrent(previousWindow);
+  }
 }
 
 const std::string* repeatLastMessage() {
@@ -297,7 +370,7 @@ void showPrompt(int force, const std::string& text) {
     gMenuActionState = -1;
     return;
   }
-  if (!gCommandLine.menuShown && !force) {
+  if (!gWindowLayout.menuShown && !force) {
     gMenuActionState = -1;
     return;
   }
@@ -320,4 +393,47 @@ void showPrompt(int force, const std::string& text) {
   } else if (found > 0 && !prompt.empty()) {
     showMessageBox(prompt, force);
   }
+}
+
+// ---------------------------------------------------------------- fatal errors and questions
+
+void fatalError(const std::string& text) {
+  logLine(text.c_str());
+  std::string shown = ("quarry: " + text).substr(0, kMaxFatalMessageLength);
+  platformMessageBox("Quarry:Error", shown.c_str(), kBoxOk, kIconError);
+  exitProgram(1);
+}
+
+bool confirmOverwrite(const std::string& path, int windowId) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return true;
+  int previousWindow = getCurrentWindow();
+  int target = windowId;
+  if (target == kMenuWindowId && !gWindowLayout.menuShown) target = gMainWindowId;
+  bool switched = false;
+  if (getWindowHandle(target) != nullptr && getCurrentWindow() != target) {
+    makeWindowCurrent(target);
+    switched = true;
+  }
+  std::string question = "\"" + baseNameOf(path) +
+                         "\"~exists in directory. Do you~wish to overwrite? (y/n) >";
+  std::string answer;
+  bool answered = false;
+  if (gAnswerPrompt) {
+    // In the colour editor's status box when the question comes from there, else in the
+    // message box of the menu window.
+    int y = previousWindow == kColorEditorWindowId ? 566 : 960;
+    if (!gWindowLayout.menuShown && gMenuMessageAreaClearer) gMenuMessageAreaClearer(1);
+    answered = gAnswerPrompt(question, y, &answer) != 0;
+  } else {
+    std::string boxText = question;
+    for (char& c : boxText) {
+      if (c == '~') c = '\n';
+    }
+    answered = true;
+    answer = platformMessageBox("Quarry", boxText.c_str(), kBoxYesNo, kIconWarning,
+                                kAnswerNo) == kAnswerYes ? "y" : "n";
+  }
+  if (switched && getWindowHandle(previousWindow) != nullptr) makeWindowCurrent(previousWindow);
+  return answered && !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }

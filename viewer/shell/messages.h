@@ -118,6 +118,16 @@ void setMenuPromptSource(MenuPromptSource source);
 using MenuStatusBoxPainter = void (*)();
 void setMenuStatusBoxPainter(MenuStatusBoxPainter painter);
 
+// Clears the message area of the menu window, or with flag 1 the one drawn over the main
+// model window when the menu panel is hidden (installed by the menu system).
+using MenuMessageAreaClearer = void (*)(int flag);
+void setMenuMessageAreaClearer(MenuMessageAreaClearer clearer);
+
+// Modal one-line prompt for a typed answer at virtual y in the message box (installed by the
+// menu system). Returns 1 with the answer, 0 when none was given (Escape, empty).
+using AnswerPrompt = int (*)(const std::string& question, int y, std::string* answer);
+void setAnswerPrompt(AnswerPrompt prompt);
+
 // ---------------------------------------------------------------- fatal errors and checks
 
 // Writes the text to the log, shows "quarry: <text>" (cut to 99 characters) in an error
@@ -127,8 +137,9 @@ void setMenuStatusBoxPainter(MenuStatusBoxPainter painter);
 // Whether name is a prefix of this platform's name (getPlatformName).
 bool isPlatform(const char* name);
 
-// True when the file does not exist or the user answers yes to the overwrite question
-// (asked over window id). In the non-interactive mode the question is answered no.
+// True when the file does not exist or the user answers yes (an answer beginning with "y")
+// to the overwrite question, asked over window id through the installed answer prompt, else
+// in a yes/no box (answered no in the non-interactive mode).
 bool confirmOverwrite(const std::string& path, int windowId);
 
 // Bits of checkFileAccess.
