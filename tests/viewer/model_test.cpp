@@ -1,0 +1,289 @@
+// The model base class, its ring lists and the list of loaded data files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "viewer/scene/model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device seed;
+        path_ = fs::temp_directory_path() / ("quarry-model-" + std::to_string(seed()));
+        fs::create_directories(path_);
+        path_ = fs::canonical(path_);
+    }
+    ~TempDir() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    std::string file(const std::string& name, const std::string& text = "x\n") const {
+        std::ofstream(path_ / name) << text;
+        return (path_ / name).string();
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Records the order in which models are deleted.
+std::vector<std::string>* gDeleted = nullptr;
+class TracedModel : public Model {
+public:
+    explicit TracedModel(const char* path, std::string tag) : Model(path), tag_(std::move(tag)) {}
+    ~TracedModel() override {
+        if (gDeleted) gDeleted->push_back(tag_);
+    }
+
+private:
+    std::string tag_;
+};
+
+std::vector<Model*> entries(const Model* holder) {
+    std::vector<Model*> out;
+    for (Model* m = holder->next; m != holder->sentinel(); m = m->next) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+TEST(ModelTest, NullPathModelIsAnEmptyRingOfOne) {
+    Model m(nullptr);
+    EXPECT_TRUE(m.path.empty());
+    EXPECT_TRUE(m.fullPath.empty());
+    EXPECT_EQ(0, m.fileKind);
+    EXPECT_EQ(0, m.primaryType);
+    EXPECT_EQ(0u, m.timeStamp);
+    EXPECT_EQ(&m, m.owner);
+    EXPECT_EQ(&m, m.next);
+    EXPECT_EQ(&m, m.previous);
+    EXPECT_EQ(1, m.shownFlag);
+    EXPECT_EQ(0, m.primaryFlag);
+    EXPECT_FLOAT_EQ(1.0f, m.scale[2]);
+    EXPECT_DOUBLE_EQ(-0.5, m.normalizedMinimum[1]);
+    EXPECT_DOUBLE_EQ(1.0, m.maximum[0]);
+}
+
+TEST(ModelTest, ConstructorRecordsPathDirectoryKindAndTime) {
+    TempDir dir;
+    std::string path = dir.file("wells.pdat");
+    Model m(path.c_str());
+    EXPECT_EQ(path, m.path);
+    EXPECT_EQ(dir.path().string(), m.directory);
+    EXPECT_EQ(dir.path().string() + "/wells.pdat", m.fullPath);
+    EXPECT_EQ(71, m.fileKind);
+    EXPECT_EQ(25, m.primaryType);
+    EXPECT_NE(0u, m.timeStamp);
+
+    Model grid((dir.path() / "g.3grd").string().c_str());
+    EXPECT_EQ(6, grid.primaryType);
+    EXPECT_EQ(0u, grid.timeStamp) << "a file that does not exist has no time stamp";
+}
+
+TEST(ModelTest, EmptyListCountsNothing) {
+    Model* holder = new Model(nullptr);
+    holder->initList();
+    EXPECT_EQ(0, holder->count());
+    EXPECT_EQ(nullptr, holder->nth(0));
+    EXPECT_TRUE(entries(holder).empty());
+    EXPECT_EQ(holder, holder->sentinel()->next);
+    EXPECT_EQ(holder, holder->sentinel()->previous);
+    EXPECT_EQ(holder, holder->sentinel()->owner);
+    Model::destroyList(holder);
+}
+
+TEST(ModelTest, AppendInsertAndNth) {
+    Model* holder = new Model(nullptr);
+    holder->initList();
+    Model* a = holder->append(new Model(nullptr));
+    Model* c = holder->append(new Model(nullptr));
+    Model* b = c->insertBefore(new Model(nullptr));
+    EXPECT_EQ(3, holder->count());
+    EXPECT_EQ((std::vector<Model*>{a, b, c}), entries(holder));
+    EXPECT_EQ(a, holder->nth(-4)) << "a negative index gives the first entry";
+    EXPECT_EQ(c, holder->nth(2));
+    EXPECT_EQ(nullptr, holder->nth(3));
+    for (Model* m : {a, b, c}) EXPECT_EQ(holder, m->owner);
+    EXPECT_EQ(holder, holder->sentinel()->next);
+    EXPECT_EQ(c, holder->sentinel()->previous);
+    EXPECT_EQ(holder->sentinel(), holder->previous);
+    // Deleting an entry takes it out of the ring.
+    delete b;
+    EXPECT_EQ((std::vector<Model*>{a, c}), entries(holder));
+    Model::destroyList(holder);
+}
+
+TEST(ModelTest, DestroyListDeletesSentinelThenEntriesLastToFirst) {
+    std::vector<std::string> deleted;
+    gDeleted = &deleted;
+    Model* holder = new TracedModel(nullptr, "holder");
+    holder->initList();
+    // Replace the plain sentinel by a traced one so its deletion is seen too.
+    Model* end = holder->sentinel();
+    Model* tracedEnd = new TracedModel(nullptr, "sentinel");
+    end->insertBefore(tracedEnd);
+    end->unlink();
+    delete end;
+    tracedEnd->owner = holder;
+    ASSERT_EQ(tracedEnd, holder->sentinel());
+    for (const char* tag : {"one", "two", "three"}) holder->append(new TracedModel(nullptr, tag));
+    ASSERT_EQ(3, holder->count());
+    Model::destroyList(holder);
+    gDeleted = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"sentinel", "three", "two", "one", "holder"}), deleted);
+}
+
+TEST(ModelTest, FindByFileNameIsCaseSensitiveButSameFileIsNot) {
+    TempDir dir;
+    std::string lower = dir.file("a.dat");
+    std::string upper = dir.file("A.dat");
+    Model* holder = new Model(nullptr);
+    holder->initList();
+    Model* a = holder->append(new Model(lower.c_str()));
+    Model* b = holder->append(new Model(upper.c_str()));
+    EXPECT_EQ(a, holder->findByFileName(lower.c_str()));
+    EXPECT_EQ(b, holder->findByFileName(upper.c_str()));
+    EXPECT_EQ(nullptr, holder->findByFileName((dir.path() / "A.DAT").string().c_str()));
+    EXPECT_EQ(nullptr, holder->findByFileName(nullptr));
+    EXPECT_EQ(1, a->isSameFile(upper.c_str())) << "same name ignoring case, same time";
+    EXPECT_EQ(0, a->isSameFile((dir.path() / "b.dat").string().c_str()));
+    // A rewritten file is no longer the same.
+    fs::last_write_time(lower, fs::last_write_time(lower) + std::chrono::seconds(10));
+    EXPECT_EQ(0, a->isSameFile(lower.c_str()));
+    Model::destroyList(holder);
+}
+
+// ---------------------------------------------------------------------------------------
+// The data-file list
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+int gLoads = 0;
+bool gFailLoads = false;
+std::string gPrimaryPath;
+
+Model* fakeLoad(Model*, const char* path, int, int, int, std::string& message, int& status) {
+    ++gLoads;
+    if (gFailLoads) {
+        message = std::string("cannot read ") + path;
+        status = 2;
+        return new Model(path);
+    }
+    status = 7;
+    return new Model(path);
+}
+
+std::string fakePrimary() { return gPrimaryPath; }
+
+class DataFileListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = gSceneHooks;
+        gSceneHooks = SceneHooks{};
+        gSceneHooks.loadDataFile = fakeLoad;
+        gSceneHooks.currentEntryFullPath = fakePrimary;
+        gLoads = 0;
+        gFailLoads = false;
+        gPrimaryPath.clear();
+    }
+    void TearDown() override {
+        destroyDataFileList(gDataFileList);
+        gSceneHooks = saved_;
+    }
+    SceneHooks saved_;
+    TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(DataFileListTest, AddingTheSameUnchangedFileTwiceKeepsOneEntry) {
+    std::string path = dir_.file("points.dat");
+    int status = -1;
+    std::string message;
+    Model* first = addDataFile(path.c_str(), 0, 0, status, message);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(kDataFileAdded, status);
+    EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
+    EXPECT_EQ(kDataFileUnchanged, status);
+    EXPECT_EQ(1, gDataFileList->count());
+    EXPECT_EQ(1, gLoads);
+
+    // A rewritten file replaces the old entry.
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+    Model* second = addDataFile(path.c_str(), 0, 0, status, message);
+    EXPECT_EQ(kDataFileAdded, status);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, gDataFileList->count());
+    EXPECT_EQ(second, gDataFileList->nth(0));
+}
+
+TEST_F(DataFileListTest, PrimaryModelIsNotAddedAgain) {
+    std::string path = dir_.file("primary.dat");
+    gPrimaryPath = fs::path(path).string();
+    for (char& c : gPrimaryPath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int status = -1;
+    std::string message = "untouched";
+    EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
+    EXPECT_EQ(kDataFileNotAdded, status);
+    EXPECT_EQ(0, gLoads);
+}
+
+TEST_F(DataFileListTest, FailedLoadOfTheOnlyFileDestroysTheList) {
+    std::string path = dir_.file("bad.dat");
+    gFailLoads = true;
+    int status = -1;
+    std::string message;
+    EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
+    EXPECT_EQ(kDataFileNotAdded, status);
+    EXPECT_NE(std::string::npos, message.find("cannot read")) << message;
+    EXPECT_EQ(nullptr, gDataFileList);
+
+    gFailLoads = false;
+    std::string good = dir_.file("good.dat");
+    ASSERT_NE(nullptr, addDataFile(good.c_str(), 0, 0, status, message));
+    gFailLoads = true;
+    EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
+    ASSERT_NE(nullptr, gDataFileList) << "a list with other files stays";
+    EXPECT_EQ(1, gDataFileList->count());
+}
+
+TEST_F(DataFileListTest, CreateAndDestroyClearTheHandles) {
+    gDataFileList = createDataFileList();
+    EXPECT_EQ(1, gDataListIsNew);
+    gActiveEditFile = gDataFileList->append(new Model(nullptr));
+    gPrimaryDataFile = gActiveEditFile;
+    refreshDataFileKeys();
+    EXPECT_EQ(0, gDataListIsNew);
+    EXPECT_EQ(1, setCurrentDataFile(gActiveEditFile, 0));
+    EXPECT_EQ(0, destroyDataFileList(gDataFileList));
+    EXPECT_EQ(nullptr, gDataFileList);
+    EXPECT_EQ(nullptr, gActiveEditFile);
+    EXPECT_EQ(nullptr, gPrimaryDataFile);
+}
+
+TEST(DataFileExtents, WidenedByFivePercentOfEachRange) {
+    Model m(nullptr);
+    m.minimum[0] = 100;
+    m.maximum[0] = 200;
+    m.minimum[1] = -10;
+    m.maximum[1] = 10;
+    m.minimum[2] = 5;
+    m.maximum[2] = 5;
+    double e[6];
+    widenedDataExtents(&m, e);
+    const double expected[6] = {95, 205, -11, 11, 5, 5};
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(expected[i], e[i]) << "extent " << i;
+}

@@ -1,0 +1,163 @@
+// The global model handles and the list of loaded data files.
+#include "viewer/scene/model_lists.h"
+
+#include "data/strings.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_utils.h"
+
+Face* gFacesModel = nullptr;
+ModelGrid3d* gGrid3dModel = nullptr;
+ModelGrid3d* gGrid3dModelClone = nullptr;
+
+Model* gDataFileList = nullptr;
+Model* gPrimaryDataFile = nullptr;
+Model* gActiveEditFile = nullptr;
+int gDataListIsNew = 0;
+int gHasFocalMechanisms = 0;
+
+SceneHooks gSceneHooks;
+
+namespace {
+
+Model* makeHolder() {
+    Model* holder = gSceneHooks.makeDataFileHolder ? gSceneHooks.makeDataFileHolder() : new Model(nullptr);
+    holder->initList();
+    return holder;
+}
+
+void deleteEntry(Model* entry) {
+    if (entry == gPrimaryDataFile) gPrimaryDataFile = nullptr;
+    if (entry == gActiveEditFile) gActiveEditFile = nullptr;
+    if (gSceneHooks.deleteListEntry) {
+        gSceneHooks.deleteListEntry(entry);
+    } else {
+        entry->unlink();
+        delete entry;
+    }
+}
+
+}  // namespace
+
+Model* createDataFileList() {
+    Model* holder = makeHolder();
+    gDataListIsNew = 1;
+    return holder;
+}
+
+int destroyDataFileList(Model*& holder) {
+    Model::destroyList(holder);
+    holder = nullptr;
+    gPrimaryDataFile = nullptr;
+    gActiveEditFile = nullptr;
+    return 0;
+}
+
+Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message) {
+    status = kDataFileNotAdded;
+    if (!path || !*path) return nullptr;
+    std::string full = makeModelFullPath(path);
+    if (gSceneHooks.currentEntryFullPath) {
+        std::string primary = gSceneHooks.currentEntryFullPath();
+        // The primary model is never loaded a second time as a data file.
+        if (!primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
+    }
+    if (!gDataFileList) gDataFileList = makeHolder();
+
+    int n = gDataFileList->count();
+    for (int i = 0; i < n; ++i) {
+        Model* entry = gDataFileList->nth(i);
+        if (entry->primaryFlag || !isEqualNoCase(entry->fullPath.c_str(), full.c_str())) continue;
+        if (entry->isSameFile(path)) {
+            status = kDataFileUnchanged;
+            return nullptr;
+        }
+        deleteEntry(entry);  // the file changed: it is loaded again
+        break;
+    }
+
+    std::string current = getCurrentDirectory();
+    std::string directory = getDirectoryPart(path);
+    const char* given = isSameDirectory(directory.c_str(), current.c_str()) ? getBaseName(path) : path;
+
+    message.clear();
+    int loadStatus = 2;
+    Model* file = nullptr;
+    if (gSceneHooks.loadDataFile) {
+        file = gSceneHooks.loadDataFile(gDataFileList, given, fieldSelection, 0, loadOptions, message, loadStatus);
+    }
+    if (!file || loadStatus != 7) {
+        delete file;
+        if (gDataFileList->count() == 0) {
+            Model::destroyList(gDataFileList);
+            gDataFileList = nullptr;
+            gPrimaryDataFile = nullptr;
+            gActiveEditFile = nullptr;
+        }
+        return nullptr;
+    }
+
+    if (gSceneHooks.insertDataFileSorted) {
+        gSceneHooks.insertDataFileSorted(gDataFileList, file);
+    } else {
+        gDataFileList->append(file);
+    }
+    if (gSceneHooks.sceneZExaggeration) file->scale[2] = static_cast<float>(gSceneHooks.sceneZExaggeration());
+    if (gSceneHooks.prepareAddedDataFile) gSceneHooks.prepareAddedDataFile(file);
+    if (gSceneHooks.isPropertyDataFile && gSceneHooks.isPropertyDataFile(file)) {
+        if (gPropertySet.count() > 0) {
+            gPropertySet.gatherProperties();
+        } else {
+            gPropertySet.refresh();
+        }
+    }
+    status = kDataFileAdded;
+    return file;
+}
+
+void widenedDataExtents(const Model* file, double extents[6]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        double range = file->maximum[axis] - file->minimum[axis];
+        extents[2 * axis] = file->minimum[axis] - 0.05 * range;
+        extents[2 * axis + 1] = file->maximum[axis] + 0.05 * range;
+    }
+}
+
+void setExtentsFromDataFile(Model* file) {
+    if (!file) return;
+    double extents[6];
+    if (!(gSceneHooks.takeVueModelBounds && gSceneHooks.takeVueModelBounds(extents))) {
+        widenedDataExtents(file, extents);
+    }
+    if (gSceneHooks.setSceneFromDataFile) gSceneHooks.setSceneFromDataFile(file, extents);
+}
+
+void refreshDataFileKeys() {
+    if (!gDataFileList) return;
+    if (gSceneHooks.countColorKeyEntries) {
+        gSceneHooks.countColorKeyEntries(5);
+        gSceneHooks.countColorKeyEntries(3);
+    }
+    gHasFocalMechanisms = gSceneHooks.anyHasFocalMechanisms ? gSceneHooks.anyHasFocalMechanisms(gDataFileList) : 0;
+    if (gSceneHooks.setAutoSymbolSizes) gSceneHooks.setAutoSymbolSizes(gDataFileList, gDataListIsNew);
+    gDataListIsNew = 0;
+    updateRangeBox();
+}
+
+int setCurrentDataFile(Model* file, int rebuildMenus) {
+    gActiveEditFile = gSceneHooks.makeCurrentDataFile ? gSceneHooks.makeCurrentDataFile(gDataFileList, file) : file;
+    if (gActiveEditFile && gDataFileList && gSceneHooks.hasTimeColumns && gSceneHooks.hasTimeColumns(gActiveEditFile)) {
+        if (gSceneHooks.startTimeAnimation) gSceneHooks.startTimeAnimation();
+        for (Model* m = gDataFileList->next; m != gDataFileList->sentinel(); m = m->next) {
+            if (gSceneHooks.hasTimeColumns(m) && gSceneHooks.markDataFile) gSceneHooks.markDataFile(m, 2);
+        }
+    }
+    if (gSceneHooks.setAllChangeFlags) gSceneHooks.setAllChangeFlags();
+    if (!rebuildMenus) return 1;
+    if (gSceneHooks.resetWellPositioning) gSceneHooks.resetWellPositioning();
+    if (gSceneHooks.initMenu) {
+        for (int menu : {10, 5, 13, 17}) gSceneHooks.initMenu(menu, 1);
+    }
+    return 0;
+}

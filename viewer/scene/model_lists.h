@@ -1,0 +1,52 @@
+// The global model handles of the scene and the list of loaded data files.
+//
+// The data files form one ring list (see viewer/scene/model.h) headed by gDataFileList;
+// gPrimaryDataFile is the member that is the file cycle's primary model and
+// gActiveEditFile the one editing, saving, animation and capture work on. The data-model
+// specific steps (construction, sorted insertion, colour modes) are called through
+// gSceneHooks (viewer/scene/scene_hooks.h).
+#pragma once
+
+#include <string>
+
+#include "viewer/scene/model.h"
+
+struct Face;
+class ModelGrid3d;
+
+extern Face* gFacesModel;              // the faces model of the current entry, or null
+extern ModelGrid3d* gGrid3dModel;      // the 3D grid model, or null
+extern ModelGrid3d* gGrid3dModelClone; // the 3D grid model of clone windows, or null
+
+extern Model* gDataFileList;     // holder of the data-file list; null while none is loaded
+extern Model* gPrimaryDataFile;  // the data file that is the primary model, or null
+extern Model* gActiveEditFile;   // the current data file ("Active Edit"), or null
+extern int gDataListIsNew;       // 1 from the list's creation until the first key refresh
+extern int gHasFocalMechanisms;  // 1 when a loaded data file carries focal mechanisms
+
+// Status of addDataFile.
+enum : int { kDataFileAdded = 0, kDataFileUnchanged = 1, kDataFileNotAdded = 2 };
+
+// Makes an empty data-file list (holder and sentinel), sets gDataListIsNew and returns the
+// holder for the caller to store.
+Model* createDataFileList();
+// Destroys the list of holder (null does nothing) and clears holder, gPrimaryDataFile and
+// gActiveEditFile. Returns 0.
+int destroyDataFileList(Model*& holder);
+// Adds the data file at path. Returns the new model or null; status: 0 added, 1 already
+// loaded and unchanged, 2 not added (the primary model's own file, or the load failed and
+// message holds the data model's failure text). A changed file of the same name is
+// replaced; a failed load that leaves the list empty destroys it.
+Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message);
+// Makes a data file the frame of the scene: the extents a vue file gave, else the file's
+// box widened by 5% of its range on each side.
+void setExtentsFromDataFile(Model* file);
+// The extents setExtentsFromDataFile uses without a vue file: x min, x max, y min, y max,
+// z min, z max of the box widened by 5% of each axis's range.
+void widenedDataExtents(const Model* file, double extents[6]);
+// After any change of the list: recounts the keys, the focal-mechanism flag, the automatic
+// symbol sizes and the clipping range box. Nothing without a list.
+void refreshDataFileKeys();
+// Makes file the current data file; with rebuildMenus the data menus are rebuilt. Returns
+// 1 when the menus are not rebuilt, else 0.
+int setCurrentDataFile(Model* file, int rebuildMenus);

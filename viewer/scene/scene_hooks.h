@@ -1,0 +1,86 @@
+// Calls from the scene's model lists and property set into parts of the viewer that are
+// built elsewhere: the data-file models, the 3D grid's view set-up, menus, prompts and the
+// colour key. Each owner installs its functions at start-up; a function left null does
+// nothing (or answers as said beside it), so the scene works, and is tested, before its
+// neighbours exist.
+#pragma once
+
+#include <string>
+
+class Model;
+
+struct SceneHooks {
+    // ---- data-file models ------------------------------------------------------------------
+
+    // A new list holder of data models (the data model's default constructor). Null: a
+    // plain Model heads the list.
+    Model* (*makeDataFileHolder)() = nullptr;
+    // Constructs a data model of path for the list of holder; status receives 7 on
+    // success, message the failure text. Null: nothing can load (status 2).
+    Model* (*loadDataFile)(Model* holder, const char* path, int fieldSelection, int primaryFlag,
+                           int loadOptions, std::string& message, int& status) = nullptr;
+    // Links a new data model into the list in its sorted place. Null: appended.
+    void (*insertDataFileSorted)(Model* holder, Model* file) = nullptr;
+    // After a file is added: its Z scale takes the scene's Z exaggeration and its display
+    // picks its colour mode.
+    void (*prepareAddedDataFile)(Model* file) = nullptr;
+    // Removes one entry from its list and deletes it. Null: the entry is unlinked and deleted.
+    void (*deleteListEntry)(Model* entry) = nullptr;
+    // The full path of the current file-cycle entry ("" when none).
+    std::string (*currentEntryFullPath)() = nullptr;
+    // The primary type of the current file-cycle entry (0 when none).
+    int (*currentEntryPrimaryType)() = nullptr;
+    // 1 when the file is a property data file (kind 71 with a property role).
+    int (*isPropertyDataFile)(const Model* file) = nullptr;
+    // 1 when some data file of the list carries focal mechanisms.
+    int (*anyHasFocalMechanisms)(Model* holder) = nullptr;
+    // Lets large data sets switch to point display on the first refresh after a new list.
+    void (*setAutoSymbolSizes)(Model* holder, int firstRefresh) = nullptr;
+    // Makes file the list's current file and returns it. Null: file itself.
+    Model* (*makeCurrentDataFile)(Model* holder, Model* file) = nullptr;
+    // 1 when the data file has time columns.
+    int (*hasTimeColumns)(const Model* file) = nullptr;
+    // Marks a data model for its next draw (change bits 1 positions, 2 colours, 4 range,
+    // 8 filters, 0x10 tubes).
+    void (*markDataFile)(Model* file, int bits) = nullptr;
+    // The data file's Z scale, set from the scene's Z exaggeration.
+    double (*sceneZExaggeration)() = nullptr;
+
+    // ---- view set-up and furniture ------------------------------------------------------------
+
+    // Makes a data file the frame of the scene: extents (6 values: x min, x max, y min,
+    // y max, z min, z max), its Space to the model transform, grid counts, zone count.
+    void (*setSceneFromDataFile)(Model* file, const double extents[6]) = nullptr;
+    // Model bounds a vue file read for the next extents; 1 and the six values when there
+    // are any (the flag is then cleared).
+    int (*takeVueModelBounds)(double extents[6]) = nullptr;
+    // Recounts the colour-key entries of a key type (0 property, 3 feature, 5 data files).
+    void (*countColorKeyEntries)(int keyType) = nullptr;
+    // Starts time animation for the current file and resets the time levels.
+    void (*startTimeAnimation)() = nullptr;
+    // Sets all change flags of the redraw.
+    void (*setAllChangeFlags)() = nullptr;
+    // Resets the well-positioning settings.
+    void (*resetWellPositioning)() = nullptr;
+    // Rebuilds a menu once the menus exist.
+    void (*initMenu)(int menu, int flag) = nullptr;
+    // Marks the faces display list of the main model window for rebuilding.
+    void (*rebuildFacesDisplay)() = nullptr;
+
+    // ---- prompts and text ----------------------------------------------------------------------
+
+    // Beeps.
+    void (*beep)() = nullptr;
+    // Asks a question on the prompt line; returns 1 and the answer, 0 for no answer.
+    int (*promptText)(const char* question, std::string& answer) = nullptr;
+    // Pixel width of a text in bitmap font 1. Null: 8 pixels a character.
+    int (*textWidthFont1)(const char* text) = nullptr;
+    // The text fitted to the width of the message box ("..." and its tail when too long).
+    std::string (*fitMessageText)(const std::string& text) = nullptr;
+    // Shows a text on the prompt line.
+    void (*showPromptLine)(const char* text) = nullptr;
+    // 1 while a vue file is being read.
+    int (*isReadingVueFile)() = nullptr;
+};
+
+extern SceneHooks gSceneHooks;

@@ -1,0 +1,233 @@
+// Scene units and nice numbers.
+#include "viewer/scene/scene_units.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "data/strings.h"
+#include "model/space.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/model_transform.h"
+
+// ---------------------------------------------------------------------------------------
+// Unit factors
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct LengthUnit {
+    int code;
+    double toFeet;
+    const char* abbreviation;
+};
+
+const LengthUnit kLengthUnits[] = {
+    {1, 1.0 / 12.0, "in"},     {2, 1.0, "ft"},         {3, 3.0, "yd"},          {4, 5280.0, "mi"},
+    {5, 0.0032808399, "mm"},   {6, 0.032808399, "cm"}, {7, 0.32808399, "dm"},   {8, 3.2808399, "m"},
+    {9, 3280.8399, "km"},      {23, 6.0, "fath"},
+};
+
+const LengthUnit* findLengthUnit(int unit) {
+    if (unit > 0) unit &= ~kDepthUnitFlag;
+    for (const LengthUnit& u : kLengthUnits) {
+        if (u.code == unit) return &u;
+    }
+    return nullptr;
+}
+
+int (*gUnitPopup)(const char*, const std::vector<UnitChoice>&, int, int) = nullptr;
+
+}  // namespace
+
+int getUnitFactorToFeet(int unit, double& factor) {
+    const LengthUnit* u = findLengthUnit(unit);
+    if (!u) return 0;
+    factor = u->toFeet;
+    return 1;
+}
+
+const char* getUnitAbbrev(int unit) {
+    const LengthUnit* u = findLengthUnit(unit);
+    return u ? u->abbreviation : " ";
+}
+
+double getXyToZUnitRatioOf(const Space* space) {
+    if (!space || space->xyUnits == -1 || space->zUnits == -1) return 1.0;
+    double xy, z;
+    if (!getUnitFactorToFeet(space->xyUnits, xy) || !getUnitFactorToFeet(space->zUnits, z)) return 1.0;
+    return xy / z;
+}
+
+double getXyToZUnitRatio() { return getXyToZUnitRatioOf(gModelTransform.space()); }
+
+// ---------------------------------------------------------------------------------------
+// Compatibility
+// ---------------------------------------------------------------------------------------
+
+int checkUnitsAndProjection(const Space& file, const Space& primary, int& code) {
+    code = kUnitsCompatible;
+    if (file.xyUnits != primary.xyUnits && file.xyUnits != -1 && primary.xyUnits != -1) {
+        code = kUnitsXyDiffer;
+        return 0;
+    }
+    int fileZ = file.zUnits > 0 ? file.zUnits & ~kDepthUnitFlag : file.zUnits;
+    int primaryZ = primary.zUnits > 0 ? primary.zUnits & ~kDepthUnitFlag : primary.zUnits;
+    if (fileZ != primaryZ && file.zUnits != -1 && primary.zUnits != -1) {
+        code = kUnitsZDiffer;
+        return 0;
+    }
+    if (file.projection != primary.projection && file.projection != -1 && primary.projection != -1) {
+        code = kUnitsProjectionDiffers;
+        return 0;
+    }
+    return 1;
+}
+
+int checkModelCompatibility(const Space& file, const Space& primary, int& code) {
+    if (!checkUnitsAndProjection(file, primary, code)) return 0;
+    bool fileDepth = file.zUnits > 0 && (file.zUnits & kDepthUnitFlag);
+    bool primaryDepth = primary.zUnits > 0 && (primary.zUnits & kDepthUnitFlag);
+    if (fileDepth != primaryDepth) {
+        code = kUnitsZReversed;
+        return 0;
+    }
+    code = kUnitsCompatible;
+    return 1;
+}
+
+std::string makeUnitMismatchMessage(const char* path, int code) {
+    const char* format = nullptr;
+    switch (code) {
+        case kUnitsXyDiffer: format = "%s:~Error: XY units do not match~primary model."; break;
+        case kUnitsZDiffer: format = "%s:~Error: Z units do not match~primary model."; break;
+        case kUnitsProjectionDiffers: format = "%s:~Error: Projection does not~match primary model."; break;
+        case kUnitsZReversed: format = "%s:~Error: Z space is reversed~from primary model."; break;
+        default: return std::string();
+    }
+    std::string name = gSceneHooks.fitMessageText ? gSceneHooks.fitMessageText(getBaseName(path ? path : ""))
+                                                  : std::string(getBaseName(path ? path : ""));
+    std::vector<char> buffer(name.size() + 128);
+    std::snprintf(buffer.data(), buffer.size(), format, name.c_str());
+    return buffer.data();
+}
+
+// ---------------------------------------------------------------------------------------
+// Choosing units
+// ---------------------------------------------------------------------------------------
+
+const std::vector<UnitChoice>& lengthUnitChoices() {
+    static const std::vector<UnitChoice> choices = {
+        {"cm", 6},     {"dm", 7},     {"fathoms", 23}, {"feet", 2}, {"inches", 1},
+        {"km", 9},     {"meters", 8}, {"miles", 4},    {"mm", 5},   {"yards", 3},
+    };
+    return choices;
+}
+
+void setUnitPopupRunner(int (*runner)(const char*, const std::vector<UnitChoice>&, int, int)) { gUnitPopup = runner; }
+
+namespace {
+
+int askUnit(const char* title, int x, int y) {
+    if (!gUnitPopup) return -1;
+    if (gSceneHooks.showPromptLine) gSceneHooks.showPromptLine(title);
+    // A unit must be chosen: a click outside or the end of the selection asks again. A
+    // runner that answers anything else that is no unit is asked again as well.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int key = gUnitPopup(title, lengthUnitChoices(), x, y);
+        for (const UnitChoice& c : lengthUnitChoices()) {
+            if (c.code == key) return key;
+        }
+        if (gSceneHooks.beep) gSceneHooks.beep();
+    }
+    return -1;
+}
+
+}  // namespace
+
+int chooseXyUnits(int x, int y) {
+    int code = askUnit("Select XY units", x, y);
+    const Space* held = gModelTransform.space();
+    if (code < 0 || !held) return code;
+    Space space = *held;
+    space.xyUnits = code;
+    gModelTransform.setup(&space);
+    return code;
+}
+
+int chooseZUnits(int x, int y) {
+    int code = askUnit("Select Z units", x, y);
+    const Space* held = gModelTransform.space();
+    if (code < 0 || !held) return code;
+    Space space = *held;
+    bool depth = space.zUnits > 0 && (space.zUnits & kDepthUnitFlag);
+    space.zUnits = depth ? (code | kDepthUnitFlag) : code;
+    gModelTransform.setup(&space);
+    return space.zUnits;
+}
+
+// ---------------------------------------------------------------------------------------
+// Z exaggeration and nice numbers
+// ---------------------------------------------------------------------------------------
+
+double computeAutoZExaggeration(double xExtent, double yExtent, double zExtent) {
+    float d = static_cast<float>(std::sqrt(xExtent * xExtent + yExtent * yExtent));
+    float e = static_cast<float>(std::fabs(zExtent));
+    if (d == 0.0f) return 1.0;
+    float r = e / d;
+    if (std::isnan(r) || (r >= 0.2f && r <= 1.0f)) return 1.0;
+    static const double kUp[] = {1, 2, 4, 5};
+    static const double kDown[] = {5, 4, 2, 1};
+    if (r < 0.2f) {
+        if (e == 0.0f) return 1.0;  // a flat model has nothing to exaggerate
+        for (int p = 0; p <= 99; ++p) {
+            double scale = std::pow(10.0, p);
+            for (double m : kUp) {
+                double f = m * scale;
+                if (static_cast<float>(e * f / d) >= 0.2f) return f;
+            }
+        }
+        return 1e99 * 5;
+    }
+    for (int p = -1; p >= -100; --p) {
+        double scale = std::pow(10.0, p);
+        for (double m : kDown) {
+            double f = m * scale;
+            if (static_cast<float>(e * f / d) <= 1.0f) return f;
+        }
+    }
+    return 1e-100;
+}
+
+double roundToNiceNumber(double x) { return getNiceInterval(x, 1); }
+
+void listMultiplesInRange(double origin, double step, double lower, double upper, std::vector<double>& values,
+                          int& count) {
+    count = 0;
+    if (step == 0 || !std::isfinite(step)) return;
+    double first = std::ceil((lower - origin) / step);
+    double last = std::floor((upper - origin) / step);
+    count = static_cast<int>(last - first + 1);
+    for (double k = first; k <= last; k += 1) values.push_back(origin + k * step);
+}
+
+int computeNiceLevels(double lower, double upper, int n, std::vector<double>& levels) {
+    levels.clear();
+    if (n < 2) n = 2;
+    if (lower == upper) {
+        levels.push_back(lower);
+        return 1;
+    }
+    double d = upper - lower;
+    double step = roundToNiceNumber(d / n);
+    for (int g = n; g >= 1; --g) {
+        step = roundToNiceNumber(d / g);
+        if (static_cast<int>(d / step + 1) <= n) break;
+    }
+    int count = 0;
+    std::vector<double> all;
+    listMultiplesInRange(0.0, step, std::fmin(lower, upper), std::fmax(lower, upper), all, count);
+    if (static_cast<int>(all.size()) > n) all.resize(n);
+    levels = all;
+    return static_cast<int>(levels.size());
+}
