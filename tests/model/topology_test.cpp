@@ -1,7 +1,9 @@
 // Surface topology: node creation, fan sorting with vertex splits, normals, flipping.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "model/topology.h"
@@ -234,11 +236,11 @@ TEST(Topology, DegenerateFanTakesItsNormalFromItsNeighbours) {
 }
 
 TEST(Topology, NonConvexPolygonIsReported) {
-    std::vector<std::array<float, 3>> points = {{0, 0, 0}, {2, 0, 0}, {1, 0.2f, 0}, {2, 2, 0}, {0, 2, 0}};
-    MemorySurface s(points, {{0, 1, 2, 3, 4}});
     // The dent at vertex 2 turns the other way.
     MemorySurface dented({{0, 0, 0}, {2, 0, 0}, {1, 1.5f, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3, 4}});
     EXPECT_EQ(SurfCalPolyNormals(&dented.surf), kStatusWarning);
+    MemorySurface convex({{0, 0, 0}, {2, 0, 0}, {2.5f, 1, 0}, {2, 2, 0}, {0, 2, 0}}, {{0, 1, 2, 3, 4}});
+    EXPECT_EQ(SurfCalPolyNormals(&convex.surf), 0);
     MemorySurface flat({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}});
     EXPECT_EQ(SurfCalPolyNormals(&flat.surf), kStatusError) << "a polygon without area";
 }
