@@ -1,0 +1,88 @@
+// Helpers of the polygon library tests: running an operation into owned arrays and reading
+// its output back as polygons with rings.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pol/pol.h"
+
+namespace poltest {
+
+constexpr double kNull = 1e20;
+
+struct Point {
+    double x, y;
+};
+using Ring = std::vector<Point>;  // without the repeated closing point
+
+struct Polygon {
+    std::vector<Ring> rings;         // outer ring first, then holes
+    std::vector<double> ringAreas;   // signed areas (positive clockwise)
+};
+
+struct Result {
+    int iflerr = 0;
+    int count = 0;
+    std::vector<Polygon> polygons;
+    std::string problem;  // closure or separator faults found while reading the output
+    std::vector<int> starts;
+    std::vector<double> x, y;
+};
+
+// Runs A op B (kPolAnd, kPolOr, kPolNot) through the library's drivers and reads the output:
+// each ring without its repeated closing point, with its signed area (positive clockwise).
+inline Result run(PolOperation op, const std::vector<double>& ax, const std::vector<double>& ay,
+                  const std::vector<double>& bx, const std::vector<double>& by,
+                  int iwkSize = 400000, int iptarrSize = 1000, int outSize = 50000) {
+    setpnl(kNull, 1e15);
+    Result result;
+    std::vector<int> iwk(iwkSize);
+    result.starts.assign(iptarrSize, 0);
+    result.x.assign(outSize, 0.0);
+    result.y.assign(outSize, 0.0);
+    auto driver = op == kPolNot ? plynot : op == kPolAnd ? plyand : plyor;
+    driver(ax.data(), ay.data(), (int)ax.size(), bx.data(), by.data(), (int)bx.size(), iwk.data(),
+           iwkSize, result.count, result.starts.data(), iptarrSize, result.x.data(),
+           result.y.data(), outSize, result.iflerr);
+    for (int k = 0; k < result.count; ++k) {
+        Polygon polygon;
+        const int begin = result.starts[k] - 1, end = result.starts[k + 1] - 1;
+        int ringStart = begin;
+        for (int i = begin; i <= end; ++i) {
+            if (i < end && std::fabs(result.x[i] - kNull) > 1e15) continue;
+            if (i < end && result.y[i] != kNull) result.problem += "null point with y not null; ";
+            Ring ring;
+            for (int j = ringStart; j < i; ++j) ring.push_back({result.x[j], result.y[j]});
+            ringStart = i + 1;
+            if (ring.size() < 4) {
+                result.problem += "ring of fewer than 4 points; ";
+                continue;
+            }
+            if (ring.front().x != ring.back().x || ring.front().y != ring.back().y)
+                result.problem += "ring not closed; ";
+            ring.pop_back();
+            std::vector<double> rx, ry;
+            // Relative to the first point, so that far-off coordinates keep their digits.
+            for (const Point& p : ring) rx.push_back(p.x - ring[0].x), ry.push_back(p.y - ring[0].y);
+            double area = 0.0;
+            plpare(rx.data(), ry.data(), (int)rx.size(), kNull, 1e15, area);
+            polygon.rings.push_back(ring);
+            polygon.ringAreas.push_back(area);
+        }
+        result.polygons.push_back(polygon);
+    }
+    return result;
+}
+
+// Sum of the unsigned areas of the result polygons (holes subtract).
+inline double totalArea(const Result& result) {
+    double total = 0.0;
+    for (const Polygon& p : result.polygons)
+        for (size_t r = 0; r < p.ringAreas.size(); ++r)
+            total += r == 0 ? std::fabs(p.ringAreas[r]) : -std::fabs(p.ringAreas[r]);
+    return total;
+}
+
+}  // namespace poltest
