@@ -8,6 +8,7 @@
 
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -195,6 +196,9 @@ TEST_F(FileCycleTest, UnreadableListFileIsReported) {
     EXPECT_EQ(gFileCycleList->count(), 0);
     EXPECT_EQ(gFileCycle, nullptr);
     EXPECT_NE(err.find("gone.dlist"), std::string::npos) << err;
+    EXPECT_TRUE(gMessageSlots[2].filled) << "the message waits in slot 3";
+    EXPECT_EQ(gMessageSlots[2].text, "Unable to open~\"gone.dlist\"");
+    clearMessages();
 }
 
 TEST_F(FileCycleTest, ScriptFileIsKeptByName) {

@@ -9,6 +9,7 @@
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -300,8 +301,12 @@ bool readFileCycleList(const char* path) {
     }
     FILE* file = openLoggedFile(path, "r");
     if (file == nullptr) {
-        std::fprintf(stderr, "quarry: cannot open list file %s\n", path != nullptr ? path : "(null)");
-        logLinef("Cannot open list file %s", path != nullptr ? path : "(null)");
+        // The start-up shows the pending message once the file-choice loop has run.
+        const char* name = path != nullptr ? path : "(null)";
+        std::string text = std::string("Unable to open~\"") + name + "\"";
+        postMessage(1, text.c_str(), 3);
+        std::fprintf(stderr, "quarry: cannot open list file %s\n", name);
+        logLinef("Cannot open list file %s", name);
         return false;
     }
     std::string listDirectory = getDirectoryPart(path);
