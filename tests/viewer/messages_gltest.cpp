@@ -1,16 +1,19 @@
 // Messages drawn: the lines of a message land on their baselines in the menu strip's
 // virtual units, at most five of them, read back from an off-screen target the size of a
-// menu window.
+// menu window and from a real menu window.
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/offscreen.h"
+#include "platform/window.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
 
 namespace {
 
@@ -91,4 +94,103 @@ TEST(MessagesDrawn, SixPartsDrawFiveLinesOnTheirBaselines) {
   for (const std::string& line : layout.lines) widest = std::max(widest, getTextWidth(4, line));
   EXPECT_NEAR(right + 1, layout.x - 970 + widest, 4);
   resetFonts(1);
+}
+
+// ---------------------------------------------------------------- in the menu window
+
+namespace {
+
+// The main model window and the menu window at fixed places, made as start-up makes them.
+class MessagesInMenuWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SV_MODELWIN_GEOM", "600x500+0+0", 1);
+    setenv("SV_MENUWIN_GEOM", "310x1024+700+0", 1);
+    ASSERT_TRUE(platformInitialize()) << platformLastError();
+    int x = 0, y = 0, width = 0, height = 0;
+    platformGetWorkArea(x, y, width, height);
+    setWorkArea(x + width, y + height);
+    allocWindowRecords();
+    setModelWindowGeometry(gWindowRecords[0]);
+    gWindowLayout.menuShown = true;
+    createMainModelWindow();
+    resetFonts(1);
+    createMenuWindow();
+    clearMessages();
+  }
+  void TearDown() override {
+    clearMessages();
+    resetFonts(1);
+    destroyAllWindows();
+    unsetenv("SV_MODELWIN_GEOM");
+    unsetenv("SV_MENUWIN_GEOM");
+  }
+
+  // The menu window's front buffer, RGBA rows bottom-up.
+  std::vector<unsigned char> readMenuWindow(int* width, int* height) {
+    makeWindowCurrent(kMenuWindowId);
+    *width = gMenuWindowGeometry.width;
+    *height = gMenuWindowGeometry.height;
+    std::vector<unsigned char> rgba(static_cast<size_t>(*width) * *height * 4);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, *width, *height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+  }
+
+  // Rows holding the message colour (110, 0, 0), grouped into bands.
+  static std::vector<Band> messageBands(const std::vector<unsigned char>& rgba, int width,
+                                        int height) {
+    std::vector<Band> bands;
+    for (int y = 0; y < height; ++y) {
+      bool ink = false;
+      for (int x = 0; x < width && !ink; ++x) {
+        const unsigned char* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        ink = p[0] >= 100 && p[0] <= 120 && p[1] < 10 && p[2] < 10;
+      }
+      if (!ink) continue;
+      if (!bands.empty() && bands.back().top >= y - 1) {
+        bands.back().top = y;
+      } else {
+        bands.push_back({y, y});
+      }
+    }
+    return bands;
+  }
+};
+
+}  // namespace
+
+TEST_F(MessagesInMenuWindow, ShowsOnlyTheHighestSlotInTheStatusBox) {
+  ASSERT_EQ(gMenuWindowGeometry.height, 1024) << "the geometry variable decides the size";
+  postMessage(1, "Slot one text", 1);
+  postMessage(1, "Slot three~second line~third line", 3);
+  postMessage(0, nullptr, 0);
+  EXPECT_FALSE(hasPendingMessage());
+  ASSERT_NE(repeatLastMessage(), nullptr);
+  EXPECT_EQ(*repeatLastMessage(), "Slot three~second line~third line");
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba = readMenuWindow(&width, &height);
+  std::vector<Band> bands = messageBands(rgba, width, height);
+  ASSERT_EQ(bands.size(), 3u) << "the three lines of slot 3, nothing of slot 1";
+  // Baselines 951, 932, 913 at a vertical scale of 1: each band reaches its baseline.
+  const int baselines[3] = {951, 932, 913};
+  for (int i = 0; i < 3; ++i) {
+    const Band& band = bands[2 - i];
+    EXPECT_LE(band.bottom, baselines[i] + 1) << "line " << i;
+    EXPECT_GE(band.top, baselines[i]) << "line " << i;
+    EXPECT_LT(band.top, baselines[i] + 20) << "line " << i;
+  }
+}
+
+TEST_F(MessagesInMenuWindow, ANewMessageReplacesTheOldAndKeepsToFiveLines) {
+  showMessageBox("one~two~three~four~five~six~seven", 1);
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba = readMenuWindow(&width, &height);
+  EXPECT_EQ(messageBands(rgba, width, height).size(), 5u) << "at most five lines";
+  showMessageBox("Just one line", 1);
+  rgba = readMenuWindow(&width, &height);
+  EXPECT_EQ(messageBands(rgba, width, height).size(), 1u)
+      << "the status box is cleared before a new message";
+  EXPECT_EQ(gMenuActionState, -1);
 }

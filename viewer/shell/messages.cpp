@@ -10,10 +10,12 @@
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
+#include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 
@@ -143,7 +145,8 @@ std::string fitTextWithEllipsis(const std::string& text, int width,
 }
 
 std::string fitMessageText(const std::string& text) {
-  return fitTextWithEllipsis(text, gMenuWindowGeometry.width - 25);
+  int width = gMenuWindowGeometry.width > 0 ? gMenuWindowGeometry.width : getMenuPanelWidth();
+  return fitTextWithEllipsis(text, width - 25);
 }
 
 MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,
@@ -261,11 +264,29 @@ void reportAccessError(const char* path, const char* modes, int beepFirst) {
 
 namespace {
 
-bool menuWindowExists() { return getWindowHandle(kMenuWindowId) != nullptr; }
-
-// Whether the message goes over the main model window instead of the menu window.
+// Whether the message goes over the main model window instead of the menu window: with the
+// menu panel hidden, or in full-screen mode (without deferred drawing) for a flagged one.
 bool drawsOverModelWindow(int flag) {
-  return !gWindowLayout.menuShown || (gWindowLayout.fullScreen && flag != 0);
+  return !gWindowLayout.menuShown || (gFullScreen && !gDeferredMode && flag != 0);
+}
+
+// The window the message goes to exists. Without the menu panel there is no menu window at
+// all, and the message goes over the main model window, so that it is still seen.
+bool messageWindowExists(bool overModel) {
+  if (overModel) return getWindowHandle(gMainWindowId) != nullptr;
+  return getWindowHandle(kMenuWindowId) != nullptr;
+}
+
+// Width and x scale of the message box: the menu window's, or, when it was never made,
+// those it would have.
+void messageBoxSize(int* width, float* scaleX) {
+  if (gMenuWindowGeometry.width > 0) {
+    *width = gMenuWindowGeometry.width;
+    *scaleX = gMenuWindowGeometry.scaleX;
+  } else {
+    *width = getMenuPanelWidth();
+    *scaleX = static_cast<float>(*width) / 310.0f;
+  }
 }
 
 void drawStatusBox() {
@@ -313,12 +334,12 @@ void drawMessageLayout(const MessageLayout& layout) {
 void showMessageBox(const std::string& text, int flag) {
   std::string message = text.substr(0, kMaxMessageLength);
   if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
-  if (!menuWindowExists()) {
+  bool overModel = drawsOverModelWindow(flag);
+  if (!messageWindowExists(overModel)) {
     gMenuActionState = -1;
     return;
   }
   int previousWindow = getCurrentWindow();
-  bool overModel = drawsOverModelWindow(flag);
   bool overlayLighting = false;
   int previousFront = 0;
   bool switchedToFront = false;
@@ -341,8 +362,10 @@ void showMessageBox(const std::string& text, int flag) {
   }
   gLastMessage = message;
   gHasLastMessage = true;
-  MessageLayout layout = layoutMessage(message, gMenuWindowGeometry.width,
-                                       gMenuWindowGeometry.scaleX);
+  int boxWidth = 0;
+  float boxScaleX = 1.0f;
+  messageBoxSize(&boxWidth, &boxScaleX);
+  MessageLayout layout = layoutMessage(message, boxWidth, boxScaleX);
   drawMessageLayout(layout);
   glFlush();
   if (overModel) {

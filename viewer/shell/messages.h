@@ -98,7 +98,7 @@ void drawMessageLayout(const MessageLayout& layout);
 
 // Draws a message in the message box: logs it (unless blank), then draws it in the menu
 // window's status box in font 4 and the message colour, or over the main model window in
-// white when the menu panel is hidden. Without a menu window only the log gets it.
+// white when the menu panel is hidden. Without the window it goes to, only the log gets it.
 void showMessageBox(const std::string& text, int flag);
 // Shows the last shown message again (flag 0); returns it, or null when none was shown.
 const std::string* repeatLastMessage();
