@@ -27,7 +27,6 @@ std::string gTempDir;
 namespace {
 
 // A message box of the start: no window exists yet, so only the title, the text and OK.
-// A message box of the start: no window exists yet, so only the title, the text and OK.
 // Errors get the error icon.
 void showBox(const char* title, const std::string& text) {
     PlatformBoxIcon icon = std::strcmp(title, "Error") == 0 ? kIconError : kIconInformation;
@@ -273,12 +272,12 @@ std::string getUsageText() {
 
 void logEnvironment() {
     static const char* const kVariables[] = {
-        "DERADERU",           "QLIPRINTER",          "QLI_DEFAULT_BOLD_WIDTH",  "QLI_DEFAULT_LINE_WIDTH",
-        "SV_ALL_VOL_PRECISION", "SV_DATAPOINT_CLIP", "SV_DISABLE_OVERLAY",      "SV_DISABLE_SAVEUNDER",
-        "SV_DISABLE_SLICE",   "SV_DISABLE_SENSITIVITY", "SV_ENABLE_FLOWVEC",    "SV_LOGGING_FILE",
-        "SV_MENU_SINGLEBUFFER", "SV_MENUWIN_GEOM",   "SV_MODELWIN_GEOM",        "SV_PADKEY_REMAP",
-        "SV_STEREO_DUALPRINT", "SV_STEREO_NOVIDEOCHANGE", "SV_STEREOINWIN_FORMAT", "SV_STEREONONE_FORMAT",
-        "SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "SV_TMPDIR",              "SV_ZBUF_PRIORITY",
+        "DERADERU",                "QLIPRINTER",           "QLI_DEFAULT_BOLD_WIDTH", "QLI_DEFAULT_LINE_WIDTH",
+        "SV_ALL_VOL_PRECISION",    "SV_DATAPOINT_CLIP",    "SV_DISABLE_OVERLAY",     "SV_DISABLE_SAVEUNDER",
+        "SV_DISABLE_SLICE",        "SV_DISABLE_SENSITIVITY", "SV_ENABLE_FLOWVEC",    "SV_LOGGING_FILE",
+        "SV_MENU_SINGLEBUFFER",    "SV_MENUWIN_GEOM",      "SV_MODELWIN_GEOM",       "SV_PADKEY_REMAP",
+        "SV_STEREO_DUALPRINT",     "SV_STEREO_NOVIDEOCHANGE", "SV_STEREOINWIN_FORMAT", "SV_STEREONONE_FORMAT",
+        "SV_SYNC_DEFAULT_IP",      "SV_SYNC_DEFAULT_PORT", "SV_TMPDIR",              "SV_ZBUF_PRIORITY",
         "PRINT_SCRIPT"};
     if (!isLogging()) return;
     gLog->writeLine(" ");
@@ -331,8 +330,8 @@ int missingValue(const char* option) {
 
 // The options that consume the next argument.
 bool takesValue(const char* option) {
-    static const char* const kWithValue[] = {"-dir", "-directory", "-display", "-d",   "-n",  "-ss", "-si",
-                                             "-so",  "-symbolFile", "-tmpdir", "-v", "-vo"};
+    static const char* const kWithValue[] = {"-dir", "-directory", "-display", "-d",      "-n", "-ss",
+                                             "-si",  "-so",        "-symbolFile", "-tmpdir", "-v", "-vo"};
     for (const char* name : kWithValue) {
         if (std::strcmp(option, name) == 0) return true;
     }
