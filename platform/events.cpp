@@ -406,7 +406,7 @@ void platformGetMessage(PlatformMessage& message) {
 }
 
 void platformDispatchMessage(const PlatformMessage& message) {
-    if (message.window == nullptr || !message.window->alive) return;
+    if (!platformIsWindow(message.window)) return;
     deliver(message.window, message);
 }
 

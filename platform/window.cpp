@@ -9,6 +9,15 @@
 
 // ---- registry and start-up ----------------------------------------------------------------
 
+namespace platform_internal {
+
+std::vector<PlatformWindowData*>& allWindows() {
+    static std::vector<PlatformWindowData*> windows;
+    return windows;
+}
+
+}  // namespace platform_internal
+
 namespace {
 
 std::string gLastError;
@@ -54,18 +63,19 @@ int xScreenDepth() {
     return depth;
 }
 
+// The window when the handle names a live window of this layer; a stale or foreign handle
+// is never followed.
 PlatformWindowData* live(PlatformWindow window) {
-    return window != nullptr && window->alive ? window : nullptr;
+    if (window == nullptr) return nullptr;
+    for (PlatformWindowData* known : platform_internal::allWindows()) {
+        if (known == window) return known->alive ? known : nullptr;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 namespace platform_internal {
-
-std::vector<PlatformWindowData*>& allWindows() {
-    static std::vector<PlatformWindowData*> windows;
-    return windows;
-}
 
 PlatformWindowData* windowOfSdlId(Uint32 id) {
     for (PlatformWindowData* window : allWindows()) {

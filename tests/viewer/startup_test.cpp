@@ -1,0 +1,163 @@
+// The main loop's dispatch table driven by a scripted event source, and the program end
+// running its steps once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+struct ExitCalled {
+    int status;
+};
+
+void throwOnExit(int status) { throw ExitCalled{status}; }
+
+std::vector<std::string> gSteps;
+
+void recordStep(const char* step) { gSteps.push_back(step); }
+
+PlatformWindow fakeHandle(int n) { return reinterpret_cast<PlatformWindow>(static_cast<uintptr_t>(0x2000 + 16 * n)); }
+
+// Only the main model window's slot holds a (stand-in) handle: nothing draws.
+void resetTables() {
+    gWindowLayout = WindowLayout();
+    setWorkArea(1280, 1024);
+    allocWindowRecords();
+    gWindowSlots[kMainWindowId].window = fakeHandle(2);
+    gEventWindow = kMainWindowId;
+}
+
+// A scripted event source: hands out the events, then ends the loop.
+std::vector<InputEvent> gScript;
+size_t gNext = 0;
+
+bool scriptedSource(InputEvent& event) {
+    if (gNext >= gScript.size()) return false;
+    event = gScript[gNext++];
+    return true;
+}
+
+InputEvent eventOf(PlatformWindow window, int code, int pressed) {
+    InputEvent event;
+    event.window = window;
+    event.x = 100;
+    event.y = 200;
+    event.code = code;
+    event.pressed = pressed;
+    return event;
+}
+
+}  // namespace
+
+TEST(MainLoop, DispatchTableAndLastEventCode) {
+    resetTables();
+    PlatformWindow model = fakeHandle(2);
+    PlatformWindow other = fakeHandle(40);  // a window that is no model window
+    struct Case {
+        InputEvent event;
+        MainLoopAction action;
+        int lastCodeAfter;
+    };
+    gLastEventCode = 77;
+    const Case cases[] = {
+        {eventOf(model, -1, 0), MainLoopAction::None, 77},  // a release leaves the code alone
+        {eventOf(model, -1, 1), MainLoopAction::ModelWindowButton, -1},
+        {eventOf(model, -3, 1), MainLoopAction::ModelWindowButton, -3},
+        {eventOf(other, -3, 1), MainLoopAction::MenuRightClick, -3},
+        {eventOf(other, -2, 1), MainLoopAction::MenuMiddleClick, -2},
+        {eventOf(other, -1, 1), MainLoopAction::MenuLeftClick, -1},
+        {eventOf(other, -2, 0), MainLoopAction::None, -1},
+        {eventOf(other, 'A', 1), MainLoopAction::MenuKey, 'A'},
+        {eventOf(model, kVkF1, 1), MainLoopAction::MenuKey, kVkF1},
+        {eventOf(other, 'B', 0), MainLoopAction::None, 'B'},  // a key release is no button release
+        {eventOf(model, -4, 1), MainLoopAction::None, -4},
+        {eventOf(model, 0, 0), MainLoopAction::None, -4},
+    };
+    for (const Case& c : cases) {
+        MainLoopAction action = handleMainLoopEvent(c.event);
+        EXPECT_EQ(static_cast<int>(action), static_cast<int>(c.action))
+            << "code " << c.event.code << " pressed " << c.event.pressed;
+        EXPECT_EQ(gLastEventCode, c.lastCodeAfter) << "code " << c.event.code << " pressed " << c.event.pressed;
+    }
+}
+
+TEST(MainLoop, ScriptedSourceRunsToItsEndAndEscEndsTheProgram) {
+    resetTables();
+    resetExitStateForTests();
+    setExitEndHook(throwOnExit);
+    gScript = {eventOf(fakeHandle(2), 'X', 1), eventOf(fakeHandle(2), 'X', 0), eventOf(fakeHandle(2), -1, 0)};
+    gNext = 0;
+    runMainLoop(scriptedSource);
+    EXPECT_EQ(gNext, gScript.size());
+    EXPECT_EQ(gLastEventCode, 'X');
+
+    gScript = {eventOf(fakeHandle(2), 'X', 1), eventOf(fakeHandle(2), kVkEscape, 1), eventOf(fakeHandle(2), 'Y', 1)};
+    gNext = 0;
+    int status = -1;
+    try {
+        runMainLoop(scriptedSource);
+    } catch (const ExitCalled& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0) << "Esc presses the Exit element: the program ends with status 0";
+    EXPECT_EQ(gNext, 2u) << "nothing after Esc is handled";
+    setExitEndHook(nullptr);
+    resetExitStateForTests();
+}
+
+TEST(ProgramEnd, RunsItsStepsOnceInOrder) {
+    resetTables();
+    resetExitStateForTests();
+    setExitEndHook(throwOnExit);
+    setStartupStepHook(recordStep);
+    gSteps.clear();
+    int status = -1;
+    try {
+        exitProgram(3);
+    } catch (const ExitCalled& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 3);
+    const std::vector<std::string> expected = {"freeFacesModel", "removeGeneratedWellDisplay", "stopLinks",
+                                               "closeWindows", "end"};
+    EXPECT_EQ(gSteps, expected);
+    EXPECT_TRUE(isExitingProgram());
+
+    // A second call while the program ends (a window destroyed meanwhile, a fatal error)
+    // ends at once without running the steps again.
+    gSteps.clear();
+    status = -1;
+    try {
+        exitProgram(1);
+    } catch (const ExitCalled& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(gSteps.empty()) << "steps ran again: " << (gSteps.empty() ? "" : gSteps.front());
+    setStartupStepHook(nullptr);
+    setExitEndHook(nullptr);
+    resetExitStateForTests();
+}
+
+TEST(Startup, RefusesOnlyAnEightBitScreen) {
+    EXPECT_TRUE(isScreenDepthRefused(8));
+    for (int depth : {0, 15, 16, 24, 32}) EXPECT_FALSE(isScreenDepthRefused(depth)) << depth;
+    EXPECT_STREQ(kColorDepthRefusal,
+                 "Quarry does not function in 256 color mode.\nPlease change your monitor settings to True "
+                 "Color (recommended) or 16-bit color and restart Quarry");
+}
+
+TEST(Startup, IdentityStrings) {
+    setIdentityStrings();
+    EXPECT_EQ(gIdentity.programTitle, "3D Ivevuz");
+    EXPECT_EQ(gIdentity.bannerTitle, "3D Ivevuz");
+    EXPECT_EQ(gIdentity.version, "8.0");
+    EXPECT_EQ(gIdentity.vueVersion, "8.0");
+    EXPECT_FALSE(gIdentity.buildDate.empty());
+}
