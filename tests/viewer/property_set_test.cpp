@@ -321,10 +321,21 @@ TEST_F(PropertySetTest, SharingWithGenericFacePropertyAsksFirst) {
     EXPECT_EQ("grid.3grd:~Share property levels and~color table with faces file?~(y/n) [y] >", gQuestions[0]);
     EXPECT_EQ("Face", gFacesPropertyName);
 
+    // Declining keeps "Face" first and the grid's property after it.
+    FakeDisplay g(6, "Porosity");
+    gGrid = &g;
+    gPropertySet.gatherProperties();
+    EXPECT_EQ("Face,Porosity", joined(gPropertySet.names));
+
+    // The grid asks before it is registered as the scene's grid.
+    gGrid = nullptr;
     gAnswers = {"y"};
     EXPECT_EQ(2, gPropertySet.takeSharedLevels("/data/grid.3grd", "Porosity", values, table, file, start, step));
     EXPECT_EQ("Porosity", gFacesPropertyName);
-    EXPECT_EQ("Porosity", gPropertySet.names[0]);
+    gGrid = &g;
+    gPropertySet.gatherProperties();
+    EXPECT_EQ("Porosity", joined(gPropertySet.names)) << "one name, shown by both models";
+    EXPECT_EQ(2, gPropertySet.modelPropertyCount);
     EXPECT_EQ(9, start);
     EXPECT_EQ((std::vector<double>{1, 2}), values);
 }

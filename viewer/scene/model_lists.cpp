@@ -17,8 +17,6 @@ Model* gActiveEditFile = nullptr;
 int gDataListIsNew = 0;
 int gHasFocalMechanisms = 0;
 
-SceneHooks gSceneHooks;
-
 namespace {
 
 Model* makeHolder() {

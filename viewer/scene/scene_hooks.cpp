@@ -1,0 +1,24 @@
+// The scene's calls into its neighbours, and the start-up of the colour tables.
+#include "viewer/scene/scene_hooks.h"
+
+#include "color/color_tables.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/versions.h"
+
+SceneHooks gSceneHooks;
+
+namespace {
+
+void logColorFileOpen(const char* path, const char* mode) {
+    if (gLog) gLog->logOpen(path, mode);
+}
+
+}  // namespace
+
+void initSceneColorTables() {
+    setColorEtcDirectory(getEtcDirectory().c_str());
+    setColorFileVersion(kProgramVersion);
+    setColorFileOpenLogger(logColorFileOpen);
+    loadDefaultColorTables();
+}
