@@ -27,3 +27,24 @@ int fieldNameMatches(const char* columnName, const char* wantedName);
 int isWellIdAlias(const char* a, const char* b);
 // 1 for a null text and for a text of only white space, CR and LF.
 int isBlank(const char* text);
+
+// ---- Definitions in a header ----------------------------------------------------------
+
+// Appends a field with null default 1e20 (addFieldDefWithDefault: the given default). In a
+// fixed-format header the position p becomes the columns 12p - 11 to 12p.
+void addFieldDef(DataHeader& header, const std::string& name, int position, int units);
+void addFieldDefWithDefault(DataHeader& header, const std::string& name, int position, int units,
+                            double nullDefault);
+// Parses the value of a "# Field:" line. Free format: position, name, then optional units
+// and null default; fixed format: name, first column, last column, then the same. False
+// with a warning set ("Bad position found in field definition (file %s, line %d)", "Bad
+// column 1 ...", "Bad column 2 ...") when the definition must be dropped. Unrecognized
+// units give units -1 and the warning "Unrecognized units in field definition (file %s,
+// line %d)" (left in the store; the definition is kept).
+bool parseFieldDef(const char* value, int fixedFormat, const char* path, int line, FieldDef* field);
+// Checks a new definition against the header's earlier ones; 1 when it passes, else 0 after
+// adding the first failing check to the header reader's problem report. Column ranges that
+// run backwards are mended (the first column becomes the last).
+int checkFieldDef(int line, FieldDef& field, const DataHeader& header, const char* path);
+// Appends the default fields of the header's type (a header that has none).
+void addDefaultFields(DataHeader& header);

@@ -100,7 +100,7 @@ const FileTypeRow kFileTypes[kFileTypeCount] = {
     {".sgi", ".sgi", "SGI image"},  // 85
     {".sgy", ".sgy", "SEG Y data"},  // 86
     {".sh", ".sh", "shell script"},  // 87
-    {".space", ".space", "space specification"},  // 88
+    {".space", ".space", "space speci" "fication"},  // 88
     {".stack", ".stack", "grid stack"},  // 89
     {".tclr", ".tclr", "time color table"},  // 90
     {".thr", ".thr", "fault throw"},  // 91

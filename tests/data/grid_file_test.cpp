@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/grid_file.h"
+#include "data/legacy_grid.h"
+#include "data/sv_error.h"
+#include "data_test_util.h"
+#include "tools/lib/grid_writer.h"
+
+using tools::GridBody;
+using tools::GridDamage;
+using tools::GridFilePlan;
+using tools::GridLayout;
+
+namespace {
+
+const GridLayout kLayouts[] = {GridLayout::OldBig, GridLayout::NewLittle, GridLayout::NewBig};
+
+const char* layoutName(GridLayout layout) {
+    return layout == GridLayout::OldBig ? "old" : layout == GridLayout::NewLittle ? "v-v-" : "-v-v";
+}
+
+struct ReadResult {
+    DataHeaderPtr header;
+    std::vector<float> values;
+    std::string error;
+};
+
+ReadResult readBytes(const TempDir& dir, const std::vector<uint8_t>& bytes, bool withValues, bool strip,
+                     const std::string& name = "g.3grd") {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(writeFileBytes(path, bytes.data(), bytes.size()));
+    ReadResult result;
+    clearErrors();
+    result.header = readGridPath(path.c_str(), withValues ? &result.values : nullptr, strip);
+    result.error = getMessageCode() != 0 ? getMessageText() : "";
+    return result;
+}
+
+GridFilePlan grid3d(int nx, int ny, int nz, GridBody body, GridLayout layout) {
+    GridFilePlan plan;
+    plan.is3d = true;
+    plan.layout = layout;
+    plan.nx = nx;
+    plan.ny = ny;
+    plan.nz = nz;
+    plan.body = body;
+    plan.values = tools::patternValues(nx, ny, nz, true);
+    return plan;
+}
+
+}  // namespace
+
+TEST(GridFormat, TokenLengthsForPlainAndBrickedBodies) {
+    EXPECT_EQ(expectedBodyLength(kTokRealBody, 3 * 2, 0), 24);
+    EXPECT_EQ(expectedBodyLength(kTokByteBody, 6, 0), 6);
+    EXPECT_EQ(expectedBodyLength(kTok16Body, 6, 0), 12);
+    BrickLayout layout;
+    const int brick[3] = {2, 2, 2};
+    ASSERT_TRUE(computeBrickLayout(5, 5, 5, brick, &layout));
+    EXPECT_EQ(layout.count(), 27);
+    EXPECT_EQ(expectedBodyLength(kTokBrickRealBody, 125, 27), 716);
+    EXPECT_EQ(expectedBodyLength(kTokBrickByteBody, 125, 27), 125 + 8 * 27);
+    EXPECT_EQ(expectedBodyLength(kTokBrick16Body, 125, 27), 2 * (125 + 4 * 27));
+    const int zero[3] = {0, 2, 2};
+    EXPECT_FALSE(computeBrickLayout(5, 5, 5, zero, &layout));
+    EXPECT_EQ(expectedBodyLength(kTokRealBody, INT64_MAX / 2, 0), -1) << "overflow is refused";
+    // The files the tools write agree: a 2D 3 x 2 grid's body token is 24 bytes long in
+    // both layouts (4- and 8-byte lengths before it).
+    for (GridLayout lay : {GridLayout::OldBig, GridLayout::NewLittle}) {
+        GridFilePlan plan;
+        plan.layout = lay;
+        plan.values = tools::patternValues(3, 2, 1, false);
+        std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+        size_t lengthBytes = lay == GridLayout::OldBig ? 4 : 8;
+        size_t bodyStart = bytes.size() - 24 - lengthBytes;
+        uint64_t length = 0;
+        for (size_t i = 0; i < lengthBytes; ++i) {
+            size_t at = lay == GridLayout::OldBig ? bodyStart + i : bodyStart + lengthBytes - 1 - i;
+            length = (length << 8) | bytes[at];
+        }
+        EXPECT_EQ(length, 24u) << layoutName(lay);
+    }
+}
+
+TEST(GridReader, EveryLayoutAndBodyReadsTheSameValues) {
+    TempDir dir;
+    const GridBody bodies[] = {GridBody::Real, GridBody::Byte, GridBody::Short,
+                               GridBody::BrickReal, GridBody::BrickByte, GridBody::BrickShort};
+    for (GridLayout layout : kLayouts) {
+        for (GridBody body : bodies) {
+            GridFilePlan plan = grid3d(5, 5, 5, body, layout);
+            // Values that 8-bit codes hold exactly: scale 2, offset -10.
+            for (size_t i = 0; i < plan.values.size(); ++i) {
+                if (plan.values[i] < 1e19f) plan.values[i] = static_cast<float>(-10 + 2 * static_cast<int>(i % 120));
+            }
+            plan.scale = 2.0f;
+            plan.offset = -10.0f;
+            ReadResult r = readBytes(dir, tools::buildGridFile(plan), true, false);
+            ASSERT_TRUE(r.header) << layoutName(layout) << " body " << int(body) << ": " << r.error;
+            EXPECT_EQ(r.header->type, 6);
+            const GridInfo& grid = *r.header->grid;
+            EXPECT_EQ(grid.nx, 5);
+            EXPECT_EQ(grid.nz, 5);
+            ASSERT_EQ(r.values.size(), 125u);
+            for (size_t i = 0; i < 125; ++i) {
+                ASSERT_EQ(r.values[i], plan.values[i]) << layoutName(layout) << " body " << int(body) << " node " << i;
+            }
+            int storage = (body == GridBody::Byte || body == GridBody::BrickByte) ? kGridStoreByte
+                        : (body == GridBody::Short || body == GridBody::BrickShort) ? kGridStore16 : kGridStoreReal;
+            EXPECT_EQ(grid.storageKind, storage);
+            bool bricked = body == GridBody::BrickReal || body == GridBody::BrickByte || body == GridBody::BrickShort;
+            EXPECT_EQ(grid.brickOffsets.size(), bricked ? 27u : 0u);
+            // A header-only read records the same brick positions by seeking.
+            ReadResult h = readBytes(dir, tools::buildGridFile(plan), false, false);
+            ASSERT_TRUE(h.header) << h.error;
+            EXPECT_EQ(h.header->grid->brickOffsets, grid.brickOffsets);
+            EXPECT_TRUE(h.values.empty());
+        }
+    }
+}
+
+TEST(GridReader, LittleAndBigEndianNewLayoutsReadIdentically) {
+    TempDir dir;
+    ReadResult results[2];
+    int index = 0;
+    for (GridLayout layout : {GridLayout::NewLittle, GridLayout::NewBig}) {
+        GridFilePlan plan = grid3d(4, 3, 2, GridBody::Real, layout);
+        plan.description = "two\nlines";
+        plan.valueName = "porosity";
+        plan.date = "2024-01-02";
+        plan.history = {"made", "edited"};
+        plan.nullCount = 3;
+        plan.valueUnits = 26;
+        plan.parameterValues = {10, 20, 30, 0.5};
+        results[index] = readBytes(dir, tools::buildGridFile(plan), true, false, "o" + std::to_string(index) + ".3grd");
+        ASSERT_TRUE(results[index].header) << results[index].error;
+        ++index;
+    }
+    const DataHeader& a = *results[0].header;
+    const DataHeader& b = *results[1].header;
+    EXPECT_FALSE(a.grid->byteReversed);
+    EXPECT_TRUE(b.grid->byteReversed);
+    EXPECT_EQ(results[0].values, results[1].values);
+    EXPECT_EQ(a.description, "two\nlines");
+    EXPECT_EQ(a.description, b.description);
+    EXPECT_EQ(a.date, b.date);
+    EXPECT_EQ(a.grid->valueName, "porosity");
+    EXPECT_EQ(a.grid->history, (std::vector<std::string>{"made", "edited"}));
+    EXPECT_EQ(b.grid->history, a.grid->history);
+    EXPECT_EQ(a.grid->nullCount, 3);
+    EXPECT_EQ(b.grid->valueUnits, 26);
+    EXPECT_EQ(a.space.xmax, 100.0);
+    EXPECT_EQ(b.space.ymax, 50.0);
+    EXPECT_EQ(b.space.zmax, 10.0);
+    ASSERT_TRUE(b.grid->parameters);
+    EXPECT_EQ(b.grid->parameters->origin, (std::vector<double>{10, 20, 30})) << "the origin is split off the list";
+    EXPECT_EQ(b.grid->parameters->values, (std::vector<double>{0.5}));
+}
+
+TEST(GridReader, BorderNodesAreStrippedOrKept) {
+    TempDir dir;
+    GridFilePlan plan;
+    plan.nx = 12;
+    plan.ny = 10;
+    plan.border = true;
+    plan.values = tools::patternValues(12, 10, 1, false);
+    plan.values[0] = 1e20f;   // a border null
+    plan.values[13] = 1e20f;  // an inner null (i 1, j 1)
+    plan.nullCount = 2;
+    std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+    ReadResult inner = readBytes(dir, bytes, true, true, "b.2grd");
+    ASSERT_TRUE(inner.header) << inner.error;
+    EXPECT_EQ(inner.header->grid->nx, 10);
+    EXPECT_EQ(inner.header->grid->ny, 8);
+    EXPECT_EQ(hasGridBorder(inner.header.get()), 0);
+    ASSERT_EQ(inner.values.size(), 80u);
+    EXPECT_EQ(inner.values[0], 1e20f);
+    EXPECT_EQ(inner.values[1], 2.0f + 100.0f);  // stored node (2, 1)
+    EXPECT_EQ(inner.values[79], 10.0f + 100.0f * 8);
+    EXPECT_EQ(inner.header->grid->nullCount, 1) << "border nulls are taken off the null count";
+    ReadResult kept = readBytes(dir, bytes, true, false, "b.2grd");
+    ASSERT_TRUE(kept.header);
+    EXPECT_EQ(kept.header->grid->nx, 10);
+    EXPECT_EQ(hasGridBorder(kept.header.get()), 1);
+    ASSERT_EQ(kept.values.size(), 120u);
+    EXPECT_EQ(countBorderNulls(*kept.header, kept.values.data()), 1);
+    EXPECT_EQ(kept.header->grid->nullCount, 2);
+}
+
+TEST(GridReader, HeaderOnlyReadsTokensAfterTheBody) {
+    TempDir dir;
+    GridFilePlan plan;
+    plan.values = tools::patternValues(3, 2, 1, false);
+    plan.polygons = {{{0, 1, 1}, {0, 0, 1}}, {{5, 6}, {5, 6}}};
+    plan.secondPolygons = {{{2}, {3}}};
+    plan.history = {"after the body"};
+    plan.extraTokens.push_back({100, {1, 2, 3}, std::nullopt});  // unknown id up to 100: skipped
+    ReadResult r = readBytes(dir, tools::buildGridFile(plan), false, true, "p.2grd");
+    ASSERT_TRUE(r.header) << r.error;
+    EXPECT_TRUE(r.values.empty());
+    const GridInfo& grid = *r.header->grid;
+    EXPECT_EQ(grid.history, (std::vector<std::string>{"after the body"}));
+    ASSERT_EQ(grid.firstPolygons.polygons.size(), 2u);
+    EXPECT_EQ(grid.firstPolygons.fileType, 101);
+    EXPECT_EQ(grid.firstPolygons.polygons[0].y, (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(grid.secondPolygons.polygons.size(), 1u);
+
+    // A file that ends right after its magic gives the defaults.
+    const uint8_t magicOnly[4] = {'v', '=', 'v', '='};
+    ReadResult empty = readBytes(dir, std::vector<uint8_t>(magicOnly, magicOnly + 4), true, false, "e.3grd");
+    ASSERT_TRUE(empty.header) << empty.error;
+    EXPECT_EQ(empty.header->type, 6);
+    EXPECT_EQ(empty.header->version, 80);
+    EXPECT_EQ(empty.header->grid->nx, 0);
+    EXPECT_EQ(empty.header->grid->dataOrder, 1);
+    EXPECT_EQ(empty.header->grid->nullCount, -1);
+    EXPECT_EQ(empty.header->grid->scale, 1.0f);
+}
+
+TEST(GridReader, EveryBrokenVariantIsRefusedWithItsText) {
+    TempDir dir;
+    for (GridLayout layout : kLayouts) {
+        for (GridDamage damage : tools::allGridDamages()) {
+            std::string name = std::string(tools::gridDamageName(damage)) + ".3grd";
+            std::string path = dir.file(name);
+            std::string expected;
+            switch (damage) {
+            case GridDamage::BadMagic: expected = "Magic number wrong in grid " + path; break;
+            case GridDamage::TokenIdTooLarge: expected = "Grid file `" + path + "' is corrupt."; break;
+            case GridDamage::BodyLengthWrong: expected = "Length wrong on token 30.  Expected 240, got 236"; break;
+            case GridDamage::VersionLengthWrong: expected = "Length wrong on token 2.  Expected 4, got 5"; break;
+            case GridDamage::BadConformalType: expected = "Detected illegal conformal type 4"; break;
+            case GridDamage::PolygonLengthWrong: expected = "Length wrong on token 69.  Expected 36, got 20"; break;
+            default: expected = "Grid " + path + " is corrupted"; break;
+            }
+            ReadResult r = readBytes(dir, tools::damagedGridFile(damage, layout), true, true, name);
+            EXPECT_FALSE(r.header) << name << " " << layoutName(layout);
+            EXPECT_EQ(r.error, expected) << name << " " << layoutName(layout);
+            EXPECT_TRUE(r.values.empty()) << name;
+            // A header-only read never crashes either (body faults show only with values).
+            ReadResult h = readBytes(dir, tools::damagedGridFile(damage, layout), false, true, name);
+            if (h.header) {
+                EXPECT_TRUE(h.values.empty());
+            }
+        }
+    }
+}
+
+TEST(GridReader, SpaceTokenFutureVersionAndPaths) {
+    TempDir dir;
+    installSpaceHooks();
+    GridFilePlan plan = grid3d(3, 3, 3, GridBody::Real, GridLayout::NewLittle);
+    plan.writeSpaceToken = true;
+    SpaceReset(&plan.space);
+    SpaceSetBox(&plan.space, 10, 20, 30, 50, -5, 5, false);
+    plan.space.xyUnits = 8;
+    plan.space.zUnits = 8 | 0x1000;
+    plan.version = 81;
+    plan.relatedPath = "related.2grd";
+    ReadResult r = readBytes(dir, tools::buildGridFile(plan), false, false, "s.3grd");
+    ASSERT_TRUE(r.header) << r.error;
+    EXPECT_EQ(r.header->space.xmin, 10.0);
+    EXPECT_EQ(r.header->space.zmax, 5.0);
+    EXPECT_EQ(r.header->space.zUnits, 8 | 0x1000);
+    EXPECT_EQ(getMessageCode(), -15);
+    EXPECT_EQ(r.error, "Grid file `" + dir.file("s.3grd") + "' was written by a future version of sv.");
+    EXPECT_EQ(r.header->grid->relatedPath, dir.path() + "/related.2grd") << "completed: it does not exist as given";
+
+    // An unreadable Space block only sets the error; the grid is read.
+    GridFilePlan broken = grid3d(3, 3, 3, GridBody::Real, GridLayout::NewLittle);
+    broken.extraTokens.push_back({73, {0, 0, 0, 7}, std::nullopt});
+    ReadResult b = readBytes(dir, tools::buildGridFile(broken), true, false, "bs.3grd");
+    ASSERT_TRUE(b.header);
+    EXPECT_STREQ(getErrorText(), "Unable to read space from header");
+    EXPECT_EQ(b.values.size(), 27u);
+}
+
+TEST(GridReader, RelatedPathsCompletedOnlyWhenMissing) {
+    TempDir dir;
+    std::string grid = dir.path();
+    EXPECT_FALSE(pathNeedsGridDir("", grid));
+    EXPECT_FALSE(pathNeedsGridDir("   ", grid));
+    EXPECT_FALSE(pathNeedsGridDir("/abs/x.vflt", grid));
+    EXPECT_FALSE(pathNeedsGridDir(grid + "/x.vflt", grid)) << "already in the grid directory";
+    EXPECT_TRUE(pathNeedsGridDir("x.vflt", grid));
+    EXPECT_TRUE(pathNeedsGridDir("sub/x.vflt", grid));
+    ASSERT_TRUE(writeFileBytes("quarry_exists_here.tmp", "x", 1));
+    EXPECT_FALSE(pathNeedsGridDir("quarry_exists_here.tmp", grid)) << "an existing file stands as given";
+    std::remove("quarry_exists_here.tmp");
+}
+
+TEST(GridReader, DataReadersForKnownHeaders) {
+    TempDir dir;
+    for (GridBody body : {GridBody::Real, GridBody::Short, GridBody::BrickReal, GridBody::BrickShort}) {
+        GridFilePlan plan = grid3d(5, 4, 3, body, GridLayout::NewBig);
+        std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+        std::string path = dir.file("d.3grd");
+        ASSERT_TRUE(writeFileBytes(path, bytes.data(), bytes.size()));
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        DataHeaderPtr header = readGrid(file, nullptr, path.c_str());
+        ASSERT_TRUE(header) << getErrorText();
+        std::vector<float> values(60, -1.0f);
+        EXPECT_EQ(readGrid32Data(*header, file, path.c_str(), values.data(), values.size()), 0) << getErrorText();
+        EXPECT_EQ(values, plan.values) << "body " << int(body);
+        std::vector<uint16_t> shorts(60, 1);
+        EXPECT_EQ(readGrid16Data(*header, file, path.c_str(), shorts.data(), shorts.size()), 0) << getErrorText();
+        for (size_t i = 0; i < 60; ++i) {
+            uint16_t expected = plan.values[i] > 1e19f ? 65535 : static_cast<uint16_t>(plan.values[i]);
+            ASSERT_EQ(shorts[i], expected) << "body " << int(body) << " node " << i << ": a real body is converted";
+        }
+        std::vector<float> small(10);
+        EXPECT_EQ(readGrid32Data(*header, file, path.c_str(), small.data(), small.size()), -1)
+            << "a destination too small is refused";
+        std::fclose(file);
+    }
+    DataHeaderPtr empty = newDataHeader();
+    empty->type = 6;
+    empty->grid = newGridInfo(6);
+    float value = 0;
+    FILE* file = std::fopen(dir.file("d.3grd").c_str(), "rb");
+    EXPECT_EQ(readGrid32Data(*empty, file, "d.3grd", &value, 1), -1);
+    EXPECT_STREQ(getErrorText(), "Grid header says file `d.3grd' is empty");
+    std::fclose(file);
+}

@@ -1,0 +1,134 @@
+#include "tools/lib/datafile_writer.h"
+
+#include <cstdio>
+
+namespace tools {
+
+std::string buildTextDataFile(const TextDataFilePlan& plan) {
+    std::string text;
+    for (const std::string& line : plan.headerLines) text += line + "\n";
+    for (const std::string& line : plan.records) text += line + "\n";
+    return text;
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+TextDataFilePlan scatteredDataPlan(int points) {
+    TextDataFilePlan plan;
+    plan.headerLines = {"# Type: scattered data",  "# Version: 8",       "# Description: test points",
+                        "# Format: free",          "# Field: 1 x",       "# Field: 2 y",
+                        "# Field: 3 z feet -999",  "# Projection: UTM",  "# Zone: 31",
+                        "# Units: meters",         "# End:"};
+    for (int i = 0; i < points; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d.5 %d.25 %d", 1000 + 10 * (i % 10), 2000 + 10 * (i / 10), -100 - i);
+        plan.records.push_back(line);
+    }
+    return plan;
+}
+
+std::vector<TextHeaderDamage> allTextHeaderDamages() {
+    return {TextHeaderDamage::UnknownType,   TextHeaderDamage::MissingFormat,  TextHeaderDamage::UnknownFormat,
+            TextHeaderDamage::BadFieldPosition, TextHeaderDamage::BlankFieldName, TextHeaderDamage::DuplicateField,
+            TextHeaderDamage::SamePosition,  TextHeaderDamage::BadZone,        TextHeaderDamage::UtmWithoutZone,
+            TextHeaderDamage::BadZdatum,     TextHeaderDamage::BadDecimation,  TextHeaderDamage::UnknownProjection};
+}
+
+const char* textHeaderDamageName(TextHeaderDamage damage) {
+    switch (damage) {
+    case TextHeaderDamage::UnknownType: return "UnknownType";
+    case TextHeaderDamage::MissingFormat: return "MissingFormat";
+    case TextHeaderDamage::UnknownFormat: return "UnknownFormat";
+    case TextHeaderDamage::BadFieldPosition: return "BadFieldPosition";
+    case TextHeaderDamage::BlankFieldName: return "BlankFieldName";
+    case TextHeaderDamage::DuplicateField: return "DuplicateField";
+    case TextHeaderDamage::SamePosition: return "SamePosition";
+    case TextHeaderDamage::BadZone: return "BadZone";
+    case TextHeaderDamage::UtmWithoutZone: return "UtmWithoutZone";
+    case TextHeaderDamage::BadZdatum: return "BadZdatum";
+    case TextHeaderDamage::BadDecimation: return "BadDecimation";
+    case TextHeaderDamage::UnknownProjection: return "UnknownProjection";
+    }
+    return "?";
+}
+
+const char* expectedProblem(TextHeaderDamage damage) {
+    switch (damage) {
+    case TextHeaderDamage::UnknownType: return "Unrecognized file type";
+    case TextHeaderDamage::MissingFormat: return "Missing format type";
+    case TextHeaderDamage::UnknownFormat: return "Unrecognized format";
+    case TextHeaderDamage::BadFieldPosition: return "Bad position found in field definition";
+    case TextHeaderDamage::BlankFieldName: return "Illegal field name (blank)";
+    case TextHeaderDamage::DuplicateField: return "Duplicate field name";
+    case TextHeaderDamage::SamePosition: return "Double definition for position";
+    case TextHeaderDamage::BadZone: return "Bad zone code";
+    case TextHeaderDamage::UtmWithoutZone: return "Zone code must be given for UTM & State Plane projections";
+    case TextHeaderDamage::BadZdatum: return "Illegal Z datum above MSL";
+    case TextHeaderDamage::BadDecimation: return "Bad line decimation";
+    case TextHeaderDamage::UnknownProjection: return "Unrecognized projection";
+    }
+    return "";
+}
+
+TextDataFilePlan damagedTextDataFile(TextHeaderDamage damage) {
+    TextDataFilePlan plan = scatteredDataPlan(3);
+    std::vector<std::string>& h = plan.headerLines;
+    auto insertBeforeEnd = [&h](const std::string& line) { h.insert(h.end() - 1, line); };
+    switch (damage) {
+    case TextHeaderDamage::UnknownType: h[0] = "# Type: gizmo"; break;
+    case TextHeaderDamage::MissingFormat: h[3] = "# Format:"; break;
+    case TextHeaderDamage::UnknownFormat: h[3] = "# Format: binary"; break;
+    case TextHeaderDamage::BadFieldPosition: insertBeforeEnd("# Field: x x"); break;
+    case TextHeaderDamage::BlankFieldName: insertBeforeEnd("# Field: 4"); break;
+    case TextHeaderDamage::DuplicateField: insertBeforeEnd("# Field: 4 X"); break;
+    case TextHeaderDamage::SamePosition: insertBeforeEnd("# Field: 3 w"); break;
+    case TextHeaderDamage::BadZone: h[8] = "# Zone: north"; break;
+    case TextHeaderDamage::UtmWithoutZone: h.erase(h.begin() + 8); break;
+    case TextHeaderDamage::BadZdatum: insertBeforeEnd("# Zdatum_above_MSL: abc"); break;
+    case TextHeaderDamage::BadDecimation: insertBeforeEnd("# Line_decimate_factor: 0"); break;
+    case TextHeaderDamage::UnknownProjection:
+        h[7] = "# Projection: stereo";
+        h.erase(h.begin() + 8);
+        break;
+    }
+    return plan;
+}
+
+std::string buildLasFile(const LasFilePlan& plan) {
+    std::string text;
+    text += "~Version information\n";
+    text += " VERS.   2.0 : CWLS log ASCII standard\n";
+    text += std::string(" WRAP.   ") + (plan.wrap ? "YES" : "NO") + " : one line per depth step\n";
+    text += "~Well information\n";
+    text += " STRT.M  1000.0 : start depth\n";
+    text += " NULL.   " + plan.nullValue + " : null value\n";
+    text += " WELL.   " + plan.wellName + " : well name\n";
+    text += " UWI .   " + plan.uwi + " : unique well id\n";
+    text += "~Curve information\n";
+    for (const std::string& curve : plan.curves) text += " " + curve + "\n";
+    text += "~Parameter information\n";
+    text += " BHT.DEGC 35.0 : bottom hole temperature\n";
+    if (!plan.withoutData) {
+        text += "~A  DEPTH GR RT\n";
+        text += "1000.0 45.0 12.5\n";
+        text += "1000.5 47.0 -999.25\n";
+    }
+    return text;
+}
+
+std::string buildHorizonTable(const std::vector<std::string>& gridPaths) {
+    std::string text = "# horizon  age  grid\n";
+    int index = 1;
+    for (const std::string& path : gridPaths) {
+        text += "H" + std::to_string(index) + " " + std::to_string(10 * index) + " " + path + "\n";
+        ++index;
+    }
+    return text;
+}
+
+}  // namespace tools

@@ -1,0 +1,508 @@
+#include "tools/lib/grid_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/lib/container_writer.h"
+
+namespace tools {
+
+// ---- Bytes in the file's order --------------------------------------------------------
+
+namespace {
+
+class OrderedBytes {
+public:
+    OrderedBytes(bool bigEndian, bool wideLengths) : big_(bigEndian), wide_(wideLengths) {}
+
+    void raw(const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes_.insert(bytes_.end(), p, p + size);
+    }
+    template <class T>
+    void number(T value) {
+        uint8_t b[sizeof(T)];
+        std::memcpy(b, &value, sizeof(T));
+        // Host is taken as little-endian (x86, ARM Linux); big-endian files reverse.
+        if (big_) std::reverse(b, b + sizeof(T));
+        raw(b, sizeof(T));
+    }
+    void i32(int32_t v) { number(v); }
+    void i64(int64_t v) { number(v); }
+    void f32(float v) { number(v); }
+    void f64(double v) { number(v); }
+    void tokenHead(int id, int64_t length) {
+        i32(id);
+        if (wide_) i64(length);
+        else i32(static_cast<int32_t>(length));
+    }
+    std::vector<uint8_t>& bytes() { return bytes_; }
+
+private:
+    bool big_;
+    bool wide_;
+    std::vector<uint8_t> bytes_;
+};
+
+uint32_t magicWord(const GridFilePlan& plan) {
+    // Big-endian value of the first four bytes.
+    switch (plan.layout) {
+    case GridLayout::OldBig: return plan.is3d ? 0x3D3D3D3Du : 0x2D2D2D2Du;
+    case GridLayout::NewLittle: return plan.is3d ? 0x763D763Du : 0x762D762Du;
+    case GridLayout::NewBig: return plan.is3d ? 0x3D763D76u : 0x2D762D76u;
+    }
+    return 0;
+}
+
+bool isNull(float v) { return v >= 1e20f - 1e15f && v <= 1e20f + 1e15f; }
+
+uint16_t codeOf(float v, const GridFilePlan& plan, uint16_t nullCode) {
+    if (isNull(v)) return nullCode;
+    double level = std::round((static_cast<double>(v) - plan.offset) / (plan.scale == 0.0f ? 1.0f : plan.scale));
+    return static_cast<uint16_t>(std::clamp(level, 0.0, static_cast<double>(nullCode - 1)));
+}
+
+void writeElement(OrderedBytes& out, GridBody body, float v, const GridFilePlan& plan) {
+    switch (body) {
+    case GridBody::Real: case GridBody::BrickReal: out.f32(v); break;
+    case GridBody::Byte: case GridBody::BrickByte: {
+        uint8_t b = static_cast<uint8_t>(codeOf(v, plan, 255));
+        out.raw(&b, 1);
+        break;
+    }
+    default: {
+        uint16_t s = codeOf(v, plan, 65535);
+        out.number(s);
+        break;
+    }
+    }
+}
+
+size_t elementBytes(GridBody body) {
+    switch (body) {
+    case GridBody::Byte: case GridBody::BrickByte: return 1;
+    case GridBody::Short: case GridBody::BrickShort: return 2;
+    default: return 4;
+    }
+}
+
+int bodyToken(GridBody body) {
+    switch (body) {
+    case GridBody::Real: return 30;
+    case GridBody::Byte: return 83;
+    case GridBody::Short: return 88;
+    case GridBody::BrickReal: return 85;
+    case GridBody::BrickByte: return 86;
+    case GridBody::BrickShort: return 89;
+    default: return 0;
+    }
+}
+
+bool isBricked(GridBody body) {
+    return body == GridBody::BrickReal || body == GridBody::BrickByte || body == GridBody::BrickShort;
+}
+
+void textToken(OrderedBytes& out, int id, const std::string& text) {
+    out.tokenHead(id, static_cast<int64_t>(text.size()));
+    out.raw(text.data(), text.size());
+}
+
+void intToken(OrderedBytes& out, int id, int32_t value) {
+    out.tokenHead(id, 4);
+    out.i32(value);
+}
+
+void polygonToken(OrderedBytes& out, int id, const GridPolygonPlan& polygon) {
+    int32_t n = static_cast<int32_t>(std::min(polygon.x.size(), polygon.y.size()));
+    out.tokenHead(id, 4 + 16 * static_cast<int64_t>(n));
+    out.i32(n);
+    for (int32_t i = 0; i < n; ++i) out.f64(polygon.x[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < n; ++i) out.f64(polygon.y[static_cast<size_t>(i)]);
+}
+
+}  // namespace
+
+std::vector<float> patternValues(int nx, int ny, int nz, bool withNulls) {
+    std::vector<float> values;
+    values.reserve(static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz));
+    size_t index = 0;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i, ++index)
+                values.push_back(withNulls && index % 7 == 3 ? 1e20f : static_cast<float>(i + 100 * j + 10000 * k));
+    return values;
+}
+
+// ---- Binary grid ----------------------------------------------------------------------
+
+std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
+    bool big = plan.layout != GridLayout::NewLittle;
+    OrderedBytes out(big, plan.layout != GridLayout::OldBig);
+    uint32_t magic = magicWord(plan);
+    uint8_t magicBytes[4] = {uint8_t(magic >> 24), uint8_t(magic >> 16), uint8_t(magic >> 8), uint8_t(magic)};
+    out.raw(magicBytes, 4);
+
+    intToken(out, 2, plan.version);
+    if (!plan.description.empty()) textToken(out, 23, plan.description);
+    if (plan.writeSpaceToken) {
+        std::vector<uint8_t> block = spaceBlockBytes(plan.space, plan.version >= 80 ? 2 : 1);
+        out.tokenHead(73, static_cast<int64_t>(block.size()));
+        out.raw(block.data(), block.size());
+    } else {
+        for (int i = 0; i < (plan.is3d ? 6 : 4); ++i) {
+            out.tokenHead(3 + i, 8);
+            out.f64(plan.box[i]);
+        }
+    }
+    intToken(out, 9, plan.nx);
+    intToken(out, 10, plan.ny);
+    if (plan.is3d) intToken(out, 11, plan.nz);
+    if (!plan.relatedPath.empty()) textToken(out, 12, plan.relatedPath);
+    if (!plan.valueName.empty()) textToken(out, 13, plan.valueName);
+    if (!plan.is3d && !plan.faultPath.empty()) textToken(out, 14, plan.faultPath);
+    if (!plan.parameterValues.empty()) {
+        intToken(out, 61, 1);
+        out.tokenHead(62, 8 * static_cast<int64_t>(plan.parameterValues.size()));
+        for (double v : plan.parameterValues) out.f64(v);
+    }
+    intToken(out, 22, plan.valueUnits);
+    if (plan.is3d && plan.conformalType >= 0) intToken(out, 52, plan.conformalType);
+    intToken(out, 68, plan.nullCount);
+    out.tokenHead(25, 1);
+    uint8_t flags = plan.border ? 0x08 : 0;
+    out.raw(&flags, 1);
+    bool bricked = isBricked(plan.body);
+    intToken(out, 78, plan.dataOrderOverride != 0 ? plan.dataOrderOverride : (bricked ? 4 : 1));
+    if (bricked) {
+        out.tokenHead(79, 12);
+        out.i32(plan.brickSizeXOverride >= 0 ? plan.brickSizeXOverride : plan.brickSize[0]);
+        out.i32(plan.brickSize[1]);
+        out.i32(plan.brickSize[2]);
+    }
+    if (plan.body != GridBody::Real && plan.body != GridBody::BrickReal && plan.body != GridBody::None) {
+        out.tokenHead(81, 4);
+        out.f32(plan.scale);
+        out.tokenHead(82, 4);
+        out.f32(plan.offset);
+    }
+    if (!plan.date.empty()) textToken(out, 84, plan.date);
+    for (const auto& token : plan.extraTokens) {
+        out.tokenHead(token.id, token.declaredLength.value_or(static_cast<int64_t>(token.value.size())));
+        out.raw(token.value.data(), token.value.size());
+    }
+
+    if (plan.body != GridBody::None) {
+        int64_t nx = plan.nx, ny = plan.ny, nz = plan.is3d ? plan.nz : 1;
+        int64_t nodes = nx * ny * nz;
+        size_t size = elementBytes(plan.body);
+        auto valueAt = [&](int64_t index) {
+            return index < static_cast<int64_t>(plan.values.size()) ? plan.values[static_cast<size_t>(index)] : 0.0f;
+        };
+        if (!bricked) {
+            out.tokenHead(bodyToken(plan.body), nodes * static_cast<int64_t>(size) + plan.bodyLengthDelta);
+            for (int64_t i = 0; i < nodes; ++i) writeElement(out, plan.body, valueAt(i), plan);
+        } else {
+            int64_t bx = std::max(plan.brickSize[0], 1), by = std::max(plan.brickSize[1], 1),
+                    bz = std::max(plan.brickSize[2], 1);
+            int64_t kx = (nx + bx - 1) / bx, ky = (ny + by - 1) / by, kz = (nz + bz - 1) / bz;
+            int64_t bricks = kx * ky * kz;
+            int64_t length = nodes * static_cast<int64_t>(size) + bricks * 8;
+            out.tokenHead(bodyToken(plan.body), length + plan.bodyLengthDelta);
+            bool first = true;
+            for (int64_t kb = 0; kb < kz; ++kb)
+                for (int64_t jb = 0; jb < ky; ++jb)
+                    for (int64_t ib = 0; ib < kx; ++ib) {
+                        int64_t i0 = ib * bx, j0 = jb * by, k0 = kb * bz;
+                        int64_t wx = std::min(bx, nx - i0), wy = std::min(by, ny - j0), wz = std::min(bz, nz - k0);
+                        out.i64(wx * wy * wz + (first ? plan.firstBrickCountDelta : 0));
+                        first = false;
+                        for (int64_t k = 0; k < wz; ++k)
+                            for (int64_t j = 0; j < wy; ++j)
+                                for (int64_t i = 0; i < wx; ++i)
+                                    writeElement(out, plan.body, valueAt((i0 + i) + nx * ((j0 + j) + ny * (k0 + k))), plan);
+                    }
+        }
+    }
+    for (const auto& polygon : plan.polygons) polygonToken(out, 69, polygon);
+    for (const auto& polygon : plan.secondPolygons) polygonToken(out, 70, polygon);
+    for (const auto& line : plan.history) textToken(out, 24, line);
+    return std::move(out.bytes());
+}
+
+bool writeGridFile(const std::string& path, const GridFilePlan& plan) { return writeBytes(path, buildGridFile(plan)); }
+
+// ---- Broken binary grids --------------------------------------------------------------
+
+std::vector<GridDamage> allGridDamages() {
+    return {GridDamage::BadMagic,          GridDamage::TokenIdTooLarge,   GridDamage::BodyLengthWrong,
+            GridDamage::TruncatedBody,     GridDamage::LengthPastEnd,     GridDamage::NegativeLength,
+            GridDamage::ZeroNodeCount,     GridDamage::HugeNodeCounts,    GridDamage::VersionLengthWrong,
+            GridDamage::BadConformalType,  GridDamage::BrickCountWrong,   GridDamage::BricksWithoutOrder,
+            GridDamage::BrickSizeZero,     GridDamage::PolygonLengthWrong, GridDamage::BorderTooSmall};
+}
+
+const char* gridDamageName(GridDamage damage) {
+    switch (damage) {
+    case GridDamage::BadMagic: return "BadMagic";
+    case GridDamage::TokenIdTooLarge: return "TokenIdTooLarge";
+    case GridDamage::BodyLengthWrong: return "BodyLengthWrong";
+    case GridDamage::TruncatedBody: return "TruncatedBody";
+    case GridDamage::LengthPastEnd: return "LengthPastEnd";
+    case GridDamage::NegativeLength: return "NegativeLength";
+    case GridDamage::ZeroNodeCount: return "ZeroNodeCount";
+    case GridDamage::HugeNodeCounts: return "HugeNodeCounts";
+    case GridDamage::VersionLengthWrong: return "VersionLengthWrong";
+    case GridDamage::BadConformalType: return "BadConformalType";
+    case GridDamage::BrickCountWrong: return "BrickCountWrong";
+    case GridDamage::BricksWithoutOrder: return "BricksWithoutOrder";
+    case GridDamage::BrickSizeZero: return "BrickSizeZero";
+    case GridDamage::PolygonLengthWrong: return "PolygonLengthWrong";
+    case GridDamage::BorderTooSmall: return "BorderTooSmall";
+    }
+    return "?";
+}
+
+GridFilePlan planForDamage(GridDamage damage, GridLayout layout) {
+    GridFilePlan plan;
+    plan.layout = layout;
+    plan.is3d = true;
+    plan.nx = 5;
+    plan.ny = 4;
+    plan.nz = 3;
+    plan.values = patternValues(5, 4, 3, true);
+    plan.body = GridBody::Real;
+    bool bigEndian = layout != GridLayout::NewLittle;
+    auto intBytes = [bigEndian](int32_t v) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        if (bigEndian) std::reverse(b.begin(), b.end());
+        return b;
+    };
+    switch (damage) {
+    case GridDamage::BadMagic: break;
+    case GridDamage::TokenIdTooLarge: plan.extraTokens.push_back({101, {}, std::nullopt}); break;
+    case GridDamage::BodyLengthWrong: plan.bodyLengthDelta = -4; break;
+    case GridDamage::TruncatedBody: break;
+    case GridDamage::LengthPastEnd: plan.extraTokens.push_back({23, {'a', 'b'}, 1000000}); break;
+    case GridDamage::NegativeLength: plan.extraTokens.push_back({23, {}, -8}); break;
+    case GridDamage::ZeroNodeCount: plan.nx = 0; break;
+    case GridDamage::HugeNodeCounts:
+        plan.nx = plan.ny = plan.nz = 2147483647;
+        plan.body = GridBody::None;
+        plan.extraTokens.push_back({30, std::vector<uint8_t>(16, 0), std::nullopt});
+        break;
+    case GridDamage::VersionLengthWrong: plan.extraTokens.push_back({2, {0, 0, 0, 80, 0}, std::nullopt}); break;
+    case GridDamage::BadConformalType: plan.conformalType = 4; break;
+    case GridDamage::BrickCountWrong: plan.body = GridBody::BrickReal; plan.firstBrickCountDelta = 1; break;
+    case GridDamage::BricksWithoutOrder: plan.body = GridBody::BrickReal; plan.dataOrderOverride = 1; break;
+    case GridDamage::BrickSizeZero: plan.body = GridBody::BrickReal; plan.brickSizeXOverride = 0; break;
+    case GridDamage::PolygonLengthWrong: {
+        std::vector<uint8_t> value = intBytes(2);
+        value.resize(4 + 16, 0);  // room for one vertex, count says two
+        plan.extraTokens.push_back({69, value, std::nullopt});
+        break;
+    }
+    case GridDamage::BorderTooSmall:
+        plan.border = true;
+        plan.nx = 2;
+        plan.values = patternValues(2, 4, 3, false);
+        break;
+    }
+    return plan;
+}
+
+std::vector<uint8_t> damagedGridFile(GridDamage damage, GridLayout layout) {
+    std::vector<uint8_t> bytes = buildGridFile(planForDamage(damage, layout));
+    if (damage == GridDamage::BadMagic) std::memcpy(bytes.data(), "v+v+", 4);
+    if (damage == GridDamage::TruncatedBody) bytes.resize(bytes.size() - 10);
+    return bytes;
+}
+
+// ---- Legacy grids ---------------------------------------------------------------------
+
+namespace {
+
+void putText(std::vector<uint8_t>& header, size_t offset, const std::string& text, size_t width) {
+    for (size_t i = 0; i < width; ++i) header[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+}
+
+void putNumber(std::vector<uint8_t>& header, size_t offset, size_t width, const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<int>(width), value);
+    putText(header, offset, buffer, width);
+}
+
+void putInteger(std::vector<uint8_t>& header, size_t offset, size_t width, int value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%*d", static_cast<int>(width), value);
+    putText(header, offset, buffer, width);
+}
+
+void record(BigEndianBytes& out, const std::vector<uint8_t>& body, int32_t lead, int32_t trail) {
+    out.i32(lead);
+    out.raw(body.data(), body.size());
+    out.i32(trail);
+}
+
+void record(BigEndianBytes& out, const std::vector<uint8_t>& body) {
+    record(out, body, static_cast<int32_t>(body.size()), static_cast<int32_t>(body.size()));
+}
+
+std::vector<uint8_t> floatsBigEndian(const float* values, size_t count) {
+    BigEndianBytes bytes;
+    for (size_t i = 0; i < count; ++i) bytes.f32(values[i]);
+    return bytes.bytes();
+}
+
+struct LegacyFaults {
+    int headerLengthDelta = 0;
+    int headerTrailerDelta = 0;
+    int rowLengthDelta = 0;
+    int rowTrailerDelta = 0;
+    int dataLengthDelta = 0;
+    int trailer1Length = 64;
+};
+
+std::vector<uint8_t> buildLegacy(const LegacyGridPlan& plan, const LegacyFaults& faults) {
+    std::vector<uint8_t> header(320, ' ');
+    putText(header, 24, plan.typeWord.empty() ? (plan.is3d ? "3GRD" : "GRID") : plan.typeWord, 4);
+    putText(header, 40, plan.description, 40);
+    if (plan.withProjection) putText(header, 152, "Y", 4);
+    for (int i = 0; i < 4; ++i) putNumber(header, 160 + 16 * static_cast<size_t>(i), 16, "%*.6f", plan.box[i]);
+    putInteger(header, 240, 4, plan.nx);
+    putInteger(header, 244, 4, plan.ny);
+    putText(header, 288, plan.valueName, 8);
+    if (plan.is3d) {
+        putNumber(header, 268, 16, "%*.6f", plan.box[4]);
+        putInteger(header, 284, 4, plan.nz);
+        putNumber(header, 304, 16, "%*.6f", plan.box[5]);
+    } else {
+        if (plan.with80ByteRecord) putText(header, 296, "Y", 4);
+        std::string fault = plan.faultPath;
+        // 16 characters at 304, then the last 4 at 300.
+        putText(header, 304, fault.substr(0, std::min<size_t>(16, fault.size())), 16);
+        putText(header, 300, fault.size() > 16 ? fault.substr(16) : std::string(), 4);
+    }
+    BigEndianBytes out;
+    record(out, header, 320 + faults.headerLengthDelta, 320 + faults.headerTrailerDelta);
+    if (!plan.is3d && plan.with80ByteRecord) record(out, std::vector<uint8_t>(80, ' '));
+    if (plan.withProjection) {
+        std::vector<uint8_t> projection(160, ' ');
+        putInteger(projection, 0, 4, plan.projection);
+        putInteger(projection, 4, 4, plan.zone);
+        putInteger(projection, 8, 4, plan.xyUnits);
+        putText(projection, 12, plan.zUnits, 2);
+        if (plan.is3d) putText(projection, 14, "FT", 2);
+        for (int i = 0; i < 8; ++i) putNumber(projection, 16 + 16 * static_cast<size_t>(i), 16, "%*.4f", plan.parameters[i]);
+        record(out, projection);
+    }
+    std::vector<float> values = plan.values;
+    size_t nodes = static_cast<size_t>(plan.nx) * static_cast<size_t>(plan.ny) * static_cast<size_t>(plan.is3d ? plan.nz : 1);
+    values.resize(nodes, 0.0f);
+    if (!plan.is3d) {
+        for (int j = 0; j < plan.ny; ++j) {
+            std::vector<uint8_t> row = floatsBigEndian(values.data() + static_cast<size_t>(j) * static_cast<size_t>(plan.nx),
+                                                       static_cast<size_t>(plan.nx));
+            if (j == 0 && faults.rowLengthDelta != 0) row.resize(row.size() - 4);
+            int32_t length = static_cast<int32_t>(row.size());
+            record(out, row, length, length + (j == 0 ? faults.rowTrailerDelta : 0));
+        }
+        return out.bytes();
+    }
+    std::vector<uint8_t> data = floatsBigEndian(values.data(), nodes);
+    int32_t length = static_cast<int32_t>(data.size()) + faults.dataLengthDelta;
+    record(out, data, length, length);
+    if (plan.trailerRecords >= 1) {
+        std::vector<uint8_t> first(60, ' ');
+        putText(first, 0, "first.3grd", 20);
+        putText(first, 20, "second.3grd", 20);
+        putText(first, 40, "", 20);
+        first.resize(static_cast<size_t>(faults.trailer1Length) - 4, ' ');
+        BigEndianBytes count;
+        count.i32(plan.parameterCount);
+        first.insert(first.end(), count.bytes().begin(), count.bytes().end());
+        record(out, first);
+        if (plan.parameterCount > 0) {
+            BigEndianBytes parameters;
+            parameters.i32(7);
+            for (int i = 0; i < plan.parameterCount; ++i) parameters.f64(0.5 * (i + 1));
+            record(out, parameters.bytes());
+        }
+    }
+    if (plan.trailerRecords >= 2) {
+        BigEndianBytes third;
+        for (int i = 0; i < 24; ++i) third.u8(0);
+        third.f32(2.5f);
+        record(out, third.bytes());
+    }
+    if (plan.trailerRecords >= 3) {
+        std::vector<uint8_t> names(40, ' ');
+        putText(names, 0, "top.2grd", 20);
+        putText(names, 20, "base.2grd", 20);
+        BigEndianBytes fourth;
+        fourth.raw(names.data(), names.size());
+        fourth.f32(1.0f);
+        fourth.f32(2.0f);
+        fourth.f32(3.0f);
+        fourth.f32(4.0f);
+        fourth.i32(5);
+        fourth.i32(6);
+        fourth.i32(1);
+        fourth.f32(7.0f);
+        fourth.f32(8.0f);
+        record(out, fourth.bytes());
+    }
+    return out.bytes();
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildLegacyGrid(const LegacyGridPlan& plan) { return buildLegacy(plan, LegacyFaults{}); }
+
+std::vector<LegacyDamage> allLegacyDamages() {
+    return {LegacyDamage::HeaderLengthWrong, LegacyDamage::HeaderTrailerWrong, LegacyDamage::RowLengthWrong,
+            LegacyDamage::RowTrailerWrong,   LegacyDamage::DataLengthWrong,    LegacyDamage::TrailerLengthWrong,
+            LegacyDamage::Truncated};
+}
+
+const char* legacyDamageName(LegacyDamage damage) {
+    switch (damage) {
+    case LegacyDamage::HeaderLengthWrong: return "HeaderLengthWrong";
+    case LegacyDamage::HeaderTrailerWrong: return "HeaderTrailerWrong";
+    case LegacyDamage::RowLengthWrong: return "RowLengthWrong";
+    case LegacyDamage::RowTrailerWrong: return "RowTrailerWrong";
+    case LegacyDamage::DataLengthWrong: return "DataLengthWrong";
+    case LegacyDamage::TrailerLengthWrong: return "TrailerLengthWrong";
+    case LegacyDamage::Truncated: return "Truncated";
+    }
+    return "?";
+}
+
+std::vector<uint8_t> damagedLegacyGrid(LegacyDamage damage) {
+    LegacyGridPlan plan;
+    LegacyFaults faults;
+    bool is3d = damage == LegacyDamage::DataLengthWrong || damage == LegacyDamage::TrailerLengthWrong ||
+                damage == LegacyDamage::Truncated;
+    plan.is3d = is3d;
+    plan.nx = 4;
+    plan.ny = 3;
+    plan.nz = is3d ? 2 : 1;
+    plan.values = patternValues(plan.nx, plan.ny, plan.nz, false);
+    plan.trailerRecords = is3d ? 3 : 0;
+    switch (damage) {
+    case LegacyDamage::HeaderLengthWrong: faults.headerLengthDelta = 1; break;
+    case LegacyDamage::HeaderTrailerWrong: faults.headerTrailerDelta = 4; break;
+    case LegacyDamage::RowLengthWrong: faults.rowLengthDelta = 1; break;
+    case LegacyDamage::RowTrailerWrong: faults.rowTrailerDelta = 4; break;
+    case LegacyDamage::DataLengthWrong: faults.dataLengthDelta = -4; break;
+    case LegacyDamage::TrailerLengthWrong: faults.trailer1Length = 60; break;
+    case LegacyDamage::Truncated: break;
+    }
+    std::vector<uint8_t> bytes = buildLegacy(plan, faults);
+    if (damage == LegacyDamage::Truncated) bytes.resize(320 + 8 + 20);
+    return bytes;
+}
+
+}  // namespace tools

@@ -1,0 +1,152 @@
+// Writers of binary grid files and legacy grid files for tests, benchmarks and demo data.
+//
+// A binary grid is assembled in memory token by token, in any of the six magic words and
+// byte orders, with real, byte or 16-bit bodies, plain or in bricks, with or without border
+// nodes, polygons and a Space token. Broken variants of a finished grid test that the
+// reader refuses bad files cleanly. Legacy grids are the old big-endian record files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "model/space.h"
+
+namespace tools {
+
+enum class GridLayout {
+    OldBig,     // "----" / "====": 32-bit lengths, big-endian
+    NewLittle,  // "v-v-" / "v=v=": 64-bit lengths, little-endian
+    NewBig      // "-v-v" / "=v=v": 64-bit lengths, big-endian
+};
+
+enum class GridBody {
+    None,        // header only
+    Real,        // token 30
+    Byte,        // token 83
+    Short,       // token 88
+    BrickReal,   // token 85
+    BrickByte,   // token 86
+    BrickShort   // token 89
+};
+
+struct GridPolygonPlan {
+    std::vector<double> x;
+    std::vector<double> y;
+};
+
+struct GridFilePlan {
+    bool is3d = false;
+    GridLayout layout = GridLayout::NewLittle;
+    int nx = 3, ny = 2, nz = 1;  // stored counts (with the border when border is set)
+    GridBody body = GridBody::Real;
+    // Node values in plain order (x fastest), stored counts. Byte and 16-bit bodies store
+    // codes: round((v - offset) / scale), with 1e20 written as the null code.
+    std::vector<float> values;
+    float scale = 1.0f;
+    float offset = 0.0f;
+    int brickSize[3] = {2, 2, 2};
+    bool border = false;
+    int version = 80;
+    std::string description;
+    std::string valueName;
+    std::string date;
+    std::string relatedPath;  // token 12
+    std::string faultPath;    // token 14 (2D)
+    std::vector<std::string> history;
+    std::vector<GridPolygonPlan> polygons;         // token 69
+    std::vector<GridPolygonPlan> secondPolygons;   // token 70
+    int nullCount = -1;
+    int valueUnits = -1;
+    // The box as tokens 3 to 8 (when no Space token is written).
+    double box[6] = {0, 100, 0, 50, 0, 10};
+    bool writeSpaceToken = false;
+    Space space{};          // used with writeSpaceToken
+    int conformalType = -1; // token 52 when 0 or above
+    std::vector<double> parameterValues;  // token 62 (with token 61 kind 1) when not empty
+    // Extra raw tokens written before the body (values in file order); without a declared
+    // length the value's size is written.
+    struct RawToken {
+        int id = 0;
+        std::vector<uint8_t> value;
+        std::optional<int64_t> declaredLength;
+    };
+    std::vector<RawToken> extraTokens;
+    // Deliberate faults for broken variants.
+    int64_t bodyLengthDelta = 0;       // added to the body token's declared length
+    int64_t firstBrickCountDelta = 0;  // added to the first brick's count
+    int dataOrderOverride = 0;         // token 78 value when not 0
+    int brickSizeXOverride = -1;       // token 79 x value when 0 or above
+};
+
+// The node values of a stored grid with a recognisable pattern: v = i + 100 j + 10000 k,
+// with every seventh node null (1e20) when withNulls.
+std::vector<float> patternValues(int nx, int ny, int nz, bool withNulls);
+
+// The finished file.
+std::vector<uint8_t> buildGridFile(const GridFilePlan& plan);
+// Writes it; false on any failure.
+bool writeGridFile(const std::string& path, const GridFilePlan& plan);
+
+// Ways to break a grid file.
+enum class GridDamage {
+    BadMagic,             // the magic word changed
+    TokenIdTooLarge,      // a token with id 101 inserted before the body
+    BodyLengthWrong,      // the body token's length one element short
+    TruncatedBody,        // the file cut off inside the body
+    LengthPastEnd,        // a description token whose length runs past the end of the file
+    NegativeLength,       // a description token with a negative length
+    ZeroNodeCount,        // NX token 0
+    HugeNodeCounts,       // NX, NY, NZ of 2^31 - 1 (the node count overflows 32 bits)
+    VersionLengthWrong,   // token 2 with length 5
+    BadConformalType,     // token 52 with value 4
+    BrickCountWrong,      // the first brick's count off by one (bricked bodies)
+    BricksWithoutOrder,   // a bricked body with dataOrder 1
+    BrickSizeZero,        // brickSize 0 in x (bricked bodies)
+    PolygonLengthWrong,   // a token 69 whose length disagrees with its count
+    BorderTooSmall        // border flag on a grid 2 nodes wide
+};
+std::vector<GridDamage> allGridDamages();
+const char* gridDamageName(GridDamage damage);
+// A plan that suits the damage (bricked for the brick damages) and the broken file.
+GridFilePlan planForDamage(GridDamage damage, GridLayout layout);
+std::vector<uint8_t> damagedGridFile(GridDamage damage, GridLayout layout);
+
+// ---- Legacy record-framed grids -------------------------------------------------------
+
+struct LegacyGridPlan {
+    bool is3d = false;
+    std::string typeWord;  // "" for "GRID" / "3GRD"
+    int nx = 3, ny = 2, nz = 1;
+    std::vector<float> values;  // x fastest
+    double box[6] = {0, 100, 0, 50, 0, 10};
+    std::string description = "legacy grid";
+    std::string valueName = "DEPTH";
+    std::string faultPath;          // 2D: 20 characters at most
+    bool withProjection = false;    // a 160-byte projection record
+    bool with80ByteRecord = false;  // 2D: the unused 80-byte record
+    int projection = 1, zone = 31, xyUnits = 8;
+    std::string zUnits = "M";
+    double parameters[8] = {6378137.0, 6356752.3142, 0, 0, 0, 0, 0, 0};
+    int trailerRecords = 0;  // 3D: how many trailer records follow (0 to 4)
+    int parameterCount = 2;  // 3D trailer record 2
+};
+
+std::vector<uint8_t> buildLegacyGrid(const LegacyGridPlan& plan);
+
+enum class LegacyDamage {
+    HeaderLengthWrong,    // header record framed as 321 bytes
+    HeaderTrailerWrong,   // the header's trailing length differs
+    RowLengthWrong,       // 2D: a row record one value short
+    RowTrailerWrong,      // 2D: a row's trailing length differs
+    DataLengthWrong,      // 3D: the data record's length wrong
+    TrailerLengthWrong,   // 3D: trailer record 1 of 60 bytes
+    Truncated             // cut inside the data
+};
+std::vector<LegacyDamage> allLegacyDamages();
+const char* legacyDamageName(LegacyDamage damage);
+std::vector<uint8_t> damagedLegacyGrid(LegacyDamage damage);
+
+}  // namespace tools
