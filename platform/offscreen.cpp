@@ -1,6 +1,7 @@
 #include "platform/offscreen.h"
 
 #include <SDL.h>
+#include "platform/window.h"
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -49,25 +50,11 @@ bool fetchFramebufferCalls(FramebufferCalls* calls) {
   return ok;
 }
 
-// Sets one SDL GL attribute for the next context and remembers the old value.
-struct SavedAttribute {
-  SDL_GLattr attribute;
-  int value = 0;
-  bool saved = false;
-  SavedAttribute(SDL_GLattr which, int newValue) : attribute(which) {
-    saved = SDL_GL_GetAttribute(which, &value) == 0;
-    SDL_GL_SetAttribute(which, newValue);
-  }
-  ~SavedAttribute() {
-    if (saved) SDL_GL_SetAttribute(attribute, value);
-  }
-};
-
 }  // namespace
 
 struct OffscreenTarget {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
+  PlatformWindow window = nullptr;
+  PlatformGlContext context = nullptr;
   FramebufferCalls calls;
   GLuint framebuffer = 0;
   GLuint colorBuffer = 0;
@@ -78,28 +65,32 @@ struct OffscreenTarget {
 
 namespace {
 
-// Makes the pair current again; a null context releases the current one.
-void makePairCurrent(SDL_Window* window, SDL_GLContext context) {
-  if (context) {
-    SDL_GL_MakeCurrent(window, context);
-  } else if (SDL_GL_GetCurrentContext()) {
-    SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+// The context current at some moment, to be made current again.
+struct CurrentPair {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  void restore() const {
+    if (context) {
+      SDL_GL_MakeCurrent(window, context);
+    } else if (SDL_GL_GetCurrentContext()) {
+      SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    }
   }
-}
+};
 
 void releaseTarget(OffscreenTarget* target) {
   if (target->context) {
-    SDL_GL_MakeCurrent(target->window, target->context);
-    if (target->framebuffer) target->calls.deleteFramebuffers(1, &target->framebuffer);
-    if (target->colorBuffer) target->calls.deleteRenderbuffers(1, &target->colorBuffer);
-    if (target->depthStencilBuffer) {
-      target->calls.deleteRenderbuffers(1, &target->depthStencilBuffer);
+    if (platformMakeCurrent(target->window, target->context)) {
+      if (target->framebuffer) target->calls.deleteFramebuffers(1, &target->framebuffer);
+      if (target->colorBuffer) target->calls.deleteRenderbuffers(1, &target->colorBuffer);
+      if (target->depthStencilBuffer) {
+        target->calls.deleteRenderbuffers(1, &target->depthStencilBuffer);
+      }
     }
-    SDL_GL_MakeCurrent(target->window, nullptr);
-    SDL_GL_DeleteContext(target->context);
+    platformReleaseCurrent();
+    platformDeleteGlContext(target->context);
   }
-  if (target->window) SDL_DestroyWindow(target->window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (target->window) platformDestroyWindow(target->window);
   delete target;
 }
 
@@ -123,37 +114,35 @@ OffscreenTarget* createOffscreenTarget(int width, int height, bool shareLists,
                         std::to_string(height) + " is empty";
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("no display for off-screen rendering: ") + SDL_GetError();
+  if (!platformInitialize()) {
+    if (error) *error = "no display for off-screen rendering: " + platformLastError();
     return nullptr;
   }
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+  CurrentPair previous;
 
   auto* target = new OffscreenTarget;
   target->width = width;
   target->height = height;
-  target->window = SDL_CreateWindow("quarry off-screen", SDL_WINDOWPOS_UNDEFINED,
-                                    SDL_WINDOWPOS_UNDEFINED, 16, 16,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  PlatformWindowSpec spec;
+  spec.title = "quarry off-screen";
+  spec.width = 16;
+  spec.height = 16;
+  spec.resizable = false;
+  target->window = platformCreateWindow(spec);  // stays hidden
   if (!target->window) {
-    if (error) *error = std::string("off-screen window cannot be created: ") + SDL_GetError();
+    if (error) *error = "off-screen window cannot be created: " + platformLastError();
     releaseTarget(target);
-    makePairCurrent(previousWindow, previousContext);
+    previous.restore();
     return nullptr;
   }
-  {
-    SavedAttribute share(SDL_GL_SHARE_WITH_CURRENT_CONTEXT,
-                         shareLists && previousContext ? 1 : 0);
-    target->context = SDL_GL_CreateContext(target->window);
-  }
-  if (!target->context) {
-    if (error) *error = std::string("off-screen GL context cannot be created: ") + SDL_GetError();
+  target->context = platformCreateGlContext(
+      target->window, shareLists ? static_cast<PlatformGlContext>(previous.context) : nullptr);
+  if (!target->context || !platformMakeCurrent(target->window, target->context)) {
+    if (error) *error = "off-screen GL context cannot be created: " + platformLastError();
     releaseTarget(target);
-    makePairCurrent(previousWindow, previousContext);
+    previous.restore();
     return nullptr;
   }
-  SDL_GL_MakeCurrent(target->window, target->context);
 
   std::string failure;
   GLint largest = 0;
@@ -197,10 +186,10 @@ OffscreenTarget* createOffscreenTarget(int width, int height, bool shareLists,
   if (!failure.empty()) {
     if (error) *error = failure;
     releaseTarget(target);
-    makePairCurrent(previousWindow, previousContext);
+    previous.restore();
     return nullptr;
   }
-  makePairCurrent(previousWindow, previousContext);
+  previous.restore();
   return target;
 }
 
@@ -208,7 +197,7 @@ OffscreenTarget* createOffscreenTarget(int width, int height, bool shareLists,
 
 int makeOffscreenCurrent(OffscreenTarget* target) {
   if (!target) return 0;
-  if (SDL_GL_MakeCurrent(target->window, target->context) != 0) return 0;
+  if (!platformMakeCurrent(target->window, target->context)) return 0;
   target->calls.bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
   return 1;
 }
@@ -244,11 +233,18 @@ int readOffscreenPixels(OffscreenTarget* target, int x, int y, int width, int he
 
 // ---------------------------------------------------------------- end
 
+PlatformWindow offscreenWindow(const OffscreenTarget* target) {
+  return target ? target->window : nullptr;
+}
+
+PlatformGlContext offscreenContext(const OffscreenTarget* target) {
+  return target ? target->context : nullptr;
+}
+
 void destroyOffscreenTarget(OffscreenTarget* target) {
   if (!target) return;
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-  bool wasCurrent = previousContext == target->context;
+  CurrentPair previous;
+  bool wasCurrent = previous.context == target->context;
   releaseTarget(target);
-  if (!wasCurrent && previousContext) SDL_GL_MakeCurrent(previousWindow, previousContext);
+  if (!wasCurrent) previous.restore();
 }

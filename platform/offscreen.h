@@ -1,6 +1,6 @@
 // Off-screen GL render targets.
 //
-// A target is a GL context of its own, living in a hidden window, that draws into a
+// A target is a GL context of its own, living in a hidden platform window, that draws into a
 // framebuffer object of a chosen size (8-bit RGBA colour, 24-bit depth, 8-bit stencil)
 // instead of a window. Printing and image output render into one, and so do the tests that
 // must read back pixels without a visible window. Nothing of the target ever reaches the
@@ -14,6 +14,8 @@
 
 #include <string>
 #include <vector>
+
+#include "platform/window.h"
 
 struct OffscreenTarget;
 
@@ -40,6 +42,12 @@ int offscreenHeight(const OffscreenTarget* target);
 // pixels read; 0 (rgba emptied) for a rectangle not wholly inside the target or a failure.
 int readOffscreenPixels(OffscreenTarget* target, int x, int y, int width, int height,
                         std::vector<unsigned char>* rgba);
+
+// The hidden window and the GL context of the target, for code that switches contexts by
+// window and context (platformMakeCurrent). The framebuffer stays bound in the context, so
+// making the pair current draws into the target.
+PlatformWindow offscreenWindow(const OffscreenTarget* target);
+PlatformGlContext offscreenContext(const OffscreenTarget* target);
 
 // Frees the framebuffer, the context and the hidden window. When the target's context was
 // current, no context is current afterwards; otherwise the current one stays.

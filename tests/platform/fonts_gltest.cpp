@@ -10,6 +10,7 @@
 
 #include "platform/fonts.h"
 #include "platform/offscreen.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -213,6 +214,27 @@ TEST(PlatformOffscreen, SharedTargetDrawsListsOfTheCurrentContext) {
   // Destroying the current target leaves no context current.
   second.reset();
   EXPECT_FALSE(platformHasCurrentGlContext());
+}
+
+TEST(PlatformOffscreen, ItsWindowAndContextPairDrawsIntoTheTarget) {
+  TargetPtr target = makeTarget(32, 32);
+  ASSERT_TRUE(target);
+  ASSERT_NE(offscreenWindow(target.get()), nullptr);
+  ASSERT_NE(offscreenContext(target.get()), nullptr);
+  // Switching by window and context, as the window layer does, still draws off-screen.
+  ASSERT_TRUE(platformMakeCurrent(offscreenWindow(target.get()), offscreenContext(target.get())));
+  EXPECT_TRUE(isOffscreenCurrent(target.get()));
+  EXPECT_EQ(platformCurrentWindow(), offscreenWindow(target.get()));
+  glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  std::vector<unsigned char> rgba;
+  ASSERT_EQ(readOffscreenPixels(target.get(), 31, 31, 1, 1, &rgba), 1);
+  EXPECT_EQ(rgba[0], 255);
+  EXPECT_EQ(rgba[1], 0);
+  EXPECT_EQ(rgba[2], 255);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 32) << "the viewport covers the target, not the hidden window";
 }
 
 // ---------------------------------------------------------------- drawn glyphs
