@@ -119,9 +119,16 @@ TEST_F(PathsTest, FilesMovesAndWrites) {
 
     fs::create_directories("tree/a/b");
     std::ofstream("tree/f.txt") << "x";
-    std::ofstream("tree/a/b/g.txt") << "x";
-    EXPECT_EQ(removeDirFiles("tree"), 1);
-    EXPECT_TRUE(fs::is_empty("tree"));
+    std::ofstream("tree/g.txt") << "x";
+    std::ofstream("tree/a/b/h.txt") << "x";
+    EXPECT_EQ(removeDirFiles("tree"), 0) << "a subdirectory is left and reported";
+    EXPECT_FALSE(fs::exists("tree/f.txt"));
+    EXPECT_FALSE(fs::exists("tree/g.txt"));
+    EXPECT_TRUE(fs::exists("tree/a/b/h.txt")) << "files in subdirectories are never touched";
+    EXPECT_EQ(removeDir("tree"), 0);
+    EXPECT_TRUE(fs::exists("tree"));
+    fs::remove_all("tree/a");
+    std::ofstream("tree/i.txt") << "x";
     EXPECT_EQ(removeDir("tree"), 1);
     EXPECT_FALSE(fs::exists("tree"));
     EXPECT_EQ(removeDir("tree"), 0);

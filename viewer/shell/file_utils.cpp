@@ -238,7 +238,13 @@ int removeDirFiles(const char* directory) {
     int result = 1;
     for (const fs::directory_entry& entry : entries) {
         std::error_code removeError;
-        fs::remove_all(entry.path(), removeError);
+        // Only files go: a subdirectory is somebody else's and is never deleted wholesale.
+        if (entry.is_directory(removeError) && !entry.is_symlink(removeError)) {
+            logLinef("Cannot remove %s: it is a directory", entry.path().c_str());
+            result = 0;
+            continue;
+        }
+        fs::remove(entry.path(), removeError);
         if (removeError) {
             logLinef("Cannot remove %s: %s", entry.path().c_str(), removeError.message().c_str());
             result = 0;

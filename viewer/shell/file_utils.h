@@ -57,8 +57,8 @@ int isWritableDirectory(const char* directory);
 int moveFileReplacing(const char* from, const char* to);
 // 1 and the modification time in seconds when the file exists, else 0.
 int getFileTime(const char* path, std::time_t* time);
-// Deletes every entry of directory (files and subdirectories). 1 on success, 0 when the
-// directory does not exist or an entry could not be removed (each failure is logged).
+// Deletes every file of directory; subdirectories are left. 1 on success, 0 when the
+// directory does not exist or an entry could not be removed (each one is logged).
 int removeDirFiles(const char* directory);
 // removeDirFiles, then removes the directory itself. 1 on success.
 int removeDir(const char* directory);
