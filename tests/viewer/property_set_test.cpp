@@ -367,3 +367,23 @@ TEST_F(PropertySetTest, MenuRowsLineUpTheFileNames) {
     EXPECT_EQ("(Porosity)  grid.3grd", rows.labels[1]);
     EXPECT_EQ((std::vector<int>{38, 6}), rows.kinds);
 }
+
+TEST_F(PropertySetTest, SpreadingOverFewLevelsIsDefined) {
+    FakeDisplay d(71, "Vp");
+    gData = {&d};
+    gPropertySet.refresh();
+    struct Case {
+        std::vector<double> levels;
+        int step, start;
+    } cases[] = {{{}, 1, 32}, {{5}, 63, 1}, {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 6, 2}};
+    for (const Case& c : cases) {
+        gPropertySet.setLevels("Vp", c.levels, 1, 0);
+        EXPECT_EQ(c.step, d.state.colorStep) << c.levels.size() << " levels";
+        EXPECT_EQ(c.start, d.state.colorStart) << c.levels.size() << " levels";
+        EXPECT_EQ(static_cast<int>(c.levels.size()) + 1, d.state.upperIndex);
+        for (size_t i = 0; i <= c.levels.size(); ++i) {
+            int index = gPropertySet.colorIndex("Vp", static_cast<int>(i));
+            EXPECT_TRUE(index >= 0 && index < 64) << "colour index " << index;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "model/space.h"
@@ -81,8 +82,13 @@ TEST(SceneUnits, MismatchMessages) {
 
 TEST(SceneUnits, UnitPopupOrder) {
     std::vector<int> codes;
-    for (const UnitChoice& c : lengthUnitChoices()) codes.push_back(c.code);
+    std::string names;
+    for (const UnitChoice& c : lengthUnitChoices()) {
+        codes.push_back(c.code);
+        names += std::string(names.empty() ? "" : ",") + c.name;
+    }
     EXPECT_EQ((std::vector<int>{6, 7, 23, 2, 1, 9, 8, 4, 5, 3}), codes);
+    EXPECT_EQ("cm,dm,fathoms,feet,inches,km,meters,miles,mm,yards", names);
 }
 
 TEST(SceneUnits, AutomaticZExaggeration) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/strings.h"
+#include "data/units.h"
 #include "model/space.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_utils.h"
@@ -22,10 +23,19 @@ struct LengthUnit {
     const char* abbreviation;
 };
 
+// Codes of the length units the unit table does not name.
+constexpr int kUnitMiles = 4;
+constexpr int kUnitMillimeters = 5;
+constexpr int kUnitCentimeters = 6;
+constexpr int kUnitDecimeters = 7;
+constexpr int kUnitFathoms = 23;
+
 const LengthUnit kLengthUnits[] = {
-    {1, 1.0 / 12.0, "in"},     {2, 1.0, "ft"},         {3, 3.0, "yd"},          {4, 5280.0, "mi"},
-    {5, 0.0032808399, "mm"},   {6, 0.032808399, "cm"}, {7, 0.32808399, "dm"},   {8, 3.2808399, "m"},
-    {9, 3280.8399, "km"},      {23, 6.0, "fath"},
+    {kUnitInches, 1.0 / 12.0, "in"},         {kUnitFeet, 1.0, "ft"},
+    {kUnitYards, 3.0, "yd"},                 {kUnitMiles, 5280.0, "mi"},
+    {kUnitMillimeters, 0.0032808399, "mm"},  {kUnitCentimeters, 0.032808399, "cm"},
+    {kUnitDecimeters, 0.32808399, "dm"},     {kUnitMeters, 3.2808399, "m"},
+    {kUnitKilometers, 3280.8399, "km"},      {kUnitFathoms, 6.0, "fath"},
 };
 
 const LengthUnit* findLengthUnit(int unit) {
@@ -53,7 +63,7 @@ const char* getUnitAbbrev(int unit) {
 }
 
 double getXyToZUnitRatioOf(const Space* space) {
-    if (!space || space->xyUnits == -1 || space->zUnits == -1) return 1.0;
+    if (!space || space->xyUnits == kUnitUnknown || space->zUnits == kUnitUnknown) return 1.0;
     double xy, z;
     if (!getUnitFactorToFeet(space->xyUnits, xy) || !getUnitFactorToFeet(space->zUnits, z)) return 1.0;
     return xy / z;
@@ -117,10 +127,16 @@ std::string makeUnitMismatchMessage(const char* path, int code) {
 // ---------------------------------------------------------------------------------------
 
 const std::vector<UnitChoice>& lengthUnitChoices() {
-    static const std::vector<UnitChoice> choices = {
-        {"cm", 6},     {"dm", 7},     {"fathoms", 23}, {"feet", 2}, {"inches", 1},
-        {"km", 9},     {"meters", 8}, {"miles", 4},    {"mm", 5},   {"yards", 3},
-    };
+    // Alphabetical by the units' full names.
+    static const std::vector<UnitChoice> choices = [] {
+        const int codes[] = {kUnitCentimeters, kUnitDecimeters, kUnitFathoms, kUnitFeet,  kUnitInches,
+                             kUnitKilometers,  kUnitMeters,     kUnitMiles,   kUnitMillimeters, kUnitYards};
+        std::vector<UnitChoice> list;
+        for (int code : codes) {
+            list.push_back({getUnitName(code), code});
+        }
+        return list;
+    }();
     return choices;
 }
 
