@@ -350,3 +350,55 @@ TEST(MessagesFileAccess, ErrorTextsNameTheFirstFailingMode) {
         << (c.path ? c.path : "(null)") << " with \"" << c.modes << "\"";
   }
 }
+
+// ---------------------------------------------------------------- fatal errors and questions
+
+TEST(MessagesFatalError, LogsShowsTheCutTextAndEndsWithStatusOne) {
+  TempDir dir;
+  std::string logPath = dir.file("fatal.log");
+  std::string longTail(200, 'z');
+  EXPECT_EXIT(
+      {
+        setenv("QUARRY_NONINTERACTIVE", "1", 1);
+        gLog = new LogFile(logPath.c_str());
+        fatalError("Unable to create menu window " + longTail);
+      },
+      ::testing::ExitedWithCode(1),
+      "Quarry:Error: quarry: Unable to create menu window z{62}\n");
+  std::string logged = readAll(logPath);
+  EXPECT_NE(logged.find("Unable to create menu window " + longTail), std::string::npos)
+      << "the log keeps the whole text; log was: " << logged;
+}
+
+TEST(MessagesOverwrite, AsksOnlyForAnExistingFileAndTakesAnswersBeginningWithY) {
+  TempDir dir;
+  std::string existing = dir.file("view.vue");
+  writeFile(existing, "azimuth 30\n");
+  static std::string sQuestion;
+  static std::string sAnswer;
+  static int sAsked = 0;
+  setAnswerPrompt([](const std::string& question, int y, std::string* answer) {
+    ++sAsked;
+    sQuestion = question;
+    EXPECT_EQ(y, 960) << "asked in the menu window's message box";
+    *answer = sAnswer;
+    return sAnswer.empty() ? 0 : 1;
+  });
+  EXPECT_TRUE(confirmOverwrite(dir.file("new.vue"), kMenuWindowId));
+  EXPECT_EQ(sAsked, 0) << "no question for a file that does not exist";
+
+  struct Case { const char* answer; bool overwrite; };
+  const Case cases[] = {{"y", true}, {"yes", true}, {"n", false}, {"", false},
+                        {" y", false}};
+  for (const Case& c : cases) {
+    sAnswer = c.answer;
+    EXPECT_EQ(confirmOverwrite(existing, kMenuWindowId), c.overwrite)
+        << "answer \"" << c.answer << "\"";
+  }
+  EXPECT_EQ(sQuestion, "\"view.vue\"~exists in directory. Do you~wish to overwrite? (y/n) >");
+  setAnswerPrompt(nullptr);
+  // Without a prompt the question goes to a yes/no box, answered no when nobody can answer.
+  setenv("QUARRY_NONINTERACTIVE", "1", 1);
+  EXPECT_FALSE(confirmOverwrite(existing, kMenuWindowId));
+  EXPECT_EQ(readAll(existing), "azimuth 30\n");
+}
