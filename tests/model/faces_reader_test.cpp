@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "data/sv_error.h"
@@ -422,4 +423,55 @@ TEST_F(FacesReaderTest, DemoModelHasWorldCoordinatesAndDepth) {
     EXPECT_DOUBLE_EQ(corners[5], 2600.0);
     EXPECT_EQ(loadAll(open.model).failures, 0);
     EXPECT_GT(summary.polygons, 24 * 20 * 5);
+}
+
+TEST_F(FacesReaderTest, CorruptedFilesAreRefusedOrReadNeverCrash) {
+    FacesFileSpec spec;
+    spec.fault = true;
+    spec.columns = 3;
+    spec.rows = 2;
+    spec.scrambled = true;
+    spec.extraSurfaceFlags = kSurfPolyPair | kSurfVertexNormal;
+    const std::vector<unsigned char> original = buildFacesFile(spec);
+    const std::string path = (directory / "corrupt.faces").string();
+    std::mt19937 random(20261214);
+    int refused = 0, read = 0, failedLoads = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<unsigned char> bytes = original;
+        if (round % 5 == 4) {
+            bytes.resize(std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(random));
+        } else {
+            int flips = 1 + static_cast<int>(random() % 6);
+            for (int f = 0; f < flips; ++f) {
+                size_t at = std::uniform_int_distribution<size_t>(24, bytes.size() - 1)(random);
+                bytes[at] = static_cast<unsigned char>(random());
+            }
+        }
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fclose(file);
+        ProjReferenceReset();
+        OpenModel open(path);
+        if (!open.model) {
+            ++refused;
+            EXPECT_STRNE(getMessageText(), "(no error)") << "round " << round << ": a refusal says why";
+            continue;
+        }
+        ++read;
+        for (int s = 0; s < open.model->surfaceCount; ++s) {
+            Surf* surface = &open.model->surfaces[s];
+            SurfLayoutSet(&surface->vertices.layout, surface->vertices.layout.flags | kSurfPolyNormal);
+            int status = surface->load(open.model, surface, open.model->tree);
+            EXPECT_TRUE(status == 0 || status == kStatusError) << "round " << round << " surface " << s;
+            if (status != 0) {
+                ++failedLoads;
+                EXPECT_FALSE(SurfIsLoaded(surface));
+            } else {
+                SurfFlip(surface);
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
