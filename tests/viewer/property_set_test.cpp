@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "model/faces.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 
@@ -386,4 +388,20 @@ TEST_F(PropertySetTest, SpreadingOverFewLevelsIsDefined) {
             EXPECT_TRUE(index >= 0 && index < 64) << "colour index " << index;
         }
     }
+}
+
+TEST_F(PropertySetTest, RealFacesModelOffersItsPropertyOnlyWithPropertyVolumes) {
+    setPropertySources(PropertySources{});  // the faces model is found through gFacesModel
+    Face* faces = FaceCreate(nullptr, "model", 1);
+    gFacesModel = faces;
+    gPropertySet.gatherProperties();
+    EXPECT_EQ(0, gPropertySet.count()) << "no property volumes, no property";
+    const char* names[] = {"p1", "p2"};
+    FaceSetVolTypes(faces, 2, 2, names, nullptr, 8);
+    gPropertySet.gatherProperties();
+    ASSERT_EQ(1, gPropertySet.count());
+    EXPECT_EQ("Face", gPropertySet.names[0]);
+    EXPECT_EQ(38, gPropertySet.activeKind);
+    gFacesModel = nullptr;
+    FaceDelete(faces, 1);
 }

@@ -5,6 +5,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 
 Face* gFacesModel = nullptr;
@@ -56,11 +57,11 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     status = kDataFileNotAdded;
     if (!path || !*path) return nullptr;
     std::string full = makeModelFullPath(path);
-    if (gSceneHooks.currentEntryFullPath) {
-        std::string primary = gSceneHooks.currentEntryFullPath();
-        // The primary model is never loaded a second time as a data file.
-        if (!primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
-    }
+    std::string primary = gSceneHooks.currentEntryFullPath ? gSceneHooks.currentEntryFullPath()
+                          : gFileCycle                       ? gFileCycle->fullPath()
+                                                             : std::string();
+    // The primary model is never loaded a second time as a data file.
+    if (!primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
     if (!gDataFileList) gDataFileList = makeHolder();
 
     int n = gDataFileList->count();

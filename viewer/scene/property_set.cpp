@@ -10,7 +10,10 @@
 
 #include "data/file_types.h"
 #include "data/strings.h"
+#include "model/faces.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 
 PropertyDisplayState gPropertySetState;
@@ -28,7 +31,11 @@ PropertySources gSources;
 
 bool sameName(const std::string& a, const std::string& b) { return isEqualNoCase(a.c_str(), b.c_str()) != 0; }
 
-bool facesHasVolumes() { return gSources.facesHasPropertyVolumes && gSources.facesHasPropertyVolumes(); }
+// The faces model offers its property when it has property volumes (volume type 2).
+bool facesHasVolumes() {
+    if (gSources.facesHasPropertyVolumes) return gSources.facesHasPropertyVolumes();
+    return gFacesModel && FaceSetVolTypeCount(gFacesModel, 2) != 0;
+}
 
 PropertyDisplay* gridDisplay() { return gSources.grid ? gSources.grid() : nullptr; }
 
@@ -128,7 +135,10 @@ public:
     std::string propertyName() const override { return gFacesPropertyName; }
     PropertyDisplayState& display() override { return gPropertySetState; }
     bool isPrimary() const override { return true; }
-    std::string fileLabel() const override { return gSources.facesFileLabel ? gSources.facesFileLabel() : ""; }
+    std::string fileLabel() const override {
+        if (gSources.facesFileLabel) return gSources.facesFileLabel();
+        return gFileCycle ? gFileCycle->modelFile() : std::string();
+    }
     std::string unitLabel() const override { return gFacesPropertyUnit; }
     void changed(int) override { rebuildFaces(); }
 };

@@ -93,8 +93,9 @@ extern std::string gFacesPropertyUnit;
 extern std::string gFacesPropertyName;  // "Face" when the volumes carry no named property
 
 // Where the set finds the models: the faces model (offers its property only when it has
-// property volumes), the 3D grid (null when none) and the property data files in list
-// order. Installed by the owners; the defaults offer nothing.
+// property volumes; null: gFacesModel's volume types tell, and the file cycle's current
+// entry names its file), the 3D grid (null when none) and the property data files in list
+// order. Installed by the owners of the grid and the data files.
 struct PropertySources {
     bool (*facesHasPropertyVolumes)() = nullptr;
     std::string (*facesFileLabel)() = nullptr;

@@ -26,10 +26,8 @@ struct SceneHooks {
     void (*prepareAddedDataFile)(Model* file) = nullptr;
     // Removes one entry from its list and deletes it. Null: the entry is unlinked and deleted.
     void (*deleteListEntry)(Model* entry) = nullptr;
-    // The full path of the current file-cycle entry ("" when none).
+    // The full path of the current file-cycle entry ("" when none). Null: gFileCycle's.
     std::string (*currentEntryFullPath)() = nullptr;
-    // The primary type of the current file-cycle entry (0 when none).
-    int (*currentEntryPrimaryType)() = nullptr;
     // 1 when the file is a property data file (kind 71 with a property role).
     int (*isPropertyDataFile)(const Model* file) = nullptr;
     // 1 when some data file of the list carries focal mechanisms.
