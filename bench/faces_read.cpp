@@ -23,9 +23,9 @@ struct BenchFile {
         fs::create_directories(directory);
         path = (directory / "million.faces").string();
         // 4 zones, 2 fault blocks: about 5 x 440 x 440 horizon quads plus the walls.
-        FacesFileSpec spec = demoFacesSpec(440, 440);
+        FacesFileDescription description = demoFacesDescription(440, 440);
         std::string reason;
-        if (!writeFacesFile(path, spec, &summary, &reason)) {
+        if (!writeFacesFile(path, description, &summary, &reason)) {
             std::fprintf(stderr, "bench_faces_read: %s\n", reason.c_str());
             std::exit(1);
         }

@@ -29,7 +29,7 @@ int makeDemo(const char* directory) {
     const std::string facesPath = (std::filesystem::path(directory) / "demo.faces").string();
     FacesFileSummary summary;
     std::string reason;
-    if (!writeFacesFile(facesPath, demoFacesSpec(), &summary, &reason)) {
+    if (!writeFacesFile(facesPath, demoFacesDescription(), &summary, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
         return 1;
     }
@@ -78,37 +78,37 @@ bool parseInt(const char* text, int low, int high, int* value) {
 
 int makeFaces(int argc, char** argv) {
     const char* path = argv[2];
-    FacesFileSpec spec;
+    FacesFileDescription description;
     for (int a = 3; a < argc; ++a) {
         std::string option = argv[a];
         const char* value = a + 1 < argc ? argv[a + 1] : nullptr;
         bool ok = true;
         if (option == "--old-space") {
-            spec.currentSpaceBlock = false;
+            description.currentSpaceBlock = false;
         } else if (option == "--scrambled") {
-            spec.scrambled = true;
+            description.scrambled = true;
         } else if (option == "--unsliced") {
-            spec.sliced = false;
+            description.sliced = false;
         } else if (option == "--fault") {
-            spec.fault = true;
+            description.fault = true;
         } else if (value && option == "--version") {
-            ok = parseInt(value, 1, 4, &spec.version) && spec.version != 3;
+            ok = parseInt(value, 1, 4, &description.version) && description.version != 3;
             ++a;
         } else if (value && option == "--zones") {
-            ok = parseInt(value, 1, 1000, &spec.zones);
+            ok = parseInt(value, 1, 1000, &description.zones);
             ++a;
         } else if (value && option == "--columns") {
-            ok = parseInt(value, 1, 30000, &spec.columns);
+            ok = parseInt(value, 1, 30000, &description.columns);
             ++a;
         } else if (value && option == "--rows") {
-            ok = parseInt(value, 1, 30000, &spec.rows);
+            ok = parseInt(value, 1, 30000, &description.rows);
             ++a;
         } else if (value && option == "--curvature") {
-            spec.curvature = std::strtod(value, nullptr);
+            description.curvature = std::strtod(value, nullptr);
             ++a;
-            ok = spec.curvature >= 0 && spec.curvature < 0.5;
+            ok = description.curvature >= 0 && description.curvature < 0.5;
         } else if (value && option == "--defect") {
-            ok = parseDefect(value, &spec.defect);
+            ok = parseDefect(value, &description.defect);
             ++a;
         } else {
             ok = false;
@@ -120,7 +120,7 @@ int makeFaces(int argc, char** argv) {
         }
     }
     std::string reason;
-    if (!writeFacesFile(path, spec, nullptr, &reason)) {
+    if (!writeFacesFile(path, description, nullptr, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
         return 1;
     }

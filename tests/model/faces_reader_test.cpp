@@ -33,10 +33,10 @@ protected:
         fs::remove_all(directory, ignored);
     }
 
-    std::string write(const std::string& name, const FacesFileSpec& spec, FacesFileSummary* summary = nullptr) {
+    std::string write(const std::string& name, const FacesFileDescription& description, FacesFileSummary* summary = nullptr) {
         std::string path = (directory / name).string();
         std::string error;
-        EXPECT_TRUE(writeFacesFile(path, spec, summary, &error)) << error;
+        EXPECT_TRUE(writeFacesFile(path, description, summary, &error)) << error;
         return path;
     }
 };
@@ -106,20 +106,20 @@ TEST_F(FacesReaderTest, ReadsEveryVersionPlainAndScrambledSlicedAndUnsliced) {
     for (const Case& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version) + (c.scrambled ? " scrambled" : " plain") +
                      (c.sliced ? " sliced" : " unsliced") + (c.fault ? " faulted" : ""));
-        FacesFileSpec spec;
-        spec.version = c.version;
-        spec.currentSpaceBlock = c.currentBlock;
-        spec.scrambled = c.scrambled;
-        spec.sliced = c.sliced;
-        spec.fault = c.fault;
-        spec.zones = 3;
-        spec.columns = 5;
-        spec.rows = 4;
-        spec.curvature = 0.3;
-        spec.name = "Case model";
-        spec.info = "*Title1|Case*Units|m";
+        FacesFileDescription description;
+        description.version = c.version;
+        description.currentSpaceBlock = c.currentBlock;
+        description.scrambled = c.scrambled;
+        description.sliced = c.sliced;
+        description.fault = c.fault;
+        description.zones = 3;
+        description.columns = 5;
+        description.rows = 4;
+        description.curvature = 0.3;
+        description.name = "Case model";
+        description.info = "*Title1|Case*Units|m";
         FacesFileSummary summary;
-        std::string path = write("case.faces", spec, &summary);
+        std::string path = write("case.faces", description, &summary);
         OpenModel open(path);
         ASSERT_NE(open.model, nullptr) << getMessageText();
         Face* model = open.model;
@@ -175,10 +175,10 @@ TEST_F(FacesReaderTest, ReadsEveryVersionPlainAndScrambledSlicedAndUnsliced) {
 }
 
 TEST_F(FacesReaderTest, SpaceAndUpVectorFollowTheHeader) {
-    FacesFileSpec spec;
-    spec.version = 1;
-    spec.zmin = spec.zmax = 50;
-    OpenModel flat(write("flat.faces", spec));
+    FacesFileDescription description;
+    description.version = 1;
+    description.zmin = description.zmax = 50;
+    OpenModel flat(write("flat.faces", description));
     ASSERT_NE(flat.model, nullptr) << getMessageText();
     EXPECT_TRUE(flat.model->space.flags & kSpaceNoZ) << "equal z extents give a 2-D space";
 
@@ -188,7 +188,7 @@ TEST_F(FacesReaderTest, SpaceAndUpVectorFollowTheHeader) {
     } cases[] = {{{0.0f, 0.6f, 0.8f}, true}, {{0.0f, 0.0f, 1.001f}, false}};
     for (const Case& c : cases) {
         ProjReferenceReset();
-        FacesFileSpec v4;
+        FacesFileDescription v4;
         v4.version = 2;
         v4.currentSpaceBlock = true;
         std::memcpy(v4.up, c.up, sizeof v4.up);
@@ -216,7 +216,7 @@ TEST_F(FacesReaderTest, SpaceAndUpVectorFollowTheHeader) {
 }
 
 TEST_F(FacesReaderTest, RefusesBrokenFilesWithTheirWarning) {
-    FacesFileSpec base;
+    FacesFileDescription base;
     base.zones = 2;
     base.columns = 4;
     base.rows = 3;
@@ -253,10 +253,10 @@ TEST_F(FacesReaderTest, RefusesBrokenFilesWithTheirWarning) {
          "Faces file %p: the data block of surface " + std::to_string(n - 1) + " (offset "},
     };
     for (const Case& c : cases) {
-        FacesFileSpec spec = base;
-        spec.defect = c.defect;
-        spec.scrambled = c.scrambled;
-        std::string path = write("broken.faces", spec);
+        FacesFileDescription description = base;
+        description.defect = c.defect;
+        description.scrambled = c.scrambled;
+        std::string path = write("broken.faces", description);
         SCOPED_TRACE(c.expected);
         std::string expected = c.expected;
         size_t at = expected.find("%p");
@@ -285,9 +285,9 @@ TEST_F(FacesReaderTest, BrokenSurfaceBlocksFailOnLoadAndStayUnloaded) {
                                        "the surface has 12"},
     };
     for (const Case& c : cases) {
-        FacesFileSpec spec;
-        spec.defect = c.defect;
-        std::string path = write("load.faces", spec);
+        FacesFileDescription description;
+        description.defect = c.defect;
+        std::string path = write("load.faces", description);
         OpenModel open(path);
         ASSERT_NE(open.model, nullptr) << getMessageText();
         Surf* surface = &open.model->surfaces[0];
@@ -308,10 +308,10 @@ TEST_F(FacesReaderTest, BrokenSurfaceBlocksFailOnLoadAndStayUnloaded) {
 }
 
 TEST_F(FacesReaderTest, FailedReadKeepsTheProgramSurfaceTable) {
-    FacesFileSpec good;
+    FacesFileDescription good;
     OpenModel first(write("good.faces", good));
     ASSERT_NE(first.model, nullptr);
-    FacesFileSpec bad;
+    FacesFileDescription bad;
     bad.defect = FacesDefect::SurfaceIdOutOfRange;
     OpenModel second(write("bad.faces", bad));
     EXPECT_EQ(second.model, nullptr);
@@ -322,12 +322,12 @@ TEST_F(FacesReaderTest, FailedReadKeepsTheProgramSurfaceTable) {
 }
 
 TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
-    FacesFileSpec spec;
-    spec.fault = true;
-    spec.columns = 6;
-    spec.rows = 5;
-    spec.extraSurfaceFlags = kSurfPolyPair;
-    OpenModel open(write("codes.faces", spec));
+    FacesFileDescription description;
+    description.fault = true;
+    description.columns = 6;
+    description.rows = 5;
+    description.extraSurfaceFlags = kSurfPolyPair;
+    OpenModel open(write("codes.faces", description));
     ASSERT_NE(open.model, nullptr) << getMessageText();
     // Horizon_1_A: the top horizon of block A (zones 2: horizons 0, 1, 2 per block).
     Surf* top = &open.model->surfaces[2];
@@ -365,9 +365,9 @@ TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
 }
 
 TEST_F(FacesReaderTest, SurfacesUnloadAfterFifteenIdleReleases) {
-    FacesFileSpec spec;
-    spec.extraSurfaceFlags = kSurfVertexNormal;
-    OpenModel open(write("release.faces", spec));
+    FacesFileDescription description;
+    description.extraSurfaceFlags = kSurfVertexNormal;
+    OpenModel open(write("release.faces", description));
     ASSERT_NE(open.model, nullptr);
     Surf* surface = &open.model->surfaces[1];
     ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0);
@@ -387,8 +387,8 @@ TEST_F(FacesReaderTest, SurfacesUnloadAfterFifteenIdleReleases) {
 }
 
 TEST_F(FacesReaderTest, SwappedSurfaceIsSwappedBackOnUnload) {
-    FacesFileSpec spec;
-    OpenModel open(write("swap.faces", spec));
+    FacesFileDescription description;
+    OpenModel open(write("swap.faces", description));
     ASSERT_NE(open.model, nullptr);
     Surf* surface = &open.model->surfaces[0];
     ASSERT_NE(surface->plane, nullptr);
@@ -403,9 +403,9 @@ TEST_F(FacesReaderTest, SwappedSurfaceIsSwappedBackOnUnload) {
 }
 
 TEST_F(FacesReaderTest, DemoModelHasWorldCoordinatesAndDepth) {
-    FacesFileSpec spec = demoFacesSpec(24, 20);
+    FacesFileDescription description = demoFacesDescription(24, 20);
     FacesFileSummary summary;
-    OpenModel open(write("demo.faces", spec, &summary));
+    OpenModel open(write("demo.faces", description, &summary));
     ASSERT_NE(open.model, nullptr) << getMessageText();
     const Face* model = open.model;
     EXPECT_EQ(model->version, 4);
@@ -426,13 +426,13 @@ TEST_F(FacesReaderTest, DemoModelHasWorldCoordinatesAndDepth) {
 }
 
 TEST_F(FacesReaderTest, CorruptedFilesAreRefusedOrReadNeverCrash) {
-    FacesFileSpec spec;
-    spec.fault = true;
-    spec.columns = 3;
-    spec.rows = 2;
-    spec.scrambled = true;
-    spec.extraSurfaceFlags = kSurfPolyPair | kSurfVertexNormal;
-    const std::vector<unsigned char> original = buildFacesFile(spec);
+    FacesFileDescription description;
+    description.fault = true;
+    description.columns = 3;
+    description.rows = 2;
+    description.scrambled = true;
+    description.extraSurfaceFlags = kSurfPolyPair | kSurfVertexNormal;
+    const std::vector<unsigned char> original = buildFacesFile(description);
     const std::string path = (directory / "corrupt.faces").string();
     std::mt19937 random(20261214);
     int refused = 0, read = 0, failedLoads = 0;

@@ -90,35 +90,35 @@ struct VolumeRow {
 };
 
 struct Layout {
-    const FacesFileSpec& spec;
+    const FacesFileDescription& description;
     int blocks;
     int faultColumn;
     double zoneThickness;
 
-    explicit Layout(const FacesFileSpec& s) : spec(s) {
+    explicit Layout(const FacesFileDescription& s) : description(s) {
         blocks = s.fault ? 2 : 1;
         faultColumn = s.faultColumn >= 1 && s.faultColumn < s.columns ? s.faultColumn : s.columns / 2;
         if (faultColumn < 1) faultColumn = 1;
         zoneThickness = 2.0 / s.zones;
     }
     int firstColumn(int block) const { return block == 0 ? 0 : faultColumn; }
-    int endColumn(int block) const { return (blocks == 1 || block == 1) ? spec.columns : faultColumn; }
-    double x(int i) const { return -1.0 + 2.0 * i / spec.columns; }
-    double y(int j) const { return -1.0 + 2.0 * j / spec.rows; }
+    int endColumn(int block) const { return (blocks == 1 || block == 1) ? description.columns : faultColumn; }
+    double x(int i) const { return -1.0 + 2.0 * i / description.columns; }
+    double y(int j) const { return -1.0 + 2.0 * j / description.rows; }
     // Height of horizon m (0 bottom .. zones top) in a block.
     double horizon(int m, int block, double x, double y) const {
         if (m <= 0) return -1.0;
-        if (m >= spec.zones) return 1.0;
+        if (m >= description.zones) return 1.0;
         double bump = std::cos(kPi * x / 2) * std::cos(kPi * y / 2);
-        double shift = block == 1 ? spec.faultThrow * zoneThickness : 0.0;
-        return -1.0 + m * zoneThickness + spec.curvature * zoneThickness * bump + shift;
+        double shift = block == 1 ? description.faultThrow * zoneThickness : 0.0;
+        return -1.0 + m * zoneThickness + description.curvature * zoneThickness * bump + shift;
     }
     // Volume rows: 0 root, 1 exterior, 2 hierarchy, then per block its fault block and per
     // zone the zone and its property volume.
-    uint16_t blockRow(int b) const { return static_cast<uint16_t>(3 + b * (1 + 2 * spec.zones)); }
+    uint16_t blockRow(int b) const { return static_cast<uint16_t>(3 + b * (1 + 2 * description.zones)); }
     uint16_t zoneRow(int b, int m) const { return static_cast<uint16_t>(blockRow(b) + 1 + 2 * m); }
     uint16_t propertyRow(int b, int m) const { return static_cast<uint16_t>(zoneRow(b, m) + 1); }
-    int rowCount() const { return 3 + blocks * (1 + 2 * spec.zones); }
+    int rowCount() const { return 3 + blocks * (1 + 2 * description.zones); }
 };
 
 void cross(const Point3& a, const Point3& b, const Point3& c, double* n) {
@@ -153,27 +153,27 @@ void addPolygon(SurfaceBuild* surface, std::vector<uint32_t> corners, const doub
 
 // A horizon of one block: a grid of quads over the block's columns.
 SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
-    const FacesFileSpec& spec = layout.spec;
+    const FacesFileDescription& description = layout.description;
     SurfaceBuild surface;
     surface.name = "Horizon_" + std::to_string(m) + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
     int i0 = layout.firstColumn(block), i1 = layout.endColumn(block);
     int width = i1 - i0 + 1;
     for (int i = i0; i <= i1; ++i)
-        for (int j = 0; j <= spec.rows; ++j) {
+        for (int j = 0; j <= description.rows; ++j) {
             double x = layout.x(i), y = layout.y(j);
             surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
                                         static_cast<float>(layout.horizon(m, block, x, y))});
         }
     (void)width;
-    auto vertexAt = [&](int i, int j) { return static_cast<uint32_t>((i - i0) * (spec.rows + 1) + j); };
+    auto vertexAt = [&](int i, int j) { return static_cast<uint32_t>((i - i0) * (description.rows + 1) + j); };
     auto edgeCode = [&](int ia, int ja, int ib, int jb) -> uint16_t {
         if (layout.blocks > 1 && ia == ib && ia == layout.faultColumn) return block == 0 ? 1 : 2;
-        if ((ia == ib && (ia == 0 || ia == spec.columns)) || (ja == jb && (ja == 0 || ja == spec.rows))) return kEdgeZone;
+        if ((ia == ib && (ia == 0 || ia == description.columns)) || (ja == jb && (ja == 0 || ja == description.rows))) return kEdgeZone;
         return kEdgeNone;
     };
     double outward[3] = {0, 0, m == 0 ? -1.0 : 1.0};
     for (int i = i0; i < i1; ++i)
-        for (int j = 0; j < spec.rows; ++j) {
+        for (int j = 0; j < description.rows; ++j) {
             int ci[4] = {i, i + 1, i + 1, i};
             int cj[4] = {j, j, j + 1, j + 1};
             std::vector<uint32_t> corners(4);
@@ -184,7 +184,7 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
             }
             addPolygon(&surface, corners, outward, codes);
         }
-    bool flat = m == 0 || m == spec.zones || (spec.curvature == 0.0);
+    bool flat = m == 0 || m == description.zones || (description.curvature == 0.0);
     surface.flags = flat ? 2 : 0;
     if (flat) {
         surface.plane[2] = static_cast<float>(outward[2]);
@@ -192,18 +192,18 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
     }
     if (m == 0) {
         surface.firstRow = layout.propertyRow(block, 0);
-    } else if (m == spec.zones) {
-        surface.firstRow = layout.propertyRow(block, spec.zones - 1);
+    } else if (m == description.zones) {
+        surface.firstRow = layout.propertyRow(block, description.zones - 1);
     } else {
         surface.firstRow = layout.propertyRow(block, m - 1);
         surface.secondRow = layout.propertyRow(block, m);
     }
-    if (spec.sliced) {
+    if (description.sliced) {
         surface.flags |= 12;
         int16_t k = static_cast<int16_t>(m);
-        int16_t box[6] = {static_cast<int16_t>(i0), 0, k, static_cast<int16_t>(i1 - 1), static_cast<int16_t>(spec.rows - 1), k};
+        int16_t box[6] = {static_cast<int16_t>(i0), 0, k, static_cast<int16_t>(i1 - 1), static_cast<int16_t>(description.rows - 1), k};
         std::memcpy(surface.indexBox, box, sizeof box);
-        surface.cells.assign(static_cast<size_t>(i1 - i0) * spec.rows, 1);
+        surface.cells.assign(static_cast<size_t>(i1 - i0) * description.rows, 1);
     }
     return surface;
 }
@@ -235,7 +235,7 @@ SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<
     const Point3& p = surface.vertices[0];
     surface.plane[3] = static_cast<float>(outward[0] * p.x + outward[1] * p.y + outward[2] * p.z);
     surface.firstRow = layout.propertyRow(block, m);
-    if (layout.spec.sliced) {
+    if (layout.description.sliced) {
         surface.flags |= lattice;
         std::memcpy(surface.indexBox, box, sizeof surface.indexBox);
         surface.cells.assign(line.size() - 1, 1);
@@ -244,14 +244,14 @@ SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<
 }
 
 std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
-    const FacesFileSpec& spec = layout.spec;
+    const FacesFileDescription& description = layout.description;
     std::vector<SurfaceBuild> surfaces;
     for (int b = 0; b < layout.blocks; ++b)
-        for (int m = 0; m <= spec.zones; ++m) surfaces.push_back(makeHorizon(layout, b, m));
+        for (int m = 0; m <= description.zones; ++m) surfaces.push_back(makeHorizon(layout, b, m));
     for (int b = 0; b < layout.blocks; ++b) {
         int i0 = layout.firstColumn(b), i1 = layout.endColumn(b);
         std::string suffix = layout.blocks > 1 ? (b ? "_B" : "_A") : "";
-        for (int m = 0; m < spec.zones; ++m) {
+        for (int m = 0; m < description.zones; ++m) {
             int16_t k = static_cast<int16_t>(m);
             std::string zone = "_" + std::to_string(m + 1) + suffix;
             std::vector<std::pair<int, int>> line;
@@ -259,17 +259,17 @@ std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
             for (int side = 0; side < 2; ++side) {
                 int i = side == 0 ? i0 : i1;
                 line.clear();
-                for (int j = 0; j <= spec.rows; ++j) line.push_back({i, j});
+                for (int j = 0; j <= description.rows; ++j) line.push_back({i, j});
                 double outward[3] = {side == 0 ? -1.0 : 1.0, 0, 0};
-                bool fault = (side == 0 && i0 != 0) || (side == 1 && i1 != spec.columns);
+                bool fault = (side == 0 && i0 != 0) || (side == 1 && i1 != description.columns);
                 int16_t box[6] = {static_cast<int16_t>(i), 0, k, static_cast<int16_t>(i),
-                                  static_cast<int16_t>(spec.rows - 1), k};
+                                  static_cast<int16_t>(description.rows - 1), k};
                 std::string name = (fault ? "Fault" : side == 0 ? "West" : "East") + zone;
                 surfaces.push_back(makeWall(layout, b, m, line, outward, name, 4, box, fault ? 1 : kEdgeNone));
             }
             // Walls across y at the south and north edges.
             for (int side = 0; side < 2; ++side) {
-                int j = side == 0 ? 0 : spec.rows;
+                int j = side == 0 ? 0 : description.rows;
                 line.clear();
                 for (int i = i0; i <= i1; ++i) line.push_back({i, j});
                 double outward[3] = {0, side == 0 ? -1.0 : 1.0, 0};
@@ -280,12 +280,12 @@ std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
             }
         }
     }
-    for (auto& surface : surfaces) surface.flags |= spec.extraSurfaceFlags;
+    for (auto& surface : surfaces) surface.flags |= description.extraSurfaceFlags;
     return surfaces;
 }
 
 std::vector<VolumeRow> makeVolumes(const Layout& layout, const std::vector<SurfaceBuild>& surfaces) {
-    const FacesFileSpec& spec = layout.spec;
+    const FacesFileDescription& description = layout.description;
     std::vector<VolumeRow> rows(static_cast<size_t>(layout.rowCount()));
     rows[0].flags = 13 | 0x300;
     rows[0].child = 1;
@@ -302,12 +302,12 @@ std::vector<VolumeRow> makeVolumes(const Layout& layout, const std::vector<Surfa
         block.parent = 2;
         block.next = b + 1 < layout.blocks ? layout.blockRow(b + 1) : kNoRow;
         block.child = layout.zoneRow(b, 0);
-        for (int m = 0; m < spec.zones; ++m) {
+        for (int m = 0; m < description.zones; ++m) {
             VolumeRow& zone = rows[layout.zoneRow(b, m)];
             zone.flags = 1 | 0x300;
             zone.id = static_cast<uint16_t>(m);
             zone.parent = layout.blockRow(b);
-            zone.next = m + 1 < spec.zones ? layout.zoneRow(b, m + 1) : kNoRow;
+            zone.next = m + 1 < description.zones ? layout.zoneRow(b, m + 1) : kNoRow;
             zone.child = layout.propertyRow(b, m);
             VolumeRow& property = rows[layout.propertyRow(b, m)];
             property.flags = 2 | 0x300;
@@ -496,20 +496,20 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
 // Header pieces
 // ---------------------------------------------------------------------------------------
 
-std::vector<unsigned char> spaceBlock(const FacesFileSpec& spec) {
+std::vector<unsigned char> spaceBlock(const FacesFileDescription& description) {
     Space space;
     SpaceReset(&space);
-    space.xyUnits = spec.xyUnits;
-    space.zUnits = spec.zUnits;
-    space.projection = spec.projection;
-    space.zone = spec.zone;
-    space.ellipsoid = spec.ellipsoid;
+    space.xyUnits = description.xyUnits;
+    space.zUnits = description.zUnits;
+    space.projection = description.projection;
+    space.zone = description.zone;
+    space.ellipsoid = description.ellipsoid;
     for (double& p : space.projParams) p = 0.0;
-    SpaceSetBox(&space, spec.xmin, spec.xmax, spec.ymin, spec.ymax, spec.zmin, spec.zmax, true);
+    SpaceSetBox(&space, description.xmin, description.xmax, description.ymin, description.ymax, description.zmin, description.zmax, true);
     std::vector<unsigned char> bytes;
     FILE* file = std::tmpfile();
     if (!file) return bytes;
-    int length = spec.currentSpaceBlock ? SpaceWr(&space, file) : SpaceWrOld(&space, file);
+    int length = description.currentSpaceBlock ? SpaceWr(&space, file) : SpaceWrOld(&space, file);
     if (length > 0) {
         bytes.resize(static_cast<size_t>(length));
         std::rewind(file);
@@ -533,15 +533,15 @@ struct StringTable {
 // File assembly
 // ---------------------------------------------------------------------------------------
 
-std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSummary* summary) {
-    Layout layout(spec);
+std::vector<unsigned char> buildFacesFile(const FacesFileDescription& description, FacesFileSummary* summary) {
+    Layout layout(description);
     std::vector<SurfaceBuild> surfaces = makeSurfaces(layout);
     std::vector<VolumeRow> rows = makeVolumes(layout, surfaces);
-    const FacesDefect defect = spec.defect;
+    const FacesDefect defect = description.defect;
 
     StringTable strings;
-    uint32_t nameIndex = strings.add(spec.name);
-    uint32_t infoIndex = strings.add(spec.info);
+    uint32_t nameIndex = strings.add(description.name);
+    uint32_t infoIndex = strings.add(description.info);
     if (defect == FacesDefect::StringIndexOutOfRange) nameIndex = 1000;
 
     ByteBuffer out;
@@ -554,21 +554,21 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
     out.put32(0);
 
     // Faces header.
-    uint32_t headerFlags = spec.extraHeaderFlags & (kFacesHeaderBit2 | kFacesHeaderBit3 | kFacesHeaderBit4);
-    if (spec.scrambled) headerFlags |= kFacesHeaderScrambled;
-    if (!spec.sliced) headerFlags |= kFacesHeaderBit1;
-    int32_t ni = spec.sliced ? spec.columns : 1, nj = spec.sliced ? spec.rows : 1, nk = spec.sliced ? spec.zones : 1;
-    uint32_t versionWord = defect == FacesDefect::Version3 ? 3u : static_cast<uint32_t>(spec.version);
+    uint32_t headerFlags = description.extraHeaderFlags & (kFacesHeaderBit2 | kFacesHeaderBit3 | kFacesHeaderBit4);
+    if (description.scrambled) headerFlags |= kFacesHeaderScrambled;
+    if (!description.sliced) headerFlags |= kFacesHeaderBit1;
+    int32_t ni = description.sliced ? description.columns : 1, nj = description.sliced ? description.rows : 1, nk = description.sliced ? description.zones : 1;
+    uint32_t versionWord = defect == FacesDefect::Version3 ? 3u : static_cast<uint32_t>(description.version);
     size_t tableOffsetAt = 0;
     out.put32(versionWord);
     out.put32(headerFlags);
-    if (spec.version == 1) {
-        out.putDouble(spec.xmin);
-        out.putDouble(spec.ymin);
-        out.putDouble(spec.zmin);
-        out.putDouble(spec.xmax);
-        out.putDouble(spec.ymax);
-        out.putDouble(spec.zmax);
+    if (description.version == 1) {
+        out.putDouble(description.xmin);
+        out.putDouble(description.ymin);
+        out.putDouble(description.zmin);
+        out.putDouble(description.xmax);
+        out.putDouble(description.ymax);
+        out.putDouble(description.zmax);
         for (int i = 0; i < 12; ++i) out.putDouble(0.0);
         for (int i = 0; i < 3; ++i) out.put32(0);
         out.put32(static_cast<uint32_t>(ni));
@@ -581,7 +581,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
         out.put32(0);
         out.put32(0);
     } else {
-        for (float f : spec.up) out.putFloat(f);
+        for (float f : description.up) out.putFloat(f);
         out.put32(static_cast<uint32_t>(ni));
         out.put32(static_cast<uint32_t>(nj));
         out.put32(static_cast<uint32_t>(nk));
@@ -590,7 +590,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
         tableOffsetAt = out.size();
         out.put32(0);
         out.put32(0);
-        std::vector<unsigned char> block = spaceBlock(spec);
+        std::vector<unsigned char> block = spaceBlock(description);
         out.putBytes(block.data(), block.size());
     }
 
@@ -599,18 +599,18 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
     out.put32(static_cast<uint32_t>(layout.blocks));
     out.put32(0);
     for (int b = 0; b < layout.blocks; ++b) out.put32(strings.add(b ? "Block_B" : "Block_A"));
-    out.put32(static_cast<uint32_t>(spec.zones));
+    out.put32(static_cast<uint32_t>(description.zones));
     out.put32(4);
     std::vector<std::string> zoneNames;
-    for (int m = 0; m < spec.zones; ++m)
-        zoneNames.push_back(m < static_cast<int>(spec.zoneNames.size()) ? spec.zoneNames[m] : "Zone_" + std::to_string(m + 1));
-    for (int m = 0; m < spec.zones; ++m) out.put32(strings.add(zoneNames[m]));
-    for (int m = 0; m < spec.zones; ++m) out.put32(static_cast<uint32_t>(m + 1));
-    out.put32(static_cast<uint32_t>(spec.zones));
+    for (int m = 0; m < description.zones; ++m)
+        zoneNames.push_back(m < static_cast<int>(description.zoneNames.size()) ? description.zoneNames[m] : "Zone_" + std::to_string(m + 1));
+    for (int m = 0; m < description.zones; ++m) out.put32(strings.add(zoneNames[m]));
+    for (int m = 0; m < description.zones; ++m) out.put32(static_cast<uint32_t>(m + 1));
+    out.put32(static_cast<uint32_t>(description.zones));
     out.put32(8);
-    for (int m = 0; m < spec.zones; ++m) out.put32(strings.add("Property_" + zoneNames[m]));
-    for (int m = 0; m < spec.zones; ++m)
-        out.putDouble(m < static_cast<int>(spec.zoneProperties.size()) ? spec.zoneProperties[m] : 0.1 * (m + 1));
+    for (int m = 0; m < description.zones; ++m) out.put32(strings.add("Property_" + zoneNames[m]));
+    for (int m = 0; m < description.zones; ++m)
+        out.putDouble(m < static_cast<int>(description.zoneProperties.size()) ? description.zoneProperties[m] : 0.1 * (m + 1));
     if (defect == FacesDefect::SlotCountFour) {
         out.put32(0);
         out.put32(0);
@@ -643,7 +643,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
         for (uint32_t s : row.secondList) ids.push_back(s);
     }
     if (defect == FacesDefect::SurfaceIdOutOfRange && !ids.empty()) ids[0] = static_cast<uint32_t>(surfaces.size() + 7);
-    if (spec.scrambled) {
+    if (description.scrambled) {
         ContainerScrambleWords(rowWords.data(), rowWords.size(), kScrambleKeyVolumeRows);
         ContainerScrambleWords(ids.data(), ids.size(), kScrambleKeySurfaceIds);
     }
@@ -713,8 +713,8 @@ std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSu
     return std::move(out.bytes);
 }
 
-bool writeFacesFile(const std::string& path, const FacesFileSpec& spec, FacesFileSummary* summary, std::string* error) {
-    std::vector<unsigned char> bytes = buildFacesFile(spec, summary);
+bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary, std::string* error) {
+    std::vector<unsigned char> bytes = buildFacesFile(description, summary);
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -742,34 +742,34 @@ bool writeFacesFile(const std::string& path, const FacesFileSpec& spec, FacesFil
     return true;
 }
 
-FacesFileSpec demoFacesSpec(int columns, int rows) {
-    FacesFileSpec spec;
-    spec.version = 4;
-    spec.currentSpaceBlock = true;
-    spec.sliced = true;
-    spec.name = "Demo reservoir";
-    spec.info = "*Title1|Demo reservoir model*Title2|Four zones, two fault blocks*Units|m";
+FacesFileDescription demoFacesDescription(int columns, int rows) {
+    FacesFileDescription description;
+    description.version = 4;
+    description.currentSpaceBlock = true;
+    description.sliced = true;
+    description.name = "Demo reservoir";
+    description.info = "*Title1|Demo reservoir model*Title2|Four zones, two fault blocks*Units|m";
     // UTM zone 31 North, metres; Z is depth below the datum in metres.
-    spec.xmin = 452000.0;
-    spec.xmax = 464000.0;
-    spec.ymin = 6781000.0;
-    spec.ymax = 6793000.0;
-    spec.zmin = 1800.0;
-    spec.zmax = 2600.0;
-    spec.xyUnits = 8;
-    spec.zUnits = 8 | 0x1000;
-    spec.projection = 1;
-    spec.zone = 31;
-    spec.ellipsoid = 11;
-    spec.zones = 4;
-    spec.columns = columns;
-    spec.rows = rows;
-    spec.curvature = 0.35;
-    spec.fault = true;
-    spec.faultColumn = columns * 2 / 5;
-    spec.faultThrow = 0.3;
-    spec.extraSurfaceFlags = kSurfVertexNormal;
-    spec.zoneNames = {"Upper_Shale", "Sand_A", "Sand_B", "Lower_Carbonate"};
-    spec.zoneProperties = {0.05, 0.24, 0.19, 0.11};
-    return spec;
+    description.xmin = 452000.0;
+    description.xmax = 464000.0;
+    description.ymin = 6781000.0;
+    description.ymax = 6793000.0;
+    description.zmin = 1800.0;
+    description.zmax = 2600.0;
+    description.xyUnits = 8;
+    description.zUnits = 8 | 0x1000;
+    description.projection = 1;
+    description.zone = 31;
+    description.ellipsoid = 11;
+    description.zones = 4;
+    description.columns = columns;
+    description.rows = rows;
+    description.curvature = 0.35;
+    description.fault = true;
+    description.faultColumn = columns * 2 / 5;
+    description.faultThrow = 0.3;
+    description.extraSurfaceFlags = kSurfVertexNormal;
+    description.zoneNames = {"Upper_Shale", "Sand_A", "Sand_B", "Lower_Carbonate"};
+    description.zoneProperties = {0.05, 0.24, 0.19, 0.11};
+    return description;
 }

@@ -34,7 +34,7 @@ enum class FacesDefect {
     CellListTooLong          // a cell list handing out more polygons than the surface has (on load)
 };
 
-struct FacesFileSpec {
+struct FacesFileDescription {
     // Header.
     int version = 2;               // version word: 1, 2 or 4
     bool currentSpaceBlock = true; // versions 2 and 4: Space block of kind 2 (reads as version 4)
@@ -80,12 +80,12 @@ struct FacesFileSummary {
     std::vector<std::string> surfaceNames;
 };
 
-// The bytes of a faces file for the spec.
-std::vector<unsigned char> buildFacesFile(const FacesFileSpec& spec, FacesFileSummary* summary = nullptr);
+// The bytes of a faces file for the description.
+std::vector<unsigned char> buildFacesFile(const FacesFileDescription& description, FacesFileSummary* summary = nullptr);
 // Writes the file through a temporary file in the target's directory, renamed over path.
 // True on success; false with the reason in error.
-bool writeFacesFile(const std::string& path, const FacesFileSpec& spec, FacesFileSummary* summary = nullptr,
+bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary = nullptr,
                     std::string* error = nullptr);
 // The demo model: four zones, two fault blocks, about columns x rows x 5 polygons, UTM
 // coordinates in metres and depth below datum as Z.
-FacesFileSpec demoFacesSpec(int columns = 240, int rows = 240);
+FacesFileDescription demoFacesDescription(int columns = 240, int rows = 240);
