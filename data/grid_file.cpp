@@ -623,7 +623,8 @@ TokenResult handleBody(GridRead& r, int token, int64_t length, std::vector<float
         }
         float* destination = nullptr;
         if (values != nullptr) {
-            values->assign(static_cast<size_t>(nodes), 0.0f);
+            // Every node is written by its brick, so the array is only sized, not cleared.
+            values->resize(static_cast<size_t>(nodes));
             destination = values->data();
         }
         BodyResult result = readBrickedBody(r.stream, token, g, destination, &grid.brickOffsets);
@@ -647,7 +648,7 @@ TokenResult handleBody(GridRead& r, int token, int64_t length, std::vector<float
         lengthWrong(token, expected, length);
         return TokenResult::Fail;
     }
-    values->assign(static_cast<size_t>(nodes), 0.0f);
+    values->resize(static_cast<size_t>(nodes));  // every node is read over
     if (!readPlainRun(r.stream, elementOf(token), static_cast<size_t>(nodes), g, values->data())) {
         setError(kErrGridCorrupt, "Unable to read grid %s: %s", nameOf(r.path), "unexpected end of file");
         return TokenResult::Fail;
@@ -660,6 +661,8 @@ TokenResult handleBody(GridRead& r, int token, int64_t length, std::vector<float
 // ---- Whole-file reader ----------------------------------------------------------------
 
 namespace {
+
+ConformalPrepareHook gConformalPrepareHook = nullptr;
 
 struct MagicInfo {
     bool known = false;
@@ -709,19 +712,24 @@ void splitGridParams(GridInfo& grid, bool is3d) {
 }  // namespace
 
 DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char* path, bool stripBorder) {
-    if (values != nullptr) values->clear();
+    // The value array keeps its storage until a body is read into it (a repeated read of
+    // the same grid then costs no allocation); it is emptied on failure or without a body.
+    bool bodyRead = false;
     off_t start = ftello(stream);
     uint32_t word = 0;
     if (stream == nullptr || !readMagic(stream, &word)) {
+        if (values != nullptr) values->clear();
         setError(kErrNotFound, "Could not read 1 word from `%s'", nameOf(path));
         return nullptr;
     }
     if (word == kGridMagicLegacy || word == kGridMagicLegacySwapped) {
         fseeko(stream, start, SEEK_SET);
+        if (values != nullptr) values->clear();
         return readOldGrid(stream, values, path);
     }
     MagicInfo magic = decodeMagic(word);
     if (!magic.known) {
+        if (values != nullptr) values->clear();
         setError(kErrGridCorrupt, "Magic number wrong in grid %s", nameOf(path));
         return nullptr;
     }
@@ -733,6 +741,7 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
     grid.byteReversed = magic.fileBigEndian != hostIsBigEndian();
     GridStream gs(stream, magic.wide, grid.byteReversed);
     if (gs.size() < 0) {
+        if (values != nullptr) values->clear();
         setError(kErrCannotOpen, "Unable to read grid %s: %s", nameOf(path), "the file cannot be sized");
         return nullptr;
     }
@@ -758,6 +767,7 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         }
         TokenResult result = isBodyToken(token) ? handleBody(r, token, length, values)
                                                 : handleToken(r, token, length);
+        if (isBodyToken(token) && values != nullptr && result == TokenResult::Next) bodyRead = true;
         if (result == TokenResult::Fail || !gs.seek(valueStart + length)) {
             if (getErrorCode() == 0) corrupted(path);
             if (values != nullptr) values->clear();
@@ -765,6 +775,7 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         }
     }
 
+    if (values != nullptr && !bodyRead) values->clear();
     if (header->version > 80) {
         setWarning(kErrFutureVersion, "Grid file `%s' was written by a future version of sv.", nameOf(path));
     }
@@ -798,9 +809,16 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
             grid.flags = static_cast<uint8_t>(grid.flags & ~kGridBorderFlag);
         }
     }
+    ConformalPrepareHook prepare = gConformalPrepareHook;
+    if (magic.is3d && grid.conformal && prepare != nullptr && prepare(header.get()) != 0) {
+        if (values != nullptr) values->clear();
+        return nullptr;  // the hook's error stays set
+    }
     splitGridParams(grid, magic.is3d);
     return header;
 }
+
+void setConformalPrepareHook(ConformalPrepareHook hook) { gConformalPrepareHook = hook; }
 
 DataHeaderPtr readGrid(FILE* stream, std::vector<float>* values, const char* path) {
     return readGridFile(stream, values, path, false);

@@ -82,6 +82,12 @@ DataHeaderPtr readGridInner(FILE* stream, std::vector<float>* values, const char
 // Opens a path for reading and reads it with readGridFile ("Cannot open %s: %s", -12).
 DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool stripBorder);
 
+// The grid library builds the derived transform arrays of a conformal 3D grid when a read
+// ends; it installs this hook (0 for success; otherwise the read fails with the error the
+// hook set). Without a hook nothing is built.
+using ConformalPrepareHook = int (*)(DataHeader* header);
+void setConformalPrepareHook(ConformalPrepareHook hook);
+
 // Reads the node values of a file whose header is known, from the start of the file, into
 // destination (capacity values; the stored grid's node count is needed). 0, or -1 with the
 // last error set.

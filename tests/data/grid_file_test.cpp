@@ -327,3 +327,44 @@ TEST(GridReader, DataReadersForKnownHeaders) {
     EXPECT_STREQ(getErrorText(), "Grid header says file `d.3grd' is empty");
     std::fclose(file);
 }
+
+namespace {
+
+int refuseConformal(DataHeader* header) {
+    setError(-1, "transform arrays of %d layers cannot be built", static_cast<int>(header->grid->nz));
+    return 1;
+}
+
+}  // namespace
+
+TEST(GridReader, ConformalPrepareHookDecidesTheRead) {
+    TempDir dir;
+    GridFilePlan plan = grid3d(3, 3, 2, GridBody::Real, GridLayout::NewLittle);
+    plan.conformalType = 2;
+    std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+    ReadResult plain = readBytes(dir, bytes, true, false, "c.3grd");
+    ASSERT_TRUE(plain.header) << plain.error;
+    EXPECT_EQ(plain.header->grid->conformal->type, 2);
+    setConformalPrepareHook(refuseConformal);
+    ReadResult refused = readBytes(dir, bytes, true, false, "c.3grd");
+    setConformalPrepareHook(nullptr);
+    EXPECT_FALSE(refused.header);
+    EXPECT_EQ(refused.error, "transform arrays of 2 layers cannot be built");
+    EXPECT_TRUE(refused.values.empty());
+}
+
+TEST(GridReader, ValueArrayIsReusedAndEmptiedWithoutABody) {
+    TempDir dir;
+    GridFilePlan plan = grid3d(4, 4, 4, GridBody::Real, GridLayout::OldBig);
+    std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+    std::string path = dir.file("r.3grd");
+    ASSERT_TRUE(writeFileBytes(path, bytes.data(), bytes.size()));
+    std::vector<float> values(64, -7.0f);
+    ASSERT_TRUE(readGridPath(path.c_str(), &values, false));
+    EXPECT_EQ(values, plan.values);
+    plan.body = GridBody::None;
+    bytes = tools::buildGridFile(plan);
+    ASSERT_TRUE(writeFileBytes(path, bytes.data(), bytes.size()));
+    ASSERT_TRUE(readGridPath(path.c_str(), &values, false));
+    EXPECT_TRUE(values.empty()) << "a grid without a body leaves no stale values";
+}
