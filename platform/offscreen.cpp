@@ -123,12 +123,12 @@ OffscreenTarget* createOffscreenTarget(int width, int height, bool shareLists,
   auto* target = new OffscreenTarget;
   target->width = width;
   target->height = height;
-  PlatformWindowSpec spec;
-  spec.title = "quarry off-screen";
-  spec.width = 16;
-  spec.height = 16;
-  spec.resizable = false;
-  target->window = platformCreateWindow(spec);  // stays hidden
+  PlatformWindowSpec hidden;
+  hidden.title = "quarry off-screen";
+  hidden.width = 16;
+  hidden.height = 16;
+  hidden.resizable = false;
+  target->window = platformCreateWindow(hidden);  // never shown
   if (!target->window) {
     if (error) *error = "off-screen window cannot be created: " + platformLastError();
     releaseTarget(target);

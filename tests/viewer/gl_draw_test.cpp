@@ -5,6 +5,7 @@
 #include <bitset>
 #include <string>
 
+#include "data/sv_error.h"
 #include "platform/fonts.h"
 #include "viewer/shell/gl_draw.h"
 
@@ -149,4 +150,29 @@ TEST(GlDrawLighting, LightDirectionsInEyeSpace) {
     EXPECT_NEAR(position[2], c.z, 1e-6) << c.azimuth << "/" << c.inclination;
     EXPECT_EQ(position[3], 0.0f) << "a light direction, not a point";
   }
+}
+
+TEST(GlDrawFonts, AMissingFaceIsReportedByNameAndMeasuresNothing) {
+  clearErrors();
+  testing::internal::CaptureStderr();
+  PlatformFont* font = createScaledFont("Quarry Missing Face", 120, 0, 1, 1);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(font, nullptr);
+  EXPECT_NE(said.find("Quarry Missing Face"), std::string::npos) << "stderr was: " << said;
+  EXPECT_NE(std::string(getErrorText()).find("Quarry Missing Face"), std::string::npos)
+      << "last error was: " << getErrorText();
+  // Said once per face: a second attempt stays quiet.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(createScaledFont("Quarry Missing Face", 120, 0, 1, 1), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A face that exists at a given width is narrower than at its own proportions.
+  PlatformFont* normal = createScaledFont("Arial", 120, 0, 0, 1);
+  PlatformFont* narrow = createScaledFont("Arial", 120, 60, 0, 1);
+  ASSERT_NE(normal, nullptr);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_LT(platformFontTextWidth(narrow, "abcdefghij"),
+            platformFontTextWidth(normal, "abcdefghij") * 3 / 4);
+  platformDestroyFont(normal);
+  platformDestroyFont(narrow);
+  clearErrors();
 }
