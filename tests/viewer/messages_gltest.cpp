@@ -194,3 +194,57 @@ TEST_F(MessagesInMenuWindow, ANewMessageReplacesTheOldAndKeepsToFiveLines) {
       << "the status box is cleared before a new message";
   EXPECT_EQ(gMenuActionState, -1);
 }
+
+TEST(MessagesWithoutMenuPanel, GoOverTheMainModelWindowInWhite) {
+  setenv("SV_MODELWIN_GEOM", "640x512+0+0", 1);
+  ASSERT_TRUE(platformInitialize()) << platformLastError();
+  int x = 0, y = 0, width = 0, height = 0;
+  platformGetWorkArea(x, y, width, height);
+  setWorkArea(x + width, y + height);
+  allocWindowRecords();
+  setModelWindowGeometry(gWindowRecords[0]);
+  gWindowLayout.menuShown = false;
+  createMainModelWindow();
+  resetFonts(1);
+  ASSERT_EQ(getWindowHandle(kMenuWindowId), nullptr) << "no menu window with the panel hidden";
+
+  makeWindowCurrent(gMainWindowId);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  // A depth buffer full of near geometry must not hide the message.
+  glClearDepth(0.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  showMessageBox("Panel hidden message", 0);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "the overlay puts the lighting back";
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the overlay puts the depth test back";
+  EXPECT_EQ(getCurrentWindow(), gMainWindowId);
+
+  const int w = gWindowRecords[0].width, h = gWindowRecords[0].height;
+  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  int white = 0, left = w, bottom = h, top = -1;
+  for (int row = 0; row < h; ++row) {
+    for (int column = 0; column < w; ++column) {
+      const unsigned char* p = &rgba[(static_cast<size_t>(row) * w + column) * 4];
+      if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+        ++white;
+        left = std::min(left, column);
+        bottom = std::min(bottom, row);
+        top = std::max(top, row);
+      }
+    }
+  }
+  ASSERT_GT(white, 0) << "the message should be drawn in white";
+  // The box's strip x 970..1280 and baseline 939 of the virtual screen, scaled to the
+  // window (640 / 1280 across, 512 / 1024 up).
+  EXPECT_GE(left, 970 * w / 1280 - 1);
+  EXPECT_LE(bottom, 939 * h / 1024 + 1);
+  EXPECT_GE(top, 939 * h / 1024);
+  gWindowLayout.menuShown = true;
+  resetFonts(1);
+  destroyAllWindows();
+  unsetenv("SV_MODELWIN_GEOM");
+}

@@ -298,11 +298,9 @@ void drawStatusBox() {
   fillRect(978, 868, 1272, 992);
 }
 
-// The 2D projection of the virtual screen over the main model window, lighting off; the
-// caller undoes it with popModelOverlay.
-bool pushModelOverlay() {
-  bool lighting = glIsEnabled(GL_LIGHTING);
-  if (lighting) glDisable(GL_LIGHTING);
+// The 2D projection of the virtual screen over the main model window; popModelOverlay
+// undoes it.
+void pushModelOverlay() {
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -310,15 +308,23 @@ bool pushModelOverlay() {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  return lighting;
 }
 
-void popModelOverlay(bool lighting) {
+// Text goes on top of whatever the window shows: no lighting, no depth test (a model drawn
+// nearer than the text's depth would hide it), no stipple. glPopAttrib ends it.
+void beginPlainDrawing() {
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_POLYGON_STIPPLE);
+  glDisable(GL_LINE_STIPPLE);
+}
+
+void popModelOverlay() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
-  if (lighting) glEnable(GL_LIGHTING);
 }
 
 }  // namespace
@@ -340,17 +346,18 @@ void showMessageBox(const std::string& text, int flag) {
     return;
   }
   int previousWindow = getCurrentWindow();
-  bool overlayLighting = false;
   int previousFront = 0;
   bool switchedToFront = false;
   if (overModel) {
     if (gMenuMessageAreaClearer) gMenuMessageAreaClearer(1);
     makeWindowCurrent(gMainWindowId);
+    beginPlainDrawing();
     setColorRgb(255, 255, 255);
     previousFront = switchToFrontBuffer(gMainWindowId, 1);
-    overlayLighting = pushModelOverlay();
+    pushModelOverlay();
   } else {
     makeWindowCurrent(kMenuWindowId);
+    beginPlainDrawing();
     GLint drawBuffer = GL_FRONT;
     glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
     if (drawBuffer == GL_BACK) {
@@ -368,8 +375,9 @@ void showMessageBox(const std::string& text, int flag) {
   MessageLayout layout = layoutMessage(message, boxWidth, boxScaleX);
   drawMessageLayout(layout);
   glFlush();
+  glPopAttrib();
   if (overModel) {
-    popModelOverlay(overlayLighting);
+    popModelOverlay();
     restoreDrawBuffer(gMainWindowId, previousFront);
   } else if (switchedToFront) {
     glFlush();
