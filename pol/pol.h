@@ -17,7 +17,7 @@
 //   8 more than 998 intersections on one edge       9 the segment store is full
 //  10 the strip index does not fit in `iwk`       100 internal chain list inconsistency
 // Codes 3, 7 and 10 depend on the size of `iwk`; codes 4 and 9 on the point capacity, which
-// `plsext` widens. Arrays handed to the routines are 0-based in C++; the start indices the
+// `plsext` widens; code 8 on the list size that `plsmxi` sets. Arrays handed to the routines are 0-based in C++; the start indices the
 // library writes into `iptarr` are 1-based positions, `iptarr[0]` being 1.
 #pragma once
 
@@ -64,6 +64,10 @@ const char* plgfmt(int n);
 // raise it and retry with a work array grown to match (see plneed).
 void plsext(int extraPoints);
 int plgext();
+// Points of the intersection list of one edge: its crossings with the other polygon plus
+// its two end points (1000 by default; code 8 beyond). A caller may raise it and retry.
+void plsmxi(int maxPoints);
+int plgmxi();
 // Smallest `iwk` size that passes the size check of plbool for two polygons of na and nb
 // points with the current extra capacity; -1 when it would not fit in an int.
 long long plneed(int na, int nb);

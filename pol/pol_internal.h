@@ -41,7 +41,7 @@ extern int gPolMessageLevel;
 extern int gPolExtraPoints;
 
 constexpr int kPolMaxStrips = 50;
-constexpr int kPolMaxIntersections = 1000;
+extern int gPolMaxIntersections;  // points of one edge's intersection list (1000)
 
 // ---------------------------------------------------------------------------- strip index
 // Views into the integer work array; entries are numbered from 1 (index 0 unused).

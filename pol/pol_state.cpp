@@ -14,6 +14,7 @@ PolSizeBlock plsize;
 PolStripBlock qlplst;
 int gPolMessageLevel = 0;
 int gPolExtraPoints = 0;
+int gPolMaxIntersections = 1000;
 
 namespace {
 int gInitialised = 0;
@@ -71,6 +72,9 @@ const char* plgfmt(int n) { return (n >= 1 && n <= 9) ? gFormats[n - 1] : ""; }
 
 void plsext(int extraPoints) { gPolExtraPoints = extraPoints > 0 ? extraPoints : 0; }
 int plgext() { return gPolExtraPoints; }
+
+void plsmxi(int maxPoints) { gPolMaxIntersections = maxPoints >= 3 ? maxPoints : 3; }
+int plgmxi() { return gPolMaxIntersections; }
 
 long long plneed(int na, int nb) {
     long long n = (long long)na + nb + gPolExtraPoints;

@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "pol/pol_internal.h"
 
 namespace {
-// Intersection list of the edge being cut: the intersections plus the edge's end points.
-double gCutX[kPolMaxIntersections];
-double gCutY[kPolMaxIntersections];
+// Intersection list of the edge being cut: the intersections plus the edge's end points,
+// then the same points in order along the edge, merged.
+std::vector<double> gCutX, gCutY, gAlongX, gAlongY;
+std::vector<int> gOrder;
 
 void tooManyIntersections(const char* routine, int& iflerr) {
     std::fprintf(stderr, "%s: max of %4d intersections in 1 seg exceeded\n", routine,
-                 kPolMaxIntersections);
+                 gPolMaxIntersections);
     iflerr = kPolTooManyIntersections;
 }
 }  // namespace
@@ -113,10 +115,18 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
 void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,
             SegmentStore& store, int& iflerr) {
     if (plisnl(x1) || plisnl(x2)) return;
+    const int maxCount = gPolMaxIntersections;
+    if ((int)gCutX.size() != maxCount) {
+        gCutX.assign(maxCount, 0.0);
+        gCutY.assign(maxCount, 0.0);
+        gAlongX.assign(maxCount, 0.0);
+        gAlongY.assign(maxCount, 0.0);
+        gOrder.assign(maxCount, 0);
+    }
     int count = 0;
-    plintr(x1, y1, x2, y2, q, gCutX, gCutY, count, kPolMaxIntersections, iflerr);
+    plintr(x1, y1, x2, y2, q, gCutX.data(), gCutY.data(), count, maxCount, iflerr);
     if (iflerr) return;
-    if (count + 2 > kPolMaxIntersections) {
+    if (count + 2 > maxCount) {
         tooManyIntersections("PLVSEG", iflerr);
         return;
     }
@@ -127,15 +137,16 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
     count += 2;
 
     // Sort along the edge's longer extent, in the edge's direction (stable).
-    int order[kPolMaxIntersections];
+    int* order = gOrder.data();
     for (int i = 0; i < count; ++i) order[i] = i;
     const bool alongX = std::fabs(y1 - y2) <= std::fabs(x1 - x2);
-    const double* key = alongX ? gCutX : gCutY;
+    const double* key = alongX ? gCutX.data() : gCutY.data();
     const bool ascending = alongX ? (x2 >= x1) : (y2 >= y1);
     std::stable_sort(order, order + count, [&](int a, int b) {
         return ascending ? key[a] < key[b] : key[a] > key[b];
     });
-    double px[kPolMaxIntersections], py[kPolMaxIntersections];
+    double* px = gAlongX.data();
+    double* py = gAlongY.data();
     int m = 0;
     for (int i = 0; i < count; ++i) {
         double x = gCutX[order[i]], y = gCutY[order[i]];

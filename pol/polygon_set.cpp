@@ -251,21 +251,23 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
         result = record;
         return 0;
     }
-    int outCount = 0, iflerr = 0;
-    for (int retry = 0;; ++retry) {
+    // Codes 3, 7 and 10 are retried with a doubled work array up to 10 times; every other
+    // capacity doubles until its memory cap.
+    int outCount = 0, iflerr = 0, workRetries = 0;
+    for (;;) {
         std::fill(work.iptarr.begin(), work.iptarr.end(), 0);
         plynot(a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count,
                work.iwk.data(), (int)work.iwk.size(), outCount, work.iptarr.data(),
                (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(),
                (int)work.xplout.size(), iflerr);
         if (iflerr == 0) break;
-        if (retry >= 10) return iflerr;
         const long long iwkSize = (long long)work.iwk.size();
         switch (iflerr) {
         case kPolTooManyChains:
         case kPolWorkTooSmall:
         case kPolStripIndexFull:
-            if (!growTo(work.iwk, 2 * iwkSize, kPolMaxWorkInts)) return iflerr;
+            if (++workRetries > 10 || !growTo(work.iwk, 2 * iwkSize, kPolMaxWorkInts))
+                return iflerr;
             break;
         case kPolStartsFull:
             if (!growTo(work.iptarr, 2 * (long long)work.iptarr.size(), kPolMaxOutputPolygons))
@@ -276,6 +278,12 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
             if (size > kPolMaxOutputPoints) return iflerr;
             work.xplout.assign((size_t)size, 0.0);
             work.yplout.assign((size_t)size, 0.0);
+            break;
+        }
+        case kPolTooManyIntersections: {
+            const long long points = 2LL * plgmxi();
+            if (points > kPolMaxOutputPoints) return iflerr;
+            plsmxi((int)points);
             break;
         }
         case kPolRingTooLong:
@@ -319,6 +327,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     work.xplout.assign((size_t)points, 0.0);
     work.yplout.assign((size_t)points, 0.0);
     const int savedExtra = plgext();
+    const int savedIntersections = plgmxi();
 
     PolygonRecord* running = listA;
     int failure = 0;
@@ -341,6 +350,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
         result = nullptr;
     }
     plsext(savedExtra);
+    plsmxi(savedIntersections);
 
     if (failure) {
         if (running != listA) PolygonRecord::freeList(running);

@@ -81,7 +81,8 @@ struct PolygonSet {
 // Set A minus every polygon of set B into set R, dropping result polygons whose area is below
 // minimumArea. 0 on success; -1 on failure with the last error "POL error (not - %d) alloc:
 // %d" (the library's code and the work array's size), R keeping what it held. A and B come
-// back as they were. Work and output arrays grow as the library asks, up to a memory cap.
+// back as they were. Work and output arrays, the point capacity and the intersection list of
+// one edge grow as the library asks (each retry doubles one), up to a memory cap.
 int PSpolyNot(int setA, int setB, int setR, double minimumArea);
 
 // The largest work array, output array and start table PSpolyNot grows to (in elements).

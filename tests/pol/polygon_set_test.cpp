@@ -251,6 +251,40 @@ TEST_F(PolygonSetTest, MoreThanAThousandResultPolygonsGrowTheStartTable) {
     EXPECT_NEAR(setArea(r), 0.5 * (2 * teeth - 1) + teeth * 5.0, 1e-7);
 }
 
+TEST_F(PolygonSetTest, EdgeWithThousandsOfCrossingsGrowsTheIntersectionList) {
+    // A long bar whose top edge crosses the 1500 teeth of B, a sawtooth hanging from above.
+    const int teeth = 1500;
+    addSquare(a, 0, 0, 2.0 * teeth, 1);
+    std::vector<double> bx = {-1}, by = {5};
+    for (int i = 0; i < teeth; ++i) {
+        bx.insert(bx.end(), {2.0 * i + 0.25, 2.0 * i + 0.5, 2.0 * i + 0.75});
+        by.insert(by.end(), {5, 0.5, 5});
+    }
+    bx.push_back(2.0 * teeth + 1);
+    by.push_back(5);
+    PolygonSet::addPolygon(bx.data(), by.data(), (int)bx.size(), b, 1);
+
+    // The library alone stops at 1000 points on one edge.
+    std::vector<int> iwk(2000000), starts(1000);
+    std::vector<double> x(50000), y(50000);
+    const PolygonRecord* pa = PolygonSet::get(a);
+    int count = 0, iflerr = 0;
+    testing::internal::CaptureStderr();
+    plynot(pa->x.data(), pa->y.data(), 4, bx.data(), by.data(), (int)bx.size(), iwk.data(),
+           2000000, count, starts.data(), 1000, x.data(), y.data(), 50000, iflerr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("max of 1000 intersections"),
+              std::string::npos);
+    EXPECT_EQ(iflerr, kPolTooManyIntersections);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(PSpolyNot(a, b, r, 0.0), 0) << getErrorText();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plgmxi(), 1000);  // the call's growth does not outlive it
+    EXPECT_EQ(polygonCount(r), 1);
+    // Each tooth cuts a triangle of base 0.5 x 0.5 / 4.5 and height 0.5 out of the bar.
+    EXPECT_NEAR(setArea(r), 2.0 * teeth - teeth * 0.5 * (0.5 * 0.5 / 4.5) * 0.5, 1e-7);
+}
+
 TEST_F(PolygonSetTest, MinimumAreaDropsOnlyStrictlySmallerPolygons) {
     // A band minus a bar leaves pieces of area 20 and 25.
     addSquare(a, 0, 0, 11, 5);
