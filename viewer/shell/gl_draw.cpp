@@ -430,6 +430,8 @@ constexpr double kLogicalDpi = 96.0;
 
 // Faces already reported missing, so that a missing font is said once per face and style.
 std::string gReportedFonts;
+// Table fonts that could not be made since the last reset: not tried again on every use.
+bool gFontFailed[kFontCount] = {};
 
 void reportMissingFont(const char* face, int style, const std::string& why) {
   std::string key = std::string("|") + face + "/" + std::to_string(style) + "|";
@@ -511,6 +513,7 @@ void deleteFonts() {
     }
     platformDestroyFont(gFonts.fonts[i]);
     gFonts.fonts[i] = nullptr;
+    gFontFailed[i] = false;
     gFonts.listBase[i] = 0;
     gFonts.listContext[i] = nullptr;
   }
@@ -523,6 +526,7 @@ void resetFonts(int large) {
       gFonts.fonts[i] = nullptr;
       gFonts.listBase[i] = 0;
       gFonts.listContext[i] = nullptr;
+      gFontFailed[i] = false;
     }
   } else {
     deleteFonts();
@@ -530,13 +534,22 @@ void resetFonts(int large) {
   gFonts.largeSet = chooseLargeFontSet(large, large == -1 ? platformDisplayHeight() : 0);
 }
 
+namespace {
+
+// Makes the platform font of table row index unless it exists or failed already.
+void makeTableFont(int index) {
+  if (gFonts.fonts[index] || gFontFailed[index]) return;
+  const FontTableEntry& entry = kFontTable[index];
+  int size = gFonts.largeSet ? entry.largeSize : entry.smallSize;
+  gFonts.fonts[index] = createScaledFont(entry.face, size, 0, entry.style, 1);
+  gFontFailed[index] = gFonts.fonts[index] == nullptr;
+}
+
+}  // namespace
+
 void createFont(int index) {
   if (index < 0 || index >= kFontCount) return;
-  const FontTableEntry& entry = kFontTable[index];
-  if (!gFonts.fonts[index]) {
-    int size = gFonts.largeSet ? entry.largeSize : entry.smallSize;
-    gFonts.fonts[index] = createScaledFont(entry.face, size, 0, entry.style, 1);
-  }
+  makeTableFont(index);
   buildFontLists(index);
 }
 
@@ -566,11 +579,7 @@ int getTextWidth(int /*font*/, const std::string& text) {
 int measureTextInFont(int fontNumber, const std::string& text) {
   if (fontNumber < 1 || fontNumber > kFontCount) return 0;
   int index = fontNumber - 1;
-  if (!gFonts.fonts[index]) {
-    const FontTableEntry& entry = kFontTable[index];
-    int size = gFonts.largeSet ? entry.largeSize : entry.smallSize;
-    gFonts.fonts[index] = createScaledFont(entry.face, size, 0, entry.style, 1);
-  }
+  makeTableFont(index);
   return platformFontTextWidth(gFonts.fonts[index], text);
 }
 
