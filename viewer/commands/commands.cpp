@@ -3,8 +3,6 @@
 
 int gFullScreen = 0;
 
-void freeFacesModel() {}
-
 void removeGeneratedWellDisplay() {}
 
 int pickSurfacePoint(int, int, int, int) { return 0; }

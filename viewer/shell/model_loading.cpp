@@ -1,18 +1,336 @@
-// The least loader: every load fails honestly.
+// Loading of primary and secondary models.
 #include "viewer/shell/model_loading.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "data/file_types.h"
+#include "data/strings.h"
+#include "data/sv_alloc.h"
+#include "model/faces.h"
+#include "model/space.h"
+#include "viewer/commands/faces_slicer.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/vue_reader.h"
 
-int loadCycleEntry(FileCycle* entry, const char*, int, int, int* error) {
-    std::string text = "Error: cannot load~";
-    text += entry != nullptr ? entry->modelFile() : std::string("(no file)");
-    text += "~(model loading is not built yet)";
-    postMessage(1, text.c_str(), 1);
-    if (error != nullptr) *error = 1;
-    return 0;
+ModelNameTables gModelTables;
+std::string gModelTitle;
+std::string gModelSubTitle;
+SecondaryOverlays gSecondaryOverlays;
+
+namespace {
+
+std::string baseName(const char* path) { return getBaseName(std::string(path != nullptr ? path : "")); }
+
+// A kind of file whose reader is not part of the viewer yet: refused with a message that
+// names the file and says why.
+void refuseUnsupported(const char* path, const char* kind) {
+    std::string text = "Error: " + baseName(path) + "~is a " + kind + ". " + kind + "s~cannot be shown yet.";
+    postMessage(1, text.c_str(), 3);
 }
 
-void setupModelRanges(int, int) {}
+// ---- primary loaders ---------------------------------------------------------------------------
+
+bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, std::string* title2) {
+    (void)flags;  // the full-range slice at load takes no planes
+    int status = 0;
+    readFacesFile(path.c_str(), &gFacesModel, &gFacesContainer, &status);
+    if (status != 0) return false;
+
+    int failed = 0;
+    if (gSliceState.unslicedSource.empty()) {
+        if (gFacesModel->flags & kFaceHeaderBit1) {
+            // An unsliced model: sliced over its full range unless slicing is disabled.
+            gSliceState.unslicedSource = path;
+            if (std::getenv("SV_DISABLE_SLICE") != nullptr) {
+                gSliceState.settled = 1;
+            } else {
+                int reason = 0;
+                if (runFacesSlicer(path.c_str(), 1, &reason)) {
+                    std::string output = slicerOutputPath();
+                    readFacesFile(output.c_str(), &gFacesModel, &gFacesContainer, &status);
+                    if (status != 0) {
+                        gSliceState.unslicedSource.clear();
+                        removeSlicerOutput();
+                        return false;
+                    }
+                    gSliceState.settled = 1;
+                } else {
+                    confirmSliceFailure(reason, &failed);
+                }
+            }
+        } else {
+            std::string source;
+            if (char* value = FaceGetInfo(gFacesModel, "Unsliced")) {
+                source = value;
+                MemFree(value);
+            }
+            if (getTrimmedLength(source.c_str()) > 0) {
+                gSliceState.unslicedSource = source;
+                gSliceState.modelPath = path;
+            }
+        }
+    }
+    if (failed || gFacesModel == nullptr) return false;
+    hasPlainVolumes(gFacesModel, &gSliceState.hasPlainVolumes);
+    describeFacesModel(title1, title2);
+    return true;
+}
+
+bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll) {
+    if (gSceneHooks.loadDataFile == nullptr) {
+        refuseUnsupported(path.c_str(), "data file");
+        return false;
+    }
+    int vueStatus = 0;
+    readVueFile(vuePath, 2, 1, &vueStatus);
+    if (gDataFileList == nullptr) gDataFileList = createDataFileList();
+    std::string message;
+    int status = 0;
+    Model* file = gSceneHooks.loadDataFile(gDataFileList, path.c_str(), 0, 1, 0, message, status);
+    if (status != 7 || file == nullptr) {
+        delete file;
+        if (unloadAll || gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
+        if (!message.empty()) postMessage(1, message.c_str(), 3);
+        else reportLoadError(path.c_str(), 1);
+        return false;
+    }
+    file->primaryFlag = 1;
+    gDataFileList->append(file);
+    gPrimaryDataFile = file;
+    setExtentsFromDataFile(file);
+    setCurrentDataFile(file, 0);
+    return true;
+}
+
+}  // namespace
+
+// ---- loading -----------------------------------------------------------------------------------
+
+int loadPrimaryModel(const char* file, const char* directory, const char* vuePath, int flags, int unloadAll,
+                     int* error) {
+    int ignored = 0;
+    if (error == nullptr) error = &ignored;
+    *error = 0;
+    if (file == nullptr || file[0] == '\0') {
+        *error = 1;
+        return 0;
+    }
+    std::string path = file;
+    if (directory != nullptr && directory[0] != '\0' && !isSameDirectory(directory, gCurrentDir.c_str())) {
+        path = joinPath(directory, file);
+    }
+
+    std::string title1, title2, third;
+    resetModelTables(&title1, &title2, &third);
+    unloadPrimaryModel(unloadAll);
+    int primaryType = getPrimaryType(file);
+
+    int access = checkFileAccess(path.c_str(), "rf");
+    if ((access & (kAccessExists | kAccessRead)) != (kAccessExists | kAccessRead)) {
+        beep();
+        *error = 1;
+        reportLoadError(path.c_str(), 1);
+        return 0;
+    }
+
+    setCursorShape(21);
+    bool loaded = false;
+    switch (primaryType) {
+    case 1:
+        refuseUnsupported(path.c_str(), "2D grid");
+        break;
+    case 6:
+        refuseUnsupported(path.c_str(), "3D grid");
+        break;
+    case 38:
+        loaded = loadFacesPrimary(path, flags, &title1, &title2);
+        break;
+    default:
+        loaded = loadDataPrimary(path, vuePath, unloadAll);
+        break;
+    }
+    if (!loaded) {
+        *error = 1;
+        beep();
+        setCursorShape(0);
+        return 0;
+    }
+
+    gPropertySet.refresh();
+    saveInitialExtents(gModelBounds.zExaggeration, gModelBounds.minimum[0], gModelBounds.maximum[0],
+                       gModelBounds.minimum[1], gModelBounds.maximum[1], gModelBounds.minimum[2],
+                       gModelBounds.maximum[2]);
+    for (int axis = 0; axis < 3; ++axis) {
+        gModelBounds.center[axis] = (gModelBounds.minimum[axis] + gModelBounds.maximum[axis]) * 0.5;
+    }
+    setSliceRangesToExtents();
+    gModelTitle = title1;
+    gModelSubTitle = title2;
+    setCursorShape(0);
+    return 1;
+}
+
+int loadModelFile(const char* path, int flags, int* error) {
+    return loadPrimaryModel(path, nullptr, nullptr, flags, 0, error);
+}
+
+int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSecondaries, int* error) {
+    int ignored = 0;
+    if (error == nullptr) error = &ignored;
+    *error = 0;
+    if (entry == nullptr) {
+        *error = 1;
+        return 0;
+    }
+    std::string modelFile = entry->modelFile();
+    std::string directory = entry->directory();
+    loadPrimaryModel(modelFile.c_str(), directory.c_str(), vuePath, flags, withSecondaries, error);
+    if (withSecondaries) {
+        // Copied: a loader may change the cycle.
+        std::vector<std::string> secondaries = entry->secondaryFiles();
+        for (const std::string& name : secondaries) loadSecondaryFile(name.c_str(), getFileType(name.c_str()), 1);
+    }
+    return *error == 0 ? 1 : 0;
+}
+
+// ---- secondary files ---------------------------------------------------------------------------
+
+namespace {
+
+int loadSecondaryData(const std::string& path, int show) {
+    int status = kDataFileNotAdded;
+    std::string message;
+    Model* file = addDataFile(path.c_str(), 0, 0, status, message);
+    if (status != kDataFileAdded || file == nullptr) {
+        if (status == kDataFileNotAdded) {
+            if (!message.empty()) postMessage(1, message.c_str(), 3);
+            else if (gSceneHooks.loadDataFile == nullptr) refuseUnsupported(path.c_str(), "data file");
+        }
+        return status == kDataFileAdded ? kSecondaryRefused : status;
+    }
+    if (show) {
+        setCurrentDataFile(file, 1);
+        refreshDataFileKeys();
+    }
+    return kSecondaryLoaded;
+}
+
+}  // namespace
+
+int loadSecondaryFile(const char* path, int fileType, int show) {
+    if (path == nullptr || path[0] == '\0') return kSecondaryRefused;
+    std::optional<std::string> expanded = expandEnvPath(path);
+    if (!expanded || expanded->size() > 1023) {
+        std::string text = std::string("Error: cannot expand~") + path + ".";
+        postMessage(1, text.c_str(), 3);
+        return kSecondaryRefused;
+    }
+    const std::string& file = *expanded;
+    switch (fileType) {
+    case 6:
+        refuseUnsupported(file.c_str(), "3D grid");
+        return kSecondaryRefused;
+    case 14:
+        refuseUnsupported(file.c_str(), "annotation file");
+        return kSecondaryRefused;
+    case 19:
+        refuseUnsupported(file.c_str(), "well display file");
+        return kSecondaryRefused;
+    case 25:
+    case 69:
+    case 71:
+        return loadSecondaryData(file, show);
+    case 68:
+    case 73:
+    case 103:
+        refuseUnsupported(file.c_str(), "polygon file");
+        return kSecondaryRefused;
+    case 79:
+        refuseUnsupported(file.c_str(), "screen annotation file");
+        return kSecondaryRefused;
+    case 96:
+    case 101:
+        refuseUnsupported(file.c_str(), "fault file");
+        return kSecondaryRefused;
+    default:
+        return kSecondaryRefused;
+    }
+}
+
+// ---- unloading and tables ----------------------------------------------------------------------
+
+void unloadPrimaryModel(int unloadAll) {
+    releaseFacesModel();
+    gPrimaryIsGrid2d = false;
+    if (gDataFileList != nullptr) {
+        if (gPrimaryDataFile != nullptr) {
+            Model* primary = gPrimaryDataFile;
+            gPrimaryDataFile = nullptr;
+            if (gActiveEditFile == primary) gActiveEditFile = nullptr;
+            primary->unlink();
+            delete primary;
+        }
+        if (unloadAll || gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
+    }
+}
+
+void unloadAllModels() {
+    if (gDataFileList != nullptr) {
+        for (int i = gDataFileList->count() - 1; i >= 0; --i) {
+            Model* file = gDataFileList->nth(i);
+            if (file == nullptr || file == gPrimaryDataFile) continue;
+            if (gActiveEditFile == file) gActiveEditFile = nullptr;
+            file->unlink();
+            delete file;
+        }
+        if (gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
+    }
+    gSecondaryOverlays = SecondaryOverlays();
+    gDisplaySettings.vfaults = 0;
+    gDisplaySettings.plydata = 0;
+}
+
+void resetModelTables(std::string* mainTitle, std::string* subTitle, std::string* third) {
+    gModelTables = ModelNameTables();
+    gModelTables.zoneNames.assign(kMaxZoneNames, std::string());
+    gModelTables.propertyNames.assign(kMaxPropertyNames, std::string());
+    gModelTables.propertyLabels.assign(kMaxLabels, std::string());
+    gModelTables.blockLabels.assign(kMaxLabels, std::string());
+    gModelTables.featureLabels.assign(kMaxLabels, std::string());
+    gModelBounds.zExaggeration = 1.0f;
+    if (mainTitle != nullptr) mainTitle->clear();
+    if (subTitle != nullptr) subTitle->clear();
+    if (third != nullptr) third->clear();
+    gPropertySet = PropertySet();
+}
+
+std::string loadErrorText(const char* path, int code) {
+    std::string name = baseName(path);
+    switch (code) {
+    case 1: return "Error: Read error occurred~in " + name + ".~Deselecting file from list.";
+    case 2: return "Error: " + name + "~does not exist.~Deselecting file from list.";
+    case 3: return "Error: Can't allocate~memory for " + name + ".~Deselecting file from list.";
+    case 4: return "Error opening fault file~for " + name + ".~Deselecting file from list.";
+    case 6: return "Error opening conformal~2D grid file for~" + name + ".~Deselecting file from list.";
+    default: return std::string();
+    }
+}
+
+void reportLoadError(const char* path, int code) {
+    std::string text = loadErrorText(path, code);
+    if (!text.empty()) postMessage(1, text.c_str(), 3);
+}
+
+void resetFileState() { ProjReferenceReset(); }

@@ -1,0 +1,36 @@
+// Temporary files: mkstemps in the given directory.
+#include "platform/temp_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+std::string gLastError;
+}
+
+std::string platformCreateTempFile(const std::string& directory, const std::string& prefix,
+                                   const std::string& suffix) {
+    gLastError.clear();
+    if (directory.empty()) {
+        gLastError = "no directory given for a temporary file";
+        return std::string();
+    }
+    std::string pattern = directory;
+    if (pattern.back() != '/') pattern += '/';
+    pattern += prefix + "XXXXXX" + suffix;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int descriptor = mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    if (descriptor < 0) {
+        gLastError = "cannot create a temporary file in " + directory + ": " + std::strerror(errno);
+        return std::string();
+    }
+    close(descriptor);
+    return std::string(buffer.data());
+}
+
+const std::string& platformLastTempFileError() { return gLastError; }

@@ -1,0 +1,16 @@
+// Temporary files with unique names.
+//
+// A temporary file is created exclusively (never opened when a file of that name exists)
+// with a unique name, so that two running instances, or an attacker who guesses a name,
+// never share or redirect it. The caller removes the file when it is done with it.
+#pragma once
+
+#include <string>
+
+// Creates a new empty file in directory named prefix + six unique characters + suffix,
+// readable and writable by the owner only. Returns its path, or "" when it could not be
+// created (platformLastTempFileError says why).
+std::string platformCreateTempFile(const std::string& directory, const std::string& prefix,
+                                   const std::string& suffix);
+// Why the last creation failed ("" when none).
+const std::string& platformLastTempFileError();

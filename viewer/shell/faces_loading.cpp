@@ -1,0 +1,530 @@
+// Faces-file reading, the description of a faces model and file cycling.
+#include "viewer/shell/faces_loading.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "data/strings.h"
+#include "data/sv_error.h"
+#include "model/container.h"
+#include "model/faces.h"
+#include "model/faces_reader.h"
+#include "model/runtime.h"
+#include "model/space.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/faces_slicer.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
+
+Container* gFacesContainer = nullptr;
+std::string gFacesFromType;
+std::vector<SurfaceListEntry> gSurfaceList;
+
+namespace {
+
+bool gFirstRead = true;
+
+// An owned info value as a string ("" when absent).
+std::string infoValue(const Face* model, const char* key) {
+    char* value = FaceGetInfo(model, key);
+    if (value == nullptr) return std::string();
+    std::string text(value);
+    MemFree(value);
+    return text;
+}
+
+std::string slotName(const Face* model, int slot, uint32_t entry) {
+    char* name = FaceGetVolTypeName(model, slot, entry);
+    if (name == nullptr) return std::string();
+    std::string text(name);
+    MemFree(name);
+    return text;
+}
+
+double slotValue(const Face* model, int slot, uint32_t entry) {
+    const void* data = FaceGetVolTypeData(model, slot, entry);
+    if (data == nullptr) return 0.0;
+    int size = model->slots[slot].elementSize;
+    if (size == static_cast<int>(sizeof(double))) {
+        double value;
+        std::memcpy(&value, data, sizeof value);
+        return value;
+    }
+    if (size == static_cast<int>(sizeof(float))) {
+        float value;
+        std::memcpy(&value, data, sizeof value);
+        return value;
+    }
+    return 0.0;
+}
+
+void logReaderReason() {
+    const char* reason = getMessageText();
+    if (reason != nullptr && std::strcmp(reason, "(no error)") != 0) logLine(reason);
+}
+
+const char* vuePathOf(const FileCycle* entry) {
+    return entry != nullptr && !entry->vuePath().empty() ? entry->vuePath().c_str() : nullptr;
+}
+
+// Removes the entry from the file cycle (the file is deselected).
+void deselectEntry(FileCycle* entry) {
+    if (entry == nullptr) return;
+    std::string directory = entry->directory();
+    std::string modelFile = entry->modelFile();
+    toggleFileInCycle(directory.c_str(), modelFile.c_str());
+}
+
+void offerToSaveEdits() {
+    if (countEditedDataSets() <= 0) return;
+    beep();
+    int choice = 1;
+    askSaveEditedData(nullptr, 1, &choice);
+}
+
+}  // namespace
+
+// ---- reading -----------------------------------------------------------------------------------
+
+void releaseFacesModel() {
+    if (gFacesModel != nullptr) {
+        FaceDelete(gFacesModel, 1);
+        gFacesModel = nullptr;
+    }
+    if (gFacesContainer != nullptr) {
+        ContainerClose(gFacesContainer);
+        gFacesContainer = nullptr;
+    }
+}
+
+int readFacesFile(const char* path, Face** model, Container** container, int* status) {
+    int ignored = 0;
+    if (status == nullptr) status = &ignored;
+    if (gFirstRead) {
+        gFirstRead = false;
+        gFacesFromType.clear();
+        gFacesPropertyUnit.clear();
+        gFacesPropertyName.clear();
+    }
+    *status = 0;
+    if (*model != nullptr) {
+        FaceDelete(*model, 1);
+        *model = nullptr;
+    }
+    if (*container != nullptr) {
+        ContainerClose(*container);
+        *container = nullptr;
+    }
+    if (path == nullptr || path[0] == '\0') {
+        *status = 1;
+        return *status;
+    }
+    if (isLogging()) gLog->logOpen(path, "rb");
+    std::string name = getBaseName(std::string(path));
+
+    clearErrors();
+    Container* opened = ContainerOpen(nullptr, path, "rb", kFacesMagic);
+    if (opened == nullptr) {
+        logReaderReason();
+        *status = 1;
+        reportLoadError(path, 1);
+        return *status;
+    }
+    // The new model sets the run's reference projection.
+    ProjReferenceReset();
+
+    std::string reading = "Reading " + name + "...";
+    postMessage(0, reading.c_str(), 3);
+    postMessage(0, nullptr, 0);
+    Face* read = FaceRd(nullptr, opened, -1);
+    postMessage(0, " ", 3);
+    postMessage(0, nullptr, 0);
+    if (read == nullptr) {
+        logReaderReason();
+        ContainerClose(opened);
+        *status = 1;
+        reportLoadError(path, 1);
+        return *status;
+    }
+    *model = read;
+    *container = opened;
+    return *status;
+}
+
+void describeFacesModel(std::string* title1, std::string* title2) {
+    Face* model = gFacesModel;
+    if (model == nullptr) return;
+
+    // Titles, source kind and property unit from the model's information.
+    std::string first = infoValue(model, "Title1");
+    std::string second = infoValue(model, "Title2");
+    if (title1 != nullptr && !first.empty() && first != "Unknown") *title1 = first.substr(0, kMaxTitleLength);
+    if (title2 != nullptr && !second.empty() && second != "Unknown") *title2 = second.substr(0, kMaxTitleLength);
+    gFacesFromType = infoValue(model, "FacesFromType");
+    gFacesPropertyName = "Face";
+    std::string units = infoValue(model, "Units");
+    gFacesPropertyUnit = getTrimmedLength(units.c_str()) == 0 ? std::string("unknown") : units;
+
+    // The model box and the exaggeration that suits it.
+    const Space& space = model->space;
+    setModelExtents(space.xmin, space.ymin, space.zmin, space.xmax, space.ymax, space.zmax);
+    gModelBounds.zExaggeration = static_cast<float>(
+        computeAutoZExaggeration(gModelBounds.range[0], gModelBounds.range[1], gModelBounds.range[2]));
+
+    setGridDimensions(model->ni + 1, model->nj + 1, model->nk + 1);
+
+    // Property levels and their labels.
+    if (gModelTables.zoneNames.size() < static_cast<size_t>(kMaxZoneNames)) gModelTables.zoneNames.resize(kMaxZoneNames);
+    if (gModelTables.propertyLabels.size() < static_cast<size_t>(kMaxLabels)) gModelTables.propertyLabels.resize(kMaxLabels);
+    if (gModelTables.blockLabels.size() < static_cast<size_t>(kMaxLabels)) gModelTables.blockLabels.resize(kMaxLabels);
+    uint32_t propertyCount = FaceSetVolTypeCount(model, kVolSlotProperties);
+    int levelCount = propertyCount > 0 ? static_cast<int>(propertyCount) - 1 : 0;
+    gPropertySetState.levels.assign(static_cast<size_t>(levelCount), 0.0);
+    for (int i = 0; i < levelCount; ++i) gPropertySetState.levels[i] = slotValue(model, kVolSlotProperties, i);
+    gPropertySetState.labels = makeLevelLabels(gPropertySetState.levels);
+    for (uint32_t i = 1; i < propertyCount && i < static_cast<uint32_t>(kMaxLabels); ++i) {
+        std::string name = slotName(model, kVolSlotProperties, i);
+        if (name.empty() || name == "Properties[" + std::to_string(i) + "]") continue;
+        if (!gModelTables.propertyLabels[i].empty()) continue;
+        gModelTables.propertyLabels[i] = name;
+        gModelTables.propertyLabelsFromFile = 1;
+    }
+
+    // Zone names and fault-block labels.
+    uint32_t zones = FaceSetVolTypeCount(model, kVolSlotZones);
+    for (uint32_t j = 0; j < zones && j < static_cast<uint32_t>(kMaxZoneNames); ++j) {
+        gModelTables.zoneNames[j] = slotName(model, kVolSlotZones, j);
+    }
+    gModelTables.zoneCount = zones > 0 ? static_cast<int>(zones) : 1;
+    uint32_t blocks = FaceSetVolTypeCount(model, kVolSlotFaultBlocks);
+    gModelTables.blockCount = static_cast<int>(blocks);
+    for (uint32_t j = 0; j < blocks && j < static_cast<uint32_t>(kMaxLabels); ++j) {
+        gModelTables.blockLabels[j] = slotName(model, kVolSlotFaultBlocks, j);
+    }
+
+    // The surfaces the user can pick from a list.
+    gSurfaceList.clear();
+    for (int i = 0; i < model->surfaceCount; ++i) {
+        const Surf& surface = model->surfaces[i];
+        if ((surface.fileLayout.flags & 0xF) != 0 || surface.name == nullptr || surface.name[0] == '\0') continue;
+        gSurfaceList.push_back({surface.name, i, 0});
+    }
+
+    setDisplayListRebuild(gMainWindowId, 1);
+    gPrimaryIsGrid2d = false;
+    gModelTransform.setup(&model->space);
+}
+
+// ---- file-name lists ---------------------------------------------------------------------------
+
+namespace {
+
+// The quoted names of a text (without their quotes).
+std::vector<std::string> quotedNames(const char* text) {
+    std::vector<std::string> names;
+    if (text == nullptr) return names;
+    const char* p = text;
+    while ((p = std::strchr(p, '"')) != nullptr) {
+        const char* end = std::strchr(p + 1, '"');
+        if (end == nullptr) break;
+        names.emplace_back(p + 1, end);
+        p = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+int matchPropertyFileList(const char* text, const std::vector<std::string>& propertyFiles) {
+    std::vector<std::string> names = quotedNames(text);
+    if (names.size() != propertyFiles.size()) return 1;
+    for (const std::string& file : propertyFiles) {
+        bool found = false;
+        for (const std::string& name : names) {
+            if (isEqualNoCase(name.c_str(), file.c_str())) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return 1;
+    }
+    return 0;
+}
+
+std::string splitFileNameList(const char* text) {
+    if (text == nullptr) return std::string();
+    constexpr size_t kMaxItems = 1024;
+    std::vector<std::string> items;
+    if (std::strchr(text, '"') != nullptr) {
+        for (const std::string& name : quotedNames(text)) items.push_back("\"" + name + "\"");
+    } else {
+        std::string word;
+        for (const char* p = text;; ++p) {
+            if (*p == '\0' || *p == ' ' || *p == '\t') {
+                if (!word.empty()) items.push_back("\"" + word + "\"");
+                word.clear();
+                if (*p == '\0') break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    if (items.size() > kMaxItems) items.resize(kMaxItems);
+    std::string result;
+    for (const std::string& item : items) result += item + " ";
+    return result;
+}
+
+// ---- cycling -----------------------------------------------------------------------------------
+
+void removeUnslicedCopies() {
+    if (!gSliceState.unslicedSource.empty()) {
+        gSliceState.unslicedSource.clear();
+        removeSlicerOutput();
+    }
+    gSliceState.modelPath.clear();
+    gSliceState.settled = 0;
+    resetFileState();
+}
+
+void reloadModel(FileCycle* fallback, int readVue, int* status) {
+    int ignored = 0;
+    if (status == nullptr) status = &ignored;
+    removeUnslicedCopies();
+    int fullScreen = gFullScreen;
+    int redrawSuppressed = gRedrawSuppressed, menuSuspended = gMenuDrawSuspended;
+    gRedrawSuppressed = 0;
+    gMenuDrawSuspended = 0;
+    offerToSaveEdits();
+
+    unloadAllModels();
+    int error = 0;
+    loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &error);
+    gRedrawSuppressed = redrawSuppressed;
+    gMenuDrawSuspended = menuSuspended;
+
+    if (error) {
+        *status = 1;
+        FileCycle* failed = gFileCycle;
+        if (fallback == failed) fallback = nullptr;
+        deselectEntry(failed);
+        if (fallback == nullptr) return;
+        gFileCycle = fallback;
+        int fallbackError = 0;
+        loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &fallbackError);
+        if (fallbackError) {
+            closeCurrentWindow();
+            return;
+        }
+        resetViewState(0);
+        setupModelRanges(1, 0);
+        redrawModelWindows(-1);
+        if (hasPendingMessage()) postMessage(0, nullptr, 0);
+        return;
+    }
+
+    *status = 0;
+    for (int i = 0; i < gPropertySet.count(); ++i) gPropertySet.resetColorTable(i);
+    loadDefaultColorTables();
+    resetViewState(0);
+    setupModelRanges(1, 0);
+    gFullScreen = fullScreen;
+    initMenu(-1, 0);
+    gFrameDrawn = 1;
+    if (readVue) {
+        int vueStatus = 0;
+        readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus);
+    }
+    redrawModelWindows(-1);
+    showMenu(gCurrentMenu, 0);
+    // A secondary file that failed keeps its message until now, after the redraw.
+    if (hasPendingMessage()) postMessage(0, nullptr, 0);
+}
+
+namespace {
+
+const char* wrongKindMessage(int primaryType) {
+    switch (primaryType) {
+    case 1: return "Error: next file in sequence is~a 2D grid. Choose \"No reset\"~file cycling.";
+    case 6: return "Error: next file in sequence is~a 3D grid. Choose \"No reset\"~file cycling.";
+    case 25: return "Error: next file in sequence is~a data file. Choose \"No reset\"~file cycling.";
+    case 38: return "Error: next file in sequence is~a faces file. Choose \"No reset\"~file cycling.";
+    default: return nullptr;
+    }
+}
+
+// What cycling without reset compares between the previous model and the next.
+struct KeptModelState {
+    float zExaggeration = 1.0f;
+    int nodeCount[3] = {0, 0, 0};
+    double minimum[3] = {0.0, 0.0, 0.0};
+    double maximum[3] = {0.0, 0.0, 0.0};
+    int blockCount = 0, zoneCount = 0;
+    std::string unslicedSource;
+    int settled = -1;  // -1 without a faces model
+};
+
+KeptModelState keepModelState() {
+    KeptModelState kept;
+    kept.zExaggeration = gModelBounds.zExaggeration;
+    for (int axis = 0; axis < 3; ++axis) {
+        kept.nodeCount[axis] = gGridCut.nodeCount[axis];
+        kept.minimum[axis] = gModelBounds.minimum[axis];
+        kept.maximum[axis] = gModelBounds.maximum[axis];
+    }
+    kept.blockCount = gModelTables.blockCount;
+    kept.zoneCount = gModelTables.zoneCount;
+    kept.unslicedSource = gSliceState.unslicedSource;
+    kept.settled = gFacesModel != nullptr ? gSliceState.settled : -1;
+    return kept;
+}
+
+// Loads the previous entry again after a refused next model: through the slicer when it was
+// sliced, else as it stands. False when that fails too.
+bool reloadPrevious(FileCycle* previous, const KeptModelState& kept) {
+    gFileCycle = previous;
+    int error = 0;
+    if (kept.settled == 1 && !kept.unslicedSource.empty()) {
+        int reason = 0;
+        if (runFacesSlicer(kept.unslicedSource.c_str(), 1, &reason)) {
+            gSliceState.unslicedSource = kept.unslicedSource;
+            std::string output = slicerOutputPath();
+            loadModelFile(output.c_str(), 1, &error);
+            if (!error) {
+                gSliceState.settled = 1;
+                return true;
+            }
+            gSliceState.unslicedSource.clear();
+        }
+        error = 0;
+    }
+    loadCycleEntry(previous, nullptr, 1, 0, &error);
+    return error == 0;
+}
+
+}  // namespace
+
+void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
+    int ignored = 0;
+    if (status == nullptr) status = &ignored;
+    *status = 1;
+    FileCycle* next = gFileCycle;
+    if (next == nullptr) return;
+    if (fallback != nullptr && fallback->primaryType() != next->primaryType()) {
+        beep();
+        if (const char* message = wrongKindMessage(next->primaryType())) postMessage(1, message, 1);
+        gFileCycle = fallback;
+        return;
+    }
+
+    KeptModelState kept = keepModelState();
+    removeUnslicedCopies();
+    offerToSaveEdits();
+
+    int error = 0;
+    loadCycleEntry(next, nullptr, 1, 0, &error);
+    if (error) {
+        if (fallback == next) fallback = nullptr;
+        deselectEntry(next);
+        if (fallback == nullptr || !reloadPrevious(fallback, kept)) closeCurrentWindow();
+        return;
+    }
+
+    std::string keptMessage;
+    bool sameBounds = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!isNearlyEqual(gModelBounds.minimum[axis], kept.minimum[axis]) ||
+            !isNearlyEqual(gModelBounds.maximum[axis], kept.maximum[axis])) {
+            sameBounds = false;
+        }
+    }
+    bool sameCounts = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (gGridCut.nodeCount[axis] != kept.nodeCount[axis]) sameCounts = false;
+    }
+    int newSettled = gFacesModel != nullptr ? gSliceState.settled : -1;
+    bool refused = false;
+    if (!sameBounds) {
+        beep();
+        keptMessage = "Next file has differing~XYZ range! Please select~a reset function.";
+        refused = true;
+    } else if (kept.settled == 1 && newSettled == 0) {
+        // From a sliced model to a plain one: the slice steps follow the new node counts.
+        for (int axis = 0; axis < 3; ++axis) {
+            int n = gGridCut.nodeCount[axis];
+            gGridCut.step[axis] = n > 1 ? gDataCutRanges.range[axis] / (n - 1) : 0.0;
+        }
+    } else if (!sameCounts && !(kept.settled == 0 && newSettled == 1)) {
+        // (A newly sliced model was sliced over its full range when it was loaded.)
+        beep();
+        keptMessage = "Next file has differing number~of slices! Please select a~reset function.";
+        refused = true;
+    }
+    if (refused && fallback != nullptr) {
+        if (!reloadPrevious(fallback, kept)) {
+            closeCurrentWindow();
+            return;
+        }
+    }
+
+    setZExaggeration(kept.zExaggeration);
+    if (gFacesModel != nullptr) {
+        PropertyDisplayState& state = gPropertySetState;
+        int count = state.levelCount();
+        if (state.lowerIndex > count) state.lowerIndex = 0;
+        if (state.upperIndex > count + 1) state.upperIndex = count + 1;
+    }
+    setupModelRanges(0, 0);
+    for (int flag : {4, 7, 8, 9, 10, 11, 12}) gChangeFlags[flag] = 1;
+    initMenu(-1, 0);
+    if (readVue) {
+        int vueStatus = 0;
+        readVueFile(nullptr, 0, 1, &vueStatus);
+    }
+    redrawModelWindows(-1);
+    showMenu(gCurrentMenu, 0);
+    if (!keptMessage.empty()) postMessage(1, keptMessage.c_str(), 3);
+    if (hasPendingMessage()) postMessage(0, nullptr, 0);
+    *status = refused ? 1 : 0;
+}
+
+namespace {
+
+void stepCycle(bool forward, bool reset) {
+    if (gFileCycleList == nullptr || gFileCycleList->count() <= 1) {
+        beep();
+        postMessage(1, "Only one file currently selected!", 1);
+        return;
+    }
+    FileCycle* previous = gFileCycle;
+    gFileCycle = forward ? gFileCycleList->nextInCycle(previous) : gFileCycleList->previousInCycle(previous);
+    int status = 0;
+    if (reset) {
+        reloadModel(previous, 1, &status);
+    } else {
+        cycleModelFile(previous, 1, &status);
+    }
+}
+
+}  // namespace
+
+void showNextFileReset() { stepCycle(true, true); }
+void showPreviousFileReset() { stepCycle(false, true); }
+void showNextFileNoReset() { stepCycle(true, false); }
+void showPreviousFileNoReset() { stepCycle(false, false); }

@@ -1,0 +1,79 @@
+// Faces-file reading and file cycling.
+//
+// readFacesFile reads a faces file into the current faces model (gFacesModel, with its
+// container kept open for the surfaces that load on demand); describeFacesModel derives the
+// viewer's model box, node counts, property levels and labels, zone and fault-block names,
+// surface list and model transform from it. The cycling operations move through the file
+// cycle: with a reset of the view (reloadModel) or without one (cycleModelFile), which keeps
+// the view, exaggeration and slices for a series of like models and refuses a model of
+// another kind, other bounds or other slice counts with a message.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Container;
+struct Face;
+class FileCycle;
+
+// ---- state -------------------------------------------------------------------------------------
+
+// The open container of gFacesModel (null without a model).
+extern Container* gFacesContainer;
+// The "FacesFromType" value of the model's information ("" when none).
+extern std::string gFacesFromType;
+
+// The named surfaces of the model whose flag bits 0 to 3 are clear.
+struct SurfaceListEntry {
+    std::string name;
+    int index = 0;
+    int selected = 0;
+};
+extern std::vector<SurfaceListEntry> gSurfaceList;
+
+// Longest title text taken from a model's information.
+constexpr size_t kMaxTitleLength = 60;
+
+// ---- reading -----------------------------------------------------------------------------------
+
+// Reads the faces file at path into *model and *container, freeing what they held first.
+// Logs the open, shows "Reading <name>..." while the file is read. *status 0 on success;
+// 1 on a read error, with "Error: Read error occurred~in <name>.~Deselecting file from
+// list." posted in slot 3 (and the reader's reason in the log). Returns *status.
+int readFacesFile(const char* path, Face** model, Container** container, int* status);
+// Frees gFacesModel and closes gFacesContainer (nothing when none is loaded).
+void releaseFacesModel();
+// After a successful read of gFacesModel: the two title texts (at most 60 characters each;
+// left as they are when the information has none), the property unit and name, the model
+// box and automatic Z exaggeration, node counts, property levels and labels, zone and
+// fault-block names, the surface list and the model transform.
+void describeFacesModel(std::string* title1, std::string* title2);
+
+// ---- file-name lists ---------------------------------------------------------------------------
+
+// 0 when the quoted names of text are exactly the model's property files (any order, case
+// ignored, same count); else 1.
+int matchPropertyFileList(const char* text, const std::vector<std::string>& propertyFiles);
+// The names of text as quoted items each followed by one blank: quoted names as they stand,
+// otherwise the words split at blanks and tabs. "" when the text holds none; at most 1024
+// items.
+std::string splitFileNameList(const char* text);
+
+// ---- cycling -----------------------------------------------------------------------------------
+
+// Forgets the unsliced source, removes the sliced copy and resets the per-file state.
+void removeUnslicedCopies();
+// Cycling with reset: loads the current entry with its secondary files and resets the view.
+// On failure the entry leaves the cycle and fallback (when given) is loaded instead.
+// *status 0 on success, 1 on failure.
+void reloadModel(FileCycle* fallback, int readVue, int* status);
+// Cycling without reset: the current entry replaces fallback keeping the view; a model of
+// another primary type, other bounds or other slice counts is refused (fallback is loaded
+// again and a message says why). *status 0 when the new model stays, else 1.
+void cycleModelFile(FileCycle* fallback, int readVue, int* status);
+
+// The FILE menu's cycling commands (keys y, shifted y, u, shifted u).
+void showNextFileReset();
+void showPreviousFileReset();
+void showNextFileNoReset();
+void showPreviousFileNoReset();

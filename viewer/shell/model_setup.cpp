@@ -1,0 +1,136 @@
+// Model set-up after loading.
+#include "viewer/shell/model_setup.h"
+
+#include "data/strings.h"
+#include "model/faces.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
+
+ModelDependentSettings gModelSettings;
+
+namespace {
+
+struct InitialExtents {
+    double minimum[3] = {0.0, 0.0, 0.0};
+    double maximum[3] = {1.0, 1.0, 1.0};
+    float zExaggeration = 1.0f;
+};
+InitialExtents gInitial;
+bool gFirstSetup = true;
+double gIncrement[3] = {0.0, 0.0, 0.0};
+
+bool mainWindowExists() { return getWindowHandle(gMainWindowId) != nullptr; }
+
+}  // namespace
+
+// ---- initial extents ---------------------------------------------------------------------------
+
+void saveInitialExtents(float zExaggeration, double minX, double maxX, double minY, double maxY, double minZ,
+                        double maxZ) {
+    gInitial.zExaggeration = zExaggeration;
+    gInitial.minimum[0] = minX;
+    gInitial.maximum[0] = maxX;
+    gInitial.minimum[1] = minY;
+    gInitial.maximum[1] = maxY;
+    gInitial.minimum[2] = minZ;
+    gInitial.maximum[2] = maxZ;
+}
+
+void restoreInitialExtents(double* minX, double* maxX, double* minY, double* maxY, double* minZ, double* maxZ) {
+    double* out[6] = {minX, maxX, minY, maxY, minZ, maxZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (out[axis * 2]) *out[axis * 2] = gInitial.minimum[axis];
+        if (out[axis * 2 + 1]) *out[axis * 2 + 1] = gInitial.maximum[axis];
+    }
+}
+
+float initialZExaggeration() { return gInitial.zExaggeration; }
+
+double gridIncrement(int axis) { return axis >= 0 && axis < 3 ? gIncrement[axis] : 0.0; }
+
+// ---- set-up ------------------------------------------------------------------------------------
+
+void setupModelRanges(int reset, int full) {
+    // Ranges and grid increments. The grid of the primary model spans the model box; an
+    // axis of fewer than two nodes has no increment (its cuts all sit at its minimum).
+    for (int axis = 0; axis < 3; ++axis) {
+        gModelBounds.range[axis] = gModelBounds.maximum[axis] - gModelBounds.minimum[axis];
+        gDataCutRanges.range[axis] = gDataCutRanges.upper[axis] - gDataCutRanges.lower[axis];
+        int n = gGridCut.nodeCount[axis];
+        gIncrement[axis] = n > 1 ? gModelBounds.range[axis] / (n - 1) : 0.0;
+    }
+
+    if (reset) gModelBounds.zExaggeration = initialZExaggeration();
+    setZExaggeration(gModelBounds.zExaggeration);
+
+    if (reset) {
+        for (int axis = 0; axis < 3; ++axis) {
+            int n = gGridCut.nodeCount[axis];
+            double minimum = gModelBounds.minimum[axis];
+            double step = gIncrement[axis];
+            gGridCut.sliceChanged[axis] = 1;
+            gGridCut.step[axis] = step;
+            gGridCut.lowerIndex[axis] = 1;
+            gGridCut.upperIndex[axis] = n > 1 ? n : 1;
+            setSliceMin(axis, minimum);
+            setSliceMax(axis, minimum + (n > 1 ? n - 1 : 0) * step);
+            gGridCut.chairIndex[axis] = n / 2;
+            setChairSlice(axis, minimum + (n / 2 > 0 ? n / 2 - 1 : 0) * step);
+        }
+        gPropertySet.resetRange(std::string(), 0);
+        markSlicesChanged(1, 1);
+
+        // The default view of every model window: look at the model's centre.
+        setAzimuth(kDefaultAzimuth, -1);
+        setInclination(kDefaultInclination, -1);
+        setLookPoint(gModelBounds.minimum[0] + gModelBounds.range[0] * 0.5,
+                     gModelBounds.minimum[1] + gModelBounds.range[1] * 0.5,
+                     gModelBounds.minimum[2] + gModelBounds.range[2] * 0.5, 1, -1);
+        setZoom(defaultResetZoom(), -1);
+        gModelSettings.xyclipdist =
+            gModelBounds.range[0] > gModelBounds.range[1] ? gModelBounds.range[0] : gModelBounds.range[1];
+        gModelSettings.zclipdist = gModelBounds.range[2];
+
+        if (full) {
+            gDisplaySettings.vfaults = 0;
+            gDisplaySettings.plydata = 0;
+        }
+
+        // The settings that depend on the model back to their start values.
+        double xyClip = gModelSettings.xyclipdist, zClip = gModelSettings.zclipdist;
+        gModelSettings = ModelDependentSettings();
+        gModelSettings.xyclipdist = xyClip;
+        gModelSettings.zclipdist = zClip;
+        gDisplaySettings.volumetrics = 0;
+        gLighting = LightingSettings();
+        gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
+
+        for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+            if (getWindowHandle(id) != nullptr) setBackgroundColor(id, 0, 0, 0);
+        }
+
+        // Zone colours apply by themselves to a faces model without zone or property legends.
+        gModelSettings.applyzonecols = 0;
+        if (gFacesModel != nullptr && !gPrimaryIsGrid2d && FaceSetVolTypeCount(gFacesModel, kVolSlotZones) == 0 &&
+            FaceSetVolTypeCount(gFacesModel, kVolSlotProperties) == 0) {
+            gModelSettings.applyzonecols = 1;
+        }
+
+        if (mainWindowExists()) applyLightingAllWindows();
+
+        for (int axis = 0; axis < 3; ++axis) {
+            gTickSettings.interval[axis] = getNiceInterval(gModelBounds.range[axis], 5);
+            gTickSettings.reference[axis] = 0.0;
+        }
+    }
+
+    if (gFirstSetup) gFirstSetup = false;
+
+    setSliceTarget(1, 0);
+    gPropertySet.refresh();
+}
