@@ -243,6 +243,16 @@ TEST(MessagesWithoutMenuPanel, GoOverTheMainModelWindowInWhite) {
   EXPECT_GE(left, 970 * w / 1280 - 1);
   EXPECT_LE(bottom, 939 * h / 1024 + 1);
   EXPECT_GE(top, 939 * h / 1024);
+  // A second message replaces the first: the area is cleared to the background first.
+  int firstWhite = white;
+  showMessageBox("x", 0);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  int secondWhite = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    if (rgba[i] == 255 && rgba[i + 1] == 255 && rgba[i + 2] == 255) ++secondWhite;
+  }
+  EXPECT_GT(secondWhite, 0);
+  EXPECT_LT(secondWhite * 5, firstWhite) << "the old message must be gone";
   gWindowLayout.menuShown = true;
   resetFonts(1);
   destroyAllWindows();

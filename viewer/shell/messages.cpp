@@ -352,9 +352,16 @@ void showMessageBox(const std::string& text, int flag) {
     if (gMenuMessageAreaClearer) gMenuMessageAreaClearer(1);
     makeWindowCurrent(gMainWindowId);
     beginPlainDrawing();
-    setColorRgb(255, 255, 255);
     previousFront = switchToFrontBuffer(gMainWindowId, 1);
     pushModelOverlay();
+    if (!gMenuMessageAreaClearer) {
+      // The area of the last message, cleared to the window's background.
+      GLfloat background[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+      glGetFloatv(GL_COLOR_CLEAR_VALUE, background);
+      glColor3f(background[0], background[1], background[2]);
+      fillRect(978, 868, 1272, 992);
+    }
+    setColorRgb(255, 255, 255);
   } else {
     makeWindowCurrent(kMenuWindowId);
     beginPlainDrawing();
