@@ -396,8 +396,9 @@ bool platformWaitMessage(int timeoutMs) {
             platformSleepMilliseconds(left);
             continue;
         }
-        if (left < 0) SDL_WaitEvent(nullptr);
-        else SDL_WaitEventTimeout(nullptr, left);
+        int waited = left < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, left);
+        // A wait that fails must not turn into a busy loop.
+        if (!waited && left < 0) platformSleepMilliseconds(10);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/window_internal.h"
@@ -107,6 +108,17 @@ bool platformInitialize() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         gLastError = std::string("video initialisation failed: ") + SDL_GetError();
+        gVideoState = -1;
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; the viewer would run
+    // unseen. Only an explicit SDL_VIDEODRIVER asks for them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || asked[0] == '\0')) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gLastError = "no display to open (DISPLAY is not set)";
         gVideoState = -1;
         return false;
     }
