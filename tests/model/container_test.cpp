@@ -170,6 +170,19 @@ TEST_F(ContainerFiles, MissingFileLogsUnableToOpen) {
     EXPECT_EQ(log, "Warning:Unable to open file " + path + "\n");
 }
 
+TEST_F(ContainerFiles, DirectoryIsRefused) {
+    std::string log;
+    EXPECT_EQ(open(dir_, 0, &log), nullptr);
+    EXPECT_FALSE(log.empty()) << "no warning for a directory";
+}
+
+TEST_F(ContainerFiles, WriteIntoMissingDirectoryFails) {
+    std::string path = dir_ + "/no/such/dir/out.faces";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ContainerOpen(nullptr, path.c_str(), "w", 1), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning:Unable to open file " + path + "\n");
+}
+
 TEST_F(ContainerFiles, WriteModeRoundTrips) {
     std::string path = dir_ + "/written.faces";
     Container* w = ContainerOpen(nullptr, path.c_str(), "wb", 0xFACE0003u);
