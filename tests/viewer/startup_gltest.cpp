@@ -1,5 +1,6 @@
 // Start-up under Xvfb: the steps in their order up to the file choice or the load, Esc
 // ending the program with status 0, and the 8-bit refusal of the real executable.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,9 +19,15 @@
 #include "platform/window.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/startup.h"
+#include "viewer/shell/versions.h"
 #include "viewer/shell/windows.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace {
+
+std::string getBuildDateForTest() { return getBuildDate(); }
 
 struct ExitCalled {
     int status;
@@ -78,7 +85,159 @@ std::string joined(const std::vector<std::string>& steps) {
     return text;
 }
 
+// What the black-box test needs of Xlib, loaded at run time (the tests do not link it):
+// find a top-level window by its title, read its position, ask it to close as a window
+// manager's close box does.
+class XClient {
+public:
+    XClient() {
+        library_ = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library_ == nullptr) return;
+        load(openDisplay_, "XOpenDisplay");
+        load(closeDisplay_, "XCloseDisplay");
+        load(queryTree_, "XQueryTree");
+        load(fetchName_, "XFetchName");
+        load(free_, "XFree");
+        load(internAtom_, "XInternAtom");
+        load(sendEvent_, "XSendEvent");
+        load(flush_, "XFlush");
+        load(translate_, "XTranslateCoordinates");
+        load(getGeometry_, "XGetGeometry");
+        if (openDisplay_ != nullptr) display_ = openDisplay_(nullptr);
+    }
+    ~XClient() {
+        if (display_ != nullptr) closeDisplay_(display_);
+        if (library_ != nullptr) dlclose(library_);
+    }
+    bool ready() const { return display_ != nullptr && getGeometry_ != nullptr; }
+
+    // The window whose title is exactly title, 0 when none.
+    Window find(const std::string& title) { return findUnder(DefaultRootWindow(display_), title); }
+
+    // Top-left corner of the window's inside on the screen and its size.
+    void geometry(Window window, int& x, int& y, unsigned& width, unsigned& height) {
+        Window root = 0, child = 0;
+        int relativeX = 0, relativeY = 0;
+        unsigned border = 0, depth = 0;
+        getGeometry_(display_, window, &root, &relativeX, &relativeY, &width, &height, &border, &depth);
+        translate_(display_, window, root, 0, 0, &x, &y, &child);
+    }
+
+    void askToClose(Window window) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = internAtom_(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(internAtom_(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sendEvent_(display_, window, False, NoEventMask, &event);
+        flush_(display_);
+    }
+
+private:
+    template <typename Function>
+    void load(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(dlsym(library_, name));
+    }
+
+    Window findUnder(Window parent, const std::string& title) {
+        Window root = 0, parentOut = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!queryTree_(display_, parent, &root, &parentOut, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            if (fetchName_(display_, children[i], &name) && name != nullptr) {
+                if (title == name) found = children[i];
+                free_(name);
+            }
+            if (found == 0) found = findUnder(children[i], title);
+        }
+        if (children != nullptr) free_(children);
+        return found;
+    }
+
+    void* library_ = nullptr;
+    Display* display_ = nullptr;
+    Display* (*openDisplay_)(const char*) = nullptr;
+    int (*closeDisplay_)(Display*) = nullptr;
+    Status (*queryTree_)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    Status (*fetchName_)(Display*, Window, char**) = nullptr;
+    int (*free_)(void*) = nullptr;
+    Atom (*internAtom_)(Display*, const char*, Bool) = nullptr;
+    Status (*sendEvent_)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*flush_)(Display*) = nullptr;
+    Bool (*translate_)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
+    Status (*getGeometry_)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*) = nullptr;
+};
+
+// Waits up to ms for the child to end: its status, or -2 when it still runs.
+int waitForExit(int child, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        int status = platformPollProcess(child);
+        if (status != -2) return status;
+        platformSleepMilliseconds(50);
+    }
+    return -2;
+}
+
 }  // namespace
+
+TEST(QuarryProgram, OpensItsWindowsAtTheirGeometryAndEndsWithZeroWhenAWindowCloses) {
+    XClient x;
+    if (!x.ready()) GTEST_SKIP() << "no X display or no Xlib";
+    char pattern[] = "/tmp/quarry_program_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string log = std::string(pattern) + "/quarry.log";
+    for (bool closeMenu : {true, false}) {
+        std::string label = "spine" + std::to_string(getpid()) + (closeMenu ? "m" : "w");
+        setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+        setenv("SV_MENUWIN_GEOM", "300x900+900+40", 1);
+        setenv("SV_LOGGING_FILE", log.c_str(), 1);
+        int child = platformStartProcess(QUARRY_BINARY, {"quarry", "-n", label});
+        unsetenv("SV_MODELWIN_GEOM");
+        unsetenv("SV_MENUWIN_GEOM");
+        unsetenv("SV_LOGGING_FILE");
+        ASSERT_GT(child, 0) << platformLastProcessError();
+        std::string menuTitle = "Viewer (" + label + ") menu";
+        Window menu = 0, model = 0;
+        for (int waited = 0; waited < 10000 && (menu == 0 || model == 0); waited += 100) {
+            platformSleepMilliseconds(100);
+            menu = x.find(menuTitle);
+            model = x.find("3D Ivevuz (" + label + "):  8.0, " + getBuildDateForTest());
+        }
+        if (menu == 0 || model == 0) platformTerminateProcess(child);
+        ASSERT_NE(menu, 0u) << "no window titled " << menuTitle;
+        ASSERT_NE(model, 0u) << "no main model window";
+        int left = 0, top = 0;
+        unsigned width = 0, height = 0;
+        x.geometry(model, left, top, width, height);
+        EXPECT_EQ(left, 10);
+        EXPECT_EQ(top, 20);
+        EXPECT_EQ(width, 800u);
+        EXPECT_EQ(height, 600u);
+        x.geometry(menu, left, top, width, height);
+        EXPECT_EQ(left, 900);
+        EXPECT_EQ(top, 40);
+        EXPECT_EQ(width, 300u);
+        EXPECT_EQ(height, 900u);
+
+        x.askToClose(closeMenu ? menu : model);
+        int status = waitForExit(child, 10000);
+        if (status == -2) platformTerminateProcess(child);
+        EXPECT_EQ(status, 0) << "closing the " << (closeMenu ? "menu" : "main model") << " window ends with 0";
+
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("GL_VENDOR = "), std::string::npos) << "the GL strings are logged";
+        EXPECT_NE(text.str().find("GL_RENDERER = "), std::string::npos);
+    }
+    std::remove(log.c_str());
+    rmdir(pattern);
+}
 
 TEST(StartupSequence, WithoutFilesOpensTheWindowsAndWaitsInTheFileChoice) {
     setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);

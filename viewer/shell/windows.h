@@ -277,6 +277,9 @@ void getMaxImageSize(int size[2], float aspect, int fit);
 
 // The mode windows are shown in (kept from the start).
 extern int gShowMode;
+// The menus are drawn double-buffered when the main model window was at the menu window's
+// creation.
+extern int gMenuDoubleBuffered;
 // The viewer label of -n ("" for none) for the titles.
 const char* getViewerLabel();
 

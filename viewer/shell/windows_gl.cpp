@@ -19,6 +19,7 @@
 #include "viewer/state/vue_reader.h"
 
 int gShowMode = 1;
+int gMenuDoubleBuffered = 1;
 CreationRectangle gMainWindowCreation;
 
 namespace {
@@ -241,7 +242,7 @@ void restoreScreenRect(int id, int x0, int y0, int x1, int y1, int width, int he
         bool modelWindow = isModelWindow(id);
         bool switched = false;
         if (modelWindow && getWindowRecord(id)->doubleBuffered && !isDrawingToFront()) switched = true;
-        if (id == kMenuWindowId && getWindowRecord(gMainWindowId)->doubleBuffered) switched = true;
+        if (id == kMenuWindowId && gMenuDoubleBuffered) switched = true;
         if (switched) setDrawBuffer(1);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
@@ -538,6 +539,7 @@ void createStereoModelWindow() {
 
 void createMenuWindow() {
     setMenuWindowGeometry();
+    gMenuDoubleBuffered = getWindowRecord(gMainWindowId)->doubleBuffered;
     PlatformWindowSpec spec;
     spec.title = menuWindowTitle();
     spec.x = gMenuWindowGeometry.x;
