@@ -7,6 +7,7 @@
 #include <random>
 
 #include "color/color_tables.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,7 @@ TEST(SceneColorTables, MakerFilesComeFromTheSvhomeEtcDirectory) {
     EXPECT_EQ((RgbColor{12, 34, 56}), gFeatureColorTable[0]);
     EXPECT_EQ((RgbColor{0, 0, 0}), gFeatureColorTable[1]) << "a maker file's missing entries are black";
     EXPECT_EQ((RgbColor{99, 189, 69}), gZoneColorTable[0]) << "kinds without a maker file keep the built-in table";
+    EXPECT_EQ((RgbColor{53, 3, 77}), gPropertySetState.colorTable[0]);
 
     if (old) {
         setenv("SVHOME", saved.c_str(), 1);

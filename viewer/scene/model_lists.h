@@ -10,6 +10,7 @@
 #include <string>
 
 #include "viewer/scene/model.h"
+#include "viewer/scene/scene_hooks.h"
 
 struct Face;
 class ModelGrid3d;

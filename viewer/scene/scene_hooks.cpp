@@ -2,6 +2,7 @@
 #include "viewer/scene/scene_hooks.h"
 
 #include "color/color_tables.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/versions.h"
@@ -21,4 +22,6 @@ void initSceneColorTables() {
     setColorFileVersion(kProgramVersion);
     setColorFileOpenLogger(logColorFileOpen);
     loadDefaultColorTables();
+    getDefaultPropertyColors(gPropertySetState.colorTable);
+    gPropertySetState.colorFile = "defaults";
 }

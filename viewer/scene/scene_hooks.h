@@ -85,6 +85,7 @@ extern SceneHooks gSceneHooks;
 
 // Connects the colour tables to the viewer: the installation's etc directory for the maker
 // default colour files, the program version for written colour files and the log file for
-// colour-file opens; then loads the default zone, Z, feature, time and uniform tables.
+// colour-file opens; then loads the default zone, Z, feature, time and uniform tables and
+// gives the faces model's property the default property colours.
 // Called once at start-up, after the log file is opened.
 void initSceneColorTables();
