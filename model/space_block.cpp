@@ -118,15 +118,16 @@ int SpaceProjWr(const Space* space, FILE* file) {
 
 namespace {
 
+// kind 0 writes the current form's body without a kind word.
 int writeBlock(const Space* space, FILE* file, int kind) {
     BlockWriter head(file);
-    head.word(kind);
+    if (kind != 0) head.word(kind);
     int geometry = SpaceGeomWr(space, file);
     int projection = SpaceProjWr(space, file);
     BlockWriter tail(file);
     tail.word(space->xyUnits);
     tail.word(space->zUnits);
-    if (kind == kSpaceBlockCurrent) {
+    if (kind != kSpaceBlockOld) {
         double datum = space->zDatum == HUGE_VAL ? 1e20 : space->zDatum;
         tail.reals(&datum, 1);
     }
@@ -139,10 +140,7 @@ int writeBlock(const Space* space, FILE* file, int kind) {
 int SpaceWr(const Space* space, FILE* file) { return writeBlock(space, file, kSpaceBlockCurrent); }
 int SpaceWrOld(const Space* space, FILE* file) { return writeBlock(space, file, kSpaceBlockOld); }
 
-int SpaceBodyWr(FILE* file, const Space* space) {
-    int whole = writeBlock(space, file, kSpaceBlockCurrent);
-    return whole < 0 ? -1 : whole - 4;
-}
+int SpaceBodyWr(FILE* file, const Space* space) { return writeBlock(space, file, 0); }
 
 // ---------------------------------------------------------------------------------------
 // Readers

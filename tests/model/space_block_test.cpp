@@ -107,6 +107,16 @@ TEST(SpaceBlock, RoundTripsEveryGeometry) {
         EXPECT_EQ(static_cast<size_t>(reported), sample.size) << sample.name;
         EXPECT_EQ(bytes.size(), sample.size) << sample.name;
         EXPECT_EQ(SpaceWr(&sample.space, nullptr), reported) << sample.name << ": counting differs from writing";
+        // The body alone is the block without its kind word, and reads back through SpaceRdBody.
+        FILE* bodyFile = std::tmpfile();
+        ASSERT_NE(bodyFile, nullptr);
+        EXPECT_EQ(SpaceBodyWr(bodyFile, &sample.space), reported - 4) << sample.name;
+        EXPECT_EQ(std::ftell(bodyFile), reported - 4) << sample.name;
+        std::rewind(bodyFile);
+        Space body;
+        EXPECT_EQ(SpaceRdBody(bodyFile, &body), kSpaceRdOk) << sample.name;
+        std::fclose(bodyFile);
+        expectSameSpace(body, sample.space, sample.name);
         EXPECT_EQ(SpaceGeomCode(&sample.space), sample.code) << sample.name;
         EXPECT_EQ(bytes, tools::spaceBlockBytes(sample.space, 2)) << sample.name << ": tools writer differs";
         FILE* file = fileWith(bytes);
