@@ -91,6 +91,20 @@ void deselectEntry(FileCycle* entry) {
     toggleFileInCycle(directory.c_str(), modelFile.c_str());
 }
 
+// The pending messages of a failed load, kept across the load of the fallback (whose own
+// prompt lines would otherwise replace them) and shown after it.
+struct PendingMessages {
+    MessageSlot slots[3];
+    PendingMessages() {
+        for (int i = 0; i < 3; ++i) slots[i] = gMessageSlots[i];
+    }
+    void restore() const {
+        for (int i = 0; i < 3; ++i) {
+            if (slots[i].filled) gMessageSlots[i] = slots[i];
+        }
+    }
+};
+
 void offerToSaveEdits() {
     if (countEditedDataSets() <= 0) return;
     beep();
@@ -324,7 +338,11 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
         FileCycle* failed = gFileCycle;
         if (fallback == failed) fallback = nullptr;
         deselectEntry(failed);
-        if (fallback == nullptr) return;
+        if (fallback == nullptr) {
+            postMessage(0, nullptr, 0);
+            return;
+        }
+        PendingMessages failure;
         gFileCycle = fallback;
         int fallbackError = 0;
         loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &fallbackError);
@@ -335,6 +353,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
         resetViewState(0);
         setupModelRanges(1, 0);
         redrawModelWindows(-1);
+        failure.restore();
         if (hasPendingMessage()) postMessage(0, nullptr, 0);
         return;
     }
@@ -442,7 +461,15 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
     if (error) {
         if (fallback == next) fallback = nullptr;
         deselectEntry(next);
-        if (fallback == nullptr || !reloadPrevious(fallback, kept)) closeCurrentWindow();
+        PendingMessages failure;
+        if (fallback == nullptr || !reloadPrevious(fallback, kept)) {
+            closeCurrentWindow();
+            return;
+        }
+        setupModelRanges(0, 0);
+        redrawModelWindows(-1);
+        failure.restore();
+        if (hasPendingMessage()) postMessage(0, nullptr, 0);
         return;
     }
 

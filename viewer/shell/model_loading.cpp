@@ -35,8 +35,8 @@ std::string baseName(const char* path) { return getBaseName(std::string(path != 
 
 // A kind of file whose reader is not part of the viewer yet: refused with a message that
 // names the file and says why.
-void refuseUnsupported(const char* path, const char* kind) {
-    std::string text = "Error: " + baseName(path) + "~is a " + kind + ". " + kind + "s~cannot be shown yet.";
+void refuseUnsupported(const char* path, const char* kinds) {
+    std::string text = "Error: " + baseName(path) + "~cannot be shown:~" + kinds + "~are not supported yet.";
     postMessage(1, text.c_str(), 3);
 }
 
@@ -90,7 +90,7 @@ bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, s
 
 bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll) {
     if (gSceneHooks.loadDataFile == nullptr) {
-        refuseUnsupported(path.c_str(), "data file");
+        refuseUnsupported(path.c_str(), "data files");
         return false;
     }
     int vueStatus = 0;
@@ -149,10 +149,10 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
     bool loaded = false;
     switch (primaryType) {
     case 1:
-        refuseUnsupported(path.c_str(), "2D grid");
+        refuseUnsupported(path.c_str(), "2D grids");
         break;
     case 6:
-        refuseUnsupported(path.c_str(), "3D grid");
+        refuseUnsupported(path.c_str(), "3D grids");
         break;
     case 38:
         loaded = loadFacesPrimary(path, flags, &title1, &title2);
@@ -216,7 +216,7 @@ int loadSecondaryData(const std::string& path, int show) {
     if (status != kDataFileAdded || file == nullptr) {
         if (status == kDataFileNotAdded) {
             if (!message.empty()) postMessage(1, message.c_str(), 3);
-            else if (gSceneHooks.loadDataFile == nullptr) refuseUnsupported(path.c_str(), "data file");
+            else if (gSceneHooks.loadDataFile == nullptr) refuseUnsupported(path.c_str(), "data files");
         }
         return status == kDataFileAdded ? kSecondaryRefused : status;
     }
@@ -240,13 +240,13 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     const std::string& file = *expanded;
     switch (fileType) {
     case 6:
-        refuseUnsupported(file.c_str(), "3D grid");
+        refuseUnsupported(file.c_str(), "3D grids");
         return kSecondaryRefused;
     case 14:
-        refuseUnsupported(file.c_str(), "annotation file");
+        refuseUnsupported(file.c_str(), "annotation files");
         return kSecondaryRefused;
     case 19:
-        refuseUnsupported(file.c_str(), "well display file");
+        refuseUnsupported(file.c_str(), "well display files");
         return kSecondaryRefused;
     case 25:
     case 69:
@@ -255,14 +255,14 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     case 68:
     case 73:
     case 103:
-        refuseUnsupported(file.c_str(), "polygon file");
+        refuseUnsupported(file.c_str(), "polygon files");
         return kSecondaryRefused;
     case 79:
-        refuseUnsupported(file.c_str(), "screen annotation file");
+        refuseUnsupported(file.c_str(), "screen annotation files");
         return kSecondaryRefused;
     case 96:
     case 101:
-        refuseUnsupported(file.c_str(), "fault file");
+        refuseUnsupported(file.c_str(), "fault files");
         return kSecondaryRefused;
     default:
         return kSecondaryRefused;

@@ -1,0 +1,263 @@
+// The faces-file slicer with a stand-in sv_slice on PATH: the argument vector, the unique
+// output file, success only from exit status 0 with a readable output, the load-time
+// question, and unsliced files loaded through the slicer.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "loading_support.h"
+#include "model/faces.h"
+#include "platform/process.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/vue_reader.h"
+
+using namespace loading_test;
+
+namespace {
+
+// The stand-in: records its arguments one a line, then by SLICER_MODE copies the prepared
+// sliced file to its -o path ("copy"), does so and fails ("fail"), or writes nothing.
+const char* const kStandIn =
+    "#!/bin/sh\n"
+    "printf '%s\\n' \"$@\" > \"$SLICER_ARGS\"\n"
+    "out=\n"
+    "while [ $# -gt 0 ]; do\n"
+    "  if [ \"$1\" = -o ]; then out=\"$2\"; shift; fi\n"
+    "  shift\n"
+    "done\n"
+    "case \"$SLICER_MODE\" in\n"
+    "  copy) cp \"$SLICED_SOURCE\" \"$out\" ;;\n"
+    "  fail) cp \"$SLICED_SOURCE\" \"$out\"; exit 3 ;;\n"
+    "esac\n"
+    "exit 0\n";
+
+std::string gAnswer;
+int gAnswerGiven = 1;
+std::string gQuestion;
+
+int scriptedAnswer(const std::string& question, std::string* answer) {
+    gQuestion = question;
+    *answer = gAnswer;
+    return gAnswerGiven;
+}
+
+}  // namespace
+
+class SlicerTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "sv_slice") << kStandIn;
+        chmod((dir_ / "bin" / "sv_slice").c_str(), 0755);
+        setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+        setenv("SLICER_ARGS", (dir_ / "args.txt").c_str(), 1);
+        setenv("SLICER_MODE", "copy", 1);
+        setenv("SLICED_SOURCE", writeFaces("prepared.faces", FacesFileDescription()).c_str(), 1);
+        unsetenv("SV_DISABLE_SLICE");
+        FacesFileDescription unsliced;
+        unsliced.sliced = false;
+        rawPath_ = writeFaces("raw model \"one\".faces", unsliced);
+        gDisplaySettings.chairmode = 0;
+    }
+    void TearDown() override {
+        unsetenv("SLICER_ARGS");
+        unsetenv("SLICER_MODE");
+        unsetenv("SLICED_SOURCE");
+        gDisplaySettings.chairmode = 0;
+        LoadingTest::TearDown();
+    }
+
+    std::vector<std::string> arguments() const {
+        std::vector<std::string> lines;
+        std::istringstream in(readText(dir_ / "args.txt"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::string rawPath_;
+};
+
+TEST_F(SlicerTest, FullRangeRunGivesEachPathAsOneArgumentAndAUniqueOutput) {
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 1);
+    EXPECT_EQ(status, kSliceDone);
+    std::string output = slicerOutputPath();
+    std::vector<std::string> expected = {"-i", rawPath_, "-o", output, "-x", "-1.0,1.0",
+                                         "-y", "-1.0,1.0", "-z", "-1.0,1.0"};
+    EXPECT_EQ(arguments(), expected);
+    EXPECT_EQ(fs::path(output).parent_path(), dir_ / "tmp") << "the output lies in the temporary directory";
+    std::string name = fs::path(output).filename().string();
+    std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
+    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+    EXPECT_EQ(name.size(), prefix.size() + 6 + 6) << name << ": six unique characters and \".faces\"";
+    EXPECT_EQ(readText(output), readText(dir_ / "prepared.faces"));
+    EXPECT_NE(logText().find("sv_slice -i " + rawPath_), std::string::npos) << "the command is logged";
+    removeSlicerOutput();
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(SlicerTest, FailedRunsRemoveTheirOutput) {
+    struct Case {
+        const char* mode;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"fail", "Error: sv_slice failed~with exit status 3."},
+        {"empty", "\""},
+    };
+    for (const Case& c : cases) {
+        setenv("SLICER_MODE", c.mode, 1);
+        clearMessages();
+        int status = -1;
+        EXPECT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 0) << c.mode;
+        EXPECT_EQ(status, kSliceFailed) << c.mode;
+        EXPECT_EQ(slot(3).rfind(c.messageStart, 0), 0u) << c.mode << ": got " << slot(3);
+        EXPECT_EQ(slicerOutputPath(), "") << c.mode;
+        EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << c.mode << ": the partial output is removed";
+    }
+}
+
+TEST_F(SlicerTest, MissingProgramIsReportedSilently) {
+    setenv("PATH", "/nonexistent", 1);
+    clearMessages();
+    int status = -1;
+    EXPECT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 0);
+    EXPECT_EQ(status, kSlicerNotFound);
+    EXPECT_EQ(slot(3), "");
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+TEST_F(SlicerTest, PlanesAreNormalisedAndClamped) {
+    setModelExtents(0, 0, 0, 100, 200, 50);
+    // x at the bounds, y inside, z beyond both bounds.
+    gGridCut.lower[0] = -50;
+    gGridCut.upper[0] = 50;
+    gGridCut.lower[1] = -50;
+    gGridCut.upper[1] = 50;
+    gGridCut.lower[2] = -80;
+    gGridCut.upper[2] = 80;
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
+    std::vector<std::string> args = arguments();
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[5], "-1.000000,1.000000");
+    EXPECT_EQ(args[7], "-0.500000,0.500000");
+    EXPECT_EQ(args[9], "-1.000000,1.000000");
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(gGridCut.nodeCount[axis], 2);
+        EXPECT_EQ(gGridCut.upperIndex[axis], 2);
+    }
+}
+
+TEST_F(SlicerTest, ChairPlanesGiveThreeValuesAndChairIndices) {
+    gDisplaySettings.chairmode = 1;
+    setModelExtents(0, 0, 0, 100, 100, 100);
+    for (int axis = 0; axis < 3; ++axis) {
+        gGridCut.lower[axis] = -50;
+        gGridCut.upper[axis] = 50;
+    }
+    gGridCut.chair[0] = -50;  // at the minimum
+    gGridCut.chair[1] = 0;
+    gGridCut.chair[2] = 50;  // at the maximum
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
+    std::vector<std::string> args = arguments();
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[5], "-1.000000,-1.000000,1.000000");
+    EXPECT_EQ(args[7], "-1.000000,0.000000,1.000000");
+    EXPECT_EQ(gGridCut.chairIndex[0], 1);
+    EXPECT_EQ(gGridCut.chairIndex[1], 2);
+    EXPECT_EQ(gGridCut.chairIndex[2], 3);
+    EXPECT_EQ(gGridCut.upperIndex[0], 3);
+}
+
+TEST_F(SlicerTest, FailureQuestionKeepsOrDropsTheModel) {
+    struct Case {
+        int status;
+        const char* answer;
+        int given;
+        int loadFailed;
+        const char* questionStart;
+    };
+    const Case cases[] = {
+        {kSliceFailed, "y", 1, 0, "Error: Unsliced faces file~failed to slice."},
+        {kSliceFailed, "yes", 1, 0, "Error: Unsliced faces file~failed to slice."},
+        {kSliceFailed, "", 0, 1, "Error: Unsliced faces file~failed to slice."},
+        {kSliceFailed, "no", 1, 1, "Error: Unsliced faces file~failed to slice."},
+        {kSliceOutputNotWritable, "ok", 1, 0, "Error: Directory has no~write permission."},
+        {kSliceOutputNotWritable, "n", 1, 1, "Error: Directory has no~write permission."},
+    };
+    setSliceAnswerSource(scriptedAnswer);
+    for (const Case& c : cases) {
+        int status = -1;
+        readFacesFile(rawPath_.c_str(), &gFacesModel, &gFacesContainer, &status);
+        ASSERT_EQ(status, 0);
+        gSliceState = FacesSliceState();
+        gSliceState.unslicedSource = rawPath_;
+        gAnswer = c.answer;
+        gAnswerGiven = c.given;
+        gQuestion.clear();
+        int loadFailed = -1;
+        confirmSliceFailure(c.status, &loadFailed);
+        std::string what = std::string("answer \"") + c.answer + "\"";
+        EXPECT_EQ(loadFailed, c.loadFailed) << what;
+        EXPECT_EQ(gQuestion.rfind(c.questionStart, 0), 0u) << what << ": asked " << gQuestion;
+        EXPECT_NE(gQuestion.find("Proceed anyway? (y/n) >"), std::string::npos) << what;
+        if (c.loadFailed) {
+            EXPECT_EQ(gFacesModel, nullptr) << what;
+            EXPECT_EQ(gFacesContainer, nullptr) << what;
+            EXPECT_EQ(gSliceState.unslicedSource, "") << what;
+        } else {
+            EXPECT_NE(gFacesModel, nullptr) << what;
+            EXPECT_EQ(gSliceState.settled, 1) << what << ": arbitrary slicing on";
+        }
+    }
+    gQuestion.clear();
+    clearMessages();
+    int loadFailed = -1;
+    confirmSliceFailure(kSlicerNotFound, &loadFailed);
+    EXPECT_EQ(loadFailed, 1);
+    EXPECT_EQ(gQuestion, "") << "a missing slicer asks nothing";
+}
+
+TEST_F(SlicerTest, UnslicedFileLoadsThroughTheSlicer) {
+    int error = -1;
+    std::string name = fs::path(rawPath_).filename().string();
+    ASSERT_EQ(loadModelFile(name.c_str(), 1, &error), 1);
+    ASSERT_NE(gFacesModel, nullptr);
+    EXPECT_EQ(gFacesModel->flags & kFaceHeaderBit1, 0u) << "the sliced copy is the model";
+    EXPECT_EQ(gSliceState.unslicedSource, name);
+    EXPECT_EQ(gSliceState.settled, 1);
+    std::string output = slicerOutputPath();
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_NE(logText().find("Reading " + fs::path(output).filename().string() + "..."), std::string::npos);
+    freeFacesModel();
+    EXPECT_EQ(gFacesModel, nullptr);
+    EXPECT_FALSE(fs::exists(output)) << "freeing the model removes the sliced copy";
+}
+
+TEST_F(SlicerTest, FailedSliceAtLoadAsksAndFollowsTheAnswer) {
+    setenv("SLICER_MODE", "fail", 1);
+    setSliceAnswerSource(scriptedAnswer);
+    std::string name = fs::path(rawPath_).filename().string();
+
+    gAnswer = "";
+    gAnswerGiven = 0;
+    int error = -1;
+    EXPECT_EQ(loadModelFile(name.c_str(), 1, &error), 0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(gFacesModel, nullptr);
+
+    removeUnslicedCopies();
+    gAnswer = "y";
+    gAnswerGiven = 1;
+    error = -1;
+    EXPECT_EQ(loadModelFile(name.c_str(), 1, &error), 1);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(gFacesModel, nullptr);
+    EXPECT_NE(gFacesModel->flags & kFaceHeaderBit1, 0u) << "the unsliced model is kept";
+    EXPECT_EQ(gSliceState.settled, 1);
+}
