@@ -1,9 +1,12 @@
 // The range box, vector routines and interpolation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "viewer/scene/range_box.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/scene/vectors.h"
 
 namespace {
@@ -166,4 +169,42 @@ TEST(Vectors, PropertyRangeRecordCopies) {
     EXPECT_DOUBLE_EQ(9.5, c.upperValue);
     EXPECT_EQ(&c, c.next);
     EXPECT_EQ(&c, c.previous);
+}
+
+TEST(RangeBox, SceneStateFeedsTheRangeBox) {
+    const ModelBounds savedBounds = gModelBounds;
+    const GridCutState savedCut = gGridCut;
+    const DataCutRanges savedRanges = gDataCutRanges;
+    const double centre[3] = {100, 200, 300}, range[3] = {40, 20, 10};
+    for (int a = 0; a < 3; ++a) {
+        gModelBounds.center[a] = centre[a];
+        gModelBounds.range[a] = range[a];
+        gModelBounds.maximum[a] = centre[a] + range[a] / 2;
+        gGridCut.lower[a] = -5;
+        gGridCut.upper[a] = 5;
+        gDataCutRanges.lower[a] = centre[a] - range[a] / 2;
+        gDataCutRanges.upper[a] = centre[a] + range[a] / 2;
+        gDataCutRanges.range[a] = range[a];
+    }
+    gDataClipSettings = DataClipSettings{};
+    resetDataClipDistances();
+    EXPECT_DOUBLE_EQ(40, gDataClipSettings.xyDistance);
+    EXPECT_DOUBLE_EQ(10, gDataClipSettings.zDistance);
+    updateRangeBox();
+    if (!gFileCycle || gFileCycle->primaryType() != 25) {
+        EXPECT_DOUBLE_EQ(80, gRangeBox.lower[0]) << "held to the slicing limit";
+        EXPECT_DOUBLE_EQ(210, gRangeBox.upper[1]);
+        EXPECT_DOUBLE_EQ(295, gRangeBox.lower[2]);
+    }
+    gDataClipSettings.xyDistance = 3;
+    updateRangeBox();
+    if (!gFileCycle || gFileCycle->primaryType() != 25) {
+        EXPECT_DOUBLE_EQ(92, gRangeBox.lower[0]) << "cut -5 less the distance 3";
+        EXPECT_DOUBLE_EQ(208, gRangeBox.upper[1]);
+    }
+    gDataClipSettings = DataClipSettings{};
+    gModelBounds = savedBounds;
+    gGridCut = savedCut;
+    gDataCutRanges = savedRanges;
+    updateRangeBox();
 }

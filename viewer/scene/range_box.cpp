@@ -4,9 +4,12 @@
 #include <algorithm>
 
 #include "model/space.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
 
 RangeBox gRangeBox;
+DataClipSettings gDataClipSettings;
 
 namespace {
 
@@ -21,6 +24,28 @@ bool isAxisAligned(const Space* space) { return !space || space->frameKind == kF
 }  // namespace
 
 void setRangeBoxInputProvider(void (*provider)(RangeBoxInputs& inputs)) { gProvider = provider; }
+
+void resetDataClipDistances() {
+    gDataClipSettings.xyDistance = std::max(gModelBounds.range[0], gModelBounds.range[1]);
+    gDataClipSettings.zDistance = gModelBounds.range[2];
+}
+
+void gatherRangeBoxInputs(RangeBoxInputs& in) {
+    for (int axis = 0; axis < 3; ++axis) {
+        in.centre[axis] = gModelBounds.center[axis];
+        in.lowerCut[axis] = gGridCut.lower[axis];
+        in.upperCut[axis] = gGridCut.upper[axis];
+        in.sliceLower[axis] = gDataCutRanges.lower[axis] - gModelBounds.center[axis];
+        in.sliceUpper[axis] = gDataCutRanges.upper[axis] - gModelBounds.center[axis];
+        in.sliceRange[axis] = gDataCutRanges.range[axis];
+        in.modelRange[axis] = gModelBounds.range[axis];
+    }
+    in.modelMaxZ = gModelBounds.maximum[2];
+    in.clipDistanceXY = gDataClipSettings.xyDistance;
+    in.clipDistanceZ = gDataClipSettings.zDistance;
+    in.dataPointClip = gDataClipSettings.dataPointClip;
+    in.entryPrimaryType = gFileCycle ? gFileCycle->primaryType() : 0;
+}
 
 void computeRangeBox(const RangeBoxInputs& in, const Space* primary) {
     gInputs = in;
@@ -46,9 +71,12 @@ void computeRangeBox(const RangeBoxInputs& in, const Space* primary) {
 
 const Space* updateRangeBox() {
     const Space* primary = gModelTransform.space();
-    if (!gProvider) return primary;
     RangeBoxInputs inputs;
-    gProvider(inputs);
+    if (gProvider) {
+        gProvider(inputs);
+    } else {
+        gatherRangeBoxInputs(inputs);
+    }
     computeRangeBox(inputs, primary);
     return primary;
 }

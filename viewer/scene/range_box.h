@@ -33,11 +33,24 @@ struct RangeBox {
 
 extern RangeBox gRangeBox;
 
-// Installed by the owner of the view parameters: fills the inputs from the scene's state.
-void setRangeBoxInputProvider(void (*provider)(RangeBoxInputs& inputs));
+// Clipping of data points around the cut box ("xyclipdist", "zclipdist", "datapointclip"),
+// changed by the POST DATA menu and vue files.
+struct DataClipSettings {
+    double xyDistance = 0;
+    double zDistance = 0;
+    int dataPointClip = 0;
+};
+extern DataClipSettings gDataClipSettings;
+// The model set-up's clipping distances: the larger of the X and Y ranges, and the Z range.
+void resetDataClipDistances();
 
-// Recomputes the range box from the provider's inputs (nothing without a provider).
-// Returns the primary model's space, or null.
+// Replaces where the inputs come from (tests); null restores the scene's own state
+// (gModelBounds, gGridCut, gDataCutRanges, gDataClipSettings, the file cycle's entry).
+void setRangeBoxInputProvider(void (*provider)(RangeBoxInputs& inputs));
+// The inputs from the scene's own state.
+void gatherRangeBoxInputs(RangeBoxInputs& inputs);
+
+// Recomputes the range box. Returns the primary model's space, or null.
 const Space* updateRangeBox();
 // The same from given inputs and a given primary space (may be null).
 void computeRangeBox(const RangeBoxInputs& inputs, const Space* primary);
