@@ -1,0 +1,131 @@
+// Black-box runs of quarry with faces files: the log records the file opened and the
+// reading message; a file the reader refuses gives its warning and the read-error lines and
+// the program stays up (it waits in the file choice). The program has no way yet to be
+// told to end from outside, so each run is ended with a termination request once the test
+// has seen what it waits for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "tools/lib/faces_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+class CliFacesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarry_cli_faces_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = fs::canonical(pattern);
+    }
+    void TearDown() override {
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+        std::error_code error;
+        fs::remove_all(dir_, error);
+    }
+
+    void writeFaces(const std::string& name, const FacesFileDescription& description) {
+        std::string error;
+        ASSERT_TRUE(writeFacesFile((dir_ / name).string(), description, nullptr, &error)) << error;
+    }
+
+    // Starts quarry in the test directory with the log file, the extra environment settings
+    // ("NAME=value ...", quoted) and the arguments.
+    void start(const std::string& arguments, const std::string& environment = "") {
+        std::string command = "cd " + quoted(dir_.string()) +
+                              " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 SV_LOGGING_FILE=" +
+                              quoted((dir_ / "log.txt").string()) + " " + environment + " " + quoted(QUARRY_BINARY) +
+                              " " + arguments +
+                              " >out.txt 2>err.txt </dev/null";
+        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
+        ASSERT_GT(pid_, 0) << platformLastProcessError();
+    }
+
+    // Waits (up to 30 s) until the log holds every text; false when the program ended or the
+    // time ran out first.
+    bool waitForLog(const std::vector<std::string>& texts) {
+        for (int round = 0; round < 600; ++round) {
+            std::string log = readAll(dir_ / "log.txt");
+            bool all = true;
+            for (const std::string& text : texts) all = all && log.find(text) != std::string::npos;
+            if (all) return true;
+            if (platformPollProcess(pid_) != -2) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // True when the program is still running a moment later.
+    bool staysUp() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return platformPollProcess(pid_) == -2;
+    }
+
+    fs::path dir_;
+    int pid_ = -1;
+};
+
+}  // namespace
+
+TEST_F(CliFacesTest, LogsTheFileOpenedAndTheReadingMessage) {
+    writeFaces("model.faces", FacesFileDescription());
+    start("model.faces");
+    EXPECT_TRUE(waitForLog({"fopen(\"model.faces\", \"rb\")", "Reading model.faces..."}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp()) << "err: " << readAll(dir_ / "err.txt");
+    EXPECT_EQ(readAll(dir_ / "log.txt").find("Read error"), std::string::npos);
+}
+
+TEST_F(CliFacesTest, VersionThreeFileIsRefusedAndTheProgramStaysUp) {
+    FacesFileDescription description;
+    description.defect = FacesDefect::Version3;
+    writeFaces("old.faces", description);
+    start("old.faces");
+    EXPECT_TRUE(waitForLog({"Reading old.faces...", "Error: Read error occurred\nin old.faces.\nDeselecting file from list."}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp()) << "err: " << readAll(dir_ / "err.txt");
+    EXPECT_NE(readAll(dir_ / "err.txt").find("Warning:Unable to read faces file. Version unsupported."), std::string::npos)
+        << "err: " << readAll(dir_ / "err.txt");
+}
+
+TEST_F(CliFacesTest, UnslicedFileIsSlicedByTheProgramOnPath) {
+    fs::create_directories(dir_ / "bin");
+    writeFaces("prepared.faces", FacesFileDescription());
+    std::ofstream(dir_ / "bin" / "sv_slice")
+        << "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && cp " << quoted((dir_ / "prepared.faces").string())
+        << " \"$2\"; shift; done\nexit 0\n";
+    fs::permissions(dir_ / "bin" / "sv_slice", fs::perms::owner_all);
+    FacesFileDescription raw;
+    raw.sliced = false;
+    writeFaces("raw.faces", raw);
+    start("raw.faces", "PATH=" + quoted((dir_ / "bin").string() + ":/usr/bin:/bin") + " SV_TMPDIR=" +
+                           quoted(dir_.string()));
+    EXPECT_TRUE(waitForLog({"Reading raw.faces...", "sv_slice -i raw.faces -o ", "Reading tmp_slice_"}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+}
