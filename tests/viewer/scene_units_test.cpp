@@ -7,6 +7,7 @@
 
 #include "model/space.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/shell/model_transform.h"
 
 namespace {
 
@@ -127,4 +128,48 @@ TEST(SceneUnits, MultiplesInRange) {
     EXPECT_TRUE(values.empty());
     listMultiplesInRange(0, 0, 1, 9, values, count);
     EXPECT_EQ(0, count);
+}
+
+namespace {
+std::vector<int> gPopupKeys;
+int gPopupCalls = 0;
+int scriptedPopup(const char*, const std::vector<UnitChoice>& rows, int, int) {
+    ++gPopupCalls;
+    EXPECT_EQ(10u, rows.size());
+    if (gPopupKeys.empty()) return -100;
+    int key = gPopupKeys.front();
+    gPopupKeys.erase(gPopupKeys.begin());
+    return key;
+}
+}  // namespace
+
+TEST(SceneUnits, ChoosingUnitsAsksUntilAUnitIsChosenAndKeepsTheDepthBit) {
+    const Space* held = gModelTransform.space();
+    Space saved{};
+    if (held) saved = *held;
+    Space space;
+    SpaceReset(&space);
+    SpaceSetBox(&space, 0, 10, 0, 10, 0, 5, false);
+    space.xyUnits = -1;
+    space.zUnits = -1;
+    gModelTransform.setup(&space);
+    setUnitPopupRunner(scriptedPopup);
+
+    gPopupCalls = 0;
+    gPopupKeys = {-100, -101, 8};
+    EXPECT_EQ(8, chooseXyUnits(100, 100));
+    EXPECT_EQ(3, gPopupCalls) << "a click outside and the end of the selection ask again";
+    EXPECT_EQ(8, gModelTransform.space()->xyUnits);
+
+    Space depth = *gModelTransform.space();
+    depth.zUnits = 2 | 0x1000;
+    gModelTransform.setup(&depth);
+    gPopupKeys = {8};
+    EXPECT_EQ(8 | 0x1000, chooseZUnits(0, 0));
+    EXPECT_EQ(8 | 0x1000, gModelTransform.space()->zUnits);
+    EXPECT_DOUBLE_EQ(1.0, getXyToZUnitRatio());
+
+    setUnitPopupRunner(nullptr);
+    EXPECT_EQ(-1, chooseXyUnits(0, 0)) << "no pop-up, no choice";
+    if (held) gModelTransform.setup(&saved);
 }
