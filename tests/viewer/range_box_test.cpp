@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/space.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/scene/vectors.h"
 
@@ -207,4 +209,41 @@ TEST(RangeBox, SceneStateFeedsTheRangeBox) {
     gGridCut = savedCut;
     gDataCutRanges = savedRanges;
     updateRangeBox();
+}
+
+TEST(RangeBox, RotatedPrimaryTestsInUnitCoordinates) {
+    const Space* held = gModelTransform.space();
+    Space saved{};
+    if (held) saved = *held;
+    Space rotated;
+    SpaceReset(&rotated);
+    SpaceSetRotated3d(&rotated, 1000, 2000, 0, 100, 50, 10, 0.5, false);
+    ASSERT_EQ(kFrameRotated, rotated.frameKind);
+    ASSERT_TRUE(gModelTransform.setup(&rotated));
+
+    // The cut box is the whole slicing range, so the unit box is the unit cube.
+    RangeBoxInputs in;
+    for (int a = 0; a < 3; ++a) {
+        in.centre[a] = 0;
+        in.sliceLower[a] = -1;
+        in.sliceUpper[a] = 1;
+        in.sliceRange[a] = 2;
+        in.lowerCut[a] = -1;
+        in.upperCut[a] = 1;
+    }
+    in.entryPrimaryType = 38;
+    in.dataPointClip = 1;  // not consulted for rotated spaces
+    computeRangeBox(in, &rotated);
+    EXPECT_DOUBLE_EQ(0, gRangeBox.unitLower[0]);
+    EXPECT_DOUBLE_EQ(1, gRangeBox.unitUpper[2]);
+
+    double x[2] = {0.5, 1.5}, y[2] = {0.5, 0.5}, z[2] = {0.5, 0.5};
+    gModelTransform.mapDepth(x, y, z, 2);  // unit to world
+    EXPECT_EQ(1, isPointInRangeBox(x[0], y[0], z[0]));
+    EXPECT_EQ(0, isPointInRangeBox(x[1], y[1], z[1]));
+    EXPECT_EQ(1, isPointInModelBox(x[0], y[0], z[0]));
+    EXPECT_EQ(0, isPointInModelBox(x[1], y[1], z[1]));
+
+    if (held) gModelTransform.setup(&saved);
+    computeRangeBox(RangeBoxInputs{}, nullptr);
 }
