@@ -34,3 +34,17 @@ void digitizeAtCursor() {}
 int handleOverlayPress(int, int) { return 0; }
 
 int dragOverlayAt(int, int, int, int) { return 0; }
+
+void resetColors(int) {}
+
+void resetCursor3d(int) {}
+
+void resetDrapedImages(int) {}
+
+void resetWellPositioning(int) {}
+
+void setDefaultColorKey(int) {}
+
+void resetZoneColors() {}
+
+int isColorKindAvailable(int) { return 1; }

@@ -38,3 +38,18 @@ void digitizeAtCursor();
 // was under the point.
 int handleOverlayPress(int x, int y);
 int dragOverlayAt(int windowId, int x, int y, int button);
+
+// Resets after a load or a reset command (flag as the callers pass it): colour keys,
+// palettes and each model's colour mode; the 3D cursor; the draped and planar images; the
+// well-positioning settings; the colour-key type chosen by the kind of the current file.
+// Nothing to reset yet: none of these exist so far.
+void resetColors(int flag);
+void resetCursor3d(int flag);
+void resetDrapedImages(int flag);
+void resetWellPositioning(int flag);
+void setDefaultColorKey(int flag);
+// The faces model's property colours spread over its levels again; nothing yet (the
+// property colours keep the table they have).
+void resetZoneColors();
+// Whether colour kind 0..5 applies to the loaded models; 1 until the colour keys exist.
+int isColorKindAvailable(int kind);

@@ -3,6 +3,7 @@
 
 #include "data/strings.h"
 #include "model/faces.h"
+#include "viewer/commands/commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/gl_draw.h"
@@ -92,6 +93,7 @@ void setupModelRanges(int reset, int full) {
                      gModelBounds.minimum[1] + gModelBounds.range[1] * 0.5,
                      gModelBounds.minimum[2] + gModelBounds.range[2] * 0.5, 1, -1);
         setZoom(defaultResetZoom(), -1);
+        setDefaultColorKey(0);
         gModelSettings.xyclipdist =
             gModelBounds.range[0] > gModelBounds.range[1] ? gModelBounds.range[0] : gModelBounds.range[1];
         gModelSettings.zclipdist = gModelBounds.range[2];
@@ -114,6 +116,7 @@ void setupModelRanges(int reset, int full) {
             if (getWindowHandle(id) != nullptr) setBackgroundColor(id, 0, 0, 0);
         }
 
+        resetColors(0);
         // Zone colours apply by themselves to a faces model without zone or property legends.
         gModelSettings.applyzonecols = 0;
         if (gFacesModel != nullptr && !gPrimaryIsGrid2d && FaceSetVolTypeCount(gFacesModel, kVolSlotZones) == 0 &&
@@ -127,6 +130,9 @@ void setupModelRanges(int reset, int full) {
             gTickSettings.interval[axis] = getNiceInterval(gModelBounds.range[axis], 5);
             gTickSettings.reference[axis] = 0.0;
         }
+        resetDrapedImages(0);
+        resetWellPositioning(0);
+        resetCursor3d(0);
     }
 
     if (gFirstSetup) gFirstSetup = false;
