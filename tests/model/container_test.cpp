@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,33 @@ TEST_F(ContainerFiles, EveryTruncationIsRefusedOrReadable) {
         EXPECT_EQ(c, nullptr) << "cut at " << length << " was accepted";
         if (c) ContainerClose(c);
     }
+}
+
+TEST_F(ContainerFiles, RandomlyCorruptedHeadersNeverEscapeTheFile) {
+    // Corrupt words of the header and the string table; whatever opens must have a string
+    // table and section chain inside the file.
+    std::vector<uint8_t> good = sampleContainer();
+    std::mt19937 generator(12345);
+    int opened = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> bad = good;
+        int flips = 1 + round % 4;
+        for (int i = 0; i < flips; ++i) {
+            size_t at = generator() % bad.size();
+            bad[at] = static_cast<uint8_t>(generator());
+        }
+        Container* c = open(write("random", bad), 0);
+        if (!c) continue;
+        ++opened;
+        EXPECT_LE(static_cast<uint64_t>(c->stringCount) * 4, c->fileSize);
+        for (int i = 0; i < c->stringCount; ++i)
+            EXPECT_LE(std::strlen(ContainerStringView(c, i)), c->fileSize) << "round " << round;
+        ContainerSection* section = c->sections;
+        for (int i = 0; section && i < c->sectionCount; ++i, section = section->next)
+            EXPECT_LE(section->offset + 8u, c->fileSize) << "round " << round;
+        ContainerClose(c);
+    }
+    EXPECT_GT(opened, 0) << "no corruption left a readable container: the test exercises nothing";
 }
 
 TEST_F(ContainerFiles, MissingFileLogsUnableToOpen) {
