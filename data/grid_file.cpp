@@ -480,6 +480,7 @@ TokenResult handleToken(GridRead& r, int token, int64_t length) {
             corrupted(r.path);
             return TokenResult::Fail;
         }
+        if (token == kTokNz && !r.is3d) break;  // a 2D grid has one layer whatever it says
         (token == kTokNx ? r.storedNx : token == kTokNy ? r.storedNy : r.storedNz) = i32;
         break;
     case kTokRelatedPath: case kTokFaultPath: {

@@ -368,3 +368,53 @@ TEST(GridReader, ValueArrayIsReusedAndEmptiedWithoutABody) {
     ASSERT_TRUE(readGridPath(path.c_str(), &values, false));
     EXPECT_TRUE(values.empty()) << "a grid without a body leaves no stale values";
 }
+
+namespace {
+
+// Reads grid bytes from a memory stream (no file written).
+DataHeaderPtr readInMemory(std::vector<uint8_t> bytes, const std::string& path, std::vector<float>* values) {
+    bytes.push_back(0);  // fmemopen needs a non-empty buffer; the extra byte is not part of the stream
+    FILE* stream = fmemopen(bytes.data(), bytes.size() - 1 == 0 ? 1 : bytes.size() - 1, "rb");
+    if (stream == nullptr) return nullptr;
+    if (bytes.size() == 1) std::fgetc(stream);  // an empty file: at its end at once
+    DataHeaderPtr header = readGridInner(stream, values, path.c_str());
+    std::fclose(stream);
+    return header;
+}
+
+}  // namespace
+
+TEST(GridReader, TruncatedOrScrambledFilesNeverReadOutOfBounds) {
+    TempDir dir;
+    std::string path = dir.file("t.3grd");
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (GridLayout layout : kLayouts) {
+        for (GridBody body : {GridBody::Real, GridBody::BrickByte, GridBody::BrickShort}) {
+            GridFilePlan plan = grid3d(3, 3, 2, body, layout);
+            plan.polygons = {{{0, 1}, {2, 3}}};
+            plan.history = {"h"};
+            std::vector<uint8_t> whole = tools::buildGridFile(plan);
+            for (size_t cut = 0; cut < whole.size(); ++cut) {
+                std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
+                std::vector<float> values;
+                DataHeaderPtr header = readInMemory(bytes, path, &values);
+                if (header && !values.empty()) {
+                    EXPECT_EQ(values.size(), static_cast<size_t>(header->grid->nx * header->grid->ny * header->grid->nz));
+                }
+            }
+            for (int round = 0; round < 200; ++round) {
+                std::vector<uint8_t> bytes = whole;
+                for (int flips = 0; flips < 3; ++flips) bytes[4 + next() % (bytes.size() - 4)] = static_cast<uint8_t>(next());
+                std::vector<float> values;
+                DataHeaderPtr header = readInMemory(bytes, path, &values);
+                if (header && !values.empty()) {
+                    EXPECT_EQ(values.size(), static_cast<size_t>(header->grid->nx * header->grid->ny * header->grid->nz));
+                }
+            }
+        }
+    }
+}

@@ -315,3 +315,12 @@ TEST(RecordWriter, FreeAndFixedFormats) {
         EXPECT_EQ(isWholeNumber(c.value, c.width), c.expected) << c.value << " width " << c.width;
     }
 }
+
+TEST(TextHeader, LongLinesAreReadWhole) {
+    TempDir dir;
+    std::string longDescription(20000, 'd');
+    DataHeaderPtr header = readText(dir, "long.dat", "# Description: " + longDescription + "\n# Units: feet\n# End:\n");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->description, longDescription);
+    EXPECT_EQ(header->space.xyUnits, 2) << "the line after a long one is a line of its own";
+}

@@ -142,3 +142,30 @@ TEST(LegacyGrid, OldUnitAbbreviationsInTheProjectionRecord) {
     EXPECT_EQ(projection.valueUnits, 12);
     EXPECT_DOUBLE_EQ(projection.parameters[0], 6378206.4);
 }
+
+TEST(LegacyGrid, TruncatedFilesAreRefusedCleanly) {
+    TempDir dir;
+    tools::LegacyGridPlan plan;
+    plan.is3d = true;
+    plan.nx = 3;
+    plan.ny = 2;
+    plan.nz = 2;
+    plan.values = tools::patternValues(3, 2, 2, false);
+    plan.withProjection = true;
+    plan.trailerRecords = 3;
+    std::vector<uint8_t> whole = tools::buildLegacyGrid(plan);
+    std::string path = dir.file("cut.3grd");
+    testing::internal::CaptureStderr();
+    for (size_t cut = 0; cut < whole.size(); cut += 3) {
+        std::vector<float> values;
+        DataHeaderPtr header = readLegacy(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)), &values);
+        if (header) {
+            // Only a cut at a trailer record boundary is a complete file.
+            EXPECT_EQ(values.size(), 12u) << "cut at " << cut;
+        } else {
+            EXPECT_TRUE(values.empty());
+            EXPECT_NE(getErrorCode(), 0);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
