@@ -188,7 +188,8 @@ bool extractFields(const char* line, int fixedFormat, const std::vector<const Fi
                    std::vector<std::string>& values) {
     values.clear();
     if (line == nullptr) return false;
-    std::string record = line;
+    thread_local std::string record;
+    record = line;
     if (fixedFormat) {
         while (!record.empty() && (record.back() == '\n' || record.back() == '\r')) record.pop_back();
         for (const FieldDef* field : fields) {
@@ -200,10 +201,19 @@ bool extractFields(const char* line, int fixedFormat, const std::vector<const Fi
         }
         return true;
     }
-    std::vector<std::string> tokens = splitTokens(record, true);
+    // Work areas kept from one record to the next: a data file's records are read without
+    // allocating once the longest line has been seen.
+    thread_local std::vector<char> buffer;
+    thread_local std::vector<const char*> tokens;
+    buffer.assign(record.begin(), record.end());
+    buffer.push_back('\0');
+    tokens.clear();
+    Tokenizer tokenizer;
+    tokenizer.start(buffer.data());
+    for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next()) tokens.push_back(token);
     for (const FieldDef* field : fields) {
         if (field == nullptr || field->first < 1 || static_cast<size_t>(field->first) > tokens.size()) return false;
-        values.push_back(tokens[static_cast<size_t>(field->first) - 1]);
+        values.emplace_back(tokens[static_cast<size_t>(field->first) - 1]);
     }
     return true;
 }
