@@ -54,6 +54,8 @@ bool isDataHeaderType(int type) {
 bool needsQuotes(const std::string& text) { return text.find_first_of(" \t,") != std::string::npos; }
 
 int finish(Writer& writer, const char* path) {
+    // Flushed here so that a full disk shows now, not at some later write of the caller.
+    if (std::fflush(writer.stream) != 0) writer.failed = true;
     if (!writer.failed && std::ferror(writer.stream) == 0) return 0;
     setError(kErrWriteFailed, "Error writing to `%s': %s", path != nullptr ? path : "(stream)", getErrnoText());
     return -1;

@@ -324,3 +324,33 @@ TEST(TextHeader, LongLinesAreReadWhole) {
     EXPECT_EQ(header->description, longDescription);
     EXPECT_EQ(header->space.xyUnits, 2) << "the line after a long one is a line of its own";
 }
+
+TEST(HeaderWriter, WriteErrorsAreReported) {
+    FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+    DataHeaderPtr header = newDataHeader();
+    header->type = 25;
+    clearErrors();
+    EXPECT_EQ(putHeader(full, *header, "points.dat"), -1);
+    EXPECT_EQ(getErrorCode(), -9);
+    EXPECT_EQ(std::string(getErrorText()).rfind("Error writing to `points.dat': ", 0), 0u) << getErrorText();
+    std::fclose(full);
+}
+
+TEST(HeaderWriter, SequenceFilesUseTabLines) {
+    Space space;
+    std::memset(&space, 0, sizeof space);
+    resetHeaderSpace(&space);
+    space.projection = 2;
+    space.zone = 4203;
+    space.xyUnits = 68;
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    EXPECT_EQ(putProjection(space, 83, stream), 0);
+    std::fclose(stream);
+    std::string text(buffer, size);
+    free(buffer);
+    EXPECT_EQ(text.rfind("\tProjection \"State Plane\"\n\tZone \"4203  -- Texas (Central)\"\n\tUnits \"US feet\"\n", 0), 0u)
+        << text;
+}
