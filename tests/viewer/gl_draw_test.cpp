@@ -8,6 +8,7 @@
 #include "data/sv_error.h"
 #include "platform/fonts.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/windows.h"
 
 namespace {
 
@@ -175,4 +176,34 @@ TEST(GlDrawFonts, AMissingFaceIsReportedByNameAndMeasuresNothing) {
   platformDestroyFont(normal);
   platformDestroyFont(narrow);
   clearErrors();
+}
+
+namespace {
+int gZoneResets = 0;
+void countZoneReset() { ++gZoneResets; }
+}  // namespace
+
+TEST(GlDrawResets, TransparencyAndLightingGoBackToTheirDefaults) {
+  allocWindowRecords();  // records without windows: nothing to make current
+  gStippleKind = 3;
+  setDisplayListRebuild(gMainWindowId, 0);
+  setZoneTransparencyReset(countZoneReset);
+  resetTransparency();
+  EXPECT_EQ(gStippleKind, 2);
+  EXPECT_EQ(gZoneResets, 1) << "the zones' switches are reset by their owner";
+  EXPECT_EQ(needsDisplayListRebuild(gMainWindowId), 1);
+  setZoneTransparencyReset(nullptr);
+
+  gLighting.lightAzimuth = 45.0f;
+  gLighting.light2On = 1;
+  gLighting.ambience = 0.4f;
+  gLighting.specularity = 0.1f;
+  resetLighting();
+  EXPECT_EQ(gLighting.lightAzimuth, 0.0f);
+  EXPECT_EQ(gLighting.light2On, 0);
+  EXPECT_EQ(gLighting.ambience, 0.0f);
+  EXPECT_EQ(gLighting.specularity, 0.5f);
+  EXPECT_EQ(gLighting.light1Intensity, 1.0f);
+  EXPECT_EQ(gLighting.gouraudShading, 1);
+  EXPECT_EQ(gLighting.shininess, 50.0f);
 }
