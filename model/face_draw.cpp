@@ -24,6 +24,7 @@ float gDepthStepFactor = 0.996f;
 int gDepthSteps = 0;
 
 constexpr uint32_t kAllModes = 0x1FFC00;
+constexpr uint32_t kInheritedModes = kVolDrawingFlags | kVolSecondPassOnly;
 constexpr uint32_t kLineModes = kVolPropertyLines | kVolZoneLines | kVolFaultLines;
 constexpr uint32_t kGrey = 0xA0A0A0FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
@@ -88,13 +89,15 @@ void refreshLevels(Vol* chain, uint32_t admit, uint32_t exclude, int depth) {
             continue;
         }
         refreshLevels(volume->child, admit, exclude, depth + 1);
+        // The second-pass bit travels up with the drawing flags: without it on the inner
+        // volumes the second pass's tree walk would never reach a leaf that carries it.
         uint32_t level = kVolLevelMask, side = 0, drawing = 0;
         for (const Vol* child = volume->child; child; child = child->next) {
             level &= child->flags & kVolLevelMask;
             side |= child->flags & kVolSideMask;
-            drawing |= child->flags & kVolDrawingFlags;
+            drawing |= child->flags & kInheritedModes;
         }
-        volume->flags = (volume->flags & ~(kVolLevelMask | kVolSideMask | kVolDrawingFlags)) | level | side | drawing;
+        volume->flags = (volume->flags & ~(kVolLevelMask | kVolSideMask | kInheritedModes)) | level | side | drawing;
     }
 }
 

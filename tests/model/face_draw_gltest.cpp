@@ -1,0 +1,373 @@
+// Drawing faces models into an off-screen target and reading the pixels back: which
+// surfaces the passes draw, culling by the plane, the cut octant and Z-contour bands.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/face_draw.h"
+#include "model/index_range.h"
+#include "model/zcontour.h"
+#include "platform/offscreen.h"
+#include "face_draw_fixture.h"
+
+namespace {
+
+using fixture::SurfaceDescription;
+using fixture::VolumeDescription;
+
+constexpr int kSize = 200;
+constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu, kBlue = 0x0000FFFFu, kYellow = 0xFFFF00FFu;
+
+struct TargetDeleter {
+    void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
+};
+
+// Pixel colour as 0xRRGGBBAA with alpha forced to 0xFF.
+uint32_t packed(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) |
+           0xFFu;
+}
+
+std::string hex(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", colour);
+    return text;
+}
+
+// One off-screen target per test with an orthographic view of the box -2..2 on x and y.
+class FaceDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        target_.reset(createOffscreenTarget(kSize, kSize, false, &error));
+        ASSERT_TRUE(target_) << error;
+        ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2, 2, -2, 2, 1, 100);
+        viewFromAbove();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        FaceDrawStyleInit(&style_);
+        clear();
+    }
+    void TearDown() override {
+        FaceDrawStyleFree(&style_);
+        target_.reset();
+    }
+    void clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    static void viewFromAbove() {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -10);
+    }
+    static void viewFromBelow() {
+        viewFromAbove();
+        glRotatef(180, 1, 0, 0);
+    }
+    static void viewFromSouth() {
+        viewFromAbove();
+        glRotatef(-90, 1, 0, 0);
+    }
+    // Colour at the screen position of view coordinates (x, y) in -2..2.
+    uint32_t colourAt(double x, double y) {
+        std::vector<unsigned char> rgba;
+        int px = static_cast<int>((x + 2) / 4 * kSize), py = static_cast<int>((y + 2) / 4 * kSize);
+        if (readOffscreenPixels(target_.get(), px, py, 1, 1, &rgba) != 1) return 0xDEADBEEF;
+        makeOffscreenCurrent(target_.get());
+        return packed(rgba.data());
+    }
+
+    std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+    FaceDrawStyle style_;
+};
+
+// Two boxes stacked along z sharing the plane z = 0: zone 3 below (red), zone 4 above
+// (green). The shared surface is in zone 3's first list and zone 4's second list.
+fixture::Model stackedZones() {
+    std::vector<SurfaceDescription> surfaces;
+    auto lower = fixture::boxFaces(3, {-1, -1, -1}, {1, 1, 0});
+    auto upper = fixture::boxFaces(4, {-1, -1, 0}, {1, 1, 1});
+    VolumeDescription zone0, zone1;
+    zone0.key = kRed, zone1.key = kGreen;
+    zone0.id = 0, zone1.id = 1;
+    for (int f = 0; f < 6; ++f) {
+        if (f == 1) continue;
+        zone0.first.push_back(static_cast<int>(surfaces.size()));
+        surfaces.push_back(lower[f]);
+    }
+    for (int f = 0; f < 6; ++f) {
+        if (f == 0) continue;
+        zone1.first.push_back(static_cast<int>(surfaces.size()));
+        surfaces.push_back(upper[f]);
+    }
+    SurfaceDescription shared = lower[1];
+    shared.name = "shared";
+    shared.pair = fixture::pairOf(3, 4);
+    zone0.first.push_back(static_cast<int>(surfaces.size()));
+    zone1.second.push_back(static_cast<int>(surfaces.size()));
+    surfaces.push_back(shared);
+    return fixture::Model({zone0, zone1}, surfaces);
+}
+
+// A 4 x 4 x 4 lattice over the cube -1..1 (cells 0.5 wide) holding one zone (volume 3, red,
+// shown outside the cut only, grey second colour): six outer faces as general surfaces with
+// one quadrilateral per cell and cell lists, and the three lattice planes through the
+// centre (i, j and k at 2) as plane surfaces of class-1 polygons in both lists.
+fixture::Model latticeCube(std::vector<uint8_t> topClasses = {}) {
+    auto coordinate = [](int index) { return -1.0f + 0.5f * static_cast<float>(index); };
+    std::vector<SurfaceDescription> surfaces;
+    VolumeDescription zone;
+    zone.key = kRed;
+    zone.flags = 1 | kVolShowOutside | kVolSmooth | kVolAlternative;
+    // axis a, side 0 low / 1 high, plane surfaces at index 2 (side -1).
+    auto build = [&](int axis, int side) {
+        SurfaceDescription s;
+        const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+        const bool plane = side < 0;
+        const int fixed = plane ? 2 : (side ? 3 : 0);
+        const float at = plane ? 0.0f : (side ? 1.0f : -1.0f);
+        float outward = plane ? -1.0f : (side ? 1.0f : -1.0f);
+        s.name = std::string(plane ? "plane" : "face") + std::to_string(axis) + std::to_string(side);
+        s.flags = static_cast<uint16_t>(2 | (plane ? 4 * (axis + 1) : 0));
+        s.pair = fixture::pairOf(3, 1);
+        s.hasPlane = true;
+        s.plane[axis] = outward;
+        s.plane[3] = outward * at;
+        for (int a = 0; a < 3; ++a) {
+            s.indexBox[a] = static_cast<int16_t>(a == axis ? fixed : 0);
+            s.indexBox[3 + a] = static_cast<int16_t>(a == axis ? fixed : 3);
+        }
+        // Vertices on a 5 x 5 grid of the face, shared by the quadrilaterals.
+        for (int gu = 0; gu <= 4; ++gu)
+            for (int gv = 0; gv <= 4; ++gv) {
+                std::array<float, 3> p{};
+                p[axis] = at, p[u] = coordinate(gu), p[v] = coordinate(gv);
+                s.points.push_back(p);
+            }
+        auto vertex = [](int gu, int gv) { return static_cast<uint32_t>(gu * 5 + gv); };
+        for (int cu = 0; cu < 4; ++cu)
+            for (int cv = 0; cv < 4; ++cv) {
+                std::vector<uint32_t> corners = {vertex(cu, cv), vertex(cu + 1, cv), vertex(cu + 1, cv + 1), vertex(cu, cv + 1)};
+                // (u, v, axis) is right-handed for axes 0 and 2 and left-handed for 1.
+                const float handed = axis == 1 ? -1.0f : 1.0f;
+                if (handed * outward < 0) std::swap(corners[1], corners[3]);
+                s.polygons.push_back(corners);
+                s.cells.push_back(1);
+                s.polygonClass.push_back(plane ? 1 : 0);
+            }
+        return s;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            zone.first.push_back(static_cast<int>(surfaces.size()));
+            surfaces.push_back(build(axis, side));
+        }
+    if (!topClasses.empty()) surfaces[5].polygonClass = topClasses;
+    for (int axis = 0; axis < 3; ++axis) {
+        zone.first.push_back(static_cast<int>(surfaces.size()));
+        zone.second.push_back(static_cast<int>(surfaces.size()));
+        surfaces.push_back(build(axis, -1));
+    }
+    return fixture::Model({zone}, surfaces, 4, 4, 4);
+}
+
+}  // namespace
+
+TEST_F(FaceDrawTest, SurfaceBetweenTwoFullyShownZonesIsNotDrawn) {
+    struct Case {
+        const char* what;
+        bool lowerShown, upperShown;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"both zones shown: the shared surface is inside", true, true, 0x000000FFu},
+        {"upper zone hidden: the shared surface bounds the lower zone", true, false, kRed},
+        {"lower zone hidden: the shared surface faces down, away from the eye", false, true, 0x000000FFu},
+    };
+    for (const Case& c : cases) {
+        fixture::Model m = stackedZones();
+        VolTreeSetFlags(m.volume(3), kVolShowMask, c.lowerShown ? static_cast<uint32_t>(kVolShowMask) : 0u);
+        VolTreeSetFlags(m.volume(4), kVolShowMask, c.upperShown ? static_cast<uint32_t>(kVolShowMask) : 0u);
+        clear();
+        viewFromAbove();
+        // Cut the scene above z = 0.5 so that the inside of the upper box is seen.
+        const GLdouble keepBelow[4] = {0, 0, -1, 0.5};
+        glClipPlane(GL_CLIP_PLANE0, keepBelow);
+        glEnable(GL_CLIP_PLANE0);
+        FaceDraw(m.face(), &style_);
+        glDisable(GL_CLIP_PLANE0);
+        EXPECT_EQ(hex(colourAt(0, 0)), hex(c.expected)) << c.what;
+    }
+    // Without the cut the top of the upper zone hides everything.
+    fixture::Model m = stackedZones();
+    clear();
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(0.3, -0.4)), hex(kGreen));
+    EXPECT_EQ(hex(colourAt(1.5, 1.5)), hex(0x000000FFu)) << "outside the model";
+}
+
+TEST_F(FaceDrawTest, ExcludedVolumesAreNeverDrawnAndSecondPassVolumesOnlyInTheSecondPass) {
+    struct Case {
+        const char* what;
+        uint32_t upperFlag;
+        uint32_t afterFirst, afterSecond;
+    };
+    const Case cases[] = {
+        {"plain", 0, kGreen, kGreen},
+        {"0x10000", kVolExcluded, kRed, kRed},
+        {"0x20000", kVolSecondPassOnly, kRed, kGreen},
+    };
+    for (const Case& c : cases) {
+        fixture::Model m = stackedZones();
+        VolTreeSetFlags(m.volume(4), kVolExcluded | kVolSecondPassOnly, c.upperFlag);
+        clear();
+        FaceDraw(m.face(), &style_);
+        EXPECT_EQ(hex(colourAt(0.2, 0.2)), hex(c.afterFirst)) << c.what << " after the first pass";
+        FaceDrawSecondPass(m.face(), &style_);
+        EXPECT_EQ(hex(colourAt(0.2, 0.2)), hex(c.afterSecond)) << c.what << " after the second pass";
+    }
+}
+
+TEST_F(FaceDrawTest, PlanarSurfaceFacingAwayIsCulledInFillsAndLines) {
+    struct Case {
+        const char* what;
+        float planeZ;
+        bool twoSided;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"plane towards the eye", 1, false, true},
+        {"plane away from the eye", -1, false, false},
+        {"two-sided, plane away", -1, true, true},
+    };
+    for (const Case& c : cases) {
+        // A quadrilateral wound towards the eye (so GL culling keeps it) whose plane says
+        // otherwise: only the plane test can remove it. Its edges are fault-block lines.
+        SurfaceDescription q = fixture::quad("q", {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, fixture::pairOf(3, 1));
+        q.plane[2] = c.planeZ;
+        q.plane[3] = 0;
+        if (c.twoSided) q.flags |= kSurfTwoSided;
+        const uint16_t faultEdge = static_cast<uint16_t>(kEdgeFirstSide | 1);
+        q.edges = {faultEdge, faultEdge, faultEdge, faultEdge};
+        VolumeDescription zone;
+        zone.key = kGreen;
+        zone.flags |= kVolFaultLines;
+        zone.first = {0};
+        fixture::Model m({zone}, {q});
+        m.face()->slots[kVolSlotFaultBlocks].lineColor = kBlue;
+        m.face()->slots[kVolSlotFaultBlocks].lineWidth = 5;
+        clear();
+        FaceDraw(m.face(), &style_);
+        EXPECT_EQ(hex(colourAt(0, 0)), hex(c.drawn ? kGreen : 0x000000FFu)) << c.what << ": fill";
+        if (!c.twoSided) {
+            EXPECT_EQ(hex(colourAt(0, -1.0)), hex(c.drawn ? kBlue : 0x000000FFu)) << c.what << ": boundary line";
+        }
+    }
+}
+
+TEST_F(FaceDrawTest, StripsFollowTheRingsAndBreakOnColour) {
+    // All sixteen top quadrilaterals of one colour, then a checkerboard of the second
+    // colour: every cell centre must show its own colour.
+    std::vector<uint8_t> checker;
+    for (int cu = 0; cu < 4; ++cu)
+        for (int cv = 0; cv < 4; ++cv) checker.push_back(static_cast<uint8_t>((cu + cv) % 2));
+    for (bool chequered : {false, true}) {
+        fixture::Model m = chequered ? latticeCube(checker) : latticeCube();
+        clear();
+        FaceDraw(m.face(), &style_);
+        for (int cu = 0; cu < 4; ++cu)
+            for (int cv = 0; cv < 4; ++cv) {
+                const uint32_t expected = chequered && (cu + cv) % 2 ? 0xA0A0A0FFu : kRed;
+                EXPECT_EQ(hex(colourAt(-0.75 + 0.5 * cu, -0.75 + 0.5 * cv)), hex(expected))
+                    << (chequered ? "checkerboard" : "one colour") << " cell " << cu << ", " << cv;
+            }
+    }
+}
+
+TEST_F(FaceDrawTest, CutOctantRemovesItsCorner) {
+    struct Case {
+        const char* what;
+        int octant;
+        bool fromBelow;
+        double cutX, cutY;  // view coordinates of the removed quadrant
+    };
+    const Case cases[] = {
+        {"octant 7 seen from above", 7, false, 0.5, 0.5},
+        {"octant 0 seen from below", 0, true, -0.5, 0.5},  // world y is mirrored on screen
+        {"octant 3 seen from below", 3, true, 0.5, -0.5},
+    };
+    const uint32_t grey = 0xA0A0A0FFu;
+    for (const Case& c : cases) {
+        fixture::Model m = latticeCube();
+        clear();
+        if (c.fromBelow) {
+            viewFromBelow();
+        } else {
+            viewFromAbove();
+        }
+        FaceDraw(m.face(), &style_);
+        EXPECT_EQ(hex(colourAt(c.cutX, c.cutY)), hex(kRed)) << c.what << ": before the cut";
+        FaceSetClipMode(m.face(), 2, 2, 2, c.octant);
+        clear();
+        FaceDraw(m.face(), &style_);
+        for (double x : {-0.5, 0.5})
+            for (double y : {-0.5, 0.5}) {
+                const bool removed = x == c.cutX && y == c.cutY;
+                EXPECT_EQ(hex(colourAt(x, y)), hex(removed ? grey : kRed))
+                    << c.what << " at " << x << ", " << y << (removed ? ": the face of the cut" : ": untouched");
+            }
+    }
+    // Without a cut box, the octant faces the viewer.
+    fixture::Model m = latticeCube();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(5, 6, 7, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(FaceGetCutOctant(m.face()), 7);
+    glLoadIdentity();
+    gluLookAt(-5, 6, -7, 0, 0, 0, 0, 0, 1);
+    EXPECT_EQ(FaceGetCutOctant(m.face()), 2);
+}
+
+TEST_F(FaceDrawTest, ZContoursColourByDepthBands) {
+    // The unit cube seen from the south, white in textured passes, coloured in four bands
+    // of half a model unit from z = -1.
+    VolumeDescription zone;
+    zone.key = 0x808080FFu;
+    zone.flags = 1 | kVolShowMask | kVolZContourB | kVolWhiteTextured;
+    for (int f = 0; f < 6; ++f) zone.first.push_back(f);
+    fixture::Model m({zone}, fixture::boxFaces(3, {-1, -1, -1}, {1, 1, 1}));
+    const uint32_t bands[4] = {kRed, kGreen, kBlue, kYellow};
+    ASSERT_EQ(FaceSetZcontour(m.face(), &style_, -0.5f, 0.5f, 4, bands), 0);
+    viewFromSouth();
+    FaceDraw(m.face(), &style_);
+    const double heights[4] = {-0.75, -0.25, 0.25, 0.75};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(hex(colourAt(0.1, heights[k])), hex(bands[k])) << "band " << k << " at z " << heights[k];
+
+    // New colours on the same texture are uploaded again.
+    const uint32_t reversed[4] = {kYellow, kBlue, kGreen, kRed};
+    ASSERT_EQ(FaceSetZcontour(m.face(), &style_, -0.5f, 0.5f, 4, reversed), 0);
+    clear();
+    FaceDraw(m.face(), &style_);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(hex(colourAt(0.1, heights[k])), hex(reversed[k])) << "changed band " << k;
+}
+
+TEST_F(FaceDrawTest, DefaultZcontourIsBuiltByTheFirstPass) {
+    fixture::Model m = stackedZones();
+    EXPECT_EQ(style_.zContour, nullptr);
+    FaceDraw(m.face(), &style_);
+    ASSERT_NE(style_.zContour, nullptr);
+    EXPECT_EQ(style_.zContour->name, 0u) << "no Z-contour volume: the texture is not loaded yet";
+    const unsigned char* texels = static_cast<const unsigned char*>(style_.zContour->image.data);
+    EXPECT_EQ(texels[0], 53) << "rainbow band 0";
+    EXPECT_EQ(style_.ramp.count, 64);
+}
