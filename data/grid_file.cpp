@@ -788,6 +788,13 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
     if (!grid.firstPolygons.polygons.empty()) grid.firstPolygons.fileType = 101;
     if (!grid.secondPolygons.polygons.empty()) grid.secondPolygons.fileType = 101;
 
+    int64_t layer = 0, nodes = 0;
+    if (!multiplyChecked(r.storedNx, r.storedNy, &layer) || !multiplyChecked(layer, r.storedNz, &nodes) ||
+        !multiplyChecked(nodes, 4, &nodes)) {
+        corrupted(path);  // counts no file of any size could hold
+        if (values != nullptr) values->clear();
+        return nullptr;
+    }
     grid.nx = r.storedNx;
     grid.ny = r.storedNy;
     grid.nz = r.storedNz;

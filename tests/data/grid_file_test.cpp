@@ -246,6 +246,9 @@ TEST(GridReader, EveryBrokenVariantIsRefusedWithItsText) {
             if (h.header) {
                 EXPECT_TRUE(h.values.empty());
             }
+            if (damage == GridDamage::HugeNodeCounts) {
+                EXPECT_FALSE(h.header) << "counts whose node count overflows are refused even header-only";
+            }
         }
     }
 }
