@@ -154,17 +154,20 @@ TEST(GlDrawLighting, LightDirectionsInEyeSpace) {
 }
 
 TEST(GlDrawFonts, AMissingFaceIsReportedByNameAndMeasuresNothing) {
+  // A new name on every run: each face is reported once per process.
+  static int run = 0;
+  const std::string face = "Quarry Missing Face " + std::to_string(++run);
   clearErrors();
   testing::internal::CaptureStderr();
-  PlatformFont* font = createScaledFont("Quarry Missing Face", 120, 0, 1, 1);
+  PlatformFont* font = createScaledFont(face.c_str(), 120, 0, 1, 1);
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(font, nullptr);
-  EXPECT_NE(said.find("Quarry Missing Face"), std::string::npos) << "stderr was: " << said;
-  EXPECT_NE(std::string(getErrorText()).find("Quarry Missing Face"), std::string::npos)
+  EXPECT_NE(said.find(face), std::string::npos) << "stderr was: " << said;
+  EXPECT_NE(std::string(getErrorText()).find(face), std::string::npos)
       << "last error was: " << getErrorText();
   // Said once per face: a second attempt stays quiet.
   testing::internal::CaptureStderr();
-  EXPECT_EQ(createScaledFont("Quarry Missing Face", 120, 0, 1, 1), nullptr);
+  EXPECT_EQ(createScaledFont(face.c_str(), 120, 0, 1, 1), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // A face that exists at a given width is narrower than at its own proportions.
   PlatformFont* normal = createScaledFont("Arial", 120, 0, 0, 1);
@@ -185,6 +188,7 @@ void countZoneReset() { ++gZoneResets; }
 
 TEST(GlDrawResets, TransparencyAndLightingGoBackToTheirDefaults) {
   allocWindowRecords();  // records without windows: nothing to make current
+  gZoneResets = 0;
   gStippleKind = 3;
   setDisplayListRebuild(gMainWindowId, 0);
   setZoneTransparencyReset(countZoneReset);

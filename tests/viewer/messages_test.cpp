@@ -377,6 +377,8 @@ TEST(MessagesOverwrite, AsksOnlyForAnExistingFileAndTakesAnswersBeginningWithY) 
   static std::string sQuestion;
   static std::string sAnswer;
   static int sAsked = 0;
+  sAsked = 0;
+  gWindowLayout.menuShown = true;
   setAnswerPrompt([](const std::string& question, int y, std::string* answer) {
     ++sAsked;
     sQuestion = question;
