@@ -18,6 +18,7 @@ std::vector<int> gPath;
 std::vector<int> gByStartX;
 std::vector<int> gByBoxX;
 std::vector<int> gCandidates;
+RingIndex gOuterIndex;
 
 void ringTooLong(int count, int npt, int& iflerr) {
     std::fprintf(stderr, " PLMERG: # poly coords (%6d) exceeds max (%6d)\n", count, npt);
@@ -62,8 +63,9 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     int* first = tables.first;
     int* count = tables.count;
 
-    gChainLast.assign((size_t)nplmax + 1, 0);
-    gChainClosed.assign((size_t)nplmax + 1, 0);
+    // Entries are set as their chains open.
+    if (gChainLast.size() < (size_t)nplmax + 1) gChainLast.resize((size_t)nplmax + 1);
+    if (gChainClosed.size() < (size_t)nplmax + 1) gChainClosed.resize((size_t)nplmax + 1);
 
     // Links, with the tiny segments deleted.
     const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
@@ -342,20 +344,16 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
     });
 
-    // 1 when no point of ring c lies outside ring o.
+    // 1 when no point of ring c lies outside ring o, whose index is built. A point left or
+    // right of o, or further above or below it than half its height (no tolerance band is
+    // wider), lies outside.
     auto noPointOutside = [&](int c, int o) {
         const double h = (gBoxYmax[o] - gBoxYmin[o]) / 2.0;
         if (gBoxXmin[c] < gBoxXmin[o] || gBoxXmax[c] > gBoxXmax[o] ||
             gBoxYmin[c] < gBoxYmin[o] - h || gBoxYmax[c] > gBoxYmax[o] + h)
             return false;
-        const double* ox = ex + ringStart[o];
-        const double* oy = ey + ringStart[o];
-        for (int m = 0; m < gRingCount[c]; ++m) {
-            int result = 1;
-            plptst(ex[ringStart[c] + m], ey[ringStart[c] + m], ox, oy, gRingCount[o],
-                   plnull.value, plnull.tolerance, xdel, ydel, result);
-            if (result == 1) return false;
-        }
+        for (int m = 0; m < gRingCount[c]; ++m)
+            if (gOuterIndex.test(ex[ringStart[c] + m], ey[ringStart[c] + m]) == 1) return false;
         return true;
     };
     // 1 when some point of ring c lies inside ring o.
@@ -415,6 +413,8 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
                 gCandidates.push_back(*it);
         std::sort(gCandidates.begin(), gCandidates.end());
         int innerCount = 0, holeCount = 0;
+        if (!gCandidates.empty())
+            gOuterIndex.build(ex + ringStart[outer], ey + ringStart[outer], n, xdel, ydel);
         for (int c : gCandidates) {
             if (!noPointOutside(c, outer)) continue;
             if (area[c] > 0.0) {

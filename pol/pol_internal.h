@@ -62,6 +62,21 @@ void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxm
 void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, double xdel,
             double ydel, double qxmin, double qxmax, int& result, const StripIndex& index);
 
+// The direct test of one ring (no null points) through buckets of its edges by x: the same
+// answers as plptst with the same tolerances, visiting only the edges near the point.
+struct RingIndex {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    int n = 0;
+    double xdel = 0.0, ydel = 0.0, xmin = 0.0, width = 1.0;
+    int buckets = 1;
+    std::vector<int> bucketStart;  // buckets + 1 offsets into edges
+    std::vector<int> edges;        // edge k runs from point k to point k + 1 (or 0)
+
+    void build(const double* x, const double* y, int n, double xdel, double ydel);
+    int test(double tx, double ty) const;
+};
+
 // ---------------------------------------------------------------------------- segment store
 // Four coordinate arrays of `capacity` segments each, numbered from 1 (index 0 unused).
 struct SegmentStore {

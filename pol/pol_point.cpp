@@ -43,6 +43,31 @@ int indexedPass(double tx, double ty, const double* qx, const double* qy, double
     return (crossings % 2) ? -1 : 1;
 }
 
+// One edge of the direct test: false when the point is on it (within the band), else true
+// with a crossing counted when the ray meets it.
+bool directEdge(double tx, double ty, double xa, double ya, double xb, double yb, double xdel,
+                double ydel, double nudge, bool& nudged, int& crossings) {
+    if (xa == tx) {
+        xa += nudge;
+        nudged = true;
+    }
+    if (xb == tx) {
+        xb += nudge;
+        nudged = true;
+    }
+    if (xa == xb) return true;
+    if (!((xb <= tx && tx < xa) || (xa <= tx && tx <= xb))) return true;
+    double yint = (tx - xa) / (xb - xa) * (yb - ya) + ya;
+    double band = ((xdel + ydel) / 2.0) / std::fabs(std::cos(std::atan2(ya - yb, xa - xb)));
+    band = std::min(band, std::fabs(yb - ya) / 2.0);
+    if (ty + band < yint) {
+        ++crossings;
+    } else if (ty - band <= yint) {
+        return false;
+    }
+    return true;
+}
+
 // One pass of the direct test with the given nudge.
 int directPass(double tx, double ty, const double* x, const double* y, int n, double nullValue,
                double nullTolerance, double xdel, double ydel, double nudge, bool& nudged) {
@@ -53,27 +78,25 @@ int directPass(double tx, double ty, const double* x, const double* y, int n, do
         while (end < n && std::fabs(x[end] - nullValue) > nullTolerance) ++end;
         for (int k = start; k < end; ++k) {
             int next = (k + 1 < end) ? k + 1 : start;
-            double xa = x[k], ya = y[k], xb = x[next], yb = y[next];
-            if (xa == tx) {
-                xa += nudge;
-                nudged = true;
-            }
-            if (xb == tx) {
-                xb += nudge;
-                nudged = true;
-            }
-            if (xa == xb) continue;
-            if (!((xb <= tx && tx < xa) || (xa <= tx && tx <= xb))) continue;
-            double yint = (tx - xa) / (xb - xa) * (yb - ya) + ya;
-            double band = ((xdel + ydel) / 2.0) / std::fabs(std::cos(std::atan2(ya - yb, xa - xb)));
-            band = std::min(band, std::fabs(yb - ya) / 2.0);
-            if (ty + band < yint) {
-                ++crossings;
-            } else if (ty - band <= yint) {
+            if (!directEdge(tx, ty, x[k], y[k], x[next], y[next], xdel, ydel, nudge, nudged,
+                            crossings))
                 return 0;
-            }
         }
         start = end + 1;
+    }
+    return (crossings % 2) ? -1 : 1;
+}
+
+// One pass over the edges of one bucket of a ring index.
+int bucketPass(double tx, double ty, const RingIndex& index, int bucket, double nudge,
+               bool& nudged) {
+    int crossings = 0;
+    for (int e = index.bucketStart[bucket]; e < index.bucketStart[bucket + 1]; ++e) {
+        const int k = index.edges[e];
+        const int next = k + 1 < index.n ? k + 1 : 0;
+        if (!directEdge(tx, ty, index.x[k], index.y[k], index.x[next], index.y[next], index.xdel,
+                        index.ydel, nudge, nudged, crossings))
+            return 0;
     }
     return (crossings % 2) ? -1 : 1;
 }
@@ -158,4 +181,64 @@ void plptst(double tx, double ty, const double* x, const double* y, int n, doubl
             directPass(tx, ty, x, y, n, nullValue, nullTolerance, xdel, ydel, -xdel, again);
         if (second != result) result = 0;
     }
+}
+
+// ---------------------------------------------------------------------------- ring index
+void RingIndex::build(const double* rx, const double* ry, int count, double xdelValue,
+                      double ydelValue) {
+    x = rx;
+    y = ry;
+    n = count;
+    xdel = xdelValue;
+    ydel = ydelValue;
+    xmin = n > 0 ? *std::min_element(x, x + n) : 0.0;
+    const double xmax = n > 0 ? *std::max_element(x, x + n) : 0.0;
+    buckets = std::max(1, std::min(n, 4096));
+    width = (xmax - xmin) / buckets;
+    if (!(width > 0.0)) {
+        buckets = 1;
+        width = 1.0;
+    }
+    // Every edge whose x range, widened by the nudge, meets a bucket is listed in it.
+    auto bucketOf = [&](double v) {
+        double b = (v - xmin) / width;
+        if (!(b >= 0.0)) return 0;
+        if (b >= buckets) return buckets - 1;
+        return (int)b;
+    };
+    bucketStart.assign(buckets + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int> fill;
+        if (pass == 1) {
+            for (int b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+            edges.assign(bucketStart[buckets], 0);
+            fill.assign(bucketStart.begin(), bucketStart.end() - 1);
+        }
+        for (int k = 0; k < n; ++k) {
+            const int next = k + 1 < n ? k + 1 : 0;
+            const int first = bucketOf(std::min(x[k], x[next]) - xdel);
+            const int last = bucketOf(std::max(x[k], x[next]) + xdel);
+            for (int b = first; b <= last; ++b) {
+                if (pass == 0) {
+                    ++bucketStart[b + 1];
+                } else {
+                    edges[fill[b]++] = k;
+                }
+            }
+        }
+    }
+}
+
+int RingIndex::test(double tx, double ty) const {
+    if (n < 1) return 1;
+    double b = (tx - xmin) / width;
+    if (!(b >= 0.0) || b >= buckets + 1.0) return 1;  // left or right of every edge
+    const int bucket = b >= buckets ? buckets - 1 : (int)b;
+    bool nudged = false;
+    int result = bucketPass(tx, ty, *this, bucket, xdel, nudged);
+    if (nudged) {
+        bool again = false;
+        if (bucketPass(tx, ty, *this, bucket, -xdel, again) != result) result = 0;
+    }
+    return result;
 }

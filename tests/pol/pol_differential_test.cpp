@@ -2,6 +2,9 @@
 // Boost.Geometry, and a crossing-heavy pair that needs widened capacities.
 #include <gtest/gtest.h>
 
+// Boost.Geometry's envelope code trips GCC's maybe-uninitialized analysis once inlined here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // Without rescaling to an integer grid, Boost.Geometry keeps intersection points to full
 // double precision; with it, they move by about 1e-7 of the extent.
 #define BOOST_GEOMETRY_NO_ROBUSTNESS
