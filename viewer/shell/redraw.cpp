@@ -1,9 +1,28 @@
-// The least redraw frame: model windows cleared to the background and shown.
+// The redraw frame of the model windows, stereo buffers, minimum frame time and the
+// after-redraw hooks.
 #include "viewer/shell/redraw.h"
 
 #include <GL/gl.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "data/sv_error.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/commands/commands.h"
+#include "viewer/state/sync.h"
 
 int gChangeFlags[kChangeFlagCount] = {};
 int gFrameDrawn = 1;
@@ -11,33 +30,334 @@ int gRedrawSuppressed = 0;
 int gManipulationFrame = 0;
 int gDeferredMode = 0;
 int gShowPreviousFrame = 0;
+int gMinimumFrameTime = 0;
+long long gLastFrameTime = 0;
+StereoFrame gStereo;
+FrameHooks gFrameHooks;
 
 namespace {
 
-void clearModelWindow(int id) {
-    if (getWindowHandle(id) == nullptr) return;
-    makeWindowCurrent(id);
-    WindowRecord* record = getWindowRecord(id);
-    glViewport(0, 0, record->width, record->height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+std::string gAfterRedrawVuePath;
+bool gAfterRedrawVueActive = false;
+
+bool answers(int (*query)()) { return query != nullptr && query() != 0; }
+
+// "Rendering..." and its clearing blank are left out while a script or an animation runs.
+bool showsRenderingMessage() {
+    return !answers(gFrameHooks.isScriptRunning) && !answers(gFrameHooks.isDataAnimationRunning) &&
+           !answers(gFrameHooks.isGridAnimationRunning);
+}
+
+int dataModelCount() { return gDataFileList != nullptr ? gDataFileList->count() : 0; }
+
+bool hasWindow(int id) { return getWindowHandle(id) != nullptr; }
+
+}  // namespace
+
+// ---- the frame -----------------------------------------------------------------------------------
+
+int redrawModelWindows(int id) {
+    if (gRedrawSuppressed) return 0;
+    if (gDeferredMode) endDeferredMode();
+    if (gFrameDrawn && gFrameHooks.hideDataQueryBox != nullptr) gFrameHooks.hideDataQueryBox();
+    const bool message = showsRenderingMessage();
+    if (message) {
+        postMessage(0, "Rendering...", 1);
+        postMessage(0, nullptr, -1);
+    }
+
+    if (id == kMenuWindowId || id == kMenuTwinWindowId) id = gMainWindowId;
+    std::vector<WindowRecord*> records = listWindowsToDraw(id);
+    const bool sideBySide = gWindowLayout.sideBySideStereo;
+    for (size_t index = 0; index < records.size(); ++index) {
+        WindowRecord& record = *records[index];
+        prepareWindowFrame(record);
+        if (record.reloadImages) {
+            if (gFrameHooks.reloadDrapedImages != nullptr) gFrameHooks.reloadDrapedImages(record);
+            record.reloadImages = 0;
+        }
+        copyViewToGlobals(record.id);
+        if (sideBySide) {
+            gStereo.eyeMask = index == 0 ? 1 : 2;
+            drawStereoFrame(record);
+        } else {
+            if (gStereo.mode != 0) {
+                drawStereoFrame(record);
+            } else {
+                drawMonoFrame(record);
+            }
+            if (record.id != gMainWindowId) setCloneWindowTitle(record);
+        }
+    }
+    if (sideBySide) {
+        // Both eyes are shown together, after both are drawn.
+        for (WindowRecord* record : records) {
+            makeWindowCurrent(record->id);
+            if (record->doubleBuffered) {
+                swapBuffers();
+            } else {
+                glFlush();
+            }
+        }
+    }
+    records.clear();
+    copyViewToGlobals(gMainWindowId);
+
+    if (gMinimumFrameTime > 0) waitMinimumFrameTime();
+    if (gFrameDrawn && gFrameHooks.markOverlayBoxesStale != nullptr) gFrameHooks.markOverlayBoxesStale();
+    gFrameDrawn = 1;
+
+    runAfterRedrawHooks();
+    if (isAfterRedrawVueActive()) writeAfterRedrawVue();
+    if (isWellToolboxLinked() && !gManipulationFrame && gFrameHooks.writeToolboxVue != nullptr) {
+        gFrameHooks.writeToolboxVue();
+    }
+
+    gShowPreviousFrame = 0;
+    gManipulationFrame = 0;
+    for (int& flag : gChangeFlags) flag = 0;
+    if (message) {
+        postMessage(0, " ", 3);
+        postMessage(0, nullptr, -1);
+    }
+    refreshViewSliders();
+    setViewChanged(0, id);
+    return 1;
+}
+
+void endDeferredMode() {
+    if (gFrameHooks.applyFullScreen != nullptr) gFrameHooks.applyFullScreen();
+    gDeferredMode = 0;
+    if (!gFullScreen) showMenu(gCurrentMenu, 0);
+}
+
+std::vector<WindowRecord*> listWindowsToDraw(int id) {
+    std::vector<WindowRecord*> records;
+    if (gWindowRecords.empty()) return records;
+    if (gWindowLayout.sideBySideStereo) {
+        for (int window : {gMainWindowId, gStereoWindowId}) {
+            if (hasWindow(window)) records.push_back(getWindowRecord(window));
+        }
+        return records;
+    }
+    for (int window = gMainWindowId; window != -1; window = getNextModelWindow(window)) {
+        if ((id == -1 || id == window) && hasWindow(window)) records.push_back(getWindowRecord(window));
+    }
+    return records;
+}
+
+void prepareWindowFrame(WindowRecord& record) {
+    if (!record.needsSetup) {
+        makeWindowCurrent(record.id);
+        return;
+    }
+    if (record.firstFrameClear) {
+        makeWindowCurrent(record.id);
+        if (record.doubleBuffered) glDrawBuffer(GL_FRONT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (record.doubleBuffered) glDrawBuffer(GL_BACK);
+        if (record.baseSlot == 0) gMainWindowId = record.id;
+        setupLighting(-1);
+        setDisplayListRebuild(record.id, 1);
+        setImageReloadFlag(record.id, 1);
+    } else {
+        makeWindowCurrent(record.id);
+        glDrawBuffer(record.doubleBuffered ? GL_BACK : GL_FRONT);
+        record.drawingToFront = record.doubleBuffered ? 0 : 1;
+    }
+    record.needsSetup = 0;
+}
+
+void drawMonoFrame(WindowRecord& record) {
+    if (beginStereoBuffers(gStereo.mode, getCurrentWindow())) {
+        setStereoDrawBuffer(0, record.width, record.height);
+        clearEyeScissor(record.width, record.height);
+        setWindowViewports(record);
+        clearWindow(record.overlaySlot);
+        makeWindowCurrent(record.id);
+    }
+    if (!gManipulationFrame) setCursorShape(20);
+    glViewport(0, 0, record.width, record.height);
+    drawScene();
+    if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) swapBuffers();
+    drawWindowOverlays(record);
+    if (!answers(gFrameHooks.isDataAnimationRunning)) setCursorShape(0);
+}
+
+void drawStereoFrame(WindowRecord& record) {
+    beginStereoBuffers(gStereo.mode, getCurrentWindow());
+    const bool perEyeSwap =
+        gStereo.perEyeSwap && record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive);
+    if (!gManipulationFrame) setCursorShape(20);
+    for (int eye : {1, -1}) {
+        if (!(gStereo.eyeMask & (eye == 1 ? 1 : 2))) continue;
+        setStereoDrawBuffer(eye, record.width, record.height);
+        setEyeViewport(0.0f, 0.0f, 1.0f, 1.0f);
+        drawScene();
+        if (perEyeSwap) swapBuffers();
+    }
+    if (!perEyeSwap && !gStereo.oneBuffer) swapStereoBuffers();
+    glFlush();
+    if (!answers(gFrameHooks.isDataAnimationRunning)) setCursorShape(0);
+}
+
+void drawWindowOverlays(WindowRecord& record) {
+    if (dataModelCount() > 1 && gFrameHooks.drawDataQueryBox != nullptr) gFrameHooks.drawDataQueryBox(record.id);
+    glFlush();
+}
+
+// ---- stereo buffers ------------------------------------------------------------------------------
+
+namespace {
+int gStereoContextWindow = -1;
+bool gStereoModeKnown = false;
+}  // namespace
+
+bool beginStereoBuffers(int mode, int id) {
+    (void)id;
+    gStereoContextWindow = gMainWindowId;
+    bool changed = gStereoModeKnown && mode != gStereo.previousMode;
+    gStereoModeKnown = true;
+    gStereo.previousMode = mode;
+    gStereo.mode = mode;
+    return gStereo.bufferTrackingOff ? false : changed;
+}
+
+void setStereoDrawBuffer(int eye, int width, int height) {
+    gStereo.eye = eye;
+    gStereo.width = width;
+    gStereo.height = height;
+    if (gStereo.oneBuffer) return;
+    if (gStereo.mode == 1) {
+        glDrawBuffer(eye == 1 ? GL_BACK_LEFT : GL_BACK_RIGHT);
+    } else {
+        glDrawBuffer(GL_BACK);
+    }
+}
+
+void swapStereoBuffers() {
+    if (gStereo.oneBuffer || gStereoContextWindow < 0 || !hasWindow(gStereoContextWindow)) return;
+    int previous = getCurrentWindow();
+    if (previous != gStereoContextWindow) makeWindowCurrent(gStereoContextWindow);
     swapBuffers();
+    if (previous != gStereoContextWindow && hasWindow(previous)) makeWindowCurrent(previous);
+}
+
+void setEyeViewport(float x0, float y0, float widthFraction, float heightFraction) {
+    if (gStereo.oneBuffer) return;
+    float y = 0.0f, height = 0.0f;
+    if (gStereo.mode == 4) {
+        y = y0 * 452.0f + (gStereo.eye == 1 ? 532.0f : 0.0f);
+        height = heightFraction * 452.0f;
+    } else {
+        y = y0 * static_cast<float>(gStereo.height);
+        height = heightFraction * static_cast<float>(gStereo.height);
+    }
+    int x = static_cast<int>(x0 * static_cast<float>(gStereo.width));
+    int width = static_cast<int>(widthFraction * static_cast<float>(gStereo.width));
+    glViewport(x, static_cast<int>(y), width, static_cast<int>(height));
+    glScissor(x, static_cast<int>(y), width, static_cast<int>(height));
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void clearEyeScissor(int width, int height) {
+    if (gStereo.oneBuffer) return;
+    glScissor(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+namespace {
+
+void loadStereoFrustum(float fieldOfView, float aspect, double nearPlane, double farPlane, double eyeSeparation,
+                       double focus) {
+    double shift = 0.5 * gStereo.eye * eyeSeparation;
+    double t = std::tan(fieldOfView * 3.14159265358979323846 / 180.0);
+    double f = focus != 0.0 ? focus : 1.0;
+    glFrustum(aspect * nearPlane * (shift / f - t), aspect * nearPlane * (shift / f + t), -nearPlane * t,
+              nearPlane * t, nearPlane, farPlane);
 }
 
 }  // namespace
 
-void redrawModelWindows(int id) {
-    if (gRedrawSuppressed) return;
-    int previous = gCurrentWindow;
-    if (id != -1) {
-        clearModelWindow(id);
-    } else {
-        for (int window = gMainWindowId; window != -1; window = getNextModelWindow(window)) clearModelWindow(window);
-    }
-    if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
+void setStereoPerspective(float fieldOfView, float aspect, double nearPlane, double farPlane, double eyeSeparation,
+                          double focus) {
+    if (focus < nearPlane) focus = nearPlane;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    loadStereoFrustum(fieldOfView, aspect, nearPlane, farPlane, eyeSeparation, focus);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0.5 * gStereo.eye * eyeSeparation, 0.0, 0.0);
 }
+
+void setStereoFrustum(float fieldOfView, float aspect, double nearPlane, double farPlane, double eyeSeparation,
+                      double focus) {
+    loadStereoFrustum(fieldOfView, aspect, nearPlane, farPlane, eyeSeparation, focus);
+}
+
+// ---- timing and hooks ----------------------------------------------------------------------------
+
+int minimumFrameSleepCentiseconds(long long now) {
+    long long elapsed = now - gLastFrameTime;
+    if (gMinimumFrameTime <= 0 || elapsed >= gMinimumFrameTime) return 0;
+    return static_cast<int>((gMinimumFrameTime - elapsed) * 100);
+}
+
+void waitMinimumFrameTime() {
+    int sleep = minimumFrameSleepCentiseconds(static_cast<long long>(std::time(nullptr)));
+    if (sleep > 0) sleepCentiseconds(sleep);
+    gLastFrameTime = static_cast<long long>(std::time(nullptr));
+}
+
+void runAfterRedrawHooks() {
+    if (gManipulationFrame) return;
+    if (answers(gFrameHooks.isSyncOutputActive) && gFrameHooks.writeSyncOutput != nullptr) {
+        gFrameHooks.writeSyncOutput();
+    }
+    if (isSocketSyncOutputActive() && gSyncState == 1 && gFrameHooks.writeSocketSyncOutput != nullptr) {
+        gFrameHooks.writeSocketSyncOutput();
+    }
+}
+
+int isAfterRedrawVueActive() { return gAfterRedrawVueActive ? 1 : 0; }
+
+void setAfterRedrawVue(const char* path) {
+    gAfterRedrawVuePath = path != nullptr ? path : "";
+    gAfterRedrawVueActive = !gAfterRedrawVuePath.empty();
+}
+
+void writeAfterRedrawVue() {
+    if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
+    clearErrors();
+    std::string temporary = gAfterRedrawVuePath + ".tmp";
+    if (gFrameHooks.writeVueFile(temporary.c_str(), 0) == 0) {
+        errno = 0;
+        if (moveFileReplacing(temporary.c_str(), gAfterRedrawVuePath.c_str()) == 0) {
+            int error = errno;
+            logLinef("Copying %s to %s", temporary.c_str(), gAfterRedrawVuePath.c_str());
+            logLinef("%s", error != 0 ? std::strerror(error) : getErrorText());
+        }
+    }
+    clearErrors();
+}
+
+void refreshViewSliders() {
+    if (getEventWindow() == gMainWindowId && isViewChanged(gMainWindowId)) {
+        if (gViewMenuHooks.refreshSliceSliders != nullptr) gViewMenuHooks.refreshSliceSliders();
+        const WindowRecord& main = *getWindowRecord(gMainWindowId);
+        if (gViewMenuHooks.setLookField != nullptr) {
+            for (int axis = 0; axis < 3; ++axis) gViewMenuHooks.setLookField(axis, getLookCoordinate(main, axis));
+        }
+        if (gViewMenuHooks.setDialAngle != nullptr) {
+            gViewMenuHooks.setDialAngle(0, 90.0f - main.azimuth, 1);
+            gViewMenuHooks.setDialAngle(1, main.inclination, 1);
+        }
+    }
+    if (gFrameHooks.refreshCursorTickFields != nullptr) gFrameHooks.refreshCursorTickFields();
+}
+
+// ---- start ---------------------------------------------------------------------------------------
 
 void startStereo(int) { redrawModelWindows(-1); }
 
 void drawBanner() { redrawModelWindows(gMainWindowId); }
-
-void manipulateViewWithMouse(int) {}

@@ -1,29 +1,141 @@
-// The redraw frame, stereo, the banner and the mouse view drags of the model windows.
+// The redraw frame of the model windows: which windows are drawn, how each window's context
+// and buffers are prepared, the mono and stereo frames, the minimum frame time and what runs
+// after every redraw.
 //
-// Only the least of it exists so far: a redraw clears each model window to the background
-// and shows it (no scene is drawn), the banner is an empty main model window, stereo does
-// not start and mouse drags do not move the view.
+// Every picture of a model window comes from one call, redrawModelWindows. Callers change
+// settings, raise gChangeFlags or clear gFrameDrawn, and call it; it asks nothing back and
+// does nothing while gRedrawSuppressed is set. Drag steps set gManipulationFrame and draw
+// less of the scene (viewer/scene/scene_draw.h). Main thread only.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "viewer/shell/mouse_view.h"
+
+struct WindowRecord;
+
+// ---- frame state ---------------------------------------------------------------------------------
+
 constexpr int kChangeFlagCount = 17;
-// Numbered change flags: what must be rebuilt before the next frame.
+// Changed-since-last-frame flags: 1 primary and active-edit file, 4 Z exaggeration,
+// 5 azimuth, 6 inclination, 7-9 X, Y, Z front cuts, 10-12 X, Y, Z chair cuts. All cleared
+// after every redraw.
 extern int gChangeFlags[kChangeFlagCount];
-// Cleared when the next frame must be drawn completely.
+// Set to 1 after every redraw; cleared by callers that want display lists and overlay
+// contents refreshed.
 extern int gFrameDrawn;
 // While set, redrawModelWindows does nothing.
 extern int gRedrawSuppressed;
-// Set during drag steps, which draw less of the scene.
+// Set during drag steps, which draw less of the scene; cleared after every redraw.
 extern int gManipulationFrame;
 // Deferred drawing (placement and full screen wait for it to end).
 extern int gDeferredMode;
-// The previous-frame display switch.
+// The previous-frame display switch (back buffer shown); cleared after every redraw.
 extern int gShowPreviousFrame;
+// Minimum frame time in whole seconds (script keyword minframetime); 0 for none.
+extern int gMinimumFrameTime;
+// Time of the last frame, whole seconds.
+extern long long gLastFrameTime;
 
-// Redraws model window id, or every model window for -1.
-void redrawModelWindows(int id);
-// Starts stereo viewing (flag 1 at start).
+// Stereo of the frame: mode (0 mono, 1 quad-buffered, 4 above and below, others into one
+// back buffer), the eye being drawn (+1 left, -1 right, 0 mono), the eyes to draw (bit 0
+// left, bit 1 right) and the settings of stereo viewing.
+struct StereoFrame {
+    int mode = 0;
+    int previousMode = 0;
+    int eye = 0;
+    int eyeMask = 3;
+    int width = 0, height = 0;
+    double eyeSeparation = 0.0;
+    double focus = 0.0;
+    int perEyeSwap = 0;         // SV_STEREO_DUALPRINT
+    int oneBuffer = 0;          // both eyes share one buffer
+    int bufferTrackingOff = 0;  // no change of mode is reported
+};
+extern StereoFrame gStereo;
+
+// Calls into parts of the viewer that are built elsewhere (synchronisation, the vue writer,
+// animations and scripts, overlay boxes, draped images, off-screen rendering). Each owner
+// installs its functions; a null entry does nothing or answers "no".
+struct FrameHooks {
+    int (*isScriptRunning)() = nullptr;
+    int (*isDataAnimationRunning)() = nullptr;
+    int (*isGridAnimationRunning)() = nullptr;
+    int (*isOffscreenActive)() = nullptr;
+    // Directory synchronisation output: whether active, and the write of its vue file.
+    int (*isSyncOutputActive)() = nullptr;
+    void (*writeSyncOutput)() = nullptr;
+    // Socket synchronisation output.
+    void (*writeSocketSyncOutput)() = nullptr;
+    // The vue file for the well toolbox.
+    void (*writeToolboxVue)() = nullptr;
+    // The full vue state into a file (flag 0); 0 on success.
+    int (*writeVueFile)(const char* path, int flag) = nullptr;
+    // Draped images of a window reloaded.
+    void (*reloadDrapedImages)(WindowRecord& record) = nullptr;
+    // Overlay box 1 (data query): hide it; draw it into the front buffer (with its option
+    // flag) after a frame; free its text. All nine boxes' contents marked stale.
+    void (*hideDataQueryBox)() = nullptr;
+    void (*drawDataQueryBox)(int windowId) = nullptr;
+    void (*markOverlayBoxesStale)() = nullptr;
+    // The full-screen toggle put into effect after deferred drawing.
+    void (*applyFullScreen)() = nullptr;
+    // The 3D CURSOR menu's automatic tick-interval fields refreshed.
+    void (*refreshCursorTickFields)() = nullptr;
+};
+extern FrameHooks gFrameHooks;
+
+// ---- the frame -----------------------------------------------------------------------------------
+
+// Draws every model window (-1) or window id (8 and 9 mean the main model window). Nothing
+// while gRedrawSuppressed is set. Returns 1 when a frame was drawn, 0 when suppressed.
+int redrawModelWindows(int id);
+// Ends deferred drawing: the postponed full-screen toggle, the current menu redrawn.
+void endDeferredMode();
+// The records to draw: in side-by-side stereo the main window's and the partner's; else
+// every model window (from the main window on) whose id is id, or all for -1. Windows
+// that have no window on screen are left out.
+std::vector<WindowRecord*> listWindowsToDraw(int id);
+void prepareWindowFrame(WindowRecord& record);
+void drawMonoFrame(WindowRecord& record);
+void drawStereoFrame(WindowRecord& record);
+void drawWindowOverlays(WindowRecord& record);
+
+// ---- stereo buffers ------------------------------------------------------------------------------
+
+// Records the frame's stereo mode; true when it differs from the previous frame's (never
+// while buffer tracking is off).
+bool beginStereoBuffers(int mode, int id);
+void setStereoDrawBuffer(int eye, int width, int height);
+void swapStereoBuffers();
+// Viewport and scissor at fractions of the window (mode 4: 452-pixel eyes, left raised 532).
+void setEyeViewport(float x0, float y0, float widthFraction, float heightFraction);
+void clearEyeScissor(int width, int height);
+// The frustum of the current eye (full angle tan, as stereo viewing expects), and an
+// identity modelview shifted by the eye's half separation.
+void setStereoPerspective(float fieldOfView, float aspect, double nearPlane, double farPlane, double eyeSeparation,
+                          double focus);
+// The same frustum only (picking), matrix modes untouched.
+void setStereoFrustum(float fieldOfView, float aspect, double nearPlane, double farPlane, double eyeSeparation,
+                      double focus);
+
+// ---- timing and hooks ----------------------------------------------------------------------------
+
+// Sleeps until the minimum frame time has passed since the last frame.
+void waitMinimumFrameTime();
+// The sleep in units of 10 ms that waitMinimumFrameTime takes at time now (seconds).
+int minimumFrameSleepCentiseconds(long long now);
+void runAfterRedrawHooks();
+int isAfterRedrawVueActive();
+// Option -vo: write the vue state to path after every redraw.
+void setAfterRedrawVue(const char* path);
+void writeAfterRedrawVue();
+void refreshViewSliders();
+
+// ---- start ---------------------------------------------------------------------------------------
+
+// Starts stereo viewing (flag 1 at start); stereo itself is not built yet, so this redraws.
 void startStereo(int flag);
-// The start banner in the main model window.
+// The start banner in the main model window: an empty frame of the main model window.
 void drawBanner();
-// The view drag of a model-window button (left rotates, middle zooms, right pans).
-void manipulateViewWithMouse(int code);

@@ -1,19 +1,38 @@
-// View parameters, model box, slice ranges and cuts (the part the loaders need).
+// View parameters, the model box, slice ranges and cuts, and local coordinates.
 #include "viewer/shell/view_params.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "data/strings.h"
 #include "model/space.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 
+ViewGlobals gView;
 ModelBounds gModelBounds;
 GridCutState gGridCut;
 DataCutRanges gDataCutRanges;
+SavedCutBounds gSavedCutBounds;
+double gCursor3dPosition[3] = {0.0, 0.0, 0.0};
+double gLocalOrigin[2] = {0.0, 0.0};
+ZContourSettings gZContours;
+int gTickIntervalTyped[3] = {0, 0, 0};
 int gSliceTargetPrimary = 1;
 int gSliceTargetGrid = 0;
 TickSettings gTickSettings;
+ViewMenuHooks gViewMenuHooks;
 
 namespace {
 
@@ -24,30 +43,52 @@ void updateViewRadius() {
 }
 
 void markAllViewsChanged() {
-    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) getWindowRecord(id)->viewChanged = 1;
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        if (WindowRecord* record = getWindowRecord(id)) record->viewChanged = 1;
+    }
 }
 
+// The view globals follow every window of the rule for -1, and the main window and its
+// partner (ids up to 7) otherwise; a clone never feeds them.
+bool feedsGlobals(int requestedId) { return requestedId == -1 || (requestedId >= 0 && requestedId <= 7); }
+
 // The windows of the window rule: every model window for -1; else the window and, in
-// side-by-side stereo, its partner.
+// side-by-side stereo, its partner (the stereo window for the main window's ids, else the
+// main window).
 template <typename Apply>
 void forWindows(int id, Apply apply) {
+    if (gWindowRecords.empty()) return;
     if (id == -1) {
         for (int w = gMainWindowId; w != -1; w = getNextModelWindow(w)) apply(*getWindowRecord(w));
         return;
     }
-    apply(*getWindowRecord(id));
-    if (gWindowLayout.sideBySideStereo) {
-        int partner = (id == gMainWindowId || id == 1) ? gStereoWindowId : gMainWindowId;
-        if (partner != id) apply(*getWindowRecord(partner));
+    if (!isModelWindow(id)) return;
+    WindowRecord* record = getWindowRecord(id);
+    if (record == nullptr) return;
+    apply(*record);
+    if (gWindowLayout.sideBySideStereo && gWindowRecords.size() > 1) {
+        int partner = (id == 1 || id == 2) ? gStereoWindowId : gMainWindowId;
+        WindowRecord* other = getWindowRecord(partner);
+        if (other != nullptr && other != record) apply(*other);
     }
 }
 
-bool isDepthModel() {
+void raiseChangeFlags(std::initializer_list<int> flags) {
+    for (int flag : flags) gChangeFlags[flag] = 1;
+}
+
+double clampValue(double value, double low, double high) { return std::max(low, std::min(high, value)); }
+
+}  // namespace
+
+double definedRange(double range) { return range != 0.0 ? range : 1.0; }
+
+double sliceStepOf(double range, int nodeCount) { return nodeCount > 1 ? range / (nodeCount - 1) : 0.0; }
+
+bool isDepthZUnit() {
     const Space* space = gModelTransform.space();
     return space != nullptr && space->zUnits > 0 && (space->zUnits & kDepthUnitFlag) != 0;
 }
-
-}  // namespace
 
 // ---- model box ---------------------------------------------------------------------------------
 
@@ -70,6 +111,12 @@ void setZExaggeration(float x) {
     gModelBounds.zExaggeration = x;
     updateViewRadius();
     markAllViewsChanged();
+    if (gDataFileList != nullptr) {
+        for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+            file->scale[2] = x;
+        }
+        if (gSceneHooks.setAutoSymbolSizes != nullptr) gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
+    }
 }
 
 void setGridDimensions(int nx, int ny, int nz) {
@@ -102,9 +149,17 @@ void setSliceRangesToExtents() {
     gDataCutRanges.upper[2] = space->zmax;
 }
 
-void setSliceTarget(int target, int) {
+void setSliceTarget(int target, int reinitMenus) {
     gSliceTargetPrimary = target;
-    gSliceTargetGrid = target == 0 ? 1 : 0;
+    bool primaryIsGrid = gFileCycle != nullptr && gFileCycle->primaryType() == 6;
+    gSliceTargetGrid = (target == 0 || primaryIsGrid) ? 1 : 0;
+    if (primaryIsGrid) gSliceTargetPrimary = 1;
+    if (!gWindowRecords.empty()) computeEyePoint(gMainWindowId);
+    raiseChangeFlags({1, 7, 8, 9, 10, 11, 12});
+    if (reinitMenus) {
+        initMenu(1, 0);
+        initMenu(3, 0);
+    }
 }
 
 // ---- cuts --------------------------------------------------------------------------------------
@@ -129,6 +184,150 @@ void markSlicesChanged(int primary, int) {
     for (int& changed : gGridCut.sliceChanged) changed = 1;
 }
 
+void updateCutBounds() {
+    for (int axis = 0; axis < 3; ++axis) {
+        double centre = gModelBounds.center[axis];
+        gSavedCutBounds.cursor[axis] = gCursor3dPosition[axis] + centre;
+        gSavedCutBounds.lower[axis] = gGridCut.lowerIndex[axis] <= 1 ? -1e20 : gGridCut.lower[axis] + centre;
+        gSavedCutBounds.upper[axis] =
+            gGridCut.upperIndex[axis] >= gGridCut.nodeCount[axis] ? 1e20 : gGridCut.upper[axis] + centre;
+        gSavedCutBounds.chair[axis] = gGridCut.chair[axis] + centre;
+    }
+    const WindowRecord* main = gWindowRecords.empty() ? nullptr : getWindowRecord(gMainWindowId);
+    gSavedCutBounds.eyeDistance = (main != nullptr ? main->zoom : gView.zoom) * gModelBounds.viewRadius;
+}
+
+void clampCutPositions() {
+    for (int axis = 0; axis < 3; ++axis) {
+        double centre = gModelBounds.center[axis];
+        gCursor3dPosition[axis] = clampValue(gSavedCutBounds.cursor[axis] - centre, gModelBounds.minusHalfRange[axis],
+                                             gModelBounds.plusHalfRange[axis]);
+        gGridCut.lower[axis] = std::max(gSavedCutBounds.lower[axis], gDataCutRanges.lower[axis]) - centre;
+        gGridCut.upper[axis] = std::min(gSavedCutBounds.upper[axis], gDataCutRanges.upper[axis]) - centre;
+        gGridCut.chair[axis] =
+            clampValue(gSavedCutBounds.chair[axis], gDataCutRanges.lower[axis], gDataCutRanges.upper[axis]) - centre;
+    }
+    updateRangeBox();
+    if (gDataFileList != nullptr && gSceneHooks.markDataFile != nullptr) {
+        for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+            gSceneHooks.markDataFile(file, 1 | 2);
+        }
+    }
+    markSlicesChanged(gSliceTargetPrimary, gSliceTargetGrid);
+    if (!gWindowRecords.empty() && gModelBounds.viewRadius > 0.0 && gSavedCutBounds.eyeDistance > 0.0) {
+        getWindowRecord(gMainWindowId)->zoom =
+            static_cast<float>(gSavedCutBounds.eyeDistance / gModelBounds.viewRadius);
+    }
+}
+
+void updateSliceSteps() {
+    for (int axis = 0; axis < 3; ++axis) {
+        double range = gModelBounds.maximum[axis] - gModelBounds.minimum[axis];
+        gModelBounds.range[axis] = range;
+        gModelBounds.minusHalfRange[axis] = -range * 0.5;
+        gModelBounds.plusHalfRange[axis] = range * 0.5;
+        gModelBounds.center[axis] = gModelBounds.minimum[axis] + range * 0.5;
+        int n = std::max(1, gGridCut.nodeCount[axis]);
+        // One node: no step; its cuts all sit at the lower limit.
+        double step = sliceStepOf(range, n);
+        gGridCut.step[axis] = step;
+        gGridCut.lowerIndex[axis] = 1;
+        gGridCut.upperIndex[axis] = n;
+        gGridCut.chairIndex[axis] = std::max(1, n / 2);
+        gDataCutRanges.lower[axis] = gModelBounds.minimum[axis];
+        gDataCutRanges.upper[axis] = gModelBounds.maximum[axis];
+        gDataCutRanges.center[axis] = gModelBounds.center[axis];
+        gDataCutRanges.range[axis] = range;
+        gDataCutRanges.minusHalf[axis] = -range * 0.5;
+        gDataCutRanges.plusHalf[axis] = range * 0.5;
+        double minusHalf = gModelBounds.minusHalfRange[axis];
+        double centre = gModelBounds.center[axis];
+        gGridCut.lower[axis] = (gGridCut.lowerIndex[axis] - 1) * step + minusHalf;
+        gGridCut.upper[axis] = (gGridCut.upperIndex[axis] - 1) * step + minusHalf;
+        gGridCut.chair[axis] = (gGridCut.chairIndex[axis] - 1) * step + minusHalf;
+        (void)centre;
+    }
+    updateViewRadius();
+    markSlicesChanged(gSliceTargetPrimary, gSliceTargetGrid);
+    for (int axis = 0; axis < 3; ++axis) {
+        gRangeBox.lower[axis] = gGridCut.lower[axis] + gModelBounds.center[axis];
+        gRangeBox.upper[axis] = gGridCut.upper[axis] + gModelBounds.center[axis];
+        gTickIntervalTyped[axis] = 0;
+        gTickSettings.reference[axis] = 0.0;
+        gTickSettings.interval[axis] = getNiceInterval(definedRange(gModelBounds.range[axis]), 5);
+    }
+    gZContours.minimum = gModelBounds.minusHalfRange[2];
+    gZContours.maximum = gModelBounds.plusHalfRange[2];
+    gZContours.interval = getNiceInterval(definedRange(gModelBounds.range[2]), 12);
+    if (gDataFileList != nullptr && gSceneHooks.setAutoSymbolSizes != nullptr) {
+        gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
+    }
+}
+
+// ---- local coordinates -------------------------------------------------------------------------
+
+void shiftByLocalOrigin(double box[6]) {
+    box[0] -= gLocalOrigin[0];
+    box[1] -= gLocalOrigin[0];
+    box[2] -= gLocalOrigin[1];
+    box[3] -= gLocalOrigin[1];
+}
+
+namespace {
+
+bool isRotatedFrame() {
+    const Space* space = gModelTransform.space();
+    return space != nullptr && (space->frameKind == kFrameRotated || space->frameKind == kFrame3d);
+}
+
+void shiftExtents(double sign) {
+    for (int axis = 0; axis < 2; ++axis) {
+        double shift = sign * gLocalOrigin[axis];
+        gModelBounds.minimum[axis] += shift;
+        gModelBounds.maximum[axis] += shift;
+        gModelBounds.center[axis] += shift;
+        if (!isRotatedFrame()) {
+            gDataCutRanges.lower[axis] += shift;
+            gDataCutRanges.upper[axis] += shift;
+            gDataCutRanges.center[axis] += shift;
+        }
+    }
+}
+
+}  // namespace
+
+void shiftExtentsToLocal() {
+    gLocalOrigin[0] = gModelBounds.minimum[0];
+    gLocalOrigin[1] = gModelBounds.minimum[1];
+    shiftExtents(-1.0);
+}
+
+void shiftExtentsFromLocal() { shiftExtents(1.0); }
+
+void enterLocalCoordinates() {
+    if (gDisplaySettings.local) return;
+    shiftExtentsToLocal();
+    gDisplaySettings.local = 1;
+    if (!gWindowRecords.empty()) {
+        const WindowRecord& main = *getWindowRecord(gMainWindowId);
+        setLookPoint(main.lookX - gLocalOrigin[0], main.lookY - gLocalOrigin[1], main.lookZ, 0, gMainWindowId);
+    }
+    for (int menu : {1, 2, 19}) initMenu(menu, 0);
+    raiseChangeFlags({7, 8, 9});
+}
+
+void leaveLocalCoordinates() {
+    if (!gDisplaySettings.local) return;
+    shiftExtentsFromLocal();
+    gDisplaySettings.local = 0;
+    if (!gWindowRecords.empty()) {
+        const WindowRecord& main = *getWindowRecord(gMainWindowId);
+        setLookPoint(main.lookX + gLocalOrigin[0], main.lookY + gLocalOrigin[1], main.lookZ, 0, gMainWindowId);
+    }
+    for (int menu : {1, 2, 19}) initMenu(menu, 0);
+    raiseChangeFlags({7, 8, 9});
+}
+
 // ---- views -------------------------------------------------------------------------------------
 
 void setAzimuth(float angle, int id) {
@@ -136,6 +335,7 @@ void setAzimuth(float angle, int id) {
         record.azimuth = angle;
         record.viewChanged = 1;
     });
+    if (feedsGlobals(id)) gView.azimuth = angle;
 }
 
 void setInclination(float angle, int id) {
@@ -143,25 +343,164 @@ void setInclination(float angle, int id) {
         record.inclination = angle;
         record.viewChanged = 1;
     });
+    if (feedsGlobals(id)) gView.inclination = angle;
 }
 
 void setZoom(float zoom, int id) {
     forWindows(id, [zoom](WindowRecord& record) {
         record.zoom = zoom;
         record.viewChanged = 1;
+        if (record.id <= 7) gView.zoom = zoom;
     });
 }
 
 void setLookPoint(double x, double y, double z, int mirror, int id) {
-    if (mirror && isDepthModel()) z = gModelBounds.minimum[2] + gModelBounds.maximum[2] - z;
+    if (mirror && isDepthZUnit()) z = gModelBounds.minimum[2] + gModelBounds.maximum[2] - z;
     forWindows(id, [x, y, z](WindowRecord& record) {
         record.lookX = x;
         record.lookY = y;
         record.lookZ = z;
         record.viewChanged = 1;
     });
+    if (feedsGlobals(id)) {
+        gView.lookPoint[0] = x;
+        gView.lookPoint[1] = y;
+        gView.lookPoint[2] = z;
+    }
+}
+
+void setViewDistance(double distance, int id) {
+    forWindows(id, [distance](WindowRecord& record) { record.viewDistance = distance; });
+    if (feedsGlobals(id)) gView.viewDistance = distance;
+}
+
+void setViewChanged(int value, int id) {
+    forWindows(id, [value](WindowRecord& record) { record.viewChanged = value; });
+}
+
+int isViewChanged(int id) {
+    if (gWindowRecords.empty() || !isModelWindow(id)) return 0;
+    const WindowRecord* record = getWindowRecord(id);
+    return record != nullptr ? record->viewChanged : 0;
+}
+
+void setInfoLineFlag(int value, int id) {
+    forWindows(id, [value](WindowRecord& record) { record.infoBox.visible = value; });
+}
+
+void setInfoBoxFlag(int value, int id) {
+    forWindows(id, [value](WindowRecord& record) { record.colorKeyType = value; });
+}
+
+void setWindowCutOctant(int x, int y, int z, int id) {
+    forWindows(id, [x, y, z](WindowRecord& record) {
+        record.cutOctant[0] = x;
+        record.cutOctant[1] = y;
+        record.cutOctant[2] = z;
+    });
+}
+
+void setWindowAxesOctant(int x, int y, int z, int id) {
+    forWindows(id, [x, y, z](WindowRecord& record) {
+        record.cutSide[0] = x;
+        record.cutSide[1] = y;
+        record.cutSide[2] = z;
+    });
+}
+
+void copyViewToGlobals(int id) {
+    if (gWindowRecords.empty() || !isModelWindow(id)) return;
+    const WindowRecord* record = getWindowRecord(id);
+    if (record == nullptr) return;
+    gView.azimuth = record->azimuth;
+    gView.inclination = record->inclination;
+    gView.zoom = record->zoom;
+    gView.lookPoint[0] = record->lookX;
+    gView.lookPoint[1] = record->lookY;
+    gView.lookPoint[2] = record->lookZ;
+    gView.viewDistance = record->viewDistance;
+}
+
+double getLookCoordinate(const WindowRecord& record, int axis) {
+    switch (axis) {
+    case 0: return record.lookX;
+    case 1: return record.lookY;
+    case 2: return isDepthZUnit() ? gModelBounds.minimum[2] + gModelBounds.maximum[2] - record.lookZ : record.lookZ;
+    default: return 0.0;
+    }
 }
 
 float defaultResetZoom() {
-    return gDisplaySettings.perspective ? kDefaultZoom : kDefaultZoom * 40.0f / (0.85f * 0.1f);
+    return gDisplaySettings.perspective
+               ? gView.defaultZoom
+               : gView.defaultZoom * gView.fieldOfViewPerspective / (gView.parallelZoomFactor * gView.fieldOfViewParallel);
 }
+
+// ---- VIEW menu and reset callbacks ---------------------------------------------------------------
+
+void applyAzimuth() {
+    int id = getEventWindow();
+    if (!isModelWindow(id)) id = gMainWindowId;
+    setAzimuth(gView.dialAzimuth, id);
+    raiseChangeFlags({5, 7, 8, 9});
+    if (isModelWindow(id) && id < 8 && gViewMenuHooks.setDialAngle != nullptr) {
+        gViewMenuHooks.setDialAngle(0, 90.0f - getWindowRecord(id)->azimuth, 1);
+    }
+}
+
+void applyInclination() {
+    int id = getEventWindow();
+    if (!isModelWindow(id)) id = gMainWindowId;
+    setInclination(gView.dialInclination, id);
+    raiseChangeFlags({6, 7, 8, 9});
+    if (isModelWindow(id) && id < 8 && gViewMenuHooks.setDialAngle != nullptr) {
+        gViewMenuHooks.setDialAngle(1, getWindowRecord(id)->inclination, 1);
+    }
+}
+
+int resetZoom() {
+    setZoom(defaultResetZoom(), -1);
+    raiseChangeFlags({7, 8, 9});
+    if (gDisplaySettings.axeslabels && gViewMenuHooks.setAxisLabelEntryAvailable != nullptr) {
+        gViewMenuHooks.setAxisLabelEntryAvailable(1);
+    }
+    return 1;
+}
+
+int applyZExaggeration() {
+    setZExaggeration(initialZExaggeration());
+    if (gViewMenuHooks.setZExaggerationField != nullptr) {
+        gViewMenuHooks.setZExaggerationField(gModelBounds.zExaggeration * getXyToZUnitRatio());
+    }
+    raiseChangeFlags({4, 7, 8, 9});
+    return 1;
+}
+
+int centerLookPoint(int id) {
+    if (gWindowRecords.empty() || !isModelWindow(id)) return 0;
+    double centre[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] = gModelBounds.minimum[axis] + (gModelBounds.maximum[axis] - gModelBounds.minimum[axis]) * 0.5;
+    }
+    const WindowRecord& record = *getWindowRecord(id);
+    if (isNearlyEqual(record.lookX, centre[0]) && isNearlyEqual(record.lookY, centre[1]) &&
+        isNearlyEqual(getLookCoordinate(record, 2), centre[2])) {
+        return 0;
+    }
+    setLookPoint(centre[0], centre[1], centre[2], 1, id);
+    if (id <= 7 && gViewMenuHooks.setLookField != nullptr) {
+        for (int axis = 0; axis < 3; ++axis) {
+            gViewMenuHooks.setLookField(axis, getLookCoordinate(*getWindowRecord(id), axis));
+        }
+    }
+    return 1;
+}
+
+void setupCloneView(WindowRecord& record) {
+    record.zoom = defaultResetZoom();
+    record.lookX = gModelBounds.center[0];
+    record.lookY = gModelBounds.center[1];
+    record.lookZ = gModelBounds.center[2];
+}
+
+void installViewParameters() { gCloneViewSetup = setupCloneView; }

@@ -6,13 +6,32 @@
 // view (azimuth, inclination, zoom, look point) in its WindowRecord; the setters here
 // change one window (and its side-by-side stereo partner) or every model window (id -1).
 //
-// Only the part the loaders and the set-up after a load need exists so far: the records,
-// the extents, the Z exaggeration, the slice-range copy, the cut setters and the view
-// setters. The local-coordinate mode, the saved cut bounds and the menu side of the view
-// commands come with the view and navigation work.
+// The view globals (gView) hold the view of the window being drawn, or of the main model
+// window between frames; clone windows never write them. Scene geometry is drawn relative to
+// the model centre: subtract the centre in double precision before anything becomes float,
+// so that coordinates far from the origin (UTM eastings and northings) do not jitter.
 #pragma once
 
+struct WindowRecord;
+
 // ---- records -----------------------------------------------------------------------------------
+
+// The view of the window being drawn (or of the main model window), and the view defaults.
+struct ViewGlobals {
+    float defaultZoom = 3.0f;            // restored by resetZoom (perspective on)
+    float dialAzimuth = 65.0f;           // VIEW menu dials, applied by applyAzimuth ...
+    float dialInclination = 35.0f;       // ... and applyInclination
+    float azimuth = 65.0f;
+    float inclination = 35.0f;
+    double eyePoint[3] = {0.0, 0.0, 0.0};  // relative to the model centre, z exaggerated
+    double lookPoint[3] = {0.0, 0.0, 0.0}; // z in the displayed sense
+    float zoom = 3.0f;
+    float parallelZoomFactor = 0.85f;    // used by the zoom reset without perspective
+    float fieldOfViewPerspective = 40.0f;
+    float fieldOfViewParallel = 0.1f;
+    double viewDistance = 0.0;           // of the eye from the model centre
+};
+extern ViewGlobals gView;
 
 struct ModelBounds {
     float zExaggeration = 1.0f;
@@ -52,6 +71,36 @@ struct DataCutRanges {
 };
 extern DataCutRanges gDataCutRanges;
 
+// Absolute positions saved before an extents change (updateCutBounds) and put back, clamped
+// into the new box, by clampCutPositions. A lower cut at the first node is -1e20, an upper
+// cut at the last node 1e20.
+struct SavedCutBounds {
+    double cursor[3] = {0.0, 0.0, 0.0};
+    double lower[3] = {-1e20, -1e20, -1e20};
+    double upper[3] = {1e20, 1e20, 1e20};
+    double chair[3] = {0.0, 0.0, 0.0};
+    double eyeDistance = 0.0;  // zoom x view radius
+};
+extern SavedCutBounds gSavedCutBounds;
+
+// The 3D cursor position relative to the model centre (moved by the cursor commands).
+extern double gCursor3dPosition[3];
+
+// Local coordinates (vue keyword local lives in gDisplaySettings): the XY origin, the model's
+// minimum x and y when local mode was entered.
+extern double gLocalOrigin[2];
+
+// Z-contour range and interval (zcfcmin, zcfcmax, cfcinterval).
+struct ZContourSettings {
+    double minimum = -0.5;
+    double maximum = 0.5;
+    double interval = 0.1;
+};
+extern ZContourSettings gZContours;
+
+// Whether the user typed each axis's tick interval (cleared when the slice steps change).
+extern int gTickIntervalTyped[3];
+
 // The slice target (vue keyword manipmenuprimary): 1 the primary model, 0 the 3D grid; and
 // whether slicing acts on the 3D grid.
 extern int gSliceTargetPrimary;
@@ -65,6 +114,15 @@ struct TickSettings {
 extern TickSettings gTickSettings;
 
 // ---- model box ---------------------------------------------------------------------------------
+
+// Zero-range axes (one node of a grid, a flat model) keep their range of 0 in the model box;
+// every division by a range or by a node count goes through these guards.
+// The range of an axis for dividing by: the range, or 1 where it is 0.
+double definedRange(double range);
+// The slice step of an axis: range / (node count - 1), or 0 for fewer than two nodes.
+double sliceStepOf(double range, int nodeCount);
+// Whether the primary model's Z unit is a positive code carrying the depth flag.
+bool isDepthZUnit();
 
 // Stores the box (min x, min y, min z, max x, max y, max z) with its ranges, half ranges,
 // centre and view radius; raises every model window's view-changed flag.
@@ -88,6 +146,28 @@ void setSliceMax(int axis, double position);
 void setChairSlice(int axis, double position);
 // Marks the cuts of the primary model and/or the 3D grid changed.
 void markSlicesChanged(int primary, int grid);
+// Saves the absolute cursor, cut and chair positions and the eye distance.
+void updateCutBounds();
+// Puts the saved positions back, clamped into the new box and slice ranges; the range box
+// follows, and the main window's zoom keeps the eye at its saved absolute distance.
+void clampCutPositions();
+// After the model box or the node counts changed outside a primary load: steps, cut
+// indices and positions, slice ranges, tick intervals and Z contours recomputed.
+void updateSliceSteps();
+
+// ---- local coordinates -------------------------------------------------------------------------
+
+// Subtracts the local origin from the x and y limits of a box (min x, max x, min y, max y,
+// min z, max z).
+void shiftByLocalOrigin(double box[6]);
+// Moves the model box (and unless the frame is rotated the slice ranges) so that the model's
+// minimum corner is the XY origin; shiftExtentsFromLocal moves them back.
+void shiftExtentsToLocal();
+void shiftExtentsFromLocal();
+// Switches local mode on or off: extents shifted, the main window's look point moved with
+// them, menus 1, 2 and 19 rebuilt, change flags 7, 8, 9 raised. Nothing when already so.
+void enterLocalCoordinates();
+void leaveLocalCoordinates();
 
 // ---- views of the model windows ----------------------------------------------------------------
 
@@ -98,5 +178,58 @@ void setInclination(float angle, int id);
 void setZoom(float zoom, int id);
 // With mirror set and a depth Z unit of the primary model, z becomes zmin + zmax - z.
 void setLookPoint(double x, double y, double z, int mirror, int id);
+// The view distance; updates the globals (main window and partner, or -1).
+void setViewDistance(double distance, int id);
+// The view-changed flag only.
+void setViewChanged(int value, int id);
+// Whether window id's view changed since its last frame (0 for an id without record).
+int isViewChanged(int id);
+// The colour-key shown flag (visible flag of the window's info box) and the key type.
+void setInfoLineFlag(int value, int id);
+void setInfoBoxFlag(int value, int id);
+// The cut octant and the cut side of the eye (set with every frame's eye geometry).
+void setWindowCutOctant(int x, int y, int z, int id);
+void setWindowAxesOctant(int x, int y, int z, int id);
+// Copies the window's azimuth, inclination, zoom, look point and view distance into gView;
+// nothing for an id without a record.
+void copyViewToGlobals(int id);
+// Look x, y, or the displayed look z (zmin + zmax - z for a depth Z unit); 0 for other axes.
+double getLookCoordinate(const WindowRecord& record, int axis);
+
 // The zoom a reset gives: 3 with perspective, else 3 x 40 / (0.85 x 0.1).
 float defaultResetZoom();
+
+// ---- menu side ---------------------------------------------------------------------------------
+
+// What the view commands show in the menus. The menu system installs these; a null entry
+// does nothing, so the view works before the menus are built.
+struct ViewMenuHooks {
+    // The VIEW menu's azimuth (0) or inclination (1) dial set to angle; with redraw, the
+    // dial and its value text redrawn when the VIEW menu is on show.
+    void (*setDialAngle)(int dial, float angle, int redraw) = nullptr;
+    // The VIEW menu's look-point field of an axis set to value (and redrawn when on show).
+    void (*setLookField)(int axis, double value) = nullptr;
+    // The VIEW menu's Z exaggeration field.
+    void (*setZExaggerationField)(double value) = nullptr;
+    // The AXES menu's axis-label entry available or greyed (redrawn when on show).
+    void (*setAxisLabelEntryAvailable)(int available) = nullptr;
+    // The front-side marks of the slice sliders redrawn.
+    void (*refreshSliceSliders)() = nullptr;
+};
+extern ViewMenuHooks gViewMenuHooks;
+
+// ---- VIEW menu and reset callbacks ---------------------------------------------------------------
+
+// setAzimuth / setInclination of the dial value on the event window; change flags raised.
+void applyAzimuth();
+void applyInclination();
+// Zoom of every model window back to defaultResetZoom(); returns 1.
+int resetZoom();
+// The Z exaggeration of the primary model's load back; returns 1.
+int applyZExaggeration();
+// Look point of window id to the model centre: 0 when it is there already, else 1.
+int centerLookPoint(int id);
+// Puts a new clone's view (default zoom, look point at the model centre) into its record;
+// installed as gCloneViewSetup by installViewParameters.
+void setupCloneView(WindowRecord& record);
+void installViewParameters();
