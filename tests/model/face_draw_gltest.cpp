@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "model/index_range.h"
 #include "model/zcontour.h"
 #include "platform/offscreen.h"
+#include "tools/lib/faces_writer.h"
 #include "face_draw_fixture.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -370,4 +374,91 @@ TEST_F(FaceDrawTest, DefaultZcontourIsBuiltByTheFirstPass) {
     const unsigned char* texels = static_cast<const unsigned char*>(style_.zContour->image.data);
     EXPECT_EQ(texels[0], 53) << "rainbow band 0";
     EXPECT_EQ(style_.ramp.count, 64);
+}
+
+TEST_F(FaceDrawTest, FacesFileDrawsItsShownBoundaryAndLoadsSurfacesOnce) {
+    // Two zones of a written, unsliced faces file (world box 1000 x 1000 x 100), read back
+    // with lazily loaded surfaces.
+    namespace fs = std::filesystem;
+    const fs::path directory = fs::temp_directory_path() / ("quarry_draw_file_" + std::to_string(::getpid()));
+    fs::create_directories(directory);
+    const std::string path = (directory / "two_zones.faces").string();
+    FacesFileDescription description;
+    description.sliced = false;
+    description.zones = 2;
+    std::string reason;
+    ASSERT_TRUE(writeFacesFile(path, description, nullptr, &reason)) << reason;
+    Container* container = nullptr;
+    Face* model = FaceRdFile(path.c_str(), &container);
+    ASSERT_NE(model, nullptr);
+    for (int32_t v = 0; v < model->volumeCount; ++v) {
+        Vol* volume = &model->tree[v];
+        if (VolType(volume) == kVolZone) VolTreeSetKey(volume, volume->id == 0 ? kRed : kGreen);
+    }
+    auto zone = [&](int id) -> Vol* {
+        for (int32_t v = 0; v < model->volumeCount; ++v)
+            if (VolType(&model->tree[v]) == kVolZone && model->tree[v].id == id) return &model->tree[v];
+        return nullptr;
+    };
+    ASSERT_NE(zone(1), nullptr);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-600, 600, -600, 600, 1, 10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -5000);
+    auto at = [&](double x, double y) { return colourAt(x / 300.0, y / 300.0); };
+
+    clear();
+    FaceDraw(model, &style_);
+    EXPECT_EQ(hex(at(100, 100)), hex(kGreen)) << "the top of the upper zone";
+    EXPECT_EQ(hex(at(550, 550)), hex(0x000000FFu)) << "outside the model";
+    int loaded = 0;
+    for (int32_t s = 0; s < model->surfaceCount; ++s) loaded += SurfIsLoaded(&model->surfaces[s]) ? 1 : 0;
+    EXPECT_GT(loaded, 0);
+
+    // Cut above the middle: the horizon between the zones shows only when one is hidden.
+    const GLdouble keepBelow[4] = {0, 0, -1, 25};
+    glClipPlane(GL_CLIP_PLANE0, keepBelow);
+    glEnable(GL_CLIP_PLANE0);
+    clear();
+    FaceDraw(model, &style_);
+    EXPECT_EQ(hex(at(100, 100)), hex(0x000000FFu)) << "both zones shown: no horizon between them";
+    VolTreeSetFlags(zone(1), kVolShowMask, 0);
+    clear();
+    FaceDraw(model, &style_);
+    EXPECT_EQ(hex(at(100, 100)), hex(kRed)) << "upper zone hidden: the horizon closes the lower zone";
+    glDisable(GL_CLIP_PLANE0);
+
+    FaceDrawStyleFree(&style_);
+    FaceDelete(model, 1);
+    ContainerClose(container);
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+}
+
+TEST_F(FaceDrawTest, SelectedSurfaceIsDrawnOverTheModelFromBothSides) {
+    // A zone flagged 0x10000 is left out of the passes; SurfDrawOver draws its class-1
+    // polygons, two-sided, whichever side the eye is on.
+    SurfaceDescription q = fixture::quad("selected", {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, fixture::pairOf(3, 1));
+    q.polygonClass = {1};
+    VolumeDescription zone;
+    zone.key = kYellow;
+    zone.flags |= kVolExcluded;
+    zone.first = {0};
+    fixture::Model m({zone}, {q});
+    for (bool below : {false, true}) {
+        clear();
+        if (below) {
+            viewFromBelow();
+        } else {
+            viewFromAbove();
+        }
+        FaceDraw(m.face(), &style_);
+        FaceDrawSecondPass(m.face(), &style_);
+        EXPECT_EQ(hex(colourAt(0.2, 0.3)), hex(0x000000FFu)) << "excluded from both passes";
+        SurfDrawOver(m.face(), &style_, m.surface(0));
+        EXPECT_EQ(hex(colourAt(0.2, 0.3)), hex(kYellow)) << (below ? "from below" : "from above");
+        EXPECT_EQ(m.surface(0)->vertices.layout.flags & kSurfTwoSided, 0) << "the two-sided bit is put back";
+    }
 }
