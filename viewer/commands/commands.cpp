@@ -1,6 +1,8 @@
 // The least commands: no model, no picks, no edits.
 #include "viewer/commands/commands.h"
 
+#include "viewer/scene/faces_settings.h"
+
 int gFullScreen = 0;
 
 void removeGeneratedWellDisplay() {}
@@ -45,6 +47,6 @@ void resetWellPositioning(int) {}
 
 void setDefaultColorKey(int) {}
 
-void resetZoneColors() {}
+void resetZoneColors() { resetFacesPropertyColors(); }
 
 int isColorKindAvailable(int) { return 1; }

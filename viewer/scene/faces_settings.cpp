@@ -1,0 +1,104 @@
+// The faces model's display settings and their resets.
+#include "viewer/scene/faces_settings.h"
+
+#include <algorithm>
+
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/windows.h"
+
+ZoneSwitches gZoneSwitches;
+FacesDisplaySettings gFacesDisplaySettings;
+
+namespace {
+
+template <size_t N>
+void fill(int (&values)[N], int value) {
+    std::fill(values, values + N, value);
+}
+
+// The transparency reset of the drawing helpers puts the zones' switches back too.
+struct InstallTransparencyReset {
+    InstallTransparencyReset() { setZoneTransparencyReset(resetZoneTransparency); }
+} gInstallTransparencyReset;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Zone switches
+// ---------------------------------------------------------------------------------------
+
+ZoneSwitches::ZoneSwitches() {
+    fill(zoneShown, 1);
+    fill(zonePropColors, 1);
+    fill(zoneContours, 0);
+    fill(zoneChair, 1);
+    fill(blockShown, 1);
+    fill(allanZoneShown, 1);
+    fill(allanZoneColors, 1);
+}
+
+void setZoneSwitchCounts(int zoneCount, int blockCount) {
+    gZoneSwitches.zoneCount = std::clamp(zoneCount, 1, kMaxZoneSwitches);
+    gZoneSwitches.blockCount = std::clamp(blockCount, 0, kMaxBlockSwitches);
+}
+
+void resetZoneSwitches(int zoneCount, int blockCount) {
+    gZoneSwitches = ZoneSwitches();
+    setZoneSwitchCounts(zoneCount, blockCount);
+}
+
+// ---------------------------------------------------------------------------------------
+// Display settings
+// ---------------------------------------------------------------------------------------
+
+FacesDisplaySettings::FacesDisplaySettings() {
+    fill(zoneImageDrape, 0);
+    fill(zoneAnnotationDrape, 0);
+    fill(zoneTransparent, 0);
+    fill(zoneTransColor, 1);
+}
+
+void resetZoneTransparency() {
+    fill(gFacesDisplaySettings.zoneTransparent, 0);
+    fill(gFacesDisplaySettings.zoneTransColor, 1);
+}
+
+void resetFacesDisplaySettings() {
+    // The drape textures and the chair corner belong to their owners and the scene.
+    const int imageLoaded = gFacesDisplaySettings.drapeImageLoaded;
+    const int annotationLoaded = gFacesDisplaySettings.drapeAnnotationLoaded;
+    const int corner = gFacesDisplaySettings.chairCorner;
+    gFacesDisplaySettings = FacesDisplaySettings();
+    gFacesDisplaySettings.drapeImageLoaded = imageLoaded;
+    gFacesDisplaySettings.drapeAnnotationLoaded = annotationLoaded;
+    gFacesDisplaySettings.chairCorner = corner;
+}
+
+// ---------------------------------------------------------------------------------------
+// Property colours
+// ---------------------------------------------------------------------------------------
+
+void spreadColorsOverEntries(int n, int size, int* start, int* step) {
+    if (size < 1) size = 1;
+    if (n <= 1) {
+        *step = 1;
+        *start = (size - 1) / 2 + 1;
+        return;
+    }
+    int s = (size + (n - 1) - 1) / (n - 1) - 1;  // ceil(size / (n - 1)) - 1
+    if (s < 0) s = 0;
+    int first = (size - (n - 1) * s - 1) / 2 + 1;
+    if (first < 1) first = 1;
+    *step = s;
+    *start = first;
+}
+
+void resetFacesPropertyColors() {
+    getDefaultPropertyColors(gPropertySetState.colorTable);
+    gPropertySetState.colorFile = "defaults";
+    // Entries: one below the first level, one per level gap, one above the last.
+    const int entries = gPropertySetState.levelCount() + 1;
+    spreadColorsOverEntries(entries, kColorTableSize, &gPropertySetState.colorStart, &gPropertySetState.colorStep);
+    setDisplayListRebuild(gMainWindowId, 1);
+}
