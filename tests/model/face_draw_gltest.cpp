@@ -462,3 +462,32 @@ TEST_F(FaceDrawTest, SelectedSurfaceIsDrawnOverTheModelFromBothSides) {
         EXPECT_EQ(m.surface(0)->vertices.layout.flags & kSurfTwoSided, 0) << "the two-sided bit is put back";
     }
 }
+
+TEST_F(FaceDrawTest, DepthZUnitsMirrorTheModelAndTurnTheFrontFace) {
+    // With depth as z, model z grows downwards on screen: seen from above, the zone at low
+    // model z (red) is on top, and its outward faces still pass face culling (front GL_CW).
+    std::vector<SurfaceDescription> surfaces;
+    auto lower = fixture::boxFaces(3, {-1, -1, -1}, {1, 1, 0});
+    VolumeDescription zone;
+    zone.key = kRed;
+    for (int f = 0; f < 6; ++f) {
+        zone.first.push_back(f);
+        surfaces.push_back(lower[f]);
+    }
+    const double box[6] = {-1, 1, -1, 1, 0, 2};
+    fixture::Model m({zone}, surfaces, 1, 1, 1, box, 8 | 0x1000);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    FaceApplyTransform(m.face());
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    glPopMatrix();
+    EXPECT_EQ(front, GL_CW);
+    clear();
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(0.1, 0.2)), hex(kRed)) << "the shallow box seen from above";
+    viewFromBelow();
+    clear();
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(0.1, -0.2)), hex(kRed)) << "and from below";
+}
