@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -13,7 +14,8 @@ using namespace platform_internal;
 namespace {
 
 std::deque<PlatformMessage> gQueue;
-Uint32 gWakeEventType = 0;
+// The event type of wake-ups, registered on the main thread when video starts.
+std::atomic<Uint32> gWakeEventType{0};
 
 // The end of a resize or move is reported once the geometry has been still this long.
 constexpr unsigned long long kSizeMoveSettleMs = 200;
@@ -295,7 +297,7 @@ void translate(const SDL_Event& event) {
         translateWindowEvent(event.window);
         break;
     default:
-        if (gWakeEventType != 0 && event.type == gWakeEventType) {
+        if (gWakeEventType.load() != 0 && event.type == gWakeEventType.load()) {
             PlatformMessage message;
             message.type = kMsgWake;
             gQueue.push_back(message);
@@ -360,6 +362,10 @@ bool fillQueue() {
 }  // namespace
 
 namespace platform_internal {
+
+void registerWakeEvent() {
+    if (gWakeEventType.load() == 0) gWakeEventType.store(SDL_RegisterEvents(1));
+}
 
 void purgeQueue(PlatformWindowData* window) {
     for (auto it = gQueue.begin(); it != gQueue.end();) {
@@ -437,16 +443,11 @@ void platformPostMessage(const PlatformMessage& message) { gQueue.push_back(mess
 
 void platformWakeMainQueue() {
     if (!videoReady()) return;
-    if (gWakeEventType == 0) {
-        static SDL_SpinLock lock = 0;
-        SDL_AtomicLock(&lock);
-        if (gWakeEventType == 0) gWakeEventType = SDL_RegisterEvents(1);
-        SDL_AtomicUnlock(&lock);
-    }
-    if (gWakeEventType == static_cast<Uint32>(-1)) return;
+    Uint32 type = gWakeEventType.load();
+    if (type == 0 || type == static_cast<Uint32>(-1)) return;
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
-    event.type = gWakeEventType;
+    event.type = type;
     SDL_PushEvent(&event);
 }
 

@@ -123,6 +123,7 @@ bool platformInitialize() {
         return false;
     }
     gVideoState = 1;
+    registerWakeEvent();
     return true;
 }
 

@@ -35,6 +35,8 @@ void deliver(PlatformWindowData* window, const PlatformMessage& message);
 void purgeQueue(PlatformWindowData* window);
 // Sets the failure text of the layer.
 void setLastError(const std::string& text);
+// Registers the event type of platformWakeMainQueue (main thread, at start).
+void registerWakeEvent();
 // True once SDL's video subsystem runs.
 bool videoReady();
 

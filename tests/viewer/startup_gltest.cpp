@@ -103,6 +103,11 @@ public:
         load(flush_, "XFlush");
         load(translate_, "XTranslateCoordinates");
         load(getGeometry_, "XGetGeometry");
+        // Windows of other tests on the same server come and go while the tree is walked:
+        // their errors are expected and must not end this test.
+        int (*(*setErrorHandler)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*) = nullptr;
+        load(setErrorHandler, "XSetErrorHandler");
+        if (setErrorHandler != nullptr) setErrorHandler(ignoreError);
         if (openDisplay_ != nullptr) display_ = openDisplay_(nullptr);
     }
     ~XClient() {
@@ -136,6 +141,8 @@ public:
     }
 
 private:
+    static int ignoreError(Display*, XErrorEvent*) { return 0; }
+
     template <typename Function>
     void load(Function& function, const char* name) {
         function = reinterpret_cast<Function>(dlsym(library_, name));
@@ -173,6 +180,14 @@ private:
     Status (*getGeometry_)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*) = nullptr;
 };
 
+// Ends a child that is still running when the test leaves early.
+struct ChildGuard {
+    int child;
+    ~ChildGuard() {
+        if (child > 0 && platformPollProcess(child) == -2) platformTerminateProcess(child);
+    }
+};
+
 // Waits up to ms for the child to end: its status, or -2 when it still runs.
 int waitForExit(int child, int ms) {
     for (int waited = 0; waited < ms; waited += 50) {
@@ -201,6 +216,7 @@ TEST(QuarryProgram, OpensItsWindowsAtTheirGeometryAndEndsWithZeroWhenAWindowClos
         unsetenv("SV_MENUWIN_GEOM");
         unsetenv("SV_LOGGING_FILE");
         ASSERT_GT(child, 0) << platformLastProcessError();
+        ChildGuard guard{child};
         std::string menuTitle = "Viewer (" + label + ") menu";
         Window menu = 0, model = 0;
         for (int waited = 0; waited < 10000 && (menu == 0 || model == 0); waited += 100) {
@@ -208,7 +224,6 @@ TEST(QuarryProgram, OpensItsWindowsAtTheirGeometryAndEndsWithZeroWhenAWindowClos
             menu = x.find(menuTitle);
             model = x.find("3D Ivevuz (" + label + "):  8.0, " + getBuildDateForTest());
         }
-        if (menu == 0 || model == 0) platformTerminateProcess(child);
         ASSERT_NE(menu, 0u) << "no window titled " << menuTitle;
         ASSERT_NE(model, 0u) << "no main model window";
         int left = 0, top = 0;
@@ -226,7 +241,6 @@ TEST(QuarryProgram, OpensItsWindowsAtTheirGeometryAndEndsWithZeroWhenAWindowClos
 
         x.askToClose(closeMenu ? menu : model);
         int status = waitForExit(child, 10000);
-        if (status == -2) platformTerminateProcess(child);
         EXPECT_EQ(status, 0) << "closing the " << (closeMenu ? "menu" : "main model") << " window ends with 0";
 
         std::ifstream in(log);
@@ -279,6 +293,7 @@ TEST(StartupSequence, EightBitDisplayIsRefusedWithStatusZero) {
     std::string name = ":" + std::to_string(display);
     int server = platformStartProcess(xvfb, {"Xvfb", name, "-screen", "0", "1280x1024x8", "-nolisten", "tcp"});
     ASSERT_GT(server, 0);
+    ChildGuard serverGuard{server};
     std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
     for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) platformSleepMilliseconds(50);
     ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start";

@@ -67,7 +67,10 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         platformDispatchMessage(message);
         return false;
     }
-    if (id == kMenuWindowId || id == kMenuTwinWindowId) {
+    if (getter != Getter::Main && (id == kMenuWindowId || id == kMenuTwinWindowId || id == kColorEditorWindowId)) {
+        // The colour editor's and the pop-ups' loops draw these windows themselves.
+        updateWindowSize(id);
+    } else if (id == kMenuWindowId || id == kMenuTwinWindowId) {
         updateWindowSize(id);
         const WindowGeometry& geometry = id == kMenuWindowId ? gMenuWindowGeometry : gMenuTwinGeometry;
         prepareWindow(id, geometry.width, geometry.height);
@@ -312,7 +315,7 @@ void warpCursor(int axis, int, int value) {
     else platformWarpCursor(x, gWorkAreaHeight - value);
 }
 
-int isPrintableKey(int code) { return code >= 0 && code <= 256 && code < 256 && std::isprint(code) ? 1 : 0; }
+int isPrintableKey(int code) { return code >= 0 && code < 256 && std::isprint(code) ? 1 : 0; }
 
 void setCursorShape(int shape) {
     gCursorShape = shape;

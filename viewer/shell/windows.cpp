@@ -57,7 +57,15 @@ PlatformGlContext getGlContext(int slot) {
 // ---- records and ids -------------------------------------------------------------------------
 
 WindowRecord* getWindowRecord(int id) {
-    if (gWindowRecords.empty()) allocWindowRecords();
+    // Before initWindows the two fixed records exist with their defaults.
+    if (gWindowRecords.empty()) {
+        gWindowRecords.assign(2, WindowRecord());
+        for (int index = 0; index < 2; ++index) {
+            gWindowRecords[index].baseSlot = index * 4;
+            gWindowRecords[index].id = index * 4 + 2;
+            gWindowRecords[index].overlaySlot = index * 4 + 3;
+        }
+    }
     int index = recordIndexOfId(id);
     // A clone id past the last record (a stale id) falls back to the main window's record.
     if (index >= static_cast<int>(gWindowRecords.size())) index = 0;
@@ -145,7 +153,7 @@ void allocWindowRecords() {
 }
 
 WindowRecord* addCloneRecord() {
-    if (gWindowRecords.size() < 2) allocWindowRecords();
+    if (gWindowRecords.size() < 2) getWindowRecord(gMainWindowId);
     WindowRecord record;
     ++gCloneWindowCount;
     record.baseSlot = 4 * gCloneWindowCount + 9;
