@@ -11,6 +11,7 @@
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/view_params.h"
 
 namespace fs = std::filesystem;
 
@@ -286,4 +287,39 @@ TEST(DataFileExtents, WidenedByFivePercentOfEachRange) {
     widenedDataExtents(&m, e);
     const double expected[6] = {95, 205, -11, 11, 5, 5};
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(expected[i], e[i]) << "extent " << i;
+}
+
+namespace {
+int vueBounds(double extents[6]) {
+    const double given[6] = {1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < 6; ++i) extents[i] = given[i];
+    return 1;
+}
+}  // namespace
+
+TEST(DataFileExtents, BecomeTheModelExtentsAndGridCounts) {
+    const ModelBounds savedBounds = gModelBounds;
+    const GridCutState savedCut = gGridCut;
+    SceneHooks savedHooks = gSceneHooks;
+    gSceneHooks = SceneHooks{};
+    Model m(nullptr);
+    m.minimum[0] = 0;
+    m.maximum[0] = 100;
+    m.minimum[1] = 0;
+    m.maximum[1] = 20;
+    m.minimum[2] = -10;
+    m.maximum[2] = 10;
+    setExtentsFromDataFile(&m);
+    EXPECT_DOUBLE_EQ(-5, gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(105, gModelBounds.maximum[0]);
+    EXPECT_DOUBLE_EQ(11, gModelBounds.maximum[2]);
+    EXPECT_EQ(100, gGridCut.nodeCount[1]);
+
+    gSceneHooks.takeVueModelBounds = vueBounds;
+    setExtentsFromDataFile(&m);
+    EXPECT_DOUBLE_EQ(1, gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(4, gModelBounds.maximum[1]) << "the six values of a vue file are x min, x max, y min ...";
+    gSceneHooks = savedHooks;
+    gModelBounds = savedBounds;
+    gGridCut = savedCut;
 }

@@ -187,6 +187,9 @@ void prepareFacesDisplay(Face* model) {
         return;
     }
 
+    // The exterior is never shown: the walks below leave it out.
+    VolTreeUnmark(root, kVolExterior, -1);
+
     // 3. Keys: the zone table by zone, by fault block, or its first colour for everything.
     if (gFacesDisplaySettings.applyZoneColors) {
         visit(model, kVolFaultBlock, setZoneKey);

@@ -2,11 +2,14 @@
 #include "viewer/scene/model_lists.h"
 
 #include "data/strings.h"
+#include "model/space.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
 
 Face* gFacesModel = nullptr;
 ModelGrid3d* gGrid3dModel = nullptr;
@@ -129,7 +132,22 @@ void setExtentsFromDataFile(Model* file) {
     if (!(gSceneHooks.takeVueModelBounds && gSceneHooks.takeVueModelBounds(extents))) {
         widenedDataExtents(file, extents);
     }
-    if (gSceneHooks.setSceneFromDataFile) gSceneHooks.setSceneFromDataFile(file, extents);
+    setModelExtents(extents[0], extents[2], extents[4], extents[1], extents[3], extents[5]);
+
+    Space space;
+    if (gSceneHooks.dataFileSpace && gSceneHooks.dataFileSpace(file, space)) {
+        if (gFileCycle && gFileCycle->primaryType() == 25) {
+            space.xmin = extents[0];
+            space.xmax = extents[1];
+            space.ymin = extents[2];
+            space.ymax = extents[3];
+            space.zmin = extents[4];
+            space.zmax = extents[5];
+        }
+        gModelTransform.setup(&space);
+    }
+    setGridDimensions(100, 100, 100);
+    if (gSceneHooks.adoptDataFileZones) gSceneHooks.adoptDataFileZones(file);
 }
 
 void refreshDataFileKeys() {

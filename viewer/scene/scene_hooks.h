@@ -8,6 +8,7 @@
 #include <string>
 
 class Model;
+struct Space;
 
 struct SceneHooks {
     // ---- data-file models ------------------------------------------------------------------
@@ -46,9 +47,11 @@ struct SceneHooks {
 
     // ---- view set-up and furniture ------------------------------------------------------------
 
-    // Makes a data file the frame of the scene: extents (6 values: x min, x max, y min,
-    // y max, z min, z max), its Space to the model transform, grid counts, zone count.
-    void (*setSceneFromDataFile)(Model* file, const double extents[6]) = nullptr;
+    // The Space of a data file's header; 1 when it has one.
+    int (*dataFileSpace)(const Model* file, Space& out) = nullptr;
+    // After a data file became the frame of the scene: zone count = the file's, one fault
+    // block, and the zone and property name tables of a faces model emptied.
+    void (*adoptDataFileZones)(const Model* file) = nullptr;
     // Model bounds a vue file read for the next extents; 1 and the six values when there
     // are any (the flag is then cleared).
     int (*takeVueModelBounds)(double extents[6]) = nullptr;
