@@ -602,9 +602,13 @@ int SurfLoadForMode(Face* model, Surf* surface, uint32_t mode) {
         wanted |= kSurfPolyNormal;
     }
     if (!needed) return 0;
-    SurfLayoutSet(layout, wanted);
     if (!surface->load) return kStatusError;
-    return surface->load(model, surface, model->tree);
+    SurfLayoutSet(layout, wanted);
+    const int status = surface->load(model, surface, model->tree);
+    // A callback that failed without dropping the data (a surface built in memory cannot be
+    // read again) leaves it in its old layout: put the layout back so it still matches.
+    if (status != 0 && SurfIsLoaded(surface)) SurfLayoutSet(layout, flags);
+    return status;
 }
 
 void SurfDrawFill(Face* model, Surf* surface, const FaceIndexBox* box, Vol*, int side, uint32_t mode,

@@ -164,3 +164,26 @@ TEST(TriangleVisitor, ExcludedAndOutOfRangeVolumesAreNotVisited) {
     FaceVisitVolumes(m.face(), nullptr, record, &out);
     EXPECT_EQ(out.calls, 0);
 }
+
+TEST(TriangleVisitor, SurfaceThatCannotReloadKeepsItsLayout) {
+    // A smooth surface built in memory without vertex normals whose load callback fails:
+    // the visit skips it and its records stay readable in their old layout.
+    SurfaceDescription q = fixture::quad("q", {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, fixture::pairOf(3, 1));
+    q.flags = 0;  // kind 0: smooth, wants vertex normals
+    VolumeDescription zone;
+    zone.first = {0};
+    fixture::Model m({zone}, {q});
+    Surf* surface = m.surface(0);
+    ASSERT_EQ(surface->load(m.face(), surface, m.face()->tree), 0);
+    const SurfLayout before = surface->vertices.layout;
+    fixture::registry().erase(surface);  // the callback now fails
+    testing::internal::CaptureStderr();
+    Recorded r;
+    EXPECT_EQ(FaceVisitVolumes(m.face(), nullptr, record, &r), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.calls, 0);
+    EXPECT_TRUE(SurfIsLoaded(surface));
+    EXPECT_EQ(surface->vertices.layout.flags, before.flags);
+    EXPECT_EQ(surface->vertices.layout.vertexLength, before.vertexLength);
+    fixture::registry()[surface] = &m.description(0);
+}
