@@ -48,6 +48,13 @@ void markAllViewsChanged() {
     }
 }
 
+// The record of a model window id, or null when no such window record exists.
+WindowRecord* existingRecord(int id) {
+    if (gWindowRecords.empty() || !isModelWindow(id)) return nullptr;
+    if (id > 12 && (id - 13) / 4 >= gCloneWindowCount) return nullptr;
+    return getWindowRecord(id);
+}
+
 // The view globals follow every window of the rule for -1, and the main window and its
 // partner (ids up to 7) otherwise; a clone never feeds them.
 bool feedsGlobals(int requestedId) { return requestedId == -1 || (requestedId >= 0 && requestedId <= 7); }
@@ -62,8 +69,7 @@ void forWindows(int id, Apply apply) {
         for (int w = gMainWindowId; w != -1; w = getNextModelWindow(w)) apply(*getWindowRecord(w));
         return;
     }
-    if (!isModelWindow(id)) return;
-    WindowRecord* record = getWindowRecord(id);
+    WindowRecord* record = existingRecord(id);
     if (record == nullptr) return;
     apply(*record);
     if (gWindowLayout.sideBySideStereo && gWindowRecords.size() > 1) {
@@ -379,8 +385,7 @@ void setViewChanged(int value, int id) {
 }
 
 int isViewChanged(int id) {
-    if (gWindowRecords.empty() || !isModelWindow(id)) return 0;
-    const WindowRecord* record = getWindowRecord(id);
+    const WindowRecord* record = existingRecord(id);
     return record != nullptr ? record->viewChanged : 0;
 }
 
@@ -409,8 +414,7 @@ void setWindowAxesOctant(int x, int y, int z, int id) {
 }
 
 void copyViewToGlobals(int id) {
-    if (gWindowRecords.empty() || !isModelWindow(id)) return;
-    const WindowRecord* record = getWindowRecord(id);
+    const WindowRecord* record = existingRecord(id);
     if (record == nullptr) return;
     gView.azimuth = record->azimuth;
     gView.inclination = record->inclination;
@@ -477,7 +481,7 @@ int applyZExaggeration() {
 }
 
 int centerLookPoint(int id) {
-    if (gWindowRecords.empty() || !isModelWindow(id)) return 0;
+    if (existingRecord(id) == nullptr) return 0;
     double centre[3];
     for (int axis = 0; axis < 3; ++axis) {
         centre[axis] = gModelBounds.minimum[axis] + (gModelBounds.maximum[axis] - gModelBounds.minimum[axis]) * 0.5;
