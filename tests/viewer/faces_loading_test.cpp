@@ -31,6 +31,11 @@ class FacesLoadingTest : public LoadingTest {};
 
 TEST_F(FacesLoadingTest, ReadLogsTheOpenAndTheReadingMessage) {
     std::string path = writeFaces("model.faces", FacesFileDescription());
+    Space earlier;
+    ProjReferenceReset();
+    SpaceReset(&earlier);
+    SpaceCheckProjection(&earlier, "earlier.dat", nullptr, true);
+    ASSERT_STREQ(ProjReferenceName(), "earlier.dat");
     int status = -1;
     readFacesFile(path.c_str(), &gFacesModel, &gFacesContainer, &status);
     EXPECT_EQ(status, 0);
@@ -40,6 +45,8 @@ TEST_F(FacesLoadingTest, ReadLogsTheOpenAndTheReadingMessage) {
     EXPECT_NE(log.find("fopen(\"" + path + "\", \"rb\")"), std::string::npos) << log;
     EXPECT_NE(log.find("Reading model.faces..."), std::string::npos) << log;
     EXPECT_EQ(slot(3), "") << "the reading message is cleared after the read";
+    ASSERT_NE(ProjReferenceName(), nullptr);
+    EXPECT_STRNE(ProjReferenceName(), "earlier.dat") << "the new model sets the reference projection";
 }
 
 TEST_F(FacesLoadingTest, EveryBrokenVariantGivesTheReadErrorAndNoModel) {
