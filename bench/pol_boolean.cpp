@@ -1,6 +1,7 @@
 // Polygon NOT of the polygon library beside Boost.Geometry's difference and Clipper 1 on the
 // same inputs: random star polygons of 1k, 10k and 50k vertices against a box and against
-// each other, and one polygon minus 100 label boxes through PSpolyNot. After the runs a table
+// each other, jagged stars whose crossings grow with the square of their size, and one
+// polygon minus 100 label boxes through PSpolyNot. After the runs a table
 // gives each case's time relative to the two others.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +34,27 @@ struct Shape {
 
 double uniform(std::mt19937& generator) { return generator() / 4294967296.0; }
 
-// A star-shaped polygon of n vertices around (cx, cy), radii between 0.6 and 1 of radius.
+// A star-shaped polygon of n vertices around (cx, cy): a five-lobed outline of the given
+// radius with random radial noise of about two vertex spacings, so that two such outlines
+// cross a few dozen times whatever n is.
 Shape star(int n, unsigned seed, double cx, double cy, double radius) {
+    std::mt19937 generator(seed);
+    const double phase = 2 * M_PI * uniform(generator);
+    const double spacing = 2 * M_PI * radius / n;
+    Shape s;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + 0.5 * uniform(generator)) * 2 * M_PI / n;
+        const double r = radius * (1 + 0.25 * std::sin(5 * a + phase)) +
+                         2 * spacing * (uniform(generator) - 0.5);
+        s.x.push_back(cx + r * std::cos(a));
+        s.y.push_back(cy + r * std::sin(a));
+    }
+    return s;
+}
+
+// A jagged star: every vertex at a random radius between 0.6 and 1 of radius. Two of them
+// cross on almost every edge, so the number of intersections grows with the square of n.
+Shape jaggedStar(int n, unsigned seed, double cx, double cy, double radius) {
     std::mt19937 generator(seed);
     Shape s;
     for (int i = 0; i < n; ++i) {
@@ -178,7 +198,7 @@ void notWithClipper(benchmark::State& state, const std::vector<Shape>& a,
 
 // One polygon minus 100 label boxes: a 10 x 10 grid of 8 x 3 boxes over a star of 1000
 // vertices, some inside it and some across its boundary.
-Shape labelStar() { return star(1000, 77, 0, 0, 100); }
+Shape labelStar() { return jaggedStar(1000, 77, 0, 0, 100); }
 std::vector<Shape> labelBoxes() {
     std::vector<Shape> boxes;
     for (int i = 0; i < 10; ++i)
@@ -263,7 +283,7 @@ private:
 void registerCases() {
     for (int n : {1000, 10000, 50000}) {
         const Shape a = star(n, 11 + n, 0, 0, 100);
-        const Shape b = box(-30, -50, 120, 50);
+        const Shape b = box(-30, -50, 150, 50);
         const Shape c = star(n, 23 + n, 25, 10, 100);
         const std::string boxCase = "NotStarBox/" + std::to_string(n);
         const std::string starCase = "NotStarStar/" + std::to_string(n);
@@ -279,6 +299,17 @@ void registerCases() {
         benchmark::RegisterBenchmark((starCase + "/boost").c_str(), notWithBoost, a, c)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((starCase + "/clipper").c_str(), notWithClipper,
+                                     std::vector<Shape>{a}, std::vector<Shape>{c})
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int n : {500, 1000, 2000}) {
+        const Shape a = jaggedStar(n, 31 + n, 0, 0, 100), c = jaggedStar(n, 37 + n, 25, 10, 100);
+        const std::string jaggedCase = "NotJaggedStars/" + std::to_string(n);
+        benchmark::RegisterBenchmark((jaggedCase + "/pol").c_str(), notWithPol, a, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((jaggedCase + "/boost").c_str(), notWithBoost, a, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((jaggedCase + "/clipper").c_str(), notWithClipper,
                                      std::vector<Shape>{a}, std::vector<Shape>{c})
             ->Unit(benchmark::kMillisecond);
     }

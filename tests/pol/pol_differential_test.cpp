@@ -8,6 +8,7 @@
 // Without rescaling to an integer grid, Boost.Geometry keeps intersection points to full
 // double precision; with it, they move by about 1e-7 of the extent.
 #define BOOST_GEOMETRY_NO_ROBUSTNESS
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>

@@ -420,3 +420,26 @@ TEST(PolStages, TolerancesFollowTheLargestTranslatedCoordinate) {
     EXPECT_DOUBLE_EQ(pldels.xdel, 1e-6);
     EXPECT_DOUBLE_EQ(pldels.ydel, 1e-8);
 }
+
+TEST(PolStages, ResultFailingItsAreaCheckAfterRecoveryIsAnError) {
+    // NOT of disjoint squares gives A back; told that A's area is 1, the check (result area at
+    // most A's area + 0.001) fails on every attempt.
+    setpnl(kNull, 1e15);
+    double ax[] = {0, 0, 100000, 100000}, ay[] = {0, 10, 10, 0};
+    double bx[] = {200000, 200000, 300000, 300000}, by[] = {0, 10, 10, 0};
+    const double rangeA[4] = {0, 100000, 0, 10}, rangeB[4] = {200000, 300000, 0, 10};
+    plsrng(rangeA, rangeB);
+    std::vector<int> iwk(400000), starts(10);
+    std::vector<double> x(100), y(100);
+    int count = 0, iflerr = -1;
+    testing::internal::CaptureStderr();
+    plbool(ax, ay, 4, 1.0, bx, by, 4, 1000000.0, 1, 0, -1, 1, iwk.data(), 400000, count,
+           starts.data(), 10, x.data(), y.data(), 100, stderr, iflerr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              " PLBOOL: Error, result area check failed after recovery\n");
+    EXPECT_EQ(iflerr, kPolAreaCheckFailed);
+    EXPECT_EQ(count, 1);  // the last attempt's output stays
+    // The last attempt ran with 50 times the first x tolerance (300000 / 1e11) in x and y.
+    EXPECT_DOUBLE_EQ(pldels.xdel, 50 * 3e-6);
+    EXPECT_DOUBLE_EQ(pldels.ydel, 50 * 3e-6);
+}
