@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/faces_reader.h"
 #include "model/index_range.h"
@@ -288,16 +289,16 @@ void fillMember(Face* model, Surf* surface, uint32_t mode, int classFilter) {
 // Boundary lines
 // ---------------------------------------------------------------------------------------
 
-enum LineKind { kLineProperty, kLineZone, kLineFault };
+enum LineKind { kLineProperty, kLineZone, kLineFault, kLineKinds };
 
-void drawLineKind(Face* model, Surf* surface, int kind) {
+// The boundary lines of one surface: one walk over the polygons sorts the edges into the
+// three kinds, which are then drawn in the order property, zone, fault block, each with its
+// volume-type slot's width and colour.
+void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
     const SurfLayout* layout = &surface->vertices.layout;
     const bool pairs = (layout->flags & kSurfPolyPair) != 0;
     const bool plane = (layout->flags & kSurfLatticeMask) != 0;
-    const int slotIndex = kind == kLineProperty ? kVolSlotProperties : kind == kLineZone ? kVolSlotZones : kVolSlotFaultBlocks;
-    const uint32_t volumeMode = kind == kLineProperty ? kVolPropertyLines : kind == kLineZone ? kVolZoneLines : kVolFaultLines;
-    const VolTypeSlot& slot = model->slots[slotIndex];
-    const bool acrossTest = kind == kLineZone && (surface->surfaceClass & 0xF) == 0;
+    const bool acrossTest = (surface->surfaceClass & 0xF) == 0;
     Vol* zero = FaceVolumeAt(model, 0);
     Vol* surfaceLow = FaceVolumeAt(model, surface->volumePair & 0xFFFF);
     Vol* surfaceOther = plane ? zero : FaceVolumeAt(model, surface->volumePair >> 16);
@@ -314,9 +315,8 @@ void drawLineKind(Face* model, Surf* surface, int kind) {
         return static_cast<int>(levelOf(low)) - static_cast<int>(levelOf(other));
     };
 
-    glLineWidth(static_cast<GLfloat>(slot.lineWidth > 0 ? slot.lineWidth : 1));
-    sendColour(slot.lineColor);
-    glBegin(GL_LINES);
+    static std::vector<const float*> segments[kLineKinds];
+    for (auto& list : segments) list.clear();
     char* poly = surface->polygons;
     for (int32_t p = 0; p < surface->polygonCount; ++p, poly = PolyNext(poly, layout)) {
         const uint8_t classByte = static_cast<uint8_t>(poly[0]);
@@ -324,31 +324,58 @@ void drawLineKind(Face* model, Surf* surface, int kind) {
         if (!clip) continue;
         Vol* low = nullptr;
         const int g = levelDifference(poly, &low);
-        if (!(flagsOf(low) & volumeMode)) continue;
+        const uint32_t volumeFlags = flagsOf(low);
+        if (!(volumeFlags & kLineModes)) continue;
         if (g < 16 || ((clip & g) != 16 && (clip & g) != 32)) continue;
+        const bool wants[kLineKinds] = {kindsWanted[kLineProperty] && (volumeFlags & kVolPropertyLines) != 0,
+                                        kindsWanted[kLineZone] && (volumeFlags & kVolZoneLines) != 0,
+                                        kindsWanted[kLineFault] && (volumeFlags & kVolFaultLines) != 0};
         Node* nodes = PolyNodes(poly, layout);
         const int corners = PolyCornerCount(poly);
         for (int c = 0; c < corners; ++c) {
             Node* node = &nodes[c];
             const uint16_t edge = node->edge;
             if (edge == kEdgeNone || !(edge & kEdgeFirstSide)) continue;
-            if (kind == kLineProperty && !(edge & kEdgeProperty)) continue;
-            if (kind == kLineZone && !(edge & kEdgeZone)) continue;
-            if (kind == kLineFault && !(edge & kEdgeFaultMask)) continue;
             Node* nextCorner = NodeNextCorner(node);
-            if (acrossTest && (classByte & 7) == 0) {
-                Node* across = nextCorner->next;
-                if (!across) continue;
-                const char* other = polygonOfNode(across, layout);
-                const int acrossG = pairs ? levelDifference(other, nullptr) : g;
-                const int shown = (static_cast<uint8_t>(other[0]) & kClipMask) & acrossG;
-                if (shown != 16 && shown != 32) continue;
+            const float* from = reinterpret_cast<const float*>(node->vertex);
+            const float* to = reinterpret_cast<const float*>(nextCorner->vertex);
+            if (wants[kLineProperty] && (edge & kEdgeProperty)) {
+                segments[kLineProperty].push_back(from);
+                segments[kLineProperty].push_back(to);
             }
-            glVertex3fv(reinterpret_cast<const float*>(node->vertex));
-            glVertex3fv(reinterpret_cast<const float*>(nextCorner->vertex));
+            if (wants[kLineZone] && (edge & kEdgeZone)) {
+                bool shown = true;
+                if (acrossTest && (classByte & 7) == 0) {
+                    Node* across = nextCorner->next;
+                    shown = across != nullptr;
+                    if (shown) {
+                        const char* other = polygonOfNode(across, layout);
+                        const int acrossG = pairs ? levelDifference(other, nullptr) : g;
+                        const int seen = (static_cast<uint8_t>(other[0]) & kClipMask) & acrossG;
+                        shown = seen == 16 || seen == 32;
+                    }
+                }
+                if (shown) {
+                    segments[kLineZone].push_back(from);
+                    segments[kLineZone].push_back(to);
+                }
+            }
+            if (wants[kLineFault] && (edge & kEdgeFaultMask)) {
+                segments[kLineFault].push_back(from);
+                segments[kLineFault].push_back(to);
+            }
         }
     }
-    glEnd();
+    const int slotOfKind[kLineKinds] = {kVolSlotProperties, kVolSlotZones, kVolSlotFaultBlocks};
+    for (int kind = 0; kind < kLineKinds; ++kind) {
+        if (segments[kind].empty()) continue;
+        const VolTypeSlot& slot = model->slots[slotOfKind[kind]];
+        glLineWidth(static_cast<GLfloat>(slot.lineWidth > 0 ? slot.lineWidth : 1));
+        sendColour(slot.lineColor);
+        glBegin(GL_LINES);
+        for (const float* vertex : segments[kind]) glVertex3fv(vertex);
+        glEnd();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -654,9 +681,8 @@ void SurfDrawLines(Face* model, Surf* surface, int side) {
     SurfUpdateClip(surface, &model->indexBox);
     SurfSetUseCount(surface, 15);
     const uint32_t surfaceClass = surface->surfaceClass & 0xF;
-    drawLineKind(model, surface, kLineProperty);
-    if (surfaceClass != 2) drawLineKind(model, surface, kLineZone);
-    if (surfaceClass != 1 && surfaceClass != 2) drawLineKind(model, surface, kLineFault);
+    const bool kinds[kLineKinds] = {true, surfaceClass != 2, surfaceClass != 1 && surfaceClass != 2};
+    drawLines(model, surface, kinds);
 }
 
 void FaceReleaseSurfaces(Face* model) {

@@ -491,3 +491,36 @@ TEST_F(FaceDrawTest, DepthZUnitsMirrorTheModelAndTurnTheFrontFace) {
     FaceDraw(m.face(), &style_);
     EXPECT_EQ(hex(colourAt(0.1, -0.2)), hex(kRed)) << "and from below";
 }
+
+TEST_F(FaceDrawTest, ZoneLineNeedsAShownPolygonAcrossTheEdge) {
+    // Two quadrilaterals sharing the edge x = 0; the left one's code marks it a zone line.
+    SurfaceDescription s;
+    s.name = "pair";
+    s.flags = 2;
+    s.pair = fixture::pairOf(3, 1);
+    s.points = {{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {1, 1, 0}};
+    s.polygons = {{0, 1, 2, 3}, {1, 4, 5, 2}};
+    const uint16_t zoneEdge = static_cast<uint16_t>(kEdgeFirstSide | kEdgeZone);
+    s.edges = {kEdgeNone, zoneEdge, kEdgeNone, kEdgeNone, kEdgeNone, kEdgeNone, kEdgeNone, kEdgeNone};
+    s.hasPlane = true;
+    s.plane[2] = 1;
+    int16_t box[6] = {0, 0, 0, 1, 0, 0};
+    std::memcpy(s.indexBox, box, sizeof box);
+    s.cells = {1, 1};
+    VolumeDescription zone;
+    zone.key = kGreen;
+    zone.flags |= kVolZoneLines;
+    zone.first = {0};
+    fixture::Model m({zone}, {s}, 2, 1, 1);
+    m.face()->slots[kVolSlotZones].lineColor = kBlue;
+    m.face()->slots[kVolSlotZones].lineWidth = 5;
+    clear();
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(-0.02, 0.5)), hex(kBlue)) << "both sides shown: the zone line";
+    EXPECT_EQ(hex(colourAt(-0.5, 0.5)), hex(kGreen));
+    FaceSetClipMax(m.face(), 0, 0, 0);  // the right cell leaves the range
+    clear();
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(-0.02, 0.5)), hex(kGreen)) << "nothing shown across: no zone line";
+    EXPECT_EQ(hex(colourAt(0.5, 0.5)), hex(0x000000FFu)) << "the right quadrilateral is out of range";
+}
