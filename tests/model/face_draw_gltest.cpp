@@ -524,3 +524,28 @@ TEST_F(FaceDrawTest, ZoneLineNeedsAShownPolygonAcrossTheEdge) {
     EXPECT_EQ(hex(colourAt(-0.02, 0.5)), hex(kGreen)) << "nothing shown across: no zone line";
     EXPECT_EQ(hex(colourAt(0.5, 0.5)), hex(0x000000FFu)) << "the right quadrilateral is out of range";
 }
+
+TEST_F(FaceDrawTest, DrapeTextureModulatesWhiteVolumes) {
+    // A 2 x 2 texture mapped by object x and y over the top face of the unit cube.
+    VolumeDescription zone;
+    zone.key = 0x808080FFu;
+    zone.flags = 1 | kVolShowMask | kVolTextureB | kVolWhiteTextured;
+    for (int f = 0; f < 6; ++f) zone.first.push_back(f);
+    fixture::Model m({zone}, fixture::boxFaces(3, {-1, -1, -1}, {1, 1, 1}));
+    Image image;
+    const int32_t sizes[2] = {2, 2};
+    ImageCreate(&image, nullptr, kImageRaster, kPixelInt, sizes, 2, 1);
+    const uint32_t texels[4] = {kRed, kGreen, kBlue, kYellow};  // (0,0) (1,0) (0,1) (1,1)
+    unsigned char* bytes = static_cast<unsigned char*>(image.data);
+    for (int t = 0; t < 4; ++t)
+        for (int b = 0; b < 4; ++b) bytes[4 * t + b] = static_cast<unsigned char>(texels[t] >> (24 - 8 * b));
+    const float params[16] = {0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f};
+    style_.texture2d = TexCreate(nullptr, &image, params);
+    FaceDraw(m.face(), &style_);
+    EXPECT_EQ(hex(colourAt(-0.5, -0.5)), hex(kRed));
+    EXPECT_EQ(hex(colourAt(0.5, -0.5)), hex(kGreen));
+    EXPECT_EQ(hex(colourAt(-0.5, 0.5)), hex(kBlue));
+    EXPECT_EQ(hex(colourAt(0.5, 0.5)), hex(kYellow));
+    EXPECT_NE(style_.texture2d->name, 0u);
+    EXPECT_NE(style_.texture2d->flags & kTexParamsApplied, 0);
+}
