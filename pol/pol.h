@@ -15,7 +15,8 @@
 //   5 the result failed its area check after every recovery pass
 //   6 a flat polygon (zero x or y extent)           7 `iwk` too small for the two polygons
 //   8 more than 998 intersections on one edge       9 the segment store is full
-//  10 the strip index does not fit in `iwk`       100 internal chain list inconsistency
+//  10 the strip index does not fit in `iwk`        11 a coordinate is not a finite number
+// 100 internal chain list inconsistency
 // Codes 3, 7 and 10 depend on the size of `iwk`; codes 4 and 9 on the point capacity, which
 // `plsext` widens; code 8 on the list size that `plsmxi` sets. Arrays handed to the routines are 0-based in C++; the start indices the
 // library writes into `iptarr` are 1-based positions, `iptarr[0]` being 1.
@@ -36,6 +37,7 @@ enum : int {
     kPolTooManyIntersections = 8,
     kPolSegmentStoreFull = 9,
     kPolStripIndexFull = 10,
+    kPolBadCoordinate = 11,
     kPolInternalList = 100
 };
 

@@ -215,6 +215,17 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     iflerr = 0;
     outCount = 0;
     plinit();
+    // A coordinate that is not a number would poison every comparison below.
+    auto finite = [](const double* x, const double* y, int n) {
+        for (int i = 0; i < n; ++i)
+            if (!plisnl(x[i]) && !(std::isfinite(x[i]) && std::isfinite(y[i]))) return false;
+        return true;
+    };
+    if (!finite(xa, ya, na) || !finite(xb, yb, nb)) {
+        std::fprintf(stderr, " PLYNOT: Error, a coordinate is not a finite number\n");
+        iflerr = kPolBadCoordinate;
+        return;
+    }
     double areaA = 0.0, areaB = 0.0;
     plarea(xa, ya, na, areaA);
     plarea(xb, yb, nb, areaB);

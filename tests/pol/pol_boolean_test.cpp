@@ -301,3 +301,20 @@ TEST(PolBoolean, ShortOutputArraysFailWithoutRaisingTheCount) {
     EXPECT_EQ(fits.iflerr, 0);
     EXPECT_EQ(fits.count, 1);
 }
+
+TEST(PolBoolean, CoordinatesThatAreNotNumbersAreRefused) {
+    std::vector<double> ax, ay, bx, by;
+    square(0, 0, 10, 10, ax, ay);
+    square(5, 5, 15, 15, bx, by);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<double> x = bx;
+        x[2] = bad;
+        Result r = run(kPolNot, ax, ay, x, by);
+        EXPECT_EQ(r.iflerr, kPolBadCoordinate);
+        EXPECT_EQ(r.count, 0);
+        std::vector<double> y = ay;
+        y[1] = bad;
+        r = run(kPolAnd, ax, y, bx, by);
+        EXPECT_EQ(r.iflerr, kPolBadCoordinate);
+    }
+}
