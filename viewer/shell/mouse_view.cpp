@@ -96,6 +96,9 @@ void applyPan(int id, int dx, int dy) {
     }
 }
 
+// A window without a GL context (not made yet, or gone) has no view to drag.
+bool isDraggable(int id) { return getWindowHandle(id) != nullptr && getGlContext(id) != nullptr; }
+
 int dragWindowId() {
     int id = getEventWindow();
     return isModelWindow(id) && getWindowHandle(id) != nullptr ? id : gMainWindowId;
@@ -104,6 +107,8 @@ int dragWindowId() {
 // The loop all three drags share: follow the pointer until an ending message.
 int runDragLoop(Drag drag) {
     const int id = dragWindowId();
+    const int ownRelease = drag == Drag::Rotate ? -1 : drag == Drag::Zoom ? -2 : -3;
+    if (!isDraggable(id)) return ownRelease;
     int previousX = getCursorPosition(0), previousY = getCursorPosition(1);
     for (int step = 0;; ++step) {
         if (gDragStepHook != nullptr) gDragStepHook(step);
@@ -207,6 +212,7 @@ int panViewWithMouse() { return runDragLoop(Drag::Pan); }
 
 void manipulateViewWithMouse(int button) {
     const int id = dragWindowId();
+    if (!isDraggable(id)) return;
     const int savedSuppressed = gRedrawSuppressed;
     gRedrawSuppressed = 0;
     const int savedAntialias = gDisplaySettings.lineantialias;

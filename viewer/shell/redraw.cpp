@@ -50,7 +50,8 @@ bool showsRenderingMessage() {
 
 int dataModelCount() { return gDataFileList != nullptr ? gDataFileList->count() : 0; }
 
-bool hasWindow(int id) { return getWindowHandle(id) != nullptr; }
+// A window that can be drawn: on screen with its GL context.
+bool hasWindow(int id) { return getWindowHandle(id) != nullptr && getGlContext(id) != nullptr; }
 
 }  // namespace
 
