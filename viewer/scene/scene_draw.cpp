@@ -30,12 +30,12 @@ const char* const kLayerNames[kSceneLayerCount] = {
 
 void drawLayer(SceneLayer layer, int id) {
     if (gLayerRecorder != nullptr) gLayerRecorder(layer, id);
-    if (layer == SceneLayer::FacesModel) {
-        drawFacesModel();
-        return;
-    }
     SceneLayerDraw draw = gSceneLayers.draw[static_cast<int>(layer)];
-    if (draw != nullptr) draw(id);
+    if (draw != nullptr) {
+        draw(id);
+    } else if (layer == SceneLayer::FacesModel) {
+        drawFacesModel();
+    }
 }
 
 void mirrored(int id) { setupModelProjection(id, 0, 1); }

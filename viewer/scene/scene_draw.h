@@ -9,7 +9,7 @@
 //
 // A layer whose owner is not built yet is drawn through an entry its owner installs in
 // gSceneLayers; an empty entry draws nothing. The faces model is drawn by drawFacesModel
-// (viewer/scene/faces_display.h). Main thread only; the window's context must be current.
+// (viewer/scene/faces_display.h) unless an entry is installed for it. Main thread only; the window's context must be current.
 #pragma once
 
 enum class SceneLayer : int {
