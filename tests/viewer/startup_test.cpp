@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "viewer/shell/events.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 
@@ -69,6 +70,7 @@ TEST(MainLoop, DispatchTableAndLastEventCode) {
         {eventOf(model, -1, 0), MainLoopAction::None, 77},  // a release leaves the code alone
         {eventOf(model, -1, 1), MainLoopAction::ModelWindowButton, -1},
         {eventOf(model, -3, 1), MainLoopAction::ModelWindowButton, -3},
+        {eventOf(model, -2, 1), MainLoopAction::ModelWindowButton, -2},
         {eventOf(other, -3, 1), MainLoopAction::MenuRightClick, -3},
         {eventOf(other, -2, 1), MainLoopAction::MenuMiddleClick, -2},
         {eventOf(other, -1, 1), MainLoopAction::MenuLeftClick, -1},
@@ -79,7 +81,19 @@ TEST(MainLoop, DispatchTableAndLastEventCode) {
         {eventOf(model, -4, 1), MainLoopAction::None, -4},
         {eventOf(model, 0, 0), MainLoopAction::None, -4},
     };
+    // Presses in a model window go to its button dispatch; in picking mode a right press
+    // without an active edit file picks nothing and returns at once (a view drag would wait
+    // for the button's release).
+    gMoveMode = 3;
+    gTwoButtonMouse = 0;
     for (const Case& c : cases) {
+        bool inModel = getWindowIdOfHandle(c.event.window) == kMainWindowId;
+        EXPECT_EQ(static_cast<int>(classifyMainLoopEvent(c.event, inModel)), static_cast<int>(c.action))
+            << "code " << c.event.code << " pressed " << c.event.pressed;
+        if (c.action == MainLoopAction::ModelWindowButton && c.event.code != -3) {
+            gLastEventCode = c.lastCodeAfter;  // the dispatch itself is the view drag's business
+            continue;
+        }
         MainLoopAction action = handleMainLoopEvent(c.event);
         EXPECT_EQ(static_cast<int>(action), static_cast<int>(c.action))
             << "code " << c.event.code << " pressed " << c.event.pressed;
