@@ -1,0 +1,64 @@
+// The redraw frame without a display: suppression, the minimum frame time, the windows drawn.
+#include <gtest/gtest.h>
+
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+int gLayersDrawn = 0;
+void countLayer(SceneLayer, int) { ++gLayersDrawn; }
+
+}  // namespace
+
+TEST(RedrawFrame, SuppressedRedrawDrawsNothingAndKeepsTheChangeFlags) {
+    gWindowRecords.clear();
+    allocWindowRecords();
+    clearMessages();
+    gLayersDrawn = 0;
+    setSceneLayerRecorder(countLayer);
+    gRedrawSuppressed = 1;
+    gFrameDrawn = 0;
+    gManipulationFrame = 1;
+    for (int& flag : gChangeFlags) flag = 0;
+    gChangeFlags[5] = 1;
+    gChangeFlags[12] = 1;
+    EXPECT_EQ(0, redrawModelWindows(-1));
+    EXPECT_EQ(0, gLayersDrawn);
+    EXPECT_EQ(1, gChangeFlags[5]);
+    EXPECT_EQ(1, gChangeFlags[12]);
+    EXPECT_EQ(0, gFrameDrawn) << "no frame was drawn";
+    EXPECT_EQ(1, gManipulationFrame);
+    EXPECT_FALSE(hasPendingMessage()) << "no \"Rendering...\" posted";
+    gRedrawSuppressed = 0;
+    gManipulationFrame = 0;
+    setSceneLayerRecorder(nullptr);
+    gWindowRecords.clear();
+}
+
+TEST(RedrawFrame, MinimumFrameTimeSleepsTheRemainder) {
+    struct Case {
+        int minimum;
+        long long last, now;
+        int centiseconds;
+    } cases[] = {{2, 100, 100, 200}, {2, 100, 101, 100}, {2, 100, 102, 0}, {0, 100, 100, 0}, {5, 100, 200, 0}};
+    for (const Case& c : cases) {
+        gMinimumFrameTime = c.minimum;
+        gLastFrameTime = c.last;
+        EXPECT_EQ(c.centiseconds, minimumFrameSleepCentiseconds(c.now))
+            << "minimum " << c.minimum << " elapsed " << c.now - c.last;
+    }
+    gMinimumFrameTime = 0;
+}
+
+TEST(RedrawFrame, WindowsWithoutAContextAreNotListed) {
+    gWindowRecords.clear();
+    allocWindowRecords();
+    EXPECT_TRUE(listWindowsToDraw(-1).empty());
+    gWindowLayout.sideBySideStereo = true;
+    EXPECT_TRUE(listWindowsToDraw(kMainWindowId).empty());
+    gWindowLayout = WindowLayout();
+    gWindowRecords.clear();
+}
