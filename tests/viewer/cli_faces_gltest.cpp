@@ -129,3 +129,17 @@ TEST_F(CliFacesTest, UnslicedFileIsSlicedByTheProgramOnPath) {
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     EXPECT_TRUE(staysUp());
 }
+
+TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {
+    writeFaces("model.faces", FacesFileDescription());
+    std::ofstream(dir_ / "notes.ann") << "annotation\n";
+    start(quoted("model.faces notes.ann"));
+    const std::string error = "Error: notes.ann\ncannot be shown:\nannotation files\nare not supported yet.";
+    EXPECT_TRUE(waitForLog({"Reading model.faces...", error}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    std::string log = readAll(dir_ / "log.txt");
+    size_t rendering = log.find("Rendering...");
+    ASSERT_NE(rendering, std::string::npos) << "the first frame shows its prompt line: " << log;
+    EXPECT_GT(log.find(error), rendering) << "the error comes after the first frame's prompt line: " << log;
+    EXPECT_TRUE(staysUp());
+}

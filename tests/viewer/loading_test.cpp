@@ -90,8 +90,15 @@ TEST_F(LoadingRoadTest, SecondaryFilesLoadAfterThePrimaryAndKeepTheirMessage) {
     EXPECT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
     EXPECT_EQ(error, 0) << "a failed secondary file does not fail the entry";
     EXPECT_NE(gFacesModel, nullptr);
+    EXPECT_TRUE(hasHeldLoadMessages());
+    EXPECT_FALSE(hasPendingMessage()) << "held back from the slots while the new model is drawn";
+    postMessage(0, "Rendering...", 1);
+    postMessage(0, nullptr, -1);
+    releaseLoadMessages();
+    EXPECT_FALSE(hasHeldLoadMessages());
     EXPECT_EQ(slot(3), "Error: notes.ann~cannot be shown:~annotation files~are not supported yet.")
-        << "the message waits in its slot until it is shown after the redraw";
+        << "the message is back in its slot after the redraw";
+    EXPECT_EQ(gMessageSlots[2].kind, 1);
 }
 
 TEST_F(LoadingRoadTest, SecondaryLoaderResultsByKind) {

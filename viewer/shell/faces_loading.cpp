@@ -354,6 +354,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
         resetViewState(0);
         setupModelRanges(1, 0);
         redrawModelWindows(-1);
+        releaseLoadMessages();
         failure.restore();
         if (hasPendingMessage()) postMessage(0, nullptr, 0);
         return;
@@ -373,7 +374,8 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
     }
     redrawModelWindows(-1);
     showMenu(gCurrentMenu, 0);
-    // A secondary file that failed keeps its message until now, after the redraw.
+    // A secondary file that failed shows its message now, after the redraw.
+    releaseLoadMessages();
     if (hasPendingMessage()) postMessage(0, nullptr, 0);
 }
 

@@ -31,6 +31,9 @@ SecondaryOverlays gSecondaryOverlays;
 
 namespace {
 
+MessageSlot gHeldMessages[3];
+bool gMessagesHeld = false;
+
 std::string baseName(const char* path) { return getBaseName(std::string(path != nullptr ? path : "")); }
 
 // A kind of file whose reader is not part of the viewer yet: refused with a message that
@@ -190,6 +193,9 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
     int ignored = 0;
     if (error == nullptr) error = &ignored;
     *error = 0;
+    // Messages held from an earlier load are out of date now.
+    for (MessageSlot& held : gHeldMessages) held = MessageSlot();
+    gMessagesHeld = false;
     if (entry == nullptr) {
         *error = 1;
         return 0;
@@ -201,8 +207,25 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
         // Copied: a loader may change the cycle.
         std::vector<std::string> secondaries = entry->secondaryFiles();
         for (const std::string& name : secondaries) loadSecondaryFile(name.c_str(), getFileType(name.c_str()), 1);
+        if (*error == 0 && hasPendingMessage()) {
+            for (int i = 0; i < 3; ++i) gHeldMessages[i] = gMessageSlots[i];
+            gMessagesHeld = true;
+            clearMessages();
+        }
     }
     return *error == 0 ? 1 : 0;
+}
+
+void releaseLoadMessages() {
+    if (!gMessagesHeld) return;
+    for (int i = 0; i < 3; ++i) {
+        if (gHeldMessages[i].filled) gMessageSlots[i] = gHeldMessages[i];
+        gHeldMessages[i] = MessageSlot();
+    }
+    gMessagesHeld = false;
+}
+
+bool hasHeldLoadMessages() { return gMessagesHeld;
 }
 
 // ---- secondary files ---------------------------------------------------------------------------

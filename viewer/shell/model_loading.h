@@ -60,9 +60,15 @@ enum : int { kSecondaryLoaded = 0, kSecondaryAlreadyLoaded = 1, kSecondaryRefuse
 // whether a failed load unloads every model) and, with withSecondaries, each of the entry's
 // secondary files in order whatever the primary load gave. *error is set to 1 when the
 // primary model failed (its message is posted). Returns 1 when the primary model loaded.
-// A failed secondary file leaves its message pending in slot 3 for the caller to show after
-// the redraw.
+// When the primary model loaded, the messages of secondary files that failed are held back
+// from the message slots (the redraw's own prompt lines would replace them unseen): the
+// caller puts them back with releaseLoadMessages after the new model's first redraw and
+// shows them.
 int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSecondaries, int* error);
+// Puts the held messages back into their slots (nothing when none are held).
+void releaseLoadMessages();
+// Whether messages are held.
+bool hasHeldLoadMessages();
 // Loads a file as the primary model without a directory, vue file or secondaries.
 int loadModelFile(const char* path, int flags, int* error);
 // The primary load: path = directory/file when the directory is given and is not the start

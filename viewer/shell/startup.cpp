@@ -161,6 +161,7 @@ void runQuarry(int argc, char** argv) {
             redrawModelWindows(-1);
         }
         showMenu(gCurrentMenu, 0);
+        releaseLoadMessages();
         if (hasPendingMessage()) postMessage(0, nullptr, 0);
         else showPrompt(0, " ");
     }
