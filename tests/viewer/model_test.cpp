@@ -214,9 +214,13 @@ TEST_F(DataFileListTest, AddingTheSameUnchangedFileTwiceKeepsOneEntry) {
     std::string path = dir_.file("points.dat");
     int status = -1;
     std::string message;
+    const float savedExaggeration = gModelBounds.zExaggeration;
+    gModelBounds.zExaggeration = 4.0f;
     Model* first = addDataFile(path.c_str(), 0, 0, status, message);
+    gModelBounds.zExaggeration = savedExaggeration;
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(kDataFileAdded, status);
+    EXPECT_FLOAT_EQ(4.0f, first->scale[2]) << "a new data file takes the scene's Z exaggeration";
     EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
     EXPECT_EQ(kDataFileUnchanged, status);
     EXPECT_EQ(1, gDataFileList->count());

@@ -105,7 +105,8 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     } else {
         gDataFileList->append(file);
     }
-    if (gSceneHooks.sceneZExaggeration) file->scale[2] = static_cast<float>(gSceneHooks.sceneZExaggeration());
+    file->scale[2] = gSceneHooks.sceneZExaggeration ? static_cast<float>(gSceneHooks.sceneZExaggeration())
+                                                    : gModelBounds.zExaggeration;
     if (gSceneHooks.prepareAddedDataFile) gSceneHooks.prepareAddedDataFile(file);
     if (gSceneHooks.isPropertyDataFile && gSceneHooks.isPropertyDataFile(file)) {
         if (gPropertySet.count() > 0) {

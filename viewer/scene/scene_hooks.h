@@ -42,7 +42,7 @@ struct SceneHooks {
     // Marks a data model for its next draw (change bits 1 positions, 2 colours, 4 range,
     // 8 filters, 0x10 tubes).
     void (*markDataFile)(Model* file, int bits) = nullptr;
-    // The data file's Z scale, set from the scene's Z exaggeration.
+    // The data file's Z scale, set from the scene's Z exaggeration. Null: gModelBounds's.
     double (*sceneZExaggeration)() = nullptr;
 
     // ---- view set-up and furniture ------------------------------------------------------------
