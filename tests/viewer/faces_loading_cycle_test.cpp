@@ -158,3 +158,63 @@ TEST_F(CyclingTest, ABrokenNextFileLeavesTheCycleAndThePreviousComesBack) {
               std::string::npos)
         << logText();
 }
+
+namespace {
+
+int gChosenKey = 0;
+std::vector<CycleEntryRow> gOfferedRows;
+std::string gChooserTitle;
+
+int scriptedChooser(const char* title, const std::vector<CycleEntryRow>& rows, int visibleRows) {
+    gChooserTitle = title;
+    gOfferedRows = rows;
+    EXPECT_EQ(visibleRows, 12);
+    return gChosenKey;
+}
+
+}  // namespace
+
+TEST_F(CyclingTest, ChooserRowsNameEntriesWithTheirDirectoryOnlyWhenOneDiffers) {
+    writeFaces("a.faces", boxOf(1000));
+    writeFaces("b.faces", boxOf(1000));
+    makeCycle({"a.faces", "b.faces"});
+    std::vector<CycleEntryRow> rows = buildCycleEntryRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].label, "a.faces");
+    EXPECT_EQ(rows[0].key, 1);
+    EXPECT_EQ(rows[1].label, "b.faces");
+    EXPECT_EQ(rows[1].key, 2);
+    EXPECT_EQ(rows[2].label, "No selection");
+    EXPECT_EQ(rows[2].key, -101);
+
+    fs::create_directories(dir_ / "other");
+    gFileCycleList->append(new FileCycle("c.faces", (dir_ / "other").string().c_str()));
+    rows = buildCycleEntryRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].label, dir_.string() + "/a.faces");
+    EXPECT_EQ(rows[2].label, (dir_ / "other").string() + "/c.faces");
+}
+
+TEST_F(CyclingTest, SelectedFileLoadsWithResetAndCancelKeepsTheModel) {
+    writeFaces("a.faces", boxOf(1000));
+    writeFaces("b.faces", boxOf(2000));
+    makeCycle({"a.faces", "b.faces"});
+    loadFirst();
+    setCycleEntryChooser(scriptedChooser);
+
+    for (int cancel : {-101, -100}) {
+        gChosenKey = cancel;
+        showSelectedFileReset();
+        EXPECT_EQ(current(), "a.faces") << "key " << cancel;
+        EXPECT_DOUBLE_EQ(gModelBounds.maximum[0], 1000.0) << "key " << cancel;
+    }
+    EXPECT_EQ(gChooserTitle, "Select a file to display");
+
+    gChosenKey = 2;
+    showSelectedFileReset();
+    EXPECT_EQ(current(), "b.faces");
+    EXPECT_DOUBLE_EQ(gModelBounds.maximum[0], 2000.0);
+    setCycleEntryChooser(nullptr);
+    int number = 0;
+    EXPECT_EQ(chooseCycleEntry(&number), 1) << "without a chooser nothing can be chosen";
+}

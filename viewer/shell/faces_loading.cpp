@@ -25,6 +25,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
@@ -558,3 +559,62 @@ void showNextFileReset() { stepCycle(true, true); }
 void showPreviousFileReset() { stepCycle(false, true); }
 void showNextFileNoReset() { stepCycle(true, false); }
 void showPreviousFileNoReset() { stepCycle(false, false); }
+
+// ---- choosing an entry -------------------------------------------------------------------------
+
+namespace {
+CycleEntryChooser gCycleEntryChooser = nullptr;
+}
+
+void setCycleEntryChooser(CycleEntryChooser chooser) { gCycleEntryChooser = chooser; }
+
+std::vector<CycleEntryRow> buildCycleEntryRows() {
+    std::vector<CycleEntryRow> rows;
+    int count = gFileCycleList != nullptr ? gFileCycleList->count() : 0;
+    bool withDirectories = false;
+    for (int i = 0; i < count; ++i) {
+        if (!isSameDirectory(gFileCycleList->entryAt(i)->directory().c_str(), gCurrentDir.c_str())) {
+            withDirectories = true;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const FileCycle* entry = gFileCycleList->entryAt(i);
+        std::string label = withDirectories ? entry->directory() + "/" + entry->modelFile() : entry->modelFile();
+        rows.push_back({label, i + 1});
+    }
+    rows.push_back({"No selection", kNoSelectionKey});
+    return rows;
+}
+
+int chooseCycleEntry(int* entryNumber) {
+    if (gCycleEntryChooser == nullptr || gFileCycleList == nullptr) return 1;
+    int key = gCycleEntryChooser("Select a file to display", buildCycleEntryRows(), kChooserVisibleRows);
+    if (key == kNoSelectionKey || key == kChooserOutsideKey || key < 1 || key > gFileCycleList->count()) return 1;
+    if (entryNumber != nullptr) *entryNumber = key;
+    return 0;
+}
+
+void showSelectedFileReset() {
+    int number = 0;
+    if (chooseCycleEntry(&number)) return;
+    FileCycle* previous = gFileCycle;
+    gFileCycle = gFileCycleList->entryAt(number - 1);
+    int status = 0;
+    reloadModel(previous != gFileCycle ? previous : nullptr, 1, &status);
+}
+
+void editFileSelection() {
+    std::string name = gFileCycle != nullptr ? gFileCycle->modelFile() : std::string();
+    std::string directory = gFileCycle != nullptr ? gFileCycle->directory() : std::string();
+    int done = chooseModelFiles(1, 0);
+    while (!done) done = chooseModelFiles(0, 0);
+    if (gFileCycle != nullptr && gFileCycle->modelFile() != name) {
+        FileCycle* previous =
+            gFileCycleList != nullptr ? gFileCycleList->find(name.c_str(), directory.c_str()) : nullptr;
+        int status = 0;
+        reloadModel(previous, 1, &status);
+        return;
+    }
+    initMenu(4, 0);
+    if (gCurrentMenu == 4) showMenu(4, 0);
+}

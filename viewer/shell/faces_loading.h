@@ -72,8 +72,29 @@ void reloadModel(FileCycle* fallback, int readVue, int* status);
 // again and a message says why). *status 0 when the new model stays, else 1.
 void cycleModelFile(FileCycle* fallback, int readVue, int* status);
 
-// The FILE menu's cycling commands (keys y, shifted y, u, shifted u).
+// The FILE menu's cycling commands (keys y, shifted y, u, shifted u, g, b).
 void showNextFileReset();
 void showPreviousFileReset();
 void showNextFileNoReset();
 void showPreviousFileNoReset();
+void showSelectedFileReset();
+void editFileSelection();
+
+// One row of the file chooser: its label and key.
+struct CycleEntryRow {
+    std::string label;
+    int key = 0;
+};
+constexpr int kNoSelectionKey = -101;
+constexpr int kChooserOutsideKey = -100;
+constexpr int kChooserVisibleRows = 12;
+// The rows of "Select a file to display": every entry of the cycle keyed 1, 2, ... in cycle
+// order, by name, or as directory/name when any entry's directory is not the start
+// directory; then "No selection" (key -101).
+std::vector<CycleEntryRow> buildCycleEntryRows();
+// Runs the scroll list (title, rows, at most 12 visible, at the pointer) and returns the key
+// of the chosen row; installed by the menu system. Without one nothing can be chosen.
+using CycleEntryChooser = int (*)(const char* title, const std::vector<CycleEntryRow>& rows, int visibleRows);
+void setCycleEntryChooser(CycleEntryChooser chooser);
+// Asks for an entry: 0 with *entryNumber (1-based), or 1 when the choice was cancelled.
+int chooseCycleEntry(int* entryNumber);
