@@ -329,7 +329,9 @@ TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
     description.extraSurfaceFlags = kSurfPolyPair;
     OpenModel open(write("codes.faces", description));
     ASSERT_NE(open.model, nullptr) << getMessageText();
-    // Horizon_1_A: the top horizon of block A (zones 2: horizons 0, 1, 2 per block).
+    // Horizon_2_A: the top horizon of block A (zones 2: horizons 0, 1, 2 per block). On a
+    // sliced model it is a k-plane listed second by its zone, stored facing into the zone,
+    // with its polygons' pairs the other way round (the flip that draws it exchanges them).
     Surf* top = &open.model->surfaces[2];
     ASSERT_STREQ(top->name, "Horizon_2_A");
     SurfLayoutSet(&top->vertices.layout, top->vertices.layout.flags | kSurfVertexNormal | kSurfPolyNormal);
@@ -341,23 +343,24 @@ TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
         Node* nodes = PolyNodes(poly, layout);
         float normal[3];
         std::memcpy(normal, poly + layout->polyNormalOffset, sizeof normal);
-        EXPECT_NEAR(normal[2], 1.0f, 1e-5) << "a computed polygon normal points up";
+        EXPECT_NEAR(normal[2], -1.0f, 1e-5) << "a computed polygon normal points into the zone";
         uint32_t pair;
         std::memcpy(&pair, poly + layout->polyPairOffset, sizeof pair);
-        EXPECT_EQ(pair, top->volumePair);
+        EXPECT_EQ(pair, (top->volumePair >> 16) | (top->volumePair << 16));
         for (int c = 0; c < PolyCornerCount(poly); ++c) {
             const float* a = VrtxPoint(nodes[c].vertex);
             const float* b = VrtxPoint(NodeNextCorner(&nodes[c])->vertex);
             bool onFault = a[0] == b[0] && std::fabs(a[0] - (-1.0f + 2.0f * 3 / 6)) < 1e-6f;
             bool onBoundary = (a[0] == b[0] && std::fabs(a[0]) == 1.0f) || (a[1] == b[1] && std::fabs(a[1]) == 1.0f);
-            uint16_t expected = onFault ? 1 : onBoundary ? kEdgeZone : kEdgeNone;
+            const uint16_t bothSides = kEdgeFirstSide | kEdgeSecondSide;
+            uint16_t expected = onFault ? 1 | bothSides : onBoundary ? kEdgeZone | bothSides : kEdgeNone;
             EXPECT_EQ(nodes[c].edge, expected) << "polygon " << p << " corner " << c;
             faultEdges += onFault;
             boundaryEdges += onBoundary;
             innerEdges += !onFault && !onBoundary;
         }
         const float* n = reinterpret_cast<const float*>(nodes[0].vertex + layout->vertexNormalOffset);
-        EXPECT_NEAR(n[2], 1.0f, 1e-5) << "a computed vertex normal points up";
+        EXPECT_NEAR(n[2], -1.0f, 1e-5) << "a computed vertex normal points into the zone";
     }
     EXPECT_EQ(faultEdges, 5);
     EXPECT_GT(boundaryEdges, 0);

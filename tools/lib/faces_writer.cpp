@@ -75,6 +75,8 @@ struct SurfaceBuild {
     float plane[4] = {0, 0, 0, 0};
     uint16_t firstRow = kNoRow;   // volume listing it in its first list
     uint16_t secondRow = kNoRow;  // volume listing it in its second list
+    uint32_t pair = 0xFFFFFFFFu;  // surface volume pair: low half drawn from the stored front
+    uint32_t polygonPair = 0xFFFFFFFFu;  // each polygon's pair (layouts with 0x100)
     std::vector<Point3> vertices;
     std::vector<std::vector<uint32_t>> polygons;  // vertex numbers
     std::vector<std::vector<uint16_t>> codes;     // edge code per corner
@@ -151,27 +153,90 @@ void addPolygon(SurfaceBuild* surface, std::vector<uint32_t> corners, const doub
     surface->codes.push_back(std::move(codes));
 }
 
-// A horizon of one block: a grid of quads over the block's columns.
+// ---------------------------------------------------------------------------------------
+// Surfaces
+// ---------------------------------------------------------------------------------------
+//
+// How a surface is tied to its volumes decides what the drawing passes make of it:
+//  - A general surface between two volumes stands in the first list of the one it faces
+//    (stored normal pointing out of it, low half of the pair) and in the second list of the
+//    other (high half); drawing that one flips the surface and exchanges the halves.
+//  - A boundary surface of the model faces the exterior (volume 1, the high half).
+//  - On a lattice, a plane surface shows only the boundary of the index range: unswapped
+//    the low boundary, swapped the high one. The high-side walls (east, north, top) therefore
+//    stand in the volume's second list, which draws them swapped and flipped; their stored
+//    normal points into the volume. A plane surface keeps its pair when swapped, so the
+//    volume stays in the low half; its polygons' pairs are exchanged by the flip, so they
+//    are stored with the halves the other way round.
+//  - Horizons between zones and the fault between blocks are general surfaces with cell
+//    lists, drawn wherever the volumes on their two sides are shown differently.
+
+constexpr uint16_t kExteriorRow = 1;
+// Boundary lines marked on both sides, so that a line shows from whichever side is drawn.
+constexpr uint16_t kZoneLine = kEdgeZone | kEdgeFirstSide | kEdgeSecondSide;
+uint16_t faultLine(int block) {
+    return static_cast<uint16_t>((block == 0 ? 1 : 2) | kEdgeFirstSide | kEdgeSecondSide);
+}
+
+uint32_t pairOf(uint16_t low, uint16_t high) { return (static_cast<uint32_t>(high) << 16) | low; }
+uint32_t exchanged(uint32_t pair) { return (pair >> 16) | (pair << 16); }
+
+// A boundary of volume row against the exterior; highSidePlane: a lattice plane on the high
+// side of the index range (second list, stored facing inward).
+void bindOuter(SurfaceBuild* surface, uint16_t row, bool highSidePlane) {
+    surface->pair = pairOf(row, kExteriorRow);
+    if (highSidePlane) {
+        surface->secondRow = row;
+        surface->polygonPair = exchanged(surface->pair);
+    } else {
+        surface->firstRow = row;
+        surface->polygonPair = surface->pair;
+    }
+}
+
+// A general surface facing out of row `front` into row `back`.
+void bindBetween(SurfaceBuild* surface, uint16_t front, uint16_t back) {
+    surface->firstRow = front;
+    surface->secondRow = back;
+    surface->pair = pairOf(front, back);
+    surface->polygonPair = surface->pair;
+}
+
+void setPlane(SurfaceBuild* surface, const double* normal, const Point3& p) {
+    surface->flags = static_cast<uint16_t>((surface->flags & ~3u) | 2u);
+    for (int a = 0; a < 3; ++a) surface->plane[a] = static_cast<float>(normal[a]);
+    surface->plane[3] = static_cast<float>(normal[0] * p.x + normal[1] * p.y + normal[2] * p.z);
+}
+
+void setIndexBox(SurfaceBuild* surface, int i0, int j0, int k0, int i1, int j1, int k1) {
+    const int v[6] = {i0, j0, k0, i1, j1, k1};
+    for (int a = 0; a < 6; ++a) surface->indexBox[a] = static_cast<int16_t>(v[a]);
+}
+
+// A horizon of one block: a grid of quads over the block's columns. The bottom and top of the
+// model are lattice k-planes on a sliced model; horizons between zones are general surfaces
+// whose polygons belong to the cells of the zone below.
 SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
     const FacesFileDescription& description = layout.description;
     SurfaceBuild surface;
     surface.name = "Horizon_" + std::to_string(m) + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
-    int i0 = layout.firstColumn(block), i1 = layout.endColumn(block);
-    int width = i1 - i0 + 1;
+    const int i0 = layout.firstColumn(block), i1 = layout.endColumn(block);
     for (int i = i0; i <= i1; ++i)
         for (int j = 0; j <= description.rows; ++j) {
             double x = layout.x(i), y = layout.y(j);
             surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
                                         static_cast<float>(layout.horizon(m, block, x, y))});
         }
-    (void)width;
     auto vertexAt = [&](int i, int j) { return static_cast<uint32_t>((i - i0) * (description.rows + 1) + j); };
     auto edgeCode = [&](int ia, int ja, int ib, int jb) -> uint16_t {
-        if (layout.blocks > 1 && ia == ib && ia == layout.faultColumn) return block == 0 ? 1 : 2;
-        if ((ia == ib && (ia == 0 || ia == description.columns)) || (ja == jb && (ja == 0 || ja == description.rows))) return kEdgeZone;
+        if (layout.blocks > 1 && ia == ib && ia == layout.faultColumn) return faultLine(block);
+        if ((ia == ib && (ia == 0 || ia == description.columns)) || (ja == jb && (ja == 0 || ja == description.rows)))
+            return kZoneLine;
         return kEdgeNone;
     };
-    double outward[3] = {0, 0, m == 0 ? -1.0 : 1.0};
+    const bool bottom = m == 0, top = m == description.zones;
+    const bool highSidePlane = description.sliced && top;
+    const double normal[3] = {0, 0, bottom || highSidePlane ? -1.0 : 1.0};
     for (int i = i0; i < i1; ++i)
         for (int j = 0; j < description.rows; ++j) {
             int ci[4] = {i, i + 1, i + 1, i};
@@ -182,65 +247,106 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
                 corners[c] = vertexAt(ci[c], cj[c]);
                 codes[c] = edgeCode(ci[c], cj[c], ci[(c + 1) % 4], cj[(c + 1) % 4]);
             }
-            addPolygon(&surface, corners, outward, codes);
+            addPolygon(&surface, corners, normal, codes);
         }
-    bool flat = m == 0 || m == description.zones || (description.curvature == 0.0);
-    surface.flags = flat ? 2 : 0;
-    if (flat) {
-        surface.plane[2] = static_cast<float>(outward[2]);
-        surface.plane[3] = static_cast<float>(outward[2] * layout.horizon(m, block, 0, 0));
-    }
-    if (m == 0) {
-        surface.firstRow = layout.propertyRow(block, 0);
-    } else if (m == description.zones) {
-        surface.firstRow = layout.propertyRow(block, description.zones - 1);
-    } else {
-        surface.firstRow = layout.propertyRow(block, m - 1);
-        surface.secondRow = layout.propertyRow(block, m);
-    }
+    if (bottom || top || description.curvature == 0.0) setPlane(&surface, normal, surface.vertices[0]);
+    if (bottom)
+        bindOuter(&surface, layout.propertyRow(block, 0), false);
+    else if (top)
+        bindOuter(&surface, layout.propertyRow(block, description.zones - 1), highSidePlane);
+    else
+        bindBetween(&surface, layout.propertyRow(block, m - 1), layout.propertyRow(block, m));
     if (description.sliced) {
-        surface.flags |= 12;
-        int16_t k = static_cast<int16_t>(m);
-        int16_t box[6] = {static_cast<int16_t>(i0), 0, k, static_cast<int16_t>(i1 - 1), static_cast<int16_t>(description.rows - 1), k};
-        std::memcpy(surface.indexBox, box, sizeof box);
+        if (bottom || top) {
+            surface.flags |= 12;
+            setIndexBox(&surface, i0, 0, m, i1 - 1, description.rows - 1, m);
+        } else {
+            setIndexBox(&surface, i0, 0, m - 1, i1 - 1, description.rows - 1, m - 1);
+        }
         surface.cells.assign(static_cast<size_t>(i1 - i0) * description.rows, 1);
     }
     return surface;
 }
 
-// A vertical wall piece of one zone of one block along a line of lattice points: the points
-// (i, j) of the line in order, the wall's outward normal and its plane value.
-SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<std::pair<int, int>>& line,
-                      const double* outward, const std::string& name, uint16_t lattice, const int16_t* box,
-                      uint16_t sideCode) {
+// Height of one line on the fault plane: horizon h of a block.
+struct FaultLine {
+    int block;
+    int horizon;
+};
+
+// A vertical strip of quads along a line of lattice points (i, j), between two horizon lines
+// of a block (or of both blocks on the fault), with its stored normal.
+SurfaceBuild makeStrip(const Layout& layout, const std::vector<std::pair<int, int>>& line, FaultLine low, FaultLine high,
+                       const double* normal, const std::string& name, uint16_t endCode) {
     SurfaceBuild surface;
     surface.name = name;
     for (const auto& p : line) {
         double x = layout.x(p.first), y = layout.y(p.second);
         surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
-                                    static_cast<float>(layout.horizon(m, block, x, y))});
+                                    static_cast<float>(layout.horizon(low.horizon, low.block, x, y))});
         surface.vertices.push_back({static_cast<float>(x), static_cast<float>(y),
-                                    static_cast<float>(layout.horizon(m + 1, block, x, y))});
+                                    static_cast<float>(layout.horizon(high.horizon, high.block, x, y))});
     }
-    for (size_t s = 0; s + 1 < line.size(); ++s) {
+    const size_t quads = line.size() - 1;
+    for (size_t s = 0; s < quads; ++s) {
         uint32_t b0 = static_cast<uint32_t>(2 * s), t0 = b0 + 1, b1 = b0 + 2, t1 = b0 + 3;
         std::vector<uint32_t> corners = {b0, b1, t1, t0};
-        std::vector<uint16_t> codes = {kEdgeZone, sideCode, kEdgeZone, sideCode};
-        addPolygon(&surface, corners, outward, codes);
+        std::vector<uint16_t> codes = {kZoneLine, s + 1 == quads ? endCode : static_cast<uint16_t>(kEdgeNone), kZoneLine,
+                                       s == 0 ? endCode : static_cast<uint16_t>(kEdgeNone)};
+        addPolygon(&surface, corners, normal, codes);
     }
-    surface.flags = 2;
-    surface.plane[0] = static_cast<float>(outward[0]);
-    surface.plane[1] = static_cast<float>(outward[1]);
-    surface.plane[2] = static_cast<float>(outward[2]);
-    const Point3& p = surface.vertices[0];
-    surface.plane[3] = static_cast<float>(outward[0] * p.x + outward[1] * p.y + outward[2] * p.z);
-    surface.firstRow = layout.propertyRow(block, m);
-    if (layout.description.sliced) {
+    setPlane(&surface, normal, surface.vertices[0]);
+    return surface;
+}
+
+// A wall of zone m of a block; on a sliced model a lattice plane (lattice flag, index box).
+SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<std::pair<int, int>>& line,
+                      const double* outward, bool highSide, const std::string& name, uint16_t lattice, const int* box,
+                      uint16_t endCode) {
+    const bool sliced = layout.description.sliced;
+    const bool highSidePlane = sliced && highSide;
+    double normal[3] = {outward[0], outward[1], outward[2]};
+    if (highSidePlane)
+        for (double& n : normal) n = -n;
+    SurfaceBuild surface = makeStrip(layout, line, {block, m}, {block, m + 1}, normal, name, endCode);
+    bindOuter(&surface, layout.propertyRow(block, m), highSidePlane);
+    if (sliced) {
         surface.flags |= lattice;
-        std::memcpy(surface.indexBox, box, sizeof surface.indexBox);
+        setIndexBox(&surface, box[0], box[1], box[2], box[3], box[4], box[5]);
         surface.cells.assign(line.size() - 1, 1);
     }
     return surface;
+}
+
+// The fault plane between the blocks, in pieces: zone m of the west block against zone k of
+// the east block wherever their heights overlap on the fault. Horizon differences along the
+// fault are constant between inner horizons, and the model's bottom and top are flat, so
+// the order of the lines is the same along the whole fault.
+void addFaultContacts(const Layout& layout, std::vector<SurfaceBuild>* surfaces) {
+    const FacesFileDescription& description = layout.description;
+    const int f = layout.faultColumn;
+    const double x = layout.x(f);
+    std::vector<std::pair<int, int>> line;
+    for (int j = 0; j <= description.rows; ++j) line.push_back({f, j});
+    auto height = [&](FaultLine l, int j) { return layout.horizon(l.horizon, l.block, x, layout.y(j)); };
+    const double east[3] = {1, 0, 0};
+    for (int m = 0; m < description.zones; ++m)
+        for (int k = 0; k < description.zones; ++k) {
+            FaultLine a0{0, m}, a1{0, m + 1}, b0{1, k}, b1{1, k + 1};
+            FaultLine low = height(a0, 0) >= height(b0, 0) ? a0 : b0;
+            FaultLine high = height(a1, 0) <= height(b1, 0) ? a1 : b1;
+            bool overlap = true;
+            for (int j = 0; j <= description.rows && overlap; ++j) overlap = height(high, j) - height(low, j) > 1e-6;
+            if (!overlap) continue;
+            SurfaceBuild surface = makeStrip(layout, line, low, high, east,
+                                             "Fault_" + std::to_string(m + 1) + "_" + std::to_string(k + 1), faultLine(0));
+            bindBetween(&surface, layout.propertyRow(0, m), layout.propertyRow(1, k));
+            if (description.sliced) {
+                setIndexBox(&surface, f - 1, 0, m, f - 1, description.rows - 1, m);
+                surface.cells.assign(static_cast<size_t>(description.rows), 1);
+            }
+            surfaces->push_back(std::move(surface));
+        }
 }
 
 std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
@@ -249,37 +355,39 @@ std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
     for (int b = 0; b < layout.blocks; ++b)
         for (int m = 0; m <= description.zones; ++m) surfaces.push_back(makeHorizon(layout, b, m));
     for (int b = 0; b < layout.blocks; ++b) {
-        int i0 = layout.firstColumn(b), i1 = layout.endColumn(b);
-        std::string suffix = layout.blocks > 1 ? (b ? "_B" : "_A") : "";
+        const int i0 = layout.firstColumn(b), i1 = layout.endColumn(b);
+        const std::string suffix = layout.blocks > 1 ? (b ? "_B" : "_A") : "";
         for (int m = 0; m < description.zones; ++m) {
-            int16_t k = static_cast<int16_t>(m);
-            std::string zone = "_" + std::to_string(m + 1) + suffix;
+            const std::string zone = "_" + std::to_string(m + 1) + suffix;
             std::vector<std::pair<int, int>> line;
-            // Walls across x at the block's west and east edges (the fault for inner edges).
+            // Walls across x at the block's west and east edges. On the fault they are lattice
+            // planes for an index range that ends at the fault; the fault contacts close the
+            // blocks otherwise, so an unsliced model has no such walls.
             for (int side = 0; side < 2; ++side) {
-                int i = side == 0 ? i0 : i1;
+                const int i = side == 0 ? i0 : i1;
+                const bool fault = (side == 0 && i0 != 0) || (side == 1 && i1 != description.columns);
+                if (fault && !description.sliced) continue;
                 line.clear();
                 for (int j = 0; j <= description.rows; ++j) line.push_back({i, j});
-                double outward[3] = {side == 0 ? -1.0 : 1.0, 0, 0};
-                bool fault = (side == 0 && i0 != 0) || (side == 1 && i1 != description.columns);
-                int16_t box[6] = {static_cast<int16_t>(i), 0, k, static_cast<int16_t>(i),
-                                  static_cast<int16_t>(description.rows - 1), k};
-                std::string name = (fault ? "Fault" : side == 0 ? "West" : "East") + zone;
-                surfaces.push_back(makeWall(layout, b, m, line, outward, name, 4, box, fault ? 1 : kEdgeNone));
+                const double outward[3] = {side == 0 ? -1.0 : 1.0, 0, 0};
+                const int box[6] = {i, 0, m, i, description.rows - 1, m};
+                const std::string name = (fault ? "Fault" : side == 0 ? "West" : "East") + zone;
+                surfaces.push_back(makeWall(layout, b, m, line, outward, side == 1, name, 4, box,
+                                            fault ? faultLine(b) : kZoneLine));
             }
             // Walls across y at the south and north edges.
             for (int side = 0; side < 2; ++side) {
-                int j = side == 0 ? 0 : description.rows;
+                const int j = side == 0 ? 0 : description.rows;
                 line.clear();
                 for (int i = i0; i <= i1; ++i) line.push_back({i, j});
-                double outward[3] = {0, side == 0 ? -1.0 : 1.0, 0};
-                int16_t box[6] = {static_cast<int16_t>(i0), static_cast<int16_t>(j), k, static_cast<int16_t>(i1 - 1),
-                                  static_cast<int16_t>(j), k};
-                surfaces.push_back(makeWall(layout, b, m, line, outward, (side == 0 ? "South" : "North") + zone, 8, box,
-                                            kEdgeNone));
+                const double outward[3] = {0, side == 0 ? -1.0 : 1.0, 0};
+                const int box[6] = {i0, j, m, i1 - 1, j, m};
+                surfaces.push_back(makeWall(layout, b, m, line, outward, side == 1, (side == 0 ? "South" : "North") + zone,
+                                            8, box, kZoneLine));
             }
         }
     }
+    if (layout.blocks > 1) addFaultContacts(layout, &surfaces);
     for (auto& surface : surfaces) surface.flags |= description.extraSurfaceFlags;
     return surfaces;
 }
@@ -366,7 +474,7 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
     surf.polygons = static_cast<char*>(MemAllocZero(bytes ? bytes : 1));
     surf.polygonCount = static_cast<int32_t>(build.polygons.size());
     surf.state |= kSurfStateInline;
-    const uint32_t pair = (static_cast<uint32_t>(build.secondRow) << 16) | build.firstRow;
+    const uint32_t pair = build.polygonPair;
     std::vector<char*> starts;
     starts.reserve(build.polygons.size());
     char* poly = surf.polygons;
@@ -670,7 +778,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
         out.put32(encoded[s].polygons);
         out.put32(encoded[s].nodes);
         out.put32(encoded[s].vertices);
-        out.put32((static_cast<uint32_t>(surface.secondRow) << 16) | surface.firstRow);
+        out.put32(surface.pair);
         out.put32(0);
         out.put32(0);
         for (float f : surface.plane) out.putFloat(f);
