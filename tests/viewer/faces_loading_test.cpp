@@ -214,3 +214,18 @@ TEST(FileNameLists, SplitQuotesEachNameAndEndsItWithABlank) {
     for (size_t p = 0; (p = split.find("\"w\" ", p)) != std::string::npos; p += 4) ++items;
     EXPECT_EQ(items, 1024u) << "at most 1024 items";
 }
+
+TEST_F(FacesLoadingTest, PlainVolumesAreFaultBlocksOrZones) {
+    std::string path = writeFaces("model.faces", FacesFileDescription());
+    int status = -1;
+    readFacesFile(path.c_str(), &gFacesModel, &gFacesContainer, &status);
+    ASSERT_EQ(status, 0);
+    int flag = -1;
+    EXPECT_EQ(hasPlainVolumes(gFacesModel, &flag), 1);
+    EXPECT_EQ(flag, 1);
+    Face* bare = FaceCreate(nullptr, "bare", 1);
+    EXPECT_EQ(hasPlainVolumes(bare, &flag), 0) << "a model without a volume tree";
+    EXPECT_EQ(flag, 0);
+    FaceDelete(bare, 1);
+    EXPECT_EQ(hasPlainVolumes(nullptr, nullptr), 0);
+}

@@ -9,6 +9,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
 
 using namespace loading_test;
 
@@ -209,4 +210,24 @@ TEST_F(LoadingRoadTest, InitialExtentsSurviveAChangeOfExaggeration) {
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(v[i], i + 1.0);
     EXPECT_FLOAT_EQ(initialZExaggeration(), 3.0f);
     EXPECT_FLOAT_EQ(gModelBounds.zExaggeration, 7.0f);
+}
+
+TEST_F(LoadingRoadTest, FullResetDropsTheOverlaysAndZoneColoursFollowTheLegends) {
+    writeFaces("model.faces", FacesFileDescription());
+    int error = -1;
+    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+    gSecondaryOverlays.polygonFile = "outline.ply";
+    gDisplaySettings.plydata = 1;
+    setupModelRanges(1, 0);
+    EXPECT_EQ(gSecondaryOverlays.polygonFile, "outline.ply") << "a plain reset keeps the overlays";
+    EXPECT_EQ(gDisplaySettings.plydata, 1);
+    EXPECT_EQ(gModelSettings.applyzonecols, 0) << "the model has zone and property legends";
+    setupModelRanges(1, 1);
+    EXPECT_EQ(gSecondaryOverlays.polygonFile, "");
+    EXPECT_EQ(gDisplaySettings.plydata, 0);
+
+    FaceSetVolTypes(gFacesModel, kVolSlotZones, 0, nullptr, nullptr, 4);
+    FaceSetVolTypes(gFacesModel, kVolSlotProperties, 0, nullptr, nullptr, 8);
+    setupModelRanges(1, 0);
+    EXPECT_EQ(gModelSettings.applyzonecols, 1) << "without zone and property legends zone colours apply";
 }

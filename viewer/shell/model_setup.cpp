@@ -7,6 +7,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -99,6 +100,8 @@ void setupModelRanges(int reset, int full) {
         gModelSettings.zclipdist = gModelBounds.range[2];
 
         if (full) {
+            // The overlays go with a full reset; the loaded data files stay.
+            gSecondaryOverlays = SecondaryOverlays();
             gDisplaySettings.vfaults = 0;
             gDisplaySettings.plydata = 0;
         }
@@ -124,6 +127,7 @@ void setupModelRanges(int reset, int full) {
             gModelSettings.applyzonecols = 1;
         }
 
+        if (gDataFileList != nullptr) refreshDataFileKeys();
         if (mainWindowExists()) applyLightingAllWindows();
 
         for (int axis = 0; axis < 3; ++axis) {
