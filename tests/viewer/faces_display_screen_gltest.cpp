@@ -1,0 +1,147 @@
+// The faces model on screen through the program's own drawing road: quarry is started on a
+// generated two-zone faces file, the screen is captured (ImageMagick's import, as a PPM
+// image) and both zones' table colours must be found. Started without SVHOME or QLIHOME
+// from a build tree, the program finds no maker colour files and its zone table is the
+// built-in one. Lighting scales a colour, so a pixel counts for a zone when it is the zone's
+// colour times one factor on all three channels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "platform/process.h"
+#include "tools/lib/faces_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kImport = "/usr/bin/import";
+
+std::string quoted(const std::string& word) {
+    std::string result = "'";
+    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// Reads a binary PPM (P6, maxval 255) into rgb; false when it is not one.
+bool readPpm(const fs::path& path, int* width, int* height, std::vector<unsigned char>* rgb) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    if (!(in >> magic >> *width >> *height >> maxval) || magic != "P6" || maxval != 255) return false;
+    in.get();
+    if (*width <= 0 || *height <= 0 || *width > 10000 || *height > 10000) return false;
+    rgb->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 3);
+    in.read(reinterpret_cast<char*>(rgb->data()), static_cast<std::streamsize>(rgb->size()));
+    return static_cast<size_t>(in.gcount()) == rgb->size();
+}
+
+// Pixels that are the colour scaled by one factor (lit), not too dark to tell.
+int countScaled(const std::vector<unsigned char>& rgb, const RgbColor& colour) {
+    const double sum = colour.red + colour.green + colour.blue;
+    if (sum <= 0.0) return 0;
+    int count = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if (r + g + b < 60) continue;
+        const double k = (r + g + b) / sum;
+        auto near = [k](int got, int want) { return std::abs(got - k * want) <= 3.0 + 0.03 * got; };
+        if (near(r, colour.red) && near(g, colour.green) && near(b, colour.blue)) ++count;
+    }
+    return count;
+}
+
+class FacesOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarry_faces_screen_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = fs::canonical(pattern);
+    }
+    void TearDown() override {
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) {
+            platformTerminateProcess(pid_);
+            platformWaitProcess(pid_);
+        }
+        std::error_code error;
+        fs::remove_all(dir_, error);
+    }
+
+    // Captures the screen; false when import failed.
+    bool capture(std::vector<unsigned char>* rgb) {
+        const fs::path shot = dir_ / "shot.ppm";
+        std::error_code ignored;
+        fs::remove(shot, ignored);
+        int pid = platformStartProcess(kImport, {"import", "-window", "root", "-depth", "8", "ppm:" + shot.string()});
+        if (pid <= 0) {
+            ADD_FAILURE() << "import did not start: " << platformLastProcessError();
+            return false;
+        }
+        const int status = platformWaitProcess(pid);
+        int width = 0, height = 0;
+        if (status != 0 || !readPpm(shot, &width, &height, rgb)) {
+            ADD_FAILURE() << "import ended with status " << status << " and no readable image";
+            return false;
+        }
+        return true;
+    }
+
+    fs::path dir_;
+    int pid_ = -1;
+};
+
+TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
+    if (!fs::exists(kImport)) GTEST_SKIP() << "ImageMagick's import is not installed";
+    RgbColor table[kZoneColorTableSize];
+    const RgbColor* builtIn = getBuiltInColorTable(kColorKindZone);
+    ASSERT_NE(builtIn, nullptr);
+    std::copy(builtIn, builtIn + kZoneColorTableSize, table);
+    ASSERT_NE(table[0], table[1]);
+
+    FacesFileDescription description;
+    description.zones = 2;
+    description.columns = 8;
+    description.rows = 8;
+    std::string error;
+    ASSERT_TRUE(writeFacesFile((dir_ / "two_zones.faces").string(), description, nullptr, &error)) << error;
+
+    std::vector<unsigned char> before;
+    ASSERT_TRUE(capture(&before)) << "import could not capture the screen";
+    const int zone0Before = countScaled(before, table[0]), zone1Before = countScaled(before, table[1]);
+
+    const std::string command = "cd " + quoted(dir_.string()) + " && exec env -u QLIHOME -u SVHOME -u DERADERU QUARRY_NONINTERACTIVE=1 " + quoted(QUARRY_BINARY) +
+                                " two_zones.faces >out.txt 2>err.txt </dev/null";
+    pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
+    ASSERT_GT(pid_, 0) << platformLastProcessError();
+
+    int zone0 = 0, zone1 = 0;
+    for (int round = 0; round < 30; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(platformPollProcess(pid_), -2) << "quarry ended before showing the model";
+        std::vector<unsigned char> rgb;
+        if (!capture(&rgb)) continue;
+        zone0 = countScaled(rgb, table[0]) - zone0Before;
+        zone1 = countScaled(rgb, table[1]) - zone1Before;
+        if (zone0 > 200 && zone1 > 200) break;
+    }
+    if (zone0 <= 200 || zone1 <= 200 || std::getenv("QUARRY_KEEP_SCREEN")) {
+        std::error_code ignored;
+        fs::copy_file(dir_ / "shot.ppm", fs::temp_directory_path() / "quarry_faces_screen.ppm",
+                      fs::copy_options::overwrite_existing, ignored);
+    }
+    EXPECT_GT(zone0, 200) << "pixels of zone 0's colour on screen";
+    EXPECT_GT(zone1, 200) << "pixels of zone 1's colour on screen";
+}
+
+}  // namespace
