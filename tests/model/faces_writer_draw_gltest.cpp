@@ -1,0 +1,336 @@
+// Generated faces files drawn through the faces drawing passes: every zone closes, from every
+// side, whatever variant of the file the writer made, and hiding a zone leaves the zones
+// around it closed.
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "model/container.h"
+#include "model/face_draw.h"
+#include "model/faces_reader.h"
+#include "model/surf.h"
+#include "model/vol.h"
+#include "platform/offscreen.h"
+#include "tools/lib/faces_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSize = 160;
+constexpr uint32_t kBackground = 0x000000FFu;
+// Zone colours by block (row) and zone (column).
+constexpr uint32_t kPalette[2][4] = {{0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu},
+                                     {0xFF00FFFFu, 0x00FFFFFFu, 0xFF8000FFu, 0x8000FFFFu}};
+
+struct TargetDeleter {
+    void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
+};
+
+std::string hex(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", colour);
+    return text;
+}
+
+// A view: rotation of the model (angle in degrees about an axis), applied in order.
+struct View {
+    const char* name;
+    float rotations[2][4];
+};
+
+const View kTop = {"top", {{0, 0, 0, 1}, {0, 0, 0, 1}}};
+const View kBelow = {"below", {{180, 1, 0, 0}, {0, 0, 0, 1}}};
+const View kEast = {"east", {{-90, 0, 1, 0}, {0, 0, 0, 1}}};
+const View kWest = {"west", {{90, 0, 1, 0}, {0, 0, 0, 1}}};
+const View kNorth = {"north", {{90, 1, 0, 0}, {0, 0, 0, 1}}};
+const View kSouth = {"south", {{-90, 1, 0, 0}, {0, 0, 0, 1}}};
+const View kNorthEastAbove = {"north-east, above", {{-55, 1, 0, 0}, {-135, 0, 0, 1}}};
+const View kSouthWestBelow = {"south-west, below", {{-125, 1, 0, 0}, {35, 0, 0, 1}}};
+const View kAllViews[] = {kTop, kBelow, kEast, kWest, kNorth, kSouth, kNorthEastAbove, kSouthWestBelow};
+
+// An image read back from the target, 0xRRGGBBFF per pixel, rows from the bottom.
+struct Image {
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kSize + x]; }
+};
+
+class FacesWriterDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        target_.reset(createOffscreenTarget(kSize, kSize, false, &error));
+        ASSERT_TRUE(target_) << error;
+        ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+        directory_ = fs::temp_directory_path() /
+                     ("quarry_writer_draw_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+        FaceDrawStyleInit(&style_);
+    }
+    void TearDown() override {
+        close();
+        FaceDrawStyleFree(&style_);
+        target_.reset();
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    // Writes and reads the model; colours each zone from the palette.
+    void open(FacesFileDescription description) {
+        close();
+        // A cube, so that every side of the model is a square on screen.
+        description.xmin = description.ymin = description.zmin = 0;
+        description.xmax = description.ymax = description.zmax = 1000;
+        const std::string path = (directory_ / "model.faces").string();
+        std::string reason;
+        ASSERT_TRUE(writeFacesFile(path, description, nullptr, &reason)) << reason;
+        model_ = FaceRdFile(path.c_str(), &container_);
+        ASSERT_NE(model_, nullptr);
+        for (int32_t v = 0; v < model_->volumeCount; ++v) {
+            Vol* volume = &model_->tree[v];
+            if (VolType(volume) != kVolZone || !volume->parent) continue;
+            VolTreeSetKey(volume, kPalette[volume->parent->id & 1][volume->id & 3]);
+        }
+    }
+    void close() {
+        if (model_) FaceDelete(model_, 1);
+        if (container_) ContainerClose(container_);
+        model_ = nullptr;
+        container_ = nullptr;
+    }
+
+    Vol* zone(int block, int id) {
+        for (int32_t v = 0; v < model_->volumeCount; ++v) {
+            Vol* volume = &model_->tree[v];
+            if (VolType(volume) == kVolZone && volume->id == id && volume->parent && volume->parent->id == block)
+                return volume;
+        }
+        return nullptr;
+    }
+
+    void setView(const View& view) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1000, 1000, -1000, 1000, 1, 10000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -5000);
+        for (const auto& r : view.rotations)
+            if (r[0] != 0) glRotatef(r[0], r[1], r[2], r[3]);
+    }
+
+    Image read() {
+        std::vector<unsigned char> rgba;
+        Image image;
+        if (readOffscreenPixels(target_.get(), 0, 0, kSize, kSize, &rgba) != kSize * kSize) return image;
+        makeOffscreenCurrent(target_.get());
+        image.pixels.resize(static_cast<size_t>(kSize) * kSize);
+        for (size_t p = 0; p < image.pixels.size(); ++p) {
+            const unsigned char* c = &rgba[4 * p];
+            image.pixels[p] = (static_cast<uint32_t>(c[0]) << 24) | (static_cast<uint32_t>(c[1]) << 16) |
+                              (static_cast<uint32_t>(c[2]) << 8) | 0xFFu;
+        }
+        return image;
+    }
+
+    void clear() {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    // The model's box drawn solid in white: its silhouette from the view.
+    Image silhouette(const View& view) {
+        setView(view);
+        clear();
+        glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glPushMatrix();
+        FaceApplyTransform(model_);
+        glColor3ub(255, 255, 255);
+        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        glBegin(GL_QUADS);
+        for (const auto& face : faces)
+            for (int corner : face)
+                glVertex3f(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+        glEnd();
+        glPopMatrix();
+        glPopAttrib();
+        return read();
+    }
+
+    Image draw(const View& view) {
+        setView(view);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        clear();
+        FaceDraw(model_, &style_);
+        return read();
+    }
+
+    // Every pixel well inside the silhouette shows one of the allowed colours, and nothing is
+    // drawn well outside it. Returns an empty text or what went wrong.
+    static std::string compare(const Image& mask, const Image& image, const std::set<uint32_t>& allowed) {
+        auto inMask = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kSize && y < kSize && mask.at(x, y) != kBackground;
+        };
+        int holes = 0, strays = 0, wrong = 0, inside = 0;
+        std::string first;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                bool core = true, near = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        core = core && inMask(x + dx, y + dy);
+                        near = near || inMask(x + dx, y + dy);
+                    }
+                const uint32_t colour = image.at(x, y);
+                char where[64];
+                std::snprintf(where, sizeof where, " at (%d, %d): ", x, y);
+                if (core) {
+                    ++inside;
+                    if (colour == kBackground) {
+                        if (!holes++ && first.empty()) first = std::string("hole") + where + hex(colour);
+                    } else if (!allowed.count(colour)) {
+                        if (!wrong++ && first.empty()) first = std::string("unexpected colour") + where + hex(colour);
+                    }
+                } else if (!near && colour != kBackground) {
+                    if (!strays++ && first.empty()) first = std::string("drawn outside the model") + where + hex(colour);
+                }
+            }
+        if (inside < kSize * kSize / 8) return "the silhouette is too small: " + std::to_string(inside) + " pixels";
+        if (holes + strays + wrong == 0) return "";
+        return std::to_string(holes) + " holes, " + std::to_string(wrong) + " wrong colours, " + std::to_string(strays) +
+               " stray pixels; first " + first;
+    }
+
+    std::set<uint32_t> zoneColours() const {
+        std::set<uint32_t> colours;
+        for (const auto& block : kPalette)
+            for (uint32_t c : block) colours.insert(c);
+        return colours;
+    }
+
+    std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+    fs::path directory_;
+    FaceDrawStyle style_;
+    Face* model_ = nullptr;
+    Container* container_ = nullptr;
+};
+
+FacesFileDescription variant(int version, bool sliced, bool fault, bool scrambled, uint16_t surfaceFlags, double curvature,
+                             int zones = 2) {
+    FacesFileDescription d;
+    d.version = version;
+    d.sliced = sliced;
+    d.fault = fault;
+    d.scrambled = scrambled;
+    d.extraSurfaceFlags = surfaceFlags;
+    d.curvature = curvature;
+    d.zones = zones;
+    d.columns = 6;
+    d.rows = 5;
+    return d;
+}
+
+TEST_F(FacesWriterDrawTest, EveryVariantDrawsClosedFromEverySide) {
+    struct Case {
+        const char* name;
+        FacesFileDescription description;
+    };
+    std::vector<Case> cases = {
+        {"sliced, two zones, version 2", variant(2, true, false, false, 0, 0.0)},
+        {"sliced, fault, version 1, scrambled", variant(1, true, true, true, 0, 0.2)},
+        {"unsliced, fault, version 4, curved", variant(4, false, true, false, kSurfVertexNormal, 0.3, 3)},
+        {"unsliced, one block, version 2, scrambled", variant(2, false, false, true, 0, 0.0, 3)},
+        {"sliced, fault, polygon pairs and normals", variant(4, true, true, false, kSurfPolyPair | kSurfPolyNormal, 0.25, 3)},
+        {"sliced, fault, polygon pairs, smooth", variant(2, true, true, true, kSurfPolyPair | kSurfVertexNormal, 0.3)},
+    };
+    FacesFileDescription demo = demoFacesDescription(12, 10);
+    cases.push_back({"demo (depth, four zones)", demo});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.description);
+        ASSERT_NE(model_, nullptr);
+        for (const View& view : kAllViews) {
+            Image mask = silhouette(view);
+            Image image = draw(view);
+            ASSERT_EQ(image.pixels.size(), static_cast<size_t>(kSize) * kSize);
+            EXPECT_EQ(compare(mask, image, zoneColours()), "") << "seen from " << view.name;
+        }
+    }
+}
+
+TEST_F(FacesWriterDrawTest, HiddenZoneLeavesItsNeighbourClosed) {
+    for (bool sliced : {true, false}) {
+        SCOPED_TRACE(sliced ? "sliced" : "unsliced");
+        open(variant(2, sliced, false, false, 0, 0.3));
+        Vol* lower = zone(0, 0);
+        Vol* upper = zone(0, 1);
+        ASSERT_TRUE(lower && upper);
+        const std::set<uint32_t> lowerOnly = {kPalette[0][0]}, upperOnly = {kPalette[0][1]};
+
+        // Both shown: the top is the upper zone, the bottom the lower zone.
+        EXPECT_EQ(compare(silhouette(kTop), draw(kTop), upperOnly), "") << "both shown, from the top";
+        EXPECT_EQ(compare(silhouette(kBelow), draw(kBelow), lowerOnly), "") << "both shown, from below";
+
+        // Upper zone hidden: seen from the top, the horizon closes the lower zone.
+        VolTreeSetFlags(upper, kVolShowMask, 0);
+        EXPECT_EQ(compare(silhouette(kTop), draw(kTop), lowerOnly), "") << "upper hidden, from the top";
+        for (const View& view : {kEast, kNorth, kNorthEastAbove}) {
+            Image image = draw(view);
+            int lowerPixels = 0, upperPixels = 0;
+            for (uint32_t p : image.pixels) {
+                lowerPixels += p == kPalette[0][0];
+                upperPixels += p == kPalette[0][1];
+            }
+            EXPECT_GT(lowerPixels, 0) << "upper hidden, from " << view.name;
+            EXPECT_EQ(upperPixels, 0) << "upper hidden, from " << view.name;
+        }
+        VolTreeSetFlags(upper, kVolShowMask, kVolShowMask);
+
+        // Lower zone hidden: seen from below, the same horizon closes the upper zone.
+        VolTreeSetFlags(lower, kVolShowMask, 0);
+        EXPECT_EQ(compare(silhouette(kBelow), draw(kBelow), upperOnly), "") << "lower hidden, from below";
+        VolTreeSetFlags(lower, kVolShowMask, kVolShowMask);
+    }
+}
+
+TEST_F(FacesWriterDrawTest, HiddenZoneOfOneBlockShowsTheFaultFaceOfTheOther) {
+    for (bool sliced : {true, false}) {
+        SCOPED_TRACE(sliced ? "sliced" : "unsliced");
+        open(variant(4, sliced, true, false, 0, 0.2));
+        // Both zones of the west block hidden: from the west the fault face of the east block
+        // fills the whole side, in the east block's colours only.
+        Vol* westLower = zone(0, 0);
+        Vol* westUpper = zone(0, 1);
+        ASSERT_TRUE(westLower && westUpper);
+        VolTreeSetFlags(westLower, kVolShowMask, 0);
+        VolTreeSetFlags(westUpper, kVolShowMask, 0);
+        const std::set<uint32_t> east = {kPalette[1][0], kPalette[1][1]};
+        EXPECT_EQ(compare(silhouette(kWest), draw(kWest), east), "") << "west block hidden, from the west";
+
+        // Only the upper west zone hidden: from the west, from above and from below, the hole
+        // it leaves is closed by the lower west zone and the fault face of the east block.
+        VolTreeSetFlags(westLower, kVolShowMask, kVolShowMask);
+        const std::set<uint32_t> shown = {kPalette[0][0], kPalette[1][0], kPalette[1][1]};
+        for (const View& view : {kWest, kTop, kBelow}) {
+            Image image = draw(view);
+            EXPECT_EQ(compare(silhouette(view), image, shown), "") << "upper west zone hidden, from " << view.name;
+            int eastPixels = 0;
+            for (uint32_t p : image.pixels) eastPixels += east.count(p) ? 1 : 0;
+            EXPECT_GT(eastPixels, 0) << "the east block shows, from " << view.name;
+        }
+    }
+}
+
+}  // namespace
