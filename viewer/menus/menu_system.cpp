@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 
@@ -28,10 +29,15 @@ void paintEmptyPanel(int id) {
     if (getWindowHandle(id) == nullptr) return;
     int previous = gCurrentWindow;
     makeWindowCurrent(id);
+    // Both buffers: the messages draw into the front buffer, a later swap shows the back.
+    glDrawBuffer(GL_FRONT_AND_BACK);
     glClearColor(gMenuColors.light[0] / 255.0f, gMenuColors.light[1] / 255.0f, gMenuColors.light[2] / 255.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    swapBuffers();
+    glFlush();
+    glDrawBuffer(GL_BACK);
+    // The status box keeps showing the last message.
+    if (id == kMenuWindowId) repeatLastMessage();
     if (previous >= 0 && previous != id && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
 }
 
