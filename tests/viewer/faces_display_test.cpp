@@ -7,10 +7,14 @@
 
 #include "color/color_tables.h"
 #include "model/faces.h"
+#include "model/face_draw.h"
+#include "model/image.h"
+#include "model/texture.h"
 #include "model/vol.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/state/vue_reader.h"
 
 namespace {
@@ -208,6 +212,56 @@ TEST_F(FacesDisplayTest, TransparencyResetMakesEveryZoneOpaqueAndKeepingItsColou
     resetZoneTransparency();
     EXPECT_EQ(gFacesDisplaySettings.zoneTransparent[3], 0);
     EXPECT_EQ(gFacesDisplaySettings.zoneTransColor[7], 1);
+}
+
+TEST_F(FacesDisplayTest, TransparencyResetOfTheDrawingHelpersResetsTheZones) {
+    gFacesDisplaySettings.zoneTransparent[2] = 1;
+    gFacesDisplaySettings.zoneTransColor[2] = 0;
+    resetTransparency();
+    EXPECT_EQ(gFacesDisplaySettings.zoneTransparent[2], 0) << "installed as the zones' transparency reset";
+    EXPECT_EQ(gFacesDisplaySettings.zoneTransColor[2], 1);
+}
+
+TEST_F(FacesDisplayTest, ZContourBandsComeFromTheRangeAndNeverFromAZeroInterval) {
+    build(1, 2, 0);
+    FaceCalMatrix(model_);
+    FaceDrawStyle style;
+    FaceDrawStyleInit(&style);
+    gZoneSwitches.zoneContours[1] = 1;
+    for (int i = 0; i < kColorTableSize; ++i) gZColorTable[i] = RgbColor{i * 4, 255 - i * 4, i};
+    struct Case {
+        double minimum, maximum, interval;
+        int bands;  // 0: no texture made
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 0},      // no interval: the library's default contour stays
+        {-1.0, 1.0, -0.5, 0},    // a negative interval likewise
+        {0.0, 0.0, 0.25, 1},     // an empty range still gives one band
+        {-1.0, 1.0, 0.5, 5},
+        {-1.0, 1.0, 0.001, 64},  // at most 64 bands
+    };
+    for (const Case& c : cases) {
+        if (style.zContour != nullptr) {
+            TexDelete(style.zContour);
+            style.zContour = nullptr;
+        }
+        gFacesDisplaySettings.contourMin = c.minimum;
+        gFacesDisplaySettings.contourMax = c.maximum;
+        gFacesDisplaySettings.contourInterval = c.interval;
+        applyFacesZContours(model_, &style);
+        if (c.bands == 0) {
+            EXPECT_EQ(style.zContour, nullptr) << "interval " << c.interval;
+        } else {
+            ASSERT_NE(style.zContour, nullptr) << "interval " << c.interval;
+            Image& image = style.zContour->image;
+            const auto* texels = static_cast<const uint32_t*>(image.getPtr(&image, nullptr));
+            ASSERT_NE(texels, nullptr);
+            int runs = 1;
+            for (int t = 1; t < image.size[0]; ++t) runs += texels[t] != texels[t - 1] ? 1 : 0;
+            EXPECT_EQ(runs, c.bands) << "distinct colour bands for interval " << c.interval;
+        }
+    }
+    FaceDrawStyleFree(&style);
 }
 
 TEST_F(FacesDisplayTest, ColourSpreadGivesDefinedLevelsForOneOrNoEntry) {
