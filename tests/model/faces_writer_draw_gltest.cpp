@@ -15,6 +15,7 @@
 #include "model/container.h"
 #include "model/face_draw.h"
 #include "model/faces_reader.h"
+#include "model/index_range.h"
 #include "model/surf.h"
 #include "model/vol.h"
 #include "platform/offscreen.h"
@@ -146,8 +147,12 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    // The model's box drawn solid in white: its silhouette from the view.
-    Image silhouette(const View& view) {
+    // The model's box (or the part lo..hi of it, model coordinates) drawn solid in white: its
+    // silhouette from the view.
+    Image silhouette(const View& view, const float* lo = nullptr, const float* hi = nullptr) {
+        static const float unitLo[3] = {-1, -1, -1}, unitHi[3] = {1, 1, 1};
+        if (!lo) lo = unitLo;
+        if (!hi) hi = unitHi;
         setView(view);
         clear();
         glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_CURRENT_BIT);
@@ -161,7 +166,7 @@ protected:
         glBegin(GL_QUADS);
         for (const auto& face : faces)
             for (int corner : face)
-                glVertex3f(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+                glVertex3f(corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]);
         glEnd();
         glPopMatrix();
         glPopAttrib();
@@ -207,7 +212,7 @@ protected:
                     if (!strays++ && first.empty()) first = std::string("drawn outside the model") + where + hex(colour);
                 }
             }
-        if (inside < kSize * kSize / 8) return "the silhouette is too small: " + std::to_string(inside) + " pixels";
+        if (inside < 400) return "the silhouette is too small: " + std::to_string(inside) + " pixels";
         if (holes + strays + wrong == 0) return "";
         return std::to_string(holes) + " holes, " + std::to_string(wrong) + " wrong colours, " + std::to_string(strays) +
                " stray pixels; first " + first;
@@ -331,6 +336,55 @@ TEST_F(FacesWriterDrawTest, HiddenZoneOfOneBlockShowsTheFaultFaceOfTheOther) {
             EXPECT_GT(eastPixels, 0) << "the east block shows, from " << view.name;
         }
     }
+}
+
+TEST_F(FacesWriterDrawTest, IndexRangeInsideTheModelShowsClosedFaces) {
+    // Three flat zones on a 6 x 5 x 3 lattice: the range i 1..4, j 1..3, k 1..1 is the middle
+    // zone's box from x -2/3 to 2/3, y -0.6 to 0.6, z -1/3 to 1/3.
+    FacesFileDescription description = variant(2, true, false, false, 0, 0.0, 3);
+    description.rangePlanes = true;
+    open(description);
+    FaceSetClipMin(model_, 1, 1, 1);
+    FaceSetClipMax(model_, 4, 3, 1);
+    const float lo[3] = {-2.0f / 3, -0.6f, -1.0f / 3}, hi[3] = {2.0f / 3, 0.6f, 1.0f / 3};
+    for (const View& view : kAllViews)
+        EXPECT_EQ(compare(silhouette(view, lo, hi), draw(view), {kPalette[0][1]}), "") << "seen from " << view.name;
+
+    // Without the range planes the range leaves the middle zone open.
+    description.rangePlanes = false;
+    open(description);
+    FaceSetClipMin(model_, 1, 1, 1);
+    FaceSetClipMax(model_, 4, 3, 1);
+    EXPECT_NE(compare(silhouette(kTop, lo, hi), draw(kTop), {kPalette[0][1]}), "") << "an open zone shows holes";
+}
+
+TEST_F(FacesWriterDrawTest, RangeEndingAtTheFaultShowsTheFaultWall) {
+    // Fault at column 3 of 6: the range i 0..2 is the west block, x from -1 to 0.
+    FacesFileDescription description = variant(1, true, true, true, kSurfPolyPair, 0.0);
+    description.faultColumn = 3;
+    open(description);
+    FaceSetClipMax(model_, 2, 4, 1);
+    const float lo[3] = {-1, -1, -1}, hi[3] = {0, 1, 1};
+    const std::set<uint32_t> west = {kPalette[0][0], kPalette[0][1]};
+    for (const View& view : {kEast, kTop, kNorthEastAbove, kSouthWestBelow})
+        EXPECT_EQ(compare(silhouette(view, lo, hi), draw(view), west), "") << "seen from " << view.name;
+}
+
+TEST_F(FacesWriterDrawTest, CutOctantShowsTheFacesOfTheCut) {
+    // Volumes shown outside the cut box only: the octant i >= 3, j >= 3, k >= 1 is cut away
+    // and its three faces close the model, so every side still shows the full box.
+    FacesFileDescription description = variant(4, true, false, false, kSurfVertexNormal, 0.0);
+    description.rangePlanes = true;
+    open(description);
+    for (int32_t v = 0; v < model_->volumeCount; ++v)
+        if (VolType(&model_->tree[v]) == kVolZone) VolTreeSetFlags(&model_->tree[v], kVolShowMask, 0x100);
+    FaceSetClipMode(model_, 3, 3, 1, 7);
+    for (const View& view : kAllViews)
+        EXPECT_EQ(compare(silhouette(view), draw(view), zoneColours()), "") << "seen from " << view.name;
+    // From above, the cut corner shows the lower zone where the upper one was cut away.
+    Image top = draw(kTop);
+    EXPECT_EQ(hex(top.at(kSize * 5 / 8, kSize * 5 / 8)), hex(kPalette[0][0])) << "the cut corner, from the top";
+    EXPECT_EQ(hex(top.at(kSize * 3 / 8, kSize * 3 / 8)), hex(kPalette[0][1])) << "outside the cut, from the top";
 }
 
 }  // namespace

@@ -216,7 +216,9 @@ void setIndexBox(SurfaceBuild* surface, int i0, int j0, int k0, int i1, int j1, 
 // A horizon of one block: a grid of quads over the block's columns. The bottom and top of the
 // model are lattice k-planes on a sliced model; horizons between zones are general surfaces
 // whose polygons belong to the cells of the zone below.
-SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
+// role: 0 the model's own horizon; 1 a lattice k-plane closing the zone above horizon m (the
+// low boundary of an index range); 2 one closing the zone below it (the high boundary).
+SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
     const FacesFileDescription& description = layout.description;
     SurfaceBuild surface;
     surface.name = "Horizon_" + std::to_string(m) + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
@@ -234,7 +236,8 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
             return kZoneLine;
         return kEdgeNone;
     };
-    const bool bottom = m == 0, top = m == description.zones;
+    if (role) surface.name = "Plane_k" + std::to_string(m) + (role == 1 ? "_up" : "_down") + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
+    const bool bottom = m == 0 || role == 1, top = m == description.zones || role == 2;
     const bool highSidePlane = description.sliced && top;
     const double normal[3] = {0, 0, bottom || highSidePlane ? -1.0 : 1.0};
     for (int i = i0; i < i1; ++i)
@@ -249,8 +252,12 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m) {
             }
             addPolygon(&surface, corners, normal, codes);
         }
-    if (bottom || top || description.curvature == 0.0) setPlane(&surface, normal, surface.vertices[0]);
-    if (bottom)
+    if (m == 0 || m == description.zones || description.curvature == 0.0) setPlane(&surface, normal, surface.vertices[0]);
+    if (role == 1)
+        bindOuter(&surface, layout.propertyRow(block, m), false);
+    else if (role == 2)
+        bindOuter(&surface, layout.propertyRow(block, m - 1), highSidePlane);
+    else if (bottom)
         bindOuter(&surface, layout.propertyRow(block, 0), false);
     else if (top)
         bindOuter(&surface, layout.propertyRow(block, description.zones - 1), highSidePlane);
@@ -349,6 +356,44 @@ void addFaultContacts(const Layout& layout, std::vector<SurfaceBuild>* surfaces)
         }
 }
 
+// Lattice planes between the cells inside each zone of each block, a pair per plane: one
+// closing the cells above it (shown when an index range or a cut starts there), one closing
+// the cells below it (shown when one ends there). The volumes they bound face the exterior
+// across them, as the range makes them do.
+void addRangePlanes(const Layout& layout, std::vector<SurfaceBuild>* surfaces) {
+    const FacesFileDescription& description = layout.description;
+    std::vector<std::pair<int, int>> line;
+    for (int b = 0; b < layout.blocks; ++b) {
+        const int i0 = layout.firstColumn(b), i1 = layout.endColumn(b);
+        const std::string suffix = layout.blocks > 1 ? (b ? "_B" : "_A") : "";
+        for (int m = 0; m < description.zones; ++m) {
+            const std::string zone = "_" + std::to_string(m + 1) + suffix;
+            for (int i = i0 + 1; i < i1; ++i) {
+                line.clear();
+                for (int j = 0; j <= description.rows; ++j) line.push_back({i, j});
+                const int box[6] = {i, 0, m, i, description.rows - 1, m};
+                const double west[3] = {-1, 0, 0}, east[3] = {1, 0, 0};
+                const std::string name = "Plane_i" + std::to_string(i) + zone;
+                surfaces->push_back(makeWall(layout, b, m, line, west, false, name + "_up", 4, box, kEdgeNone));
+                surfaces->push_back(makeWall(layout, b, m, line, east, true, name + "_down", 4, box, kEdgeNone));
+            }
+            for (int j = 1; j < description.rows; ++j) {
+                line.clear();
+                for (int i = i0; i <= i1; ++i) line.push_back({i, j});
+                const int box[6] = {i0, j, m, i1 - 1, j, m};
+                const double south[3] = {0, -1, 0}, north[3] = {0, 1, 0};
+                const std::string name = "Plane_j" + std::to_string(j) + zone;
+                surfaces->push_back(makeWall(layout, b, m, line, south, false, name + "_up", 8, box, kEdgeNone));
+                surfaces->push_back(makeWall(layout, b, m, line, north, true, name + "_down", 8, box, kEdgeNone));
+            }
+        }
+        for (int m = 1; m < description.zones; ++m) {
+            surfaces->push_back(makeHorizon(layout, b, m, 1));
+            surfaces->push_back(makeHorizon(layout, b, m, 2));
+        }
+    }
+}
+
 std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
     const FacesFileDescription& description = layout.description;
     std::vector<SurfaceBuild> surfaces;
@@ -388,6 +433,7 @@ std::vector<SurfaceBuild> makeSurfaces(const Layout& layout) {
         }
     }
     if (layout.blocks > 1) addFaultContacts(layout, &surfaces);
+    if (description.sliced && description.rangePlanes) addRangePlanes(layout, &surfaces);
     for (auto& surface : surfaces) surface.flags |= description.extraSurfaceFlags;
     return surfaces;
 }

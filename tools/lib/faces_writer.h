@@ -40,6 +40,9 @@ struct FacesFileDescription {
     bool currentSpaceBlock = true; // versions 2 and 4: Space block of kind 2 (reads as version 4)
     bool scrambled = false;        // volume rows and surface ids scrambled (header flag bit 0)
     bool sliced = true;            // on an index lattice with cell lists; false: unsliced file
+    bool rangePlanes = false;      // sliced: lattice planes between all cells of a zone, so that
+                                   // an index range or a cut box inside the model shows closed
+                                   // faces (about four times the polygons of the walls)
     uint32_t extraHeaderFlags = 0; // header flag bits 2, 3, 4 as wanted
     float up[3] = {0.0f, 0.0f, 1.0f};
     std::string name = "model";
