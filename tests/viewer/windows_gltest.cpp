@@ -189,8 +189,12 @@ TEST_F(ViewerWindows, TwoButtonChordGivesMiddle) {
 }
 
 TEST_F(ViewerWindows, CursorPositionsAndVirtualUnits) {
-    warpCursor(0, 0, 410);
-    warpCursor(1, 0, gWorkAreaHeight - 320);
+    // Other tests on the same X server may move the one pointer: warp until it stays put.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        warpCursor(0, 0, 410);
+        warpCursor(1, 0, gWorkAreaHeight - 320);
+        if (getCursorPosition(0) == 410 && getCursorPosition(1) == gWorkAreaHeight - 320) break;
+    }
     EXPECT_EQ(getCursorPosition(0), 410);
     EXPECT_EQ(getCursorPosition(1), gWorkAreaHeight - 320);
     // Over the main model window (x 10..810, y up 404..1004 on a 1024 high screen).
@@ -287,4 +291,49 @@ TEST_F(ViewerWindows, FrontBufferSwitchIsRememberedPerWindow) {
     EXPECT_EQ(isDrawingToFront(), 0);
     EXPECT_EQ(gWindowRecords[0].drawingToFront, 0);
     EXPECT_EQ(switchToFrontBuffer(-1, 1), 0);
+}
+
+TEST_F(ViewerWindows, SavedScreenRectanglesComeBackWhereTheyWere) {
+    makeWindowCurrent(kMainWindowId);
+    setDrawBuffer(1);
+    glViewport(0, 0, 800, 600);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    unsigned char* saved = saveScreenRect(kMainWindowId, 10, 20, 29, 39);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved[0], 255);
+    EXPECT_EQ(saved[1], 0);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFlush();
+    restoreScreenRect(kMainWindowId, 10, 20, 29, 39, 800, 600, saved);
+    makeWindowCurrent(kMainWindowId);
+    glReadBuffer(GL_FRONT);
+    unsigned char inside[4] = {0, 0, 0, 0}, outside[4] = {0, 0, 0, 0};
+    glReadPixels(15, 25, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside);
+    glReadPixels(40, 50, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
+    EXPECT_EQ(inside[0], 255) << "the saved red is back inside the rectangle";
+    EXPECT_EQ(inside[2], 0);
+    EXPECT_EQ(outside[0], 0) << "outside it the blue stays";
+    EXPECT_EQ(outside[2], 255);
+    setDrawBuffer(0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+TEST_F(ViewerWindows, LargestImageKeepsTheAspectRatioWithinTheViewportLimit) {
+    int full[2] = {0, 0};
+    getMaxImageSize(full, 1.0f, 0);
+    ASSERT_GT(full[0], 0);
+    ASSERT_GT(full[1], 0);
+    int wide[2] = {0, 0};
+    getMaxImageSize(wide, 2.0f, 1);
+    EXPECT_LE(wide[0], full[0]);
+    EXPECT_LE(wide[1], full[1]);
+    EXPECT_NEAR(static_cast<double>(wide[0]) / wide[1], 2.0, 0.01);
+    int tall[2] = {0, 0};
+    getMaxImageSize(tall, 0.5f, 1);
+    EXPECT_LE(tall[0], full[0]);
+    EXPECT_LE(tall[1], full[1]);
+    EXPECT_NEAR(static_cast<double>(tall[0]) / tall[1], 0.5, 0.01);
 }

@@ -251,9 +251,18 @@ void restoreScreenRect(int id, int x0, int y0, int x1, int y1, int width, int he
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
+        // The pixels go back as they were: no depth test, lighting, texturing or blending.
+        glPushAttrib(GL_ENABLE_BIT | GL_PIXEL_MODE_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_FOG);
+        glPixelZoom(1.0f, 1.0f);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glRasterPos2i(x0, y0);
         glDrawPixels(x1 - x0 + 1, y1 - y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glPopAttrib();
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
