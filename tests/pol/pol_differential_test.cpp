@@ -112,6 +112,35 @@ TEST(PolDifferential, AreasAgreeWithBoostGeometryOnRandomPolygons) {
     EXPECT_EQ(compared, 900);
 }
 
+TEST(PolDifferential, AreasAgreeOnGridPolygonsWithSharedVerticesAndCollinearEdges) {
+    // Stars with their vertices rounded to whole units around nearby centres: many shared
+    // vertices, collinear and overlapping edges, and vertices lying on the other's edges.
+    std::mt19937 generator(7);
+    int compared = 0;
+    for (int pair = 0; pair < 300; ++pair) {
+        Shape a = randomStar(generator, 20, 20, 15, 3 + (int)(uniform(generator) * 20));
+        Shape b = randomStar(generator, 20 + 8 * uniform(generator), 20 + 8 * uniform(generator),
+                             15, 3 + (int)(uniform(generator) * 20));
+        for (Shape* s : {&a, &b})
+            for (size_t i = 0; i < s->x.size(); ++i) {
+                s->x[i] = std::round(s->x[i]);
+                s->y[i] = std::round(s->y[i]);
+            }
+        const BoostPolygon ba = toBoost(a), bb = toBoost(b);
+        if (!bg::is_valid(ba) || !bg::is_valid(bb)) continue;  // rounding made it degenerate
+        const double scale = std::max(shapeArea(a), shapeArea(b));
+        for (PolOperation op : {kPolAnd, kPolOr, kPolNot}) {
+            Result r = run(op, a.x, a.y, b.x, b.y);
+            ASSERT_EQ(r.iflerr, 0) << "pair " << pair << " op " << op;
+            EXPECT_EQ(r.problem, "") << "pair " << pair << " op " << op;
+            EXPECT_NEAR(totalArea(r), boostArea(op, ba, bb), 1e-9 * scale)
+                << "pair " << pair << " op " << op;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 600);
+}
+
 TEST(PolDifferential, CrossingHeavyPairFillsTheStoreUntilCapacityIsWidened) {
     // A: a zigzag of unit steps between y = 0 and 10 above a base; B: a zigzag four times
     // finer over the same band, with the region above it. Every edge of A crosses about four
