@@ -55,6 +55,7 @@ const View kNorth = {"north", {{90, 1, 0, 0}, {0, 0, 0, 1}}};
 const View kSouth = {"south", {{-90, 1, 0, 0}, {0, 0, 0, 1}}};
 const View kNorthEastAbove = {"north-east, above", {{-55, 1, 0, 0}, {-135, 0, 0, 1}}};
 const View kSouthWestBelow = {"south-west, below", {{-125, 1, 0, 0}, {35, 0, 0, 1}}};
+const View kNorthEastBelow = {"north-east, below", {{-125, 1, 0, 0}, {-135, 0, 0, 1}}};
 const View kAllViews[] = {kTop, kBelow, kEast, kWest, kNorth, kSouth, kNorthEastAbove, kSouthWestBelow};
 
 // An image read back from the target, 0xRRGGBBFF per pixel, rows from the bottom.
@@ -260,7 +261,7 @@ TEST_F(FacesWriterDrawTest, EveryVariantDrawsClosedFromEverySide) {
         {"sliced, fault, polygon pairs and normals", variant(4, true, true, false, kSurfPolyPair | kSurfPolyNormal, 0.25, 3)},
         {"sliced, fault, polygon pairs, smooth", variant(2, true, true, true, kSurfPolyPair | kSurfVertexNormal, 0.3)},
     };
-    FacesFileDescription demo = demoFacesDescription(12, 10);
+    FacesFileDescription demo = demoFacesDescription(12, 10, true);
     cases.push_back({"demo (depth, four zones)", demo});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,6 +386,16 @@ TEST_F(FacesWriterDrawTest, CutOctantShowsTheFacesOfTheCut) {
     Image top = draw(kTop);
     EXPECT_EQ(hex(top.at(kSize * 5 / 8, kSize * 5 / 8)), hex(kPalette[0][0])) << "the cut corner, from the top";
     EXPECT_EQ(hex(top.at(kSize * 3 / 8, kSize * 3 / 8)), hex(kPalette[0][1])) << "outside the cut, from the top";
+
+    // The demo's lattice (depth as Z, curved horizons, a fault) cut in its middle. With depth
+    // as Z the cut corner is at the bottom on screen; the views keep the whole box as their
+    // silhouette (seen from the north-east below, the notch faces the eye).
+    open(demoFacesDescription(12, 10, true));
+    for (int32_t v = 0; v < model_->volumeCount; ++v)
+        if (VolType(&model_->tree[v]) == kVolZone) VolTreeSetFlags(&model_->tree[v], kVolShowMask, 0x100);
+    FaceSetClipMode(model_, 6, 5, 2, 7);
+    for (const View& view : {kTop, kBelow, kEast, kWest, kNorth, kSouth, kNorthEastBelow})
+        EXPECT_EQ(compare(silhouette(view), draw(view), zoneColours()), "") << "the demo seen from " << view.name;
 }
 
 }  // namespace

@@ -896,8 +896,11 @@ bool writeFacesFile(const std::string& path, const FacesFileDescription& descrip
     return true;
 }
 
-FacesFileDescription demoFacesDescription(int columns, int rows) {
+FacesFileDescription demoFacesDescription() { return demoFacesDescription(104, 104, true); }
+
+FacesFileDescription demoFacesDescription(int columns, int rows, bool rangePlanes) {
     FacesFileDescription description;
+    description.rangePlanes = rangePlanes;
     description.version = 4;
     description.currentSpaceBlock = true;
     description.sliced = true;

@@ -89,6 +89,9 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
 // True on success; false with the reason in error.
 bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary = nullptr,
                     std::string* error = nullptr);
-// The demo model: four zones, two fault blocks, about columns x rows x 5 polygons, UTM
-// coordinates in metres and depth below datum as Z.
-FacesFileDescription demoFacesDescription(int columns = 240, int rows = 240);
+// The demo model: four zones, two fault blocks, UTM coordinates in metres and depth below
+// datum as Z; about columns x rows x 5 polygons, about 27 x columns x rows with rangePlanes.
+FacesFileDescription demoFacesDescription(int columns, int rows, bool rangePlanes = false);
+// The demo as quarry-gen writes it: a 104 x 104 x 4 lattice with its range planes, so that
+// index ranges and cuts show closed faces (about 300 000 polygons).
+FacesFileDescription demoFacesDescription();
