@@ -508,3 +508,8 @@ void setupCloneView(WindowRecord& record) {
 }
 
 void installViewParameters() { gCloneViewSetup = setupCloneView; }
+
+namespace {
+// New clones look at the model's centre from the start.
+const bool gCloneViewInstalled = (installViewParameters(), true);
+}  // namespace
