@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/events.h"
@@ -208,6 +209,34 @@ TEST_F(MouseViewGl, WireframeDragEndsWithAFullDetailFrame) {
     EXPECT_EQ(1, gFrameKinds.front()) << "the drag step is a manipulation frame";
     EXPECT_EQ(0, gFrameKinds.back()) << "the last frame is drawn at full detail";
     EXPECT_EQ(0, gManipulationFrame);
+}
+
+TEST_F(MouseViewGl, ShiftHeldBetweenTwoDragsRotatesTwiceUntilShiftIsReleased) {
+    gMoveMode = 3;
+    gMouseMode = 2;  // Shift is the modifier of mouse mode 2
+    setSceneLayerRecorder(recordFrame);
+    movePointer(300, 500);
+    drain();
+    PlatformWindow window = main;
+    std::vector<int> loops;
+    gScript = [&](int loop, int step) {
+        if (step == 0) loops.push_back(loop);
+        if (step == 0) movePointer(loop == 0 ? 500 : 700, 500);  // 200 pixels right each time
+        if (loop == 0 && step == 1) platformInjectKey(window, 'A', false);  // unrelated: ignored
+        if (loop == 0 && step == 3) {
+            platformInjectButton(window, 1, false, 0, 0);
+            platformInjectButton(window, 1, true, 0, 0);  // Shift still held: the next drag
+        }
+        if (loop == 1 && step == 3) {
+            platformInjectButton(window, 1, false, 0, 0);
+            platformInjectKey(window, kVkShift, false);
+        }
+    };
+    manipulateViewWithMouse(-1);
+    EXPECT_EQ(2u, loops.size()) << "two rotations, then Shift's release ends it";
+    EXPECT_NEAR(65.0f - 180.0f + 360.0f, record->azimuth, 1e-3) << "two quarter turns";
+    for (int kind : gFrameKinds) EXPECT_EQ(1, kind) << "no full-detail frame in between";
+    gMoveMode = 2;
 }
 
 TEST(MouseViewSteps, RotateZoomAndPanFormulas) {
