@@ -226,6 +226,33 @@ TEST_F(RedrawGl, MenuWindowIdsDrawTheMainModelWindowAndTheFrameResetsItsState) {
     EXPECT_FALSE(gDrawn.empty());
 }
 
+namespace {
+std::vector<std::pair<int, int>> gEyes;  // window id and eye of every axes box drawn
+void recordEye(SceneLayer layer, int windowId) {
+    if (layer == SceneLayer::AxesBox) gEyes.emplace_back(windowId, gStereo.eye);
+}
+}  // namespace
+
+TEST_F(RedrawGl, SideBySideStereoDrawsTheMainWindowLeftAndThePartnerRight) {
+    gWindowLayout.sideBySideStereo = true;
+    setStereoWindowGeometry(gWindowRecords[1]);
+    createStereoModelWindow();
+    ASSERT_NE(getWindowHandle(kStereoWindowId), nullptr);
+    drain();
+    setSceneLayerRecorder(recordEye);
+    gEyes.clear();
+    redrawModelWindows(-1);
+    ASSERT_EQ(2u, gEyes.size());
+    EXPECT_EQ(kMainWindowId, gEyes[0].first);
+    EXPECT_EQ(1, gEyes[0].second) << "left eye";
+    EXPECT_EQ(kStereoWindowId, gEyes[1].first);
+    EXPECT_EQ(-1, gEyes[1].second) << "right eye";
+    gEyes.clear();
+    redrawModelWindows(kStereoWindowId);
+    EXPECT_EQ(2u, gEyes.size()) << "side-by-side stereo always draws both";
+    gWindowLayout.sideBySideStereo = false;
+}
+
 TEST_F(RedrawGl, LookPointFarFromTheOriginLandsOnTheViewAxis) {
     // UTM-sized coordinates: the look point a third of a metre off the centre.
     setModelExtents(500000, 7000000, 0, 500100, 7000100, 50);

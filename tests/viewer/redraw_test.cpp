@@ -1,6 +1,12 @@
 // The redraw frame without a display: suppression, the minimum frame time, the windows drawn.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <cstdlib>
+
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
@@ -61,4 +67,35 @@ TEST(RedrawFrame, WindowsWithoutAContextAreNotListed) {
     EXPECT_TRUE(listWindowsToDraw(kMainWindowId).empty());
     gWindowLayout = WindowLayout();
     gWindowRecords.clear();
+}
+
+namespace {
+
+int writeStandInVue(const char* path, int flag) {
+    std::ofstream out(path);
+    out << "azimuth 65 flag " << flag << "\n";
+    return out ? 0 : 1;
+}
+
+}  // namespace
+
+TEST(RedrawFrame, AfterRedrawVueIsWrittenThroughATemporaryFile) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "quarry_after_redraw_XXXXXX").string();
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    const fs::path directory = pattern;
+    const std::string target = (directory / "view.vue").string();
+    gFrameHooks.writeVueFile = writeStandInVue;
+    setAfterRedrawVue(target.c_str());
+    EXPECT_EQ(1, isAfterRedrawVueActive());
+    writeAfterRedrawVue();
+    std::ifstream in(target);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ("azimuth 65 flag 0", line);
+    EXPECT_FALSE(fs::exists(target + ".tmp")) << "the temporary file is moved over the target";
+    setAfterRedrawVue("");
+    EXPECT_EQ(0, isAfterRedrawVueActive());
+    gFrameHooks = FrameHooks();
+    fs::remove_all(directory);
 }
