@@ -233,3 +233,47 @@ TEST_F(ViewParams, CopyViewToGlobalsAndViewChangedFlags) {
     setWindowCutOctant(0, 1, 2, 15);
     EXPECT_EQ(2, getWindowRecord(15)->cutOctant[2]);
 }
+
+namespace {
+std::vector<std::pair<int, float>> gDials;
+void recordDial(int dial, float angle, int) { gDials.emplace_back(dial, angle); }
+}  // namespace
+
+TEST_F(ViewParams, DialsApplyToTheEventWindowAndRaiseTheirChangeFlags) {
+    gViewMenuHooks.setDialAngle = recordDial;
+    gDials.clear();
+    for (int& flag : gChangeFlags) flag = 0;
+    setEventWindow(kMainWindowId);
+    gView.dialAzimuth = 30.0f;
+    applyAzimuth();
+    EXPECT_FLOAT_EQ(30.0f, getWindowRecord(kMainWindowId)->azimuth);
+    for (int flag : {5, 7, 8, 9}) EXPECT_EQ(1, gChangeFlags[flag]) << "flag " << flag;
+    EXPECT_EQ(0, gChangeFlags[6]);
+    ASSERT_EQ(1u, gDials.size());
+    EXPECT_EQ(0, gDials[0].first);
+    EXPECT_FLOAT_EQ(60.0f, gDials[0].second) << "the dial shows 90 - azimuth";
+    gView.dialInclination = -15.0f;
+    applyInclination();
+    EXPECT_FLOAT_EQ(-15.0f, getWindowRecord(kMainWindowId)->inclination);
+    EXPECT_EQ(1, gChangeFlags[6]);
+    ASSERT_EQ(2u, gDials.size());
+    EXPECT_FLOAT_EQ(-15.0f, gDials[1].second);
+    for (int& flag : gChangeFlags) flag = 0;
+}
+
+TEST_F(ViewParams, SliceStepsFollowTheNodeLattice) {
+    setModelExtents(100, 0, -50, 200, 40, 50);
+    setGridDimensions(11, 5, 3);
+    updateSliceSteps();
+    EXPECT_DOUBLE_EQ(10.0, gGridCut.step[0]);
+    EXPECT_DOUBLE_EQ(50.0, gGridCut.step[2]);
+    EXPECT_EQ(11, gGridCut.upperIndex[0]);
+    EXPECT_EQ(2, gGridCut.chairIndex[1]);
+    EXPECT_DOUBLE_EQ(-50.0, gGridCut.lower[0]);
+    EXPECT_DOUBLE_EQ(50.0, gGridCut.upper[0]);
+    EXPECT_DOUBLE_EQ(-10.0, gGridCut.chair[1]) << "(2 - 1) x 10 - 20";
+    EXPECT_DOUBLE_EQ(100.0, gDataCutRanges.lower[0]);
+    EXPECT_DOUBLE_EQ(150.0, gDataCutRanges.center[0]);
+    EXPECT_DOUBLE_EQ(-50.0, gZContours.minimum);
+    EXPECT_DOUBLE_EQ(50.0, gZContours.maximum);
+}
