@@ -16,7 +16,7 @@ PolygonRecord* gScratch = nullptr;
 std::vector<PolygonRecord*> gIteration;  // current record of each running iteration
 
 // Handles beyond this are refused rather than growing the table without bound.
-constexpr int kMaxHandle = 1 << 24;
+constexpr int kMaxHandle = 1 << 20;
 
 bool validHandle(int handle) {
     if (handle == PolygonSet::kScratch) return true;

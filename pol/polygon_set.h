@@ -4,7 +4,7 @@
 // these sets. A set is a singly linked list of polygon records kept under a non-negative
 // integer handle (and one scratch set under the reserved handle -999). A numbered set never
 // reads as missing: reading an empty slot puts an empty record there. Every other negative
-// handle is refused (the call fails and leaves the last error). Everything runs on the main
+// handle, and a handle of 2^20 or more, is refused (the call fails and leaves the last error). Everything runs on the main
 // thread over global state that lives for the whole run.
 //
 // Before the first set operation the caller sets the library's null value: setpnl(1e20, 1e15)

@@ -138,6 +138,7 @@ TEST_F(PolygonSetTest, NegativeHandlesOtherThanTheScratchSetAreRefused) {
     EXPECT_EQ(PolygonSet::isEmpty(-4), 1);
     EXPECT_EQ(PSpolyNot(a, -7, r, 0.0), -1);
     EXPECT_EQ(PSpolyNot(-998, b, r, 0.0), -1);
+    EXPECT_EQ(PolygonSet::get(1 << 20), nullptr);  // beyond any table worth growing
 }
 
 // ---------------------------------------------------------------------------- PSpolyNot
