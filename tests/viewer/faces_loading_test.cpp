@@ -1,6 +1,7 @@
 // Faces-file reading into the viewer: the log lines, the read error of every broken
 // variant, the description of a model (box, counts, names, labels, titles) and the quoted
 // file-name lists.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -228,4 +229,19 @@ TEST_F(FacesLoadingTest, PlainVolumesAreFaultBlocksOrZones) {
     EXPECT_EQ(flag, 0);
     FaceDelete(bare, 1);
     EXPECT_EQ(hasPlainVolumes(nullptr, nullptr), 0);
+}
+
+TEST_F(FacesLoadingTest, AnUnsetBoxGivesFiniteExtents) {
+    resetModelTables(nullptr, nullptr, nullptr);
+    gFacesModel = FaceCreate(nullptr, "unset", 1);
+    SpaceReset(&gFacesModel->space);
+    SpaceSetXY(&gFacesModel->space, 0, 10, 0, 20, false);  // z stays unset
+    describeFacesModel(nullptr, nullptr);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_TRUE(std::isfinite(gModelBounds.range[axis])) << "axis " << axis;
+        EXPECT_TRUE(std::isfinite(gModelBounds.center[axis])) << "axis " << axis;
+    }
+    EXPECT_DOUBLE_EQ(gModelBounds.range[1], 20.0);
+    EXPECT_DOUBLE_EQ(gModelBounds.range[2], 1.0);
+    EXPECT_TRUE(std::isfinite(gModelBounds.zExaggeration));
 }

@@ -1,6 +1,7 @@
 // Faces-file reading, the description of a faces model and file cycling.
 #include "viewer/shell/faces_loading.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,8 +198,20 @@ void describeFacesModel(std::string* title1, std::string* title2) {
     gFacesPropertyUnit = getTrimmedLength(units.c_str()) == 0 ? std::string("unknown") : units;
 
     // The model box and the exaggeration that suits it.
+    // A box the file leaves unset (or reversed) would spread infinities through every range
+    // and view set-up: such an axis spans 0 to 1 instead.
     const Space& space = model->space;
-    setModelExtents(space.xmin, space.ymin, space.zmin, space.xmax, space.ymax, space.zmax);
+    double low[3] = {space.xmin, space.ymin, space.zmin};
+    double high[3] = {space.xmax, space.ymax, space.zmax};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!std::isfinite(low[axis]) || !std::isfinite(high[axis]) || high[axis] < low[axis]) {
+            logLinef("Faces model %s: axis %d has no usable extent; 0 to 1 is used", model->name ? model->name : "",
+                     axis);
+            low[axis] = 0.0;
+            high[axis] = 1.0;
+        }
+    }
+    setModelExtents(low[0], low[1], low[2], high[0], high[1], high[2]);
     gModelBounds.zExaggeration = static_cast<float>(
         computeAutoZExaggeration(gModelBounds.range[0], gModelBounds.range[1], gModelBounds.range[2]));
 
