@@ -12,6 +12,7 @@
 #include "data/data_header.h"
 #include "model/space.h"
 #include "model/space_block.h"
+#include "model/data_hooks.h"
 
 class TempDir {
 public:
@@ -39,11 +40,4 @@ inline bool writeFileBytes(const std::string& path, const void* data, size_t siz
     return std::fclose(file) == 0 && ok;
 }
 
-inline int readSpaceBlockForGrid(Space* space, FILE* stream) { return SpaceRd(space, stream, nullptr); }
-
-inline void installSpaceHooks() {
-    SpaceHooks hooks;
-    hooks.reset = SpaceReset;
-    hooks.readBlock = readSpaceBlockForGrid;
-    setSpaceHooks(hooks);
-}
+inline void installSpaceHooks() { installDataSpaceHooks(); }

@@ -7,10 +7,12 @@
 #include <cstdlib>
 
 #include "data/sv_alloc.h"
+#include "model/data_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -98,6 +100,10 @@ void runQuarry(int argc, char** argv) {
     std::string displayName;
     int status = parseCommandLine(argc, argv, displayName);
     if (status != kContinueStartup) exitProgram(status);
+    // The libraries' connections to the program: the Space of data-file headers, and the
+    // colour tables' maker files and log (which needs the log file opened above).
+    installDataSpaceHooks();
+    initSceneColorTables();
     gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
     gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;
     gWindowLayout.dualScreen = gCommandLine.dualScreen;
