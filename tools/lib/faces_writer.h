@@ -3,10 +3,16 @@
 // The model is a box split into zones by horizons (flat or gently curved), optionally cut by
 // a vertical planar fault into two fault blocks with a throw between them. Each zone of each
 // block is a property volume under its zone under its fault block; its bounding surfaces are
-// the horizons above and below it, the box walls and the fault. Surfaces are built in memory
-// with the model library's topology functions (rings sorted into fans) and written in the
-// faces file format: every header version, plain or scrambled, sliced (on an i, j, k
-// lattice with cell lists) or unsliced, and deliberately broken variants for reader tests.
+// the horizons above and below it, the box walls and the fault. Every zone draws as a closed
+// volume, and hiding zones leaves the others closed: horizons between zones and the fault
+// (in pieces, zone against zone) are general surfaces listed by the volumes on both sides;
+// on a sliced model the outer walls, bottom and top are lattice planes, those on the high
+// side (east, north, top) in their volume's second list, and with rangePlanes every lattice
+// plane inside a zone is there too, so that an index range or a cut is closed as well.
+// Surfaces are built in memory with the model library's topology functions (rings sorted
+// into fans) and written in the faces file format: every header version, plain or scrambled,
+// sliced (on an i, j, k lattice with cell lists) or unsliced, and deliberately broken
+// variants for reader tests.
 #pragma once
 
 #include <cstdint>
