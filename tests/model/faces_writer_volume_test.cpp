@@ -1,6 +1,7 @@
 // Generated faces files enclose what they describe: the volume enclosed by the shown zones
-// (which is -1 for a boundary that is not closed) of every variant of the writer, with zones
-// hidden, an index range and a cut.
+// of every variant of the writer, with zones hidden, an index range and a cut. The volume
+// sums project onto the x-y plane, so a missing horizontal face gives -1 but a missing
+// vertical wall goes unseen here; the drawing tests look at the walls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
