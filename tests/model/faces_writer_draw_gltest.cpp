@@ -398,4 +398,25 @@ TEST_F(FacesWriterDrawTest, CutOctantShowsTheFacesOfTheCut) {
         EXPECT_EQ(compare(silhouette(view), draw(view), zoneColours()), "") << "the demo seen from " << view.name;
 }
 
+TEST_F(FacesWriterDrawTest, FaultLinesShowOnTheHorizons) {
+    // The horizons' edges on the fault carry the fault-block code on both sides, so the
+    // fault-block lines (slot 0's colour, red) trace the fault across the top of the model,
+    // which lies at x = 0 with the fault at column 3 of 6.
+    FacesFileDescription description = variant(2, true, true, false, 0, 0.0);
+    description.faultColumn = 3;
+    open(description);
+    for (bool on : {false, true}) {
+        FaceSetDrawMode(model_, 0, on ? 1 : 0);
+        Image image = draw(kTop);
+        int red = 0;
+        for (int y = kSize / 4; y < kSize * 3 / 4; ++y)
+            for (int x = kSize / 2 - 2; x <= kSize / 2 + 1; ++x) red += image.at(x, y) == model_->slots[0].lineColor;
+        if (on) {
+            EXPECT_GE(red, kSize / 2 - 2) << "fault lines on: one line pixel per row along the fault";
+        } else {
+            EXPECT_EQ(red, 0) << "fault lines off";
+        }
+    }
+}
+
 }  // namespace
