@@ -6,6 +6,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/range_box.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
@@ -95,9 +96,7 @@ void setupModelRanges(int reset, int full) {
                      gModelBounds.minimum[2] + gModelBounds.range[2] * 0.5, 1, -1);
         setZoom(defaultResetZoom(), -1);
         setDefaultColorKey(0);
-        gModelSettings.xyclipdist =
-            gModelBounds.range[0] > gModelBounds.range[1] ? gModelBounds.range[0] : gModelBounds.range[1];
-        gModelSettings.zclipdist = gModelBounds.range[2];
+        resetDataClipDistances();
 
         if (full) {
             // The overlays go with a full reset; the loaded data files stay.
@@ -107,10 +106,7 @@ void setupModelRanges(int reset, int full) {
         }
 
         // The settings that depend on the model back to their start values.
-        double xyClip = gModelSettings.xyclipdist, zClip = gModelSettings.zclipdist;
         gModelSettings = ModelDependentSettings();
-        gModelSettings.xyclipdist = xyClip;
-        gModelSettings.zclipdist = zClip;
         gDisplaySettings.volumetrics = 0;
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;

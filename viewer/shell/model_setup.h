@@ -23,8 +23,6 @@ double gridIncrement(int axis);
 // The model-dependent settings that have no other home yet (vue keywords).
 struct ModelDependentSettings {
     int applyzonecols = 0;
-    double xyclipdist = 0.0;
-    double zclipdist = 0.0;
     float volumefactor = 1.0f;
     int translevel = 2;
     int latticepixwid = 2;
