@@ -37,6 +37,11 @@ quarry_build() {
 # Starts Xvfb at 1280x1024x24 on the first free display and exports DISPLAY.
 QUARRY_XVFB_PID=""
 quarry_start_xvfb() {
+  # Mesa and SDL want a private runtime directory; a bare root shell has none.
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$(mktemp -d /tmp/quarry-runtime.XXXXXX)
+    chmod 700 "$XDG_RUNTIME_DIR"
+  fi
   local number=90
   while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
   Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp +extension GLX >/dev/null 2>&1 &
