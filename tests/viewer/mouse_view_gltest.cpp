@@ -19,13 +19,9 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "support/gl_window_fixture.h"
 
 namespace {
-
-struct ExitCalled {
-    int status;
-};
-void throwOnExit(int status) { throw ExitCalled{status}; }
 
 // The script of a drag: called with the loop number (a new loop starts at step 0) and the
 // step within it.
@@ -57,20 +53,7 @@ void recordFrame(SceneLayer layer, int) {
 class MouseViewGl : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platformInitialize()) << platformLastError();
-        setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
-        setenv("SV_MENUWIN_GEOM", "300x900+900+0", 1);
-        setIdentityStrings();
-        resetExitStateForTests();
-        setExitEndHook(throwOnExit);
-        gWindowLayout = WindowLayout();
-        int x = 0, y = 0, width = 0, height = 0;
-        platformGetWorkArea(x, y, width, height);
-        setWorkArea(x + width, y + height);
-        allocWindowRecords();
-        setModelWindowGeometry(gWindowRecords[0]);
-        createMainModelWindow();
-        createMenuWindow();
+        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
         main = getWindowHandle(kMainWindowId);
         ASSERT_NE(main, nullptr);
         setEventWindow(kMainWindowId);
@@ -99,19 +82,10 @@ protected:
         setSceneLayerRecorder(nullptr);
         gScript = nullptr;
         gTwoButtonMouse = 0;
-        destroyAllWindows();
-        drain();
-        setExitEndHook(nullptr);
-        resetExitStateForTests();
-        unsetenv("SV_MODELWIN_GEOM");
-        unsetenv("SV_MENUWIN_GEOM");
+        testsupport::closeViewerWindows();
     }
 
-    static void drain() {
-        PlatformMessage message;
-        while (platformPeekMessage(message, true)) {
-        }
-    }
+    static void drain() { testsupport::drainMessages(); }
 
     // Presses button (1 left, 2 middle, 3 right) at (x, y) (y upward on the screen), moves the
     // pointer by (dx, dy) in the drag's first step and releases the button a few steps later.

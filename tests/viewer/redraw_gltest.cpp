@@ -22,13 +22,9 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "support/gl_window_fixture.h"
 
 namespace {
-
-struct ExitCalled {
-    int status;
-};
-void throwOnExit(int status) { throw ExitCalled{status}; }
 
 std::vector<SceneLayer> gDrawn;
 std::vector<int> gDrawnWindows;
@@ -66,20 +62,7 @@ void drawLookPointMarker(int id) {
 class RedrawGl : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platformInitialize()) << platformLastError();
-        setenv("SV_MODELWIN_GEOM", "400x300+10+20", 1);
-        setenv("SV_MENUWIN_GEOM", "300x900+900+0", 1);
-        setIdentityStrings();
-        resetExitStateForTests();
-        setExitEndHook(throwOnExit);
-        gWindowLayout = WindowLayout();
-        int x = 0, y = 0, width = 0, height = 0;
-        platformGetWorkArea(x, y, width, height);
-        setWorkArea(x + width, y + height);
-        allocWindowRecords();
-        setModelWindowGeometry(gWindowRecords[0]);
-        createMainModelWindow();
-        createMenuWindow();
+        ASSERT_TRUE(testsupport::openViewerWindows("400x300+10+20", "300x900+900+0"));
         ASSERT_NE(getWindowHandle(kMainWindowId), nullptr);
         drain();
         gDisplaySettings = DisplaySettings();
@@ -105,19 +88,10 @@ protected:
         gGrid3dModel = nullptr;
         if (gDataFileList != nullptr) Model::destroyList(gDataFileList);
         gDataFileList = nullptr;
-        destroyAllWindows();
-        drain();
-        setExitEndHook(nullptr);
-        resetExitStateForTests();
-        unsetenv("SV_MODELWIN_GEOM");
-        unsetenv("SV_MENUWIN_GEOM");
+        testsupport::closeViewerWindows();
     }
 
-    static void drain() {
-        PlatformMessage message;
-        while (platformPeekMessage(message, true)) {
-        }
-    }
+    static void drain() { testsupport::drainMessages(); }
 
     // Every layer switched on, a data file, a faces model and a (plain) 3D grid that draw
     // nothing.

@@ -11,14 +11,9 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
+#include "support/gl_window_fixture.h"
 
 namespace {
-
-struct ExitCalled {
-    int status;
-};
-
-void throwOnExit(int status) { throw ExitCalled{status}; }
 
 // Takes events from the main getter until one with a non-zero code arrives.
 InputEvent nextCodedEvent() {
@@ -34,21 +29,8 @@ InputEvent nextCodedEvent() {
 class ViewerWindows : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(platformInitialize()) << platformLastError();
-        setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
-        setenv("SV_MENUWIN_GEOM", "300x900+900+0", 1);
-        setIdentityStrings();
-        resetExitStateForTests();
-        setExitEndHook(throwOnExit);
-        gWindowLayout = WindowLayout();
+        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
         gTwoButtonMouse = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-        platformGetWorkArea(x, y, width, height);
-        setWorkArea(x + width, y + height);
-        allocWindowRecords();
-        setModelWindowGeometry(gWindowRecords[0]);
-        createMainModelWindow();
-        createMenuWindow();
         main = getWindowHandle(kMainWindowId);
         menu = getWindowHandle(kMenuWindowId);
         ASSERT_NE(main, nullptr);
@@ -57,19 +39,10 @@ protected:
     }
 
     void TearDown() override {
-        destroyAllWindows();
-        drain();
-        setExitEndHook(nullptr);
-        resetExitStateForTests();
-        unsetenv("SV_MODELWIN_GEOM");
-        unsetenv("SV_MENUWIN_GEOM");
+        testsupport::closeViewerWindows();
     }
 
-    static void drain() {
-        PlatformMessage message;
-        while (platformPeekMessage(message, true)) {
-        }
-    }
+    static void drain() { testsupport::drainMessages(); }
 
     PlatformWindow main = nullptr;
     PlatformWindow menu = nullptr;
@@ -271,7 +244,7 @@ TEST_F(ViewerWindows, ClosingTheMenuWindowEndsTheProgramWithStatusZero) {
             platformWaitMessage(20);
             pollInputEvent();
         }
-    } catch (const ExitCalled& exit) {
+    } catch (const testsupport::ExitCalled& exit) {
         status = exit.status;
     }
     EXPECT_EQ(status, 0);
