@@ -175,14 +175,14 @@ int platformScreenBitsPerPixel() {
 
 // ---- windows -------------------------------------------------------------------------------
 
-PlatformWindow platformCreateWindow(const PlatformWindowSpec& spec) {
+PlatformWindow platformCreateWindow(const PlatformWindowSpec& request) {
     if (!platformInitialize()) return nullptr;
     setGlAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    int width = spec.width > 0 ? spec.width : 1;
-    int height = spec.height > 0 ? spec.height : 1;
-    SDL_Window* sdl = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, width, height, flags);
+    if (request.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    int width = request.width > 0 ? request.width : 1;
+    int height = request.height > 0 ? request.height : 1;
+    SDL_Window* sdl = SDL_CreateWindow(request.title.c_str(), request.x, request.y, width, height, flags);
     if (sdl == nullptr) {
         gLastError = std::string("window creation failed: ") + SDL_GetError();
         return nullptr;
@@ -190,11 +190,11 @@ PlatformWindow platformCreateWindow(const PlatformWindowSpec& spec) {
     auto* window = new PlatformWindowData;
     window->sdl = sdl;
     window->sdlId = SDL_GetWindowID(sdl);
-    window->procedure = spec.procedure;
-    window->userData = spec.userData;
+    window->procedure = request.procedure;
+    window->userData = request.userData;
     window->alive = true;
-    window->requestedX = spec.x;
-    window->requestedY = spec.y;
+    window->requestedX = request.x;
+    window->requestedY = request.y;
     window->requestedWidth = width;
     window->requestedHeight = height;
     allWindows().push_back(window);

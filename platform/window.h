@@ -57,7 +57,7 @@ struct PlatformWindowSpec {
 // Creates a hidden window prepared for OpenGL, then sends it the create message (the
 // procedure makes its GL context there). Null when the window cannot be created
 // (platformLastError says why).
-PlatformWindow platformCreateWindow(const PlatformWindowSpec& spec);
+PlatformWindow platformCreateWindow(const PlatformWindowSpec& request);
 // Sends the destroy message to the procedure, then destroys the window; messages still
 // queued for it are dropped. A second call for the same window does nothing.
 void platformDestroyWindow(PlatformWindow window);

@@ -22,14 +22,14 @@ int recordingProc(PlatformWindow, const PlatformMessage& message) {
 }
 
 PlatformWindow makeWindow(int x, int y, int width, int height) {
-    PlatformWindowSpec spec;
-    spec.title = "test window";
-    spec.x = x;
-    spec.y = y;
-    spec.width = width;
-    spec.height = height;
-    spec.procedure = recordingProc;
-    return platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = "test window";
+    request.x = x;
+    request.y = y;
+    request.width = width;
+    request.height = height;
+    request.procedure = recordingProc;
+    return platformCreateWindow(request);
 }
 
 // Takes queued messages until one of the type arrives (or a second passes).

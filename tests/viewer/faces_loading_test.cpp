@@ -67,9 +67,9 @@ TEST_F(FacesLoadingTest, EveryBrokenVariantGivesTheReadErrorAndNoModel) {
         {FacesDefect::StringIndexOutOfRange, "string.faces"},
     };
     for (const Case& c : cases) {
-        FacesFileDescription spec;
-        spec.defect = c.defect;
-        std::string path = writeFaces(c.name, spec);
+        FacesFileDescription description;
+        description.defect = c.defect;
+        std::string path = writeFaces(c.name, description);
         clearMessages();
         int status = -1;
         readFacesFile(path.c_str(), &gFacesModel, &gFacesContainer, &status);
@@ -109,21 +109,21 @@ TEST_F(FacesLoadingTest, ASecondReadReplacesTheHeldModel) {
 }
 
 TEST_F(FacesLoadingTest, DescriptionTakesBoxCountsNamesAndTitles) {
-    FacesFileDescription spec;
-    spec.xmin = 500000;
-    spec.xmax = 502000;
-    spec.ymin = 6000000;
-    spec.ymax = 6001000;
-    spec.zmin = 1000;
-    spec.zmax = 1400;
-    spec.columns = 5;
-    spec.rows = 4;
-    spec.zones = 3;
-    spec.fault = true;
-    spec.zoneNames = {"Upper", "Middle", "Lower"};
-    spec.zoneProperties = {0.25, 0.5, 0.75};
-    spec.info = "*Title1|North field*Title2|Unknown*Units|porosity*FacesFromType|seq";
-    std::string path = writeFaces("field.faces", spec);
+    FacesFileDescription description;
+    description.xmin = 500000;
+    description.xmax = 502000;
+    description.ymin = 6000000;
+    description.ymax = 6001000;
+    description.zmin = 1000;
+    description.zmax = 1400;
+    description.columns = 5;
+    description.rows = 4;
+    description.zones = 3;
+    description.fault = true;
+    description.zoneNames = {"Upper", "Middle", "Lower"};
+    description.zoneProperties = {0.25, 0.5, 0.75};
+    description.info = "*Title1|North field*Title2|Unknown*Units|porosity*FacesFromType|seq";
+    std::string path = writeFaces("field.faces", description);
     resetModelTables(nullptr, nullptr, nullptr);
     int status = -1;
     readFacesFile(path.c_str(), &gFacesModel, &gFacesContainer, &status);

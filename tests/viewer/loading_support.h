@@ -68,10 +68,10 @@ protected:
     }
 
     // Writes a faces file into the test directory and returns its path.
-    std::string writeFaces(const std::string& name, const FacesFileDescription& spec) {
+    std::string writeFaces(const std::string& name, const FacesFileDescription& model) {
         std::string path = (dir_ / name).string();
         std::string error;
-        EXPECT_TRUE(writeFacesFile(path, spec, nullptr, &error)) << error;
+        EXPECT_TRUE(writeFacesFile(path, model, nullptr, &error)) << error;
         return path;
     }
 
