@@ -15,23 +15,14 @@
 
 #include "platform/process.h"
 #include "tools/lib/faces_writer.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string quoted(const std::string& word) {
-    std::string result = "'";
-    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
+using testsupport::readAll;
+using testsupport::quoted;
 
 class CliFacesTest : public ::testing::Test {
 protected:

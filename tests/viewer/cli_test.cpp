@@ -8,30 +8,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A word quoted for the shell that runs the program (single quotes, none inside).
-std::string quoted(const std::string& word) {
-    std::string result = "'";
-    for (char c : word) {
-        if (c == '\'') {
-            result += "'\\''";
-        } else {
-            result += c;
-        }
-    }
-    return result + "'";
-}
+using testsupport::readAll;
+using testsupport::quoted;
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -21,18 +21,15 @@
 #include "color/color_tables.h"
 #include "platform/process.h"
 #include "tools/lib/faces_writer.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kImport = "/usr/bin/import";
+using testsupport::quoted;
 
-std::string quoted(const std::string& word) {
-    std::string result = "'";
-    for (char c : word) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
+const char* const kImport = "/usr/bin/import";
 
 // Reads a binary PPM (P6, maxval 255) into rgb; false when it is not one.
 bool readPpm(const fs::path& path, int* width, int* height, std::vector<unsigned char>* rgb) {

@@ -8,17 +8,13 @@
 #include <string>
 
 #include "viewer/shell/log_file.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testsupport::readAll;
 
 class LogFileTest : public ::testing::Test {
 protected:
