@@ -9,27 +9,18 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "support/view_state.h"
 
 namespace {
 
-void useZUnits(int zUnits) {
-    Space space;
-    SpaceReset(&space);
-    SpaceSetBox(&space, 0, 10, 0, 10, 0, 1, false);
-    space.zUnits = zUnits;
-    space.xyUnits = 8;
-    gModelTransform.setup(&space);
-}
+void useZUnits(int zUnits) { testsupport::useZUnits(zUnits, 0, 1); }
 
 }  // namespace
 
 class Projection : public testing::Test {
 protected:
     void SetUp() override {
-        gWindowLayout = WindowLayout();
-        gWindowRecords.clear();
-        gCloneWindowCount = 0;
-        allocWindowRecords();
+        testsupport::resetWindowRecords();
         gView = ViewGlobals();
         gDisplaySettings = DisplaySettings();
         gModelBounds = ModelBounds();

@@ -12,17 +12,11 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "support/view_state.h"
 
 namespace {
 
-void useZUnits(int zUnits, double zmin, double zmax) {
-    Space space;
-    SpaceReset(&space);
-    SpaceSetBox(&space, 0, 10, 0, 10, zmin, zmax, false);
-    space.zUnits = zUnits;
-    space.xyUnits = 8;
-    gModelTransform.setup(&space);
-}
+using testsupport::useZUnits;
 
 std::vector<std::pair<int, double>> gLookFields;
 void recordLookField(int axis, double value) { gLookFields.emplace_back(axis, value); }
@@ -32,10 +26,7 @@ void recordLookField(int axis, double value) { gLookFields.emplace_back(axis, va
 class ViewParams : public testing::Test {
 protected:
     void SetUp() override {
-        gWindowLayout = WindowLayout();
-        gWindowRecords.clear();
-        gCloneWindowCount = 0;
-        allocWindowRecords();
+        testsupport::resetWindowRecords();
         gView = ViewGlobals();
         gDisplaySettings = DisplaySettings();
         gViewMenuHooks = ViewMenuHooks();
