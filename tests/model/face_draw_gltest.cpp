@@ -17,6 +17,7 @@
 #include "face_draw_fixture.h"
 
 #include <filesystem>
+#include "support/offscreen_target.h"
 
 namespace {
 
@@ -26,30 +27,14 @@ using fixture::VolumeDescription;
 constexpr int kSize = 200;
 constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu, kBlue = 0x0000FFFFu, kYellow = 0xFFFF00FFu;
 
-struct TargetDeleter {
-    void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
-
-// Pixel colour as 0xRRGGBBAA with alpha forced to 0xFF.
-uint32_t packed(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) |
-           0xFFu;
-}
-
-std::string hex(uint32_t colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", colour);
-    return text;
-}
+using testsupport::hexColour;
+using testsupport::packedColour;
 
 // One off-screen target per test with an orthographic view of the box -2..2 on x and y.
 class FaceDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        target_.reset(createOffscreenTarget(kSize, kSize, false, &error));
-        ASSERT_TRUE(target_) << error;
-        ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+        ASSERT_TRUE(testsupport::openOffscreenTarget(target_, kSize, kSize));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-2, 2, -2, 2, 1, 100);
@@ -86,10 +71,10 @@ protected:
         int px = static_cast<int>((x + 2) / 4 * kSize), py = static_cast<int>((y + 2) / 4 * kSize);
         if (readOffscreenPixels(target_.get(), px, py, 1, 1, &rgba) != 1) return 0xDEADBEEF;
         makeOffscreenCurrent(target_.get());
-        return packed(rgba.data());
+        return packedColour(rgba.data());
     }
 
-    std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+    testsupport::OffscreenTargetPtr target_;
     FaceDrawStyle style_;
 };
 
@@ -208,14 +193,14 @@ TEST_F(FaceDrawTest, SurfaceBetweenTwoFullyShownZonesIsNotDrawn) {
         glEnable(GL_CLIP_PLANE0);
         FaceDraw(m.face(), &style_);
         glDisable(GL_CLIP_PLANE0);
-        EXPECT_EQ(hex(colourAt(0, 0)), hex(c.expected)) << c.what;
+        EXPECT_EQ(hexColour(colourAt(0, 0)), hexColour(c.expected)) << c.what;
     }
     // Without the cut the top of the upper zone hides everything.
     fixture::Model m = stackedZones();
     clear();
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(0.3, -0.4)), hex(kGreen));
-    EXPECT_EQ(hex(colourAt(1.5, 1.5)), hex(0x000000FFu)) << "outside the model";
+    EXPECT_EQ(hexColour(colourAt(0.3, -0.4)), hexColour(kGreen));
+    EXPECT_EQ(hexColour(colourAt(1.5, 1.5)), hexColour(0x000000FFu)) << "outside the model";
 }
 
 TEST_F(FaceDrawTest, ExcludedVolumesAreNeverDrawnAndSecondPassVolumesOnlyInTheSecondPass) {
@@ -234,9 +219,9 @@ TEST_F(FaceDrawTest, ExcludedVolumesAreNeverDrawnAndSecondPassVolumesOnlyInTheSe
         VolTreeSetFlags(m.volume(4), kVolExcluded | kVolSecondPassOnly, c.upperFlag);
         clear();
         FaceDraw(m.face(), &style_);
-        EXPECT_EQ(hex(colourAt(0.2, 0.2)), hex(c.afterFirst)) << c.what << " after the first pass";
+        EXPECT_EQ(hexColour(colourAt(0.2, 0.2)), hexColour(c.afterFirst)) << c.what << " after the first pass";
         FaceDrawSecondPass(m.face(), &style_);
-        EXPECT_EQ(hex(colourAt(0.2, 0.2)), hex(c.afterSecond)) << c.what << " after the second pass";
+        EXPECT_EQ(hexColour(colourAt(0.2, 0.2)), hexColour(c.afterSecond)) << c.what << " after the second pass";
     }
 }
 
@@ -270,9 +255,9 @@ TEST_F(FaceDrawTest, PlanarSurfaceFacingAwayIsCulledInFillsAndLines) {
         m.face()->slots[kVolSlotFaultBlocks].lineWidth = 5;
         clear();
         FaceDraw(m.face(), &style_);
-        EXPECT_EQ(hex(colourAt(0, 0)), hex(c.drawn ? kGreen : 0x000000FFu)) << c.what << ": fill";
+        EXPECT_EQ(hexColour(colourAt(0, 0)), hexColour(c.drawn ? kGreen : 0x000000FFu)) << c.what << ": fill";
         if (!c.twoSided) {
-            EXPECT_EQ(hex(colourAt(0, -1.0)), hex(c.drawn ? kBlue : 0x000000FFu)) << c.what << ": boundary line";
+            EXPECT_EQ(hexColour(colourAt(0, -1.0)), hexColour(c.drawn ? kBlue : 0x000000FFu)) << c.what << ": boundary line";
         }
     }
 }
@@ -290,7 +275,7 @@ TEST_F(FaceDrawTest, StripsFollowTheRingsAndBreakOnColour) {
         for (int cu = 0; cu < 4; ++cu)
             for (int cv = 0; cv < 4; ++cv) {
                 const uint32_t expected = chequered && (cu + cv) % 2 ? 0xA0A0A0FFu : kRed;
-                EXPECT_EQ(hex(colourAt(-0.75 + 0.5 * cu, -0.75 + 0.5 * cv)), hex(expected))
+                EXPECT_EQ(hexColour(colourAt(-0.75 + 0.5 * cu, -0.75 + 0.5 * cv)), hexColour(expected))
                     << (chequered ? "checkerboard" : "one colour") << " cell " << cu << ", " << cv;
             }
     }
@@ -318,14 +303,14 @@ TEST_F(FaceDrawTest, CutOctantRemovesItsCorner) {
             viewFromAbove();
         }
         FaceDraw(m.face(), &style_);
-        EXPECT_EQ(hex(colourAt(c.cutX, c.cutY)), hex(kRed)) << c.what << ": before the cut";
+        EXPECT_EQ(hexColour(colourAt(c.cutX, c.cutY)), hexColour(kRed)) << c.what << ": before the cut";
         FaceSetClipMode(m.face(), 2, 2, 2, c.octant);
         clear();
         FaceDraw(m.face(), &style_);
         for (double x : {-0.5, 0.5})
             for (double y : {-0.5, 0.5}) {
                 const bool removed = x == c.cutX && y == c.cutY;
-                EXPECT_EQ(hex(colourAt(x, y)), hex(removed ? grey : kRed))
+                EXPECT_EQ(hexColour(colourAt(x, y)), hexColour(removed ? grey : kRed))
                     << c.what << " at " << x << ", " << y << (removed ? ": the face of the cut" : ": untouched");
             }
     }
@@ -354,7 +339,7 @@ TEST_F(FaceDrawTest, ZContoursColourByDepthBands) {
     FaceDraw(m.face(), &style_);
     const double heights[4] = {-0.75, -0.25, 0.25, 0.75};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(hex(colourAt(0.1, heights[k])), hex(bands[k])) << "band " << k << " at z " << heights[k];
+        EXPECT_EQ(hexColour(colourAt(0.1, heights[k])), hexColour(bands[k])) << "band " << k << " at z " << heights[k];
 
     // New colours on the same texture are uploaded again.
     const uint32_t reversed[4] = {kYellow, kBlue, kGreen, kRed};
@@ -362,7 +347,7 @@ TEST_F(FaceDrawTest, ZContoursColourByDepthBands) {
     clear();
     FaceDraw(m.face(), &style_);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(hex(colourAt(0.1, heights[k])), hex(reversed[k])) << "changed band " << k;
+        EXPECT_EQ(hexColour(colourAt(0.1, heights[k])), hexColour(reversed[k])) << "changed band " << k;
 }
 
 TEST_F(FaceDrawTest, DefaultZcontourIsBuiltByTheFirstPass) {
@@ -411,8 +396,8 @@ TEST_F(FaceDrawTest, FacesFileDrawsItsShownBoundaryAndLoadsSurfacesOnce) {
 
     clear();
     FaceDraw(model, &style_);
-    EXPECT_EQ(hex(at(100, 100)), hex(kGreen)) << "the top of the upper zone";
-    EXPECT_EQ(hex(at(550, 550)), hex(0x000000FFu)) << "outside the model";
+    EXPECT_EQ(hexColour(at(100, 100)), hexColour(kGreen)) << "the top of the upper zone";
+    EXPECT_EQ(hexColour(at(550, 550)), hexColour(0x000000FFu)) << "outside the model";
     int loaded = 0;
     for (int32_t s = 0; s < model->surfaceCount; ++s) loaded += SurfIsLoaded(&model->surfaces[s]) ? 1 : 0;
     EXPECT_GT(loaded, 0);
@@ -423,11 +408,11 @@ TEST_F(FaceDrawTest, FacesFileDrawsItsShownBoundaryAndLoadsSurfacesOnce) {
     glEnable(GL_CLIP_PLANE0);
     clear();
     FaceDraw(model, &style_);
-    EXPECT_EQ(hex(at(100, 100)), hex(0x000000FFu)) << "both zones shown: no horizon between them";
+    EXPECT_EQ(hexColour(at(100, 100)), hexColour(0x000000FFu)) << "both zones shown: no horizon between them";
     VolTreeSetFlags(zone(1), kVolShowMask, 0);
     clear();
     FaceDraw(model, &style_);
-    EXPECT_EQ(hex(at(100, 100)), hex(kRed)) << "upper zone hidden: the horizon closes the lower zone";
+    EXPECT_EQ(hexColour(at(100, 100)), hexColour(kRed)) << "upper zone hidden: the horizon closes the lower zone";
     glDisable(GL_CLIP_PLANE0);
 
     FaceDrawStyleFree(&style_);
@@ -456,9 +441,9 @@ TEST_F(FaceDrawTest, SelectedSurfaceIsDrawnOverTheModelFromBothSides) {
         }
         FaceDraw(m.face(), &style_);
         FaceDrawSecondPass(m.face(), &style_);
-        EXPECT_EQ(hex(colourAt(0.2, 0.3)), hex(0x000000FFu)) << "excluded from both passes";
+        EXPECT_EQ(hexColour(colourAt(0.2, 0.3)), hexColour(0x000000FFu)) << "excluded from both passes";
         SurfDrawOver(m.face(), &style_, m.surface(0));
-        EXPECT_EQ(hex(colourAt(0.2, 0.3)), hex(kYellow)) << (below ? "from below" : "from above");
+        EXPECT_EQ(hexColour(colourAt(0.2, 0.3)), hexColour(kYellow)) << (below ? "from below" : "from above");
         EXPECT_EQ(m.surface(0)->vertices.layout.flags & kSurfTwoSided, 0) << "the two-sided bit is put back";
     }
 }
@@ -485,11 +470,11 @@ TEST_F(FaceDrawTest, DepthZUnitsMirrorTheModelAndTurnTheFrontFace) {
     EXPECT_EQ(front, GL_CW);
     clear();
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(0.1, 0.2)), hex(kRed)) << "the shallow box seen from above";
+    EXPECT_EQ(hexColour(colourAt(0.1, 0.2)), hexColour(kRed)) << "the shallow box seen from above";
     viewFromBelow();
     clear();
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(0.1, -0.2)), hex(kRed)) << "and from below";
+    EXPECT_EQ(hexColour(colourAt(0.1, -0.2)), hexColour(kRed)) << "and from below";
 }
 
 TEST_F(FaceDrawTest, ZoneLineNeedsAShownPolygonAcrossTheEdge) {
@@ -516,13 +501,13 @@ TEST_F(FaceDrawTest, ZoneLineNeedsAShownPolygonAcrossTheEdge) {
     m.face()->slots[kVolSlotZones].lineWidth = 5;
     clear();
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(-0.02, 0.5)), hex(kBlue)) << "both sides shown: the zone line";
-    EXPECT_EQ(hex(colourAt(-0.5, 0.5)), hex(kGreen));
+    EXPECT_EQ(hexColour(colourAt(-0.02, 0.5)), hexColour(kBlue)) << "both sides shown: the zone line";
+    EXPECT_EQ(hexColour(colourAt(-0.5, 0.5)), hexColour(kGreen));
     FaceSetClipMax(m.face(), 0, 0, 0);  // the right cell leaves the range
     clear();
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(-0.02, 0.5)), hex(kGreen)) << "nothing shown across: no zone line";
-    EXPECT_EQ(hex(colourAt(0.5, 0.5)), hex(0x000000FFu)) << "the right quadrilateral is out of range";
+    EXPECT_EQ(hexColour(colourAt(-0.02, 0.5)), hexColour(kGreen)) << "nothing shown across: no zone line";
+    EXPECT_EQ(hexColour(colourAt(0.5, 0.5)), hexColour(0x000000FFu)) << "the right quadrilateral is out of range";
 }
 
 TEST_F(FaceDrawTest, DrapeTextureModulatesWhiteVolumes) {
@@ -542,10 +527,10 @@ TEST_F(FaceDrawTest, DrapeTextureModulatesWhiteVolumes) {
     const float params[16] = {0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f};
     style_.texture2d = TexCreate(nullptr, &image, params);
     FaceDraw(m.face(), &style_);
-    EXPECT_EQ(hex(colourAt(-0.5, -0.5)), hex(kRed));
-    EXPECT_EQ(hex(colourAt(0.5, -0.5)), hex(kGreen));
-    EXPECT_EQ(hex(colourAt(-0.5, 0.5)), hex(kBlue));
-    EXPECT_EQ(hex(colourAt(0.5, 0.5)), hex(kYellow));
+    EXPECT_EQ(hexColour(colourAt(-0.5, -0.5)), hexColour(kRed));
+    EXPECT_EQ(hexColour(colourAt(0.5, -0.5)), hexColour(kGreen));
+    EXPECT_EQ(hexColour(colourAt(-0.5, 0.5)), hexColour(kBlue));
+    EXPECT_EQ(hexColour(colourAt(0.5, 0.5)), hexColour(kYellow));
     EXPECT_NE(style_.texture2d->name, 0u);
     EXPECT_NE(style_.texture2d->flags & kTexParamsApplied, 0);
 }

@@ -20,6 +20,7 @@
 #include "model/vol.h"
 #include "platform/offscreen.h"
 #include "tools/lib/faces_writer.h"
+#include "support/offscreen_target.h"
 
 namespace {
 
@@ -31,15 +32,7 @@ constexpr uint32_t kBackground = 0x000000FFu;
 constexpr uint32_t kPalette[2][4] = {{0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu},
                                      {0xFF00FFFFu, 0x00FFFFFFu, 0xFF8000FFu, 0x8000FFFFu}};
 
-struct TargetDeleter {
-    void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
-
-std::string hex(uint32_t colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", colour);
-    return text;
-}
+using testsupport::hexColour;
 
 // A view: rotation of the model (angle in degrees about an axis), applied in order.
 struct View {
@@ -67,10 +60,7 @@ struct Image {
 class FacesWriterDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        target_.reset(createOffscreenTarget(kSize, kSize, false, &error));
-        ASSERT_TRUE(target_) << error;
-        ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+        ASSERT_TRUE(testsupport::openOffscreenTarget(target_, kSize, kSize));
         directory_ = fs::temp_directory_path() /
                      ("quarry_writer_draw_" + std::to_string(::getpid()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -205,12 +195,12 @@ protected:
                 if (core) {
                     ++inside;
                     if (colour == kBackground) {
-                        if (!holes++ && first.empty()) first = std::string("hole") + where + hex(colour);
+                        if (!holes++ && first.empty()) first = std::string("hole") + where + hexColour(colour);
                     } else if (!allowed.count(colour)) {
-                        if (!wrong++ && first.empty()) first = std::string("unexpected colour") + where + hex(colour);
+                        if (!wrong++ && first.empty()) first = std::string("unexpected colour") + where + hexColour(colour);
                     }
                 } else if (!near && colour != kBackground) {
-                    if (!strays++ && first.empty()) first = std::string("drawn outside the model") + where + hex(colour);
+                    if (!strays++ && first.empty()) first = std::string("drawn outside the model") + where + hexColour(colour);
                 }
             }
         if (inside < 400) return "the silhouette is too small: " + std::to_string(inside) + " pixels";
@@ -226,7 +216,7 @@ protected:
         return colours;
     }
 
-    std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+    testsupport::OffscreenTargetPtr target_;
     fs::path directory_;
     FaceDrawStyle style_;
     Face* model_ = nullptr;
@@ -384,8 +374,8 @@ TEST_F(FacesWriterDrawTest, CutOctantShowsTheFacesOfTheCut) {
         EXPECT_EQ(compare(silhouette(view), draw(view), zoneColours()), "") << "seen from " << view.name;
     // From above, the cut corner shows the lower zone where the upper one was cut away.
     Image top = draw(kTop);
-    EXPECT_EQ(hex(top.at(kSize * 5 / 8, kSize * 5 / 8)), hex(kPalette[0][0])) << "the cut corner, from the top";
-    EXPECT_EQ(hex(top.at(kSize * 3 / 8, kSize * 3 / 8)), hex(kPalette[0][1])) << "outside the cut, from the top";
+    EXPECT_EQ(hexColour(top.at(kSize * 5 / 8, kSize * 5 / 8)), hexColour(kPalette[0][0])) << "the cut corner, from the top";
+    EXPECT_EQ(hexColour(top.at(kSize * 3 / 8, kSize * 3 / 8)), hexColour(kPalette[0][1])) << "outside the cut, from the top";
 
     // The demo's lattice (depth as Z, curved horizons, a fault) cut in its middle. With depth
     // as Z the cut corner is at the bottom on screen; the views keep the whole box as their

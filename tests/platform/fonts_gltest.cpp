@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/offscreen.h"
 #include "platform/window.h"
+#include "support/offscreen_target.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ struct FontDeleter {
 };
 using FontPtr = std::unique_ptr<PlatformFont, FontDeleter>;
 
-struct TargetDeleter {
-  void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
-using TargetPtr = std::unique_ptr<OffscreenTarget, TargetDeleter>;
+using TargetPtr = testsupport::OffscreenTargetPtr;
 
 FontPtr makeFont(const std::string& face, int style, int pixels) {
   std::string error;

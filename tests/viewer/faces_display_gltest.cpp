@@ -28,6 +28,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "support/offscreen_target.h"
 
 namespace {
 
@@ -36,10 +37,6 @@ namespace fs = std::filesystem;
 constexpr int kSize = 240;
 // Horizontal and vertical half widths of the view (world units about the model centre).
 constexpr double kHalfX = 600.0, kHalfZ = 60.0;
-
-struct TargetDeleter {
-    void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
 
 std::string hex(uint32_t colour) {
     char text[16];
@@ -53,10 +50,7 @@ uint32_t rgb(const RgbColor& c) { return static_cast<uint32_t>(c.red << 16 | c.g
 class FacesDisplayDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        target_.reset(createOffscreenTarget(kSize, kSize, false, &error));
-        ASSERT_TRUE(target_) << error;
-        ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+        ASSERT_TRUE(testsupport::openOffscreenTarget(target_, kSize, kSize));
         directory_ = fs::temp_directory_path() / ("quarry_faces_display_" + std::to_string(::getpid()));
         fs::create_directories(directory_);
         gZoneSwitches = ZoneSwitches();
@@ -122,7 +116,7 @@ protected:
         return static_cast<uint32_t>(rgba[0] << 16 | rgba[1] << 8 | rgba[2]);
     }
 
-    std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+    testsupport::OffscreenTargetPtr target_;
     fs::path directory_;
     Container* container_ = nullptr;
 };

@@ -9,24 +9,18 @@
 
 #include "platform/offscreen.h"
 #include "viewer/shell/gl_draw.h"
+#include "support/offscreen_target.h"
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
-struct TargetDeleter {
-  void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
-
 // One off-screen target per test, current, with a pixel projection (one unit per pixel).
 class GlDrawTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string error;
-    target_.reset(createOffscreenTarget(kWidth, kHeight, false, &error));
-    ASSERT_TRUE(target_) << error;
-    ASSERT_TRUE(makeOffscreenCurrent(target_.get()));
+    ASSERT_TRUE(testsupport::openOffscreenTarget(target_, kWidth, kHeight));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, kWidth, 0, kHeight, -1, 1);
@@ -49,7 +43,7 @@ protected:
     return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
   }
 
-  std::unique_ptr<OffscreenTarget, TargetDeleter> target_;
+  testsupport::OffscreenTargetPtr target_;
 };
 
 }  // namespace

@@ -14,12 +14,9 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
+#include "support/offscreen_target.h"
 
 namespace {
-
-struct TargetDeleter {
-  void operator()(OffscreenTarget* target) const { destroyOffscreenTarget(target); }
-};
 
 // Rows (y) that hold ink, grouped into bands of consecutive rows.
 struct Band {
@@ -54,11 +51,8 @@ std::vector<Band> inkBands(const std::vector<unsigned char>& rgba, int width, in
 
 TEST(MessagesDrawn, SixPartsDrawFiveLinesOnTheirBaselines) {
   const int width = 310, height = 1024;  // a menu window at scale 1
-  std::string error;
-  std::unique_ptr<OffscreenTarget, TargetDeleter> target(
-      createOffscreenTarget(width, height, false, &error));
-  ASSERT_TRUE(target) << error;
-  ASSERT_TRUE(makeOffscreenCurrent(target.get()));
+  testsupport::OffscreenTargetPtr target;
+  ASSERT_TRUE(testsupport::openOffscreenTarget(target, width, height));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glOrtho(969.5, 1280.5, -0.5, 1024.5, -1, 1);
