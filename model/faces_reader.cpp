@@ -106,6 +106,18 @@ int checkString(const Container* container, uint32_t index, const char* what) {
     return 0;
 }
 
+// Checks the lattice sizes and the model name and information string indexes read from a
+// header, then takes the lattice into model. 0, or the refusal's code (nothing taken).
+int takeLatticeAndNames(const Container* container, Face* model, const int32_t* lattice, const uint32_t* strings) {
+    if (int status = checkLattice(container, lattice)) return status;
+    if (int status = checkString(container, strings[0], "the model name")) return status;
+    if (int status = checkString(container, strings[1], "the model information")) return status;
+    model->ni = lattice[0];
+    model->nj = lattice[1];
+    model->nk = lattice[2];
+    return 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Surface directory
 // ---------------------------------------------------------------------------------------
@@ -534,12 +546,7 @@ Face* FaceRdV1(Container* container, Face* model) {
         refuseTruncated(container, "the header");
         return nullptr;
     }
-    if (checkLattice(container, lattice) || checkString(container, strings[0], "the model name") ||
-        checkString(container, strings[1], "the model information"))
-        return nullptr;
-    model->ni = lattice[0];
-    model->nj = lattice[1];
-    model->nk = lattice[2];
+    if (takeLatticeAndNames(container, model, lattice, strings)) return nullptr;
     mapHeaderFlags(model, flags);
     SpaceSetBox(&model->space, extents[0], extents[3], extents[1], extents[4], extents[2], extents[5], false);
     SpaceCheckProjection(&model->space, "unknown faces file", nullptr, false);
@@ -560,12 +567,7 @@ Face* FaceRdV2(Container* container, Face* model) {
         refuseTruncated(container, "the header");
         return nullptr;
     }
-    if (checkLattice(container, lattice) || checkString(container, strings[0], "the model name") ||
-        checkString(container, strings[1], "the model information"))
-        return nullptr;
-    model->ni = lattice[0];
-    model->nj = lattice[1];
-    model->nk = lattice[2];
+    if (takeLatticeAndNames(container, model, lattice, strings)) return nullptr;
     int kind = 0;
     int status = SpaceRd(&model->space, container->file, &kind);
     if (status == kSpaceRdTruncated) {
