@@ -313,6 +313,13 @@ void setWindowViewports(const WindowRecord& record) {
 
 namespace {
 
+// The destruction of a main, stereo or menu window ends the program, once: 1 (nothing done)
+// while the windows are being torn down or the program is already ending.
+int endProgramWithWindow() {
+    if (gTearingDown || isExitingProgram()) return 1;
+    exitProgram(0);
+}
+
 int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id) {
     switch (message.type) {
     case kMsgCreate:
@@ -327,9 +334,7 @@ int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id
         redrawModelWindows(id);
         return 0;
     case kMsgDestroy:
-        // Destroying the main window or its partner ends the program, once.
-        if (gTearingDown || isExitingProgram()) return 1;
-        exitProgram(0);
+        return endProgramWithWindow();
     default:
         return isF10(message) ? 1 : 0;
     }
@@ -395,8 +400,7 @@ int menuProcedure(PlatformWindow window, const PlatformMessage& message, int id)
         showMenu(gCurrentMenu, 0);
         return 0;
     case kMsgDestroy:
-        if (gTearingDown || isExitingProgram()) return 1;
-        exitProgram(0);
+        return endProgramWithWindow();
     default:
         // The focus stays where the user puts it: keys reach the main loop from any of the
         // viewer's windows alike.
