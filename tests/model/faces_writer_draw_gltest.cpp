@@ -21,8 +21,11 @@
 #include "platform/offscreen.h"
 #include "tools/lib/faces_writer.h"
 #include "support/offscreen_target.h"
+#include "support/generated_faces.h"
 
 namespace {
+
+using testsupport::facesVariant;
 
 namespace fs = std::filesystem;
 
@@ -57,55 +60,31 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * kSize + x]; }
 };
 
-class FacesWriterDrawTest : public ::testing::Test {
+class FacesWriterDrawTest : public testsupport::GeneratedFacesTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::openOffscreenTarget(target_, kSize, kSize));
-        directory_ = fs::temp_directory_path() /
-                     ("quarry_writer_draw_" + std::to_string(::getpid()) + "_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory_);
+        makeDirectory("quarry_writer_draw");
         FaceDrawStyleInit(&style_);
     }
     void TearDown() override {
         close();
         FaceDrawStyleFree(&style_);
         target_.reset();
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
+        GeneratedFacesTest::TearDown();
     }
 
     // Writes and reads the model; colours each zone from the palette.
     void open(FacesFileDescription description) {
-        close();
         // A cube, so that every side of the model is a square on screen.
         description.xmin = description.ymin = description.zmin = 0;
         description.xmax = description.ymax = description.zmax = 1000;
-        const std::string path = (directory_ / "model.faces").string();
-        std::string reason;
-        ASSERT_TRUE(writeFacesFile(path, description, nullptr, &reason)) << reason;
-        model_ = FaceRdFile(path.c_str(), &container_);
-        ASSERT_NE(model_, nullptr);
+        ASSERT_TRUE(writeAndRead(description));
         for (int32_t v = 0; v < model_->volumeCount; ++v) {
             Vol* volume = &model_->tree[v];
             if (VolType(volume) != kVolZone || !volume->parent) continue;
             VolTreeSetKey(volume, kPalette[volume->parent->id & 1][volume->id & 3]);
         }
-    }
-    void close() {
-        if (model_) FaceDelete(model_, 1);
-        if (container_) ContainerClose(container_);
-        model_ = nullptr;
-        container_ = nullptr;
-    }
-
-    Vol* zone(int block, int id) {
-        for (int32_t v = 0; v < model_->volumeCount; ++v) {
-            Vol* volume = &model_->tree[v];
-            if (VolType(volume) == kVolZone && volume->id == id && volume->parent && volume->parent->id == block)
-                return volume;
-        }
-        return nullptr;
     }
 
     void setView(const View& view) {
@@ -217,26 +196,9 @@ protected:
     }
 
     testsupport::OffscreenTargetPtr target_;
-    fs::path directory_;
     FaceDrawStyle style_;
-    Face* model_ = nullptr;
-    Container* container_ = nullptr;
 };
 
-FacesFileDescription variant(int version, bool sliced, bool fault, bool scrambled, uint16_t surfaceFlags, double curvature,
-                             int zones = 2) {
-    FacesFileDescription d;
-    d.version = version;
-    d.sliced = sliced;
-    d.fault = fault;
-    d.scrambled = scrambled;
-    d.extraSurfaceFlags = surfaceFlags;
-    d.curvature = curvature;
-    d.zones = zones;
-    d.columns = 6;
-    d.rows = 5;
-    return d;
-}
 
 TEST_F(FacesWriterDrawTest, EveryVariantDrawsClosedFromEverySide) {
     struct Case {
@@ -244,12 +206,12 @@ TEST_F(FacesWriterDrawTest, EveryVariantDrawsClosedFromEverySide) {
         FacesFileDescription description;
     };
     std::vector<Case> cases = {
-        {"sliced, two zones, version 2", variant(2, true, false, false, 0, 0.0)},
-        {"sliced, fault, version 1, scrambled", variant(1, true, true, true, 0, 0.2)},
-        {"unsliced, fault, version 4, curved", variant(4, false, true, false, kSurfVertexNormal, 0.3, 3)},
-        {"unsliced, one block, version 2, scrambled", variant(2, false, false, true, 0, 0.0, 3)},
-        {"sliced, fault, polygon pairs and normals", variant(4, true, true, false, kSurfPolyPair | kSurfPolyNormal, 0.25, 3)},
-        {"sliced, fault, polygon pairs, smooth", variant(2, true, true, true, kSurfPolyPair | kSurfVertexNormal, 0.3)},
+        {"sliced, two zones, version 2", facesVariant(2, true, false, false, 0, 0.0)},
+        {"sliced, fault, version 1, scrambled", facesVariant(1, true, true, true, 0, 0.2)},
+        {"unsliced, fault, version 4, curved", facesVariant(4, false, true, false, kSurfVertexNormal, 0.3, 3)},
+        {"unsliced, one block, version 2, scrambled", facesVariant(2, false, false, true, 0, 0.0, 3)},
+        {"sliced, fault, polygon pairs and normals", facesVariant(4, true, true, false, kSurfPolyPair | kSurfPolyNormal, 0.25, 3)},
+        {"sliced, fault, polygon pairs, smooth", facesVariant(2, true, true, true, kSurfPolyPair | kSurfVertexNormal, 0.3)},
     };
     FacesFileDescription demo = demoFacesDescription(12, 10, true);
     cases.push_back({"demo (depth, four zones)", demo});
@@ -269,7 +231,7 @@ TEST_F(FacesWriterDrawTest, EveryVariantDrawsClosedFromEverySide) {
 TEST_F(FacesWriterDrawTest, HiddenZoneLeavesItsNeighbourClosed) {
     for (bool sliced : {true, false}) {
         SCOPED_TRACE(sliced ? "sliced" : "unsliced");
-        open(variant(2, sliced, false, false, 0, 0.3));
+        open(facesVariant(2, sliced, false, false, 0, 0.3));
         Vol* lower = zone(0, 0);
         Vol* upper = zone(0, 1);
         ASSERT_TRUE(lower && upper);
@@ -304,7 +266,7 @@ TEST_F(FacesWriterDrawTest, HiddenZoneLeavesItsNeighbourClosed) {
 TEST_F(FacesWriterDrawTest, HiddenZoneOfOneBlockShowsTheFaultFaceOfTheOther) {
     for (bool sliced : {true, false}) {
         SCOPED_TRACE(sliced ? "sliced" : "unsliced");
-        open(variant(4, sliced, true, false, 0, 0.2));
+        open(facesVariant(4, sliced, true, false, 0, 0.2));
         // Both zones of the west block hidden: from the west the fault face of the east block
         // fills the whole side, in the east block's colours only.
         Vol* westLower = zone(0, 0);
@@ -332,7 +294,7 @@ TEST_F(FacesWriterDrawTest, HiddenZoneOfOneBlockShowsTheFaultFaceOfTheOther) {
 TEST_F(FacesWriterDrawTest, IndexRangeInsideTheModelShowsClosedFaces) {
     // Three flat zones on a 6 x 5 x 3 lattice: the range i 1..4, j 1..3, k 1..1 is the middle
     // zone's box from x -2/3 to 2/3, y -0.6 to 0.6, z -1/3 to 1/3.
-    FacesFileDescription description = variant(2, true, false, false, 0, 0.0, 3);
+    FacesFileDescription description = facesVariant(2, true, false, false, 0, 0.0, 3);
     description.rangePlanes = true;
     open(description);
     FaceSetClipMin(model_, 1, 1, 1);
@@ -351,7 +313,7 @@ TEST_F(FacesWriterDrawTest, IndexRangeInsideTheModelShowsClosedFaces) {
 
 TEST_F(FacesWriterDrawTest, RangeEndingAtTheFaultShowsTheFaultWall) {
     // Fault at column 3 of 6: the range i 0..2 is the west block, x from -1 to 0.
-    FacesFileDescription description = variant(1, true, true, true, kSurfPolyPair, 0.0);
+    FacesFileDescription description = facesVariant(1, true, true, true, kSurfPolyPair, 0.0);
     description.faultColumn = 3;
     open(description);
     FaceSetClipMax(model_, 2, 4, 1);
@@ -364,7 +326,7 @@ TEST_F(FacesWriterDrawTest, RangeEndingAtTheFaultShowsTheFaultWall) {
 TEST_F(FacesWriterDrawTest, CutOctantShowsTheFacesOfTheCut) {
     // Volumes shown outside the cut box only: the octant i >= 3, j >= 3, k >= 1 is cut away
     // and its three faces close the model, so every side still shows the full box.
-    FacesFileDescription description = variant(4, true, false, false, kSurfVertexNormal, 0.0);
+    FacesFileDescription description = facesVariant(4, true, false, false, kSurfVertexNormal, 0.0);
     description.rangePlanes = true;
     open(description);
     for (int32_t v = 0; v < model_->volumeCount; ++v)
@@ -392,7 +354,7 @@ TEST_F(FacesWriterDrawTest, FaultLinesShowOnTheHorizons) {
     // The horizons' edges on the fault carry the fault-block code on both sides, so the
     // fault-block lines (slot 0's colour, red) trace the fault across the top of the model,
     // which lies at x = 0 with the fault at column 3 of 6.
-    FacesFileDescription description = variant(2, true, true, false, 0, 0.0);
+    FacesFileDescription description = facesVariant(2, true, true, false, 0, 0.0);
     description.faultColumn = 3;
     open(description);
     for (bool on : {false, true}) {
