@@ -23,6 +23,25 @@ struct Band {
   int bottom, top;
 };
 
+// Adds ink row y (rows taken from the bottom up) to bands: the last band grows when y follows
+// it, otherwise y starts a new band.
+void addInkRow(std::vector<Band>& bands, int y) {
+  if (!bands.empty() && bands.back().top == y - 1) {
+    bands.back().top = y;
+  } else {
+    bands.push_back({y, y});
+  }
+}
+
+// The current window's front buffer, width x height RGBA pixels, rows bottom-up.
+std::vector<unsigned char> readFrontBuffer(int width, int height) {
+  std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
 std::vector<Band> inkBands(const std::vector<unsigned char>& rgba, int width, int height,
                            int* left, int* right) {
   std::vector<Band> bands;
@@ -38,11 +57,7 @@ std::vector<Band> inkBands(const std::vector<unsigned char>& rgba, int width, in
       }
     }
     if (!ink) continue;
-    if (!bands.empty() && bands.back().top == y - 1) {
-      bands.back().top = y;
-    } else {
-      bands.push_back({y, y});
-    }
+    addInkRow(bands, y);
   }
   return bands;
 }
@@ -125,11 +140,7 @@ protected:
     makeWindowCurrent(kMenuWindowId);
     *width = gMenuWindowGeometry.width;
     *height = gMenuWindowGeometry.height;
-    std::vector<unsigned char> rgba(static_cast<size_t>(*width) * *height * 4);
-    glReadBuffer(GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, *width, *height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
+    return readFrontBuffer(*width, *height);
   }
 
   // Rows holding the message colour (110, 0, 0), grouped into bands.
@@ -143,11 +154,7 @@ protected:
         ink = p[0] >= 100 && p[0] <= 120 && p[1] < 10 && p[2] < 10;
       }
       if (!ink) continue;
-      if (!bands.empty() && bands.back().top >= y - 1) {
-        bands.back().top = y;
-      } else {
-        bands.push_back({y, y});
-      }
+      addInkRow(bands, y);
     }
     return bands;
   }
@@ -215,10 +222,7 @@ TEST(MessagesWithoutMenuPanel, GoOverTheMainModelWindowInWhite) {
   EXPECT_EQ(getCurrentWindow(), gMainWindowId);
 
   const int w = gWindowRecords[0].width, h = gWindowRecords[0].height;
-  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
-  glReadBuffer(GL_FRONT);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<unsigned char> rgba = readFrontBuffer(w, h);
   int white = 0, left = w, bottom = h, top = -1;
   for (int row = 0; row < h; ++row) {
     for (int column = 0; column < w; ++column) {
@@ -240,7 +244,7 @@ TEST(MessagesWithoutMenuPanel, GoOverTheMainModelWindowInWhite) {
   // A second message replaces the first: the area is cleared to the background first.
   int firstWhite = white;
   showMessageBox("x", 0);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  rgba = readFrontBuffer(w, h);
   int secondWhite = 0;
   for (size_t i = 0; i < rgba.size(); i += 4) {
     if (rgba[i] == 255 && rgba[i + 1] == 255 && rgba[i + 2] == 255) ++secondWhite;
