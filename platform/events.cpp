@@ -189,6 +189,17 @@ void translateKey(const SDL_KeyboardEvent& key) {
     else if (control && code >= kVkA && code <= kVkZ) pushChar(window, code - kVkA + 1);
 }
 
+// The pointer position of a mouse message: (x, y) in the window's client area and the same
+// point on the screen.
+void setPointerPosition(PlatformMessage& message, PlatformWindowData* window, int x, int y) {
+    message.x = x;
+    message.y = y;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    message.screenX = windowX + x;
+    message.screenY = windowY + y;
+}
+
 void translateButton(const SDL_MouseButtonEvent& event) {
     PlatformWindowData* window = windowOfSdlId(event.windowID);
     if (window == nullptr) return;
@@ -199,12 +210,7 @@ void translateButton(const SDL_MouseButtonEvent& event) {
                      : event.button == SDL_BUTTON_MIDDLE ? 2
                      : event.button == SDL_BUTTON_RIGHT  ? 3
                                                          : 4;
-    message.x = event.x;
-    message.y = event.y;
-    int windowX = 0, windowY = 0;
-    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
-    message.screenX = windowX + event.x;
-    message.screenY = windowY + event.y;
+    setPointerPosition(message, window, event.x, event.y);
     gQueue.push_back(message);
 }
 
@@ -215,12 +221,7 @@ void translateMotion(const SDL_MouseMotionEvent& event) {
     PlatformMessage message;
     message.type = kMsgMouseMove;
     message.window = window;
-    message.x = event.x;
-    message.y = event.y;
-    int windowX = 0, windowY = 0;
-    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
-    message.screenX = windowX + event.x;
-    message.screenY = windowY + event.y;
+    setPointerPosition(message, window, event.x, event.y);
     if (!gQueue.empty() && gQueue.back().type == kMsgMouseMove && gQueue.back().window == window) {
         gQueue.back() = message;
     } else {
