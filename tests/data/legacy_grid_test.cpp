@@ -17,6 +17,17 @@ DataHeaderPtr readLegacy(const std::string& path, const std::vector<uint8_t>& by
     return readGridPath(path.c_str(), values, false);
 }
 
+// A small 3D grid of 3 x 2 x 2 nodes holding the pattern values.
+tools::LegacyGridPlan smallGrid3d() {
+    tools::LegacyGridPlan plan;
+    plan.is3d = true;
+    plan.nx = 3;
+    plan.ny = 2;
+    plan.nz = 2;
+    plan.values = tools::patternValues(3, 2, 2, false);
+    return plan;
+}
+
 }  // namespace
 
 TEST(LegacyGrid, Reads2dWithProjectionAndNotice) {
@@ -68,12 +79,7 @@ TEST(LegacyGrid, Reads2dWithProjectionAndNotice) {
 TEST(LegacyGrid, Reads3dWithOrWithoutTrailer) {
     TempDir dir;
     for (int trailers : {0, 1, 3}) {
-        tools::LegacyGridPlan plan;
-        plan.is3d = true;
-        plan.nx = 3;
-        plan.ny = 2;
-        plan.nz = 2;
-        plan.values = tools::patternValues(3, 2, 2, false);
+        tools::LegacyGridPlan plan = smallGrid3d();
         plan.trailerRecords = trailers;
         std::vector<float> values;
         testing::internal::CaptureStderr();
@@ -145,12 +151,7 @@ TEST(LegacyGrid, OldUnitAbbreviationsInTheProjectionRecord) {
 
 TEST(LegacyGrid, TruncatedFilesAreRefusedCleanly) {
     TempDir dir;
-    tools::LegacyGridPlan plan;
-    plan.is3d = true;
-    plan.nx = 3;
-    plan.ny = 2;
-    plan.nz = 2;
-    plan.values = tools::patternValues(3, 2, 2, false);
+    tools::LegacyGridPlan plan = smallGrid3d();
     plan.withProjection = true;
     plan.trailerRecords = 3;
     std::vector<uint8_t> whole = tools::buildLegacyGrid(plan);
