@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "data/strings.h"
+
 ModelTransform gModelTransform;
 double gXyToZUnitRatio = 1.0;
 bool gPrimaryIsGrid2d = false;
 
 namespace {
-
-bool isNullX(double x) { return x >= 1e20 - 1e15 && x <= 1e20 + 1e15; }
 
 void setIdentity3x4(double* m) {
     std::memset(m, 0, 12 * sizeof(double));
@@ -27,7 +27,7 @@ void setIdentity4x4(float* m) {
 void transformPointArrays(const double* m, double* x, double* y, double* z, int count) {
     if (m == nullptr || x == nullptr || y == nullptr) return;
     for (int i = 0; i < count; ++i) {
-        if (isNullX(x[i])) continue;
+        if (isNullValue(x[i])) continue;
         double px = x[i], py = y[i];
         if (z != nullptr) {
             double pz = z[i];
@@ -122,7 +122,7 @@ void ModelTransform::mapDepth(double* x, double* y, double* z, int count) const 
     if (gPrimaryIsGrid2d && z != nullptr && hasSpace_ && x != nullptr) {
         double range = space_.zmax - space_.zmin;
         for (int i = 0; i < count; ++i) {
-            if (!isNullX(x[i])) z[i] = space_.zmin + range * z[i];
+            if (!isNullValue(x[i])) z[i] = space_.zmin + range * z[i];
         }
     }
     transformPointArrays(inverse_, x, y, z, count);
