@@ -27,6 +27,16 @@ inline void drainMessages() {
     }
 }
 
+// Fresh window records, the work area taken from the screen and the main model window's
+// record placed from the geometry setting (SV_MODELWIN_GEOM), as start-up places it.
+inline void placeMainWindowRecord() {
+    int x = 0, y = 0, width = 0, height = 0;
+    platformGetWorkArea(x, y, width, height);
+    setWorkArea(x + width, y + height);
+    allocWindowRecords();
+    setModelWindowGeometry(gWindowRecords[0]);
+}
+
 // Starts the platform layer and opens the main model window at modelGeometry and the menu
 // window at menuGeometry ("WxH+X+Y"), with a program exit turned into a thrown ExitCalled.
 // Result: success, or failure with the platform's reason when there is no display.
@@ -39,11 +49,7 @@ inline testing::AssertionResult openViewerWindows(const char* modelGeometry,
     resetExitStateForTests();
     setExitEndHook(throwOnExit);
     gWindowLayout = WindowLayout();
-    int x = 0, y = 0, width = 0, height = 0;
-    platformGetWorkArea(x, y, width, height);
-    setWorkArea(x + width, y + height);
-    allocWindowRecords();
-    setModelWindowGeometry(gWindowRecords[0]);
+    placeMainWindowRecord();
     createMainModelWindow();
     createMenuWindow();
     return testing::AssertionSuccess();

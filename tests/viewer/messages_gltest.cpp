@@ -14,6 +14,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
+#include "support/gl_window_fixture.h"
 #include "support/offscreen_target.h"
 
 namespace {
@@ -116,11 +117,7 @@ protected:
     setenv("SV_MODELWIN_GEOM", "600x500+0+0", 1);
     setenv("SV_MENUWIN_GEOM", "310x1024+700+0", 1);
     ASSERT_TRUE(platformInitialize()) << platformLastError();
-    int x = 0, y = 0, width = 0, height = 0;
-    platformGetWorkArea(x, y, width, height);
-    setWorkArea(x + width, y + height);
-    allocWindowRecords();
-    setModelWindowGeometry(gWindowRecords[0]);
+    testsupport::placeMainWindowRecord();
     gWindowLayout.menuShown = true;
     createMainModelWindow();
     resetFonts(1);
@@ -199,11 +196,7 @@ TEST_F(MessagesInMenuWindow, ANewMessageReplacesTheOldAndKeepsToFiveLines) {
 TEST(MessagesWithoutMenuPanel, GoOverTheMainModelWindowInWhite) {
   setenv("SV_MODELWIN_GEOM", "640x512+0+0", 1);
   ASSERT_TRUE(platformInitialize()) << platformLastError();
-  int x = 0, y = 0, width = 0, height = 0;
-  platformGetWorkArea(x, y, width, height);
-  setWorkArea(x + width, y + height);
-  allocWindowRecords();
-  setModelWindowGeometry(gWindowRecords[0]);
+  testsupport::placeMainWindowRecord();
   gWindowLayout.menuShown = false;
   createMainModelWindow();
   resetFonts(1);
