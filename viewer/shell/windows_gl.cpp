@@ -466,15 +466,15 @@ namespace {
 int createModelWindow(int base, PlatformWindowProc procedure) {
     WindowRecord& record = *getWindowRecord(base + 2);
     slotAt(base + 1) = WindowSlot();
-    PlatformWindowSpec spec;
-    spec.title = modelWindowTitle();
-    spec.x = record.x;
-    spec.y = topOf(record.y, record.height);
-    spec.width = record.width;
-    spec.height = record.height;
-    spec.procedure = procedure;
-    spec.userData = base + 2;
-    PlatformWindow window = platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = modelWindowTitle();
+    request.x = record.x;
+    request.y = topOf(record.y, record.height);
+    request.width = record.width;
+    request.height = record.height;
+    request.procedure = procedure;
+    request.userData = base + 2;
+    PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
         fatalError("Unable to create 3D model parent window");
@@ -553,15 +553,15 @@ void createStereoModelWindow() {
 void createMenuWindow() {
     setMenuWindowGeometry();
     gMenuDoubleBuffered = getWindowRecord(gMainWindowId)->doubleBuffered;
-    PlatformWindowSpec spec;
-    spec.title = menuWindowTitle();
-    spec.x = gMenuWindowGeometry.x;
-    spec.y = topOf(gMenuWindowGeometry.y, gMenuWindowGeometry.height);
-    spec.width = gMenuWindowGeometry.width;
-    spec.height = gMenuWindowGeometry.height;
-    spec.procedure = menuWindowProc;
-    spec.userData = kMenuWindowId;
-    PlatformWindow window = platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = menuWindowTitle();
+    request.x = gMenuWindowGeometry.x;
+    request.y = topOf(gMenuWindowGeometry.y, gMenuWindowGeometry.height);
+    request.width = gMenuWindowGeometry.width;
+    request.height = gMenuWindowGeometry.height;
+    request.procedure = menuWindowProc;
+    request.userData = kMenuWindowId;
+    PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
         fatalError("Unable to create menu window");
@@ -573,15 +573,15 @@ void createMenuWindow() {
 
 int createMenuTwinWindow() {
     setMenuTwinGeometry();
-    PlatformWindowSpec spec;
-    spec.title = menuWindowTitle();
-    spec.x = gMenuTwinGeometry.x;
-    spec.y = topOf(gMenuTwinGeometry.y, gMenuTwinGeometry.height);
-    spec.width = gMenuTwinGeometry.width;
-    spec.height = gMenuTwinGeometry.height;
-    spec.procedure = menuTwinWindowProc;
-    spec.userData = kMenuTwinWindowId;
-    PlatformWindow window = platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = menuWindowTitle();
+    request.x = gMenuTwinGeometry.x;
+    request.y = topOf(gMenuTwinGeometry.y, gMenuTwinGeometry.height);
+    request.width = gMenuTwinGeometry.width;
+    request.height = gMenuTwinGeometry.height;
+    request.procedure = menuTwinWindowProc;
+    request.userData = kMenuTwinWindowId;
+    PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         platformMessageBox("Quarry", "Unable to create clone window!", kBoxOk, kIconWarning);
         return 0;
@@ -600,16 +600,16 @@ WindowRecord* createCloneWindow() {
     gWindowSlots.resize(static_cast<size_t>(kFixedSlotCount + 4 * gCloneWindowCount));
     gWindowSlots[base + 1] = WindowSlot();
     gWindowSlots[base + 3] = WindowSlot();
-    PlatformWindowSpec spec;
-    spec.title = "Quarry:Cloned Viewer";
-    spec.x = created->x;
-    spec.y = topOf(created->y, created->height);
-    spec.width = created->width;
-    spec.height = created->height;
-    spec.procedure = cloneWindowProc;
-    spec.userData = id;
-    spec.owner = getWindowHandle(gMainWindowId);
-    PlatformWindow window = platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = "Quarry:Cloned Viewer";
+    request.x = created->x;
+    request.y = topOf(created->y, created->height);
+    request.width = created->width;
+    request.height = created->height;
+    request.procedure = cloneWindowProc;
+    request.userData = id;
+    request.owner = getWindowHandle(gMainWindowId);
+    PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
         fatalError("Unable to create 3D model parent window");
@@ -637,15 +637,15 @@ WindowRecord* createCloneWindow() {
 
 void createColorEditorWindow() {
     setColorEditorGeometry();
-    PlatformWindowSpec spec;
-    spec.title = "Quarry:Color Editor";
-    spec.x = gColorEditorGeometry.x;
-    spec.y = topOf(gColorEditorGeometry.y, gColorEditorGeometry.height);
-    spec.width = gColorEditorGeometry.width;
-    spec.height = gColorEditorGeometry.height;
-    spec.procedure = colorEditorWindowProc;
-    spec.userData = kColorEditorWindowId;
-    PlatformWindow window = platformCreateWindow(spec);
+    PlatformWindowSpec request;
+    request.title = "Quarry:Color Editor";
+    request.x = gColorEditorGeometry.x;
+    request.y = topOf(gColorEditorGeometry.y, gColorEditorGeometry.height);
+    request.width = gColorEditorGeometry.width;
+    request.height = gColorEditorGeometry.height;
+    request.procedure = colorEditorWindowProc;
+    request.userData = kColorEditorWindowId;
+    PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
         fatalError("Unable to create ced window");
