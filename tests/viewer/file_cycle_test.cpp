@@ -184,9 +184,15 @@ TEST_F(FileCycleTest, ReadsListFileWithCommentAndMissingFile) {
     std::ofstream("models/set.dlist") << "# models of the test\nx.faces  y.2grd # trailing words\n"
                                          "z.faces\nw.dat\n";
     // x.faces and y.2grd are found from the current directory, w.dat beside the list file.
-    build({"models/set.dlist"});
+    testing::internal::CaptureStderr();
+    build({"models/set.dlist", "missing.faces"});
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entries(), (std::vector<std::string>{"x.faces@.", "y.2grd@.", "w.dat@./models"}));
     EXPECT_EQ(gFileCycle, gFileCycleList->entryAt(0));
+    // Left out without a box, but the terminal says which files they were.
+    EXPECT_NE(err.find("cannot read model file z.faces"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot read model file missing.faces"), std::string::npos) << err;
+    EXPECT_FALSE(gMessageSlots[2].filled);
 }
 
 TEST_F(FileCycleTest, UnreadableListFileIsReported) {

@@ -249,6 +249,17 @@ FileCycle* gLastCreatedEntry = nullptr;
 
 }  // namespace
 
+namespace {
+
+// A missing model file leaves the cycle without a box (the file choice follows when nothing
+// remains); the terminal and the log still say which file it was.
+void noteSkippedModel(const char* path) {
+    std::fprintf(stderr, "quarry: cannot read model file %s; it is left out\n", path);
+    logLinef("Model file %s cannot be read and is left out", path);
+}
+
+}  // namespace
+
 void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
     scriptGiven = false;
     gVueOptionList.clear();
@@ -276,7 +287,10 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         const std::string& first = names.front();
         int type = getFileType(first.c_str());
         if (isPrimaryModelType(type)) {
-            if (!isReadableFile(first.c_str())) continue;
+            if (!isReadableFile(first.c_str())) {
+                noteSkippedModel(first.c_str());
+                continue;
+            }
             FileCycle* entry = appendModel(first);
             gLastCreatedEntry = entry;
             entry->setSecondaryFiles(std::vector<std::string>(names.begin() + 1, names.end()));
@@ -327,6 +341,8 @@ bool readFileCycleList(const char* path) {
             if (isReadableFile(model.c_str())) {
                 FileCycle* entry = appendModel(model);
                 gLastCreatedEntry = entry;
+            } else {
+                noteSkippedModel(word.c_str());
             }
         }
         word.clear();
