@@ -18,8 +18,9 @@
 #include "viewer/state/sync.h"
 
 int gTwoButtonMouse = 0;
-int gMoveMode = 0;
-int gMouseMode = 0;
+// A plain drag moves the full model, the same detail as the mouse mode's start value.
+int gMoveMode = 2;
+int gMouseMode = 2;
 int gPopupOpen = 0;
 
 namespace {
