@@ -10,24 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
 
 namespace {
 
-// A fresh temporary directory, removed with everything in it.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char pattern[] = "/tmp/quarry_alloc_XXXXXX";
-        char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~ScratchDir() {
-        std::error_code error;
-        if (!path.empty()) std::filesystem::remove_all(path, error);
-    }
-};
+using testsupport::ScratchDir;
+
 
 void makeProgram(const std::string& path) {
     std::ofstream(path) << "#!/bin/sh\nexit 0\n";
@@ -105,36 +95,36 @@ TEST(ExpandEnvPath, ReplacesVariablesAndRefusesWhatItCannot) {
 
 TEST(UseDir, CreatesOneLevelAndRefusesAFile) {
     ScratchDir scratch;
-    ASSERT_FALSE(scratch.path.empty());
-    std::string made = scratch.path + "/new";
+    ASSERT_FALSE(scratch.path().empty());
+    std::string made = scratch.path() + "/new";
     EXPECT_EQ(useDir(made.c_str()), 0);
     EXPECT_TRUE(std::filesystem::is_directory(made));
     EXPECT_EQ(useDir((made + "/").c_str()), 0) << "a trailing slash names the same directory";
-    std::string file = scratch.path + "/file";
+    std::string file = scratch.path() + "/file";
     std::ofstream(file) << "x";
     clearErrors();
     EXPECT_EQ(useDir(file.c_str()), -1);
     EXPECT_NE(std::string(getErrorText()).find("is not a directory"), std::string::npos) << getErrorText();
     clearErrors();
-    EXPECT_EQ(useDir((scratch.path + "/a/b").c_str()), -1) << "only one level is created";
+    EXPECT_EQ(useDir((scratch.path() + "/a/b").c_str()), -1) << "only one level is created";
     EXPECT_NE(std::string(getErrorText()).find("Error creating directory"), std::string::npos) << getErrorText();
 }
 
 TEST(FindProgram, SearchesPathButNeverTheCurrentDirectory) {
     ScratchDir here;
     ScratchDir onPath;
-    makeProgram(here.path + "/quarry_local_tool");
-    makeProgram(onPath.path + "/quarry_path_tool");
+    makeProgram(here.path() + "/quarry_local_tool");
+    makeProgram(onPath.path() + "/quarry_path_tool");
     std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     std::string oldDir = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(here.path.c_str()), 0);
-    setenv("PATH", (std::string(".:") + ":" + onPath.path).c_str(), 1);
+    ASSERT_EQ(chdir(here.path().c_str()), 0);
+    setenv("PATH", (std::string(".:") + ":" + onPath.path()).c_str(), 1);
 
     EXPECT_EQ(findProgram("quarry_local_tool"), 0) << "a program in the current directory is not found";
     EXPECT_EQ(findProgram("quarry_path_tool"), 1);
-    EXPECT_EQ(locateProgram("quarry_path_tool"), onPath.path + "/quarry_path_tool");
+    EXPECT_EQ(locateProgram("quarry_path_tool"), onPath.path() + "/quarry_path_tool");
     EXPECT_EQ(findProgram("./quarry_local_tool"), 1) << "a name beginning with '.' is taken as it stands";
-    EXPECT_EQ(findProgram((onPath.path + "/quarry_path_tool").c_str()), 1);
+    EXPECT_EQ(findProgram((onPath.path() + "/quarry_path_tool").c_str()), 1);
     EXPECT_EQ(findProgram("quarry_no_such_tool"), 0);
     EXPECT_EQ(isProgramAvailable("quarry_path_tool -f file"), 1);
     EXPECT_EQ(isProgramAvailable("quarry_local_tool -f file"), 0);

@@ -1,4 +1,5 @@
 // Tests of the model container file and the big-endian primitives.
+#include "support/scratch_dir.h"
 #include "model/container.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 
 class ContainerFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quarry_container_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string path = dir_ + "/" + name;
         EXPECT_TRUE(tools::writeBytes(path, bytes)) << path;
@@ -42,7 +35,8 @@ protected:
         if (log) *log = text;
         return c;
     }
-    std::string dir_;
+    testsupport::ScratchDir scratch_;
+    const std::string dir_ = scratch_.path();
 };
 
 std::vector<uint8_t> sampleContainer() {

@@ -7,29 +7,21 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "platform/process.h"
 
 namespace {
 
-// A stand-in program in a fresh temporary directory.
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        char pattern[] = "/tmp/quarry_process_XXXXXX";
-        char* made = mkdtemp(pattern);
-        path = made != nullptr ? made : "";
-    }
-    ~ScratchDir() {
-        std::string command = "rm -rf '" + path + "'";
-        if (!path.empty()) std::system(command.c_str());
-    }
-    std::string script(const std::string& name, const std::string& body) const {
-        std::string file = path + "/" + name;
-        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
-        chmod(file.c_str(), 0755);
-        return file;
-    }
-};
+using testsupport::ScratchDir;
+
+// A stand-in program in the scratch directory.
+std::string writeScript(const ScratchDir& dir, const std::string& name, const std::string& body) {
+    std::string file = dir.file(name);
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    chmod(file.c_str(), 0755);
+    return file;
+}
+
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
@@ -42,9 +34,9 @@ std::string readFile(const std::string& path) {
 
 TEST(ChildProcess, ReturnsTheExitStatusAndPassesArgumentsUnchanged) {
     ScratchDir dir;
-    ASSERT_FALSE(dir.path.empty());
-    std::string output = dir.path + "/out.txt";
-    std::string program = dir.script("tool", "printf '%s|%s' \"$1\" \"$2\" > \"$3\"\nexit 3");
+    ASSERT_FALSE(dir.path().empty());
+    std::string output = dir.path() + "/out.txt";
+    std::string program = writeScript(dir, "tool", "printf '%s|%s' \"$1\" \"$2\" > \"$3\"\nexit 3");
     int status = platformRunProcess(program, {program, "two words", "$HOME;rm", output});
     EXPECT_EQ(status, 3);
     EXPECT_EQ(readFile(output), "two words|$HOME;rm") << "arguments reach the child as given, no shell expands them";
@@ -52,16 +44,16 @@ TEST(ChildProcess, ReturnsTheExitStatusAndPassesArgumentsUnchanged) {
 
 TEST(ChildProcess, ReportsASignalAndRefusesABareName) {
     ScratchDir dir;
-    std::string program = dir.script("killer", "kill -TERM $$");
+    std::string program = writeScript(dir, "killer", "kill -TERM $$");
     EXPECT_EQ(platformRunProcess(program, {}), 128 + 15);
     EXPECT_EQ(platformStartProcess("tool", {"tool"}), -1) << "a bare name is never searched for";
     EXPECT_NE(platformLastProcessError().find("tool"), std::string::npos);
-    EXPECT_EQ(platformRunProcess(dir.path + "/missing", {}), -1);
+    EXPECT_EQ(platformRunProcess(dir.path() + "/missing", {}), -1);
 }
 
 TEST(ChildProcess, PollsAndTerminatesARunningChild) {
     ScratchDir dir;
-    std::string program = dir.script("sleeper", "sleep 30");
+    std::string program = writeScript(dir, "sleeper", "sleep 30");
     int child = platformStartProcess(program, {});
     ASSERT_GT(child, 0);
     EXPECT_EQ(platformPollProcess(child), -2) << "the child is still running";

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "viewer/shell/log_file.h"
 #include "support/run_program.h"
 
@@ -18,17 +19,10 @@ using testsupport::readAll;
 
 class LogFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quarry_log_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        closeLog();
-        std::error_code error;
-        fs::remove_all(dir_, error);
-    }
-    fs::path dir_;
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
+    void TearDown() override { closeLog(); }
+    testsupport::ScratchDir scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 }  // namespace
