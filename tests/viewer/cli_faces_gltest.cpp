@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "support/scratch_dir.h"
 #include "platform/process.h"
 #include "tools/lib/faces_writer.h"
 #include "support/run_program.h"
@@ -27,14 +28,11 @@ using testsupport::quoted;
 class CliFacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quarry_cli_faces_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
     }
     void TearDown() override {
         if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     void writeFaces(const std::string& name, const FacesFileDescription& description) {
@@ -77,6 +75,7 @@ protected:
         return platformPollProcess(pid_) == -2;
     }
 
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
     int pid_ = -1;
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/scratch_dir.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -44,13 +45,10 @@ struct RunResult {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quarry_cli_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
     }
     void TearDown() override {
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     // Runs quarry in the test directory with the arguments and extra environment settings
@@ -74,6 +72,7 @@ protected:
         return result;
     }
 
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -51,14 +52,11 @@ class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startDir_ = fs::current_path();
-        char pattern[] = "/tmp/quarry_cmdline_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
     }
     void TearDown() override {
         fs::current_path(startDir_);
-        std::error_code error;
-        fs::remove_all(dir_, error);
         closeLog();
     }
 
@@ -82,6 +80,7 @@ protected:
     }
 
     fs::path startDir_;
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
 };
 

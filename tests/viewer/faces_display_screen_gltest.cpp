@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "color/color_tables.h"
 #include "platform/process.h"
 #include "tools/lib/faces_writer.h"
@@ -62,17 +63,14 @@ int countScaled(const std::vector<unsigned char>& rgb, const RgbColor& colour) {
 class FacesOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quarry_faces_screen_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
     }
     void TearDown() override {
         if (pid_ > 0 && platformPollProcess(pid_) == -2) {
             platformTerminateProcess(pid_);
             platformWaitProcess(pid_);
         }
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     // Captures the screen; false when import failed.
@@ -94,6 +92,7 @@ protected:
         return true;
     }
 
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
     int pid_ = -1;
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "viewer/shell/file_utils.h"
 
 namespace fs = std::filesystem;
@@ -15,17 +16,15 @@ class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startDir_ = fs::current_path();
-        char pattern[] = "/tmp/quarry_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
         fs::current_path(dir_);
     }
     void TearDown() override {
         fs::current_path(startDir_);
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
     fs::path startDir_;
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
@@ -18,16 +19,13 @@ class FileCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startDir_ = fs::current_path();
-        char pattern[] = "/tmp/quarry_cycle_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
         fs::current_path(dir_);
         gCurrentDir = dir_.string();
     }
     void TearDown() override {
         fs::current_path(startDir_);
-        std::error_code error;
-        fs::remove_all(dir_, error);
         delete gFileCycleList;
         gFileCycleList = nullptr;
         gFileCycle = nullptr;
@@ -60,6 +58,7 @@ protected:
     }
 
     fs::path startDir_;
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
 };
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "tools/lib/faces_writer.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/shell/command_line.h"
@@ -35,9 +36,8 @@ class LoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         startDir_ = fs::current_path();
-        char pattern[] = "/tmp/quarry_loading_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::canonical(pattern);
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
         fs::create_directories(dir_ / "tmp");
         fs::current_path(dir_);
         gCurrentDir = dir_.string();
@@ -63,8 +63,6 @@ protected:
         closeLog();
         setenv("PATH", savedPath_.c_str(), 1);
         fs::current_path(startDir_);
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
 
     // Writes a faces file into the test directory and returns its path.
@@ -94,6 +92,7 @@ protected:
 
     std::string savedPath_;
     fs::path startDir_;
+    testsupport::ScratchDir scratch_;
     fs::path dir_;
 };
 
