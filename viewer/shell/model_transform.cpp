@@ -5,7 +5,6 @@
 #include "data/strings.h"
 
 ModelTransform gModelTransform;
-double gXyToZUnitRatio = 1.0;
 bool gPrimaryIsGrid2d = false;
 
 namespace {
@@ -84,8 +83,6 @@ bool ModelTransform::setup(const Space* space) {
     if (!invertible) setIdentity3x4(forward_);
     if (SpaceGetMatrix(&space_, inverse_) != 0) setIdentity3x4(inverse_);
     if (!buildPointTransform(&space_, pointMatrix_)) setIdentity4x4(pointMatrix_);
-    // Without a unit conversion table, equal or unknown units count as 1:1.
-    gXyToZUnitRatio = 1.0;
     return invertible;
 }
 

@@ -52,9 +52,6 @@ private:
 
 // The primary model's transform.
 extern ModelTransform gModelTransform;
-// The ratio of the primary model's XY unit to its Z unit, refreshed by ModelTransform::setup
-// (1 until unit conversion knows otherwise).
-extern double gXyToZUnitRatio;
 // Whether the primary model is a 2D grid: its Z runs 0..1 over the Space's z range. Set by
 // the loader of the primary model.
 extern bool gPrimaryIsGrid2d;
