@@ -48,8 +48,8 @@ void resetCursor3d(int flag);
 void resetDrapedImages(int flag);
 void resetWellPositioning(int flag);
 void setDefaultColorKey(int flag);
-// The faces model's property colours spread over its levels again; nothing yet (the
-// property colours keep the table they have).
+// The faces model's property colours reloaded from the built-in "defaults" table and spread
+// over its levels again; the faces display list is rebuilt.
 void resetZoneColors();
 // Whether colour kind 0..5 applies to the loaded models; 1 until the colour keys exist.
 int isColorKindAvailable(int kind);
