@@ -4,6 +4,7 @@
 // cycle.
 #include "loading_support.h"
 #include "model/faces.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -70,6 +71,30 @@ TEST_F(CyclingTest, WithoutResetLikeModelsKeepTheView) {
     EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->azimuth, 10.0f) << "the view stays";
     EXPECT_FLOAT_EQ(gModelBounds.zExaggeration, 4.0f) << "the exaggeration stays";
     EXPECT_EQ(logText().find("Next file has differing"), std::string::npos);
+}
+
+TEST_F(CyclingTest, WithoutResetZoneChoicesStayAndANewBlockCountShowsEveryBlock) {
+    FacesFileDescription faulted = boxOf(1000);
+    faulted.fault = true;
+    writeFaces("a.faces", boxOf(1000));
+    writeFaces("b.faces", faulted);
+    makeCycle({"a.faces", "b.faces"});
+    loadFirst();
+    const int zonesBefore = gModelTables.zoneCount;
+    const int blocksBefore = gModelTables.blockCount;
+    gZoneSwitches.zoneShown[1] = 0;
+    gZoneSwitches.blockShown[0] = 0;
+    gZoneSwitches.zonePropColors[0] = 0;
+
+    showNextFileNoReset();
+    ASSERT_EQ(current(), "b.faces") << logText();
+    ASSERT_EQ(gModelTables.zoneCount, zonesBefore) << "the fixtures differ only in their blocks";
+    ASSERT_NE(gModelTables.blockCount, blocksBefore);
+    EXPECT_EQ(gZoneSwitches.zoneShown[1], 0) << "a hidden zone stays hidden";
+    EXPECT_EQ(gZoneSwitches.blockShown[0], 1) << "a changed block count shows every block";
+    EXPECT_EQ(gZoneSwitches.blockCount, gModelTables.blockCount);
+    ASSERT_GT(FaceSetVolTypeCount(gFacesModel, kVolSlotProperties), 0u);
+    EXPECT_EQ(gZoneSwitches.zonePropColors[0], 0) << "with property entries a zone's colour choice stays";
 }
 
 TEST_F(CyclingTest, WithoutResetOtherBoundsBringThePreviousModelBack) {

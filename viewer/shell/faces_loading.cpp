@@ -1,7 +1,9 @@
 // Faces-file reading, the description of a faces model and file cycling.
 #include "viewer/shell/faces_loading.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
@@ -529,10 +532,22 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
 
     setZExaggeration(kept.zExaggeration);
     if (gFacesModel != nullptr) {
-        PropertyDisplayState& state = gPropertySetState;
-        int count = state.levelCount();
-        if (state.lowerIndex > count) state.lowerIndex = 0;
-        if (state.upperIndex > count + 1) state.upperIndex = count + 1;
+        // The user's zone and block choices carry over while they still fit the new model.
+        if (FaceSetVolTypeCount(gFacesModel, kVolSlotProperties) > 0) {
+            PropertyDisplayState& state = gPropertySetState;
+            int count = state.levelCount();
+            if (state.lowerIndex > count) state.lowerIndex = 0;
+            if (state.upperIndex > count + 1) state.upperIndex = count + 1;
+        } else {
+            std::fill(std::begin(gZoneSwitches.zonePropColors), std::end(gZoneSwitches.zonePropColors), 1);
+        }
+        if (gModelTables.blockCount != kept.blockCount) {
+            std::fill(std::begin(gZoneSwitches.blockShown), std::end(gZoneSwitches.blockShown), 1);
+        }
+        if (gModelTables.zoneCount != kept.zoneCount) {
+            std::fill(std::begin(gZoneSwitches.zoneShown), std::end(gZoneSwitches.zoneShown), 1);
+        }
+        setZoneSwitchCounts(gModelTables.zoneCount, gModelTables.blockCount);
     }
     setupModelRanges(0, 0);
     for (int flag : {4, 7, 8, 9, 10, 11, 12}) gChangeFlags[flag] = 1;
