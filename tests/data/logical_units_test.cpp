@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "pol/logical_units.h"
+#include "data/logical_units.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // Logical units: the unit table, opening, closing, deleting and testing files, and the small
 // unit I/O layer under them (one stream and file name per open unit).
-#include "pol/logical_units.h"
+#include "data/logical_units.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-// Logical units and file utilities of the polygon library.
+// Logical units and file utilities, shared by the polygon library and the plotting kernel.
 //
 // Files are reached through numbered units (40 to 1063) handed out from a table, so that a
 // caller never picks a number already in use. A unit is opened on a file with an access
