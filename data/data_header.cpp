@@ -1,37 +1,10 @@
-// DataHeader and GridInfo records, and the Space hooks.
+// DataHeader and GridInfo records.
 #include "data/data_header.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-SpaceHooks gSpaceHooks;
-
-}  // namespace
-
-void setSpaceHooks(const SpaceHooks& hooks) { gSpaceHooks = hooks; }
-
-const SpaceHooks& getSpaceHooks() { return gSpaceHooks; }
-
-void resetHeaderSpace(Space* space) {
-    if (gSpaceHooks.reset != nullptr) {
-        gSpaceHooks.reset(space);
-        return;
-    }
-    space->xmin = space->ymin = space->zmin = -HUGE_VAL;
-    space->xmax = space->ymax = space->zmax = HUGE_VAL;
-    space->xyUnits = -1;
-    space->zUnits = -1;
-    space->zDatum = HUGE_VAL;
-    space->frameKind = kFrameBox;
-    space->flags = 0;
-    // No reference projection: the state of a run before any file was checked.
-    space->projection = -1;
-    space->zone = 0;
-    space->ellipsoid = -1;
-    for (double& parameter : space->projParams) parameter = 0.0;
-}
+void resetHeaderSpace(Space* space) { SpaceReset(space); }
 
 DataHeaderPtr newDataHeader() {
     DataHeaderPtr header = std::make_unique<DataHeader>();

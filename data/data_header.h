@@ -7,10 +7,9 @@
 // problems in a text header are gathered into one warning (code -2) whose text starts
 // "Header problem(s):", with one line per problem ending "(file %s, line %d)".
 //
-// The Space record (model/space.h) is used here as a plain value; the Space operations that
-// live in the faces model library (reset with the reference projection, the Space block
-// reader of grid files) reach this library through hooks the program installs at start-up
-// (setSpaceHooks), so that this library never links against the model library.
+// Every header keeps a Space (data/space.h); a new header's Space starts reset in the run's
+// reference projection, and a grid's Space token is read as a Space block
+// (data/space_block.h).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "data/field_def.h"
-#include "model/space.h"
+#include "data/space.h"
 
 // ---- Grid information (binary grid tokens) --------------------------------------------
 
@@ -154,20 +153,8 @@ int hasGridBorder(const DataHeader* header);
 // Clears the border bit of the header's grid record.
 void clearGridBorder(DataHeader* header);
 
-// ---- Space hooks ----------------------------------------------------------------------
-
-struct SpaceHooks {
-    // Resets a Space (box unset, units -1, z datum unset, then the reference projection).
-    // Without a hook the Space is reset without any reference projection.
-    void (*reset)(Space* space) = nullptr;
-    // Reads a Space block (always big-endian) at the stream's position: 0 on success.
-    // Without a hook a grid's Space token is reported as unreadable.
-    int (*readBlock)(Space* space, FILE* stream) = nullptr;
-};
-// Installs the hooks (the program passes SpaceReset and a SpaceRd wrapper at start-up).
-void setSpaceHooks(const SpaceHooks& hooks);
-const SpaceHooks& getSpaceHooks();
-// Resets a Space through the reset hook, or to the plain unset state without one.
+// Resets a header's Space (SpaceReset: box unset, units -1, z datum unset, then the run's
+// reference projection).
 void resetHeaderSpace(Space* space);
 
 // ---- Readers --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/legacy_grid.h"
+#include "data/space_block.h"
 #include "data/strings.h"
 #include "data/sv_error.h"
 #include "data/units.h"
@@ -572,8 +573,7 @@ TokenResult handleToken(GridRead& r, int token, int64_t length) {
         break;
     }
     case kTokSpace: {
-        const SpaceHooks& hooks = getSpaceHooks();
-        if (hooks.readBlock == nullptr || hooks.readBlock(&space, s.file()) != 0) {
+        if (SpaceRd(&space, s.file(), nullptr) != kSpaceRdOk) {
             setError(kErrGridCorrupt, "Unable to read space from header");
         }
         break;

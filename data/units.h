@@ -2,12 +2,12 @@
 //
 // Files describe their coordinates with integer codes: a unit code for X/Y, Z and every data
 // field, and for georeferenced data a projection code, a zone, an ellipsoid code and
-// projection parameters (kept in a Space, model/space.h). These tables translate between
+// projection parameters (kept in a Space, data/space.h). These tables translate between
 // the codes and the words of text headers: every name written for a code reads back to the
 // same code. The checks report through the last-error store (data/sv_error.h) as warnings.
 #pragma once
 
-#include "model/space.h"
+#include "data/space.h"
 
 // ---------------------------------------------------------------------------------------
 // Codes
@@ -34,7 +34,7 @@ enum : int {
     kUnitImperialFeet = 84,
     kUnitLastCode = 116
 };
-// Depth bit of a positive Z unit code: kDepthUnitFlag (model/space.h), 0x1000.
+// Depth bit of a positive Z unit code: kDepthUnitFlag (data/space.h), 0x1000.
 
 enum : int {
     kProjLocal = -1,

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "model/faces_reader.h"
 #include "model/index_range.h"
-#include "model/runtime.h"
+#include "data/runtime.h"
 #include "model/topology.h"
 #include "model/zcontour.h"
 

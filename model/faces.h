@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "model/surf.h"
 #include "model/vol.h"
 

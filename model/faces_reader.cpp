@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/sv_error.h"
-#include "model/space_block.h"
+#include "data/space_block.h"
 #include "model/topology.h"
 
 namespace {

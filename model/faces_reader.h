@@ -1,6 +1,6 @@
 // The faces file reader.
 //
-// A faces file is a model container (model/container.h) with the magic 0xFACE0003 holding
+// A faces file is a model container (data/container.h) with the magic 0xFACE0003 holding
 // one faces model: a header (version 1, 2 or 4), the volume-type legends, the volume table
 // with its surface-id list and surface directory, and one data block per surface. FaceRd
 // reads everything but the surface data; each surface loads its polygons, nodes, vertices
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/faces.h"
 
 // The container magic of faces files.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/container.h"
-#include "model/runtime.h"
+#include "data/container.h"
+#include "data/runtime.h"
 
 namespace {
 

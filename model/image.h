@@ -4,7 +4,7 @@
 // float pixels, or a 3-D octree image that stores one 32-bit value per voxel of a cube with
 // equal neighbours merged. Every record carries a table of accessor slots that its pixel
 // type fills in, so callers read and write pixels, fill an image and move its data to and
-// from a model container (model/container.h) without knowing the layout. Textures
+// from a model container (data/container.h) without knowing the layout. Textures
 // (model/texture.h) and drapes keep their texels in 32-bit rasters.
 //
 // Pixel coordinates outside the image are ignored by the setters and read as 0 by the

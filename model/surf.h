@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 struct Container;
 struct Face;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 namespace {
 

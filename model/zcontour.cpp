@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 int FaceSetZcontour(Face*, FaceDrawStyle* style, float a, float b, int n, const uint32_t* colours) {
     if (n == 0) {

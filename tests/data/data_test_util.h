@@ -1,6 +1,5 @@
 // Small helpers shared by the data-library tests: a temporary directory removed at the
-// end, file writing, and the Space hooks of the model library installed as the program
-// installs them.
+// end and file writing.
 #pragma once
 
 #include <cstdio>
@@ -11,9 +10,8 @@
 
 #include "data/data_header.h"
 #include "support/scratch_dir.h"
-#include "model/space.h"
-#include "model/space_block.h"
-#include "model/data_hooks.h"
+#include "data/space.h"
+#include "data/space_block.h"
 
 using TempDir = testsupport::ScratchDir;
 
@@ -23,5 +21,3 @@ inline bool writeFileBytes(const std::string& path, const void* data, size_t siz
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && ok;
 }
-
-inline void installSpaceHooks() { installDataSpaceHooks(); }

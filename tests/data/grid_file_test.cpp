@@ -255,7 +255,6 @@ TEST(GridReader, EveryBrokenVariantIsRefusedWithItsText) {
 
 TEST(GridReader, SpaceTokenFutureVersionAndPaths) {
     TempDir dir;
-    installSpaceHooks();
     GridFilePlan plan = grid3d(3, 3, 3, GridBody::Real, GridLayout::NewLittle);
     plan.writeSpaceToken = true;
     SpaceReset(&plan.space);

@@ -207,7 +207,6 @@ TEST(HeaderWriter, WritesTheLinesInOrder) {
 
 TEST(HeaderWriter, RoundTripsThroughTheReader) {
     TempDir dir;
-    installSpaceHooks();
     DataHeaderPtr header = newDataHeader();
     header->type = 69;
     header->fixedFormat = 1;

@@ -14,7 +14,7 @@
 
 #include "model/faces.h"
 #include "model/faces_reader.h"
-#include "model/runtime.h"
+#include "data/runtime.h"
 #include "model/topology.h"
 
 namespace fixture {

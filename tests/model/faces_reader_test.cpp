@@ -9,7 +9,7 @@
 
 #include "data/sv_error.h"
 #include "model/faces_reader.h"
-#include "model/space.h"
+#include "data/space.h"
 #include "model/topology.h"
 #include "tools/lib/faces_writer.h"
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/face_draw.h"
 #include "model/faces_reader.h"
 #include "model/index_range.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/faces_reader.h"
 #include "model/index_range.h"
 #include "model/triangle_visitor.h"

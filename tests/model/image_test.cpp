@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/image.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/faces.h"
 #include "model/faces_reader.h"
 #include "model/vol.h"

@@ -2,7 +2,7 @@
 // display. Header only: shared by the view parameter and projection tests.
 #pragma once
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/windows.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
-#include "model/container.h"
+#include "data/container.h"
 #include "model/face_draw.h"
 #include "model/faces.h"
 #include "model/faces_reader.h"

@@ -7,8 +7,8 @@
 
 #include "loading_support.h"
 #include "model/faces.h"
-#include "model/runtime.h"
-#include "model/space.h"
+#include "data/runtime.h"
+#include "data/space.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/model_transform.h"

@@ -1,7 +1,7 @@
 // The model transform: world <-> unit cube of the primary model's Space, and its GL matrix.
 #include <gtest/gtest.h>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/shell/model_transform.h"
 
 namespace {

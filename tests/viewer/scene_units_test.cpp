@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/model_transform.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"

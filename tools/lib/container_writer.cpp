@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/container.h"
+#include "data/container.h"
 
 namespace tools {
 

@@ -3,7 +3,7 @@
 // A container is assembled in memory, big-endian, exactly as the model library reads it:
 // header (magic, string-table offset, 0, section count), a chain of sections each opening
 // with (next offset, 0), and the string table at the end. Scrambled words use the model
-// library's own constants (model/container.h), so both sides always agree. Broken variants
+// library's own constants (data/container.h), so both sides always agree. Broken variants
 // of a finished image test that readers refuse bad files cleanly.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/space.h"
+#include "data/space.h"
 
 namespace tools {
 

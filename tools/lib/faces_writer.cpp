@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <random>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "model/faces_reader.h"
-#include "model/space.h"
-#include "model/space_block.h"
+#include "data/space.h"
+#include "data/space_block.h"
 #include "model/topology.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/space.h"
+#include "data/space.h"
 
 namespace tools {
 

@@ -10,7 +10,7 @@
 
 #include "data/strings.h"
 #include "data/sv_alloc.h"
-#include "model/container.h"
+#include "data/container.h"
 #include "model/faces.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"

@@ -2,7 +2,7 @@
 #include "viewer/scene/model_lists.h"
 
 #include "data/strings.h"
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_hooks.h"

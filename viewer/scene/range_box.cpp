@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"

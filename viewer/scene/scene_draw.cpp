@@ -13,7 +13,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
-#include "model/space.h"
+#include "data/space.h"
 
 SceneSwitches gSceneSwitches;
 SceneLayers gSceneLayers;

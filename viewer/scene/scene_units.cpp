@@ -6,7 +6,7 @@
 
 #include "data/strings.h"
 #include "data/units.h"
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/model_transform.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/shell/model_transform.h"
 
 namespace {

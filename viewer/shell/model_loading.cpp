@@ -9,7 +9,7 @@
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/faces.h"
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"

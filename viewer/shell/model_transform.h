@@ -7,7 +7,7 @@
 // Points whose x is null (within 1e15 of 1e20) are left unchanged by every transform.
 #pragma once
 
-#include "model/space.h"
+#include "data/space.h"
 
 class ModelTransform {
 public:

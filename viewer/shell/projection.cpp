@@ -16,7 +16,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
-#include "model/space.h"
+#include "data/space.h"
 
 ProjectionState gProjection;
 

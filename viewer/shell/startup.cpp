@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "data/sv_alloc.h"
-#include "model/data_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
@@ -100,9 +99,7 @@ void runQuarry(int argc, char** argv) {
     std::string displayName;
     int status = parseCommandLine(argc, argv, displayName);
     if (status != kContinueStartup) exitProgram(status);
-    // The libraries' connections to the program: the Space of data-file headers, and the
-    // colour tables' maker files and log (which needs the log file opened above).
-    installDataSpaceHooks();
+    // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
     gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
     gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "data/strings.h"
-#include "model/space.h"
+#include "data/space.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"

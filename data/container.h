@@ -1,4 +1,4 @@
-// The model container file and the big-endian I/O primitives of the faces model library.
+// The model container file and the big-endian I/O primitives shared by the file readers.
 //
 // A container is a small big-endian header (magic, string-table offset, section count), a
 // chain of sections and a table of strings. Faces files are containers; the grid readers,

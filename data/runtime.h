@@ -1,9 +1,9 @@
-// The faces model library's own small runtime.
+// The small runtime of the model file libraries.
 //
-// Everything in model/ allocates through MemAlloc and reports through LogWrite. The runtime
-// also holds the small float and double matrix and vector helpers used by the drawing code
-// and the Space record, growable arrays with a move callback, plane records and the splice
-// of circular lists.
+// The container and Space code here and everything in model/ allocate through MemAlloc and
+// report through LogWrite. The runtime also holds the small float and double matrix and
+// vector helpers used by the drawing code and the Space record, growable arrays with a move
+// callback, plane records and the splice of circular lists.
 //
 // LogWrite ends the program at Error level and above. That is kept for the library's own
 // internal errors (misuse by a caller, exhausted memory): readers of outside files never log

@@ -1,5 +1,5 @@
 // Tests of the faces model library's runtime.
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 #include <gtest/gtest.h>
 

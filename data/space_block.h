@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#include "model/space.h"
+#include "data/space.h"
 
 enum : int {
     kSpaceBlockOld = 1,     // kind word of the older form (no z datum)

@@ -1,5 +1,5 @@
 // Tests of the Space block: writers, reader, and broken blocks.
-#include "model/space_block.h"
+#include "data/space_block.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/container.h"
+#include "data/container.h"
 #include "tools/lib/container_writer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 //
 // The run keeps one reference projection: the first file checked by SpaceCheckProjection
 // sets it, every SpaceReset starts a new Space in it, and later files are compared with it.
-// The on-file block of a Space is in model/space_block.h.
+// The on-file block of a Space is in data/space_block.h.
 #pragma once
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The model container file and the big-endian I/O primitives.
-#include "model/container.h"
+#include "data/container.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 // ---------------------------------------------------------------------------------------
 // Byte order

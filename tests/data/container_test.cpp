@@ -1,6 +1,6 @@
 // Tests of the model container file and the big-endian primitives.
 #include "support/scratch_dir.h"
-#include "model/container.h"
+#include "data/container.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/sv_error.h"
-#include "model/runtime.h"
+#include "data/runtime.h"
 #include "tools/lib/container_writer.h"
 
 namespace {

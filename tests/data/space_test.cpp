@@ -1,5 +1,5 @@
 // Tests of the Space record, its unit cube and the projection check.
-#include "model/space.h"
+#include "data/space.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Space block: writers of both forms and the reader.
-#include "model/space_block.h"
+#include "data/space_block.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "model/container.h"
+#include "data/container.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The faces model library's runtime: memory, diagnostics, matrices, growable arrays, planes
 // and rings.
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 #include <cmath>
 #include <cstdarg>

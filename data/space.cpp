@@ -1,12 +1,12 @@
 // The Space record, its unit cube and the run's reference projection.
-#include "model/space.h"
+#include "data/space.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 
-#include "model/runtime.h"
+#include "data/runtime.h"
 
 namespace {
 
