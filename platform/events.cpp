@@ -13,7 +13,29 @@ using namespace platform_internal;
 
 namespace {
 
-std::deque<PlatformMessage> gQueue;
+// A waiting message, and whether taking it moves the kept pointer (a real pointer message
+// that no warp has made stale since).
+struct QueuedMessage {
+    PlatformMessage message;
+    bool movesPointer = false;
+};
+std::deque<QueuedMessage> gQueue;
+
+void enqueue(const PlatformMessage& message, bool movesPointer = false) {
+    gQueue.push_back(QueuedMessage{message, movesPointer});
+}
+
+// The pointer as the program has seen it (see platformGetCursorPosition).
+struct KeptPointer {
+    bool known = false;
+    int x = 0, y = 0;
+    int heldButtons = 0;  // bit per button (1 << button) of real presses taken, not released
+    bool inside = false;  // in one of the layer's windows, by the last enter or leave
+};
+KeptPointer gPointer;
+
+// Mouse id of the buttons platformInjectButton makes: they carry no pointer position.
+constexpr Uint32 kInjectedMouseId = 0x51a7;
 // The event type of wake-ups, registered on the main thread when video starts.
 std::atomic<Uint32> gWakeEventType{0};
 
@@ -138,7 +160,7 @@ void pushChar(PlatformWindowData* window, int character) {
     message.type = kMsgChar;
     message.window = window;
     message.character = character;
-    gQueue.push_back(message);
+    enqueue(message);
 }
 
 // Decodes UTF-8 into code points; a broken sequence gives its bytes as Latin-1.
@@ -178,7 +200,7 @@ void translateKey(const SDL_KeyboardEvent& key) {
     message.window = window;
     message.key = code;
     message.type = down ? (system ? kMsgSysKeyDown : kMsgKeyDown) : (system ? kMsgSysKeyUp : kMsgKeyUp);
-    gQueue.push_back(message);
+    enqueue(message);
     if (!down || alt) return;
     // Keys whose characters the text input does not report.
     bool control = (key.keysym.mod & KMOD_CTRL) != 0;
@@ -211,7 +233,7 @@ void translateButton(const SDL_MouseButtonEvent& event) {
                      : event.button == SDL_BUTTON_RIGHT  ? 3
                                                          : 4;
     setPointerPosition(message, window, event.x, event.y);
-    gQueue.push_back(message);
+    enqueue(message, event.which != kInjectedMouseId);
 }
 
 void translateMotion(const SDL_MouseMotionEvent& event) {
@@ -222,10 +244,10 @@ void translateMotion(const SDL_MouseMotionEvent& event) {
     message.type = kMsgMouseMove;
     message.window = window;
     setPointerPosition(message, window, event.x, event.y);
-    if (!gQueue.empty() && gQueue.back().type == kMsgMouseMove && gQueue.back().window == window) {
-        gQueue.back() = message;
+    if (!gQueue.empty() && gQueue.back().message.type == kMsgMouseMove && gQueue.back().message.window == window) {
+        gQueue.back() = QueuedMessage{message, true};
     } else {
-        gQueue.push_back(message);
+        enqueue(message, true);
     }
 }
 
@@ -270,6 +292,12 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         message.type = kMsgClose;
         deliver(window, message);
         break;
+    case SDL_WINDOWEVENT_ENTER:
+        gPointer.inside = true;
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        gPointer.inside = false;
+        break;
     default:
         break;
     }
@@ -297,11 +325,14 @@ void translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         translateWindowEvent(event.window);
         break;
+    case SDL_SYSWMEVENT:
+        noteSystemEvent(event.syswm.msg);
+        break;
     default:
         if (gWakeEventType.load() != 0 && event.type == gWakeEventType.load()) {
             PlatformMessage message;
             message.type = kMsgWake;
-            gQueue.push_back(message);
+            enqueue(message);
         }
         break;
     }
@@ -312,6 +343,7 @@ void pump() {
     if (!videoReady()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) translate(event);
+    reportLostWindows();
 }
 
 // With an empty queue: the end of a settled resize, then a due paint. True when a message
@@ -334,7 +366,7 @@ bool makeIdleMessage() {
             PlatformMessage message;
             message.type = kMsgPaint;
             message.window = window;
-            gQueue.push_back(message);
+            enqueue(message);
             return true;
         }
     }
@@ -360,6 +392,17 @@ bool fillQueue() {
     return makeIdleMessage();
 }
 
+// Taking a real pointer message moves the kept pointer, and its button is held or let go.
+void notePointerTaken(const QueuedMessage& queued) {
+    const PlatformMessage& message = queued.message;
+    if (!queued.movesPointer || !platformIsWindow(message.window)) return;
+    gPointer.known = true;
+    gPointer.x = message.screenX;
+    gPointer.y = message.screenY;
+    if (message.type == kMsgButtonDown) gPointer.heldButtons |= 1 << message.button;
+    if (message.type == kMsgButtonUp) gPointer.heldButtons &= ~(1 << message.button);
+}
+
 }  // namespace
 
 namespace platform_internal {
@@ -370,7 +413,7 @@ void registerWakeEvent() {
 
 void purgeQueue(PlatformWindowData* window) {
     for (auto it = gQueue.begin(); it != gQueue.end();) {
-        if (it->window == window) it = gQueue.erase(it);
+        if (it->message.window == window) it = gQueue.erase(it);
         else ++it;
     }
 }
@@ -381,8 +424,12 @@ void purgeQueue(PlatformWindowData* window) {
 
 bool platformPeekMessage(PlatformMessage& message, bool remove) {
     if (!fillQueue()) return false;
-    message = gQueue.front();
-    if (remove) gQueue.pop_front();
+    message = gQueue.front().message;
+    if (remove) {
+        QueuedMessage taken = gQueue.front();
+        gQueue.pop_front();
+        notePointerTaken(taken);
+    }
     return true;
 }
 
@@ -421,13 +468,13 @@ void platformDispatchMessage(const PlatformMessage& message) {
 bool platformRemoveCharMessage(PlatformWindow window) {
     pump();
     for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
-        if (it->type == kMsgChar) {
-            if (it->window != window) return false;
+        const int type = it->message.type;
+        if (type == kMsgChar) {
+            if (it->message.window != window) return false;
             gQueue.erase(it);
             return true;
         }
-        if (it->type == kMsgKeyDown || it->type == kMsgSysKeyDown || it->type == kMsgButtonDown ||
-            it->type == kMsgButtonUp) {
+        if (type == kMsgKeyDown || type == kMsgSysKeyDown || type == kMsgButtonDown || type == kMsgButtonUp) {
             return false;
         }
     }
@@ -437,10 +484,10 @@ bool platformRemoveCharMessage(PlatformWindow window) {
 void platformPostQuitMessage() {
     PlatformMessage message;
     message.type = kMsgQuit;
-    gQueue.push_back(message);
+    enqueue(message);
 }
 
-void platformPostMessage(const PlatformMessage& message) { gQueue.push_back(message); }
+void platformPostMessage(const PlatformMessage& message) { enqueue(message); }
 
 void platformWakeMainQueue() {
     if (!videoReady()) return;
@@ -523,6 +570,7 @@ void platformInjectButton(PlatformWindow window, int button, bool pressed, int x
                           : button == 2 ? SDL_BUTTON_MIDDLE
                           : button == 3 ? SDL_BUTTON_RIGHT
                                         : SDL_BUTTON_X1;
+    event.button.which = kInjectedMouseId;
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
@@ -546,4 +594,37 @@ int platformVirtualKeyOfKeyName(const char* name, bool numLock) {
     SDL_Keycode sym = SDL_GetKeyFromName(name);
     if (sym == SDLK_UNKNOWN) return 0;
     return virtualKeyOf(sym, SDL_GetScancodeFromKey(sym), numLock);
+}
+
+// ---- the pointer ---------------------------------------------------------------------------
+
+void platformGetCursorPosition(int& x, int& y) {
+    if (videoReady() && (!gPointer.known || (gPointer.heldButtons == 0 && !gPointer.inside))) {
+        int askedX = 0, askedY = 0;
+        bool asked = queryXPointer(askedX, askedY);
+        if (!asked) {
+            SDL_GetGlobalMouseState(&askedX, &askedY);
+            asked = true;
+        }
+        gPointer.known = true;
+        gPointer.x = askedX;
+        gPointer.y = askedY;
+    }
+    x = gPointer.x;
+    y = gPointer.y;
+}
+
+void platformWarpCursor(int x, int y) {
+    if (!videoReady()) return;
+    SDL_WarpMouseGlobal(x, y);
+    // The motion the warp makes, and older motion not yet taken, would put the kept
+    // position back where the pointer was: they no longer move it.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    for (QueuedMessage& queued : gQueue) {
+        if (queued.message.type == kMsgMouseMove) queued.movesPointer = false;
+    }
+    gPointer.known = true;
+    gPointer.x = x;
+    gPointer.y = y;
 }

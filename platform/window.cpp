@@ -105,6 +105,11 @@ bool platformInitialize() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL's capture grabs the pointer for the window with the keyboard focus, not the one
+    // pressed: a press in a model window while the menu window has the focus would send the
+    // drag's motion and release to the menu. The X server's own grab on a press already
+    // keeps every pointer event for the pressed window until the last button is let go.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         gLastError = std::string("video initialisation failed: ") + SDL_GetError();
@@ -124,6 +129,9 @@ bool platformInitialize() {
     }
     gVideoState = 1;
     registerWakeEvent();
+    // X events SDL does not translate (a window destroyed by another client) come through.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    installXErrorHandler();
     return true;
 }
 
@@ -190,6 +198,7 @@ PlatformWindow platformCreateWindow(const PlatformWindowSpec& request) {
     auto* window = new PlatformWindowData;
     window->sdl = sdl;
     window->sdlId = SDL_GetWindowID(sdl);
+    window->xWindow = xWindowOf(sdl);
     window->procedure = request.procedure;
     window->userData = request.userData;
     window->alive = true;
@@ -347,6 +356,11 @@ bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context) {
         gLastError = "no window or no GL context to make current";
         return false;
     }
+    if (isLost(window)) {
+        // Its drawable is gone: draw nowhere until the queue reports the loss.
+        platformReleaseCurrent();
+        return true;
+    }
     if (SDL_GL_MakeCurrent(window->sdl, context) != 0) {
         gLastError = std::string("making the GL context current failed: ") + SDL_GetError();
         return false;
@@ -368,7 +382,7 @@ PlatformWindow platformCurrentWindow() {
 }
 
 void platformSwapWindow(PlatformWindow window) {
-    if (live(window)) SDL_GL_SwapWindow(window->sdl);
+    if (live(window) && !isLost(window)) SDL_GL_SwapWindow(window->sdl);
 }
 
 PlatformWindow platformWindowOfContext(PlatformGlContext context) {
@@ -390,16 +404,9 @@ void platformSetCursorShape(PlatformCursorShape shape) {
     if (gCursors[index] != nullptr) SDL_SetCursor(gCursors[index]);
 }
 
-void platformGetCursorPosition(int& x, int& y) {
-    x = y = 0;
-    if (!videoReady()) return;
-    SDL_GetGlobalMouseState(&x, &y);
-}
-
-void platformWarpCursor(int x, int y) {
-    if (videoReady()) SDL_WarpMouseGlobal(x, y);
-}
-
-void platformCaptureMouse(bool on) {
-    if (videoReady()) SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+void platformCaptureMouse(bool) {
+    // Nothing to ask: while a button is held the X server sends every pointer event to the
+    // window of the press and lets go with the last release, even when the release is taken
+    // by a loop that never calls back here. A grab asked for explicitly would outlive such
+    // a release and steal the next press from the window under the pointer.
 }

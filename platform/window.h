@@ -31,6 +31,15 @@ void platformShutdown();
 // The text of the last failure of this layer ("" when none).
 const std::string& platformLastError();
 
+// Receives the layer's diagnostics, one line at a time without a line break: one line per
+// X protocol error, and one for each window another program destroyed. expected is true
+// when the line is a consequence of such a window (nothing the program did wrong). Without
+// a sink, lines not expected go to standard error and the others nowhere. The layer keeps
+// running after every X protocol error; a window that another program destroyed reaches
+// its procedure once as a close and then a destroy, as if the user had closed it.
+typedef void (*PlatformLogSink)(const char* line, bool expected);
+void platformSetLogSink(PlatformLogSink sink);
+
 // The work area of the first display (the screen less panels and task bars), top-down. False
 // (and the whole screen or zeros) when it cannot be had.
 bool platformGetWorkArea(int& x, int& y, int& width, int& height);
@@ -109,10 +118,18 @@ PlatformWindow platformWindowOfContext(PlatformGlContext context);
 enum PlatformCursorShape : int { kCursorArrow = 0, kCursorWait = 1, kCursorCross = 2 };
 
 void platformSetCursorShape(PlatformCursorShape shape);
-// Pointer position on the screen, top-down.
+// Pointer position on the screen, top-down. The layer keeps it itself: it is where the
+// last pointer message taken from the queue (motion or button of one of the layer's
+// windows) put it, or where platformWarpCursor put it, whichever came last; so a loop that
+// reads the pointer after each message sees the moves in the order the user made them,
+// whatever the windowing system has queued since. The windowing system is asked only
+// before the first such message or warp, and while no button is held and the pointer is
+// outside the layer's windows. Injected buttons (platformInjectButton) leave it alone.
 void platformGetCursorPosition(int& x, int& y);
-// Moves the pointer to a screen position (top-down).
+// Moves the pointer to a screen position (top-down); platformGetCursorPosition gives that
+// position exactly from now on, until the next pointer message.
 void platformWarpCursor(int x, int y);
 // Keeps mouse events coming to the window under the press while a button is down (on) or
-// lets them go (off).
+// lets them go (off). On X the server does this by itself for every press (and ends it with
+// the last release), so the call changes nothing there.
 void platformCaptureMouse(bool on);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <vector>
 
 #include "platform/events.h"
@@ -21,7 +22,15 @@ struct PlatformWindowData {
     unsigned long long lastChange = 0;
     // Geometry last set by the program: changes to it are not the user's resize or move.
     int requestedX = 0, requestedY = 0, requestedWidth = 0, requestedHeight = 0;
+    // The X window behind the SDL window (0 when not on X).
+    unsigned long xWindow = 0;
+    // Another client destroyed the X window (set from the X error handler too); the queue
+    // then reports it to the procedure once as a close and a destroy.
+    std::atomic<bool> lostToOutside{false};
+    bool lossReported = false;
 };
+
+struct SDL_SysWMmsg;
 
 namespace platform_internal {
 
@@ -39,5 +48,20 @@ void setLastError(const std::string& text);
 void registerWakeEvent();
 // True once SDL's video subsystem runs.
 bool videoReady();
+
+// ---- the X server (x_server.cpp) ----
+
+// Installs the layer's X protocol error handler (after SDL's video start).
+void installXErrorHandler();
+// The X window of an SDL window (0 when not on X); remembers SDL's X connection.
+unsigned long xWindowOf(SDL_Window* window);
+// The pointer on the screen asked of the X server; false when there is no X connection.
+bool queryXPointer(int& x, int& y);
+// Looks at one X event SDL passed on: a DestroyNotify of a live window marks it lost.
+void noteSystemEvent(const SDL_SysWMmsg* message);
+// Hands every window lost to another client its close and destroy (once).
+void reportLostWindows();
+// True when the window's X window is gone although the window still counts as live.
+inline bool isLost(const PlatformWindowData* window) { return window->lostToOutside.load(); }
 
 }  // namespace platform_internal

@@ -10,6 +10,7 @@ QUARRY_PACKAGES=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2
   libboost-dev libgtest-dev googletest libbenchmark-dev libpolyclipping-dev
   xvfb xauth x11-utils imagemagick
+  libx11-dev libxtst-dev libxcb1-dev
 )
 
 quarry_install_missing() {

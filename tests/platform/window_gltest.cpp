@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/window.h"
+#include "support/message_pump.h"
 
 namespace {
 
@@ -33,20 +34,7 @@ PlatformWindow makeWindow(int x, int y, int width, int height) {
 }
 
 // Takes queued messages until one of the type arrives (or a second passes).
-bool takeUntil(int type, PlatformMessage& found) {
-    unsigned long long start = platformMilliseconds();
-    while (platformMilliseconds() - start < 1000) {
-        if (!platformWaitMessage(50)) continue;
-        PlatformMessage message;
-        platformPeekMessage(message, true);
-        if (message.type == type) {
-            found = message;
-            return true;
-        }
-        platformDispatchMessage(message);
-    }
-    return false;
-}
+bool takeUntil(int type, PlatformMessage& found) { return testsupport::takeMessageOfType(type, found); }
 
 void drain() {
     PlatformMessage message;

@@ -79,6 +79,13 @@ void noteStartupStep(const char* step) {
 
 bool isScreenDepthRefused(int bitsPerPixel) { return bitsPerPixel == 8; }
 
+void logPlatformLine(const char* line, bool expected) {
+    logLine(line);
+    // A window another program destroyed explains its own errors; anything else may be a
+    // fault of ours, and the user should see it even without a log.
+    if (!expected) std::fprintf(stderr, "quarry: %s\n", line);
+}
+
 // ---- entry -------------------------------------------------------------------------------------
 
 int quarryMain(int argc, char** argv) {
@@ -101,6 +108,7 @@ void runQuarry(int argc, char** argv) {
     if (status != kContinueStartup) exitProgram(status);
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
+    platformSetLogSink(logPlatformLine);
     gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
     gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;
     gWindowLayout.dualScreen = gCommandLine.dualScreen;

@@ -39,6 +39,10 @@ int quarryMain(int argc, char** argv);
 // The start-up sequence and the main loop. Does not return.
 [[noreturn]] void runQuarry(int argc, char** argv);
 
+// The windowing layer's diagnostics (X errors, windows destroyed by another program): into
+// the log; those not expected also to standard error.
+void logPlatformLine(const char* line, bool expected);
+
 // The message box of the 8-bit refusal, and whether a screen depth is refused.
 extern const char* const kColorDepthRefusal;
 bool isScreenDepthRefused(int bitsPerPixel);

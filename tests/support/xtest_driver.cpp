@@ -1,0 +1,288 @@
+// The XTest driver: input through Xlib and XTest, window look-ups through XCB. Window
+// requests can fail (a window of another test vanishes during a search); XCB hands such an
+// error back to the request that caused it, where Xlib would pass it to the process-wide
+// error handler of the code under test.
+#include "support/xtest_driver.h"
+
+// Before Xlib, whose macros (None, Bool, Status) would break its templates.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace testsupport {
+
+struct XTestDriver::Connection {
+    Display* display = nullptr;
+    xcb_connection_t* xcb = nullptr;
+    xcb_window_t root = 0;
+    ~Connection() {
+        if (xcb != nullptr) xcb_disconnect(xcb);
+        if (display != nullptr) XCloseDisplay(display);
+    }
+};
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* xcb, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window's title property as bytes ("" when it has none or is gone).
+std::string readTitle(xcb_connection_t* xcb, xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        xcb, xcb_get_property(xcb, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    if (reply == nullptr) return std::string();
+    std::string title(static_cast<const char*>(xcb_get_property_value(reply)),
+                      static_cast<size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return title;
+}
+
+// Collects, depth first under window, the windows whose title matches.
+void collectUnder(xcb_connection_t* xcb, xcb_window_t window, const std::function<bool(const std::string&)>& matches,
+                  xcb_atom_t netName, bool firstOnly, std::vector<unsigned long>& found) {
+    if (firstOnly && !found.empty()) return;
+    if (matches(readTitle(xcb, window, XCB_ATOM_WM_NAME)) || matches(readTitle(xcb, window, netName))) {
+        found.push_back(window);
+    }
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, window), nullptr);
+    if (tree == nullptr) return;
+    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    for (xcb_window_t child : children) collectUnder(xcb, child, matches, netName, firstOnly, found);
+}
+
+}  // namespace
+
+// ---- connection ------------------------------------------------------------------------------
+
+XTestDriver::XTestDriver(const char* displayName) : connection_(new Connection) {
+    const char* name = displayName != nullptr ? displayName : std::getenv("DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+        error_ = "DISPLAY is not set";
+        return;
+    }
+    // A server whose last client has just left resets and refuses connections meanwhile.
+    waitUntil([&] { return (connection_->display = XOpenDisplay(name)) != nullptr; }, 3000);
+    if (connection_->display == nullptr) {
+        error_ = std::string("cannot open display ") + name;
+        return;
+    }
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(connection_->display, &event, &errorBase, &major, &minor)) {
+        error_ = std::string("the X server at ") + name + " has no XTest extension";
+        return;
+    }
+    connection_->xcb = xcb_connect(name, nullptr);
+    if (xcb_connection_has_error(connection_->xcb)) {
+        error_ = std::string("cannot open a second connection to ") + name;
+        return;
+    }
+    connection_->root = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb)).data->root;
+}
+
+XTestDriver::~XTestDriver() {
+    if (!isOpen()) return;
+    for (int button = 1; button <= 5; ++button) {
+        if (heldButtons_ & (1 << button)) release(button);
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (heldKeys_[code / 8] & (1 << (code % 8))) {
+            XTestFakeKeyEvent(connection_->display, static_cast<unsigned>(code), False, CurrentTime);
+        }
+    }
+    XSync(connection_->display, False);
+}
+
+bool XTestDriver::isOpen() const {
+    return connection_->display != nullptr && connection_->xcb != nullptr && error_.empty();
+}
+
+// ---- pointer -------------------------------------------------------------------------------
+
+void XTestDriver::moveTo(int x, int y) {
+    if (!isOpen()) return;
+    XTestFakeMotionEvent(connection_->display, -1, x, y, CurrentTime);
+    XSync(connection_->display, False);
+}
+
+void XTestDriver::moveBy(int dx, int dy) {
+    int x = 0, y = 0;
+    pointer(x, y);
+    moveTo(x + dx, y + dy);
+}
+
+void XTestDriver::glideTo(int x, int y, int stepPixels, int pauseMs) {
+    int fromX = 0, fromY = 0;
+    pointer(fromX, fromY);
+    int distance = std::max(std::abs(x - fromX), std::abs(y - fromY));
+    int steps = stepPixels > 0 ? (distance + stepPixels - 1) / stepPixels : 1;
+    for (int step = 1; step <= steps; ++step) {
+        moveTo(fromX + (x - fromX) * step / steps, fromY + (y - fromY) * step / steps);
+        pause(pauseMs);
+    }
+    moveTo(x, y);
+}
+
+void XTestDriver::pointer(int& x, int& y) {
+    x = y = 0;
+    if (!isOpen()) return;
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(connection_->display, DefaultRootWindow(connection_->display), &root, &child, &x, &y, &windowX,
+                  &windowY, &mask);
+}
+
+void XTestDriver::press(int button) {
+    if (!isOpen() || button < 1 || button > 5) return;
+    XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), True, CurrentTime);
+    XSync(connection_->display, False);
+    heldButtons_ |= 1 << button;
+}
+
+void XTestDriver::release(int button) {
+    if (!isOpen() || button < 1 || button > 5) return;
+    XTestFakeButtonEvent(connection_->display, static_cast<unsigned>(button), False, CurrentTime);
+    XSync(connection_->display, False);
+    heldButtons_ &= ~(1 << button);
+}
+
+void XTestDriver::click(int button) {
+    press(button);
+    release(button);
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+bool XTestDriver::sendKey(const char* keysym, bool down) {
+    if (!isOpen() || keysym == nullptr) return false;
+    KeySym symbol = XStringToKeysym(keysym);
+    if (symbol == NoSymbol) return false;
+    KeyCode code = XKeysymToKeycode(connection_->display, symbol);
+    if (code == 0) return false;
+    // A capital letter is the shifted key: Shift is held around it.
+    bool shifted = XkbKeycodeToKeysym(connection_->display, code, 0, 0) != symbol &&
+                   XkbKeycodeToKeysym(connection_->display, code, 0, 1) == symbol;
+    KeyCode shift = XKeysymToKeycode(connection_->display, XK_Shift_L);
+    if (shifted && down) XTestFakeKeyEvent(connection_->display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(connection_->display, code, down ? True : False, CurrentTime);
+    if (shifted && !down) XTestFakeKeyEvent(connection_->display, shift, False, CurrentTime);
+    XSync(connection_->display, False);
+    if (down) heldKeys_[code / 8] |= static_cast<unsigned char>(1 << (code % 8));
+    else heldKeys_[code / 8] &= static_cast<unsigned char>(~(1 << (code % 8)));
+    if (shifted) {
+        if (down) heldKeys_[shift / 8] |= static_cast<unsigned char>(1 << (shift % 8));
+        else heldKeys_[shift / 8] &= static_cast<unsigned char>(~(1 << (shift % 8)));
+    }
+    return true;
+}
+
+bool XTestDriver::keyDown(const char* keysym) { return sendKey(keysym, true); }
+bool XTestDriver::keyUp(const char* keysym) { return sendKey(keysym, false); }
+bool XTestDriver::tapKey(const char* keysym) { return keyDown(keysym) && keyUp(keysym); }
+
+// ---- windows -------------------------------------------------------------------------------
+
+unsigned long XTestDriver::findWindow(const std::string& title) {
+    if (!isOpen()) return 0;
+    std::vector<unsigned long> found;
+    collectUnder(connection_->xcb, connection_->root, [&](const std::string& name) { return name == title; },
+                 internAtom(connection_->xcb, "_NET_WM_NAME"), true, found);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<unsigned long> XTestDriver::findWindowsTitled(const std::string& prefix) {
+    std::vector<unsigned long> found;
+    if (!isOpen()) return found;
+    collectUnder(connection_->xcb, connection_->root,
+                 [&](const std::string& name) { return !name.empty() && name.rfind(prefix, 0) == 0; },
+                 internAtom(connection_->xcb, "_NET_WM_NAME"), false, found);
+    // A window with both title properties is listed once.
+    std::vector<unsigned long> unique;
+    for (unsigned long window : found) {
+        if (std::find(unique.begin(), unique.end(), window) == unique.end()) unique.push_back(window);
+    }
+    return unique;
+}
+
+unsigned long XTestDriver::waitForWindow(const std::string& title, int timeoutMs) {
+    unsigned long found = 0;
+    waitUntil([&] { return (found = findWindow(title)) != 0; }, timeoutMs);
+    return found;
+}
+
+bool XTestDriver::destroyWindow(unsigned long window) {
+    if (!isOpen()) return false;
+    xcb_generic_error_t* failure =
+        xcb_request_check(connection_->xcb, xcb_destroy_window_checked(connection_->xcb, static_cast<xcb_window_t>(window)));
+    std::free(failure);
+    return failure == nullptr;
+}
+
+bool XTestDriver::windowGeometry(unsigned long window, int& x, int& y, int& width, int& height) {
+    x = y = width = height = 0;
+    if (!isOpen()) return false;
+    auto id = static_cast<xcb_window_t>(window);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_->xcb, xcb_get_geometry(connection_->xcb, id), nullptr);
+    if (geometry == nullptr) return false;
+    width = geometry->width;
+    height = geometry->height;
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        connection_->xcb, xcb_translate_coordinates(connection_->xcb, id, connection_->root, 0, 0), nullptr);
+    if (place == nullptr) return false;
+    x = place->dst_x;
+    y = place->dst_y;
+    std::free(place);
+    return true;
+}
+
+void XTestDriver::pause(int milliseconds) {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// ---- threads -----------------------------------------------------------------------------------
+
+UserThread::UserThread(std::function<void()> script)
+    : thread_([script = std::move(script)] {
+          try {
+              script();
+          } catch (const std::exception& error) {
+              ADD_FAILURE() << "the user script failed: " << error.what();
+          }
+      }) {}
+
+UserThread::~UserThread() { join(); }
+
+void UserThread::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace testsupport

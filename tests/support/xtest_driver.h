@@ -1,0 +1,112 @@
+// A user at the X server, for tests: moves the real pointer, presses and releases buttons
+// and keys through the XTest extension, and finds or destroys other clients' windows, over
+// its own X connection (DISPLAY). The code under test sees exactly what a mouse and a
+// keyboard would make, through the windowing system.
+//
+// Typical use: the test thread runs the code under test in its own loop, while a second
+// thread acts as the user:
+//
+//     testsupport::XTestDriver user;
+//     ASSERT_TRUE(user.isOpen()) << user.error();
+//     testsupport::UserThread script([&] {
+//         user.moveTo(400, 300);
+//         user.press(1);
+//         user.moveBy(80, 0);
+//         user.release(1);
+//     });
+//     ... run the loop that takes the events ...
+//     script.join();
+//
+// Every call has reached the server when it returns (each ends with a round trip). A driver
+// is used by one thread at a time; each driver has its own connection, so several may work
+// at once. Buttons and keys still held when the driver is destroyed are released, so a
+// failed test leaves no button down for the next one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+class XTestDriver {
+public:
+    // Opens the display named by DISPLAY (or displayName) and checks that the server has
+    // XTest. isOpen() tells whether that worked, error() why not.
+    explicit XTestDriver(const char* displayName = nullptr);
+    ~XTestDriver();
+    XTestDriver(const XTestDriver&) = delete;
+    XTestDriver& operator=(const XTestDriver&) = delete;
+
+    bool isOpen() const;
+    const std::string& error() const { return error_; }
+
+    // ---- the pointer (screen pixels, y counted down from the top) ----
+    void moveTo(int x, int y);
+    void moveBy(int dx, int dy);
+    // Moves from the current position to (x, y) in steps of at most stepPixels, pausing
+    // pauseMs between steps, as a hand does.
+    void glideTo(int x, int y, int stepPixels = 20, int pauseMs = 5);
+    // Where the server has the pointer now.
+    void pointer(int& x, int& y);
+    // Button 1 left, 2 middle, 3 right (4 and 5 are the wheel).
+    void press(int button);
+    void release(int button);
+    void click(int button);
+
+    // ---- keys, named by X keysym ("a", "A", "Escape", "Return", "F1", "Shift_L", "Up",
+    // "KP_7", "space") ----
+    // False when the name is no keysym or no key of the keyboard makes it.
+    bool keyDown(const char* keysym);
+    bool keyUp(const char* keysym);
+    // Down and up.
+    bool tapKey(const char* keysym);
+
+    // ---- windows of other clients ----
+    // The X id of the first window (depth first from the root) whose title is exactly
+    // title, 0 when none. Windows that vanish during the search are skipped.
+    unsigned long findWindow(const std::string& title);
+    // Every window whose title begins with prefix, depth first from the root (top-level
+    // windows from the bottom of the stack up).
+    std::vector<unsigned long> findWindowsTitled(const std::string& prefix);
+    // Waits up to timeoutMs for findWindow to find the title.
+    unsigned long waitForWindow(const std::string& title, int timeoutMs);
+    // Destroys the window as another program would (XDestroyWindow); false when the
+    // server refused (no such window).
+    bool destroyWindow(unsigned long window);
+    // Screen position (top-down) of the window's inside, and its size; false when it is gone.
+    bool windowGeometry(unsigned long window, int& x, int& y, int& width, int& height);
+
+    // Sleeps, for scripts that must give the program time (prefer waiting on a condition).
+    static void pause(int milliseconds);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    std::string error_;
+    int heldButtons_ = 0;          // bit per button
+    unsigned char heldKeys_[32] = {};  // bit per key code
+    bool sendKey(const char* keysym, bool down);
+};
+
+// Runs the script on a second thread from construction; join() (or the destructor) waits for
+// its end. A script that throws is reported as a test failure.
+class UserThread {
+public:
+    explicit UserThread(std::function<void()> script);
+    ~UserThread();
+    UserThread(const UserThread&) = delete;
+    UserThread& operator=(const UserThread&) = delete;
+    void join();
+
+private:
+    std::thread thread_;
+};
+
+// Calls condition every few milliseconds until it is true or timeoutMs has passed; its last
+// answer. For a script thread that waits until the program has reached a state.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+}  // namespace testsupport

@@ -1,0 +1,141 @@
+// View drags made by a real pointer: a user thread presses, moves and releases through
+// XTest over a loaded faces model while the main loop takes the events and runs the drag,
+// exactly as a mouse would. The view must rotate, zoom (0.85 per 40 pixels) and pan by the
+// pointer's moves, however the windowing system has queued them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "loading_support.h"
+#include "platform/events.h"
+#include "support/gl_window_fixture.h"
+#include "support/xtest_driver.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+
+using namespace loading_test;
+
+namespace {
+
+// The main loop's source for one press: every message before the press is handled as the
+// getter would (dispatched), the press goes to the main loop, and after it the loop ends.
+bool gPressTaken = false;
+bool takeOnePress(InputEvent& event) {
+    while (!gPressTaken) {
+        if (!platformWaitMessage(5000)) {
+            ADD_FAILURE() << "no button press arrived";
+            return false;
+        }
+        PlatformMessage message;
+        if (!platformPeekMessage(message, false)) continue;
+        if (message.type == kMsgButtonDown) {
+            gPressTaken = true;
+            return takeInputEvent(event);
+        }
+        platformPeekMessage(message, true);
+        platformDispatchMessage(message);
+    }
+    return false;
+}
+
+// Main model window placement: client area at 10, 20 (top-down), 800 x 600.
+constexpr int kLeft = 10, kTop = 20;
+
+}  // namespace
+
+class MouseXTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
+        FacesFileDescription model;
+        model.zones = 2;
+        writeFaces("model.faces", model);
+        makeCycle({"model.faces"});
+        int error = -1;
+        ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
+        setupModelRanges(1, 0);
+        record = getWindowRecord(kMainWindowId);
+        ASSERT_EQ(800, record->width);
+        ASSERT_EQ(600, record->height);
+        gMoveMode = 2;
+        gMouseMode = 2;
+        gTwoButtonMouse = 0;
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        testsupport::drainMessages();
+    }
+    void TearDown() override {
+        testsupport::closeViewerWindows();
+        LoadingTest::TearDown();
+    }
+
+    // The user presses button at (x, y) in the main window, moves by (dx, dy) (top-down
+    // pixels) and releases, while the main loop handles the press.
+    void dragWithPointer(int button, int x, int y, int dx, int dy) {
+        gPressTaken = false;
+        testsupport::UserThread script([&] {
+            user.moveTo(kLeft + x, kTop + y);
+            user.press(button);
+            user.moveTo(kLeft + x + dx, kTop + y + dy);
+            user.release(button);
+        });
+        runMainLoop(takeOnePress);
+        script.join();
+    }
+
+    void setView(float azimuth, float inclination, float zoom) {
+        setAzimuth(azimuth, -1);
+        setInclination(inclination, -1);
+        setZoom(zoom, -1);
+    }
+
+    testsupport::XTestDriver user;
+    WindowRecord* record = nullptr;
+};
+
+TEST_F(MouseXTest, EachButtonDragsTheViewAsTheRealPointerMoves) {
+    struct Case {
+        const char* drag;
+        int button, dx, dy;
+        std::function<void(const WindowRecord&, const double look[3])> check;
+    };
+    const Case cases[] = {
+        {"left: 80 right and 60 up rotate", 1, 80, -60,
+         [](const WindowRecord& r, const double*) {
+             EXPECT_NEAR(65.0f - 80.0f / 800.0f * 360.0f, r.azimuth, 1e-3);
+             EXPECT_NEAR(35.0f + 60.0f / 600.0f * 180.0f, r.inclination, 1e-3);
+             EXPECT_NEAR(3.0f, r.zoom, 1e-6);
+         }},
+        {"middle: 40 down zooms by 0.85", 2, 0, 40,
+         [](const WindowRecord& r, const double*) {
+             EXPECT_NEAR(3.0f * 0.85f, r.zoom, 1e-5);
+             EXPECT_NEAR(65.0f, r.azimuth, 1e-4);
+         }},
+        {"middle: 80 up zooms by 1/0.85 twice", 2, 0, -80,
+         [](const WindowRecord& r, const double*) { EXPECT_NEAR(3.0f / (0.85f * 0.85f), r.zoom, 1e-4); }},
+        {"right: 40 sideways pans", 3, 40, 0,
+         [](const WindowRecord& r, const double look[3]) {
+             EXPECT_NEAR(65.0f, r.azimuth, 1e-4) << "panning does not turn";
+             const double moved = std::hypot(r.lookX - look[0], r.lookY - look[1]);
+             // 40 pixels swing the eye 2.5 degrees about the look point: the chord.
+             const double d = 3.0 * gModelBounds.viewRadius;
+             EXPECT_NEAR(2.0 * d * std::sin(1.25 * M_PI / 180.0), moved, 1e-6 * d);
+             EXPECT_NEAR(look[2], r.lookZ, 1e-6 * d);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drag);
+        setView(65.0f, 35.0f, 3.0f);
+        if (c.button == 3) setInclination(0.0f, -1);
+        const double look[3] = {record->lookX, record->lookY, record->lookZ};
+        dragWithPointer(c.button, 300, 300, c.dx, c.dy);
+        c.check(*record, look);
+    }
+}
