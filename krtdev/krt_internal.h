@@ -1,0 +1,212 @@
+// Internal routines of the plotting kernel: the call protocol, initialisation, parameter
+// checks, numbered messages, the call trace, the report, the date and time service, the
+// device parameters and logical units, and the work of the public routines. Only the kernel
+// (krtdev/ and krtdev/surface/) and its tests include this header; callers use krtdev.h.
+//
+// Every public routine runs the same protocol (see krt_routines.cpp):
+//     if (!krtEnter()) return;                  // qllogb, then the disabled check
+//     krtTraceInt(1, a); krtTraceReal(2, b);    // scalar arguments, by parameter position
+//     int severity = 0; qllogc(routine, severity);
+//     qlpirg(1, a, low, high, severity); ...    // checks raise numbered messages
+//     if (krtMayWork()) { ...the work... }
+//     qllogr(routine);
+#pragma once
+
+#include <string>
+
+#include "krtdev/krt_state.h"
+#include "krtdev/krtdev.h"
+
+// ---------------------------------------------------------------------------- call protocol
+// First step of every public routine: initialises the library when the initialisation
+// marker is armed (qldatd, qldata, every counter and table back to its initial value).
+void qllogb();
+// qllogb, then true unless the library is disabled (the routine must then return at once).
+bool krtEnter();
+// Copies scalar argument `parameter` (1-based) of the call about to be logged into the trace
+// slots. Slots outside the trace buffers are not written.
+void krtTraceInt(int parameter, int value);
+void krtTraceReal(int parameter, float value);
+// Logs a public call and checks its order; severity: the call's severity so far (16 when the
+// library is disabled).
+void qllogc(int routine, int& severity);
+// Closes the call of `routine`; a routine that is not the open one raises error 901, a close
+// with nothing open error 902.
+void qllogr(int routine);
+// True while the current call's severity is below 12 (its work may be done).
+bool krtMayWork();
+// Records the text argument of the current call for the trace: 40 characters, the last three
+// "..." when count exceeds 40; the string parameter number is set when count is above 0.
+void qllogg(int parameter, const char* text, int count);
+// Initialisation gate: op 2 arms the marker; op 1 answers armed 1 when it was armed (and
+// disarms it), else 0.
+void qliint(int op, int& armed);
+// The marker behind qliint: op 2 stores 31416; op 1 answers whether it held 31416 and
+// stores 0. `answered` is always 1.
+void initOnceMarker(int op, int& answered, int& armed);
+// Settings and tables back to their defaults (part of every initialisation).
+void qldata();
+// Bit constants and the date and time parameters (part of every initialisation).
+void qldatd();
+// Fill colours: the reference value, min(count, 256) colour indices (negative ones stored as
+// 0) and that count.
+void cfscol(float reference, const int* colours, int count);
+// Machine characteristic: code 1 bits per word (31), code 2 characters per word (4); any other
+// code 0. Determined once per program run.
+void qlimch(int code, int& value);
+// Installation hook of qlimch: code 1 answers 31, code 2 answers 4, others are not found.
+void qlxmch(int code, int& found, int& value);
+// Characters per word by probing the scratch unit `unit` (1..99); 0 when undetermined.
+void qlncpw(int unit, int& count);
+
+// ---------------------------------------------------------------------------- device parameters and units
+// Device parameter set 1 (6 dash and tick lengths), 2 (bold flag and 3 offset pairs) or 3
+// (6 text heights) into values when capacity holds the set, count its size; set 4 (frame
+// margin) needs capacity 1; otherwise count 0. Determined once per program run.
+void qlipdv(int set, int capacity, float* values, int& count);
+// Installation hook of qlipdv: answers nothing (found 0).
+void qlxpdv(int set, int& found, float* values, int& count);
+// Logical unit of kind 1 (report, 6), 2 (device, 20) or 3 (probe, none: 0); 0 for another kind.
+void qlilun(int kind, int& unit);
+// Installation hook of qlilun: kind 1 gives 6, kind 2 gives 20, kind 3 gives 0.
+void qlxlun(int kind, int& found, int& unit);
+
+// ---------------------------------------------------------------------------- parameter checks
+// Each raises its numbered message when the value fails and returns the message's severity
+// in `severity` (0 when the value passes).
+// Integer within [low, high]; a check with high < low raises error 904.
+void qlpirg(int parameter, int value, int low, int high, int& severity);
+// Real within [low, high]; a check with high < low raises error 903.
+void qlprrg(int parameter, float value, float low, float high, int& severity);
+// Integer greater than 0.
+void qlpigz(int parameter, int value, int& severity);
+// Real greater than 0.0.
+void qlprgz(int parameter, float value, int& severity);
+// Array dimensions at least the column and row counts of SETXYG (error 204 per parameter).
+void qlpxyg(int columnParameter, int columns, int rowParameter, int rows, int& severity);
+// Consistency of SETXYG with the non-uniform spacing of SETNSP (errors 206, 207).
+void qlpcon(int& severity);
+
+// ---------------------------------------------------------------------------- numbered messages
+// Reports error (reporter, code): header and trace line first, the error lines, the frame and
+// previous-error lines, the bookkeeping and the error limit. severity: the table's severity,
+// 0 for a pair not in the table (which still marks the call as having raised a message).
+void qlloge(int reporter, int code, int& severity);
+// Error table lookup; all three 0 when the pair is not in the table.
+void qllerc(int reporter, int code, int& textIndex, int& errorNumber, int& severity);
+// Reports diagnostic (reporter, code) from the message slots.
+void qllogm(int reporter, int code);
+// Diagnostic table lookup; both 0 when the pair is not in the table.
+void qllmsc(int reporter, int code, int& textIndex, int& messageNumber);
+// Result diagnostic 23: parameter and value.
+void qllogv(int parameter, float value);
+// Warning `code` (1..4; others as 1) with its value, on a connected report unit at level 2
+// or more; warning 4 at most once per program run.
+void qllogw(int code, int value);
+
+// ---------------------------------------------------------------------------- trace and report
+// The report level and unit.
+void qlgrpl(int& level, int& unit);
+// Writes the open call's trace line (and its string line) unless it was already written.
+void qllogp();
+// Clock reading, clock units per second and resolution; 0, -1, -1 without a clock.
+void qltime(int& value, int& rate, int& resolution);
+// Elapsed-time diagnostic 31 of the open call.
+void qllogt();
+// Report header (once per run), execution summary, system status display.
+void qllogi();
+void qllogs();
+void qllogd();
+// Name the trace prints for routine n (1..113), chosen by the text-entry flag; "" outside.
+std::string krtRoutineName(int routine);
+// Parameters of routine n in its trace line; 0 outside 1..113.
+int krtRoutineParameterCount(int routine);
+// Scalar words routine n copies for its trace (its parameter count; FLTTRC 0).
+int krtRoutineArgumentWords(int routine);
+// Call-order class of routine n; 1 outside 1..113.
+int krtRoutineClass(int routine);
+// Writes the trace line of `routine` whose trace slots end at `position`, numbered
+// `sequence`, and its string line when asked and the routine has one. No flags change.
+void krtWriteTraceLine(int routine, int position, int sequence, bool withStringLine);
+// The stream of report unit `unit`: 6 standard output, 0 standard error, a unit opened
+// through the logical-unit table its file; null for any other unit.
+std::FILE* krtReportStream(int unit);
+// Writes one report line (a record) to the report unit; nothing when it is not connected.
+void krtWriteReportLine(const std::string& line);
+// An integer right-justified in `width` columns, asterisks when it does not fit.
+std::string krtEditInteger(long long value, int width);
+// A real in 12 columns with 5 significant digits: fixed form (8 columns and 4 blanks) from
+// 0.1 up to below 100000 after rounding, and for zero ("0.0000"); exponent form otherwise.
+std::string krtEditReal(double value);
+
+// ---------------------------------------------------------------------------- date and time service
+// The service over the installation hook: request 1 clock (values: reading, rate,
+// resolution; count 3), 2 date text, 3 time text, 4 status-display format (text and count);
+// count 0 when nothing is available or the capacity is too small.
+void qliops(int request, int capacity, char* text, int* values, int& count);
+// qliops request 2 and 3.
+void qldate(int capacity, char* text, int& count);
+void qlclok(int capacity, char* text, int& count);
+// This system's hook: supplies nothing (status 0).
+void qlxops(int& request, int& reading, int& capacity, int& status, char* text, int* values,
+            int& count);
+// Replaces the installation hook (null: qlxops) for the rest of the run. For tests.
+void krtSetOpsHook(KrtOpsHook hook);
+// Calibrates the clock: ok 1 with its resolution and latest reading, else 0, 1, 0.
+void qlcrsl(int& ok, int& resolution, int& reading);
+// The status-display format "(1X,A1,11X," + the hook's edit + ")"; length -1 when none.
+void qldfmt(int capacity, char* text, int& length);
+// Date text "SUNDAY 13 DECEMBER 2026"; length -1 (text blanked) for an invalid date or too
+// small a capacity. A year 0..1582 has 1900 added; month 0 takes the day as a day of year.
+void qldcnv(int year, int month, int day, int capacity, char* text, int& length);
+// Time text "1.05.09 P.M." from hours, minutes, seconds and two finer counts; length -1
+// (text blanked) for invalid values or too small a capacity.
+void qltcnv(const int* values, int count, int capacity, char* text, int& length);
+
+// ---------------------------------------------------------------------------- grid
+// Re-bases the working grid (and box and spacing coordinates) on the grid origin.
+void qlxyof();
+// Fuzz tolerances of the working grid; keeps the length fuzz in the frame state.
+void qlcfuz(float& xFuzz, float& yFuzz);
+
+// ---------------------------------------------------------------------------- pen primitive and device
+// Pen primitive: page point (x, y) and operation 1..16.
+void qliplt(float x, float y, int op);
+// Begins a frame at the device (qliplt op 6).
+void qlbplt();
+// Sends the page bounds to the device.
+void qlpbnd();
+// Plot-state hook; code 300 flushes the gathered polyline.
+void qlpsta(int code);
+// The fill's one-value slot: op 1 stores, op 0 reads when full, op -1 empties.
+void qlblno(int op, float& value);
+// Line-start state: op 1 reads, any other op writes.
+void qlsetd(int op, float& first, float& last);
+void qlipen(int op, int& value);
+
+// ---------------------------------------------------------------------------- work of the public routines
+// Called by the public routines when the call may do its work.
+void nulmapWork();
+void maplneWork(float* x, float* y, int count, int lineType);
+void clcpwnWork(float x, float y, float& pageX, float& pageY);
+void srftxcWork(float* x, float* y, int count, int lineNumber, int textStyle, const char* text,
+                int charCount, float* elevations, int columns, int rows, int* work,
+                int workSize);
+void srfpacWork(float* x, float* y, int count, int pattern, const char* text, int charCount,
+                int textStyle, float* elevations, int columns, int rows, int* work,
+                int workSize);
+void mshvueWork(float* elevations, int columns, int rows, int* work, int workSize);
+void vuecacWork(int side, float offset, int justification, int textStyle, const char* text,
+                int charCount);
+// Starts an empty occupancy bitmap (SETOVP 2).
+void qloint();
+// Width of the widest line of the first count characters at the given height.
+void qltxsz(const char* text, int count, float height, float& width);
+// Page point to working point.
+void qlcppg(float pageX, float pageY, float& x, float& y);
+// Label of width x height inside the polygon: lower-left corner, status 0 found, 1 not.
+void qlsllc(float* xs, float* ys, int n, float width, float height, float& x, float& y,
+            int& status);
+// Overlap answer for a text of SRFTXC at map point (x, y).
+void clcovp(float x, float y, int lineNumber, int textStyle, const char* text, int charCount,
+            float* elevations, int columns, int rows, int* work, int workSize, int& result);

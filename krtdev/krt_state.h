@@ -1,0 +1,383 @@
+// The plotting kernel's global state.
+//
+// The kernel is a set of routines over a few global records that live for the whole run.
+// Every initialisation (the first public call after the program starts, after BGNPLT and
+// after ENDPLT) resets them to their defaults; nothing is reallocated. What must outlive an
+// initialisation (the initialisation markers, the warn-once flags, the pen colour table, the
+// text-entry flag, the view mode, the values that are determined once per program run) sits
+// in gKrtRunState, which only krtResetRunState (tests) puts back to its program-start values.
+//
+// Flags of the call protocol hold kKrtMarker (31416) when set and 0 when clear; any other
+// value counts as clear. Only the kernel and its tests include this header.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------- fixed values
+constexpr int kKrtMarker = 31416;
+constexpr int kKrtRoutineSlots = 128;  // per-routine tables; routines are numbered 1..113
+constexpr int kKrtFirstRoutine = 1;
+constexpr int kKrtLastRoutine = 113;
+constexpr int kKrtTraceWords = 32;          // words of each trace buffer
+constexpr int kKrtTraceOverflowAbove = 23;  // a push leaving the position above this overflows
+constexpr int kKrtStringTraceLength = 40;
+constexpr int kKrtMessageSlots = 8;
+constexpr int kKrtStatusWords = 512;
+constexpr int kKrtFillColours = 256;
+
+inline bool krtIsSet(int flag) { return flag == kKrtMarker; }
+inline int krtFlag(bool set) { return set ? kKrtMarker : 0; }
+
+// Severities of numbered messages.
+enum : int {
+    kKrtNoSeverity = 0,
+    kKrtWarning = 4,
+    kKrtRecoverable = 8,  // the call is still attempted
+    kKrtError = 12,       // the call's work is skipped
+    kKrtFatal = 16        // the library is disabled
+};
+
+// Routine numbers: the public routines of this system and the key routines of the protocol.
+enum : int {
+    kRoutineSrfpac = 2,
+    kRoutineSrftxc = 5,
+    kRoutineSetpen = 8,
+    kRoutineSetsym = 10,
+    kRoutineBgnplt = 11,
+    kRoutineNxtfrm = 12,
+    kRoutineEndplt = 13,
+    kRoutineSetrpl = 14,
+    kRoutineSetmsr = 15,
+    kRoutineSetxyg = 17,
+    kRoutineSetnul = 18,
+    kRoutineSetprp = 21,
+    kRoutineSetpag = 22,
+    kRoutineSetwin = 23,
+    kRoutineSetcon = 24,
+    kRoutineSetvue = 29,
+    kRoutineSetslb = 31,
+    kRoutineMshvue = 35,
+    kRoutineMaplne = 37,
+    kRoutineClcpwn = 41,
+    kRoutineVuecac = 46,
+    kRoutineSetpat = 53,
+    kRoutineSetfnt = 65,
+    kRoutineNulmap = 79,
+    kRoutineSeteye = 81,
+    kRoutineSetang = 95,
+    kRoutineSetanc = 96,
+    kRoutineSetovp = 97,
+    kRoutineSetwgt = 98,
+    kRoutineSetspc = 108
+};
+
+// Call-order classes of the routines (checked by qllogc).
+enum : int {
+    kClassTraceOnly = 1,
+    kClassBeginPlot = 2,
+    kClassNextFrame = 3,
+    kClassEndPlot = 4,
+    kClassFrameSetting = 5,
+    kClassPrerequisite = 6,
+    kClassPlainSetting = 7,
+    kClassMapDisplay = 8,
+    kClassViewDisplay = 9,
+    kClassMeshDisplay = 10,
+    kClassMapAnnotation = 11,
+    kClassViewAnnotation = 12,
+    kClassPageAnnotation = 13,
+    kClassCaptionText = 14,
+    kClassSurfaceAnnotation = 15,
+    kClassCrossSection = 16
+};
+
+// Reporters of numbered messages that are not public routines.
+enum : int {
+    kReporterCallOrder = 15,  // qllogc's call-order findings (no table rows)
+    kReporterCallClose = -18,
+    kReporterTiming = -20,
+    kReporterRealRange = -24,
+    kReporterIntegerRange = -25,
+    kReporterRealPositive = -26,
+    kReporterIntegerPositive = -27,
+    kReporterIncreasing = -28,
+    kReporterResult = -29,
+    kReporterArrayDimensions = -30,
+    kReporterSpacing = -31,
+    kReporterTextResult = -32
+};
+
+// ---------------------------------------------------------------------------- call statistics
+struct KrtCallStats {
+    int sectionClass[kKrtRoutineSlots];
+    int completedCalls[kKrtRoutineSlots];  // calls that ended with severity below 12
+    int calls[kKrtRoutineSlots];           // calls begun
+    int argumentWords[kKrtRoutineSlots];   // scalar words the routine copies for its trace
+    long long time[kKrtRoutineSlots];      // accumulated elapsed clock units
+    char stringTrace[kKrtStringTraceLength];  // text argument of the current call
+};
+
+// ---------------------------------------------------------------------------- frame state
+struct KrtFrameState {
+    // Call protocol.
+    int initialised = 0;
+    int disabled = 0;
+    int openRoutine = 0;
+    int totalCalls = 0;
+    int sequence = 0;  // call sequence number, kept modulo `modulus`
+    int modulus = 10000;
+    int callSeverity = 0;
+    int callMessage = 0;
+    int callTraced = 0;
+    int messageFreeCalls = 0;
+    int frames = 0;
+    int messageFreeFrames = 0;
+    int frameMessage = 0;
+    int frameSeverity = 0;
+    int runMessage = 0;
+    int runSeverity = 0;
+    int accumulatedSeverity = 0;
+    int errorLimit = 1600;
+    int lastMessageCall = 0;
+    int traceLevel = 3;    // report level at which every call is traced
+    int headerLevel = 2;   // report level for the header
+    int messageLevel = 2;  // report level for numbered messages
+    int summaryLevel = 2;  // report level for the execution summary
+    int timing = 0;
+    int callStartTime = 0;
+    int callEndTime = 0;
+    int frameEmpty = 0;
+    int mapDisplayDone = 0;
+    int viewDisplayDone = 0;
+    int frameOpen = 0;
+    int plotEnded = 0;
+    int headerPrinted = 0;
+    int firstRoutine = kKrtFirstRoutine;
+    int lastRoutine = kKrtLastRoutine;
+    int traceInts[kKrtTraceWords];
+    float traceReals[kKrtTraceWords];
+    int tracePosition = 0;
+    int traceOverflow = 0;
+    // The first call of a run is traced late, at the second call: its routine and slots.
+    int firstCallRoutine = 0;
+    int firstCallInts[kKrtTraceWords];
+    float firstCallReals[kKrtTraceWords];
+
+    // Report level IFLRPL and unit IUNRPL (SETRPL).
+    int iflrpl = 3;
+    int iunrpl = 6;
+
+    // Page (SETPAG) and the page rectangle that drawing is clipped to.
+    float xpglen = 0, ypglen = 0, xpgoff = 0, ypgoff = 0;
+    float pageClip[4] = {0, 0, 0, 0};  // x min, x max, y min, y max
+    // Window (SETWIN); SETWIN is a prerequisite of every display.
+    float xwnlen = 0, ywnlen = 0, xwnoff = 0, ywnoff = 0;
+    // Measure (SETMSR, SETFAC) and the page scale in inches per page unit (1 / PMUFAC).
+    float pmufac = 1, pltfac = 1, pageScale = 1;
+    // Fuzz tolerances of the working grid (qlcfuz).
+    float xFuzz = 0, yFuzz = 0, lengthFuzz = 0;
+};
+
+// ---------------------------------------------------------------------------- section state
+struct KrtSectionState {
+    int intSlots[kKrtMessageSlots];  // message values I1..I8
+    float realSlots[kKrtMessageSlots];  // message values R1..R8
+    int slotIndex = 0;
+    int stringTraceLength = kKrtStringTraceLength;
+    int stringParameter = 0;  // text parameter recorded by the current call, 0 none
+    int statusDisplayCount = 0;
+    int surfaceKind = 0;           // 0 none, 1 map surface (NULMAP), 4 perspective (MSHVUE)
+    int internalDiagnostics = 0;   // per-routine table in the summary; no routine sets it
+    int statusWordCount = kKrtStatusWords;
+};
+
+// ---------------------------------------------------------------------------- pens
+struct KrtPens {
+    int devicePen = 1;  // pen number a device last selected
+    int ipnreg = 1;     // regular pen
+    int ipnbld = 1;     // bold pen
+    float lineWidth = 0;  // current line width (setlwd)
+    // Arrowheads at the first and at the last point of a line (setarw).
+    int startArrowKind = 0;
+    float startArrowSize = 0.1f;
+    int endArrowKind = 0;
+    float endArrowSize = 0.1f;
+};
+
+// ---------------------------------------------------------------------------- grid
+struct KrtGridState {
+    // User copy, as given to SETXYG, and the cell sizes.
+    int inmxcl = 0, inmyrw = 0;
+    float xgdmin = 0, xgdmax = 0, ygdmin = 0, ygdmax = 0;
+    float xCell = 0, yCell = 0;
+    // Working copy relative to the grid origin (qlxyof).
+    float workXmin = 0, workXmax = 0, workYmin = 0, workYmax = 0;
+    // Null value (SETNUL).
+    int iflnul = 0;
+    float zgdnul = 0, epsnul = 0;
+    // Orientation (SETORN) and non-uniform spacing (SETNSP), with the working copies of the
+    // spacing coordinates relative to XGDMIN and YGDMIN.
+    int iflorn = 0, iaxorn = 1;
+    int iflnsp = 0;
+    int nspColumns = 0, nspRows = 0;
+    std::vector<float> xclarr, yrwarr, xclWork, yrwWork;
+    // Box limits (SETBOX) and their working copy relative to the box origin.
+    int iflbox = 0;
+    float xbxmin = 0, xbxmax = 0, ybxmin = 0, ybxmax = 0, zbxmin = 0, zbxmax = 0;
+    float workBox[4] = {0, 0, 0, 0};  // x min, x max, y min, y max
+    int iflsmt = 0;  // smoothing
+    int iflzbd = 0;  // z bounds
+    float zbdmin = 0, zbdmax = 0;
+    // Lengths of the device parameters in page units: dash and tick lengths (set 1) and the
+    // three bold offset pairs (set 2). SETMSR rescales them.
+    float dashTickLengths[6] = {0, 0, 0, 0, 0, 0};
+    float boldOffsets[6] = {0, 0, 0, 0, 0, 0};
+};
+
+// ---------------------------------------------------------------------------- view
+// Date and time texts of the report, prepared once per run from the installation hook.
+struct KrtDateTimeState {
+    int prepared = 0;        // first-use flag
+    int clockAvailable = 0;
+    int latestReading = 0;
+    int clockRate = 0;
+    int resolution = 0;
+    int formatCapacity = 60;
+    int dateCapacity = 50;
+    int timeCapacity = 50;
+    std::string dateText, timeText, statusFormat;
+};
+
+struct KrtViewState {
+    // SETVUE: distance factor, inclination as stored (clamped), azimuth as given, and the
+    // polar and plan angles of the eye in degrees.
+    float datsph = 0, thdinc = 0, phidxy = 0;
+    float polarAngle = 0, planAngle = 0;
+    // Proportions (SETPRP).
+    int iflprp = 0;
+    float xprfac = 1, yprfac = 1, zprfac = 1;
+    // Slab (SETSLB) and hidden lines.
+    int iflslb = 0;
+    float slbhgt = 0.14f;
+    int iflhid = 1, iflund = 1;
+    // Scale factors of the current perspective view.
+    float sx = 1, sy = 1, sz = 1;
+    KrtDateTimeState dateTime;
+};
+
+// ---------------------------------------------------------------------------- text and symbols
+struct KrtTextState {
+    int itpfnt = 1;    // font
+    int itxwgt = 1;    // weight
+    int itanch = 2;    // anchor
+    float txtang = 0;  // angle in degrees
+    float spcln = 0.5f;  // line spacing of multi-line text
+    float textHeights[6] = {0, 0, 0, 0, 0, 0};   // heights of text styles 1..6 (qlchgt)
+    float styleHeights[6] = {0, 0, 0, 0, 0, 0};  // second table, read by the text routines
+    int itpsym = 1;  // symbol drawn at the points of SRFTXC
+    int iflovp = 0;  // overlap mode
+    int hiddenText = 0;  // settov: draw multi-line surface text at hidden points
+    // setcnl: first/last character override of the stroke-font routine.
+    int cnlFlag = 0, cnlCount = 0, cnlPosition = 0;
+};
+
+// ---------------------------------------------------------------------------- fills
+struct KrtFillState {
+    float dstpat = 0.07f;  // spacing of pattern lines
+    int itplne = 1;        // boundary line type of pattern fills (0 none)
+    float colourReference = 0;
+    int colours[kKrtFillColours];
+    int colourCount = 0;
+    int srfpacPointLimit = 1000;
+    // The fill's one-value slot (qlblno).
+    int slotFull = 0;
+    float slotValue = 0;
+};
+
+// ---------------------------------------------------------------------------- line styles
+struct KrtDashPattern {
+    int pairs = 0;  // (dash, gap) pairs in use, 0..3
+    float dash[3] = {0, 0, 0};
+    float gap[3] = {0, 0, 0};
+    bool boldDashes = false;
+};
+
+struct KrtLineStyles {
+    KrtDashPattern patterns[13];  // by line type 0..12; types 1 and 2 have none
+    int boldFlag = 0;     // device parameter set 2: bold lines made by offset copies
+    int boldPasses = 1;   // NB
+    int boldJoins = 0;    // K
+    // Line-start state: the pen-state word of qlipen and the dash window pair of qlsetd.
+    int penStateWord = 2;
+    float dashWindow[2] = {0, 0};
+    int dashCopyEnabled = 0;  // qldpar's saved dash state is disabled at initialisation
+    // Labelled lines: label lengths and spacings; SETMSR rescales the first four and the last.
+    float labelledLineLengths[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// ---------------------------------------------------------------------------- constants
+struct KrtConstants {
+    int bitsPerWord = 31;
+    int powersOfTwo[31];  // 2^0 .. 2^(bitsPerWord - 1)
+    int largestWord = 0;
+    int halfWordBits = 15;
+    float pi = 3.14159265f;
+    float twoPi = 6.28318531f;
+};
+
+// ---------------------------------------------------------------------------- run state
+// Pen colour table entry (filled with the default pens on first use by the device interface).
+struct KrtPenColor {
+    unsigned char r = 0, g = 0, b = 0;
+    int index = 0;
+    bool defined = false;
+};
+
+// The installation hook of the date, time and clock service (see qlxops).
+using KrtOpsHook = void (*)(int& request, int& reading, int& capacity, int& status, char* text,
+                            int* values, int& count);
+
+struct KrtRunState {
+    int initMarker = kKrtMarker;  // initOnceMarker's value
+    int gateMarker = kKrtMarker;  // qliint's own marker
+    // Values determined once per program run.
+    bool machineKnown = false;
+    int bitsPerWord = 31, charsPerWord = 4;
+    bool deviceParametersKnown = false;
+    float deviceParameters[4][7] = {};
+    bool unitsKnown = false;
+    int units[3] = {6, 19, 18};
+    // Warn-once flags.
+    int warning4Written = 0;
+    // Which name of a text routine pair the trace prints (1 the first, else the second).
+    int textEntryFlag = 0;
+    // 0 before any SETVUE, 1 afterwards; never cleared by initialisation.
+    int viewMode = 0;
+    // Pen colour table and the highest defined pen number.
+    std::vector<KrtPenColor> penColors;
+    int highestPen = -1;
+    // Line width last sent to the device; -1e20 so that the first width is always sent.
+    float lastLineWidth = -1e20f;
+    // The stream of the plot-file device (krtSetPlotFile).
+    std::FILE* plotFile = nullptr;
+    KrtOpsHook opsHook = nullptr;  // null: this system's hook qlxops
+};
+
+// ---------------------------------------------------------------------------- the records
+extern KrtCallStats gKrtCallStats;
+extern KrtFrameState gKrtFrameState;
+extern KrtSectionState gKrtSectionState;
+extern KrtPens gKrtPens;
+extern KrtGridState gKrtGridState;
+extern KrtViewState gKrtViewState;
+extern KrtTextState gKrtTextState;
+extern KrtFillState gKrtFillState;
+extern KrtLineStyles gKrtLineStyles;
+extern KrtConstants gKrtConstants;
+extern KrtRunState gKrtRunState;
+
+// Puts every record, the run state included, back to its program-start values, so that the
+// next public call initialises the library as the first call of a program would. For tests.
+void krtResetRunState();

@@ -1,0 +1,216 @@
+// The plotting kernel (KRT): the viewer's two-dimensional drawing language.
+//
+// A program sets the page, window and grid, pens, fonts, symbols and patterns, and draws
+// lines, texts, symbols and filled polygons on a map frame or on a surface seen in
+// perspective. Each public routine (upper-case in the report: SETWIN, MAPLNE, ...) runs one
+// protocol: the first call after start-up, BGNPLT or ENDPLT initialises every setting; calls
+// are counted and checked for order; parameters are range-checked (a setting that fails keeps
+// its value); the work is done only when the call raised no error of severity 12 or more. The
+// kernel writes its report (header, call trace, numbered messages, summary) to the report
+// unit of SETRPL: unit 6 is standard output, 0 standard error, a unit opened with ofile
+// (data/logical_units.h) its file; any other unit receives nothing. At an accumulated
+// severity of 1600 the kernel disables itself until the next BGNPLT.
+//
+// The public routines take every argument by reference, as the library's own routines call
+// one another; a text argument is followed by its length. The viewer calls them through the
+// value-passing `krt*` bindings at the end of this header. The kernel keeps global state,
+// runs on the main thread only and never stops the program.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+// ---------------------------------------------------------------------------- public routines
+// Surface annotation: fills the polygon XBDARR, YBDARR (INMBND points; a point whose x is
+// 1e20 starts a hole) with pattern ITPPAT (-1 solid, 0 none, 1..999) and writes the label
+// CHTEXT (ICHCNT characters, style ITPTXT) inside it, on the current surface given by ELVARR
+// (IDMXCL x IDMYRW) with the work array IWKARR of IDMWRK words. Checks: INMBND > 0, ITPPAT in
+// -1..1000, ICHCNT in 0..256, ITPTXT in 1..6, dimensions at least the grid's, IDMWRK > 0.
+void srfpac(float* xbdarr, float* ybdarr, int& inmbnd, int& itppat, const char* chtext,
+            int& ichcnt, int& itptxt, float* elvarr, int& idmxcl, int& idmyrw, int* iwkarr,
+            int& idmwrk, int chtextLength);
+// Surface text: writes CHTEXT (ICHCNT characters, lines split at newlines; 0 characters draw
+// only the current symbol) at each of the INMXYP map points XPTARR, YPTARR, line ILNNUM in
+// style ITPTXT, on the current surface. Checks: INMXYP > 0; with text ILNNUM in 0..20 and
+// ITPTXT in 1..6; ICHCNT in 0..256; dimensions at least the grid's; IDMWRK > 0.
+void srftxc(float* xptarr, float* yptarr, int& inmxyp, int& ilnnum, int& itptxt,
+            const char* chtext, int& ichcnt, float* elvarr, int& idmxcl, int& idmyrw,
+            int* iwkarr, int& idmwrk, int chtextLength);
+// Regular and bold pens, each in -8..16777216.
+void setpen(int& ipnreg, int& ipnbld);
+// Symbol type drawn at text points, -1..1000.
+void setsym(int& itpsym);
+// Begins the plot: re-initialises every setting and counter and begins the first frame.
+void bgnplt();
+// Ends the plot at the device; the next public call starts a new run with the defaults.
+void endplt();
+// Report level IFLRPL (1 nothing, 2 header, messages and summary, 3 also every call) and report
+// unit IUNRPL (0..199). Valid values take effect before the call's own trace line.
+void setrpl(int& iflrpl, int& iunrpl);
+// Page units per inch PMUFAC (> 0): rescales every stored length in inches. Must come before
+// any display of the frame (else call-order code 50, and the measure is still set).
+void setmsr(float& pmufac);
+// Grid: INMXCL columns (2..10000) from XGDMIN to XGDMAX (XGDMIN < XGDMAX), INMYRW rows
+// (2..10000) from YGDMIN to YGDMAX (YGDMIN < YGDMAX).
+void setxyg(int& inmxcl, float& xgdmin, float& xgdmax, int& inmyrw, float& ygdmin,
+            float& ygdmax);
+// Null value: IFLNUL 0 or 1; with 1 the null value ZGDNUL and its tolerance EPSNUL.
+void setnul(int& iflnul, float& zgdnul, float& epsnul);
+// Proportions: IFLPRP 0..2; when not 0 the factors XPRFAC, YPRFAC, ZPRFAC, each > 0.
+void setprp(int& iflprp, float& xprfac, float& yprfac, float& zprfac);
+// Page lengths (> 0) and offsets; drawing is clipped to [0, XPGLEN] x [0, YPGLEN].
+void setpag(float& xpglen, float& ypglen, float& xpgoff, float& ypgoff);
+// Window lengths (> 0) and offsets on the page.
+void setwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);
+// Perspective view: eye distance DATSPH (1..1000 sphere radii), inclination THDINC
+// (-90..90 degrees, stored within -89.9..89.9) and azimuth PHIDXY (0..360 degrees).
+void setvue(float& datsph, float& thdinc, float& phidxy);
+// Slab: IFLSLB 0..3 and its height SLBHGT.
+void setslb(int& iflslb, float& slbhgt);
+// Perspective mesh of the elevation grid ELVARR (IDMXCL x IDMYRW, at least the grid's size)
+// with hidden lines removed, using the work array IWKARR of IDMWRK (> 0) words.
+void mshvue(float* elvarr, int& idmxcl, int& idmyrw, int* iwkarr, int& idmwrk);
+// Polyline of INMPTS (> 0) map points in line type ITPLNE (abs value 1..12; negative asks
+// for an end arrowhead).
+void maplne(float* xwnarr, float* ywnarr, int& inmpts, int& itplne);
+// Map point to page point: XPGLOC, YPGLOC of (XWNLOC, YWNLOC).
+void clcpwn(float& xwnloc, float& ywnloc, float& xpgloc, float& ypgloc);
+// Caption of side IFLSCL (1..4) of the perspective block at offset OFFCAP, justified IFLJST
+// (1..3), in style ITPTXT (1..6), ICHCNT characters (1..256) of CHTEXT.
+void vuecac(int& iflscl, float& offcap, int& ifljst, int& itptxt, const char* chtext,
+            int& ichcnt, int chtextLength);
+// Pattern fills: spacing DSTPAT (> 0) of pattern lines and boundary line type ITPLNE (0..12).
+void setpat(float& dstpat, int& itplne);
+// Font, 1..99.
+void setfnt(int& itpfnt);
+// Map frame: fits the grid into the window of the page (needs SETXYG, SETPAG, SETWIN).
+void nulmap();
+// Text angle in degrees.
+void setang(float& txtang);
+// Text anchor, 1..9.
+void setanc(int& itanch);
+// Overlap protection of texts, 0..3; 2 is stored as 1 and starts an empty occupancy map.
+void setovp(int& iflovp);
+// Text weight, 1..5.
+void setwgt(int& itxwgt);
+// Line spacing of multi-line text as a fraction of the height, 0..100.
+void setspc(float& spcln);
+
+// ---------------------------------------------------------------------------- settings outside the protocol
+// These are neither traced nor checked.
+// Height of text style 1..6 (other styles are ignored).
+void settxt(int& style, float& height);
+// Whether multi-line surface text is drawn at a point hidden in the view.
+void settov(int& flag);
+// First/last-character override of the stroke-font routine: the flag, and with flag 1 the
+// count and position it uses in place of the caller's.
+void setcnl(int& flag, int& count, int& position);
+// Arrowheads at the first and at the last point of a line: kind (0 none, 1 fixed size in
+// inches, other positive kinds a fraction of the end segment) and size.
+void setarw(int& startKind, float& startSize, int& endKind, float& endSize);
+// Current line width.
+void setlwd(float& width);
+// Regular and bold pens, unchecked.
+void qlspen(int& regular, int& bold);
+
+// ---------------------------------------------------------------------------- getters
+void getwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);
+void qlgwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);
+void getovp(int& iflovp);
+void getmsr(float& pmufac);
+void qlgmsr(float& pmufac);
+// The grid as SETXYG stored it.
+void getxyg(int& inmxcl, float& xgdmin, float& xgdmax, int& inmyrw, float& ygdmin,
+            float& ygdmax);
+// The grid with its working (re-based) limits.
+void qlgxyg(int& inmxcl, float& xgdmin, float& xgdmax, int& inmyrw, float& ygdmin,
+            float& ygdmax);
+void getpen(int& ipnreg, int& ipnbld);
+void qlgpag(float& xpglen, float& ypglen, float& xpgoff, float& ypgoff);
+void qlgfac(float& pltfac);
+// IFLPRP and, when it is not 0, the three factors (left unchanged otherwise).
+void qlgprp(int& iflprp, float& xprfac, float& yprfac, float& zprfac);
+// IFLNUL and, when it is not 0, ZGDNUL and EPSNUL.
+void qlgnul(int& iflnul, float& zgdnul, float& epsnul);
+// IFLORN and, when it is not 0, IAXORN.
+void qlgorn(int& iflorn, int& iaxorn);
+// IFLZBD and, when it is not 0, ZBDMIN and ZBDMAX.
+void qlgzbd(int& iflzbd, float& zbdmin, float& zbdmax);
+// IFLBOX and, when it is not 0, the working x and y box limits and the z limits.
+void qlgbox(int& iflbox, float& xbxmin, float& xbxmax, float& ybxmin, float& ybxmax,
+            float& zbxmin, float& zbxmax);
+void qlgsmt(int& iflsmt);
+void qlgslb(int& iflslb, float& slbhgt);
+void qlghid(int& iflhid, int& iflund);
+// Height of text style 1..6; 0 for any other style.
+void qlchgt(int& style, float& height);
+// IFLNSP and, when it is 1, the column and row counts and copies of the working spacing
+// coordinates.
+void qlgnsp(int& iflnsp, int& columns, int& rows, std::vector<float>& xcoordinates,
+            std::vector<float>& ycoordinates);
+// The grid origin: (XGDMIN, YGDMIN), or the box minimum when a box is set.
+void qlgxym(float& x, float& y);
+
+// ---------------------------------------------------------------------------- bindings
+// The viewer's line codes to the kernel's line types, sign kept: 0 0, 1 1, 2 3, 3 4, 4 5,
+// 5 6, 6 8, 7 10, 8 11, 9 12, 10 10; any other magnitude gives 1.
+int krtMapLineCode(int code);
+
+void krtMshvue(float* elevations, int columns, int rows, int* work, int workSize);
+void krtSetvue(float distance, float inclination, float azimuth);
+void krtSetprp(int flag, float xFactor, float yFactor, float zFactor);
+void krtSetxyg(int columns, float xMin, float xMax, int rows, float yMin, float yMax);
+void krtSetwin(float xLength, float yLength, float xOffset, float yOffset);
+void krtSetpag(float xLength, float yLength, float xOffset, float yOffset);
+void krtSetmsr(float pageUnitsPerInch);
+// Pattern spacing and the boundary line code (through krtMapLineCode).
+void krtSetpat(float spacing, int lineCode);
+void krtSettxt(int style, float height);
+void krtSetsym(int symbol);
+void krtSetanc(int anchor);
+void krtSetwgt(int weight);
+void krtSetfnt(int font);
+// Polyline in map coordinates; the line code goes through krtMapLineCode.
+void krtMaplne(float* x, float* y, int count, int lineCode);
+// The text length passed on is the character count.
+void krtSrfpac(float* x, float* y, int count, int pattern, const char* text, int charCount,
+               int textStyle, float* elevations, int columns, int rows, int* work,
+               int workSize);
+void krtSrftxc(float* x, float* y, int count, int lineNumber, int textStyle, const char* text,
+               int charCount, float* elevations, int columns, int rows, int* work,
+               int workSize);
+void krtSetnul(int flag, float nullValue, float tolerance);
+void krtSetrpl(int level, int unit);
+void krtSetslb(int flag, float height);
+void krtSettov(int flag);
+// The pen primitive: page point and operation.
+void krtQliplt(float x, float y, int op);
+// Lower-left corner (x, y) of a width x height label inside the polygon xs, ys (n points);
+// status 0 found, 1 not found.
+void krtQlsllc(float* xs, float* ys, int n, float width, float height, double& x, double& y,
+               int& status);
+void krtSetcnl(int flag, int count, int position);
+void krtSetang(float angle);
+void krtSetovp(int flag);
+void krtSetspc(float spacing);
+// Overlap answer for a text of SRFTXC at map point (x, y): 0 free.
+void krtClcovp(float x, float y, int lineNumber, int textStyle, const char* text, int charCount,
+               float* elevations, int columns, int rows, int* work, int workSize,
+               int& result);
+void krtSetarw(int startKind, float startSize, int endKind, float endSize);
+void krtSetlwd(float width);
+// Sends a line width to the device.
+void krtQlipltWidth(float width);
+void krtSetpen(int regular, int bold);
+// Width of the widest line of the first count characters of text at the given height.
+void krtQltxsz(const char* text, int count, float height, float& width);
+// Page point to working point.
+void krtQlcppg(float pageX, float pageY, float& x, float& y);
+// Map point to page point (CLCPWN).
+void krtClcpwn(float x, float y, float& pageX, float& pageY);
+
+// ---------------------------------------------------------------------------- plot output
+// Sets the plot-file stream (null writes nothing).
+void krtSetPlotFile(std::FILE* stream);
+// Sets the plot-file stream to standard output in binary mode and runs BGNPLT.
+void beginPlotToStdout();
