@@ -369,26 +369,30 @@ void qllogr(int routine) {
 }
 
 // ---------------------------------------------------------------------------- parameter checks
-void qlpirg(int parameter, int value, int low, int high, int& severity) {
+namespace {
+void putSlot(int slot, int value) { gKrtSectionState.intSlots[slot] = value; }
+void putSlot(int slot, float value) { gKrtSectionState.realSlots[slot] = value; }
+
+// The range checks: parameter number, value and bounds into the slots, then code 1 for a
+// check whose bounds are reversed, 2 above the range, 3 below it.
+template <typename Value>
+void checkRange(int reporter, int parameter, Value value, Value low, Value high, int& severity) {
     severity = 0;
-    KrtSectionState& section = gKrtSectionState;
-    section.intSlots[0] = parameter;
-    section.intSlots[1] = value;
-    section.intSlots[2] = low;
-    section.intSlots[3] = high;
+    putSlot(0, parameter);
+    putSlot(1, value);
+    putSlot(2, low);
+    putSlot(3, high);
     const int code = high < low ? 1 : value > high ? 2 : value < low ? 3 : 0;
-    if (code != 0) qlloge(kReporterIntegerRange, code, severity);
+    if (code != 0) qlloge(reporter, code, severity);
+}
+}  // namespace
+
+void qlpirg(int parameter, int value, int low, int high, int& severity) {
+    checkRange(kReporterIntegerRange, parameter, value, low, high, severity);
 }
 
 void qlprrg(int parameter, float value, float low, float high, int& severity) {
-    severity = 0;
-    KrtSectionState& section = gKrtSectionState;
-    section.intSlots[0] = parameter;
-    section.realSlots[1] = value;
-    section.realSlots[2] = low;
-    section.realSlots[3] = high;
-    const int code = high < low ? 1 : value > high ? 2 : value < low ? 3 : 0;
-    if (code != 0) qlloge(kReporterRealRange, code, severity);
+    checkRange(kReporterRealRange, parameter, value, low, high, severity);
 }
 
 void qlpigz(int parameter, int value, int& severity) {

@@ -212,6 +212,25 @@ TEST_F(DatesTest, AnInstallationWithClockDateAndTimeShowsThemInTheReport) {
     EXPECT_EQ(joined(lines), joined(expected));
 }
 
+TEST_F(DatesTest, ElapsedTimeDiagnosticWithAClock) {
+    gScript = ScriptedInstallation{};
+    krtSetOpsHook(scriptedHook);
+    startRun(3);
+    const auto lines = stdoutLines([] {
+        ASSERT_TRUE(krtEnter());
+        krtTraceReal(1, 5.0f);
+        int severity = 0;
+        qllogc(kRoutineSetang, severity);
+        qllogt();
+        qllogr(kRoutineSetang);
+    });
+    const std::vector<std::string> expected = {
+        " C   3 SETANG TXTANG=  5.0000",
+        " +       M31 ELAPSED TIME IN ROUTINE= 0.30000E-02 SECONDS.",
+        " +           (RESOLUTION OF TIMER IS SECS/ 300.)"};
+    EXPECT_EQ(joined(lines), joined(expected));
+}
+
 TEST_F(DatesTest, AnInstallationEditShowsTheStatusWords) {
     gScript = ScriptedInstallation{};
     gScript.formatStatus = 2;

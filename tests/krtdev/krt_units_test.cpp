@@ -70,12 +70,17 @@ TEST_F(UnitsTest, DiagnosticsFollowTheTraceLineAtLevelThreeOrAfterAnError) {
         qllogv(3, 1.5f);
         gKrtSectionState.intSlots[0] = 12345;
         qllogm(35, 1);
+        qllogg(4, "TEXT RESULT", 11);
+        gKrtSectionState.intSlots[0] = 4;
+        qllogm(kReporterTextResult, 1);
+        qllogm(kReporterTextResult, 2);  // not in the table: nothing
     });
     std::vector<std::string> expected = {
         " C   3 CLCPWN XWNLOC=  1.0000     YWNLOC=  2.0000     XPGLOC=*RESULT*",
         " +            YPGLOC=*RESULT*", " +           (CALL OCCURS IN FRAME   1)",
         " +       M23 RESULT PARAMETER 3=   1.5000",
-        " +       M32 THIS DISPLAY USED  12345 ELEMENTS OF THE WORK ARRAY."};
+        " +       M32 THIS DISPLAY USED  12345 ELEMENTS OF THE WORK ARRAY.",
+        " +       M22 RESULT PARAMETER 4=TEXT RESULT"};
     EXPECT_EQ(joined(lines), joined(expected));
 
     // At level 2 a diagnostic needs an error in its call.
