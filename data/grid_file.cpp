@@ -337,6 +337,9 @@ struct GridRead {
     GridInfo& grid;
     int64_t storedNx = 0, storedNy = 0, storedNz = 0;
     bool is3d = false;
+    // The counts the last body was sized with: a count token after it must not change them.
+    bool bodySeen = false;
+    int64_t bodyNx = 0, bodyNy = 0, bodyNz = 0;
 };
 
 BodyGeometry geometryOf(const GridRead& r) {
@@ -588,8 +591,16 @@ TokenResult handleToken(GridRead& r, int token, int64_t length) {
         std::copy(sizes, sizes + 3, grid.brickSize);
         break;
     }
-    case kTokScale: ok = s.read(f32); grid.scale = f32; break;
-    case kTokOffset: ok = s.read(f32); grid.offset = f32; break;
+    case kTokScale: case kTokOffset:
+        ok = s.read(f32);
+        // Byte and 16-bit values are scaled into reals and reals back into levels: a scale
+        // or offset that is not a finite number makes every value meaningless.
+        if (ok && !std::isfinite(f32)) {
+            corrupted(r.path);
+            return TokenResult::Fail;
+        }
+        (token == kTokScale ? grid.scale : grid.offset) = f32;
+        break;
     case kTokIntegers87: ok = s.readArray(grid.integers87, 5); break;
     default:
         break;  // bodies are handled by the caller; other ids are skipped
@@ -768,7 +779,13 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         }
         TokenResult result = isBodyToken(token) ? handleBody(r, token, length, values)
                                                 : handleToken(r, token, length);
-        if (isBodyToken(token) && values != nullptr && result == TokenResult::Next) bodyRead = true;
+        if (isBodyToken(token) && result == TokenResult::Next) {
+            if (values != nullptr) bodyRead = true;
+            r.bodySeen = true;
+            r.bodyNx = r.storedNx;
+            r.bodyNy = r.storedNy;
+            r.bodyNz = r.storedNz;
+        }
         if (result == TokenResult::Fail || !gs.seek(valueStart + length)) {
             if (getErrorCode() == 0) corrupted(path);
             if (values != nullptr) values->clear();
@@ -788,6 +805,12 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
     if (!grid.firstPolygons.polygons.empty()) grid.firstPolygons.fileType = 101;
     if (!grid.secondPolygons.polygons.empty()) grid.secondPolygons.fileType = 101;
 
+    if (r.bodySeen && (r.bodyNx != r.storedNx || r.bodyNy != r.storedNy || r.bodyNz != r.storedNz)) {
+        // A count token after the body: the values no longer match the header's counts.
+        corrupted(path);
+        if (values != nullptr) values->clear();
+        return nullptr;
+    }
     int64_t layer = 0, nodes = 0;
     if (!multiplyChecked(r.storedNx, r.storedNy, &layer) || !multiplyChecked(layer, r.storedNz, &nodes) ||
         !multiplyChecked(nodes, 4, &nodes)) {

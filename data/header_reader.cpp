@@ -1,6 +1,8 @@
 // Opening a data file and reading its header by kind; the "#"-line text header reader with
 // its keywords, checks and problem report.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -192,7 +194,10 @@ bool handleKeyword(HeaderReading& r, const std::string& keyword, const std::stri
         *keywordType = getFileTypeFromKeyword(value.c_str());
         if (*keywordType == 0) r.problem("Unrecognized file type");
     } else if (is("version")) {
+        // Versions are small numbers; anything outside int's range after the scaling is
+        // held at its edge rather than overflowing.
         long whole = std::strtol(value.c_str(), nullptr, 10);
+        whole = std::clamp<long>(whole, INT_MIN, INT_MAX / 10);
         h.version = static_cast<int>(whole > 7 ? whole * 10 : whole);
     } else if (is("description")) {
         if (!value.empty()) {

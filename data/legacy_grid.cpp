@@ -161,6 +161,12 @@ bool readOldGrid2dData(FILE* stream, std::vector<float>* values, int64_t nx, int
         setError(kErrGridLength, "Length wrong in old 2-D grid");
         return false;
     }
+    // Every row is a record of rowBytes between two length words: counts that need more
+    // bytes than the file has left are refused before anything is allocated.
+    if (ny > remainingBytes(stream) / (rowBytes + 8)) {
+        setError(kErrGridLength, "Length wrong in old 2-D grid");
+        return false;
+    }
     std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
     if (values != nullptr) values->assign(static_cast<size_t>(nx * ny), 0.0f);
     for (int64_t j = 0; j < ny; ++j) {
@@ -185,9 +191,10 @@ bool readOldGrid2dData(FILE* stream, std::vector<float>* values, int64_t nx, int
 }
 
 bool readOldGrid3dData(int64_t nx, std::vector<float>* values, FILE* stream, int64_t ny, int64_t nz) {
-    int64_t bytes = 4 * nx * ny * nz;
+    int64_t bytes = 0;
     int32_t lead, trail;
-    if (bytes > INT32_MAX || !readBigEndian32(stream, &lead) || lead != bytes || bytes > remainingBytes(stream)) {
+    if (__builtin_mul_overflow(4 * nx, ny, &bytes) || __builtin_mul_overflow(bytes, nz, &bytes) || bytes > INT32_MAX ||
+        !readBigEndian32(stream, &lead) || lead != bytes || bytes > remainingBytes(stream)) {
         setError(kErrGridLength, "Length wrong in old 3-D grid");
         return false;
     }

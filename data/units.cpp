@@ -444,9 +444,10 @@ double parseGeographicCoordinate(const char* text, int kind) {
         setWarningText("Missing geographic coordinate");
         return 0;
     }
-    long degrees = std::labs(parts[0]);
+    // The magnitude is taken unsigned: the most negative long has no positive counterpart.
+    unsigned long degrees = parts[0] < 0 ? 0ul - static_cast<unsigned long>(parts[0]) : static_cast<unsigned long>(parts[0]);
     long limit = kind == 0 ? 180 : kind == 1 ? 90 : -1;
-    if ((limit >= 0 && degrees > limit) || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60)) {
+    if ((limit >= 0 && degrees > static_cast<unsigned long>(limit)) || parts[1] < 0 || parts[1] > 59 || !(seconds >= 0 && seconds < 60)) {
         setWarningText("Illegal geographic coordinate");
         return 0;
     }

@@ -46,7 +46,7 @@ struct VolTypeSlot {
 
 // Index range and cut box of a model on its ni x nj x nk lattice (all bounds inclusive).
 struct FaceIndexBox {
-    int32_t stamp;
+    uint32_t stamp;  // changes with every change of the box; wraps at 2^32
     int16_t rangeMin[3];
     int16_t rangeMax[3];
     int16_t cutMin[3];

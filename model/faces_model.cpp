@@ -14,8 +14,9 @@ const char* const kSlotTypeNames[kVolSlotCount] = {"Fault_Blocks", "Zones", "Pro
 const uint32_t kSlotLineColors[kVolSlotCount] = {0xFF0000FFu, 0x000000FFu, 0x00FF00FFu};
 
 // Stamp counters of the index boxes: one for new models, one for resets.
-int32_t gCreateStamp = 1;
-int32_t gResetStamp = 1;
+// Unsigned, so that they wrap after 65,536 models instead of overflowing.
+uint32_t gCreateStamp = 1;
+uint32_t gResetStamp = 1;
 
 void clearSlot(VolTypeSlot* slot) {
     if (slot->names) {

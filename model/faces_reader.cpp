@@ -160,6 +160,11 @@ int readDirectory(Container* container, Surf** tableOut, int* countOut) {
                           polygons);
         SurfLayout layout;
         SurfLayoutCreate(&layout, flags, 1, false);
+        // 0xFFFF means "no flags" to the layout code and leaves both record lengths 0: the
+        // vertices would then be read past the block.
+        if (layout.polyLength == 0 || layout.vertexLength == 0)
+            return refuse("Faces file %s: surface %u has the flags 0x%04X, which give no record layout",
+                          fileName(container), s, flags);
         uint64_t least = 4 + static_cast<uint64_t>(polygons) * layout.polyLength + static_cast<uint64_t>(nodes) * 4 +
                          static_cast<uint64_t>(vertices) * layout.vertexLength + static_cast<uint64_t>(cellWords) * 4;
         if (!fits(container, offset, least))

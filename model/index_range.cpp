@@ -111,9 +111,9 @@ int FaceIndexBoxTest(const FaceIndexBox* box, int i, int j, int k) {
 }
 
 int SurfUpdateClip(Surf* surface, const FaceIndexBox* box) {
-    if (surface->clipStamp == static_cast<uint32_t>(box->stamp)) return 0;
+    if (surface->clipStamp == box->stamp) return 0;
     surface->state &= ~kSurfStateParity;
-    surface->clipStamp = static_cast<uint32_t>(box->stamp);
+    surface->clipStamp = box->stamp;
     if (!surface->polygons || surface->polygonCount <= 0) return 1;
 
     const SurfLayout* layout = &surface->vertices.layout;

@@ -12,10 +12,14 @@ QUARRY_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   libx11-dev libxtst-dev libxcb1-dev
 )
+# Only scripts/fuzz needs these (clang with libFuzzer and the sanitizer runtimes).
+QUARRY_FUZZ_PACKAGES=(clang libclang-rt-dev)
 
+# Installs what is missing of the given packages (default: QUARRY_PACKAGES).
 quarry_install_missing() {
-  local missing=() package
-  for package in "${QUARRY_PACKAGES[@]}"; do
+  local missing=() package wanted=("${QUARRY_PACKAGES[@]}")
+  [ $# -gt 0 ] && wanted=("$@")
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -7,7 +7,10 @@
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
 //                           string-index, node-word, first-node, corners2, oversized-part,
-//                           edge-run, cell-list)
+//                           edge-run, cell-list, surface-flags)
+//   quarry-gen fuzz-seeds <directory> [target]
+//                                          the seed inputs of every fuzz target (or one),
+//                                          each into <directory>/<target>/
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <system_error>
 
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/fuzz_seeds.h"
 
 namespace {
 
@@ -59,6 +63,7 @@ bool parseDefect(const char* name, FacesDefect* defect) {
         {"oversized-part", FacesDefect::OversizedPolygonPart},
         {"edge-run", FacesDefect::EdgeRunPastEnd},
         {"cell-list", FacesDefect::CellListTooLong},
+        {"surface-flags", FacesDefect::SurfaceFlagsNone},
     };
     for (const auto& entry : kDefects)
         if (std::strcmp(entry.name, name) == 0) {
@@ -131,11 +136,19 @@ int makeFaces(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
     if (std::strcmp(argv[1], "faces") == 0) return makeFaces(argc, argv);
+    if (std::strcmp(argv[1], "fuzz-seeds") == 0) {
+        std::string reason;
+        if (!tools::writeFuzzSeeds(argv[2], argc > 3 ? argv[3] : "", &reason)) {
+            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

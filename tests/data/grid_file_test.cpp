@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -418,5 +419,25 @@ TEST(GridReader, TruncatedOrScrambledFilesNeverReadOutOfBounds) {
                 }
             }
         }
+    }
+}
+
+TEST(GridReader, CountTokensAfterTheBodyMustKeepTheCounts) {
+    // A count token after the body that repeats the count is harmless; one that changes it
+    // (tested with the broken variants) would leave fewer values than the header says.
+    TempDir dir;
+    for (GridLayout layout : kLayouts) {
+        GridFilePlan plan = grid3d(5, 4, 3, GridBody::Real, layout);
+        bool bigEndian = layout != GridLayout::NewLittle;
+        std::vector<uint8_t> five = {5, 0, 0, 0};
+        if (bigEndian) std::reverse(five.begin(), five.end());
+        plan.tokensAfterBody.push_back({kTokNx, five, std::nullopt});
+        ReadResult same = readBytes(dir, tools::buildGridFile(plan), true, false, "same.3grd");
+        ASSERT_TRUE(same.header) << same.error << " " << layoutName(layout);
+        EXPECT_EQ(same.values.size(), 60u);
+
+        ReadResult changed = readBytes(dir, tools::damagedGridFile(GridDamage::CountAfterBody, layout), true, false);
+        EXPECT_FALSE(changed.header) << layoutName(layout);
+        EXPECT_TRUE(changed.values.empty());
     }
 }

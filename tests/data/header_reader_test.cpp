@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -61,6 +62,15 @@ TEST(TextHeader, KeywordValuesAndSpellings) {
     TempDir dir;
     struct Case { const char* line; int version; };
     for (Case c : {Case{"#Version: 8\n", 80}, Case{"# Version: 7.6\n", 7}, Case{"# Version 9\n", 90}, Case{"", 80}}) {
+        DataHeaderPtr header = readText(dir, "v.dat", std::string("#Type:scattered data\n") + c.line + "# End:\n");
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->version, c.version) << c.line;
+    }
+    // A version past any real one is held at the edge of the range instead of overflowing
+    // when it is scaled by ten.
+    for (Case c : {Case{"# Version: 99999999999999999999\n", INT_MAX / 10 * 10},
+                   Case{"# Version: 300000000\n", INT_MAX / 10 * 10},
+                   Case{"# Version: -99999999999999999999\n", INT_MIN}}) {
         DataHeaderPtr header = readText(dir, "v.dat", std::string("#Type:scattered data\n") + c.line + "# End:\n");
         ASSERT_TRUE(header);
         EXPECT_EQ(header->version, c.version) << c.line;

@@ -124,6 +124,7 @@ TEST(LegacyGrid, EveryBrokenVariantIsRefusedWithItsText) {
         case tools::LegacyDamage::DataLengthWrong: expected = "Length wrong in old 3-D grid"; break;
         case tools::LegacyDamage::TrailerLengthWrong: expected = "Length wrong in 3-D grid trailer (1)"; break;
         case tools::LegacyDamage::Truncated: expected = "Length wrong in old 3-D grid"; break;
+        case tools::LegacyDamage::CountsPastEnd: expected = "Length wrong in old 2-D grid"; break;
         }
         std::vector<float> values;
         testing::internal::CaptureStderr();
@@ -169,4 +170,18 @@ TEST(LegacyGrid, TruncatedFilesAreRefusedCleanly) {
         }
     }
     testing::internal::GetCapturedStderr();
+}
+
+TEST(LegacyGrid, CountsPastTheEndAreRefusedBeforeAnyAllocation) {
+    // A 328-byte file whose header claims 9999 x 9999 nodes: refused from the bytes left,
+    // without sizing the value array for 400 MB first.
+    TempDir dir;
+    std::vector<float> values;
+    testing::internal::CaptureStderr();
+    DataHeaderPtr header =
+        readLegacy(dir.file("huge.grd"), tools::damagedLegacyGrid(tools::LegacyDamage::CountsPastEnd), &values);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(header);
+    EXPECT_STREQ(getErrorText(), "Length wrong in old 2-D grid");
+    EXPECT_LT(values.capacity(), 1000u) << "the value array was sized from the header's counts";
 }

@@ -150,6 +150,9 @@ TEST(Projections, GeographicCoordinates) {
         {"N", 1, 0, "Missing geographic coordinate"},
         {nullptr, 1, 0, "Missing geographic coordinate"},
         {"99999999999999999999999", 2, 0, "Illegal geographic coordinate"},
+        // The most negative long has no positive counterpart: still far past 180 degrees.
+        {"-9223372036854775808", 0, 0, "Illegal geographic coordinate"},
+        {"-9223372036854775808", 1, 0, "Illegal geographic coordinate"},
     };
     for (const Case& c : cases) {
         double value = parseGeographicCoordinate(c.text, c.kind);

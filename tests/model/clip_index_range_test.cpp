@@ -1,6 +1,8 @@
 // Index range, cut octant, change stamps and the clip classes of SurfUpdateClip.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "model/index_range.h"
 #include "face_draw_fixture.h"
 
@@ -53,7 +55,7 @@ TEST(IndexRange, ResetGivesTheLatticeRangeAndAnInvalidCut) {
 TEST(IndexRange, StampsChangeOnlyWhenAValueChanges) {
     fixture::Model m({VolumeDescription{}}, {}, 4, 4, 4);
     Face* face = m.face();
-    const int32_t start = face->indexBox.stamp;
+    const uint32_t start = face->indexBox.stamp;
 
     FaceSetClipMin(face, 0, 0, 0);
     EXPECT_EQ(face->indexBox.stamp, start) << "the same minimum must not change the stamp";
@@ -74,7 +76,7 @@ TEST(IndexRange, StampsChangeOnlyWhenAValueChanges) {
 
     // Stamps of new models and of resets come from counters that step by 0x10000.
     fixture::Model other({VolumeDescription{}}, {}, 2, 2, 2);
-    EXPECT_EQ((other.face()->indexBox.stamp - start) % 0x10000, 0);
+    EXPECT_EQ((other.face()->indexBox.stamp - start) % 0x10000, 0u);
     EXPECT_NE(other.face()->indexBox.stamp, start);
 }
 
@@ -202,4 +204,18 @@ TEST(IndexRange, GeneralSurfaceInRangeWhenItsBoxOverlaps) {
     EXPECT_FALSE(SurfInRange(m.surface(0), &m.face()->indexBox));
     FaceSetClipMax(m.face(), 2, 0, 0);
     EXPECT_TRUE(SurfInRange(m.surface(0), &m.face()->indexBox));
+}
+
+TEST(IndexRange, StampCountersWrapInsteadOfOverflowing) {
+    // Each new index box takes the next create stamp, 0x10000 further on: 70,000 boxes pass
+    // the point where a signed counter would overflow (32,768 models), and every step stays
+    // 0x10000 modulo 2^32.
+    static_assert(std::is_unsigned<decltype(FaceIndexBox::stamp)>::value, "stamps must wrap, not overflow");
+    constexpr int kBoxes = 70000;
+    FaceIndexBox* boxes = FaceIndexBoxInit(nullptr, kBoxes);
+    int wrongSteps = 0;
+    for (int i = 1; i < kBoxes; ++i)
+        if (boxes[i].stamp - boxes[i - 1].stamp != 0x10000u) ++wrongSteps;
+    MemFree(boxes);
+    EXPECT_EQ(wrongSteps, 0);
 }

@@ -251,6 +251,7 @@ TEST_F(FacesReaderTest, RefusesBrokenFilesWithTheirWarning) {
                                                     "string table"},
         {FacesDefect::TruncatedSurfaceBlock, false,
          "Faces file %p: the data block of surface " + std::to_string(n - 1) + " (offset "},
+        {FacesDefect::SurfaceFlagsNone, false, "Faces file %p: surface 0 has the flags 0xFFFF, which give no record layout"},
     };
     for (const Case& c : cases) {
         FacesFileDescription description = base;

@@ -829,7 +829,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
         out.put32(0);
         for (float f : surface.plane) out.putFloat(f);
         for (int16_t v : surface.indexBox) out.put16(static_cast<uint16_t>(v));
-        out.put16(surface.flags);
+        out.put16(defect == FacesDefect::SurfaceFlagsNone && s == 0 ? uint16_t{0xFFFF} : surface.flags);
         out.put16(0);
     }
 

@@ -37,7 +37,8 @@ enum class FacesDefect {
     CornerCountTwo,          // a polygon with 2 corners (on load)
     OversizedPolygonPart,    // a surface block claims a polygon part past the end (on load)
     EdgeRunPastEnd,          // an edge-code run longer than the nodes left (on load)
-    CellListTooLong          // a cell list handing out more polygons than the surface has (on load)
+    CellListTooLong,         // a cell list handing out more polygons than the surface has (on load)
+    SurfaceFlagsNone         // the first surface's flags word 0xFFFF (no record layout)
 };
 
 struct FacesFileDescription {

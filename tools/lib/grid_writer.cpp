@@ -228,6 +228,10 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
     for (const auto& polygon : plan.polygons) polygonToken(out, 69, polygon);
     for (const auto& polygon : plan.secondPolygons) polygonToken(out, 70, polygon);
     for (const auto& line : plan.history) textToken(out, 24, line);
+    for (const auto& token : plan.tokensAfterBody) {
+        out.tokenHead(token.id, token.declaredLength.value_or(static_cast<int64_t>(token.value.size())));
+        out.raw(token.value.data(), token.value.size());
+    }
     return std::move(out.bytes());
 }
 
@@ -240,7 +244,8 @@ std::vector<GridDamage> allGridDamages() {
             GridDamage::TruncatedBody,     GridDamage::LengthPastEnd,     GridDamage::NegativeLength,
             GridDamage::ZeroNodeCount,     GridDamage::HugeNodeCounts,    GridDamage::VersionLengthWrong,
             GridDamage::BadConformalType,  GridDamage::BrickCountWrong,   GridDamage::BricksWithoutOrder,
-            GridDamage::BrickSizeZero,     GridDamage::PolygonLengthWrong, GridDamage::BorderTooSmall};
+            GridDamage::BrickSizeZero,     GridDamage::PolygonLengthWrong, GridDamage::BorderTooSmall,
+            GridDamage::CountAfterBody,    GridDamage::ScaleNotANumber,   GridDamage::OffsetInfinite};
 }
 
 const char* gridDamageName(GridDamage damage) {
@@ -260,6 +265,9 @@ const char* gridDamageName(GridDamage damage) {
     case GridDamage::BrickSizeZero: return "BrickSizeZero";
     case GridDamage::PolygonLengthWrong: return "PolygonLengthWrong";
     case GridDamage::BorderTooSmall: return "BorderTooSmall";
+    case GridDamage::CountAfterBody: return "CountAfterBody";
+    case GridDamage::ScaleNotANumber: return "ScaleNotANumber";
+    case GridDamage::OffsetInfinite: return "OffsetInfinite";
     }
     return "?";
 }
@@ -309,6 +317,16 @@ GridFilePlan planForDamage(GridDamage damage, GridLayout layout) {
         plan.nx = 2;
         plan.values = patternValues(2, 4, 3, false);
         break;
+    case GridDamage::CountAfterBody: plan.tokensAfterBody.push_back({9, intBytes(7), std::nullopt}); break;
+    case GridDamage::ScaleNotANumber:
+    case GridDamage::OffsetInfinite: {
+        // The writer's own scale and offset tokens come first; this one overrides them.
+        plan.body = GridBody::Short;
+        plan.scale = 0.5f;
+        std::vector<uint8_t> value = intBytes(damage == GridDamage::ScaleNotANumber ? 0x7FC00000 : 0x7F800000);
+        plan.extraTokens.push_back({damage == GridDamage::ScaleNotANumber ? 81 : 82, value, std::nullopt});
+        break;
+    }
     }
     return plan;
 }
@@ -464,7 +482,7 @@ std::vector<uint8_t> buildLegacyGrid(const LegacyGridPlan& plan) { return buildL
 std::vector<LegacyDamage> allLegacyDamages() {
     return {LegacyDamage::HeaderLengthWrong, LegacyDamage::HeaderTrailerWrong, LegacyDamage::RowLengthWrong,
             LegacyDamage::RowTrailerWrong,   LegacyDamage::DataLengthWrong,    LegacyDamage::TrailerLengthWrong,
-            LegacyDamage::Truncated};
+            LegacyDamage::Truncated,         LegacyDamage::CountsPastEnd};
 }
 
 const char* legacyDamageName(LegacyDamage damage) {
@@ -476,6 +494,7 @@ const char* legacyDamageName(LegacyDamage damage) {
     case LegacyDamage::DataLengthWrong: return "DataLengthWrong";
     case LegacyDamage::TrailerLengthWrong: return "TrailerLengthWrong";
     case LegacyDamage::Truncated: return "Truncated";
+    case LegacyDamage::CountsPastEnd: return "CountsPastEnd";
     }
     return "?";
 }
@@ -499,9 +518,15 @@ std::vector<uint8_t> damagedLegacyGrid(LegacyDamage damage) {
     case LegacyDamage::DataLengthWrong: faults.dataLengthDelta = -4; break;
     case LegacyDamage::TrailerLengthWrong: faults.trailer1Length = 60; break;
     case LegacyDamage::Truncated: break;
+    case LegacyDamage::CountsPastEnd: break;
     }
     std::vector<uint8_t> bytes = buildLegacy(plan, faults);
     if (damage == LegacyDamage::Truncated) bytes.resize(320 + 8 + 20);
+    if (damage == LegacyDamage::CountsPastEnd) {
+        // The header record alone, claiming 9999 x 9999 nodes (400 MB of values).
+        bytes.resize(320 + 8);
+        for (size_t field : {240, 244}) std::memcpy(&bytes[4 + field], "9999", 4);
+    }
     return bytes;
 }
 

@@ -74,6 +74,8 @@ struct GridFilePlan {
         std::optional<int64_t> declaredLength;
     };
     std::vector<RawToken> extraTokens;
+    // Raw tokens written last, after the body, the polygons and the history.
+    std::vector<RawToken> tokensAfterBody;
     // Deliberate faults for broken variants.
     int64_t bodyLengthDelta = 0;       // added to the body token's declared length
     int64_t firstBrickCountDelta = 0;  // added to the first brick's count
@@ -106,7 +108,10 @@ enum class GridDamage {
     BricksWithoutOrder,   // a bricked body with dataOrder 1
     BrickSizeZero,        // brickSize 0 in x (bricked bodies)
     PolygonLengthWrong,   // a token 69 whose length disagrees with its count
-    BorderTooSmall        // border flag on a grid 2 nodes wide
+    BorderTooSmall,       // border flag on a grid 2 nodes wide
+    CountAfterBody,       // an NX token after the body that changes the count
+    ScaleNotANumber,      // a 16-bit body whose scale is NaN
+    OffsetInfinite        // a 16-bit body whose offset is infinite
 };
 std::vector<GridDamage> allGridDamages();
 const char* gridDamageName(GridDamage damage);
@@ -143,7 +148,8 @@ enum class LegacyDamage {
     RowTrailerWrong,      // 2D: a row's trailing length differs
     DataLengthWrong,      // 3D: the data record's length wrong
     TrailerLengthWrong,   // 3D: trailer record 1 of 60 bytes
-    Truncated             // cut inside the data
+    Truncated,            // cut inside the data
+    CountsPastEnd         // 2D: a header of 9999 x 9999 nodes and no rows (328 bytes)
 };
 std::vector<LegacyDamage> allLegacyDamages();
 const char* legacyDamageName(LegacyDamage damage);

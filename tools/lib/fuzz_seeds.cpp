@@ -1,0 +1,295 @@
+// Seeds of the fuzz targets, one builder per target.
+#include "tools/lib/fuzz_seeds.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "color/color_tables.h"
+#include "data/container.h"
+#include "platform/temp_files.h"
+#include "tools/lib/container_writer.h"
+#include "tools/lib/datafile_writer.h"
+#include "tools/lib/faces_writer.h"
+#include "tools/lib/grid_writer.h"
+
+namespace tools {
+
+namespace {
+
+std::vector<uint8_t> textBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// ---- Faces files and containers --------------------------------------------------------
+
+// Small models: every header version, scrambled, unsliced, a fault, every optional record
+// field, and every broken variant.
+std::vector<FuzzSeed> facesSeeds() {
+    std::vector<FuzzSeed> seeds;
+    auto add = [&seeds](const std::string& name, FacesFileDescription d) {
+        d.zones = std::min(d.zones, 2);
+        d.columns = 2;
+        d.rows = 2;
+        seeds.push_back({name + ".faces", buildFacesFile(d)});
+    };
+    for (int version : {1, 2, 4}) {
+        FacesFileDescription d;
+        d.version = version;
+        add("version" + std::to_string(version), d);
+    }
+    FacesFileDescription d;
+    d.scrambled = true;
+    add("scrambled", d);
+    d = FacesFileDescription();
+    d.sliced = false;
+    add("unsliced", d);
+    d = FacesFileDescription();
+    d.fault = true;
+    d.curvature = 0.2;
+    add("fault", d);
+    d = FacesFileDescription();
+    d.extraSurfaceFlags = 0x10 | 0x20 | 0x40 | 0x80 | 0x100;
+    d.currentSpaceBlock = false;
+    add("all-record-fields", d);
+    d = FacesFileDescription();
+    d.rangePlanes = true;
+    d.zoneProperties = {1.5, 2.5};
+    d.info = "*author|tools*purpose|fuzz";
+    add("range-planes", d);
+    const FacesDefect defects[] = {
+        FacesDefect::Version3,          FacesDefect::DirectoryRecordLength17, FacesDefect::TruncatedSurfaceBlock,
+        FacesDefect::TruncatedVolumeTable, FacesDefect::ParentRowOutOfRange, FacesDefect::SiblingLoop,
+        FacesDefect::SurfaceIdOutOfRange, FacesDefect::ListCountMismatch,   FacesDefect::SlotCountFour,
+        FacesDefect::StringIndexOutOfRange, FacesDefect::NodeWordOutOfRange, FacesDefect::FirstNodeOutOfRange,
+        FacesDefect::CornerCountTwo,    FacesDefect::OversizedPolygonPart,   FacesDefect::EdgeRunPastEnd,
+        FacesDefect::CellListTooLong,   FacesDefect::SurfaceFlagsNone};
+    int n = 0;
+    for (FacesDefect defect : defects) {
+        d = FacesFileDescription();
+        d.defect = defect;
+        add("defect" + std::to_string(n++), d);
+    }
+    return seeds;
+}
+
+std::vector<FuzzSeed> containerSeeds() {
+    ContainerBuilder builder(0xC0DE0001u);
+    builder.addString("first");
+    builder.addString("");
+    builder.addString("a longer string of the table");
+    builder.body().u32(7);
+    builder.body().f64(2.5);
+    builder.newSection();
+    builder.body().u32(8);
+    builder.newSection();
+    std::vector<uint8_t> image = builder.finish();
+    std::vector<FuzzSeed> seeds = {{"three-sections.cont", image}};
+    for (ContainerDamage damage : allContainerDamages())
+        seeds.push_back({std::string(containerDamageName(damage)) + ".cont", damageContainer(image, damage)});
+    FacesFileDescription faces;
+    faces.columns = 1;
+    faces.rows = 1;
+    faces.zones = 1;
+    seeds.push_back({"faces.cont", buildFacesFile(faces)});
+    return seeds;
+}
+
+// ---- Grids -----------------------------------------------------------------------------
+
+std::vector<FuzzSeed> gridSeeds() {
+    std::vector<FuzzSeed> seeds;
+    const GridLayout layouts[] = {GridLayout::OldBig, GridLayout::NewLittle, GridLayout::NewBig};
+    const GridBody bodies[] = {GridBody::None,      GridBody::Real,      GridBody::Byte,      GridBody::Short,
+                               GridBody::BrickReal, GridBody::BrickByte, GridBody::BrickShort};
+    int n = 0;
+    for (GridLayout layout : layouts) {
+        for (GridBody body : bodies) {
+            bool bricked = body == GridBody::BrickReal || body == GridBody::BrickByte || body == GridBody::BrickShort;
+            GridFilePlan plan;
+            plan.layout = layout;
+            plan.body = body;
+            plan.is3d = bricked || n % 2 == 1;
+            plan.nx = 4;
+            plan.ny = 3;
+            plan.nz = plan.is3d ? 3 : 1;
+            plan.values = patternValues(plan.nx, plan.ny, plan.nz, true);
+            plan.scale = 0.5f;
+            plan.offset = -2.0f;
+            plan.border = n % 3 == 0;
+            plan.description = "seed";
+            plan.valueName = "DEPTH";
+            plan.history = {"written for fuzzing"};
+            if (n % 4 == 0) plan.polygons = {{{0, 1, 1}, {0, 0, 1}}};
+            if (n % 5 == 0) {
+                plan.writeSpaceToken = true;
+                plan.space.xmin = 0;
+                plan.space.xmax = 100;
+                plan.space.ymin = 0;
+                plan.space.ymax = 50;
+                plan.space.zmin = 0;
+                plan.space.zmax = 10;
+                plan.space.xyUnits = 8;
+                plan.space.zUnits = 8;
+                plan.space.projection = -1;
+                plan.space.ellipsoid = -1;
+            }
+            if (plan.is3d && n % 3 == 1) {
+                plan.conformalType = 1;
+                plan.parameterValues = {1, 2, 3, 4};
+            }
+            seeds.push_back({"grid" + std::to_string(n++) + ".3grd", buildGridFile(plan)});
+        }
+    }
+    for (GridLayout layout : layouts)
+        for (GridDamage damage : allGridDamages())
+            seeds.push_back({std::string(gridDamageName(damage)) + std::to_string(static_cast<int>(layout)) + ".3grd",
+                             damagedGridFile(damage, layout)});
+    return seeds;
+}
+
+std::vector<FuzzSeed> legacyGridSeeds() {
+    std::vector<FuzzSeed> seeds;
+    for (int trailers = 0; trailers <= 4; ++trailers) {
+        LegacyGridPlan plan;
+        plan.is3d = true;
+        plan.nx = 3;
+        plan.ny = 2;
+        plan.nz = 2;
+        plan.values = patternValues(3, 2, 2, false);
+        plan.withProjection = trailers % 2 == 0;
+        plan.trailerRecords = trailers;
+        seeds.push_back({"3d-trailers" + std::to_string(trailers) + ".grd", buildLegacyGrid(plan)});
+    }
+    for (bool projection : {false, true}) {
+        LegacyGridPlan plan;
+        plan.nx = 4;
+        plan.ny = 3;
+        plan.values = patternValues(4, 3, 1, true);
+        plan.withProjection = projection;
+        plan.with80ByteRecord = !projection;
+        plan.faultPath = "faults.flt";
+        seeds.push_back({std::string("2d") + (projection ? "-projection" : "") + ".grd", buildLegacyGrid(plan)});
+    }
+    for (LegacyDamage damage : allLegacyDamages())
+        seeds.push_back({std::string(legacyDamageName(damage)) + ".grd", damagedLegacyGrid(damage)});
+    return seeds;
+}
+
+// ---- Text files ------------------------------------------------------------------------
+
+std::vector<FuzzSeed> textHeaderSeeds() {
+    std::vector<FuzzSeed> seeds = {{"scattered.dat", textBytes(buildTextDataFile(scatteredDataPlan(4)))}};
+    TextDataFilePlan wells;
+    wells.headerLines = {"# Type: well data", "# Version: 7.6", "# Description: first", "# Format: FIXED",
+                         "# Field: x 1 10", "# Field: y 11 20 feet", "# Field: wellid 21 30",
+                         "# Date: 2001-02-03", "# Dateformat: DDMM", "# Ditto: \"Well Name\", Zone",
+                         "# Line_decimate_factor: 3", "# Zdatum_above_MSL: 12.5", "# Projection: State Plane",
+                         "# Zone: 4203", "# Ellipsoid: Clarke 1866", "# Units: feet", "# End:",
+                         "# Description: after the end"};
+    wells.records = {"     100.0     200.0 W-1"};
+    seeds.push_back({"wells.dat", textBytes(buildTextDataFile(wells))});
+    for (TextHeaderDamage damage : allTextHeaderDamages())
+        seeds.push_back({std::string(textHeaderDamageName(damage)) + ".dat",
+                         textBytes(buildTextDataFile(damagedTextDataFile(damage)))});
+    return seeds;
+}
+
+std::vector<FuzzSeed> lasSeeds() {
+    std::vector<FuzzSeed> seeds;
+    LasFilePlan plan;
+    seeds.push_back({"plain.las", textBytes(buildLasFile(plan))});
+    plan.wrap = true;
+    seeds.push_back({"wrapped.las", textBytes(buildLasFile(plan))});
+    plan = LasFilePlan();
+    plan.withoutData = true;
+    seeds.push_back({"no-data.las", textBytes(buildLasFile(plan))});
+    plan = LasFilePlan();
+    plan.curves.push_back("NAME.   {S} : facies name");
+    plan.curves.push_back(".M : no mnemonic");
+    seeds.push_back({"bad-curve.las", textBytes(buildLasFile(plan))});
+    return seeds;
+}
+
+// Colour files are written by the colour library itself, through a scratch file.
+std::vector<FuzzSeed> colorSeeds() {
+    std::vector<FuzzSeed> seeds;
+    std::error_code error;
+    std::string directory = std::filesystem::temp_directory_path(error).string();
+    if (error) return seeds;
+    int red[64], green[64], blue[64], levels[64];
+    for (int i = 0; i < 64; ++i) {
+        red[i] = (i * 4) % 256;
+        green[i] = 255 - (i * 3) % 256;
+        blue[i] = (i * 37) % 256;
+        levels[i] = i * 10 - 100;
+    }
+    for (const char* extension : {".pclr", ".zclr", ".fclr"}) {
+        std::string path = platformCreateTempFile(directory, "quarry-color-seed-", extension);
+        if (path.empty()) continue;
+        bool zTable = std::string(extension) == ".zclr";
+        if (writeColorFile(path.c_str(), zTable ? 20 : 64, red, green, blue, zTable ? levels : nullptr) != 0) {
+            std::remove(path.c_str());
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        seeds.push_back({std::string("table") + extension, bytes});
+    }
+    seeds.push_back({"comments.pclr", textBytes("# Version: 8.0\n\n  255    0    0\n# a comment\n0 255 0\n")});
+    seeds.push_back({"clamped.zclr", textBytes(" 9  255 300 -4  -1\n10 1 2 3 50\n")});
+    return seeds;
+}
+
+}  // namespace
+
+const std::vector<std::string>& fuzzTargetNames() {
+    static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
+                                                   "text_header", "las_file", "color_file"};
+    return names;
+}
+
+std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
+    if (target == "faces_file") return facesSeeds();
+    if (target == "container") return containerSeeds();
+    if (target == "grid_file") return gridSeeds();
+    if (target == "legacy_grid") return legacyGridSeeds();
+    if (target == "text_header") return textHeaderSeeds();
+    if (target == "las_file") return lasSeeds();
+    if (target == "color_file") return colorSeeds();
+    return {};
+}
+
+bool writeFuzzSeeds(const std::string& directory, const std::string& target, std::string* error) {
+    std::vector<std::string> targets;
+    if (target.empty() || target == "all") targets = fuzzTargetNames();
+    else targets = {target};
+    for (const std::string& name : targets) {
+        std::vector<FuzzSeed> seeds = fuzzSeeds(name);
+        if (seeds.empty()) {
+            if (error) *error = "no seeds for the fuzz target '" + name + "'";
+            return false;
+        }
+        std::filesystem::path folder = std::filesystem::path(directory) / name;
+        std::error_code code;
+        std::filesystem::create_directories(folder, code);
+        if (code) {
+            if (error) *error = "cannot create " + folder.string() + ": " + code.message();
+            return false;
+        }
+        for (const FuzzSeed& seed : seeds) {
+            std::filesystem::path path = folder / seed.name;
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+            out.close();
+            if (!out) {
+                if (error) *error = "cannot write " + path.string();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace tools
