@@ -5,6 +5,7 @@
 #include "loading_support.h"
 #include "data/strings.h"
 #include "model/faces.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
@@ -221,7 +222,7 @@ TEST_F(LoadingRoadTest, FullResetDropsTheOverlaysAndZoneColoursFollowTheLegends)
     setupModelRanges(1, 0);
     EXPECT_EQ(gSecondaryOverlays.polygonFile, "outline.ply") << "a plain reset keeps the overlays";
     EXPECT_EQ(gDisplaySettings.plydata, 1);
-    EXPECT_EQ(gModelSettings.applyzonecols, 0) << "the model has zone and property legends";
+    EXPECT_EQ(gFacesDisplaySettings.applyZoneColors, 0) << "the model has zone and property legends";
     setupModelRanges(1, 1);
     EXPECT_EQ(gSecondaryOverlays.polygonFile, "");
     EXPECT_EQ(gDisplaySettings.plydata, 0);
@@ -229,5 +230,5 @@ TEST_F(LoadingRoadTest, FullResetDropsTheOverlaysAndZoneColoursFollowTheLegends)
     FaceSetVolTypes(gFacesModel, kVolSlotZones, 0, nullptr, nullptr, 4);
     FaceSetVolTypes(gFacesModel, kVolSlotProperties, 0, nullptr, nullptr, 8);
     setupModelRanges(1, 0);
-    EXPECT_EQ(gModelSettings.applyzonecols, 1) << "without zone and property legends zone colours apply";
+    EXPECT_EQ(gFacesDisplaySettings.applyZoneColors, 1) << "without zone and property legends zone colours apply";
 }

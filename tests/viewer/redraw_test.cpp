@@ -71,10 +71,17 @@ TEST(RedrawFrame, WindowsWithoutAContextAreNotListed) {
 
 namespace {
 
+// Writes a stand-in state; 1 when written, as the real writer reports.
 int writeStandInVue(const char* path, int flag) {
     std::ofstream out(path);
     out << "azimuth 65 flag " << flag << "\n";
-    return out ? 0 : 1;
+    return out ? 1 : 0;
+}
+
+// A writer that leaves half a file behind and reports the failure.
+int failingVueWriter(const char* path, int) {
+    std::ofstream(path) << "azim";
+    return 0;
 }
 
 }  // namespace
@@ -94,6 +101,14 @@ TEST(RedrawFrame, AfterRedrawVueIsWrittenThroughATemporaryFile) {
     std::getline(in, line);
     EXPECT_EQ("azimuth 65 flag 0", line);
     EXPECT_FALSE(fs::exists(target + ".tmp")) << "the temporary file is moved over the target";
+
+    // A write that failed replaces nothing and leaves no temporary file.
+    gFrameHooks.writeVueFile = failingVueWriter;
+    writeAfterRedrawVue();
+    std::ifstream again(target);
+    std::getline(again, line);
+    EXPECT_EQ("azimuth 65 flag 0", line) << "a failed write must leave the target as it was";
+    EXPECT_FALSE(fs::exists(target + ".tmp"));
     setAfterRedrawVue("");
     EXPECT_EQ(0, isAfterRedrawVueActive());
     gFrameHooks = FrameHooks();

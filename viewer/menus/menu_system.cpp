@@ -18,9 +18,24 @@ void setMenuColors() { gMenuColors = MenuColors(); }
 
 void clearMenuSelection() {}
 
-void resetMenuPanelCounters() {}
+namespace {
+// Which menus have been built since the last counter reset.
+int gMenuBuilt[24] = {};
+}  // namespace
 
-void initMenu(int, int) {}
+void resetMenuPanelCounters() {
+    for (int& built : gMenuBuilt) built = 0;
+}
+
+void initMenu(int menu, int) {
+    if (menu == -1) {
+        for (int& built : gMenuBuilt) built = 1;
+    } else if (menu >= 0 && menu < 24) {
+        gMenuBuilt[menu] = 1;
+    }
+}
+
+int isMenuBuilt(int menu) { return menu >= 0 && menu < 24 ? gMenuBuilt[menu] : 0; }
 
 namespace {
 

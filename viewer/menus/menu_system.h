@@ -30,6 +30,8 @@ void resetMenuPanelCounters();
 
 // Rebuilds menu 0..23 (-1 all) through its builder.
 void initMenu(int menu, int flag);
+// 1 once menu 0..23 has been built (initMenu) since the counters were last reset.
+int isMenuBuilt(int menu);
 // Makes the menu the one on show and draws it (menu window and twin).
 void showMenu(int menu, int flag);
 // Repaint of the menu window or its twin after a paint message.

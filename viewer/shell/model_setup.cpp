@@ -4,6 +4,7 @@
 #include "data/strings.h"
 #include "model/faces.h"
 #include "viewer/commands/commands.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
@@ -107,6 +108,8 @@ void setupModelRanges(int reset, int full) {
 
         // The settings that depend on the model back to their start values.
         gModelSettings = ModelDependentSettings();
+        gStippleKind = 2;                        // translevel
+        gFacesDisplaySettings.allanFaults = 0;  // allanfaults
         gDisplaySettings.volumetrics = 0;
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
@@ -117,10 +120,10 @@ void setupModelRanges(int reset, int full) {
 
         resetColors(0);
         // Zone colours apply by themselves to a faces model without zone or property legends.
-        gModelSettings.applyzonecols = 0;
+        gFacesDisplaySettings.applyZoneColors = 0;
         if (gFacesModel != nullptr && !gPrimaryIsGrid2d && FaceSetVolTypeCount(gFacesModel, kVolSlotZones) == 0 &&
             FaceSetVolTypeCount(gFacesModel, kVolSlotProperties) == 0) {
-            gModelSettings.applyzonecols = 1;
+            gFacesDisplaySettings.applyZoneColors = 1;
         }
 
         if (gDataFileList != nullptr) refreshDataFileKeys();

@@ -22,12 +22,9 @@ double gridIncrement(int axis);
 
 // The model-dependent settings that have no other home yet (vue keywords).
 struct ModelDependentSettings {
-    int applyzonecols = 0;
     float volumefactor = 1.0f;
-    int translevel = 2;
     int latticepixwid = 2;
     int cursor3d = 0;
-    int allanfaults = 0;
     int outputquality = 75;
     int axespixwid = 1, axeslabpixwid = 1, axescappixwid = 1;
     int axescapsize = 3, axeslabsize = 2;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -331,7 +332,11 @@ void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
     clearErrors();
     std::string temporary = gAfterRedrawVuePath + ".tmp";
+    // Only a file the writer reports written may replace the target.
     if (gFrameHooks.writeVueFile(temporary.c_str(), 0) == 0) {
+        logLinef("Unable to write %s", temporary.c_str());
+        std::remove(temporary.c_str());
+    } else {
         errno = 0;
         if (moveFileReplacing(temporary.c_str(), gAfterRedrawVuePath.c_str()) == 0) {
             int error = errno;

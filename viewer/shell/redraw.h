@@ -70,7 +70,8 @@ struct FrameHooks {
     void (*writeSocketSyncOutput)() = nullptr;
     // The vue file for the well toolbox.
     void (*writeToolboxVue)() = nullptr;
-    // The full vue state into a file (flag 0); 0 on success.
+    // The full vue state into a file (flag 0); 1 when written, 0 when not (the file is
+    // then left as it was).
     int (*writeVueFile)(const char* path, int flag) = nullptr;
     // Draped images of a window reloaded.
     void (*reloadDrapedImages)(WindowRecord& record) = nullptr;

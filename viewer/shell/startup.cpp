@@ -14,6 +14,7 @@
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
@@ -109,6 +110,14 @@ void runQuarry(int argc, char** argv) {
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
     platformSetLogSink(logPlatformLine);
+    // Vue files: the reader's and writer's connections, and -vo's file after every redraw
+    // (kept absolute, so that a later change of directory does not move it).
+    installVueState();
+    if (!gCommandLine.afterRedrawVue.empty()) {
+        std::string target = gCommandLine.afterRedrawVue;
+        if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
+        setAfterRedrawVue(target.c_str());
+    }
     gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
     gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;
     gWindowLayout.dualScreen = gCommandLine.dualScreen;
@@ -164,7 +173,7 @@ void runQuarry(int argc, char** argv) {
     } else {
         noteStartupStep("readVueFile");
         int vueStatus = 0;
-        readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus);
+        readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus, VueRequester::StartUp);
         if (gCommandLine.stereoAtStart) {
             gCommandLine.stereoAtStart = false;
             startStereo(1);
@@ -202,7 +211,7 @@ void initWindows(int first, const std::string&) {
     setModelWindowGeometry(gWindowRecords[0]);
     gTwoButtonMouse = 0;
     int status = 0;
-    readVueFile(nullptr, 3, 1, &status);
+    readVueFile(nullptr, 3, 1, &status, VueRequester::StartUp);
     createMainModelWindow();
     resetFonts(-1);
     if (gWindowLayout.sideBySideStereo) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "color/color_tables.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/keys.h"
@@ -16,7 +17,6 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
-#include "viewer/state/vue_reader.h"
 
 int gShowMode = 1;
 int gMenuDoubleBuffered = 1;
@@ -624,8 +624,8 @@ WindowRecord* createCloneWindow() {
     platformShowWindow(window);
     makeWindowCurrent(id);
     glEnable(GL_DEPTH_TEST);
-    const int* background = gDisplaySettings.bckgrndrgb;
-    setBackgroundColor(id, background[0], background[1], background[2]);
+    const RgbColor& background = gBackgroundColors.background;
+    setBackgroundColor(id, background.red, background.green, background.blue);
     makeWindowCurrent(id);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_NORMALIZE);

@@ -1,9 +1,457 @@
-// The least vue reader: no keyword is applied yet.
+// The vue reader: passes, tokens, values, dispatch and the after-read application.
 #include "viewer/state/vue_reader.h"
 
-DisplaySettings gDisplaySettings;
+#include <cstring>
 
-int readVueFile(const char*, int, int, int* status) {
-    if (status != nullptr) *status = 0;
-    return 0;
+#include "data/sv_alloc.h"
+#include "data/strings.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/versions.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/faces_slicer.h"
+#include "viewer/state/vue_keywords.h"
+#include "viewer/state/vue_writer.h"
+
+int gVueReadActive = 0;
+int gVueReadStop = 0;
+VueApplyHooks gVueApplyHooks;
+
+namespace {
+
+VueReadContext* gContext = nullptr;
+
+// The shape of the wait cursor.
+constexpr int kWaitCursor = 20;
+
+// ---------------------------------------------------------------------------------------
+// Reading a pass's file
+// ---------------------------------------------------------------------------------------
+
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+void closePassFile(VueReadContext& context) {
+    if (context.file != nullptr) std::fclose(context.file);
+    context.file = nullptr;
+}
+
+// The rest of the current line without its line break (and a carriage return before it).
+// False when the file ended before any character.
+bool readRestOfLine(FILE* file, std::string& line) {
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        c = std::fgetc(file);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// -1 a comment, 0 the end of the pass, 1 a keyword token (renamed).
+int readVueToken(VueReadContext& context, std::string& token) {
+    token.clear();
+    if (context.pass == 3) {
+        if (context.currentOption >= gVueOptionList.size()) {
+            if (context.readType == 0) gVueOptionList.clear();
+            return 0;
+        }
+        token = gVueOptionList[context.currentOption].keyword;
+        renameOldVueKeyword(token);
+        return 1;
+    }
+    if (context.file == nullptr) return 0;
+    int c = std::fgetc(context.file);
+    while (c != EOF && isBlank(c)) c = std::fgetc(context.file);
+    if (c == EOF) {
+        closePassFile(context);
+        return 0;
+    }
+    while (c != EOF && !isBlank(c)) {
+        token.push_back(static_cast<char>(c));
+        c = std::fgetc(context.file);
+    }
+    // The blank that ended the token stays, so that a line break ends an empty value.
+    if (c != EOF) std::ungetc(c, context.file);
+    if (token[0] == '#') {
+        std::string comment;
+        readRestOfLine(context.file, comment);
+        return -1;
+    }
+    renameOldVueKeyword(token);
+    return 1;
+}
+
+// Drops the value of a keyword that is not applied. False when the file ended.
+bool skipVueValue(VueReadContext& context) {
+    if (context.pass == 3) {
+        ++context.currentOption;
+        return true;
+    }
+    std::string dropped;
+    if (context.file == nullptr || !readRestOfLine(context.file, dropped)) {
+        closePassFile(context);
+        return false;
+    }
+    return true;
+}
+
+// The file of the model of the current file-cycle entry with its vue extension.
+std::string modelVuePath() {
+    if (gFileCycle == nullptr || gFileCycle->modelFile().empty()) return std::string();
+    std::string name = gFileCycle->modelFile();
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    name += getVueExtension(gFileCycle->primaryType());
+    return joinPath(gFileCycle->directory().c_str(), name.c_str());
+}
+
+// Opens a pass; false when it is skipped.
+bool openVuePass(VueReadContext& context, int pass, const std::string& path) {
+    context.pass = pass;
+    context.path = path;
+    if (pass == 3) {
+        context.version = kVueFileVersion;
+        context.currentOption = 0;
+        return true;
+    }
+    // Property settings gathered before this file give way to it, even when it is missing.
+    freeVueEntries(context);
+    if (path.empty()) return false;
+    context.file = openLoggedFile(path.c_str(), "r");
+    if (context.file == nullptr) return false;
+    std::string version;
+    context.version = readVersionHeader(context.file, version) ? version : std::string(kVueFileVersion);
+    if (compareVersions(context.version.c_str(), "7.0.1") < 0) startOldVueEntry(context);
+    return true;
+}
+
+// Reads one pass keyword by keyword.
+void runVuePass(VueReadContext& context) {
+    std::string token;
+    for (;;) {
+        int kind = readVueToken(context, token);
+        if (kind == 0) break;
+        if (kind < 0) continue;
+        int position = lookupVueKeyword(token);
+        if (position < 0 || !isVueKeywordAdmitted(context.readType, position)) {
+            if (!skipVueValue(context)) break;
+            continue;
+        }
+        int code = vueKeywordCode(position);
+        VueInterpreter interpreter = gVueInterpreters[vueInterpreterSlot(code)];
+        if (interpreter != nullptr) {
+            interpreter(context.readType, code, token, context.pass, context.path);
+        } else {
+            std::string value;
+            readVueValueLine(token.c_str(), value);
+        }
+        if (gVueReadStop) break;
+        context.dispatched = 1;
+    }
+    closePassFile(context);
+}
+
+void rebuildAllMenus() {
+    bool exist = gVueApplyHooks.menusExist != nullptr ? gVueApplyHooks.menusExist() != 0 : isMenuBuilt(0) != 0;
+    if (!exist) return;
+    if (gVueApplyHooks.rebuildMenus != nullptr) {
+        gVueApplyHooks.rebuildMenus();
+    } else {
+        initMenu(-1, 0);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The context
+// ---------------------------------------------------------------------------------------
+
+VueReadContext* getVueReadContext() { return gContext; }
+
+VueReadContext* detachVueReadContext() {
+    VueReadContext* context = gContext;
+    gContext = nullptr;
+    return context;
+}
+
+void restoreVueReadContext(VueReadContext* context) {
+    if (gContext != nullptr && gContext != context) {
+        closePassFile(*gContext);
+        delete gContext;
+    }
+    gContext = context;
+}
+
+int suspendVuePass() {
+    if (gContext == nullptr || gContext->file == nullptr) return 0;
+    gContext->suspendedAt = std::ftell(gContext->file);
+    closePassFile(*gContext);
+    return 1;
+}
+
+int resumeVuePass() {
+    if (gContext == nullptr || gContext->suspendedAt < 0 || gContext->path.empty()) return 0;
+    gContext->file = std::fopen(gContext->path.c_str(), "r");
+    if (gContext->file == nullptr) return 0;
+    if (std::fseek(gContext->file, gContext->suspendedAt, SEEK_SET) != 0) {
+        closePassFile(*gContext);
+        return 0;
+    }
+    gContext->suspendedAt = -1;
+    return 1;
+}
+
+void installVueState() {
+    gFrameHooks.writeVueFile = writeVueFile;
+    gSceneHooks.isReadingVueFile = []() { return gVueReadActive; };
+    gSceneHooks.takeVueModelBounds = [](double extents[6]) {
+        if (gContext == nullptr || !gContext->boundsValid) return 0;
+        // Into the order min x, max x, min y, max y, min z, max z.
+        for (int axis = 0; axis < 3; ++axis) {
+            extents[2 * axis] = gContext->bounds[axis];
+            extents[2 * axis + 1] = gContext->bounds[axis + 3];
+        }
+        gContext->boundsValid = 0;
+        return 1;
+    };
+}
+
+// ---------------------------------------------------------------------------------------
+// Passes and values
+// ---------------------------------------------------------------------------------------
+
+std::string getVuePassPath(int pass) {
+    switch (pass) {
+    case 0: {
+        std::string etc = getEtcDirectory();
+        return etc.empty() ? std::string() : etc + "defaults.vue";
+    }
+    case 1:
+        return joinPath(gCurrentDir.c_str(), "defaults.vue");
+    case 2:
+        return modelVuePath();
+    default:
+        return std::string();
+    }
+}
+
+int readVueValueLine(const char* token, std::string& value) {
+    value.clear();
+    if (gContext == nullptr) return 0;
+    VueReadContext& context = *gContext;
+    if (context.pass == 3) {
+        if (context.currentOption >= gVueOptionList.size()) return 0;
+        value = gVueOptionList[context.currentOption].value;
+        ++context.currentOption;
+        return 1;
+    }
+    if (context.file == nullptr || !readRestOfLine(context.file, value)) return 0;
+    if (context.logging) logLinef("%s%s", token != nullptr ? token : "", value.c_str());
+    if (!value.empty() && value.back() == '\\') {
+        value.pop_back();
+        return 2;
+    }
+    return 1;
+}
+
+bool isVueKeywordAdmitted(int readType, int position) {
+    if (position < 0 || position >= kVueKeywordCount) return false;
+    const char* keyword = gVueKeywordTable[position].keyword;
+    auto among = [keyword](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (std::strcmp(keyword, name) == 0) return true;
+        }
+        return false;
+    };
+    switch (readType) {
+    case 0: return true;
+    case 1: return among({"keyprop", "blocklbl", "keyzone"});
+    case 2: return among({"pfield", "zfield", "xminbound", "yminbound", "zminbound", "xmaxbound", "ymaxbound", "zmaxbound"});
+    case 3: return among({"winxmin", "winymin", "winxsize", "winysize", "twobuttonmouse"});
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The read
+// ---------------------------------------------------------------------------------------
+
+void readVueFile(const char* path, int readType, int useDefaults, int* status, VueRequester requester) {
+    // 1. The wait cursor while a model-related read runs.
+    const bool waitCursor = readType >= 0 && readType <= 2;
+    const int savedCursor = getCursorShape();
+    if (waitCursor) setCursorShape(kWaitCursor);
+
+    // 3. Nothing is drawn meanwhile.
+    const int savedRedraw = gRedrawSuppressed;
+    const int savedMenuDraw = gMenuDrawSuspended;
+    gRedrawSuppressed = 1;
+    gMenuDrawSuspended = 1;
+
+    // 4. The primary data file is the current one.
+    if (gDataFileList != nullptr && gPrimaryDataFile != nullptr) setCurrentDataFile(gPrimaryDataFile, 0);
+
+    // 5. A new context.
+    restoreVueReadContext(nullptr);
+    gContext = new VueReadContext();
+    VueReadContext* context = gContext;
+    context->requester = requester;
+    context->readType = readType;
+    context->logging = isLogging() && hasDebugWord("vuefile") ? 1 : 0;
+
+    // 6. Every coordinate of a vue file is absolute.
+    const int savedActive = gVueReadActive;
+    gVueReadActive = 1;
+    gVueReadStop = 0;
+    const bool wasLocal = gDisplaySettings.local != 0;
+    if (wasLocal) leaveLocalCoordinates();
+    menuClearHighlight();
+
+    // 7. The passes.
+    for (int pass = 0; pass <= 3 && !gVueReadStop; ++pass) {
+        if ((pass == 0 || pass == 1 || pass == 3) && !useDefaults) continue;
+        if (pass == 2 && readType == 3) continue;
+        std::string passPath;
+        if (pass == 2) {
+            passPath = path != nullptr && path[0] != '\0' ? std::string(path) : getVuePassPath(2);
+        } else if (pass < 2) {
+            passPath = getVuePassPath(pass);
+            if (pass == 0 && passPath.empty()) {
+                freeVueEntries(*context);
+                continue;
+            }
+        }
+        const bool logged = pass < 3 && context->logging;
+        if (logged) logLinef("Reading vuefile: %s", passPath.c_str());
+        if (openVuePass(*context, pass, passPath)) {
+            if (pass == 2 && status != nullptr) *status = 0;
+            runVuePass(*context);
+            context = gContext;
+        }
+        if (logged) logLine(" ");
+    }
+
+    // 8. The settings that need the whole read, and the menus.
+    if (!gVueReadStop && context->dispatched && (readType == 0 || readType == 1)) {
+        applyVueSettings(readType);
+        rebuildAllMenus();
+    } else if (gDataFileList != nullptr && gPrimaryDataFile != nullptr) {
+        rebuildAllMenus();
+    }
+    if (wasLocal && !gDisplaySettings.local) enterLocalCoordinates();
+
+    // 9. The -v options take part up to the first read of type 0.
+    if (readType == 0) gVueOptionList.clear();
+
+    // 10. Back as before.
+    gVueReadActive = savedActive;
+    gRedrawSuppressed = savedRedraw;
+    gMenuDrawSuspended = savedMenuDraw;
+    if (waitCursor) setCursorShape(savedCursor);
+}
+
+// ---------------------------------------------------------------------------------------
+// The after-read application
+// ---------------------------------------------------------------------------------------
+
+void applyVueSettings(int readType) {
+    if (gContext == nullptr) return;
+    VueReadContext& context = *gContext;
+    const VueApplyHooks& hooks = gVueApplyHooks;
+
+    // 1. Properties.
+    if (!context.entries.empty() && gPropertySet.count() > 0) {
+        applyVueEntries(context);
+        chooseVueActiveProperty(context);
+    }
+
+    // 2. Z contours.
+    FacesDisplaySettings& contours = gFacesDisplaySettings;
+    if (context.fitContours) {
+        if (hooks.fitZContourInterval != nullptr) hooks.fitZContourInterval();
+        if (hooks.buildColorKeyLabels != nullptr) hooks.buildColorKeyLabels(2);
+    } else if (context.contoursRead) {
+        int result = hooks.setZContourInterval != nullptr ? hooks.setZContourInterval(contours.contourInterval) : 0;
+        if (result == 0) {
+            if (hooks.countColorKeyEntries != nullptr) hooks.countColorKeyEntries(2);
+            if (hooks.buildColorKeyLabels != nullptr) hooks.buildColorKeyLabels(2);
+        } else {
+            contours.contourMin = gModelBounds.minusHalfRange[2];
+            contours.contourMax = gModelBounds.plusHalfRange[2];
+            contours.contourInterval = getNiceInterval(definedRange(gModelBounds.range[2]), 12);
+        }
+    }
+
+    // 3. An unsliced faces file is sliced again at the cuts read.
+    const int primaryType = gFileCycle != nullptr ? gFileCycle->primaryType() : 0;
+    if (context.cutsRead && primaryType == 38 && !gSliceState.unslicedSource.empty()) {
+        int sliced = hooks.sliceAndReloadFaces != nullptr ? hooks.sliceAndReloadFaces() : 1;
+        if (sliced == 0 && hooks.resetSlicePlanes != nullptr) hooks.resetSlicePlanes(1, 0);
+    }
+
+    // 4. The slice target.
+    if (context.sliceTargetChanged) {
+        if (gGrid3dModel != nullptr && primaryType != 6) {
+            setSliceTarget(context.sliceTarget, 0);
+        } else {
+            setSliceTarget(0, 0);
+        }
+    }
+
+    // 5. Data files.
+    if (gDataFileList != nullptr) {
+        refreshDataFileKeys();
+        if (hooks.setDataFileDisplays != nullptr) {
+            hooks.setDataFileDisplays(context.pointSizeFactor, context.pointDisplay, context.dipDisplay);
+        }
+    }
+
+    // 6. Older files apply the data file's colour-key word only now.
+    if (compareVersions(context.version.c_str(), "7.0") < 0 && !context.colorKeyWord.empty() &&
+        hooks.applyColorKeyType != nullptr) {
+        hooks.applyColorKeyType(context.colorKeyWord);
+    }
+
+    // 7. Lighting.
+    if (context.lightingChanged) applyLightingAllWindows();
+
+    // 8. Local coordinates.
+    if (gDisplaySettings.local) {
+        gDisplaySettings.local = 0;
+        enterLocalCoordinates();
+    }
+
+    // 9. The main model window moves to the geometry read.
+    if (context.windowRead && readType != 3) {
+        gFullScreen = 0;
+        const int savedDeferred = gDeferredMode;
+        gDeferredMode = 1;
+        if (getWindowHandle(gMainWindowId) != nullptr) placeMainWindow();
+        gDeferredMode = savedDeferred;
+    }
+
+    // 10. The look point at the model's centre.
+    if (context.lookPointInit) {
+        centerLookPoint(gMainWindowId);
+        resetZoom();
+    }
+
+    // 11. Everything is drawn anew.
+    for (int& flag : gChangeFlags) flag = 1;
+    setDisplayListRebuild(-1, 1);
 }

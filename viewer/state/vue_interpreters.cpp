@@ -1,0 +1,315 @@
+// The eleven keyword interpreters of the vue reader.
+//
+// Each interpreter reads its keyword's value first. The view keywords (angles, look point,
+// zoom, Z exaggeration, perspective, mouse mode, window geometry, two-button mouse) and the
+// property keywords are applied here; every other keyword's value is read and dropped
+// (with its continued lines for the keywords that take lists) until its interpreter is
+// written.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "data/strings.h"
+#include "model/face_draw.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/faces_loading.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/versions.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/vue_keywords.h"
+#include "viewer/state/vue_reader.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Value forms
+// ---------------------------------------------------------------------------------------
+
+// A real as "%f" reads it: leading blanks, a number, anything after it ignored.
+bool readReal(const std::string& value, double& out) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed)) return false;
+    out = parsed;
+    return true;
+}
+
+// An integer as "%d" reads it.
+bool readInteger(const std::string& value, int& out) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    long parsed = std::strtol(text, &end, 10);
+    if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
+    out = static_cast<int>(parsed);
+    return true;
+}
+
+// A switch: "0" or "1"; anything else leaves the setting.
+bool readSwitch(const std::string& value, int& out) {
+    int parsed = 0;
+    if (!readInteger(value, parsed) || (parsed != 0 && parsed != 1)) return false;
+    out = parsed;
+    return true;
+}
+
+// Tenths, halves away from zero: ten times the value truncated, one tenth more (or less
+// below zero) when the dropped part is at least a half.
+double roundToTenths(double value) {
+    double tenths = value * 10.0;
+    double kept = std::trunc(tenths);
+    double dropped = tenths - kept;
+    if (dropped >= 0.5) kept += 1.0;
+    if (dropped <= -0.5) kept -= 1.0;
+    return kept / 10.0;
+}
+
+bool isStereoOn() { return gStereo.mode != 0; }
+
+// The keywords that take lists read their continued lines.
+bool takesList(const std::string& key) {
+    static const char* const kLists[] = {"allanlabels", "ascdatablocklbls", "ascdatafeatureids", "ascdatalineids",
+                                         "datalinetubes", "plist", "queryproglist", "zfield"};
+    for (const char* list : kLists) {
+        if (key == list) return true;
+    }
+    return false;
+}
+
+int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
+
+// Reads the continued lines of a list and appends them to value (without separator).
+void readContinuation(int more, std::string* joined) {
+    while (more == 2) {
+        std::string next;
+        more = readVueValueLine(nullptr, next);
+        if (more == 0) break;
+        if (joined != nullptr) *joined += next;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The keywords applied so far
+// ---------------------------------------------------------------------------------------
+
+void applyAngle(const std::string& value, double minimum, double maximum, int dial) {
+    double angle = 0.0;
+    if (!readReal(value, angle) || angle < minimum || angle > maximum) return;
+    float rounded = static_cast<float>(roundToTenths(angle));
+    if (dial == 0) {
+        setAzimuth(rounded, gMainWindowId);
+        if (gViewMenuHooks.setDialAngle != nullptr) gViewMenuHooks.setDialAngle(0, 90.0f - rounded, 0);
+    } else {
+        setInclination(rounded, gMainWindowId);
+        if (gViewMenuHooks.setDialAngle != nullptr) gViewMenuHooks.setDialAngle(1, rounded, 0);
+    }
+}
+
+void applyLookCoordinate(const std::string& value, int axis) {
+    double coordinate = 0.0;
+    WindowRecord* main = getWindowRecord(gMainWindowId);
+    if (!readReal(value, coordinate) || main == nullptr) return;
+    if (axis == 0) setLookPoint(coordinate, main->lookY, main->lookZ, 0, gMainWindowId);
+    if (axis == 1) setLookPoint(main->lookX, coordinate, main->lookZ, 0, gMainWindowId);
+    if (axis == 2) setLookPoint(main->lookX, main->lookY, coordinate, 1, gMainWindowId);
+    if (gViewMenuHooks.setLookField != nullptr) gViewMenuHooks.setLookField(axis, coordinate);
+}
+
+void applyZExaggerationValue(const std::string& value) {
+    double exaggeration = 0.0;
+    if (!readReal(value, exaggeration)) return;
+    if (exaggeration < 0.0) exaggeration = 0.0;
+    double scale = getXyToZUnitRatio();
+    if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
+    setZExaggeration(static_cast<float>(exaggeration / scale));
+    if (gViewMenuHooks.setZExaggerationField != nullptr) gViewMenuHooks.setZExaggerationField(exaggeration);
+}
+
+void applyZoomValue(const std::string& value, const VueReadContext& context) {
+    double factor = 0.0;
+    if (!readReal(value, factor)) return;
+    double zoom = factor <= 0.0 ? 1e-7 : factor * gView.defaultZoom;
+    if (isStereoOn() && context.perspectiveRead && gView.fieldOfViewPerspective != 0.0f) {
+        zoom *= static_cast<double>(gView.parallelZoomFactor) * gView.fieldOfViewParallel / gView.fieldOfViewPerspective;
+    }
+    setZoom(static_cast<float>(zoom), gMainWindowId);
+}
+
+void applyPerspective(const std::string& value, VueReadContext& context) {
+    context.perspectiveRead = 1;
+    int on = 0;
+    if (!readSwitch(value, on) || isStereoOn()) return;
+    gDisplaySettings.perspective = on;
+    FaceSetDepthStep(on ? 0.996f : 0.9999f);
+}
+
+// The four window keywords: 0 x, 1 y, 2 width, 3 height of the main model window.
+void applyWindowGeometry(const std::string& value, int part, VueReadContext& context) {
+    context.windowRead = 1;
+    int number = 0;
+    if (!readInteger(value, number) || gWindowRecords.empty()) return;
+    const int limit = part == 0 || part == 2 ? gWorkAreaWidth : gWorkAreaHeight;
+    if (number < 0 || number > limit) return;
+    WindowRecord& main = gWindowRecords[0];
+    if (part == 0) main.x = number;
+    if (part == 1) main.y = number;
+    if (part == 2) main.width = number;
+    if (part == 3) main.height = number;
+}
+
+// "xminbound" ... "zmaxbound" (only for a data-file primary model): stored; once all six
+// are set, a read of type 2 records whether they are valid for the data-file loader.
+void applyBound(const std::string& value, int slot, int readType, VueReadContext& context) {
+    double bound = 0.0;
+    if (gFileCycle == nullptr || gFileCycle->primaryType() != 25 || !readReal(value, bound)) return;
+    context.bounds[slot] = bound;
+    for (double b : context.bounds) {
+        if (isNullValue(b)) return;
+    }
+    bool same = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        same = same && isNearlyEqual(context.bounds[axis], gModelBounds.minimum[axis]) &&
+               isNearlyEqual(context.bounds[axis + 3], gModelBounds.maximum[axis]);
+    }
+    bool ordered = context.bounds[3] >= context.bounds[0] && context.bounds[4] >= context.bounds[1] &&
+                   context.bounds[5] >= context.bounds[2];
+    if (readType == 2) context.boundsValid = !same && ordered ? 1 : 0;
+}
+
+// "pfield": read type 2 keeps the first one; otherwise the last one read wins, and in
+// files older than "7.0.1" the property entries follow it.
+void applyPField(const std::string& value, int readType, VueReadContext& context) {
+    size_t start = value.find_first_not_of(" \t");
+    if (start == std::string::npos) return;
+    size_t end = value.find_first_of(" \t", start);
+    std::string word = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (readType == 2) {
+        if (context.pField.empty()) context.pField = word;
+        return;
+    }
+    context.pField = word;
+    if (compareVersions(context.version.c_str(), "7.0.1") < 0) applyOldVuePField(context, word);
+}
+
+// "zfield": the joined list; read type 2 keeps the first one, otherwise the last wins.
+void applyZFields(const std::string& value, int more, int readType, VueReadContext& context) {
+    std::string joined = value;
+    readContinuation(more, &joined);
+    std::string fields = splitFileNameList(joined.c_str());
+    if (readType == 2 && !context.zFields.empty()) return;
+    context.zFields = fields;
+}
+
+// One keyword of any group.
+void interpretVueKeyword(int readType, const std::string& token) {
+    std::string value;
+    int more = readVueValueLine(token.c_str(), value);
+    if (more == 0) return;
+    VueReadContext* context = getVueReadContext();
+    if (context == nullptr) return;
+    std::string key = stripKeywordIndex(token);
+    toLowerInPlace(key);
+
+    if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
+
+    if (key == "azimuth") {
+        applyAngle(value, 0.0, 360.0, 0);
+    } else if (key == "inclination") {
+        applyAngle(value, -90.0, 90.0, 1);
+    } else if (key == "perspective") {
+        applyPerspective(value, *context);
+    } else if (key == "modelmanip") {
+        int mode = 0;
+        if (readInteger(value, mode) && mode >= 0 && mode <= 2) {
+            gMouseMode = mode;
+            gDisplaySettings.modelmanipKept = 1;
+        }
+    } else if (key == "xlookpoint" || key == "ylookpoint" || key == "zlookpoint") {
+        applyLookCoordinate(value, key[0] - 'x');
+    } else if (key == "zexag") {
+        applyZExaggerationValue(value);
+    } else if (key == "zoom") {
+        applyZoomValue(value, *context);
+    } else if (key == "winxmin" || key == "winymin" || key == "winxsize" || key == "winysize") {
+        const int part = key == "winxmin" ? 0 : key == "winymin" ? 1 : key == "winxsize" ? 2 : 3;
+        applyWindowGeometry(value, part, *context);
+    } else if (key == "twobuttonmouse") {
+        int on = 0;
+        if (readSwitch(value, on)) gTwoButtonMouse = on;
+    } else if (key == "pfield") {
+        applyPField(value, readType, *context);
+    } else if (key == "zfield") {
+        applyZFields(value, more, readType, *context);
+    } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
+        const int axis = key[0] - 'x';
+        applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
+    } else if (takesList(key)) {
+        readContinuation(more, nullptr);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The interpreters by code block
+// ---------------------------------------------------------------------------------------
+
+void applyVueGroup0(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup100(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup200(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup300(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup400(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup500(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup600(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup700(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup800(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup900(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+void applyVueGroup1000(int readType, int, const std::string& token, int, const std::string&) {
+    interpretVueKeyword(readType, token);
+}
+
+namespace {
+
+const VueInterpreter kViewerInterpreters[kVueInterpreterCount] = {
+    applyVueGroup0,   applyVueGroup100, applyVueGroup200, applyVueGroup300, applyVueGroup400, applyVueGroup500,
+    applyVueGroup600, applyVueGroup700, applyVueGroup800, applyVueGroup900, applyVueGroup1000};
+
+}  // namespace
+
+VueInterpreter gVueInterpreters[kVueInterpreterCount] = {
+    applyVueGroup0,   applyVueGroup100, applyVueGroup200, applyVueGroup300, applyVueGroup400, applyVueGroup500,
+    applyVueGroup600, applyVueGroup700, applyVueGroup800, applyVueGroup900, applyVueGroup1000};
+
+int vueInterpreterSlot(int code) {
+    if (code < 0) return 0;
+    return code >= 1000 ? 10 : code / 100;
+}
+
+void resetVueInterpreters() {
+    for (int i = 0; i < kVueInterpreterCount; ++i) gVueInterpreters[i] = kViewerInterpreters[i];
+}

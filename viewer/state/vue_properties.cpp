@@ -1,0 +1,379 @@
+// Property settings of a vue read: gathering into entries and applying them afterwards.
+#include "viewer/state/vue_properties.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "data/strings.h"
+#include "data/sv_alloc.h"
+#include "model/faces.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/versions.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/vue_reader.h"
+
+namespace {
+
+constexpr int kKindGrid = 6;
+constexpr int kKindFaces = 38;
+constexpr int kKindPropertyData = 71;
+
+// The faces model offers property volumes (volume type 2).
+bool facesHasPropertyVolumes() {
+    return gFacesModel != nullptr && FaceSetVolTypeCount(gFacesModel, kVolSlotProperties) > 0;
+}
+
+// The first word of a value (after blanks), or "".
+std::string firstWord(const std::string& value) {
+    size_t start = value.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return std::string();
+    size_t end = value.find_first_of(" \t\r", start);
+    return value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool readInteger(const std::string& value, int& out) {
+    std::string word = firstWord(value);
+    if (word.empty()) return false;
+    char* end = nullptr;
+    long parsed = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str()) return false;
+    if (parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
+    out = static_cast<int>(parsed);
+    return true;
+}
+
+bool readReal(const std::string& value, double& out) {
+    std::string word = firstWord(value);
+    if (word.empty()) return false;
+    char* end = nullptr;
+    double parsed = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || !std::isfinite(parsed)) return false;
+    out = parsed;
+    return true;
+}
+
+// "min" gives 0, "max" the largest integer, else an integer.
+bool readLevelIndex(const std::string& value, int& out) {
+    std::string word = firstWord(value);
+    if (isEqualNoCase(word.c_str(), "min")) {
+        out = 0;
+        return true;
+    }
+    if (isEqualNoCase(word.c_str(), "max")) {
+        out = std::numeric_limits<int>::max();
+        return true;
+    }
+    return readInteger(value, out);
+}
+
+// "min" gives minus infinity, "max" plus infinity, else a real.
+bool readLevelValue(const std::string& value, double& out) {
+    std::string word = firstWord(value);
+    if (isEqualNoCase(word.c_str(), "min")) {
+        out = -HUGE_VAL;
+        return true;
+    }
+    if (isEqualNoCase(word.c_str(), "max")) {
+        out = HUGE_VAL;
+        return true;
+    }
+    return readReal(value, out);
+}
+
+bool isOldVueFile(const VueReadContext& context) { return compareVersions(context.version.c_str(), "7.0.1") < 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Entry operations
+// ---------------------------------------------------------------------------------------
+
+VueEntry& appendVueEntry(VueReadContext& context, const std::string& name, int seismic) {
+    context.entries.emplace_back();
+    VueEntry& entry = context.entries.back();
+    entry.name = name;
+    entry.seismic = seismic;
+    return entry;
+}
+
+VueEntry* findVueEntry(VueReadContext& context, const std::string& name, int seismic) {
+    for (VueEntry& entry : context.entries) {
+        if (entry.seismic == seismic && isEqualNoCase(entry.name.c_str(), name.c_str())) return &entry;
+    }
+    return nullptr;
+}
+
+VueEntryItem* findVueEntryItem(VueEntry& entry, int fileKind) {
+    for (VueEntryItem& item : entry.items) {
+        if (item.fileKind == fileKind) return &item;
+    }
+    return nullptr;
+}
+
+VueEntry* lastVueEntry(VueReadContext& context) { return context.entries.empty() ? nullptr : &context.entries.back(); }
+
+VueEntryItem* lastVueEntryItem(VueReadContext& context) {
+    VueEntry* entry = lastVueEntry(context);
+    return entry == nullptr || entry->items.empty() ? nullptr : &entry->items.back();
+}
+
+void setVueEntryName(VueEntry& entry, const std::string& name) { entry.name = name; }
+
+void freeVueEntries(VueReadContext& context) { context.entries.clear(); }
+
+// ---------------------------------------------------------------------------------------
+// Keyword values
+// ---------------------------------------------------------------------------------------
+
+bool parseVuePropertyGroup(const std::string& value, std::string& name, int& seismic) {
+    size_t open = value.find('(');
+    if (open == std::string::npos) return false;
+    size_t close = value.find(')', open + 1);
+    if (close == std::string::npos) return false;
+    name = value.substr(open + 1, close - open - 1);
+    seismic = firstWord(value.substr(close + 1)) == "seismic" ? 1 : 0;
+    return true;
+}
+
+int parseVueFileKindWord(const std::string& value) {
+    std::string word = firstWord(value);
+    if (word == "faces") return kKindFaces;
+    if (word == "3grd") return kKindGrid;
+    if (word == "pdat") return kKindPropertyData;
+    return 0;
+}
+
+void appendVueLevels(const std::string& text, std::vector<double>& levels) {
+    size_t position = 0;
+    while (position < text.size() && static_cast<int>(levels.size()) < kMaxVueLevels) {
+        size_t start = text.find_first_not_of(" \t,\r\n", position);
+        if (start == std::string::npos) break;
+        size_t end = text.find_first_of(" \t,\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string token = text.substr(start, end - start);
+        position = end;
+        char* stop = nullptr;
+        double level = std::strtod(token.c_str(), &stop);
+        // A token that is not a number stands for no level.
+        if (stop != token.c_str() + token.size() || !std::isfinite(level)) continue;
+        levels.push_back(level);
+    }
+}
+
+int vueColorStepOf(int value) { return value % 64; }
+
+bool applyVuePropertyKeyword(VueReadContext& context, const char* keyword, const std::string& value, int more,
+                             int (*readMore)(std::string& value)) {
+    const std::string key = keyword != nullptr ? keyword : "";
+    VueEntry* entry = lastVueEntry(context);
+    VueEntryItem* item = lastVueEntryItem(context);
+    int integer = 0;
+    double real = 0.0;
+
+    if (key == "pfieldgroup") {
+        std::string name;
+        int seismic = 0;
+        if (parseVuePropertyGroup(value, name, seismic)) appendVueEntry(context, name, seismic);
+    } else if (key == "pfilegroup") {
+        int kind = parseVueFileKindWord(value);
+        if (entry != nullptr && kind != 0) {
+            VueEntryItem added;
+            added.fileKind = kind;
+            entry->items.push_back(added);
+            if (kind == kKindFaces && facesHasPropertyVolumes()) setVueEntryName(*entry, gFacesPropertyName);
+        }
+    } else if (key == "plist") {
+        // The list goes on over continued lines; every line is read even when no entry
+        // takes the levels.
+        std::vector<double> levels;
+        appendVueLevels(value, levels);
+        while (more == 2 && readMore != nullptr) {
+            std::string next;
+            more = readMore(next);
+            if (more == 0) break;
+            appendVueLevels(next, levels);
+        }
+        if (entry != nullptr) {
+            std::sort(levels.begin(), levels.end());
+            entry->levels = levels;
+        }
+    } else if (key == "pcontinuous") {
+        if (entry != nullptr && readInteger(value, integer) && (integer == 0 || integer == 1)) {
+            entry->continuous = integer;
+            entry->initialContinuous = integer;
+        }
+    } else if (key == "pcontinuousinit") {
+        if (entry != nullptr && readInteger(value, integer) && (integer == 0 || integer == 1)) {
+            entry->initialContinuous = integer;
+        }
+    } else if (key == "propcolorfile") {
+        // A path whose variable is unset is passed over.
+        std::string word = firstWord(value);
+        if (entry != nullptr && !word.empty()) {
+            std::optional<std::string> expanded = expandEnvPath(word.c_str());
+            if (expanded) entry->colorFile = *expanded;
+        }
+    } else if (key == "propctstart") {
+        if (entry != nullptr && readInteger(value, integer) && integer >= 1 && integer <= 64) entry->colorStart = integer;
+    } else if (key == "propctstep") {
+        if (entry != nullptr && readInteger(value, integer)) entry->colorStep = vueColorStepOf(integer);
+    } else if (key == "revpropcolors") {
+        if (entry != nullptr && readInteger(value, integer)) entry->reversed = integer;
+    } else if (key == "isosurfinout") {
+        std::string word = firstWord(value);
+        if (item != nullptr) item->isoSide = (word == "inside" || word == "all") ? 1 : 0;
+    } else if (key == "isosurfminlev") {
+        if (item != nullptr && readLevelIndex(value, integer)) item->lowerIndex = integer;
+    } else if (key == "isosurfmaxlev") {
+        if (item != nullptr && readLevelIndex(value, integer)) item->upperIndex = integer;
+    } else if (key == "isosurfmindata") {
+        if (item != nullptr && readLevelValue(value, real)) item->lowerValue = real;
+    } else if (key == "isosurfmaxdata") {
+        if (item != nullptr && readLevelValue(value, real)) item->upperValue = real;
+    } else if (key == "pfieldactive") {
+        std::string name;
+        int seismic = 0;
+        if (parseVuePropertyGroup(value, name, seismic)) {
+            context.activeProperty = name;
+            context.activeSeismic = seismic;
+        }
+    } else if (key == "pfileactive") {
+        int kind = parseVueFileKindWord(value);
+        if (kind != 0) context.activeFileKind = kind;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files older than "7.0.1"
+// ---------------------------------------------------------------------------------------
+
+void startOldVueEntry(VueReadContext& context) {
+    int group = 0, kind = 0;
+    std::string name = getCurrentProperty(group, kind);
+    if (name.empty() || kind == 0) return;
+    // The seismic field of an old file's entry holds the property's file kind.
+    VueEntry& entry = appendVueEntry(context, name, kind);
+    VueEntryItem item;
+    item.fileKind = kind;
+    entry.items.push_back(item);
+}
+
+void applyOldVuePField(VueReadContext& context, const std::string& pField) {
+    const bool facesPrimary = gFileCycle != nullptr && gFileCycle->primaryType() == kKindFaces;
+    if (!context.entries.empty()) {
+        VueEntry& first = context.entries.front();
+        VueEntryItem copy;
+        if (!first.items.empty()) copy = first.items.front();
+        copy.fileKind = kKindPropertyData;
+        first.items.push_back(copy);
+        if (facesPrimary && first.name == "Face") {
+            context.pField = gFacesPropertyName;
+            setVueEntryName(first, gFacesPropertyName);
+        }
+    } else {
+        VueEntry& entry = appendVueEntry(context, pField, 0);
+        VueEntryItem item;
+        item.fileKind = kKindPropertyData;
+        entry.items.push_back(item);
+    }
+    if (gPropertySet.count() > 0) {
+        gPropertySet.gatherProperties();
+    } else {
+        gPropertySet.refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// After the read
+// ---------------------------------------------------------------------------------------
+
+void applyVueEntries(VueReadContext& context) {
+    PropertySet& set = gPropertySet;
+    for (VueEntry& entry : context.entries) {
+        for (const VueEntryItem& item : entry.items) {
+            // 1. The property made active; an item no loaded model offers is passed over.
+            if (!set.selectActive(entry.name, entry.seismic, item.fileKind)) continue;
+            const std::string name = set.activeName();
+            const int group = set.activeGroup();
+            auto activeReversed = [&]() {
+                return set.activeIndex >= 0 && set.activeIndex < set.count() ? set.reversed[set.activeIndex] : 0;
+            };
+
+            // 2. Levels, with reversal off while they change.
+            int wasReversed = 0;
+            if (entry.levelCount() > 0 && !set.hasLevels(entry.levels)) {
+                wasReversed = activeReversed();
+                if (wasReversed) set.setReversedColors(0);
+                set.setLevels(name, entry.levels, 1, 1);
+            }
+            // 3. A single level has no continuous colouring.
+            if (set.mirror.levelCount() == 1) {
+                entry.continuous = 0;
+                entry.initialContinuous = 0;
+            }
+            // 4. Continuous colouring.
+            bool converted = false;
+            if (entry.initialContinuous >= 0) set.setInitialContinuous(name, group, entry.initialContinuous);
+            if (entry.initialContinuous >= 0 && entry.continuous >= 0 && entry.initialContinuous != entry.continuous &&
+                (set.mirror.initialContinuous != entry.initialContinuous || set.mirror.continuous != entry.continuous)) {
+                set.syncContinuousLevels(name, group, entry.continuous);
+                converted = true;
+            }
+            if (entry.continuous >= 0 && (entry.continuous != set.mirror.continuous || converted)) {
+                set.setContinuous(name, group, entry.continuous);
+            }
+            // 5. The item's range and side.
+            if (item.lowerIndex >= 0) set.setLowerLevelIndex(name, item.fileKind, item.lowerIndex);
+            if (item.upperIndex >= 0) set.setUpperLevelIndex(name, item.fileKind, item.upperIndex);
+            if (!isNullValue(item.lowerValue)) set.setLowerLevelValue(name, item.fileKind, item.lowerValue);
+            if (!isNullValue(item.upperValue)) set.setUpperLevelValue(name, item.fileKind, item.upperValue);
+            set.setIsoSurfaceSide(name, item.fileKind, item.isoSide);
+            // 6. Colours.
+            if (!entry.colorFile.empty() && !isSamePath(entry.colorFile.c_str(), set.mirror.colorFile.c_str()) &&
+                entry.colorFile != set.mirror.colorFile) {
+                set.loadColorTable(entry.colorFile);
+            }
+            if (entry.colorStart >= 0) set.setColorStart(entry.colorStart);
+            if (entry.colorStep >= 0) set.setColorStep(entry.colorStep);
+            // 7. Reversal back on, then the entry's own.
+            if (wasReversed) set.setReversedColors(1);
+            if ((entry.reversed != 0) != (activeReversed() != 0)) set.setReversedColors(entry.reversed);
+        }
+    }
+}
+
+void chooseVueActiveProperty(VueReadContext& context) {
+    PropertySet& set = gPropertySet;
+    if (!isOldVueFile(context) || set.count() == 0) {
+        if (context.activeProperty.empty() ||
+            !set.selectActive(context.activeProperty, context.activeSeismic, context.activeFileKind)) {
+            set.refresh();
+        }
+        return;
+    }
+    if (!context.activeProperty.empty() &&
+        set.selectActive(context.activeProperty, context.activeSeismic, context.activeFileKind)) {
+        return;
+    }
+    const bool gridSecondary = gGrid3dModel != nullptr && gFileCycle != nullptr && gFileCycle->primaryType() != kKindGrid;
+    if (gridSecondary) {
+        if (gSliceTargetPrimary == 1) {
+            int group = 0, kind = 0;
+            std::string name = getCurrentProperty(group, kind);
+            if (!name.empty() && set.selectActive(name, group, kind)) return;
+        }
+        PropertyDisplay* grid = getPropertySources().grid != nullptr ? getPropertySources().grid() : nullptr;
+        if (grid != nullptr && set.selectActive(grid->propertyName(), grid->group(), kKindGrid)) return;
+    }
+    set.refresh();
+}
