@@ -261,8 +261,9 @@ void startOldVueEntry(VueReadContext& context) {
     int group = 0, kind = 0;
     std::string name = getCurrentProperty(group, kind);
     if (name.empty() || kind == 0) return;
-    // The seismic field of an old file's entry holds the property's file kind.
-    VueEntry& entry = appendVueEntry(context, name, kind);
+    // The entry carries the property's own group, so that it finds the property again when
+    // it is applied (the property's kind is its item's).
+    VueEntry& entry = appendVueEntry(context, name, group);
     VueEntryItem item;
     item.fileKind = kind;
     entry.items.push_back(item);
@@ -344,7 +345,7 @@ void applyVueEntries(VueReadContext& context) {
                 set.loadColorTable(entry.colorFile);
             }
             if (entry.colorStart >= 0) set.setColorStart(entry.colorStart);
-            if (entry.colorStep >= 0) set.setColorStep(entry.colorStep);
+            if (entry.colorStep != kVueStepUnset) set.setColorStep(entry.colorStep);
             // 7. Reversal back on, then the entry's own.
             if (wasReversed) set.setReversedColors(1);
             if ((entry.reversed != 0) != (activeReversed() != 0)) set.setReversedColors(entry.reversed);

@@ -14,6 +14,9 @@
 
 struct VueReadContext;
 
+// The colour step of an entry that gave none (any value from -63 to 63 is a step).
+constexpr int kVueStepUnset = -1000;
+
 // One file kind that shows the property: 6 3D grid, 38 faces model, 71 property data file.
 struct VueEntryItem {
     int fileKind = 0;
@@ -26,12 +29,12 @@ struct VueEntryItem {
 
 struct VueEntry {
     std::string name;
-    int seismic = 0;              // 1 seismic; in old files the primary's property kind
+    int seismic = 0;              // 1 seismic
     std::vector<double> levels;   // "plist", ascending; empty when not given
     int continuous = -1;          // "pcontinuous"; -1 unset
     int initialContinuous = -1;   // "pcontinuousinit"; -1 unset
     int colorStart = -1;          // "propctstart"; -1 unset
-    int colorStep = -1;           // "propctstep" (modulo 64); -1 unset
+    int colorStep = kVueStepUnset;  // "propctstep" (modulo 64, so it may be negative)
     std::string colorFile;        // "propcolorfile"; "" not given
     int reversed = 0;             // "revpropcolors"
     std::vector<VueEntryItem> items;

@@ -1,0 +1,160 @@
+// Property settings of vue files on a generated faces model with a property per zone: the
+// levels, colour steps and ranges gathered and applied, groups no model offers, the
+// dropping of settings as each file of a read begins, and the value forms.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loading_support.h"
+#include "support/view_state.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/state/vue_reader.h"
+
+using namespace loading_test;
+
+namespace {
+
+class VuePropertiesTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        const char* svhome = std::getenv("SVHOME");
+        hadSvhome_ = svhome != nullptr;
+        savedSvhome_ = hadSvhome_ ? svhome : "";
+        fs::create_directories(dir_ / "etc");
+        setenv("SVHOME", dir_.string().c_str(), 1);
+        testsupport::resetWindowRecords();
+        gVueOptionList.clear();
+        gVueApplyHooks = VueApplyHooks();
+        gVueApplyHooks.menusExist = []() { return 0; };
+
+        FacesFileDescription model;
+        model.zones = 3;
+        model.zoneProperties = {1.5, 2.5, 3.5};
+        writeFaces("model.faces", model);
+        makeCycle({"model.faces"});
+        int error = -1;
+        ASSERT_EQ(1, loadModelFile("model.faces", 1, &error));
+        setupModelRanges(1, 0);
+        ASSERT_GE(gPropertySet.count(), 1);
+        ASSERT_EQ("Face", gPropertySet.names[0]);
+    }
+    void TearDown() override {
+        gVueOptionList.clear();
+        gVueApplyHooks = VueApplyHooks();
+        if (hadSvhome_) {
+            setenv("SVHOME", savedSvhome_.c_str(), 1);
+        } else {
+            unsetenv("SVHOME");
+        }
+        gWindowRecords.clear();
+        LoadingTest::TearDown();
+    }
+
+    void writeVue(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+    bool hadSvhome_ = false;
+    std::string savedSvhome_;
+};
+
+std::string numbers(int from, int to) {
+    std::string text;
+    for (int i = to; i >= from; --i) text += std::to_string(i) + (i % 2 ? ", " : " ");
+    return text;
+}
+
+}  // namespace
+
+TEST_F(VuePropertiesTest, LevelsStepsAndRangeOfTheFacesProperty) {
+    // 70 levels given backwards over two lines: the first 63 are kept, sorted.
+    writeVue("model.vue", "# Version: 8.0\n\npfieldgroup\t(Face) property\nplist " + numbers(36, 70) +
+                              "\\\n\t\t\t" + numbers(1, 35) + "\npropctstart 5\npropctstep 70\n" +
+                              "pfilegroup faces\nisosurfminlev 2\nisosurfmaxlev max\nisosurfinout outside\n\n"
+                              "pfieldactive (Face) property\npfileactive faces\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    // The faces model's levels come from its file; the entry keeps what the list gave.
+    ASSERT_EQ(1u, getVueReadContext()->entries.size());
+    const std::vector<double>& levels = getVueReadContext()->entries[0].levels;
+    ASSERT_EQ(63u, levels.size());
+    EXPECT_DOUBLE_EQ(8.0, levels.front()) << "70 down to 8 are the first 63 given";
+    EXPECT_DOUBLE_EQ(70.0, levels.back());
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    EXPECT_EQ(5, gPropertySetState.colorStart);
+    EXPECT_EQ(6, gPropertySetState.colorStep) << "70 modulo 64";
+    EXPECT_EQ(2, gPropertySetState.lowerIndex);
+    EXPECT_EQ(gPropertySetState.levelCount() + 1, gPropertySetState.upperIndex) << "max is above the last level";
+    EXPECT_EQ(0, gPropertySetState.isoSurfaceSide);
+
+    writeVue("model.vue", "pfieldgroup (Face) property\npropctstep -70\npfilegroup faces\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(-6, gPropertySetState.colorStep) << "the remainder keeps the sign of the value";
+}
+
+TEST_F(VuePropertiesTest, AGroupNoModelOffersIsPassedOver) {
+    writeVue("model.vue", "pfieldgroup (Porosity) property\nplist 1 2\npropctstep 9\npfilegroup pdat\n"
+                          "pfieldgroup (Face) property\nplist 4, 5,x, 6\npfilegroup faces\n"
+                          "pfieldactive (Net sand) property\npfileactive pdat\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    ASSERT_EQ(2u, getVueReadContext()->entries.size());
+    EXPECT_EQ((std::vector<double>{4, 5, 6}), getVueReadContext()->entries[1].levels)
+        << "a token that is no number is skipped";
+    EXPECT_NE(9, gPropertySetState.colorStep);
+    EXPECT_EQ("Net sand", getVueReadContext()->activeProperty) << "the name keeps its blank";
+    EXPECT_EQ(71, getVueReadContext()->activeFileKind);
+    EXPECT_EQ("Face", gPropertySet.activeName()) << "a property no model offers is not made active";
+}
+
+TEST_F(VuePropertiesTest, DefaultsAreDroppedEvenWhenTheModelsFileIsMissingButOptionsApply) {
+    const int step = gPropertySetState.colorStep;
+    writeVue("defaults.vue", "pfieldgroup (Face) property\npropctstep 11\npfilegroup faces\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(step, gPropertySetState.colorStep) << "the start directory's setting gives way to the missing model file";
+
+    gVueOptionList.push_back({"pfieldgroup", "(Face)"});
+    gVueOptionList.push_back({"pfilegroup", "faces"});
+    gVueOptionList.push_back({"propctstep", "11"});
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(11, gPropertySetState.colorStep) << "the same setting as -v options applies";
+}
+
+TEST_F(VuePropertiesTest, KeywordsOfTheLastEntryNeedOne) {
+    writeVue("model.vue", "isosurfminlev 2\nplist 7 8\npfilegroup faces\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_TRUE(getVueReadContext()->entries.empty());
+    EXPECT_NE(2, gPropertySetState.lowerIndex);
+}
+
+TEST_F(VuePropertiesTest, OldFilesStartAnEntryForThePropertyShown) {
+    writeVue("model.vue", "# Version: 6.0\nplist 10 20\nisosurfminlev 1\nisosurfmaxlev 2\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    ASSERT_EQ(1u, getVueReadContext()->entries.size());
+    EXPECT_EQ("Face", getVueReadContext()->entries[0].name);
+    EXPECT_EQ((std::vector<double>{10, 20}), getVueReadContext()->entries[0].levels);
+    EXPECT_EQ(1, gPropertySetState.lowerIndex);
+    EXPECT_EQ(2, gPropertySetState.upperIndex);
+}
+
+TEST(VuePropertyValues, GroupsKindsAndSteps) {
+    std::string name;
+    int seismic = -1;
+    ASSERT_TRUE(parseVuePropertyGroup(" (Net sand) seismic", name, seismic));
+    EXPECT_EQ("Net sand", name);
+    EXPECT_EQ(1, seismic);
+    ASSERT_TRUE(parseVuePropertyGroup("(Porosity) property", name, seismic));
+    EXPECT_EQ(0, seismic);
+    EXPECT_FALSE(parseVuePropertyGroup("Porosity property", name, seismic));
+    EXPECT_EQ(38, parseVueFileKindWord(" faces"));
+    EXPECT_EQ(6, parseVueFileKindWord("3grd"));
+    EXPECT_EQ(71, parseVueFileKindWord("pdat"));
+    EXPECT_EQ(0, parseVueFileKindWord("Faces"));
+    EXPECT_EQ(6, vueColorStepOf(70));
+    EXPECT_EQ(-6, vueColorStepOf(-70));
+    EXPECT_EQ(0, vueColorStepOf(64));
+    std::vector<double> levels;
+    appendVueLevels("", levels);
+    appendVueLevels("   \t", levels);
+    EXPECT_TRUE(levels.empty()) << "a blank continued line adds no level";
+}
