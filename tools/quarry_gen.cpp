@@ -1,6 +1,6 @@
 // quarry-gen: writes test and demo data from our own generators.
 //
-//   quarry-gen demo <directory>            the demo data set (demo.faces, ...)
+//   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -18,8 +18,10 @@
 #include <string>
 #include <system_error>
 
+#include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
+#include "tools/lib/vue_text_writer.h"
 
 namespace {
 
@@ -39,6 +41,13 @@ int makeDemo(const char* directory) {
     }
     std::printf("%s: %d surfaces, %lld polygons, %d volumes\n", facesPath.c_str(), summary.surfaces,
                 static_cast<long long>(summary.polygons), summary.volumes);
+    // The model's own vue file: the viewer opens the model in this view.
+    const std::string vuePath = (std::filesystem::path(directory) / "demo.vue").string();
+    if (!tools::writeTextFile(vuePath, tools::buildVueText(tools::demoVueSettings()))) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", vuePath.c_str());
+        return 1;
+    }
+    std::printf("%s: the demo view\n", vuePath.c_str());
     return 0;
 }
 
