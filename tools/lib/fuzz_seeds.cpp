@@ -14,6 +14,7 @@
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/vue_text_writer.h"
 
 namespace tools {
 
@@ -242,11 +243,46 @@ std::vector<FuzzSeed> colorSeeds() {
     return seeds;
 }
 
+// ---- Vue files ---------------------------------------------------------------------------
+
+// The demo's view, property groups with a continued list, old keywords, comments, indexed
+// keywords, a file without a version line and one that ends after a keyword.
+std::vector<FuzzSeed> vueSeeds() {
+    std::vector<FuzzSeed> seeds;
+    seeds.push_back({"demo.vue", textBytes(buildVueText(demoVueSettings()))});
+    seeds.push_back({"properties.vue",
+                     textBytes(buildVueText({{"pfieldgroup", "(Net sand) seismic"},
+                                             {"plist", "1.5, 2 x 3 \\\n\t\t\t4 5"},
+                                             {"pcontinuous", "1"},
+                                             {"propctstep", "-70"},
+                                             {"pfilegroup", "faces"},
+                                             {"isosurfminlev", "min"},
+                                             {"isosurfmaxdata", "max"},
+                                             {"pfieldactive", "(Net sand) seismic"},
+                                             {"pfileactive", "3grd"}}))});
+    seeds.push_back({"old.vue", textBytes(buildVueText({{"isolist", "3 2 1"},
+                                                        {"objects1_10", "0111"},
+                                                        {"contoursinout", "inside"},
+                                                        {"pfield", "Porosity"},
+                                                        {"zfield", "\"Depth\" \\\n\"TVD\""}},
+                                                       "6.5"))});
+    seeds.push_back({"window.vue", textBytes(buildVueText({{"#winxmin", "5"},
+                                                           {"winxmin", "10"},
+                                                           {"winysize", "5000"},
+                                                           {"keyzone3", "\"Sand\""},
+                                                           {"KeyZone4", "\"x\""},
+                                                           {"twobuttonmouse", "1"},
+                                                           {"xminbound", "1"}},
+                                                          ""))});
+    seeds.push_back({"ends-after-keyword.vue", textBytes("# Version: 8.0\n\nzoom 2\nazimuth")});
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
     static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
-                                                   "text_header", "las_file", "color_file"};
+                                                   "text_header", "las_file", "color_file", "vue_file"};
     return names;
 }
 
@@ -258,6 +294,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "text_header") return textHeaderSeeds();
     if (target == "las_file") return lasSeeds();
     if (target == "color_file") return colorSeeds();
+    if (target == "vue_file") return vueSeeds();
     return {};
 }
 
