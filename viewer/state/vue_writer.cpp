@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kKindGrid = 6;
 constexpr int kKindFaces = 38;
-constexpr int kKindPropertyData = 71;
 
 const char* const kMenuWords[24] = {"main",     "manipulate",   "view",      "zone",       "file",   "data",
                                     "capture",  "screen",       "color",     "output",     "dataedit",
