@@ -249,6 +249,13 @@ void convert(const unsigned char* raw, Element element, size_t count, const Body
     }
 }
 
+// Byte destinations take byte bodies only (the 8-bit reader refuses any other body before
+// a value is read); were another element to arrive, its nodes would read as null.
+void convert(const unsigned char* raw, Element element, size_t count, const BodyGeometry&, uint8_t* out) {
+    if (element == Element::Byte) std::memcpy(out, raw, count);
+    else std::fill(out, out + count, kGridByteNull);
+}
+
 // Reads count elements of the body into destination[0..count).
 template <class T>
 bool readPlainRun(GridStream& stream, Element element, size_t count, const BodyGeometry& g, T* destination) {
@@ -699,17 +706,23 @@ bool readMagic(FILE* stream, uint32_t* word) {
     return true;
 }
 
-// Moves the inner nodes of a bordered grid to the front of the array.
-void stripBorderValues(std::vector<float>& values, int64_t nx, int64_t ny, int64_t nz, bool is3d) {
+// Moves the inner nodes of a bordered grid (stored counts nx, ny, nz) to the front of the
+// array; returns how many there are.
+template <class T>
+size_t compactInnerNodes(T* values, int64_t nx, int64_t ny, int64_t nz, bool is3d) {
     size_t write = 0;
     int64_t kFirst = is3d ? 1 : 0, kEnd = is3d ? nz - 1 : nz;
     for (int64_t k = kFirst; k < kEnd; ++k) {
         for (int64_t j = 1; j < ny - 1; ++j) {
-            const float* row = values.data() + (nx * (j + ny * k));
+            const T* row = values + (nx * (j + ny * k));
             for (int64_t i = 1; i < nx - 1; ++i) values[write++] = row[i];
         }
     }
-    values.resize(write);
+    return write;
+}
+
+void stripBorderValues(std::vector<float>& values, int64_t nx, int64_t ny, int64_t nz, bool is3d) {
+    values.resize(compactInnerNodes(values.data(), nx, ny, nz, is3d));
 }
 
 void splitGridParams(GridInfo& grid, bool is3d) {
@@ -885,19 +898,13 @@ bool storedCounts(const DataHeader& header, int64_t* nx, int64_t* ny, int64_t* n
     return true;
 }
 
+// Reads the stored node values (nodes of them, border included) from the first body
+// section into target. bytesOnly: the grid is one of bytes, so the legacy layout and a body
+// of any other element are refused. 0, or -1 with the last error set.
 template <class T>
-int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* destination, size_t capacity) {
-    int64_t nx = 0, ny = 0, nz = 0, nodes = 0;
-    if (!storedCounts(header, &nx, &ny, &nz) || nx < 1 || ny < 1 || nz < 1 || !multiplyChecked(nx, ny, &nodes) ||
-        !multiplyChecked(nodes, nz, &nodes) || nodes == 0) {
-        setError(kErrNotFound, "Grid header says file `%s' is empty", nameOf(path));
-        return -1;
-    }
-    if (destination == nullptr || static_cast<uint64_t>(nodes) > capacity) {
-        setError(kErrGeneral, "Grid %s has %lld nodes; the destination holds %zu", nameOf(path),
-                 static_cast<long long>(nodes), destination == nullptr ? size_t(0) : capacity);
-        return -1;
-    }
+int readStoredValues(const DataHeader& header, FILE* stream, const char* path, int64_t nx, int64_t ny, int64_t nz,
+                     T* target, bool bytesOnly) {
+    int64_t nodes = nx * ny * nz;
     std::rewind(stream);
     uint32_t word;
     if (!readMagic(stream, &word)) {
@@ -905,6 +912,10 @@ int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* de
         return -1;
     }
     if (word == kGridMagicLegacy || word == kGridMagicLegacySwapped) {
+        if (bytesOnly) {
+            corrupted(path);  // legacy grids hold reals only
+            return -1;
+        }
         std::rewind(stream);
         std::vector<float> legacy;
         DataHeaderPtr old = readOldGrid(stream, &legacy, path);
@@ -918,7 +929,7 @@ int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* de
         g.ny = ny;
         g.nz = nz;
         convert(reinterpret_cast<const unsigned char*>(legacy.data()), Element::Real, static_cast<size_t>(nodes), g,
-                destination);
+                target);
         return 0;
     }
     MagicInfo magic = decodeMagic(word);
@@ -946,26 +957,27 @@ int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* de
             if (!gs.seek(gs.tell() + length)) break;
             continue;
         }
+        if (bytesOnly && elementOf(token) != Element::Byte) {
+            corrupted(path);  // a byte grid whose body is of another element
+            return -1;
+        }
         if (isBrickedBody(token)) {
             BrickLayout layout;
-            if (header.type != 6 || !computeBrickLayout(nx, ny, nz, g.brickSize, &layout) ||
+            if (header.type != 6 || header.grid->dataOrder != kGridOrderBricks ||
+                !computeBrickLayout(nx, ny, nz, g.brickSize, &layout) ||
                 expectedBodyLength(token, nodes, layout.count()) != length) {
                 corrupted(path);
                 return -1;
             }
-            BodyResult result = readBrickedBody(gs, token, g, destination, nullptr);
-            if (result != BodyResult::Ok) {
+            if (readBrickedBody(gs, token, g, target, nullptr) != BodyResult::Ok) {
                 corrupted(path);
                 return -1;
             }
             return 0;
         }
-        if (expectedBodyLength(token, nodes, 0) != length) {
+        if (expectedBodyLength(token, nodes, 0) != length ||
+            !readPlainRun(gs, elementOf(token), static_cast<size_t>(nodes), g, target)) {
             corrupted(path);
-            return -1;
-        }
-        if (!readPlainRun(gs, elementOf(token), static_cast<size_t>(nodes), g, destination)) {
-            setError(kErrGridCorrupt, "Unable to read grid %s: %s", nameOf(path), "unexpected end of file");
             return -1;
         }
         return 0;
@@ -974,16 +986,62 @@ int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* de
     return -1;
 }
 
+// The value readers' common part: the counts checked, the stored values read (into a
+// buffer of the stored size when the grid has a border, which is then stripped), and the
+// grid's own nx x ny x nz values handed to the destination, which is never written past.
+template <class T>
+int readDataInto(const DataHeader& header, FILE* stream, const char* path, T* destination, size_t capacity,
+                 bool bytesOnly) {
+    int64_t nx = 0, ny = 0, nz = 0, nodes = 0;
+    if (!storedCounts(header, &nx, &ny, &nz) || nx < 1 || ny < 1 || nz < 1 || !multiplyChecked(nx, ny, &nodes) ||
+        !multiplyChecked(nodes, nz, &nodes) || nodes == 0) {
+        setError(kErrNotFound, "Grid header says file `%s' is empty", nameOf(path));
+        return -1;
+    }
+    bool is3d = header.type == 6;
+    bool bordered = (header.grid->flags & kGridBorderFlag) != 0;
+    if (bordered && (nx < 3 || ny < 3 || (is3d && nz < 3))) {
+        corrupted(path);  // a border needs at least one inner node on every axis
+        return -1;
+    }
+    int64_t handed = bordered ? (nx - 2) * (ny - 2) * (is3d ? nz - 2 : nz) : nodes;
+    if (destination == nullptr || static_cast<uint64_t>(handed) > capacity) {
+        setError(kErrGeneral, "Grid %s has %lld nodes; the destination holds %zu", nameOf(path),
+                 static_cast<long long>(handed), destination == nullptr ? size_t(0) : capacity);
+        return -1;
+    }
+    if (stream == nullptr) {
+        setError(kErrNotFound, "Could not read 1 word from `%s'", nameOf(path));
+        return -1;
+    }
+    if (!bordered) return readStoredValues(header, stream, path, nx, ny, nz, destination, bytesOnly);
+    std::vector<T> stored;
+    try {
+        stored.resize(static_cast<size_t>(nodes));
+    } catch (const std::exception&) {
+        setError(kErrGeneral, "Grid %s: no memory for its %lld stored nodes", nameOf(path),
+                 static_cast<long long>(nodes));
+        return -1;
+    }
+    if (readStoredValues(header, stream, path, nx, ny, nz, stored.data(), bytesOnly) != 0) return -1;
+    size_t inner = compactInnerNodes(stored.data(), nx, ny, nz, is3d);
+    std::copy(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(inner), destination);
+    return 0;
+}
+
 }  // namespace
 
 int readGrid32Data(const DataHeader& header, FILE* stream, const char* path, float* destination, size_t capacity) {
-    int result = readDataInto(header, stream, path, destination, capacity);
-    return result;
+    return readDataInto(header, stream, path, destination, capacity, false);
 }
 
 int readGrid16Data(const DataHeader& header, FILE* stream, const char* path, uint16_t* destination,
                    size_t capacity) {
-    return readDataInto(header, stream, path, destination, capacity);
+    return readDataInto(header, stream, path, destination, capacity, false);
+}
+
+int readGrid8Data(const DataHeader& header, FILE* stream, const char* path, uint8_t* destination, size_t capacity) {
+    return readDataInto(header, stream, path, destination, capacity, true);
 }
 
 // ---- Border nulls and related paths ---------------------------------------------------

@@ -88,15 +88,24 @@ DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool st
 using ConformalPrepareHook = int (*)(DataHeader* header);
 void setConformalPrepareHook(ConformalPrepareHook hook);
 
-// Reads the node values of a file whose header is known, from the start of the file, into
-// destination (capacity values; the stored grid's node count is needed). 0, or -1 with the
-// last error set.
+// Reads the node values of a file whose header is known (a header-only read of the same
+// file, border flag kept), from the start of the file, into destination: the first body
+// section is read whole, and a bordered grid loses its border, so that exactly the grid's
+// nx x ny x nz values are handed over. capacity is the destination's size; a smaller one
+// is refused and nothing is ever written past it. 0, or -1 with the last error set: "Grid
+// header says file `%s' is empty", "Could not read 1 word from `%s'", "Magic number wrong
+// in grid %s", "Could not read grid data from `%s'" (no body) or "Grid %s is corrupted"
+// (a length, layout or brick count that disagrees with the header, or a short read).
 int readGrid32Data(const DataHeader& header, FILE* stream, const char* path, float* destination, size_t capacity);
 // The same as raw 16-bit values: 16-bit bodies are copied (65535 stays), byte bodies widened
 // (255 becomes 65535), real bodies converted with the grid's scale and offset (nulls to
 // 65535, values clamped to 0..65534).
 int readGrid16Data(const DataHeader& header, FILE* stream, const char* path, uint16_t* destination,
                    size_t capacity);
+// The same as raw bytes for a grid of 8-bit values (255 stays the null). Only byte bodies
+// (83 planes, 86 bricks) are read: a body of reals or 16-bit values, or a legacy grid, is
+// refused as corrupted.
+int readGrid8Data(const DataHeader& header, FILE* stream, const char* path, uint8_t* destination, size_t capacity);
 
 // Number of null values among the border nodes of the stored grid; 0 without border flag.
 int64_t countBorderNulls(const DataHeader& header, const float* values);

@@ -32,6 +32,12 @@ void fatalSignalHandler(int signalNumber) { onFatalSignal(signalNumber); }
 
 // ---- allocation ------------------------------------------------------------------------
 
+int gAllocHintEnabled = 0;
+
+void printAllocHint() {
+    if (gAllocHintEnabled) std::fputs("A 64-bit version of the program may be able to use more memory.\n", stderr);
+}
+
 void* SvMalloc(size_t size) {
     if (size == 0) return nullptr;
     void* block = std::malloc(size);

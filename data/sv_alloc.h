@@ -20,6 +20,11 @@ void* SvRealloc(void* block, size_t size);
 // A new copy of the text made with SvMalloc; null gives null.
 char* SvNewString(const char* text);
 
+// After an allocation failure: prints the hint that a 64-bit build of the program might
+// cope, when gAllocHintEnabled is set. The program is 64-bit here and never sets it.
+extern int gAllocHintEnabled;
+void printAllocHint();
+
 // 1 when DERADERU is set and contains the word (case-sensitive, anywhere), else 0.
 int hasDebugWord(const char* word);
 

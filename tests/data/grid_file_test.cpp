@@ -441,3 +441,35 @@ TEST(GridReader, CountTokensAfterTheBodyMustKeepTheCounts) {
         EXPECT_TRUE(changed.values.empty());
     }
 }
+
+TEST(GridReader, DataReadersHandOverTheGridWithoutItsBorder) {
+    TempDir dir;
+    for (GridBody body : {GridBody::Real, GridBody::BrickShort}) {
+        GridFilePlan plan = grid3d(6, 5, 4, body, GridLayout::OldBig);  // stored counts, border included
+        plan.border = true;
+        std::vector<uint8_t> bytes = tools::buildGridFile(plan);
+        std::string path = dir.file("b.3grd");
+        ASSERT_TRUE(writeFileBytes(path, bytes.data(), bytes.size()));
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        DataHeaderPtr header = readGrid(file, nullptr, path.c_str());
+        ASSERT_TRUE(header) << getErrorText();
+        std::vector<float> inner;
+        for (int k = 1; k < 3; ++k)
+            for (int j = 1; j < 4; ++j)
+                for (int i = 1; i < 5; ++i) inner.push_back(plan.values[static_cast<size_t>(i + 6 * (j + 5 * k))]);
+        ASSERT_EQ(inner.size(), 24u);
+        // Guards after the 24 inner values: nothing is written past them.
+        std::vector<float> values(26, -1.0f);
+        EXPECT_EQ(readGrid32Data(*header, file, path.c_str(), values.data(), 24), 0) << getErrorText();
+        EXPECT_EQ(std::vector<float>(values.begin(), values.begin() + 24), inner) << "body " << int(body);
+        EXPECT_EQ(values[24], -1.0f);
+        std::vector<uint16_t> shorts(25, 7);
+        EXPECT_EQ(readGrid16Data(*header, file, path.c_str(), shorts.data(), 24), 0) << getErrorText();
+        EXPECT_EQ(shorts[0], static_cast<uint16_t>(inner[0])) << "body " << int(body);
+        EXPECT_EQ(shorts[24], 7);
+        EXPECT_EQ(readGrid32Data(*header, file, path.c_str(), values.data(), 23), -1)
+            << "room for the inner nodes is needed, not for the stored ones";
+        std::fclose(file);
+    }
+}

@@ -59,7 +59,7 @@ uint32_t magicWord(const GridFilePlan& plan) {
 bool isNull(float v) { return v >= 1e20f - 1e15f && v <= 1e20f + 1e15f; }
 
 uint16_t codeOf(float v, const GridFilePlan& plan, uint16_t nullCode) {
-    if (isNull(v)) return nullCode;
+    if (isNull(v) || std::isnan(v)) return nullCode;
     double level = std::round((static_cast<double>(v) - plan.offset) / (plan.scale == 0.0f ? 1.0f : plan.scale));
     return static_cast<uint16_t>(std::clamp(level, 0.0, static_cast<double>(nullCode - 1)));
 }
@@ -193,38 +193,42 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
         out.raw(token.value.data(), token.value.size());
     }
 
-    if (plan.body != GridBody::None) {
+    auto writeBody = [&](GridBody body) {
         int64_t nx = plan.nx, ny = plan.ny, nz = plan.is3d ? plan.nz : 1;
         int64_t nodes = nx * ny * nz;
-        size_t size = elementBytes(plan.body);
+        size_t size = elementBytes(body);
+        bool main = body == plan.body;
+        int64_t lengthDelta = main ? plan.bodyLengthDelta : 0;
         auto valueAt = [&](int64_t index) {
             return index < static_cast<int64_t>(plan.values.size()) ? plan.values[static_cast<size_t>(index)] : 0.0f;
         };
-        if (!bricked) {
-            out.tokenHead(bodyToken(plan.body), nodes * static_cast<int64_t>(size) + plan.bodyLengthDelta);
-            for (int64_t i = 0; i < nodes; ++i) writeElement(out, plan.body, valueAt(i), plan);
-        } else {
-            int64_t bx = std::max(plan.brickSize[0], 1), by = std::max(plan.brickSize[1], 1),
-                    bz = std::max(plan.brickSize[2], 1);
-            int64_t kx = (nx + bx - 1) / bx, ky = (ny + by - 1) / by, kz = (nz + bz - 1) / bz;
-            int64_t bricks = kx * ky * kz;
-            int64_t length = nodes * static_cast<int64_t>(size) + bricks * 8;
-            out.tokenHead(bodyToken(plan.body), length + plan.bodyLengthDelta);
-            bool first = true;
-            for (int64_t kb = 0; kb < kz; ++kb)
-                for (int64_t jb = 0; jb < ky; ++jb)
-                    for (int64_t ib = 0; ib < kx; ++ib) {
-                        int64_t i0 = ib * bx, j0 = jb * by, k0 = kb * bz;
-                        int64_t wx = std::min(bx, nx - i0), wy = std::min(by, ny - j0), wz = std::min(bz, nz - k0);
-                        out.i64(wx * wy * wz + (first ? plan.firstBrickCountDelta : 0));
-                        first = false;
-                        for (int64_t k = 0; k < wz; ++k)
-                            for (int64_t j = 0; j < wy; ++j)
-                                for (int64_t i = 0; i < wx; ++i)
-                                    writeElement(out, plan.body, valueAt((i0 + i) + nx * ((j0 + j) + ny * (k0 + k))), plan);
-                    }
+        if (!isBricked(body)) {
+            out.tokenHead(bodyToken(body), nodes * static_cast<int64_t>(size) + lengthDelta);
+            for (int64_t i = 0; i < nodes; ++i) writeElement(out, body, valueAt(i), plan);
+            return;
         }
-    }
+        int64_t bx = std::max(plan.brickSize[0], 1), by = std::max(plan.brickSize[1], 1),
+                bz = std::max(plan.brickSize[2], 1);
+        int64_t kx = (nx + bx - 1) / bx, ky = (ny + by - 1) / by, kz = (nz + bz - 1) / bz;
+        int64_t bricks = kx * ky * kz;
+        int64_t length = nodes * static_cast<int64_t>(size) + bricks * 8;
+        out.tokenHead(bodyToken(body), length + lengthDelta);
+        bool first = main;
+        for (int64_t kb = 0; kb < kz; ++kb)
+            for (int64_t jb = 0; jb < ky; ++jb)
+                for (int64_t ib = 0; ib < kx; ++ib) {
+                    int64_t i0 = ib * bx, j0 = jb * by, k0 = kb * bz;
+                    int64_t wx = std::min(bx, nx - i0), wy = std::min(by, ny - j0), wz = std::min(bz, nz - k0);
+                    out.i64(wx * wy * wz + (first ? plan.firstBrickCountDelta : 0));
+                    first = false;
+                    for (int64_t k = 0; k < wz; ++k)
+                        for (int64_t j = 0; j < wy; ++j)
+                            for (int64_t i = 0; i < wx; ++i)
+                                writeElement(out, body, valueAt((i0 + i) + nx * ((j0 + j) + ny * (k0 + k))), plan);
+                }
+    };
+    if (plan.bodyBefore != GridBody::None) writeBody(plan.bodyBefore);
+    if (plan.body != GridBody::None) writeBody(plan.body);
     for (const auto& polygon : plan.polygons) polygonToken(out, 69, polygon);
     for (const auto& polygon : plan.secondPolygons) polygonToken(out, 70, polygon);
     for (const auto& line : plan.history) textToken(out, 24, line);
@@ -336,6 +340,117 @@ std::vector<uint8_t> damagedGridFile(GridDamage damage, GridLayout layout) {
     if (damage == GridDamage::BadMagic) std::memcpy(bytes.data(), "v+v+", 4);
     if (damage == GridDamage::TruncatedBody) bytes.resize(bytes.size() - 10);
     return bytes;
+}
+
+// ---- Byte grids -----------------------------------------------------------------------
+
+GridFilePlan byteGridPlan(int nx, int ny, int nz, bool bricked, GridLayout layout, bool border) {
+    GridFilePlan plan;
+    plan.is3d = true;
+    plan.layout = layout;
+    plan.border = border;
+    plan.nx = nx + (border ? 2 : 0);
+    plan.ny = ny + (border ? 2 : 0);
+    plan.nz = nz + (border ? 2 : 0);
+    plan.body = bricked ? GridBody::BrickByte : GridBody::Byte;
+    plan.brickSize[0] = plan.brickSize[1] = plan.brickSize[2] = 4;
+    plan.scale = 0.5f;
+    plan.offset = -3.0f;
+    plan.nullCount = -1;
+    size_t index = 0;
+    for (int k = 0; k < plan.nz; ++k)
+        for (int j = 0; j < plan.ny; ++j)
+            for (int i = 0; i < plan.nx; ++i, ++index) {
+                int code = (i + 3 * j + 7 * k) % 250;
+                plan.values.push_back(index % 5 == 2 ? 1e20f : static_cast<float>(code) * plan.scale + plan.offset);
+            }
+    return plan;
+}
+
+GridFilePlan byteBrickFixture() {
+    GridFilePlan plan = byteGridPlan(10, 10, 10, true, GridLayout::NewLittle, false);
+    plan.version = 80;
+    return plan;
+}
+
+std::vector<ByteGridDamage> allByteGridDamages() {
+    return {ByteGridDamage::SectionOneShort, ByteGridDamage::BrickCountOff,   ByteGridDamage::TruncatedBody,
+            ByteGridDamage::NegativeLength,  ByteGridDamage::RealBodyFirst,   ByteGridDamage::RealBricksFirst,
+            ByteGridDamage::LegacyWord};
+}
+
+const char* byteGridDamageName(ByteGridDamage damage) {
+    switch (damage) {
+    case ByteGridDamage::SectionOneShort: return "SectionOneShort";
+    case ByteGridDamage::BrickCountOff: return "BrickCountOff";
+    case ByteGridDamage::TruncatedBody: return "TruncatedBody";
+    case ByteGridDamage::NegativeLength: return "NegativeLength";
+    case ByteGridDamage::RealBodyFirst: return "RealBodyFirst";
+    case ByteGridDamage::RealBricksFirst: return "RealBricksFirst";
+    case ByteGridDamage::LegacyWord: return "LegacyWord";
+    }
+    return "?";
+}
+
+GridFilePlan planForByteDamage(ByteGridDamage damage, GridLayout layout) {
+    bool bricked = damage == ByteGridDamage::BrickCountOff || damage == ByteGridDamage::RealBricksFirst;
+    return byteGridPlan(5, 4, 3, bricked, layout, false);
+}
+
+std::vector<uint8_t> damagedByteGridFile(ByteGridDamage damage, GridLayout layout) {
+    GridFilePlan plan = planForByteDamage(damage, layout);
+    switch (damage) {
+    case ByteGridDamage::SectionOneShort: plan.bodyLengthDelta = -1; break;
+    case ByteGridDamage::BrickCountOff: plan.firstBrickCountDelta = 1; break;
+    case ByteGridDamage::NegativeLength: plan.extraTokens.push_back({23, {}, -8}); break;
+    case ByteGridDamage::RealBodyFirst: plan.bodyBefore = GridBody::Real; break;
+    case ByteGridDamage::RealBricksFirst: plan.bodyBefore = GridBody::BrickReal; break;
+    case ByteGridDamage::TruncatedBody:
+    case ByteGridDamage::LegacyWord:
+        break;
+    }
+    std::vector<uint8_t> bytes = buildGridFile(plan);
+    if (damage == ByteGridDamage::TruncatedBody) bytes.resize(bytes.size() - 7);
+    if (damage == ByteGridDamage::LegacyWord) {
+        const int32_t legacy = 320;  // native order, as the old files were written
+        std::memcpy(bytes.data(), &legacy, 4);
+    }
+    return bytes;
+}
+
+// ---- Null cases -----------------------------------------------------------------------
+
+GridFilePlan nullCasePlan(GridNullCase nullCase, GridBody body) {
+    GridFilePlan plan;
+    plan.is3d = true;
+    plan.layout = GridLayout::NewLittle;
+    plan.nx = 4;
+    plan.ny = 3;
+    plan.nz = 2;
+    plan.body = body;
+    bool real = body == GridBody::Real || body == GridBody::BrickReal;
+    const float nullSpellings[3] = {1e20f, real ? 1e20f + 5e14f : 1e20f, real ? std::nanf("") : 1e20f};
+    int index = 0;
+    for (int k = 0; k < plan.nz; ++k)
+        for (int j = 0; j < plan.ny; ++j)
+            for (int i = 0; i < plan.nx; ++i, ++index) {
+                bool isNullNode = nullCase == GridNullCase::AllNull ||
+                                  (nullCase != GridNullCase::CountZero && index % 4 == 1);
+                plan.values.push_back(isNullNode ? nullSpellings[index % 3] : static_cast<float>(i + 10 * j + 100 * k));
+            }
+    switch (nullCase) {
+    case GridNullCase::CountUnknown: plan.nullCount = -1; break;
+    case GridNullCase::CountZero: plan.nullCount = 0; break;
+    case GridNullCase::CountExact:
+    case GridNullCase::AllNull: plan.nullCount = nullsInPlan(plan); break;
+    }
+    return plan;
+}
+
+int nullsInPlan(const GridFilePlan& plan) {
+    int nulls = 0;
+    for (float v : plan.values) nulls += isNull(v) || std::isnan(v) ? 1 : 0;
+    return nulls;
 }
 
 // ---- Legacy grids ---------------------------------------------------------------------

@@ -81,6 +81,9 @@ struct GridFilePlan {
     int64_t firstBrickCountDelta = 0;  // added to the first brick's count
     int dataOrderOverride = 0;         // token 78 value when not 0
     int brickSizeXOverride = -1;       // token 79 x value when 0 or above
+    // A second body section, of this kind and of a correct length, written before the main
+    // body (the grid's header then names the main body's element; readers meet this first).
+    GridBody bodyBefore = GridBody::None;
 };
 
 // The node values of a stored grid with a recognisable pattern: v = i + 100 j + 10000 k,
@@ -118,6 +121,48 @@ const char* gridDamageName(GridDamage damage);
 // A plan that suits the damage (bricked for the brick damages) and the broken file.
 GridFilePlan planForDamage(GridDamage damage, GridLayout layout);
 std::vector<uint8_t> damagedGridFile(GridDamage damage, GridLayout layout);
+
+// ---- Grids of 8-bit values -----------------------------------------------------------
+
+// A 3-D grid of bytes: values i + 3 j + 7 k (mod 250) in code units, every fifth node null,
+// with scale and offset (tokens 81, 82) so that value = code x scale + offset. bricked: 86
+// in bricks of 4 x 4 x 4, else planes (83). border: the stored counts are two larger on
+// every axis.
+GridFilePlan byteGridPlan(int nx, int ny, int nz, bool bricked, GridLayout layout, bool border);
+// The fixture kept byte for byte: 10 x 10 x 10 bytes in 4 x 4 x 4 bricks (27 bricks, the
+// last of each axis two layers thick), "v=v=", no border: section 86 of length 1216.
+GridFilePlan byteBrickFixture();
+
+// Ways to break a byte grid; the header of the intact file stays readable for comparison.
+enum class ByteGridDamage {
+    SectionOneShort,   // the byte section's length one below its planes or bricks
+    BrickCountOff,     // the first brick's count one too many (bricked)
+    TruncatedBody,     // the file cut off inside the byte section
+    NegativeLength,    // a description token with a negative length before the body
+    RealBodyFirst,     // a plain real section (30) before the byte section
+    RealBricksFirst,   // a bricked real section (85) before the byte bricks
+    LegacyWord         // the first word replaced by the legacy grid's 320
+};
+std::vector<ByteGridDamage> allByteGridDamages();
+const char* byteGridDamageName(ByteGridDamage damage);
+// The intact plan a damage applies to (bricked for the brick damages).
+GridFilePlan planForByteDamage(ByteGridDamage damage, GridLayout layout);
+std::vector<uint8_t> damagedByteGridFile(ByteGridDamage damage, GridLayout layout);
+
+// ---- Null cases -----------------------------------------------------------------------
+
+// How a grid's header (token 68) and values state its nulls.
+enum class GridNullCase {
+    CountUnknown,  // token 68 = -1, some nulls
+    CountZero,     // token 68 = 0, no nulls
+    CountExact,    // token 68 = the true count
+    AllNull        // every node null, token 68 = the node count
+};
+// A 4 x 3 x 2 grid of the body kind in that case. Real bodies hold their nulls as 1e20,
+// as a value near 1e20 (1e20 + 5e14) and as NaN, so that every null spelling is met.
+GridFilePlan nullCasePlan(GridNullCase nullCase, GridBody body);
+// The nulls the plan's values hold.
+int nullsInPlan(const GridFilePlan& plan);
 
 // ---- Legacy record-framed grids -------------------------------------------------------
 
