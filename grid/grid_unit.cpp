@@ -136,18 +136,21 @@ const UnitEntry kUnits[] = {
 
 int32_t codeOf(const UnitEntry& entry) { return entry.family << 8 | entry.member; }
 
-const UnitEntry* entryForIndex(int32_t index) {
+// The first entry that fits, or null.
+template <class Fits>
+const UnitEntry* findUnit(Fits fits) {
     for (const UnitEntry& entry : kUnits) {
-        if (entry.fileIndex == index) return &entry;
+        if (fits(entry)) return &entry;
     }
     return nullptr;
 }
 
+const UnitEntry* entryForIndex(int32_t index) {
+    return findUnit([index](const UnitEntry& entry) { return entry.fileIndex == index; });
+}
+
 const UnitEntry* entryForCode(int32_t code) {
-    for (const UnitEntry& entry : kUnits) {
-        if (codeOf(entry) == code) return &entry;
-    }
-    return nullptr;
+    return findUnit([code](const UnitEntry& entry) { return codeOf(entry) == code; });
 }
 
 bool isFeetCode(int32_t code) { return code == 514 || (code >= 523 && code <= 526); }
