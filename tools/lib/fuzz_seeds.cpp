@@ -278,11 +278,39 @@ std::vector<FuzzSeed> vueSeeds() {
     return seeds;
 }
 
+// ---- Grid node values ------------------------------------------------------------------
+
+std::vector<FuzzSeed> gridValueSeeds() {
+    std::vector<FuzzSeed> seeds;
+    const GridLayout layouts[] = {GridLayout::OldBig, GridLayout::NewLittle, GridLayout::NewBig};
+    int n = 0;
+    for (GridLayout layout : layouts) {
+        for (bool bricked : {false, true}) {
+            for (bool border : {false, true}) {
+                seeds.push_back({"bytes" + std::to_string(n++) + ".3grd",
+                                 buildGridFile(byteGridPlan(5, 4, 3, bricked, layout, border))});
+            }
+        }
+        for (ByteGridDamage damage : allByteGridDamages())
+            seeds.push_back({std::string(byteGridDamageName(damage)) + std::to_string(static_cast<int>(layout)) +
+                                 ".3grd",
+                             damagedByteGridFile(damage, layout)});
+    }
+    for (GridNullCase nullCase : {GridNullCase::CountUnknown, GridNullCase::CountZero, GridNullCase::CountExact,
+                                  GridNullCase::AllNull}) {
+        for (GridBody body : {GridBody::Real, GridBody::Short, GridBody::BrickByte}) {
+            seeds.push_back({"nulls" + std::to_string(n++) + ".3grd", buildGridFile(nullCasePlan(nullCase, body))});
+        }
+    }
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
     static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
-                                                   "text_header", "las_file", "color_file", "vue_file"};
+                                                   "text_header", "las_file", "color_file", "vue_file",
+                                                   "grid_values"};
     return names;
 }
 
@@ -295,6 +323,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "las_file") return lasSeeds();
     if (target == "color_file") return colorSeeds();
     if (target == "vue_file") return vueSeeds();
+    if (target == "grid_values") return gridValueSeeds();
     return {};
 }
 
