@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <ostream>
 
 #include "grid/grid_stream.h"
@@ -70,7 +71,13 @@ int Ascii::read(GridStream& stream) {
         stream.setBad();
         return 0;
     }
-    std::string bytes(static_cast<size_t>(n), '\0');
+    std::string bytes;
+    try {
+        bytes.assign(static_cast<size_t>(n), '\0');
+    } catch (const std::exception&) {
+        stream.setBad();  // a length the file holds but memory does not
+        return 0;
+    }
     stream.read(&bytes[0], 1, bytes.size());
     if (!stream.good()) return 0;
     size_t nul = bytes.find('\0');

@@ -52,8 +52,9 @@ public:
     // stream's good bit tells whether the write went well.
     int write(GridStream& stream) const;
     // Reads a text record: the text is the bytes up to the first NUL. A length of 0 or less,
-    // or one beyond the end of the file, reads nothing, clears the stream's good bit and
-    // leaves the text empty. Returns 0; the good bit carries any failure.
+    // one beyond the end of the file or one that memory cannot hold reads nothing, clears
+    // the stream's good bit and leaves the text empty. Returns 0; the good bit carries any
+    // failure.
     int read(GridStream& stream);
 
 private:
