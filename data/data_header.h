@@ -166,6 +166,9 @@ void resetHeaderSpace(Space* space);
 // given type. firstDataChar, when given, receives the first character after a text header
 // instead of it being pushed back. Null with the last error set on failure.
 DataHeaderPtr readDataHeader(bool fromStdin, const char* path, int fileType, int* firstDataChar);
+// The header of an open stream that holds no grid, read as readDataHeader reads standard
+// input (by the given type); path, when given, names the stream in messages.
+DataHeaderPtr readDataHeaderFromStream(FILE* stream, const char* path, int fileType, int* firstDataChar);
 // readDataHeader of a named file; a null path reads standard input.
 DataHeaderPtr openDataHeader(const char* path);
 // Reads the "#"-line text header from an open stream (path null: standard input). The

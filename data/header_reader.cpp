@@ -370,6 +370,24 @@ DataHeaderPtr parseDataHeader(FILE* stream, const char* path, int fileType, int*
 
 // ---- Opening a data file --------------------------------------------------------------
 
+namespace {
+
+// The header of a file that is not a grid, by its type: horizon tables, the empty header of
+// type 108, LAS files, else the "#"-line header (named in its messages by textPath).
+DataHeaderPtr readTextKindHeader(FILE* stream, const char* path, const char* textPath, int fileType,
+                                 int* firstDataChar) {
+    if (fileType == 50) return readHorizonTable(stream, path);
+    if (fileType == 108) {
+        DataHeaderPtr header = newDataHeader();
+        header->type = 108;
+        return header;
+    }
+    if (fileType == 59) return readLasFile(stream, path);
+    return parseDataHeader(stream, textPath, fileType, firstDataChar);
+}
+
+}  // namespace
+
 DataHeaderPtr readDataHeader(bool fromStdin, const char* path, int fileType, int* firstDataChar) {
     clearErrors();
     FILE* stream = stdin;
@@ -417,18 +435,16 @@ DataHeaderPtr readDataHeader(bool fromStdin, const char* path, int fileType, int
         setErrorText("File %s is apparently empty", path);
     } else if (haveWord && (word == kGridMagicLegacy || word == kGridMagicLegacySwapped || isGridMagic(word))) {
         header = readGrid(stream, nullptr, path);
-    } else if (fileType == 50) {
-        header = readHorizonTable(stream, path);
-    } else if (fileType == 108) {
-        header = newDataHeader();
-        header->type = 108;
-    } else if (fileType == 59) {
-        header = readLasFile(stream, path);
     } else {
-        header = parseDataHeader(stream, fromStdin ? nullptr : path, fileType, firstDataChar);
+        header = readTextKindHeader(stream, path, fromStdin ? nullptr : path, fileType, firstDataChar);
     }
     if (!fromStdin) std::fclose(stream);
     return header;
+}
+
+DataHeaderPtr readDataHeaderFromStream(FILE* stream, const char* path, int fileType, int* firstDataChar) {
+    clearErrors();
+    return readTextKindHeader(stream, path, path, fileType, firstDataChar);
 }
 
 DataHeaderPtr openDataHeader(const char* path) { return readDataHeader(path == nullptr, path, 0, nullptr); }

@@ -11,6 +11,8 @@
 //   quarry-gen fuzz-seeds <directory> [target]
 //                                          the seed inputs of every fuzz target (or one),
 //                                          each into <directory>/<target>/
+//   quarry-gen ann <file> [--fixed] [--extent X0 Y0 X1 Y1]
+//                                          a sample annotation file (free or fixed columns)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "tools/lib/annotation_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
@@ -141,11 +144,40 @@ int makeFaces(int argc, char** argv) {
     return 0;
 }
 
+int makeAnnotation(int argc, char** argv) {
+    bool fixed = false;
+    double extent[4] = {0, 0, 1000, 1000};
+    for (int a = 3; a < argc; ++a) {
+        std::string option = argv[a];
+        if (option == "--fixed") {
+            fixed = true;
+        } else if (option == "--extent" && a + 4 < argc) {
+            for (double& value : extent) {
+                char* end = nullptr;
+                value = std::strtod(argv[++a], &end);
+                if (end == nullptr || *end != '\0') option.clear();
+            }
+            if (option.empty() || extent[2] <= extent[0] || extent[3] <= extent[1]) {
+                std::fprintf(stderr, "quarry-gen: bad --extent\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "quarry-gen: bad option '%s'\n", option.c_str());
+            return 2;
+        }
+    }
+    if (!tools::sampleAnnotationFile(fixed, extent[0], extent[1], extent[2], extent[3]).write(argv[2])) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -158,6 +190,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (std::strcmp(argv[1], "ann") == 0) return makeAnnotation(argc, argv);
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

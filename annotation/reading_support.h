@@ -1,0 +1,38 @@
+// Helpers shared by the annotation readers: whole-line reading and the problem lists that
+// gather a read's problems into one warning.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace annotation_detail {
+
+// Reads the rest of the current line (up to its LF, which is consumed) into `line`, without
+// the line end (a CR before the LF, or a lone CR at the end, is dropped). Lines of any length
+// are read whole. False at end of file with nothing read.
+bool readRestOfLine(FILE* stream, std::string& line);
+
+// A list of problems under a heading: one line per problem, kept while the whole text stays
+// below 8,192 bytes (later problems are still counted).
+class ProblemList {
+public:
+    void start(const char* heading);
+    // Counts and lists one problem, then clears the last error and warning.
+    void add(const std::string& message);
+    // When problems were counted, leaves the whole list as the last warning with the code.
+    void finish(int warningCode) const;
+    int count() const { return count_; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+    int count_ = 0;
+};
+
+// printf into a string.
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The name used for a stream without a path in messages.
+const char* fileNameForMessages(const char* path);
+
+}  // namespace annotation_detail
