@@ -243,8 +243,6 @@ int readCoordinateList(AnnotationReader& r, bool textMode, std::vector<double>& 
                 *label = lineLabel;
             } else if (lineLabel && lineLabel != *label) {
                 pushBack(r);
-                x.shrink_to_fit();
-                y.shrink_to_fit();
                 return 1;
             }
         }
