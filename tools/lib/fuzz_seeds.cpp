@@ -10,6 +10,7 @@
 #include "color/color_tables.h"
 #include "data/container.h"
 #include "platform/temp_files.h"
+#include "tools/lib/annotation_writer.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
@@ -212,6 +213,39 @@ std::vector<FuzzSeed> lasSeeds() {
     return seeds;
 }
 
+// Annotation files: the samples in both formats, every command and attribute keyword, old
+// versions, deep groups and broken blocks.
+std::vector<FuzzSeed> annotationSeeds() {
+    std::vector<FuzzSeed> seeds = {{"sample.ann", textBytes(sampleAnnotationFile(false, 0, 0, 1000, 1000).build())},
+                                   {"fixed.ann", textBytes(sampleAnnotationFile(true, -50, 10, 50, 90).build())}};
+    AnnotationFileBuilder old;
+    old.attribute("version_of_attributes", "2.0").attribute("plotting_units", "cm").attribute("scale", "500")
+        .attribute("exaggeration", "0").attribute("reverse_X").attribute("colortable", "t")
+        .attribute("attributes", "a").attribute("type", "line").attribute("pattern", "-7")
+        .attribute("begin_arrow_type", "2").attribute("begin_arrow_size", "0.2").attribute("end_arrow_size", "-1")
+        .attribute("attributes", "b").attribute("type", "text").attribute("kind", "line").attribute("anchor", "3")
+        .attribute("follow_line", "no").attribute("weight", "2").attribute("spacing", "0.3")
+        .attribute("visibility", "yes").attribute("priority", "10").attribute("surroundWithType", "1")
+        .attribute("attributes", "c").attribute("type", "polygon").attribute("pattern", "-2").attribute("factor", "2")
+        .attribute("attributes", "d").attribute("type", "symbol").attribute("pattern", "-1")
+        .attribute("immovable", "maybe").attribute("intensity", "3").attribute("color_def", "0x10: 1/2/3");
+    old.line("VERSION 9").line("SETAHD 1").line("SETANG 30").line("SETCHR 1 0.05").line("SETPBD 9 3 0.02")
+        .line("SETPEN 2 3 4").line("SETTXT 3 1 0.4 2").line("SETWID 0.02").line("SETATR a").line("SRFLNE -9 0 1")
+        .point(0, 0, "L").point(1, 1, "L").line("SYMBOLLINE").point(2, 2).line("SRFPLY 4 0.5 0").point(0, 0)
+        .point(3, 0).point(3, 3).nullPoint().point(1, 1).point(2, 1).point(2, 2).line("SRFSYM 2 3 7 15")
+        .point(5, 5, "S").line("SRFPST 1 2 3 a "" c d e").line("PAGLNE").line("SRFLLG").line("SYMKEY")
+        .line("VUELNE").line("LGDPAT").line("SETATR").line("SETATR zz").line("ENDGRP").line("SRFSYM").point(9, 9);
+    seeds.push_back({"every-command.ann", textBytes(old.build())});
+    AnnotationFileBuilder deep;
+    for (int level = 0; level < 260; ++level) deep.line("GROUP").line("SRFPLY").point(level, 0).point(level, 1)
+        .point(level + 1, 1).line("LABEL 0 1").line("edge");
+    seeds.push_back({"deep-groups.ann", textBytes(deep.build())});
+    seeds.push_back({"no-x.ann", textBytes(AnnotationFileBuilder().fieldNames("east", "y").line("SRFSYM").point(1, 1)
+                                                .build())});
+    seeds.push_back({"headerless.ann", textBytes("#attributes:a\n#size 0\n#bogus\nSRFTXT 5 0\n1 2 \"t x\"\nLABEL\n")});
+    return seeds;
+}
+
 // Colour files are written by the colour library itself, through a scratch file.
 std::vector<FuzzSeed> colorSeeds() {
     std::vector<FuzzSeed> seeds;
@@ -310,7 +344,7 @@ std::vector<FuzzSeed> gridValueSeeds() {
 const std::vector<std::string>& fuzzTargetNames() {
     static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
                                                    "text_header", "las_file", "color_file", "vue_file",
-                                                   "grid_values"};
+                                                   "grid_values", "annotation_file"};
     return names;
 }
 
@@ -324,6 +358,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "color_file") return colorSeeds();
     if (target == "vue_file") return vueSeeds();
     if (target == "grid_values") return gridValueSeeds();
+    if (target == "annotation_file") return annotationSeeds();
     return {};
 }
 
