@@ -42,7 +42,9 @@ void snapRange(double* range, double xdel, double ydel) {
         if (std::fabs(range[i]) < ydel) range[i] = 0.0;
 }
 
-// Area check of the result; true when it holds or the operation has none.
+// Area check of the result; true when it holds or the operation has none. The areas are all
+// taken in the same frame (near the origin), and the tolerance grows with them: at map
+// coordinates rounding alone moves an area by more than a fixed 0.001.
 bool areaCheckHolds(int visA, int visB, double areaA, double areaB, int count, const int* starts,
                     const double* x, const double* y) {
     double total = 0.0;
@@ -51,9 +53,10 @@ bool areaCheckHolds(int visA, int visB, double areaA, double areaB, int count, c
         plarea(x + starts[k] - 1, y + starts[k] - 1, starts[k + 1] - starts[k], area);
         total += area;
     }
-    if (visA == -1 && visB == -1) return total <= areaA + 0.001 && total <= areaB + 0.001;
-    if (visA == 1 && visB == 1) return total >= areaA - 0.001 && total >= areaB - 0.001;
-    if (visA == 1 && visB == -1) return total <= areaA + 0.001;
+    const double slack = std::max(0.001, 1e-9 * std::max(areaA, areaB));
+    if (visA == -1 && visB == -1) return total <= areaA + slack && total <= areaB + slack;
+    if (visA == 1 && visB == 1) return total >= areaA - slack && total >= areaB - slack;
+    if (visA == 1 && visB == -1) return total <= areaA + slack;
     return true;
 }
 }  // namespace
@@ -278,6 +281,10 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     gCopyBY.resize(nb);
     pltran(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
     pltran(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
+    // The area check compares with the result near the origin: the inputs' areas are taken
+    // there too.
+    plarea(gCopyAX.data(), gCopyAY.data(), na, areaA);
+    plarea(gCopyBX.data(), gCopyBY.data(), nb, areaB);
 
     int visA = 1, revA = 0, visB = -1, revB = 1;
     if (operation == kPolAnd) visA = -1, visB = -1, revB = 0;

@@ -97,6 +97,43 @@ void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentS
 void plsint(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
             double y4, int& code, double& x, double& y);
 
+// ---------------------------------------------------------------------------- edge index
+struct PolygonView;
+
+// Q's edges in two uniform grids, so that an edge of P meets only the edges of Q near it and
+// a point is tested only against the edges above and below it. Edges are numbered in the
+// order the strip index lists them (by their first vertex), and each keeps the strips it is
+// listed in: the searches through this index hand back exactly what the strip scans do, in
+// the same order and with the same repeats, only without visiting the edges that cannot
+// meet.
+struct EdgeIndex {
+    // Per edge: its two vertices, the strips it is listed in and its bounding box.
+    std::vector<int> first, second, stripFirst, stripLast;
+    std::vector<double> xmin, xmax, ymin, ymax;
+    // Cells of (cellWidth x cellHeight) from (gridX, gridY): edge lists of every cell the
+    // edge's box, widened by the margin, touches.
+    double gridX = 0.0, gridY = 0.0, cellWidth = 1.0, cellHeight = 1.0;
+    int columns = 1, rows = 1;
+    std::vector<int> cellStart, cellEdges;
+    // Columns of bucketWidth from gridX: edge lists of every column the edge's x range touches.
+    double bucketWidth = 1.0;
+    int buckets = 1;
+    std::vector<int> bucketStart, bucketEdges;
+    // Two edges whose boxes lie further apart than this never meet, whatever their lengths.
+    double margin = 0.0;
+    // An edge of P shorter than this (|dx| + |dy|) is searched through the strips instead:
+    // nearly collinear pieces that short can meet edges of Q further away than the margin.
+    double shortEdge = 0.0;
+    // Scratch of one search.
+    mutable std::vector<int> seen;
+    mutable int stamp = 0;
+    mutable std::vector<int> found;
+
+    // Indexes Q (its strip index already built); largestX and largestY are the largest |x|
+    // and |y| of the polygon whose edges will search it.
+    void build(const PolygonView& q, double largestX, double largestY);
+};
+
 // The polygon Q with its strip index, as the visibility passes see it.
 struct PolygonView {
     const double* x = nullptr;
@@ -104,11 +141,28 @@ struct PolygonView {
     int n = 0;
     double xmin = 0.0, xmax = 0.0;
     StripIndex* index = nullptr;
+    const EdgeIndex* edges = nullptr;  // null: the strip scans
 };
 
-// Intersections of one edge with Q, appended to (ix, iy) from `count`, at most `maxCount`.
+// Intersections of one edge with Q, appended to (ix, iy) from `count`, at most `maxCount`:
+// through the edge index when Q has one, else through the strips.
 void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
             double* iy, int& count, int maxCount, int& iflerr);
+// The plain search: every edge listed in the strips the edge spans, strip by strip.
+void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+                  double* iy, int& count, int maxCount, int& iflerr);
+// The midpoint test of the visibility passes: plptsj's answer, through the edge index when Q
+// has one.
+int polPointTest(double tx, double ty, const PolygonView& q);
+
+// The searches the visibility passes use. Tests install the plain strip scans as the
+// reference and compare the results with the library's own (null restores those).
+struct PolSearch {
+    void (*intersections)(double x1, double y1, double x2, double y2, const PolygonView& q,
+                          double* ix, double* iy, int& count, int maxCount, int& iflerr);
+    int (*pointTest)(double tx, double ty, const PolygonView& q);
+};
+void polSetSearch(const PolSearch* search);
 // Cuts one edge at Q, classifies its pieces and stores the wanted ones. The end point may be
 // replaced by a merged intersection point.
 void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,

@@ -17,14 +17,18 @@ int polStripOf(double x, double xmin) {
 namespace {
 
 // One pass of the indexed test with the given nudge: -1, 1, or 0 for on the boundary.
+// eachEdge(visit) hands every edge that may lie above or below the point to visit(first,
+// second) until visit returns false; edges whose x range misses the point count for nothing,
+// so the answer does not depend on which of those are handed over, nor on the order.
+template <class EachEdge>
 int indexedPass(double tx, double ty, const double* qx, const double* qy, double m0,
-                double nudge, double qxmin, const StripIndex& index, bool& nudged) {
+                double nudge, bool& nudged, EachEdge eachEdge) {
     int crossings = 0;
-    int strip = polStripOf(tx, qxmin);
-    for (int e = index.heads[strip - 1]; e != 0; e = index.next[e]) {
-        double x1 = qx[index.first[e]], y1 = qy[index.first[e]];
-        double x2 = qx[index.second[e]], y2 = qy[index.second[e]];
-        if (x1 == x2) continue;
+    bool on = false;
+    eachEdge([&](int first, int second) {
+        double x1 = qx[first], y1 = qy[first];
+        double x2 = qx[second], y2 = qy[second];
+        if (x1 == x2) return true;
         if (tx == x1) {
             x1 += nudge;
             nudged = true;
@@ -33,14 +37,34 @@ int indexedPass(double tx, double ty, const double* qx, const double* qy, double
             x2 += nudge;
             nudged = true;
         }
-        if (!((x2 <= tx && tx < x1) || (x1 <= tx && tx <= x2))) continue;
+        if (!((x2 <= tx && tx < x1) || (x1 <= tx && tx <= x2))) return true;
         double yint = (y2 - y1) * (tx - x1) / (x2 - x1) + y1;
         double scale = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2), m0});
         double tolerance = std::hypot(x2 - x1, y2 - y1) * scale * 1e-10;
-        if (std::fabs((x2 - x1) * (ty - yint)) < tolerance) return 0;
+        if (std::fabs((x2 - x1) * (ty - yint)) < tolerance) {
+            on = true;
+            return false;
+        }
         if (ty < yint) ++crossings;
-    }
+        return true;
+    });
+    if (on) return 0;
     return (crossings % 2) ? -1 : 1;
+}
+
+// Both passes of the indexed test: the nudge to the right, and when it moved an end point,
+// the nudge to the left too; answers that differ put the point on the boundary.
+template <class EachEdge>
+int indexedTest(double tx, double ty, const double* qx, const double* qy, double xdel,
+                EachEdge eachEdge) {
+    const double m0 = std::max(std::fabs(tx), std::fabs(ty));
+    bool nudged = false;
+    int result = indexedPass(tx, ty, qx, qy, m0, xdel, nudged, eachEdge);
+    if (nudged) {
+        bool again = false;
+        if (indexedPass(tx, ty, qx, qy, m0, -xdel, again, eachEdge) != result) result = 0;
+    }
+    return result;
 }
 
 // One edge of the direct test: false when the point is on it (within the band), else true
@@ -152,18 +176,35 @@ void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, do
             double ydel, double qxmin, double qxmax, int& result, const StripIndex& index) {
     (void)qn;
     (void)ydel;
-    double m0 = std::max(std::fabs(tx), std::fabs(ty));
     if (tx < qxmin || tx > qxmax) {
         result = 1;
         return;
     }
-    bool nudged = false;
-    result = indexedPass(tx, ty, qx, qy, m0, xdel, qxmin, index, nudged);
-    if (nudged) {
-        bool again = false;
-        int second = indexedPass(tx, ty, qx, qy, m0, -xdel, qxmin, index, again);
-        if (second != result) result = 0;
+    const int strip = polStripOf(tx, qxmin);
+    result = indexedTest(tx, ty, qx, qy, xdel, [&](auto&& visit) {
+        for (int e = index.heads[strip - 1]; e != 0; e = index.next[e])
+            if (!visit(index.first[e], index.second[e])) return;
+    });
+}
+
+int polPointTest(double tx, double ty, const PolygonView& q) {
+    if (q.edges == nullptr) {
+        int result = 1;
+        plptsj(tx, ty, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result, *q.index);
+        return result;
     }
+    if (tx < q.xmin || tx > q.xmax) return 1;
+    // Every edge whose x range holds tx is listed in tx's column (or with the long edges).
+    const EdgeIndex& g = *q.edges;
+    double s = (tx - g.gridX) / g.bucketWidth;
+    const int bucket = !(s >= 0.0) ? 0 : s >= (double)g.buckets ? g.buckets - 1 : (int)s;
+    return indexedTest(tx, ty, q.x, q.y, pldels.xdel, [&](auto&& visit) {
+        for (int list : {bucket, g.buckets})
+            for (int i = g.bucketStart[list]; i < g.bucketStart[list + 1]; ++i) {
+                const int e = g.bucketEdges[i];
+                if (!visit(g.first[e], g.second[e])) return;
+            }
+    });
 }
 
 // ---------------------------------------------------------------------------- direct test

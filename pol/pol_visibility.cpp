@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "pol/pol_internal.h"
@@ -13,6 +14,18 @@ namespace {
 // then the same points in order along the edge, merged.
 std::vector<double> gCutX, gCutY, gAlongX, gAlongY;
 std::vector<int> gOrder;
+// The edge index of the polygon being walked against, rebuilt by every pass.
+EdgeIndex gEdgeIndex;
+// The searches tests put in place of the library's own (null: none).
+const PolSearch* gSearch = nullptr;
+
+// One edge of Q met by an edge of P: the points the pair test appends for it.
+struct Meeting {
+    int edge = 0;
+    int points = 0;
+    double x[2] = {0.0, 0.0}, y[2] = {0.0, 0.0};
+};
+std::vector<Meeting> gMeetings;
 
 void tooManyIntersections(const char* routine, int& iflerr) {
     std::fprintf(stderr, "%s: max of %4d intersections in 1 seg exceeded\n", routine,
@@ -75,8 +88,10 @@ void plsint(double x1, double y1, double x2, double y2, double x3, double y3, do
 }
 
 // ---------------------------------------------------------------------------- one edge
-void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
-            double* iy, int& count, int maxCount, int& iflerr) {
+void polSetSearch(const PolSearch* search) { gSearch = search; }
+
+void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+                  double* iy, int& count, int maxCount, int& iflerr) {
     if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
     int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
     if (s1 > s2) std::swap(s1, s2);
@@ -107,6 +122,99 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
                     double c = alongY ? q.y[v] : q.x[v];
                     if (c >= low && c <= high && !append(q.x[v], q.y[v])) return;
                 }
+            }
+        }
+    }
+}
+
+void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+            double* iy, int& count, int maxCount, int& iflerr) {
+    if (gSearch != nullptr) {
+        gSearch->intersections(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr);
+        return;
+    }
+    if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
+    const EdgeIndex* index = q.edges;
+    if (index == nullptr || std::fabs(x2 - x1) + std::fabs(y2 - y1) < index->shortEdge) {
+        plintrStrips(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr);
+        return;
+    }
+    int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
+    if (s1 > s2) std::swap(s1, s2);
+
+    // The edges of Q listed in these strips whose boxes come near the edge's box.
+    const EdgeIndex& g = *index;
+    const double lx = std::min(x1, x2) - g.margin, hx = std::max(x1, x2) + g.margin;
+    const double ly = std::min(y1, y2) - g.margin, hy = std::max(y1, y2) + g.margin;
+    auto slot = [](double v, double origin, double width, int slots) {
+        const double s = (v - origin) / width;
+        if (!(s >= 0.0)) return 0;
+        if (s >= (double)slots) return slots - 1;
+        return (int)s;
+    };
+    const int c0 = slot(lx, g.gridX, g.cellWidth, g.columns), c1 = slot(hx, g.gridX, g.cellWidth, g.columns);
+    const int r0 = slot(ly, g.gridY, g.cellHeight, g.rows), r1 = slot(hy, g.gridY, g.cellHeight, g.rows);
+    if (++g.stamp == 0) {
+        std::fill(g.seen.begin(), g.seen.end(), 0);
+        g.stamp = 1;
+    }
+    g.found.clear();
+    auto consider = [&](int cell) {
+        for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i) {
+            const int e = g.cellEdges[i];
+            if (g.seen[e] == g.stamp) continue;
+            g.seen[e] = g.stamp;
+            if (g.stripLast[e] < s1 || g.stripFirst[e] > s2) continue;
+            if (g.xmax[e] < lx || g.xmin[e] > hx || g.ymax[e] < ly || g.ymin[e] > hy) continue;
+            g.found.push_back(e);
+        }
+    };
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) consider(r * g.columns + c);
+    consider(g.columns * g.rows);  // the long edges
+    if (g.found.empty()) return;
+
+    // Each pair once; the points go out as the strip scan appends them: strip by strip, each
+    // strip's edges from the last listed to the first, an edge again in every strip it shares.
+    std::sort(g.found.begin(), g.found.end(), std::greater<int>());
+    const bool alongY = std::fabs(x1 - x2) < std::fabs(y1 - y2);
+    const double low = alongY ? std::min(y1, y2) : std::min(x1, x2);
+    const double high = alongY ? std::max(y1, y2) : std::max(x1, x2);
+    gMeetings.clear();
+    for (int e : g.found) {
+        const int a = g.first[e], b = g.second[e];
+        int code = 0;
+        double x = 0.0, y = 0.0;
+        plsint(x1, y1, x2, y2, q.x[a], q.y[a], q.x[b], q.y[b], code, x, y);
+        Meeting m;
+        m.edge = e;
+        if (code == 1) {
+            m.x[0] = x;
+            m.y[0] = y;
+            m.points = 1;
+        } else if (code == 2) {
+            for (int v : {a, b}) {
+                const double c = alongY ? q.y[v] : q.x[v];
+                if (c >= low && c <= high) {
+                    m.x[m.points] = q.x[v];
+                    m.y[m.points] = q.y[v];
+                    ++m.points;
+                }
+            }
+        }
+        if (m.points > 0) gMeetings.push_back(m);
+    }
+    for (int s = s1; s <= s2; ++s) {
+        for (const Meeting& m : gMeetings) {
+            if (g.stripFirst[m.edge] > s || g.stripLast[m.edge] < s) continue;
+            for (int p = 0; p < m.points; ++p) {
+                if (count >= maxCount) {
+                    tooManyIntersections("PLINTR", iflerr);
+                    return;
+                }
+                ix[count] = m.x[p];
+                iy[count] = m.y[p];
+                ++count;
             }
         }
     }
@@ -168,9 +276,7 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
 
     for (int j = 1; j < m; ++j) {
         double mx = (px[j - 1] + px[j]) / 2.0, my = (py[j - 1] + py[j]) / 2.0;
-        int result = 1;
-        plptsj(mx, my, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result,
-               *q.index);
+        const int result = gSearch != nullptr ? gSearch->pointTest(mx, my, q) : polPointTest(mx, my, q);
         if (result == wanted || result == 0) {
             plsadd(px[j - 1], py[j - 1], px[j], py[j], result, store, iflerr);
             if (iflerr) return;
@@ -184,6 +290,14 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
     iflerr = 0;
     plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
     if (iflerr) return;
+    double largestX = 0.0, largestY = 0.0;
+    for (int i = 0; i < pn; ++i) {
+        if (plisnl(px[i])) continue;
+        largestX = std::max(largestX, std::fabs(px[i]));
+        largestY = std::max(largestY, std::fabs(py[i]));
+    }
+    gEdgeIndex.build(q, largestX, largestY);
+    q.edges = &gEdgeIndex;
     int start = 0;
     bool firstRing = true;
     while (start < pn) {

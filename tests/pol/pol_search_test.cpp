@@ -1,0 +1,198 @@
+// The indexed searches of the visibility passes against the plain strip scans: every
+// operation must give the same output, bit for bit, the same error code and the same count
+// of polygons, whichever search finds the edges that meet and classifies the pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pol/pol_internal.h"
+#include "pol_test_support.h"
+
+using namespace poltest;
+
+namespace {
+
+// The reference: every edge listed in the strips an edge spans, and the midpoint test
+// through the strip of its x.
+int stripPointTest(double tx, double ty, const PolygonView& q) {
+    int result = 1;
+    plptsj(tx, ty, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result, *q.index);
+    return result;
+}
+const PolSearch kStripScans = {plintrStrips, stripPointTest};
+
+struct Shape {
+    std::vector<double> x, y;
+};
+
+double uniform(std::mt19937& generator) { return generator() / 4294967296.0; }
+
+Shape star(std::mt19937& generator, double cx, double cy, double radius, int vertices, double inner) {
+    Shape s;
+    for (int i = 0; i < vertices; ++i) {
+        const double a = (i + 0.5 * uniform(generator)) * 2 * M_PI / vertices;
+        const double r = radius * (inner + (1 - inner) * uniform(generator));
+        s.x.push_back(cx + r * std::cos(a));
+        s.y.push_back(cy + r * std::sin(a));
+    }
+    return s;
+}
+
+Shape box(double x0, double y0, double x1, double y1) { return {{x0, x0, x1, x1}, {y0, y1, y1, y0}}; }
+
+// A ring followed by a hole (after a null point).
+Shape withHole(const Shape& outer, const Shape& hole) {
+    Shape s = outer;
+    s.x.push_back(kNull);
+    s.y.push_back(kNull);
+    s.x.insert(s.x.end(), hole.x.begin(), hole.x.end());
+    s.y.insert(s.y.end(), hole.y.begin(), hole.y.end());
+    return s;
+}
+
+Shape shifted(Shape s, double dx, double dy) {
+    for (size_t i = 0; i < s.x.size(); ++i)
+        if (s.x[i] != kNull) s.x[i] += dx, s.y[i] += dy;
+    return s;
+}
+
+// Runs op with both searches; a difference is described, "" when the outputs are the same.
+std::string compare(PolOperation op, const Shape& a, const Shape& b, int iwkSize = 400000,
+                    int outSize = 50000) {
+    testing::internal::CaptureStderr();
+    polSetSearch(&kStripScans);
+    Result reference = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    polSetSearch(nullptr);
+    Result indexed = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    testing::internal::GetCapturedStderr();
+    if (reference.iflerr != indexed.iflerr)
+        return "iflerr " + std::to_string(reference.iflerr) + " against " + std::to_string(indexed.iflerr);
+    if (reference.count != indexed.count)
+        return "count " + std::to_string(reference.count) + " against " + std::to_string(indexed.count);
+    const int points = reference.count > 0 ? reference.starts[reference.count] - 1 : 0;
+    for (int k = 0; k <= reference.count; ++k)
+        if (reference.starts[k] != indexed.starts[k]) return "start " + std::to_string(k) + " differs";
+    if (std::memcmp(reference.x.data(), indexed.x.data(), sizeof(double) * points) != 0 ||
+        std::memcmp(reference.y.data(), indexed.y.data(), sizeof(double) * points) != 0)
+        return "coordinates differ";
+    return "";
+}
+
+void expectSame(const Shape& a, const Shape& b, const std::string& what, int& compared) {
+    for (PolOperation op : {kPolAnd, kPolOr, kPolNot}) {
+        EXPECT_EQ(compare(op, a, b), "") << what << " op " << op;
+        ++compared;
+    }
+}
+
+}  // namespace
+
+TEST(PolSearch, IndexedSearchesMatchTheStripScansOnRandomStars) {
+    std::mt19937 generator(424242);
+    int compared = 0;
+    for (int pair = 0; pair < 600; ++pair) {
+        const double ra = 5 + 35 * uniform(generator), rb = 5 + 35 * uniform(generator);
+        const double angle = 2 * M_PI * uniform(generator), offset = (ra + rb) * 0.7 * uniform(generator);
+        const double inner = pair % 2 ? 0.3 : 0.8;
+        Shape a = star(generator, 50, 50, ra, 3 + (int)(uniform(generator) * 60), inner);
+        Shape b = star(generator, 50 + offset * std::cos(angle), 50 + offset * std::sin(angle), rb,
+                       3 + (int)(uniform(generator) * 60), inner);
+        expectSame(a, b, "pair " + std::to_string(pair), compared);
+    }
+    EXPECT_EQ(compared, 1800);
+}
+
+TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRings) {
+    std::mt19937 generator(99);
+    int compared = 0;
+    // Stars rounded to a unit grid: shared vertices, collinear overlapping edges, vertices on
+    // the other's edges.
+    for (int pair = 0; pair < 300; ++pair) {
+        Shape a = star(generator, 20, 20, 15, 3 + (int)(uniform(generator) * 24), 0.3);
+        Shape b = star(generator, 20 + 8 * uniform(generator), 20 + 8 * uniform(generator), 15,
+                       3 + (int)(uniform(generator) * 24), 0.3);
+        for (Shape* s : {&a, &b})
+            for (size_t i = 0; i < s->x.size(); ++i) s->x[i] = std::round(s->x[i]), s->y[i] = std::round(s->y[i]);
+        expectSame(a, b, "grid pair " + std::to_string(pair), compared);
+    }
+    // Boxes sharing a side, a corner, part of a side; one inside another touching it; holes.
+    const Shape unit = box(0, 0, 10, 10);
+    const Shape touching[] = {box(10, 0, 20, 10), box(10, 10, 20, 20), box(10, 3, 20, 7), box(0, 0, 5, 5),
+                              box(2, 0, 8, 10), box(0, 0, 10, 10), box(-5, 2, 15, 8), box(3, 3, 7, 7)};
+    for (const Shape& other : touching) expectSame(unit, other, "touching boxes", compared);
+    const Shape holed = withHole(box(0, 0, 20, 20), box(5, 5, 15, 15));
+    for (const Shape& other : {box(5, 5, 15, 15), box(0, 0, 10, 10), box(10, -5, 30, 25), box(6, 6, 14, 14)})
+        expectSame(holed, other, "ring with a hole", compared);
+    // Combs: long teeth against long bars, so that long edges go to the index's long list.
+    Shape comb;
+    for (int t = 0; t < 40; ++t) {
+        comb.x.insert(comb.x.end(), {2.0 * t, 2.0 * t, 2.0 * t + 1, 2.0 * t + 1});
+        comb.y.insert(comb.y.end(), {0.0, 100.0, 100.0, 0.0});
+    }
+    comb.x.insert(comb.x.end(), {80.0, 80.0});
+    comb.y.insert(comb.y.end(), {0.0, -5.0});
+    comb.x.push_back(0.0);
+    comb.y.push_back(-5.0);
+    for (double y : {10.0, 50.5, 99.0}) expectSame(comb, box(-10, y, 90, y + 3), "comb", compared);
+    // A fine saw along the bottom closed by one diagonal across the whole box: the diagonal
+    // lies over far more cells and columns than the index lists an edge in.
+    Shape saw;
+    for (int i = 0; i <= 1000; ++i) {
+        saw.x.push_back(0.1 * i);
+        saw.y.push_back(-(i % 2));
+    }
+    saw.x.push_back(100.0);
+    saw.y.push_back(100.0);
+    for (const Shape& other : {box(40, 30, 60, 70), box(10, 5, 95, 12), box(-5, -3, 50, 20)})
+        expectSame(saw, other, "saw", compared);
+    // Very short edges beside long ones.
+    Shape fine = box(0, 0, 10, 10);
+    fine.x.insert(fine.x.begin() + 1, 1e-9);
+    fine.y.insert(fine.y.begin() + 1, 5);
+    expectSame(fine, box(-1e-9, 4, 5, 6), "short edges", compared);
+    EXPECT_EQ(compared, 3 * (300 + 8 + 4 + 3 + 3 + 1));
+}
+
+TEST(PolSearch, IndexedSearchesMatchAtMapCoordinates) {
+    // UTM-sized coordinates: apart, touching, overlapping and identical copies.
+    const Shape a = {{430612.71649412328, 437652.28026877955, 833638.08140009514, 808579.9562608609},
+                     {6026733.1557635311, 6837622.3333067372, 6814943.4386086101, 6000606.9184233854}};
+    int compared = 0;
+    const Shape others[] = {box(950000, 6400000, 951000, 6401000), box(500000, 6400000, 501000, 6401000),
+                            a, shifted(a, 1000, 0), box(808579.9562608609, 6000000, 900000, 6000606.9184233854)};
+    for (const Shape& b : others) expectSame(a, b, "map-sized", compared);
+    std::mt19937 generator(5);
+    for (int pair = 0; pair < 100; ++pair) {
+        Shape p = star(generator, 500000 + 1000 * uniform(generator), 6e6, 800, 5 + pair % 40, 0.4);
+        Shape q = star(generator, 500000 + 1000 * uniform(generator), 6e6 + 500 * uniform(generator), 800,
+                       5 + pair % 30, 0.4);
+        expectSame(p, q, "map-sized stars " + std::to_string(pair), compared);
+    }
+    EXPECT_EQ(compared, 3 * 105);
+}
+
+TEST(PolSearch, IndexedSearchesMatchOnLargeStarsAndKeepTheIntersectionLimit) {
+    std::mt19937 generator(31);
+    int compared = 0;
+    const Shape a = star(generator, 0, 0, 100, 3000, 0.9), b = star(generator, 25, 10, 100, 3000, 0.9);
+    expectSame(a, b, "large stars", compared);
+    const Shape c = star(generator, 0, 0, 100, 400, 0.6), d = star(generator, 25, 10, 100, 400, 0.6);
+    expectSame(c, d, "jagged stars", compared);
+    // The same limit on intersections per edge: a box edge across the top of a jagged star meets it
+    // dozens of times where it runs through the jagged band.
+    const Shape bar = box(-200, 79, 200, 81);
+    plsmxi(20);
+    const std::string limited = compare(kPolNot, bar, c);
+    testing::internal::CaptureStderr();
+    Result r = run(kPolNot, bar.x, bar.y, c.x, c.y);
+    const std::string message = testing::internal::GetCapturedStderr();
+    plsmxi(1000);
+    EXPECT_EQ(limited, "");
+    EXPECT_EQ(r.iflerr, kPolTooManyIntersections);
+    EXPECT_NE(message.find("max of   20 intersections in 1 seg exceeded"), std::string::npos) << message;
+    EXPECT_EQ(compared, 6);
+}
