@@ -70,7 +70,7 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     // Links, with the tiny segments deleted.
     const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
     for (int k = 1; k <= numseg; ++k)
-        link[k] = std::hypot(ex[k] - sx[k], ey[k] - sy[k]) < zeroLength ? -1 : 0;
+        link[k] = polHypotBelow(ex[k] - sx[k], ey[k] - sy[k], zeroLength) ? -1 : 0;
 
     auto coincide = [&](double ax, double ay, double bx, double by) {
         return std::fabs(ax - bx) <= xdel && std::fabs(ay - by) <= ydel;

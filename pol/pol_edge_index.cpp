@@ -7,6 +7,11 @@
 
 namespace {
 
+std::vector<int>& fillScratch() {
+    static std::vector<int> fill;
+    return fill;
+}
+
 // An edge that would fill more cells or columns than this is kept in one list that every
 // search visits instead, so that a few long edges cannot make the index quadratic.
 constexpr int kMaxCellsPerEdge = 256;
@@ -20,35 +25,49 @@ int slotOf(double v, double origin, double width, int count) {
     return (int)s;
 }
 
-// Fills start/list (compressed rows) with every edge over its slots; `slots(e, first, last)`
-// gives an edge's slot range per row. Edges over more than kMaxCellsPerEdge slots go to the
-// extra list at index `count` (the last row of start).
-template <class Range>
-void fillLists(int edges, int count, std::vector<int>& start, std::vector<int>& list, Range range) {
+// Fills start/list (compressed rows) from each edge's slot range [low, high] (per axis for
+// cells: a rectangle of columns x rows); an edge over more than kMaxCellsPerEdge slots goes to
+// the extra list at index `count` instead.
+void fillLists(const std::vector<int>& c0, const std::vector<int>& c1, const std::vector<int>& r0,
+               const std::vector<int>& r1, int columns, int count, std::vector<int>& start,
+               std::vector<int>& list) {
+    const int edges = (int)c0.size();
     start.assign((size_t)count + 2, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<int> fill;
-        if (pass == 1) {
-            for (int c = 0; c <= count; ++c) start[c + 1] += start[c];
-            list.assign((size_t)start[count + 1], 0);
-            fill.assign(start.begin(), start.end() - 1);
+    auto isLong = [&](int e) { return (long long)(c1[e] - c0[e] + 1) * (r1[e] - r0[e] + 1) > kMaxCellsPerEdge; };
+    for (int e = 0; e < edges; ++e) {
+        if (isLong(e)) {
+            ++start[count + 1];
+            continue;
         }
-        for (int e = 0; e < edges; ++e) {
-            range(e, [&](int c) {
-                if (pass == 0) ++start[c + 1];
-                else list[fill[c]++] = e;
-            });
+        for (int r = r0[e]; r <= r1[e]; ++r)
+            for (int c = c0[e]; c <= c1[e]; ++c) ++start[r * columns + c + 1];
+    }
+    for (int c = 0; c <= count; ++c) start[c + 1] += start[c];
+    list.resize((size_t)start[count + 1]);
+    std::vector<int>& fill = fillScratch();
+    fill.assign(start.begin(), start.end() - 1);
+    for (int e = 0; e < edges; ++e) {
+        if (isLong(e)) {
+            list[fill[count]++] = e;
+            continue;
         }
+        for (int r = r0[e]; r <= r1[e]; ++r)
+            for (int c = c0[e]; c <= c1[e]; ++c) list[fill[r * columns + c]++] = e;
     }
 }
 
 }  // namespace
 
+namespace {
+int gIndexThreshold = 32;
+}  // namespace
+
+void polSetIndexThreshold(int points) { gIndexThreshold = std::max(0, points); }
+int polIndexThreshold() { return gIndexThreshold; }
+
 void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
     first.clear();
     second.clear();
-    stripFirst.clear();
-    stripLast.clear();
     xmin.clear();
     xmax.clear();
     ymin.clear();
@@ -57,7 +76,7 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
     // the last point of a ring back to the ring's first.
     const double* qx = q.x;
     const double* qy = q.y;
-    const double stripMargin = 0.009999999776482582 * qlplst.width;
+    stripMargin = 0.009999999776482582 * qlplst.width;
     int ringStart = 0;
     for (int k = 0; k < q.n; ++k) {
         if (plisnl(qx[k])) {
@@ -78,8 +97,6 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
         const double lower = std::min(qx[v1], qx[v2]), higher = std::max(qx[v1], qx[v2]);
         first.push_back(v1);
         second.push_back(v2);
-        stripFirst.push_back(polStripOf(lower - stripMargin, q.xmin));
-        stripLast.push_back(polStripOf(higher + stripMargin, q.xmin));
         xmin.push_back(lower);
         xmax.push_back(higher);
         ymin.push_back(std::min(qy[v1], qy[v2]));
@@ -120,26 +137,26 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
     }
     cellWidth = width > 0.0 ? width / columns : 1.0;
     cellHeight = height > 0.0 ? height / rows : 1.0;
-    fillLists(edges, columns * rows, cellStart, cellEdges, [&](int e, auto&& add) {
-        const int c0 = slotOf(xmin[e], gridX, cellWidth, columns), c1 = slotOf(xmax[e], gridX, cellWidth, columns);
-        const int r0 = slotOf(ymin[e], gridY, cellHeight, rows), r1 = slotOf(ymax[e], gridY, cellHeight, rows);
-        if ((long long)(c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerEdge) {
-            add(columns * rows);
-            return;
-        }
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) add(r * columns + c);
-    });
+    static std::vector<int> c0, c1, r0, r1;
+    c0.resize(edges);
+    c1.resize(edges);
+    r0.resize(edges);
+    r1.resize(edges);
+    for (int e = 0; e < edges; ++e) {
+        c0[e] = slotOf(xmin[e], gridX, cellWidth, columns);
+        c1[e] = slotOf(xmax[e], gridX, cellWidth, columns);
+        r0[e] = slotOf(ymin[e], gridY, cellHeight, rows);
+        r1[e] = slotOf(ymax[e], gridY, cellHeight, rows);
+    }
+    fillLists(c0, c1, r0, r1, columns, columns * rows, cellStart, cellEdges);
 
     buckets = std::clamp(edges, 1, 1 << 16);
     bucketWidth = width > 0.0 ? width / buckets : 1.0;
     if (!(width > 0.0)) buckets = 1;
-    fillLists(edges, buckets, bucketStart, bucketEdges, [&](int e, auto&& add) {
-        const int b0 = slotOf(xmin[e], gridX, bucketWidth, buckets), b1 = slotOf(xmax[e], gridX, bucketWidth, buckets);
-        if (b1 - b0 + 1 > kMaxCellsPerEdge) {
-            add(buckets);
-            return;
-        }
-        for (int b = b0; b <= b1; ++b) add(b);
-    });
+    for (int e = 0; e < edges; ++e) {
+        c0[e] = slotOf(xmin[e], gridX, bucketWidth, buckets);
+        c1[e] = slotOf(xmax[e], gridX, bucketWidth, buckets);
+        r0[e] = r1[e] = 0;
+    }
+    fillLists(c0, c1, r0, r1, buckets, buckets, bucketStart, bucketEdges);
 }

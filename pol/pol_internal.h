@@ -3,10 +3,22 @@
 // Only the library and its tests include this header; callers use pol/pol.h.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "pol/pol.h"
+
+// ---------------------------------------------------------------------------- distances
+// Whether std::hypot(dx, dy) < limit, decided as that comparison decides it; the root is taken
+// only when max(|dx|, |dy|) <= hypot <= |dx| + |dy| leave the answer open.
+inline bool polHypotBelow(double dx, double dy, double limit) {
+    const double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (std::max(ax, ay) >= 1.0000001 * limit) return false;
+    if ((ax + ay) * 1.0000001 < limit) return true;
+    return std::hypot(dx, dy) < limit;
+}
 
 // ---------------------------------------------------------------------------- state blocks
 struct PolNullBlock {
@@ -107,9 +119,10 @@ struct PolygonView;
 // the same order and with the same repeats, only without visiting the edges that cannot
 // meet.
 struct EdgeIndex {
-    // Per edge: its two vertices, the strips it is listed in and its bounding box.
-    std::vector<int> first, second, stripFirst, stripLast;
+    // Per edge: its two vertices and its bounding box.
+    std::vector<int> first, second;
     std::vector<double> xmin, xmax, ymin, ymax;
+    double stripMargin = 0.0;  // the strip index's widening of an edge's x range
     // Cells of (cellWidth x cellHeight) from (gridX, gridY): edge lists of every cell the
     // edge's box, widened by the margin, touches.
     double gridX = 0.0, gridY = 0.0, cellWidth = 1.0, cellHeight = 1.0;
@@ -132,7 +145,17 @@ struct EdgeIndex {
     // Indexes Q (its strip index already built); largestX and largestY are the largest |x|
     // and |y| of the polygon whose edges will search it.
     void build(const PolygonView& q, double largestX, double largestY);
+    // The strips edge e is listed in (as plptsi lists it).
+    void strips(int e, double qxmin, int& firstStrip, int& lastStrip) const {
+        firstStrip = polStripOf(xmin[e] - stripMargin, qxmin);
+        lastStrip = polStripOf(xmax[e] + stripMargin, qxmin);
+    }
 };
+
+// Polygons of fewer points than this search the other one through the strips: indexing the
+// other costs more than their few searches (0 indexes always; tests use that).
+void polSetIndexThreshold(int points);
+int polIndexThreshold();
 
 // The polygon Q with its strip index, as the visibility passes see it.
 struct PolygonView {

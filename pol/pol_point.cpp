@@ -40,8 +40,15 @@ int indexedPass(double tx, double ty, const double* qx, const double* qy, double
         if (!((x2 <= tx && tx < x1) || (x1 <= tx && tx <= x2))) return true;
         double yint = (y2 - y1) * (tx - x1) / (x2 - x1) + y1;
         double scale = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2), m0});
-        double tolerance = std::hypot(x2 - x1, y2 - y1) * scale * 1e-10;
-        if (std::fabs((x2 - x1) * (ty - yint)) < tolerance) {
+        // On the edge when the offset is below hypot(dx, dy) * scale * 1e-10; the root is
+        // taken only when max(|dx|, |dy|) <= hypot <= |dx| + |dy| leave that open.
+        const double dx = std::fabs(x2 - x1), dy = std::fabs(y2 - y1);
+        const double offset = std::fabs((x2 - x1) * (ty - yint));
+        bool onEdge;
+        if (offset >= (dx + dy) * 1.0000001 * scale * 1e-10) onEdge = false;
+        else if (offset < std::max(dx, dy) * 0.9999999 * scale * 1e-10) onEdge = true;
+        else onEdge = offset < std::hypot(x2 - x1, y2 - y1) * scale * 1e-10;
+        if (onEdge) {
             on = true;
             return false;
         }
@@ -82,8 +89,21 @@ bool directEdge(double tx, double ty, double xa, double ya, double xb, double yb
     if (xa == xb) return true;
     if (!((xb <= tx && tx < xa) || (xa <= tx && tx <= xb))) return true;
     double yint = (tx - xa) / (xb - xa) * (yb - ya) + ya;
-    double band = ((xdel + ydel) / 2.0) / std::fabs(std::cos(std::atan2(ya - yb, xa - xb)));
-    band = std::min(band, std::fabs(yb - ya) / 2.0);
+    // The band is (xdel + ydel) / 2 over |cos| of the edge's angle, at most half its height.
+    // It lies between min(half, height / 2) and an upper bound of the same; the angle is
+    // taken only when the point falls between what those two decide.
+    const double half = (xdel + ydel) / 2.0, height = std::fabs(yb - ya) / 2.0;
+    const double slope = std::fabs(yb - ya) / std::fabs(xb - xa);
+    const double lowest = std::min(half, height);
+    const double highest = slope < 1e6 ? std::min(half * (1.0 + slope) * 1.000001, height) : height;
+    if (ty + highest < yint) {
+        ++crossings;
+        return true;
+    }
+    if (ty - highest > yint) return true;
+    if (ty + lowest >= yint && ty - lowest <= yint) return false;
+    double band = half / std::fabs(std::cos(std::atan2(ya - yb, xa - xb)));
+    band = std::min(band, height);
     if (ty + band < yint) {
         ++crossings;
     } else if (ty - band <= yint) {

@@ -22,6 +22,7 @@ const PolSearch* gSearch = nullptr;
 // One edge of Q met by an edge of P: the points the pair test appends for it.
 struct Meeting {
     int edge = 0;
+    int firstStrip = 0, lastStrip = 0;
     int points = 0;
     double x[2] = {0.0, 0.0}, y[2] = {0.0, 0.0};
 };
@@ -164,7 +165,6 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
             const int e = g.cellEdges[i];
             if (g.seen[e] == g.stamp) continue;
             g.seen[e] = g.stamp;
-            if (g.stripLast[e] < s1 || g.stripFirst[e] > s2) continue;
             if (g.xmax[e] < lx || g.xmin[e] > hx || g.ymax[e] < ly || g.ymin[e] > hy) continue;
             g.found.push_back(e);
         }
@@ -182,11 +182,13 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     const double high = alongY ? std::max(y1, y2) : std::max(x1, x2);
     gMeetings.clear();
     for (int e : g.found) {
+        Meeting m;
+        g.strips(e, q.xmin, m.firstStrip, m.lastStrip);
+        if (m.lastStrip < s1 || m.firstStrip > s2) continue;  // never listed where the edge runs
         const int a = g.first[e], b = g.second[e];
         int code = 0;
         double x = 0.0, y = 0.0;
         plsint(x1, y1, x2, y2, q.x[a], q.y[a], q.x[b], q.y[b], code, x, y);
-        Meeting m;
         m.edge = e;
         if (code == 1) {
             m.x[0] = x;
@@ -206,7 +208,7 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     }
     for (int s = s1; s <= s2; ++s) {
         for (const Meeting& m : gMeetings) {
-            if (g.stripFirst[m.edge] > s || g.stripLast[m.edge] < s) continue;
+            if (m.firstStrip > s || m.lastStrip < s) continue;
             for (int p = 0; p < m.points; ++p) {
                 if (count >= maxCount) {
                     tooManyIntersections("PLINTR", iflerr);
@@ -250,19 +252,26 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
     const bool alongX = std::fabs(y1 - y2) <= std::fabs(x1 - x2);
     const double* key = alongX ? gCutX.data() : gCutY.data();
     const bool ascending = alongX ? (x2 >= x1) : (y2 >= y1);
-    std::stable_sort(order, order + count, [&](int a, int b) {
-        return ascending ? key[a] < key[b] : key[a] > key[b];
-    });
+    // Insertion sort: the lists are short, and equal keys keep their order as in a stable sort.
+    for (int i = 1; i < count; ++i) {
+        const int moving = order[i];
+        int j = i;
+        while (j > 0 && (ascending ? key[moving] < key[order[j - 1]] : key[moving] > key[order[j - 1]])) {
+            order[j] = order[j - 1];
+            --j;
+        }
+        order[j] = moving;
+    }
     double* px = gAlongX.data();
     double* py = gAlongY.data();
     int m = 0;
     for (int i = 0; i < count; ++i) {
         double x = gCutX[order[i]], y = gCutY[order[i]];
         if (m > 0) {
-            double d = std::hypot(x - px[m - 1], y - py[m - 1]);
+            const double dx = x - px[m - 1], dy = y - py[m - 1];
             double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(px[m - 1]),
                                      std::fabs(py[m - 1])});
-            if (d == 0.0 || d < 1e-12 * scale) continue;
+            if ((dx == 0.0 && dy == 0.0) || polHypotBelow(dx, dy, 1e-12 * scale)) continue;
         }
         px[m] = x;
         py[m] = y;
@@ -290,14 +299,17 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
     iflerr = 0;
     plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
     if (iflerr) return;
-    double largestX = 0.0, largestY = 0.0;
-    for (int i = 0; i < pn; ++i) {
-        if (plisnl(px[i])) continue;
-        largestX = std::max(largestX, std::fabs(px[i]));
-        largestY = std::max(largestY, std::fabs(py[i]));
+    q.edges = nullptr;
+    if (pn >= polIndexThreshold()) {
+        double largestX = 0.0, largestY = 0.0;
+        for (int i = 0; i < pn; ++i) {
+            if (plisnl(px[i])) continue;
+            largestX = std::max(largestX, std::fabs(px[i]));
+            largestY = std::max(largestY, std::fabs(py[i]));
+        }
+        gEdgeIndex.build(q, largestX, largestY);
+        q.edges = &gEdgeIndex;
     }
-    gEdgeIndex.build(q, largestX, largestY);
-    q.edges = &gEdgeIndex;
     int start = 0;
     bool firstRing = true;
     while (start < pn) {

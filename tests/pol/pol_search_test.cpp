@@ -67,7 +67,11 @@ std::string compare(PolOperation op, const Shape& a, const Shape& b, int iwkSize
     polSetSearch(&kStripScans);
     Result reference = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
     polSetSearch(nullptr);
+    // Every polygon searches the other through its index, however few its points.
+    const int threshold = polIndexThreshold();
+    polSetIndexThreshold(0);
     Result indexed = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    polSetIndexThreshold(threshold);
     testing::internal::GetCapturedStderr();
     if (reference.iflerr != indexed.iflerr)
         return "iflerr " + std::to_string(reference.iflerr) + " against " + std::to_string(indexed.iflerr);
