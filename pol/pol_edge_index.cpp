@@ -77,23 +77,7 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
     const double* qx = q.x;
     const double* qy = q.y;
     stripMargin = 0.009999999776482582 * qlplst.width;
-    int ringStart = 0;
-    for (int k = 0; k < q.n; ++k) {
-        if (plisnl(qx[k])) {
-            ringStart = k + 1;
-            continue;
-        }
-        int v1, v2;
-        if (k == q.n - 1) {
-            v1 = ringStart;
-            v2 = k;
-        } else if (plisnl(qx[k + 1])) {
-            v1 = k;
-            v2 = ringStart;
-        } else {
-            v1 = k;
-            v2 = k + 1;
-        }
+    polForEachEdge(qx, q.n, [&](int v1, int v2) {
         const double lower = std::min(qx[v1], qx[v2]), higher = std::max(qx[v1], qx[v2]);
         first.push_back(v1);
         second.push_back(v2);
@@ -101,9 +85,10 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
         xmax.push_back(higher);
         ymin.push_back(std::min(qy[v1], qy[v2]));
         ymax.push_back(std::max(qy[v1], qy[v2]));
-        largestX = std::max(largestX, std::fabs(qx[k]));
-        largestY = std::max(largestY, std::fabs(qy[k]));
-    }
+        largestX = std::max(largestX, std::max(std::fabs(qx[v1]), std::fabs(qx[v2])));
+        largestY = std::max(largestY, std::max(std::fabs(qy[v1]), std::fabs(qy[v2])));
+        return true;
+    });
     const int edges = (int)first.size();
     seen.assign(edges, 0);
     stamp = 0;

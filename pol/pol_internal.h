@@ -65,6 +65,27 @@ struct StripIndex {
     int capacity = 0;
 };
 
+// Calls visit(v1, v2) for every edge of a polygon with holes, in the order of its points:
+// from each point to the next one of its ring, the last point of a ring back to its first.
+// Returns false as soon as visit does.
+template <class Visit>
+bool polForEachEdge(const double* x, int n, Visit visit) {
+    int ringStart = 0;
+    for (int k = 0; k < n; ++k) {
+        if (plisnl(x[k])) {
+            ringStart = k + 1;
+            continue;
+        }
+        const bool closing = k == n - 1 || plisnl(x[k + 1]);
+        // The last point of the array is the ring's end as given; a point before a separator
+        // is closed back to the ring's first point.
+        const int v1 = k == n - 1 ? ringStart : k;
+        const int v2 = k == n - 1 ? k : closing ? ringStart : k + 1;
+        if (!visit(v1, v2)) return false;
+    }
+    return true;
+}
+
 // Strip number (1-based) of x in the current strip index, clamped to its strip count.
 int polStripOf(double x, double xmin);
 // Builds the strip index of Q; iflerr 10 when its entries do not fit.

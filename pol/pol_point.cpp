@@ -157,23 +157,7 @@ void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxm
     for (int s = 0; s < kPolMaxStrips; ++s) index.heads[s] = 0;
     const double margin = 0.009999999776482582 * qlplst.width;
     int used = 0;
-    int ringStart = 0;
-    for (int k = 0; k < qn; ++k) {
-        if (plisnl(qx[k])) {
-            ringStart = k + 1;
-            continue;
-        }
-        int v1, v2;
-        if (k == qn - 1) {
-            v1 = ringStart;
-            v2 = k;
-        } else if (plisnl(qx[k + 1])) {
-            v1 = k;
-            v2 = ringStart;
-        } else {
-            v1 = k;
-            v2 = k + 1;
-        }
+    polForEachEdge(qx, qn, [&](int v1, int v2) {
         double lower = std::min(qx[v1], qx[v2]), higher = std::max(qx[v1], qx[v2]);
         int firstStrip = polStripOf(lower - margin, qxmin);
         int lastStrip = polStripOf(higher + margin, qxmin);
@@ -181,7 +165,7 @@ void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxm
             // The last slot of the entry table stays unused.
             if (used + 1 >= index.capacity) {
                 iflerr = kPolStripIndexFull;
-                return;
+                return false;
             }
             int e = ++used;
             index.first[e] = v1;
@@ -189,7 +173,8 @@ void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxm
             index.next[e] = index.heads[s - 1];
             index.heads[s - 1] = e;
         }
-    }
+        return true;
+    });
 }
 
 void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, double xdel,
