@@ -11,7 +11,10 @@ QUARRY_PACKAGES=(
   libboost-dev libgtest-dev googletest libbenchmark-dev libpolyclipping-dev
   xvfb xauth x11-utils imagemagick
   libx11-dev libxtst-dev libxcb1-dev
+  libjpeg-turbo-progs
 )
+# Only scripts/test needs these (tovrmlx3d checks the VRML files the viewer writes).
+QUARRY_TEST_PACKAGES=(view3dscene)
 # Only scripts/fuzz needs these (clang with libFuzzer and the sanitizer runtimes).
 QUARRY_FUZZ_PACKAGES=(clang libclang-rt-dev)
 

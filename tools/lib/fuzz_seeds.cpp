@@ -15,6 +15,7 @@
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/sgi_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace tools {
@@ -339,12 +340,31 @@ std::vector<FuzzSeed> gridValueSeeds() {
     return seeds;
 }
 
+// ---- SGI images -------------------------------------------------------------------------
+
+// Every channel count, both storages, both row orders, one-pixel rows, and every broken
+// variant.
+std::vector<FuzzSeed> sgiSeeds() {
+    std::vector<FuzzSeed> seeds;
+    for (int channels = 1; channels <= 4; ++channels) {
+        seeds.push_back({"rle" + std::to_string(channels) + ".rgb", buildSgiFile(gradientPicture(9, 5), 9, 5, channels)});
+    }
+    seeds.push_back({"channel-order.rgb", buildSgiFileChannelOrder(gradientPicture(9, 5), 9, 5, 3)});
+    seeds.push_back({"verbatim.rgb", buildVerbatimSgiFile(gradientPicture(9, 5), 9, 5, 4, 2)});
+    seeds.push_back({"one-pixel.rgb", buildSgiFile(gradientPicture(1, 3), 1, 3, 3)});
+    for (SgiDamage damage : allSgiDamages()) {
+        seeds.push_back({std::string("damaged-") + sgiDamageName(damage) + ".rgb", damagedSgiFile(damage)});
+    }
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
     static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
                                                    "text_header", "las_file", "color_file", "vue_file",
-                                                   "grid_values", "annotation_file"};
+                                                   "grid_values", "annotation_file",
+                                                   "sgi_image"};
     return names;
 }
 
@@ -359,6 +379,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "vue_file") return vueSeeds();
     if (target == "grid_values") return gridValueSeeds();
     if (target == "annotation_file") return annotationSeeds();
+    if (target == "sgi_image") return sgiSeeds();
     return {};
 }
 
