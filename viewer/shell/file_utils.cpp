@@ -10,7 +10,11 @@
 #include <random>
 #include <system_error>
 
+#include <cstdlib>
+#include <optional>
+
 #include "data/file_types.h"
+#include "data/sv_alloc.h"
 #include "data/sv_error.h"
 #include "viewer/shell/log_file.h"
 
@@ -303,4 +307,30 @@ int writeFileReplacing(const char* path, const std::string& text) {
         return 0;
     }
     return 1;
+}
+
+// ---- user paths ------------------------------------------------------------------------------
+
+bool expandUserPath(const char* path, std::string* expanded, std::string* message) {
+    if (path == nullptr || *path == '\0') {
+        if (message) *message = "Error: No file name given.";
+        return false;
+    }
+    std::optional<std::string> result = expandEnvPath(path);
+    if (result) {
+        if (expanded) *expanded = *result;
+        return true;
+    }
+    // Name the first variable that has no value.
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p != '$') continue;
+        std::string name;
+        for (const char* q = p + 1; std::isalnum(static_cast<unsigned char>(*q)) || *q == '_'; ++q) name += *q;
+        if (name.empty() || std::getenv(name.c_str()) == nullptr) {
+            if (message) *message = "Error: Variable $" + name + " in~" + std::string(path) + "~is not set.";
+            return false;
+        }
+    }
+    if (message) *message = "Error: File name~" + std::string(path) + "~is too long.";
+    return false;
 }

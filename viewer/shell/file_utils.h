@@ -29,6 +29,11 @@ const char* getVueExtension(int primaryType);
 const char* getBaseName(const char* path);
 std::string getBaseName(const std::string& path);
 
+// A path typed by the user or named in a script with each $NAME replaced by the variable's
+// value. True with *expanded; false with *message saying which variable is not set (or that
+// the result is too long).
+bool expandUserPath(const char* path, std::string* expanded, std::string* message);
+
 // ---- directories ---------------------------------------------------------------------------
 
 // The current directory ("" when it cannot be read).

@@ -1,0 +1,179 @@
+// VRML output: files a VRML reader accepts (tovrmlx3d), the literal layout of the writers,
+// the capture redraw, compression, and failures that leave no file behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/sv_alloc.h"
+#include "support/run_program.h"
+#include "tests/viewer/loading_support.h"
+#include "viewer/scene/faces_display.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/vrml_output.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+using loading_test::LoadingTest;
+using loading_test::readText;
+namespace fs = std::filesystem;
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A polyline of n points on a circle around the model centre.
+VrmlPolyline circle(int n, int colorIndex) {
+    VrmlPolyline line;
+    line.colorIndex = colorIndex;
+    for (int i = 0; i < n; ++i) {
+        line.x.push_back(gModelBounds.center[0] + 0.3 * gModelBounds.range[0] * std::cos(i * 0.3));
+        line.y.push_back(gModelBounds.center[1] + 0.3 * gModelBounds.range[1] * std::sin(i * 0.3));
+    }
+    return line;
+}
+
+class VrmlOutputTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        allocWindowRecords();
+    }
+    void TearDown() override {
+        gFrameHooks = FrameHooks();
+        LoadingTest::TearDown();
+    }
+
+    // The generated two-zone model as the viewer loads it, every zone shown.
+    void loadFaces() {
+        FacesFileDescription d;
+        d.zones = 2;
+        d.columns = 6;
+        d.rows = 5;
+        writeFaces("model.faces", d);
+        makeCycle({"model.faces"});
+        int error = 0;
+        ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+        setupModelRanges(1, 0);
+        ASSERT_NE(gFacesModel, nullptr);
+        prepareFacesDisplay(gFacesModel);
+    }
+
+    // tovrmlx3d's verdict on a file: exit status 0 and nothing on standard error.
+    ::testing::AssertionResult acceptedByReader(const std::string& path) {
+        const std::string errors = (dir_ / "reader-errors.txt").string();
+        std::string command = "tovrmlx3d " + testsupport::quoted(path) + " > /dev/null 2> " + testsupport::quoted(errors);
+        int status = std::system(command.c_str());
+        std::string said = readText(errors);
+        if (status != 0 || !said.empty())
+            return ::testing::AssertionFailure() << "tovrmlx3d status " << status << ": " << said;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(VrmlOutputTest, FacesCubesAndAnnotationMakeAFileTheReaderAccepts) {
+    loadFaces();
+    const std::string path = (dir_ / "scene.wrl").string();
+    ASSERT_EQ(vrmlOpen(path.c_str(), 0), 1);
+    vrmlWriteCamera();
+    vrmlWriteAxes();
+    const int red[3] = {200, 10, 10};
+    vrmlWriteCube(1.0, 2.0, 3.0, 5.0, red);
+    vrmlWriteCube(4.0, 5.0, 6.0, 5.0, red);
+    vrmlWriteLineSegment(0, 0, 0, 10, 10, 10, red);
+    vrmlWriteAnnotation({circle(10, 2), circle(17, 3)}, {circle(6, 4)}, gModelBounds.center[2], 1);
+    vrmlWriteAnnotation({}, {circle(5, 5)}, gModelBounds.center[2], 0);
+    vrmlWriteFacesModel(gFacesModel);
+    ASSERT_EQ(vrmlClose(path.c_str(), 0), 1);
+
+    const std::string text = readText(path);
+    EXPECT_EQ(text.rfind("#VRML V1.0 ascii\n\nInfo {\n    string  \"Created from model.faces\"\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("\n# Axes\n    Coordinate3 {\n\tpoint\t[ "), std::string::npos);
+    // Two cubes of one colour share one material node.
+    EXPECT_EQ(countOf(text, "    Material { diffuseColor\t0.784314 0.039216 0.039216 }\n"), 1u);
+    EXPECT_EQ(countOf(text, "\tCube {\n\t    width\t2\n"), 2u);
+    // Ten indices stay on one line; seventeen break once after index 7.
+    EXPECT_NE(text.find("\tcoordIndex    [ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1 ]\n"), std::string::npos);
+    EXPECT_NE(text.find("7, \n\t\t\t8, 9, 10, 11, 12, 13, 14, 15, 16, -1 ]\n"), std::string::npos);
+    // One annotation normal binding per file, however often annotation is written.
+    EXPECT_EQ(countOf(text, "\n    NormalBinding {\n\tvalue\tPER_VERTEX_INDEXED\n    }\n\n    Normal {"), 1u);
+    EXPECT_NE(text.find("\n# Faces file\n"), std::string::npos);
+    EXPECT_NE(text.find("    IndexedFaceSet {\n\tcoordIndex    [ 0, 1, 2, -1"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "}\n");
+    EXPECT_TRUE(acceptedByReader(path));
+}
+
+TEST_F(VrmlOutputTest, CaptureRedrawWritesIntoTheFileAndNoFacesModelMeansNoFacesSection) {
+    // A renderer that writes while the capture flag is up (here through the after-redraw
+    // hook, the one part of a redraw that runs without a window).
+    gFrameHooks.isSyncOutputActive = [] { return 1; };
+    gFrameHooks.writeSyncOutput = [] {
+        const int green[3] = {0, 255, 0};
+        if (gVrmlCapture) vrmlWriteCube(0.0, 0.0, 0.0, 1.0, green);
+    };
+    const std::string path = (dir_ / "capture.wrl").string();
+    ASSERT_EQ(saveVrml(path.c_str()), 1);
+    const std::string target = locateProgram("gzip").empty() ? path : path + ".gz";
+    ASSERT_TRUE(pathExists(target.c_str()));
+    const std::string plain = (dir_ / "plain.wrl").string();
+    if (target != path) {
+        EXPECT_FALSE(pathExists(path.c_str()));
+        ASSERT_EQ(std::system(("gzip -dc " + testsupport::quoted(target) + " > " + testsupport::quoted(plain)).c_str()), 0);
+    } else {
+        fs::copy_file(path, plain);
+    }
+    const std::string text = readText(plain);
+    EXPECT_EQ(countOf(text, "\tCube {"), 1u);
+    EXPECT_EQ(text.find("# Faces file"), std::string::npos);
+    EXPECT_EQ(gVrmlCapture, 0);
+    EXPECT_TRUE(acceptedByReader(plain));
+    // Nothing of ours is left in the directory besides the result.
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".quarry-vrml-"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(VrmlOutputTest, AFailingGzipOrAnUnsetVariableLeavesNoFile) {
+    // gzip that fails: reported, and neither the plain nor a compressed file is left.
+    fs::create_directories(dir_ / "bin");
+    const std::string gzip = (dir_ / "bin" / "gzip").string();
+    {
+        std::ofstream script(gzip);
+        script << "#!/bin/sh\nexit 1\n";
+    }
+    ::chmod(gzip.c_str(), 0755);
+    setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+    const std::string path = (dir_ / "failed.wrl").string();
+    EXPECT_EQ(saveVrml(path.c_str()), 0);
+    EXPECT_FALSE(pathExists(path.c_str()));
+    EXPECT_FALSE(pathExists((path + ".gz").c_str()));
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".quarry-vrml-"), std::string::npos) << entry.path();
+    }
+    EXPECT_NE(logText().find("compress \"failed.wrl\"!"), std::string::npos) << logText();
+
+    // A name whose variable is not set is refused, naming the variable.
+    unsetenv("QUARRY_TEST_UNSET_DIR");
+    EXPECT_EQ(saveVrml("$QUARRY_TEST_UNSET_DIR/scene.wrl"), 0);
+    EXPECT_NE(logText().find("$QUARRY_TEST_UNSET_DIR"), std::string::npos);
+
+    // An existing target the user does not overwrite (the non-interactive answer is no).
+    setenv("PATH", savedPath_.c_str(), 1);
+    const std::string kept = (dir_ / "kept.wrl").string();
+    { std::ofstream(kept) << "old"; }
+    EXPECT_EQ(saveVrml(kept.c_str()), 0);
+    EXPECT_EQ(readText(kept), "old");
+}
+
+}  // namespace
