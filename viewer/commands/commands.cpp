@@ -5,6 +5,8 @@
 
 int gFullScreen = 0;
 
+void setFullScreen(int on) { gFullScreen = on ? 1 : 0; }
+
 void removeGeneratedWellDisplay() {}
 
 int pickSurfacePoint(int, int, int, int) { return 0; }

@@ -10,6 +10,9 @@ void freeFacesModel();
 void removeGeneratedWellDisplay();
 // Full-screen mode (the " Full screen mode" toggle).
 extern int gFullScreen;
+// Enters (1) or leaves (0) full-screen mode. Only the flag changes so far: the main model
+// window keeps its place until the SCREEN menu's commands exist.
+void setFullScreen(int on);
 
 // Picks: the nearest surface under the window point moves the 3D cursor; the cursor's axes;
 // the cursor's marks. Non-zero on a hit.

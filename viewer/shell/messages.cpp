@@ -294,7 +294,7 @@ void drawStatusBox() {
     gMenuStatusBoxPainter();
     return;
   }
-  setColorRgb(gMenuColors.light[0], gMenuColors.light[1], gMenuColors.light[2]);
+  setColorRgb(gMenuColors.panel[0], gMenuColors.panel[1], gMenuColors.panel[2]);
   fillRect(978, 868, 1272, 992);
 }
 

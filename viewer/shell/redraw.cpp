@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "data/sv_error.h"
+#include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
@@ -181,7 +182,14 @@ void drawMonoFrame(WindowRecord& record) {
     if (!gManipulationFrame) setCursorShape(20);
     glViewport(0, 0, record.width, record.height);
     drawScene();
-    if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) swapBuffers();
+    if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) {
+        // With the menu panel hidden the message box is drawn into this window's front
+        // buffer, which must hold the new picture around it.
+        if (!gWindowLayout.menuShown && record.id == gMainWindowId) {
+            platformCopyBackToFront(getWindowHandle(record.id));
+        }
+        swapBuffers();
+    }
     drawWindowOverlays(record);
     if (!answers(gFrameHooks.isDataAnimationRunning)) setCursorShape(0);
 }

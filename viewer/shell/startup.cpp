@@ -256,12 +256,13 @@ void resetMenus() {
     gLastEventCode = -1;
     gMenuActionState = -1;
     resetMenuPanelCounters();
+    setMenuColors();
+    connectMenuSystem();
     initMenu(0, 0);
     if (gWindowLayout.menuShown) {
         createMenuWindow();
         if (gWindowLayout.sideBySideStereo && gWindowLayout.stereoMonitors == 2) createMenuTwinWindow();
     }
-    setMenuColors();
 }
 
 void logGlInfo() {

@@ -1,0 +1,466 @@
+// Slider positions, dial angles, field and value-box texts, and the slider tracks.
+#include "viewer/menus/menu_values.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "data/strings.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_widgets.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+// Round as the menus do: add 0.5 and truncate.
+int roundPosition(double value) { return static_cast<int>(value + 0.5); }
+
+bool isStepped(const MenuSliderRange& range) { return range.stepCount != -1; }
+
+std::string integerText(int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+// "%f" cut to two decimals.
+std::string twoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return fixDecimals(text, 2);
+}
+
+bool isMenu(int menu) { return menu >= 0 && menu < kMenuCount; }
+
+// Draws into the front buffer of a double-buffered menu window while it lives, when asked.
+class FrontBufferDrawing {
+public:
+    explicit FrontBufferDrawing(int front) {
+        if (!front || !gMenuDoubleBuffered) return;
+        glGetIntegerv(GL_DRAW_BUFFER, &previous_);
+        glDrawBuffer(GL_FRONT);
+        active_ = true;
+    }
+    ~FrontBufferDrawing() {
+        if (!active_) return;
+        glFlush();
+        glDrawBuffer(static_cast<GLenum>(previous_));
+    }
+    FrontBufferDrawing(const FrontBufferDrawing&) = delete;
+    FrontBufferDrawing& operator=(const FrontBufferDrawing&) = delete;
+
+private:
+    bool active_ = false;
+    GLint previous_ = GL_BACK;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- slider positions
+
+int sliderHandlePosition(const MenuSliderRange& range, int intValue, double realValue, int index) {
+    if (isStepped(range)) {
+        if (range.stepCount < 2) return 0;
+        return roundPosition(static_cast<double>(index) / (range.stepCount - 1) * kSliderTrackLength);
+    }
+    if (range.integerFlag) {
+        if (range.intMaximum == range.intMinimum) return 0;
+        return roundPosition(static_cast<double>(intValue - range.intMinimum) /
+                             (range.intMaximum - range.intMinimum) * kSliderTrackLength);
+    }
+    if (range.realMaximum == range.realMinimum) return 0;
+    return roundPosition((realValue - range.realMinimum) / (range.realMaximum - range.realMinimum) *
+                         kSliderTrackLength);
+}
+
+int sliderPixelOfValue(int intValue, double realValue, int index, int menu, int element, int kind) {
+    if (!isMenu(menu) || element < 0) return 0;
+    const MenuPanel& panel = gMenuPanels[menu];
+    switch (kind) {
+    case kMenuKindSlider:
+        if (element >= kMaxMenuSliders) return 0;
+        return sliderHandlePosition(panel.sliders[element].range, intValue, realValue, index);
+    case kMenuKindRangeSlider:
+        if (element >= kMaxMenuRangeSliders) return 0;
+        return sliderHandlePosition(panel.rangeSliders[element].range, intValue, realValue, index);
+    case kMenuKindTripleSlider:
+        if (element >= kMaxMenuTripleSliders) return 0;
+        return sliderHandlePosition(panel.tripleSliders[element].range, intValue, realValue, index);
+    default: return 0;
+    }
+}
+
+void sliderValueOfIndex(const MenuSliderRange& range, int index, int* intValue, double* realValue) {
+    double f = range.stepCount >= 2 ? static_cast<double>(index) / (range.stepCount - 1) : 0.0;
+    *intValue = roundPosition(f * (range.intMaximum - range.intMinimum) + range.intMinimum);
+    *realValue = range.realMinimum + f * (range.realMaximum - range.realMinimum);
+}
+
+// ---------------------------------------------------------------- dials
+
+float dialDisplayAngle(int menu, int element, float angle) {
+    const float a = angle;
+    if (menu == 2 && element == 0) return std::fmod(810.0f - a, 360.0f);
+    if ((menu == 2 && element == 1) || (menu == 11 && (element == 1 || element == 3))) {
+        return a <= 90.0f ? a : a - 360.0f;
+    }
+    if (menu == 11 && (element == 0 || element == 2)) {
+        float d = std::fmod(a + 450.0f, 360.0f);
+        return d >= 0.0f && d <= 90.0f ? d : d - 360.0f;
+    }
+    return a;
+}
+
+void menuSetDialAngle(int menu, int element, float angle) {
+    if (!isMenu(menu) || element < 0 || element >= kMaxMenuDials) return;
+    float stored = std::fmod(angle + 360.0f, 360.0f);
+    // Angles below -360 wrap as well.
+    if (stored < 0.0f) stored += 360.0f;
+    MenuDial& dial = gMenuPanels[menu].dials[element];
+    dial.angle = stored;
+    dial.displayAngle = dialDisplayAngle(menu, element, stored);
+}
+
+// ---------------------------------------------------------------- value fields
+
+void setMenuFieldValue(int menu, int element, int intValue, double realValue, const char* text) {
+    if (!gWindowLayout.menuShown || !isMenu(menu) || element < 0 || element >= kMaxMenuFields) return;
+    MenuValueField& field = gMenuPanels[menu].fields[element];
+    field.hasShownText = false;
+    field.shownText.clear();
+    if (!field.valueShown) {
+        field.boxWidth = 30;
+        return;
+    }
+    std::string shown;
+    switch (field.valueKind) {
+    case kFieldInteger: shown = integerText(intValue); break;
+    case kFieldFloat: shown = formatFloat(static_cast<float>(realValue)); break;
+    case kFieldDouble: shown = formatReal(realValue, 10); break;
+    default: {
+        if (text == nullptr) return;
+        shown = text;
+        int limit = field.entryWidth - (field.keyLabel.empty() ? 0 : 4);
+        if (field.cutText && limit >= 0 && shown.size() > static_cast<size_t>(limit)) {
+            shown = shown.substr(0, static_cast<size_t>(limit)) + "...";
+        }
+        break;
+    }
+    }
+    field.hasShownText = true;
+    field.shownText = shown;
+    field.boxWidth = menuTextWidth(1, shown) + 10;
+}
+
+void menuShowFieldValue(int menu, int element, int shown) {
+    if (!isMenu(menu) || element < 0 || element >= kMaxMenuFields) return;
+    gMenuPanels[menu].fields[element].valueShown = shown;
+}
+
+int menuFieldValueShown(int menu, int element) {
+    if (!isMenu(menu) || element < 0 || element >= kMaxMenuFields) return 0;
+    return gMenuPanels[menu].fields[element].valueShown;
+}
+
+// ---------------------------------------------------------------- value box texts
+
+namespace {
+
+bool isPropertyLevelSlider(int menu, int element) {
+    return (menu == 1 && element == gMenuRoles.propertyLevels) ||
+           (menu == 16 && element == gMenuRoles.allanPropertyLevels);
+}
+
+bool isManipulateChairSlice(int menu, int element) {
+    if (menu != 1) return false;
+    const int* slices = gMenuRoles.manipulateChairSlice;
+    return element >= 0 && (element == slices[0] || element == slices[1] || element == slices[2]);
+}
+
+// The box text of one handle of a two- or three-handle slider.
+std::string multiHandleText(const MenuSliderRange& range, int intValue, double realValue, int index, int menu,
+                            int element, bool triple) {
+    int digits = triple ? 6 : 8;
+    if (!isStepped(range)) {
+        if (range.integerFlag) return integerText(intValue);
+        if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) return twoDecimals(realValue);
+        return formatReal(realValue, digits);
+    }
+    if (range.valueDisplay) {
+        if (range.integerFlag) return integerText(intValue);
+        if (!range.valueLabels.empty() && index >= 0 && index < static_cast<int>(range.valueLabels.size())) {
+            return range.valueLabels[static_cast<size_t>(index)];
+        }
+        int ignored = 0;
+        double value = 0.0;
+        sliderValueOfIndex(range, index, &ignored, &value);
+        return formatReal(value, digits);
+    }
+    if (!triple && isPropertyLevelSlider(menu, element)) {
+        if (index == 0) return "min";
+        if (index == range.stepCount - 1) return "max";
+    }
+    return integerText(index + range.indexBase);
+}
+
+}  // namespace
+
+std::string menuSliderValueText(int menu, int kind, int element, int handle) {
+    if (!isMenu(menu) || element < 0) return std::string();
+    const MenuPanel& panel = gMenuPanels[menu];
+    if (kind == kMenuKindSlider) {
+        if (element >= kMaxMenuSliders) return std::string();
+        const MenuSlider& slider = panel.sliders[element];
+        const MenuSliderRange& range = slider.range;
+        if (!isStepped(range)) {
+            if (range.integerFlag) return integerText(slider.intValue);
+            if (menu == 11) return fixDecimals(formatReal(slider.realValue, 6).c_str(), 2);
+            return formatReal(slider.realValue, 8);
+        }
+        if (!range.valueDisplay) return integerText(slider.index + range.indexBase);
+        int intValue = 0;
+        double realValue = 0.0;
+        sliderValueOfIndex(range, slider.index, &intValue, &realValue);
+        if (range.integerFlag) return integerText(intValue);
+        return formatReal(static_cast<float>(realValue), 8);
+    }
+    if (kind == kMenuKindRangeSlider) {
+        if (element >= kMaxMenuRangeSliders || handle < 0 || handle > 1) return std::string();
+        const MenuRangeSlider& slider = panel.rangeSliders[element];
+        return multiHandleText(slider.range, slider.intValues[handle], slider.realValues[handle],
+                               slider.indices[handle], menu, element, false);
+    }
+    if (kind == kMenuKindTripleSlider) {
+        if (element >= kMaxMenuTripleSliders || handle < 0 || handle > 2) return std::string();
+        const MenuTripleSlider& slider = panel.tripleSliders[element];
+        // The chair of a slicing slider is off unless it lies strictly inside the range.
+        if (handle == 1 && isStepped(slider.range) && isManipulateChairSlice(menu, element) &&
+            !(slider.indices[0] < slider.indices[1] && slider.indices[1] < slider.indices[2])) {
+            return "off";
+        }
+        return multiHandleText(slider.range, slider.intValues[handle], slider.realValues[handle],
+                               slider.indices[handle], menu, element, true);
+    }
+    return std::string();
+}
+
+std::string menuDialValueText(int menu, int element) {
+    if (!isMenu(menu) || element < 0 || element >= kMaxMenuDials) return std::string();
+    std::string shortForm = formatFloat(gMenuPanels[menu].dials[element].displayAngle);
+    return fixDecimals(shortForm.c_str(), 2);
+}
+
+// ---------------------------------------------------------------- value boxes
+
+namespace {
+
+// The common width of a slider's boxes: the stored width and the texts now shown, whichever
+// is widest; stored back so boxes only grow.
+int growBoxWidth(int& stored, const std::string* texts, int count) {
+    for (int i = 0; i < count; ++i) stored = std::max(stored, menuTextWidth(5, texts[i]));
+    return stored;
+}
+
+}  // namespace
+
+void drawSliderValue(int element, int state, int front) {
+    if (element < 0 || element >= kMaxMenuSliders) return;
+    const int menu = gCurrentMenu;
+    MenuSlider& slider = gMenuPanels[menu].sliders[element];
+    FrontBufferDrawing drawing(front);
+    std::string text = menuSliderValueText(menu, kMenuKindSlider, element, 0);
+    int w = growBoxWidth(slider.valueBoxWidth, &text, 1);
+    drawValueBox(slider.x + 150 - w / 2, slider.y - 22, w + 11, text, 0, menuTextWidth(5, text), state,
+                 slider.enabled);
+}
+
+void drawRangeSliderValues(int element, int state, int front) {
+    if (element < 0 || element >= kMaxMenuRangeSliders) return;
+    const int menu = gCurrentMenu;
+    MenuRangeSlider& slider = gMenuPanels[menu].rangeSliders[element];
+    FrontBufferDrawing drawing(front);
+    std::string texts[2];
+    for (int handle = 0; handle < 2; ++handle) {
+        texts[handle] = menuSliderValueText(menu, kMenuKindRangeSlider, element, handle);
+    }
+    int w = growBoxWidth(slider.valueBoxWidth, texts, 2);
+    const int offsets[2] = {22, 187};
+    for (int handle = 0; handle < 2; ++handle) {
+        drawValueBox(slider.x + offsets[handle] - w / 2, slider.y - 22, w + 11, texts[handle], 0,
+                     menuTextWidth(5, texts[handle]), state, slider.enabled);
+    }
+}
+
+void drawTripleSliderValues(int element, int state, int front) {
+    if (element < 0 || element >= kMaxMenuTripleSliders) return;
+    const int menu = gCurrentMenu;
+    MenuTripleSlider& slider = gMenuPanels[menu].tripleSliders[element];
+    FrontBufferDrawing drawing(front);
+    std::string texts[3];
+    for (int handle = 0; handle < 3; ++handle) {
+        texts[handle] = menuSliderValueText(menu, kMenuKindTripleSlider, element, handle);
+    }
+    int w = growBoxWidth(slider.valueBoxWidth, texts, 3);
+    const int offsets[3] = {22, 105, 187};
+    for (int handle = 0; handle < 3; ++handle) {
+        drawValueBox(slider.x + offsets[handle] - w / 2, slider.y - 22, w + 11, texts[handle], 0,
+                     menuTextWidth(5, texts[handle]), state, slider.enabled);
+    }
+}
+
+void drawDialValue(int element, int state, int front) {
+    if (element < 0 || element >= kMaxMenuDials) return;
+    const int menu = gCurrentMenu;
+    MenuDial& dial = gMenuPanels[menu].dials[element];
+    FrontBufferDrawing drawing(front);
+    if (dial.valueTextWidth == 0) dial.valueTextWidth = menuTextWidth(1, "222.2");
+    int w = dial.valueTextWidth;
+    std::string text = menuDialValueText(menu, element);
+    int x = dial.x + 35 - w / 2 - 8;
+    int y = dial.y - 77;
+    drawValueBox(x, y, w + 13, text, 0, menuTextWidth(5, text), state, dial.enabled);
+    if (state == 4) {
+        // Typed entry: a red double frame around the box.
+        setColorRgb(250, 0, 0);
+        drawRectOutline(x - 3, y - 3, x + w + 16, y + 20);
+        drawRectOutline(x - 4, y - 4, x + w + 17, y + 21);
+    }
+}
+
+// ---------------------------------------------------------------- slider tracks
+
+namespace {
+
+// The slicing axis (0..2) of a MANIPULATE slider of that kind, or -1.
+int manipulateSliceAxis(int element, int kind) {
+    const int* slices = kind == kMenuKindTripleSlider ? gMenuRoles.manipulateChairSlice : gMenuRoles.manipulateSlice;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (element >= 0 && slices[axis] == element) return axis;
+    }
+    return -1;
+}
+
+// The main model window's eye side on an axis (0 minimum, 1 maximum), or -1 when neither
+// side counts.
+int frontSide(int axis) {
+    if (axis < 0) return -1;
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    return record != nullptr ? record->cutSide[axis] : -1;
+}
+
+// A minimum or maximum handle of MANIPULATE: red on the front side, blue otherwise.
+void drawSideHandle(int x, int y, bool front, int enabled) {
+    if (front) {
+        drawRangeHandleMin(x, y, enabled);
+    } else {
+        drawSliderHandle(x, y, enabled);
+    }
+}
+
+void drawRangeHandles(int menu, int element, const MenuRangeSlider& slider) {
+    const int x = slider.x, y = slider.y, enabled = slider.enabled;
+    const int p0 = slider.handlePositions[0], p1 = slider.handlePositions[1];
+    if (menu == 11) {
+        if (p0 == p1) {
+            drawTripleHandleMin(x + p0, y);
+        } else {
+            drawSliderHandle(x + p0, y, enabled);
+            drawRangeHandleMin(x + p1, y, enabled);
+        }
+        return;
+    }
+    if (menu == 1) {
+        int axis = manipulateSliceAxis(element, kMenuKindRangeSlider);
+        int side = frontSide(axis);
+        if (p0 == p1 && axis >= 0) {
+            drawTripleHandleMin(x + p0, y);
+            return;
+        }
+        drawSideHandle(x + p0, y, side == 0, enabled);
+        drawSideHandle(x + p1, y, side == 1, enabled);
+        return;
+    }
+    drawSliderHandle(x + p0, y, enabled);
+    drawSliderHandle(x + p1, y, enabled);
+}
+
+void drawTripleHandles(int menu, int element, const MenuTripleSlider& slider) {
+    const int x = slider.x, y = slider.y, enabled = slider.enabled;
+    const int low = slider.handlePositions[0], chair = slider.handlePositions[1], high = slider.handlePositions[2];
+    if (menu != 1) {
+        for (int position : {low, chair, high}) drawSliderHandle(x + position, y, enabled);
+        return;
+    }
+    int axis = manipulateSliceAxis(element, kMenuKindTripleSlider);
+    int side = frontSide(axis);
+    if (low == chair && chair == high) {
+        drawTripleHandleGroup(x + low, y);
+    } else if (low == high) {
+        if (axis >= 0) {
+            drawTripleHandleMin(x + low, y);
+        } else {
+            drawSliderHandle(x + low, y, enabled);
+        }
+        drawRangeHandleMax(x + chair, y, enabled);
+    } else if (chair == high) {
+        drawSideHandle(x + low, y, side == 0, enabled);
+        if (side == 1) {
+            drawTripleHandleChair(x + chair, y);
+        } else {
+            drawTripleHandleMax(x + chair, y);
+        }
+    } else if (chair == low) {
+        drawSideHandle(x + high, y, side == 1, enabled);
+        if (side == 0) {
+            drawTripleHandleChair(x + chair, y);
+        } else {
+            drawTripleHandleMax(x + chair, y);
+        }
+    } else {
+        drawSideHandle(x + low, y, side == 0, enabled);
+        drawSideHandle(x + high, y, side == 1, enabled);
+        drawRangeHandleMax(x + chair, y, enabled);
+    }
+}
+
+}  // namespace
+
+void drawSliderPart(int element, int kind, int state, int prompt, int front) {
+    const int menu = gCurrentMenu;
+    const MenuPanel& panel = gMenuPanels[menu];
+    const MenuSliderRange* range = nullptr;
+    int x = 0, y = 0, enabled = 1;
+    if (kind == kMenuKindSlider && element >= 0 && element < kMaxMenuSliders) {
+        const MenuSlider& slider = panel.sliders[element];
+        range = &slider.range;
+        x = slider.x, y = slider.y, enabled = slider.enabled;
+    } else if (kind == kMenuKindRangeSlider && element >= 0 && element < kMaxMenuRangeSliders) {
+        const MenuRangeSlider& slider = panel.rangeSliders[element];
+        range = &slider.range;
+        x = slider.x, y = slider.y, enabled = slider.enabled;
+    } else if (kind == kMenuKindTripleSlider && element >= 0 && element < kMaxMenuTripleSliders) {
+        const MenuTripleSlider& slider = panel.tripleSliders[element];
+        range = &slider.range;
+        x = slider.x, y = slider.y, enabled = slider.enabled;
+    } else {
+        return;
+    }
+    FrontBufferDrawing drawing(front);
+    int set = state == 3 ? 3 : 2;
+    setMenuColor(gMenuColors.panel);
+    fillRect(x - 5, y, x + 225, y + 18);
+    drawSliderTrough(x, y, set, enabled);
+    if (isStepped(*range)) drawSliderTrack(range->stepCount, x, y, set, enabled);
+    if (kind == kMenuKindSlider) {
+        drawSliderHandle(x + panel.sliders[element].handlePosition, y, enabled);
+    } else if (kind == kMenuKindRangeSlider) {
+        drawRangeHandles(menu, element, panel.rangeSliders[element]);
+    } else {
+        drawTripleHandles(menu, element, panel.tripleSliders[element]);
+    }
+    if (state == 2 && prompt) showPrompt(0, "");
+}
