@@ -255,6 +255,99 @@ bool XTestDriver::windowGeometry(unsigned long window, int& x, int& y, int& widt
     return true;
 }
 
+unsigned long XTestDriver::mapCoverWindow(int x, int y, int width, int height, unsigned colour) {
+    if (!isOpen() || width <= 0 || height <= 0) return 0;
+    xcb_connection_t* xcb = connection_->xcb;
+    xcb_window_t window = xcb_generate_id(xcb);
+    // Override-redirect: placed exactly where asked, with or without a window manager.
+    const uint32_t values[2] = {colour, 1};
+    xcb_generic_error_t* failure = xcb_request_check(
+        xcb, xcb_create_window_checked(xcb, XCB_COPY_FROM_PARENT, window, connection_->root, static_cast<int16_t>(x),
+                                       static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                                       static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                       XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values));
+    if (failure != nullptr) {
+        std::free(failure);
+        return 0;
+    }
+    xcb_map_window(xcb, window);
+    xcb_flush(xcb);
+    bool shown = waitUntil(
+        [&] {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(xcb, xcb_get_window_attributes(xcb, window), nullptr);
+            bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            return viewable;
+        },
+        3000);
+    if (!shown) {
+        destroyWindow(window);
+        return 0;
+    }
+    // The background is painted by the server once the window is viewable.
+    std::free(xcb_get_input_focus_reply(xcb, xcb_get_input_focus(xcb), nullptr));
+    return window;
+}
+
+// ---- the screen --------------------------------------------------------------------------------
+
+std::vector<unsigned> XTestDriver::readScreen(int x, int y, int width, int height) {
+    std::vector<unsigned> pixels;
+    if (!isOpen() || width <= 0 || height <= 0) return pixels;
+    xcb_connection_t* xcb = connection_->xcb;
+    const xcb_setup_t* setup = xcb_get_setup(xcb);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    // The root visual's channel masks, and how many bits a pixel of the root's depth takes.
+    xcb_visualtype_t* visual = nullptr;
+    for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem && visual == nullptr;
+         xcb_depth_next(&depth)) {
+        for (xcb_visualtype_iterator_t each = xcb_depth_visuals_iterator(depth.data); each.rem; xcb_visualtype_next(&each)) {
+            if (each.data->visual_id == screen->root_visual) {
+                visual = each.data;
+                break;
+            }
+        }
+    }
+    int bitsPerPixel = 0;
+    for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem; xcb_format_next(&format)) {
+        if (format.data->depth == screen->root_depth) bitsPerPixel = format.data->bits_per_pixel;
+    }
+    if (visual == nullptr || bitsPerPixel != 32) return pixels;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        xcb,
+        xcb_get_image(xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+        nullptr);
+    if (image == nullptr) return pixels;
+    const uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    // A channel's value scaled to 0..255 from where its mask puts it.
+    auto channel = [](uint32_t pixel, uint32_t mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0u) ++shift;
+        uint32_t maximum = mask >> shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255u / maximum);
+    };
+    const int stride = width * 4;
+    if (length >= stride * height) {
+        pixels.reserve(static_cast<size_t>(width) * height);
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const uint8_t* p = data + row * stride + column * 4;
+                uint32_t pixel = lsbFirst ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24)
+                                          : (static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+                pixels.push_back(channel(pixel, visual->red_mask) << 16 | channel(pixel, visual->green_mask) << 8 |
+                                 channel(pixel, visual->blue_mask));
+            }
+        }
+    }
+    std::free(image);
+    return pixels;
+}
+
 void XTestDriver::pause(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -78,6 +78,15 @@ public:
     bool destroyWindow(unsigned long window);
     // Screen position (top-down) of the window's inside, and its size; false when it is gone.
     bool windowGeometry(unsigned long window, int& x, int& y, int& width, int& height);
+    // Maps a plain window of this client over the screen rectangle (top-down), filled with
+    // the colour 0xRRGGBB, and waits until it is on screen; its id, 0 on failure.
+    // destroyWindow takes it away again, which exposes what lay under it.
+    unsigned long mapCoverWindow(int x, int y, int width, int height, unsigned colour);
+
+    // ---- the screen ----
+    // What the screen shows in the rectangle (top-down), one 0xRRGGBB value per pixel, rows
+    // from the top; empty when it cannot be read (a rectangle off the screen).
+    std::vector<unsigned> readScreen(int x, int y, int width, int height);
 
     // Sleeps, for scripts that must give the program time (prefer waiting on a condition).
     static void pause(int milliseconds);

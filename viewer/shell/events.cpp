@@ -87,7 +87,13 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         updateWindowSize(id);
         WindowRecord* record = getWindowRecord(id);
         prepareWindow(id, record->width, record->height);
+        // A repaint draws the same picture again: the message it wiped with its own
+        // "Rendering..." comes back, so that no load error or answer is lost to it.
+        const std::string shown = shownMessageText();
         redrawModelWindows(id);
+        if (shown.find_first_not_of(' ') != std::string::npos && shownMessageText() != shown) {
+            showMessageBox(shown, 0);
+        }
     }
     platformDispatchMessage(message);
     return getter == Getter::Main ? gFileCycle != nullptr : false;

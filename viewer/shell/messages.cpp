@@ -403,6 +403,8 @@ const std::string* repeatLastMessage() {
   return &gLastMessage;
 }
 
+std::string shownMessageText() { return gHasLastMessage ? gLastMessage : std::string(); }
+
 void showPrompt(int force, const std::string& text) {
   if (hasPendingMessage()) {
     gMenuActionState = -1;

@@ -102,6 +102,8 @@ void drawMessageLayout(const MessageLayout& layout);
 void showMessageBox(const std::string& text, int flag);
 // Shows the last shown message again (flag 0); returns it, or null when none was shown.
 const std::string* repeatLastMessage();
+// The text the message box shows now ("" before any message).
+std::string shownMessageText();
 // The prompt line: nothing while a slot is filled; without the menu panel nothing unless
 // forced; a non-empty text is shown (" " clears the box); an empty text shows the help
 // prompt of the menu element under the pointer.

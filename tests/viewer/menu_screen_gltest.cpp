@@ -1,0 +1,172 @@
+// Black-box: quarry on a faces file, read from the X server as a user sees it. MAIN's title
+// frame, heading, separator and Exit button stand where the menu projection puts them; a
+// window mapped over the menu and taken away again leaves the menu repainted. With -m there
+// is no menu window and the message box is drawn framed over the model window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/faces_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::quoted;
+using testsupport::readAll;
+
+// The menu window's place and size on the screen, and the model window's.
+constexpr int kMenuLeft = 970, kMenuWidth = 310, kMenuHeight = 1024;
+constexpr int kModelWidth = 900, kModelHeight = 800;
+
+class MenuOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        FacesFileDescription model;
+        model.zones = 2;
+        std::string error;
+        ASSERT_TRUE(writeFacesFile((dir_ / "model.faces").string(), model, nullptr, &error)) << error;
+    }
+    void TearDown() override {
+        if (cover_ != 0) user_.destroyWindow(cover_);
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+    }
+
+    void start(const std::string& arguments) {
+        std::string command = "cd " + quoted(dir_.string()) +
+                              " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1"
+                              " SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 SV_LOGGING_FILE=" +
+                              quoted((dir_ / "log.txt").string()) + " " + quoted(QUARRY_BINARY) + " " + arguments +
+                              " >out.txt 2>err.txt </dev/null";
+        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
+        ASSERT_GT(pid_, 0) << platformLastProcessError();
+    }
+    bool waitForLog(const std::string& text) {
+        return testsupport::waitUntil([&] { return readAll(dir_ / "log.txt").find(text) != std::string::npos; },
+                                      30000);
+    }
+
+    // The menu window as the screen shows it.
+    void readMenu() { screen_ = user_.readScreen(kMenuLeft, 0, kMenuWidth, kMenuHeight); }
+    // The colour at design point (x, y) of the menu: the pixel the menu projection (x
+    // 969.5..1280.5, y -0.5..1024.5 upward) puts it in.
+    unsigned menuAt(int x, int y) const {
+        int column = static_cast<int>(std::floor((x - 969.5) * kMenuWidth / 311.0));
+        int row = kMenuHeight - 1 - static_cast<int>(std::floor((y + 0.5) * kMenuHeight / 1025.0));
+        return screen_[static_cast<size_t>(row) * kMenuWidth + column];
+    }
+    // Pixels of the colour in a design rectangle of the menu (inclusive).
+    int menuCount(int x0, int y0, int x1, int y1, unsigned colour, int tolerance = 20) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) count += near(menuAt(x, y), colour, tolerance) ? 1 : 0;
+        }
+        return count;
+    }
+    static bool near(unsigned a, unsigned b, int tolerance = 6) {
+        for (int shift : {16, 8, 0}) {
+            int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (std::abs(difference) > tolerance) return false;
+        }
+        return true;
+    }
+    // The Exit button's face is on screen.
+    bool exitButtonShown() {
+        readMenu();
+        return !screen_.empty() && near(menuAt(1008, 37), kFace);
+    }
+
+    static constexpr unsigned kFace = 0x0F8CE1;   // (15, 140, 225)
+    static constexpr unsigned kLabel = 0x000028;  // (0, 0, 40)
+    static constexpr unsigned kRule = 0x282828;   // (40, 40, 40)
+    static constexpr unsigned kCover = 0xFF00FF;
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    int pid_ = -1;
+    unsigned long cover_ = 0;
+    std::vector<unsigned> screen_;
+};
+
+}  // namespace
+
+TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
+    start("model.faces");
+    ASSERT_TRUE(waitForLog("Rendering...")) << readAll(dir_ / "err.txt");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exitButtonShown(); }, 10000)) << "MAIN was never drawn";
+    ASSERT_NE(user_.findWindow("Viewer menu"), 0u);
+
+    // Title "MAIN ( 1 )" framed between engraved rules at the top.
+    EXPECT_TRUE(near(menuAt(990, 1007), kRule));
+    EXPECT_GT(menuCount(1090, 1000, 1160, 1014, kLabel), 20) << "the title's ink";
+    // The framed heading "Menus" at 776 with its rules, the separator at 65.
+    EXPECT_GT(menuCount(1095, 774, 1160, 788, kLabel), 10) << "the heading's ink";
+    EXPECT_TRUE(near(menuAt(990, 781), kRule));
+    EXPECT_TRUE(near(menuAt(1260, 782), kRule));
+    EXPECT_TRUE(near(menuAt(1100, 65), kRule));
+    // The Exit button: key box at (1025, 47) with its label and key text.
+    EXPECT_TRUE(near(menuAt(1008, 27), 0x0A4164, 10)) << "the key box's dark lower edge";
+    EXPECT_GT(menuCount(1034, 30, 1130, 44, kLabel), 30) << "\" Exit 3D Ivevuz\"";
+    EXPECT_GT(menuCount(1135, 26, 1200, 48, 0x3C3C3C, 8), 10) << "the key frame of \"Esc\"";
+
+    // Another client's window over the lower part of the menu, then taken away.
+    cover_ = user_.mapCoverWindow(kMenuLeft + 10, kMenuHeight - 130, 250, 120, kCover);
+    ASSERT_NE(cover_, 0u);
+    readMenu();
+    ASSERT_TRUE(near(menuAt(1008, 37), kCover)) << "the cover window hides the button";
+    ASSERT_TRUE(user_.destroyWindow(cover_));
+    cover_ = 0;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return exitButtonShown(); }, 10000)) << "the menu was not repainted";
+    EXPECT_EQ(menuCount(975, 5, 1240, 130, kCover, 10), 0) << "nothing of the cover is left";
+    EXPECT_TRUE(near(menuAt(1100, 65), kRule)) << "the separator is back";
+    EXPECT_GT(menuCount(1034, 30, 1130, 44, kLabel), 30) << "the label is back";
+}
+
+TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
+    // A secondary file of a kind not shown yet gives an error message after the first frame.
+    start("-m \"model.faces notes.ann\"");
+    ASSERT_TRUE(waitForLog("not supported yet")) << readAll(dir_ / "err.txt");
+    EXPECT_EQ(user_.findWindow("Viewer menu"), 0u) << "-m makes no menu window";
+    // The model window's overlay projection: x -0.5..1280.5, y -0.5..1024.5 over 900 x 800.
+    auto column = [](int x) { return static_cast<int>(std::floor((x + 0.5) * kModelWidth / 1281.0)); };
+    auto row = [](int y) { return kModelHeight - 1 - static_cast<int>(std::floor((y + 0.5) * kModelHeight / 1025.0)); };
+    std::vector<unsigned> model;
+    auto at = [&](int x, int y) { return model[static_cast<size_t>(row(y)) * kModelWidth + column(x)]; };
+    auto whiteIn = [&](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) count += near(at(x, y), 0xFFFFFF, 30) ? 1 : 0;
+        }
+        return count;
+    };
+    // The frame, its caption and the message's white ink inside it.
+    bool framed = testsupport::waitUntil(
+        [&] {
+            model = user_.readScreen(0, 0, kModelWidth, kModelHeight);
+            return !model.empty() && near(at(978, 930), 0xFFFFFF, 30) && whiteIn(990, 880, 1260, 965) > 40;
+        },
+        10000);
+    ASSERT_TRUE(framed) << "no framed message over the model window";
+    EXPECT_TRUE(near(at(1100, 870), 0xFFFFFF, 30)) << "the frame's lower side";
+    EXPECT_TRUE(near(at(1272, 930), 0xFFFFFF, 30)) << "the frame's right side";
+    EXPECT_GT(whiteIn(1080, 978, 1170, 992), 10) << "\"Status  Window\"";
+    EXPECT_TRUE(near(at(1100, 960), 0x010101, 3) || near(at(1100, 960), 0xFFFFFF, 30)) << "dark inside the box";
+    // The model is still there around the box.
+    int drawn = 0;
+    for (int y = 300; y <= 700; y += 20) {
+        for (int x = 300; x <= 700; x += 20) drawn += at(x, y) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 50) << "the model's picture survives the message";
+}
