@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
-#include "support/run_program.h"
+#include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
-#include "tools/lib/faces_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using testsupport::quoted;
-using testsupport::readAll;
 
 // The menu window's place and size on the screen, and the model window's.
 constexpr int kMenuLeft = 970, kMenuWidth = 310, kMenuHeight = 1024;
@@ -33,28 +28,14 @@ protected:
         ASSERT_TRUE(user_.isOpen()) << user_.error();
         ASSERT_FALSE(scratch_.path().empty());
         dir_ = fs::canonical(scratch_.path());
-        FacesFileDescription model;
-        model.zones = 2;
-        std::string error;
-        ASSERT_TRUE(writeFacesFile((dir_ / "model.faces").string(), model, nullptr, &error)) << error;
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
     }
     void TearDown() override {
         if (cover_ != 0) user_.destroyWindow(cover_);
-        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
     }
 
     void start(const std::string& arguments) {
-        std::string command = "cd " + quoted(dir_.string()) +
-                              " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1"
-                              " SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 SV_LOGGING_FILE=" +
-                              quoted((dir_ / "log.txt").string()) + " " + quoted(QUARRY_BINARY) + " " + arguments +
-                              " >out.txt 2>err.txt </dev/null";
-        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
-        ASSERT_GT(pid_, 0) << platformLastProcessError();
-    }
-    bool waitForLog(const std::string& text) {
-        return testsupport::waitUntil([&] { return readAll(dir_ / "log.txt").find(text) != std::string::npos; },
-                                      30000);
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0", arguments));
     }
 
     // The menu window as the screen shows it.
@@ -95,7 +76,7 @@ protected:
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
     fs::path dir_;
-    int pid_ = -1;
+    testsupport::QuarryProcess quarry_;
     unsigned long cover_ = 0;
     std::vector<unsigned> screen_;
 };
@@ -104,7 +85,7 @@ protected:
 
 TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
     start("model.faces");
-    ASSERT_TRUE(waitForLog("Rendering...")) << readAll(dir_ / "err.txt");
+    ASSERT_TRUE(quarry_.waitForLog("Rendering...")) << quarry_.errors();
     ASSERT_TRUE(testsupport::waitUntil([&] { return exitButtonShown(); }, 10000)) << "MAIN was never drawn";
     ASSERT_NE(user_.findWindow("Viewer menu"), 0u);
 
@@ -137,7 +118,7 @@ TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
 TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
     // A secondary file of a kind not shown yet gives an error message after the first frame.
     start("-m \"model.faces notes.ann\"");
-    ASSERT_TRUE(waitForLog("not supported yet")) << readAll(dir_ / "err.txt");
+    ASSERT_TRUE(quarry_.waitForLog("not supported yet")) << quarry_.errors();
     EXPECT_EQ(user_.findWindow("Viewer menu"), 0u) << "-m makes no menu window";
     // The model window's overlay projection: x -0.5..1280.5, y -0.5..1024.5 over 900 x 800.
     auto column = [](int x) { return static_cast<int>(std::floor((x + 0.5) * kModelWidth / 1281.0)); };

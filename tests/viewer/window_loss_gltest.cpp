@@ -8,18 +8,13 @@
 #include <string>
 #include <thread>
 
-#include "platform/process.h"
-#include "support/run_program.h"
+#include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
-#include "tools/lib/faces_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using testsupport::quoted;
-using testsupport::readAll;
 
 enum class Lost { Main, Partner, Menu };
 
@@ -29,43 +24,20 @@ protected:
         ASSERT_TRUE(user_.isOpen()) << user_.error();
         ASSERT_FALSE(scratch_.path().empty());
         dir_ = fs::canonical(scratch_.path());
-        FacesFileDescription model;
-        model.zones = 2;
-        std::string error;
-        ASSERT_TRUE(writeFacesFile((dir_ / "model.faces").string(), model, nullptr, &error)) << error;
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
     }
-    void TearDown() override {
-        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
-    }
-
-    void start(const std::string& arguments) {
-        std::string command = "cd " + quoted(dir_.string()) +
-                              " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 SV_LOGGING_FILE=" +
-                              quoted((dir_ / "log.txt").string()) + " " + quoted(QUARRY_BINARY) + " " + arguments +
-                              " >out.txt 2>err.txt </dev/null";
-        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
-        ASSERT_GT(pid_, 0) << platformLastProcessError();
-    }
-
-    // The exit status once the program ends within timeoutMs, -2 while it still runs.
-    int waitForEnd(int timeoutMs) {
-        int status = -2;
-        testsupport::waitUntil([&] { return (status = platformPollProcess(pid_)) != -2; }, timeoutMs);
-        if (status != -2) pid_ = -1;
-        return status;
-    }
+    void start(const std::string& arguments) { ASSERT_TRUE(quarry_.start(dir_, "", arguments)); }
 
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
     fs::path dir_;
-    int pid_ = -1;
+    testsupport::QuarryProcess quarry_;
 };
 
 TEST_P(WindowLossTest, EndsWithStatusZeroAndNoXError) {
     start("-ss 2 -n lost model.faces");
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return readAll(dir_ / "log.txt").find("Rendering...") != std::string::npos; }, 30000))
-        << "the first frame was never drawn; standard error: " << readAll(dir_ / "err.txt");
+    ASSERT_TRUE(quarry_.waitForLog("Rendering..."))
+        << "the first frame was never drawn; standard error: " << quarry_.errors();
     std::vector<unsigned long> models = user_.findWindowsTitled("3D Ivevuz (lost):");
     unsigned long menu = user_.findWindow("Viewer (lost) menu");
     ASSERT_EQ(2u, models.size()) << "main and partner windows";
@@ -79,11 +51,11 @@ TEST_P(WindowLossTest, EndsWithStatusZeroAndNoXError) {
 
     unsigned long doomed = GetParam() == Lost::Main ? main : GetParam() == Lost::Partner ? partner : menu;
     ASSERT_TRUE(user_.destroyWindow(doomed));
-    EXPECT_EQ(0, waitForEnd(10000)) << "standard error: " << readAll(dir_ / "err.txt");
-    std::string errors = readAll(dir_ / "err.txt");
+    EXPECT_EQ(0, quarry_.waitForEnd(10000)) << "standard error: " << quarry_.errors();
+    std::string errors = quarry_.errors();
     EXPECT_EQ(std::string::npos, errors.find("X Error")) << errors;
     EXPECT_EQ(std::string::npos, errors.find("X error")) << errors;
-    EXPECT_NE(std::string::npos, readAll(dir_ / "log.txt").find("destroyed by another program"));
+    EXPECT_NE(std::string::npos, quarry_.log().find("destroyed by another program"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWindow, WindowLossTest, ::testing::Values(Lost::Main, Lost::Partner, Lost::Menu),

@@ -240,16 +240,6 @@ void drawFrontMark(int axis, int x, int y) {
     drawMenuLabel("F", side == 0 ? x - 17 : x + 234, y + 7, 1);
 }
 
-// The projection of the menu window's design space.
-void setupMenuSpace(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(969.5, 1280.5, -0.5, 1024.5, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 }  // namespace
 
 void drawMenuStatusBox() {
@@ -375,13 +365,10 @@ int drawMenu(int window, int repeatMessage) {
     const MenuElementCounts& counts = gMenuCounts[menu];
 
     // 1. The window's context, its design space, a cleared buffer.
-    makeWindowCurrent(window);
-    const WindowGeometry& geometry = window == kMenuWindowId ? gMenuWindowGeometry : gMenuTwinGeometry;
-    setupMenuSpace(geometry.width, geometry.height);
+    setupMenuProjection(window, window == kMenuWindowId ? gMenuWindowGeometry : gMenuTwinGeometry);
     bool swap = gMenuDoubleBuffered && !gMenuDragRedraw;
     glDrawBuffer(swap ? GL_BACK : GL_FRONT);
     setHalftoneStipple(0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
     // 2..5. Panel, status box, title, headings.

@@ -192,67 +192,26 @@ int menuAddSlider(int menu, int x, int y, const char* label, int integerFlag, in
     return count++;
 }
 
-int menuAddRangeSlider(int menu, int position, int x, int y, const char* label, int integerFlag, int intMinimum,
-                       int intMaximum, int intArrowStep, int intMinValue, int intMaxValue, int realFlag,
-                       double realMinimum, double realMaximum, double realArrowStep, double realMinValue,
-                       double realMaxValue, const std::vector<std::string>& valueLabels, int stepCount,
-                       int indexBase, int indexArrowStep, int minIndex, int maxIndex, int valueDisplay,
-                       MenuSliderCallback minCallback, MenuSliderCallback maxCallback, const char* busyMin,
-                       const char* busyMax, const char* doneMin, const char* doneMax, int helpTopic,
-                       int enabled) {
-    if (!isBuiltMenu(menu)) return -1;
-    int& count = gMenuCounts[menu].rangeSliders;
-    int slot = multiHandleSlot(position, count, kMaxMenuRangeSliders);
-    if (slot < 0) return -1;
-    MenuRangeSlider& slider = gMenuPanels[menu].rangeSliders[slot];
-    bool append = position == -1;
-    slider.x = append ? x + kMenuColumnLeft : x;
-    slider.y = y;
-    slider.label = cutText(label, kMenuLabelLength);
-    storeRange(slider.range, integerFlag, intMinimum, intMaximum, intArrowStep, realFlag, realMinimum,
-               realMaximum, realArrowStep, valueLabels, stepCount, indexBase, indexArrowStep, valueDisplay);
-    const int intValues[2] = {intMinValue, intMaxValue};
-    const double realValues[2] = {realMinValue, realMaxValue};
-    const int indices[2] = {minIndex, maxIndex};
-    const char* busy[2] = {busyMin, busyMax};
-    const char* done[2] = {doneMin, doneMax};
-    const MenuSliderCallback callbacks[2] = {minCallback, maxCallback};
-    for (int handle = 0; handle < 2; ++handle) {
-        slider.intValues[handle] = intValues[handle];
-        slider.realValues[handle] = realValues[handle];
-        slider.indices[handle] = indices[handle];
-        slider.handlePositions[handle] =
-            sliderHandlePosition(slider.range, intValues[handle], realValues[handle], indices[handle]);
-        slider.callbacks[handle] = callbacks[handle];
-        slider.busyMessages[handle] = cutText(busy[handle], kMenuMessageLength);
-        slider.doneMessages[handle] = cutText(done[handle], kMenuMessageLength);
-    }
-    slider.helpTopic = helpTopic;
-    slider.valueBoxWidth = 0;
-    slider.enabled = enabled;
-    if (append) ++count;
-    return slot;
-}
+namespace {
 
-int menuAddTripleSlider(int menu, int position, int x, int y, const char* label, int integerFlag,
-                        int intMinimum, int intMaximum, int intArrowStep, const int intValues[3], int realFlag,
-                        double realMinimum, double realMaximum, double realArrowStep, const double realValues[3],
-                        const std::vector<std::string>& valueLabels, int stepCount, int indexBase,
-                        int indexArrowStep, const int indices[3], int valueDisplay,
-                        const MenuSliderCallback callbacks[3], const char* const busyMessages[3],
-                        const char* const doneMessages[3], int helpTopic, int enabled) {
-    if (!isBuiltMenu(menu)) return -1;
-    int& count = gMenuCounts[menu].tripleSliders;
-    int slot = multiHandleSlot(position, count, kMaxMenuTripleSliders);
+// Stores a two- or three-handle slider (Handles of them) at position: -1 appends at the
+// counter with 970 added to x, 0..3 redefines that slot with x as given. Arrays that are
+// null give zeros, no callbacks and empty messages. The slot used, or -1.
+template <int Handles, typename Slider, size_t Capacity>
+int storeMultiHandleSlider(std::array<Slider, Capacity>& slots, int& count, int position, int x, int y,
+                           const char* label, const MenuSliderRange& range, const int* intValues,
+                           const double* realValues, const int* indices, const MenuSliderCallback* callbacks,
+                           const char* const* busyMessages, const char* const* doneMessages, int helpTopic,
+                           int enabled) {
+    int slot = multiHandleSlot(position, count, static_cast<int>(Capacity));
     if (slot < 0) return -1;
-    MenuTripleSlider& slider = gMenuPanels[menu].tripleSliders[slot];
+    Slider& slider = slots[static_cast<size_t>(slot)];
     bool append = position == -1;
     slider.x = append ? x + kMenuColumnLeft : x;
     slider.y = y;
     slider.label = cutText(label, kMenuLabelLength);
-    storeRange(slider.range, integerFlag, intMinimum, intMaximum, intArrowStep, realFlag, realMinimum,
-               realMaximum, realArrowStep, valueLabels, stepCount, indexBase, indexArrowStep, valueDisplay);
-    for (int handle = 0; handle < 3; ++handle) {
+    slider.range = range;
+    for (int handle = 0; handle < Handles; ++handle) {
         int intValue = intValues != nullptr ? intValues[handle] : 0;
         double realValue = realValues != nullptr ? realValues[handle] : 0.0;
         int index = indices != nullptr ? indices[handle] : 0;
@@ -271,6 +230,47 @@ int menuAddTripleSlider(int menu, int position, int x, int y, const char* label,
     slider.enabled = enabled;
     if (append) ++count;
     return slot;
+}
+
+}  // namespace
+
+int menuAddRangeSlider(int menu, int position, int x, int y, const char* label, int integerFlag, int intMinimum,
+                       int intMaximum, int intArrowStep, int intMinValue, int intMaxValue, int realFlag,
+                       double realMinimum, double realMaximum, double realArrowStep, double realMinValue,
+                       double realMaxValue, const std::vector<std::string>& valueLabels, int stepCount,
+                       int indexBase, int indexArrowStep, int minIndex, int maxIndex, int valueDisplay,
+                       MenuSliderCallback minCallback, MenuSliderCallback maxCallback, const char* busyMin,
+                       const char* busyMax, const char* doneMin, const char* doneMax, int helpTopic,
+                       int enabled) {
+    if (!isBuiltMenu(menu)) return -1;
+    MenuSliderRange range;
+    storeRange(range, integerFlag, intMinimum, intMaximum, intArrowStep, realFlag, realMinimum, realMaximum,
+               realArrowStep, valueLabels, stepCount, indexBase, indexArrowStep, valueDisplay);
+    const int intValues[2] = {intMinValue, intMaxValue};
+    const double realValues[2] = {realMinValue, realMaxValue};
+    const int indices[2] = {minIndex, maxIndex};
+    const MenuSliderCallback callbacks[2] = {minCallback, maxCallback};
+    const char* const busy[2] = {busyMin, busyMax};
+    const char* const done[2] = {doneMin, doneMax};
+    return storeMultiHandleSlider<2>(gMenuPanels[menu].rangeSliders, gMenuCounts[menu].rangeSliders, position, x, y,
+                                     label, range, intValues, realValues, indices, callbacks, busy, done, helpTopic,
+                                     enabled);
+}
+
+int menuAddTripleSlider(int menu, int position, int x, int y, const char* label, int integerFlag,
+                        int intMinimum, int intMaximum, int intArrowStep, const int intValues[3], int realFlag,
+                        double realMinimum, double realMaximum, double realArrowStep, const double realValues[3],
+                        const std::vector<std::string>& valueLabels, int stepCount, int indexBase,
+                        int indexArrowStep, const int indices[3], int valueDisplay,
+                        const MenuSliderCallback callbacks[3], const char* const busyMessages[3],
+                        const char* const doneMessages[3], int helpTopic, int enabled) {
+    if (!isBuiltMenu(menu)) return -1;
+    MenuSliderRange range;
+    storeRange(range, integerFlag, intMinimum, intMaximum, intArrowStep, realFlag, realMinimum, realMaximum,
+               realArrowStep, valueLabels, stepCount, indexBase, indexArrowStep, valueDisplay);
+    return storeMultiHandleSlider<3>(gMenuPanels[menu].tripleSliders, gMenuCounts[menu].tripleSliders, position, x,
+                                     y, label, range, intValues, realValues, indices, callbacks, busyMessages,
+                                     doneMessages, helpTopic, enabled);
 }
 
 int menuAddDial(int menu, int x, int y, int radius, const char* label, const char* const compassLabels[4],

@@ -167,40 +167,27 @@ struct MenuSlider {
     int enabled = 1;
 };
 
-// A two-handle slider: handle 0 the minimum, handle 1 the maximum.
-struct MenuRangeSlider {
+// A two- or three-handle slider, its fields per handle: a two-handle slider's handle 0 is
+// the minimum and 1 the maximum; a three-handle slider's 0 the minimum, 1 the chair (the
+// middle cut of chair mode) and 2 the maximum.
+template <int Handles>
+struct MenuHandleSlider {
     int x = 0, y = 0;
     std::string label;
     MenuSliderRange range;
-    int intValues[2] = {0, 0};
-    double realValues[2] = {0.0, 0.0};
-    int indices[2] = {0, 0};
-    int handlePositions[2] = {0, 0};
-    MenuSliderCallback callbacks[2] = {nullptr, nullptr};
-    std::string busyMessages[2];
-    std::string doneMessages[2];
+    int intValues[Handles] = {};
+    double realValues[Handles] = {};
+    int indices[Handles] = {};
+    int handlePositions[Handles] = {};
+    MenuSliderCallback callbacks[Handles] = {};
+    std::string busyMessages[Handles];
+    std::string doneMessages[Handles];
     int helpTopic = 0;
     int valueBoxWidth = 0;
     int enabled = 1;
 };
-
-// A three-handle slider: handle 0 the minimum, 1 the chair (the middle cut of chair mode),
-// 2 the maximum.
-struct MenuTripleSlider {
-    int x = 0, y = 0;
-    std::string label;
-    MenuSliderRange range;
-    int intValues[3] = {0, 0, 0};
-    double realValues[3] = {0.0, 0.0, 0.0};
-    int indices[3] = {0, 0, 0};
-    int handlePositions[3] = {0, 0, 0};
-    MenuSliderCallback callbacks[3] = {nullptr, nullptr, nullptr};
-    std::string busyMessages[3];
-    std::string doneMessages[3];
-    int helpTopic = 0;
-    int valueBoxWidth = 0;
-    int enabled = 1;
-};
+using MenuRangeSlider = MenuHandleSlider<2>;
+using MenuTripleSlider = MenuHandleSlider<3>;
 
 // A dial centred on (x, y). Angles are degrees in [0, 360), 0 pointing right,
 // counter-clockwise; the pointer moves only on the arc from arcStart to arcEnd

@@ -21,19 +21,6 @@ int roundPosition(double value) { return static_cast<int>(value + 0.5); }
 
 bool isStepped(const MenuSliderRange& range) { return range.stepCount != -1; }
 
-std::string integerText(int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
-
-// "%f" cut to two decimals.
-std::string twoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return fixDecimals(text, 2);
-}
-
 bool isMenu(int menu) { return menu >= 0 && menu < kMenuCount; }
 
 // Draws into the front buffer of a double-buffered menu window while it lives, when asked.
@@ -59,6 +46,20 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------- number texts
+
+std::string formatMenuInteger(int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::string formatTwoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return fixDecimals(text, 2);
+}
 
 // ---------------------------------------------------------------- slider positions
 
@@ -138,7 +139,7 @@ void setMenuFieldValue(int menu, int element, int intValue, double realValue, co
     }
     std::string shown;
     switch (field.valueKind) {
-    case kFieldInteger: shown = integerText(intValue); break;
+    case kFieldInteger: shown = formatMenuInteger(intValue); break;
     case kFieldFloat: shown = formatFloat(static_cast<float>(realValue)); break;
     case kFieldDouble: shown = formatReal(realValue, 10); break;
     default: {
@@ -186,12 +187,12 @@ std::string multiHandleText(const MenuSliderRange& range, int intValue, double r
                             int element, bool triple) {
     int digits = triple ? 6 : 8;
     if (!isStepped(range)) {
-        if (range.integerFlag) return integerText(intValue);
-        if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) return twoDecimals(realValue);
+        if (range.integerFlag) return formatMenuInteger(intValue);
+        if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) return formatTwoDecimals(realValue);
         return formatReal(realValue, digits);
     }
     if (range.valueDisplay) {
-        if (range.integerFlag) return integerText(intValue);
+        if (range.integerFlag) return formatMenuInteger(intValue);
         if (!range.valueLabels.empty() && index >= 0 && index < static_cast<int>(range.valueLabels.size())) {
             return range.valueLabels[static_cast<size_t>(index)];
         }
@@ -204,7 +205,7 @@ std::string multiHandleText(const MenuSliderRange& range, int intValue, double r
         if (index == 0) return "min";
         if (index == range.stepCount - 1) return "max";
     }
-    return integerText(index + range.indexBase);
+    return formatMenuInteger(index + range.indexBase);
 }
 
 }  // namespace
@@ -217,15 +218,15 @@ std::string menuSliderValueText(int menu, int kind, int element, int handle) {
         const MenuSlider& slider = panel.sliders[element];
         const MenuSliderRange& range = slider.range;
         if (!isStepped(range)) {
-            if (range.integerFlag) return integerText(slider.intValue);
+            if (range.integerFlag) return formatMenuInteger(slider.intValue);
             if (menu == 11) return fixDecimals(formatReal(slider.realValue, 6).c_str(), 2);
             return formatReal(slider.realValue, 8);
         }
-        if (!range.valueDisplay) return integerText(slider.index + range.indexBase);
+        if (!range.valueDisplay) return formatMenuInteger(slider.index + range.indexBase);
         int intValue = 0;
         double realValue = 0.0;
         sliderValueOfIndex(range, slider.index, &intValue, &realValue);
-        if (range.integerFlag) return integerText(intValue);
+        if (range.integerFlag) return formatMenuInteger(intValue);
         return formatReal(static_cast<float>(realValue), 8);
     }
     if (kind == kMenuKindRangeSlider) {
@@ -278,38 +279,39 @@ void drawSliderValue(int element, int state, int front) {
                  slider.enabled);
 }
 
-void drawRangeSliderValues(int element, int state, int front) {
-    if (element < 0 || element >= kMaxMenuRangeSliders) return;
-    const int menu = gCurrentMenu;
-    MenuRangeSlider& slider = gMenuPanels[menu].rangeSliders[element];
+namespace {
+
+// The value boxes of a two- or three-handle slider, one per handle at its offset, all as
+// wide as the widest text shown so far.
+template <int Handles, typename Slider>
+void drawHandleValueBoxes(int kind, int element, Slider& slider, const int (&offsets)[Handles], int state,
+                          int front) {
     FrontBufferDrawing drawing(front);
-    std::string texts[2];
-    for (int handle = 0; handle < 2; ++handle) {
-        texts[handle] = menuSliderValueText(menu, kMenuKindRangeSlider, element, handle);
+    std::string texts[Handles];
+    for (int handle = 0; handle < Handles; ++handle) {
+        texts[handle] = menuSliderValueText(gCurrentMenu, kind, element, handle);
     }
-    int w = growBoxWidth(slider.valueBoxWidth, texts, 2);
-    const int offsets[2] = {22, 187};
-    for (int handle = 0; handle < 2; ++handle) {
+    int w = growBoxWidth(slider.valueBoxWidth, texts, Handles);
+    for (int handle = 0; handle < Handles; ++handle) {
         drawValueBox(slider.x + offsets[handle] - w / 2, slider.y - 22, w + 11, texts[handle], 0,
                      menuTextWidth(5, texts[handle]), state, slider.enabled);
     }
 }
 
+}  // namespace
+
+void drawRangeSliderValues(int element, int state, int front) {
+    if (element < 0 || element >= kMaxMenuRangeSliders) return;
+    static const int kOffsets[2] = {22, 187};
+    drawHandleValueBoxes<2>(kMenuKindRangeSlider, element, gMenuPanels[gCurrentMenu].rangeSliders[element],
+                            kOffsets, state, front);
+}
+
 void drawTripleSliderValues(int element, int state, int front) {
     if (element < 0 || element >= kMaxMenuTripleSliders) return;
-    const int menu = gCurrentMenu;
-    MenuTripleSlider& slider = gMenuPanels[menu].tripleSliders[element];
-    FrontBufferDrawing drawing(front);
-    std::string texts[3];
-    for (int handle = 0; handle < 3; ++handle) {
-        texts[handle] = menuSliderValueText(menu, kMenuKindTripleSlider, element, handle);
-    }
-    int w = growBoxWidth(slider.valueBoxWidth, texts, 3);
-    const int offsets[3] = {22, 105, 187};
-    for (int handle = 0; handle < 3; ++handle) {
-        drawValueBox(slider.x + offsets[handle] - w / 2, slider.y - 22, w + 11, texts[handle], 0,
-                     menuTextWidth(5, texts[handle]), state, slider.enabled);
-    }
+    static const int kOffsets[3] = {22, 105, 187};
+    drawHandleValueBoxes<3>(kMenuKindTripleSlider, element, gMenuPanels[gCurrentMenu].tripleSliders[element],
+                            kOffsets, state, front);
 }
 
 void drawDialValue(int element, int state, int front) {

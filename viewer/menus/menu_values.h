@@ -12,6 +12,13 @@
 
 #include "viewer/menus/menu_records.h"
 
+// ---------------------------------------------------------------- number texts
+
+// "%d" of the value.
+std::string formatMenuInteger(int value);
+// "%f" of the value cut to two decimals (not rounded).
+std::string formatTwoDecimals(double value);
+
 // ---------------------------------------------------------------- slider positions
 
 // The handle position of a value of a slider with that range: stepped sliders by the index,

@@ -515,32 +515,26 @@ void drawMenuSwitchMark(int kind, int element, int state) {
     }
 }
 
+namespace {
+
+// A button's, toggle's or radio's mark in its resting look with its label and key text;
+// keyboard-only entries are not drawn.
+template <typename Element>
+void drawSwitchElement(int kind, int index, const Element& element, int markState) {
+    if (element.keyKind == kMenuKeyboardOnly) return;
+    drawMenuSwitchMark(kind, index, markState);
+    drawElementLabel(element.label, element.labelX, element.keyLabel, element.modifier, element.y, element.enabled,
+                     false);
+}
+
+}  // namespace
+
 void drawMenuSwitch(int kind, int element) {
     const MenuPanel& panel = gMenuPanels[gCurrentMenu];
     switch (kind) {
-    case kMenuKindButton: {
-        const MenuButton& button = panel.buttons[element];
-        if (button.keyKind == kMenuKeyboardOnly) return;
-        drawMenuSwitchMark(kind, element, 1);
-        drawElementLabel(button.label, button.labelX, button.keyLabel, button.modifier, button.y, button.enabled,
-                         false);
-        break;
-    }
-    case kMenuKindToggle: {
-        const MenuToggle& toggle = panel.toggles[element];
-        if (toggle.keyKind == kMenuKeyboardOnly) return;
-        drawMenuSwitchMark(kind, element, 2);
-        drawElementLabel(toggle.label, toggle.labelX, toggle.keyLabel, toggle.modifier, toggle.y, toggle.enabled,
-                         false);
-        break;
-    }
-    case kMenuKindRadio: {
-        const MenuRadio& radio = panel.radios[element];
-        if (radio.keyKind == kMenuKeyboardOnly) return;
-        drawMenuSwitchMark(kind, element, 2);
-        drawElementLabel(radio.label, radio.labelX, radio.keyLabel, radio.modifier, radio.y, radio.enabled, false);
-        break;
-    }
+    case kMenuKindButton: drawSwitchElement(kind, element, panel.buttons[element], 1); break;
+    case kMenuKindToggle: drawSwitchElement(kind, element, panel.toggles[element], 2); break;
+    case kMenuKindRadio: drawSwitchElement(kind, element, panel.radios[element], 2); break;
     default: break;
     }
 }
@@ -561,19 +555,6 @@ void drawSliderLabel(const std::string& label, int y, int enabled) {
     drawMenuLabel(label, centredMenuX(1, label) - 2, y, enabled);
 }
 
-std::string integerText(int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
-
-// "%f" cut to two decimals.
-std::string twoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return fixDecimals(text, 2);
-}
-
 // Whether element is one of the property-levels sliders with names (end values "< v" and
 // "> v").
 bool hasPropertyLevelNames(int menu, int element) {
@@ -588,13 +569,13 @@ void multiHandleEndValues(const MenuSliderRange& range, int menu, int element, b
     bool named = !triple && hasPropertyLevelNames(menu, element);
     for (int end = 0; end < 2; ++end) {
         if (range.integerFlag) {
-            out[end] = integerText(ints[end]);
+            out[end] = formatMenuInteger(ints[end]);
         } else if (named) {
             out[end] = (end == 0 ? "< " : "> ") + formatReal(reals[end], 6);
         } else if (triple) {
             out[end] = formatReal(reals[end], 6);
         } else if (menu == 11 && element == gMenuRoles.lightingTwoDecimals) {
-            out[end] = twoDecimals(reals[end]);
+            out[end] = formatTwoDecimals(reals[end]);
         } else {
             out[end] = formatReal(reals[end], 8);
         }
@@ -611,11 +592,11 @@ void drawSlider(int element) {
     std::string ends[2];
     const MenuSliderRange& range = slider.range;
     if (range.integerFlag) {
-        ends[0] = integerText(range.intMinimum);
-        ends[1] = integerText(range.intMaximum);
+        ends[0] = formatMenuInteger(range.intMinimum);
+        ends[1] = formatMenuInteger(range.intMaximum);
     } else if (menu == 11) {
-        ends[0] = twoDecimals(range.realMinimum);
-        ends[1] = twoDecimals(range.realMaximum);
+        ends[0] = formatTwoDecimals(range.realMinimum);
+        ends[1] = formatTwoDecimals(range.realMaximum);
     } else {
         ends[0] = formatReal(range.realMinimum, 8);
         ends[1] = formatReal(range.realMaximum, 8);
@@ -629,40 +610,40 @@ void drawSlider(int element) {
     drawSliderArrowButton(slider.x + 79, slider.y - 15, 0, 1, slider.enabled);
 }
 
-void drawRangeSlider(int element) {
+namespace {
+
+// The parts a two- or three-handle slider draws alike: track, label, end values above the
+// track, the value boxes and the arrow buttons at the given offsets.
+template <typename Slider, size_t Arrows>
+void drawMultiHandleSlider(int kind, int element, const Slider& slider, const int (&arrowX)[Arrows],
+                           void (*drawValues)(int, int, int)) {
     const int menu = gCurrentMenu;
-    const MenuRangeSlider& slider = gMenuPanels[menu].rangeSliders[element];
-    drawSliderPart(element, kMenuKindRangeSlider, 2, 0, 0);
+    drawSliderPart(element, kind, 2, 0, 0);
     drawSliderLabel(slider.label, slider.y + 25, slider.enabled);
     std::string ends[2];
-    multiHandleEndValues(slider.range, menu, element, false, ends);
+    multiHandleEndValues(slider.range, menu, element, kind == kMenuKindTripleSlider, ends);
     drawEndValue(ends[0], slider.x, slider.y + 23, slider.enabled);
     drawEndValue(ends[1], slider.x + 223, slider.y + 23, slider.enabled);
     setMenuColor(gMenuColors.panel);
     fillRect(975, slider.y - 24, 1275, slider.y - 3);
-    drawRangeSliderValues(element, 2, 0);
-    const int arrowX[4] = {12, 43, 177, 208};
-    for (int i = 0; i < 4; ++i) {
+    drawValues(element, 2, 0);
+    for (size_t i = 0; i < Arrows; ++i) {
         drawSliderArrowButton(slider.x + arrowX[i], slider.y - 34, i % 2 == 0, 1, slider.enabled);
     }
 }
 
+}  // namespace
+
+void drawRangeSlider(int element) {
+    static const int kArrowX[4] = {12, 43, 177, 208};
+    drawMultiHandleSlider(kMenuKindRangeSlider, element, gMenuPanels[gCurrentMenu].rangeSliders[element], kArrowX,
+                          drawRangeSliderValues);
+}
+
 void drawTripleSlider(int element) {
-    const int menu = gCurrentMenu;
-    const MenuTripleSlider& slider = gMenuPanels[menu].tripleSliders[element];
-    drawSliderPart(element, kMenuKindTripleSlider, 2, 0, 0);
-    drawSliderLabel(slider.label, slider.y + 25, slider.enabled);
-    std::string ends[2];
-    multiHandleEndValues(slider.range, menu, element, true, ends);
-    drawEndValue(ends[0], slider.x, slider.y + 23, slider.enabled);
-    drawEndValue(ends[1], slider.x + 223, slider.y + 23, slider.enabled);
-    setMenuColor(gMenuColors.panel);
-    fillRect(975, slider.y - 24, 1275, slider.y - 3);
-    drawTripleSliderValues(element, 2, 0);
-    const int arrowX[6] = {12, 43, 95, 126, 177, 208};
-    for (int i = 0; i < 6; ++i) {
-        drawSliderArrowButton(slider.x + arrowX[i], slider.y - 34, i % 2 == 0, 1, slider.enabled);
-    }
+    static const int kArrowX[6] = {12, 43, 95, 126, 177, 208};
+    drawMultiHandleSlider(kMenuKindTripleSlider, element, gMenuPanels[gCurrentMenu].tripleSliders[element], kArrowX,
+                          drawTripleSliderValues);
 }
 
 // ---------------------------------------------------------------- elements: dials and fields

@@ -307,6 +307,10 @@ int menuWindowProc(PlatformWindow window, const PlatformMessage& message);
 int menuTwinWindowProc(PlatformWindow window, const PlatformMessage& message);
 int cloneWindowProc(PlatformWindow window, const PlatformMessage& message);
 int colorEditorWindowProc(PlatformWindow window, const PlatformMessage& message);
+// Makes menu window id (8 or 9) current with its viewport at the geometry's size and the 2D
+// projection of the menu strip: x 969.5..1280.5, y -0.5..1024.5.
+void setupMenuProjection(int id, const WindowGeometry& geometry);
+
 // For the pop-up windows that the menu system makes (ids 11 and 12).
 int popupWindowProc(PlatformWindow window, const PlatformMessage& message);
 

@@ -513,7 +513,8 @@ void storeMeasuredRect(int id, WindowRecord& record) {
     record.verticalScale = static_cast<float>(height) / 1024.0f;
 }
 
-// The GL set-up of the menu windows: a 2D projection of the menu strip x = 970..1280.
+}  // namespace
+
 void setupMenuProjection(int id, const WindowGeometry& geometry) {
     makeWindowCurrent(id);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -524,8 +525,6 @@ void setupMenuProjection(int id, const WindowGeometry& geometry) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
-
-}  // namespace
 
 void createMainModelWindow() {
     WindowRecord& before = *getWindowRecord(kMainWindowId);

@@ -1,0 +1,73 @@
+// The quarry program run the way a user starts it, for black-box tests under the display:
+// in a directory of its own, with its standard output, standard error and log file kept
+// there (out.txt, err.txt, log.txt). Header only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/process.h"
+#include "support/run_program.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/faces_writer.h"
+
+namespace testsupport {
+
+// A small faces model of two zones written at path, for a run to open.
+inline testing::AssertionResult writeTwoZoneModel(const std::filesystem::path& path) {
+    FacesFileDescription model;
+    model.zones = 2;
+    std::string error;
+    if (!writeFacesFile(path.string(), model, nullptr, &error)) return testing::AssertionFailure() << error;
+    return testing::AssertionSuccess();
+}
+
+class QuarryProcess {
+public:
+    QuarryProcess() = default;
+    ~QuarryProcess() { stop(); }
+    QuarryProcess(const QuarryProcess&) = delete;
+    QuarryProcess& operator=(const QuarryProcess&) = delete;
+
+    // Starts quarry in dir with the extra environment words (NAME=value ...) and the
+    // arguments (shell words, quoted by the caller). SVHOME, QLIHOME and DERADERU are left
+    // out and message boxes answer by themselves.
+    testing::AssertionResult start(const std::filesystem::path& dir, const std::string& environment,
+                                   const std::string& arguments) {
+        dir_ = dir;
+        std::string command = "cd " + quoted(dir.string()) +
+                              " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 " + environment +
+                              " SV_LOGGING_FILE=" + quoted((dir / "log.txt").string()) + " " + quoted(QUARRY_BINARY) +
+                              " " + arguments + " >out.txt 2>err.txt </dev/null";
+        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
+        if (pid_ <= 0) return testing::AssertionFailure() << platformLastProcessError();
+        return testing::AssertionSuccess();
+    }
+    // Waits until the log holds the text; false after timeoutMs.
+    bool waitForLog(const std::string& text, int timeoutMs = 30000) const {
+        return waitUntil([&] { return log().find(text) != std::string::npos; }, timeoutMs);
+    }
+    // The exit status once the program ends within timeoutMs, -2 while it still runs.
+    int waitForEnd(int timeoutMs) {
+        int status = -2;
+        waitUntil([&] { return (status = platformPollProcess(pid_)) != -2; }, timeoutMs);
+        if (status != -2) pid_ = -1;
+        return status;
+    }
+    // Ends the program if it still runs.
+    void stop() {
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+        pid_ = -1;
+    }
+
+    std::string log() const { return readAll(dir_ / "log.txt"); }
+    std::string errors() const { return readAll(dir_ / "err.txt"); }
+
+private:
+    std::filesystem::path dir_;
+    int pid_ = -1;
+};
+
+}  // namespace testsupport
