@@ -170,8 +170,26 @@ void qlxyof();
 void qlcfuz(float& xFuzz, float& yFuzz);
 
 // ---------------------------------------------------------------------------- pen primitive and device
-// Pen primitive: page point (x, y) and operation 1..16.
+// Pen primitive: page point (x, y) and operation: 1 draw, 2 move, 3 flush (and clear the line
+// width), 4 bold pen, 5 regular pen, 6 begin frame, 7 end frame, 8 end plot, 9 and 10 the
+// page corners, 11 fill vertex, 12 fill, 13 query, 14 line width x, 15 and 16 unscaled on
+// and off. Polylines are clipped to the page clip rectangle and gathered up to 1000 points.
 void qliplt(float x, float y, int op);
+// Clips the segment (x1, y1)-(x2, y2) to rect = {x min, x max, y min, y max}: code 0 inside
+// (unchanged), -1 cut, 1 outside. The end points come back in the order they went in.
+void qldclp(float x1, float y1, float x2, float y2, const float rect[4], float& ox1, float& oy1,
+            float& ox2, float& oy2, int& code);
+// qldclp on points {x, y} while page clipping is on (always).
+void qlclip(const float from[2], const float to[2], const float rect[4], float fromOut[2],
+            float toOut[2], int& code);
+// Record writers of the plot-file device (nothing while there is no plot-file stream): the
+// defined pen colours (opcode 10), the page in inches (6), a pen (4), a width divided by
+// PMUFAC (12), and n points with opcode 1 (regular polyline), 7 (bold) or 9 (fill).
+void writePlotColors();
+void writePlotPage();
+void writePlotPen(int pen);
+void writePlotWidth(float width);
+void writePlotPoints(int opcode, int n, const float* x, const float* y);
 // Begins a frame at the device (qliplt op 6).
 void qlbplt();
 // Sends the page bounds to the device.
@@ -183,6 +201,97 @@ void qlblno(int op, float& value);
 // Line-start state: op 1 reads, any other op writes.
 void qlsetd(int op, float& first, float& last);
 void qlipen(int op, int& value);
+
+// ---------------------------------------------------------------------------- transforms
+// Working point to page point through gKrtTransform.
+void qlcpwn(float x, float y, float& pageX, float& pageY);
+// Page point to map point: qlcppg plus the grid origin.
+void qlppds(float pageX, float pageY, float& x, float& y);
+// User grid transform hook: (u, v) = (x, y) in this system.
+void usrgrd(float x, float y, float& u, float& v);
+// Z range of the grid z (column count x row count nodes, rows `rowDimension` apart; a
+// negative dimension counts as 0): nodes within EPSNUL of the null value are skipped when
+// SETNUL is on; a flat range becomes (v, v + 0.01).
+void qlzrge(const float* z, int rowDimension, int columnCount, int rowCount, float& zmin,
+            float& zmax);
+// Scattered-data hook: operation `op` with its arguments in `values` (capacity floats);
+// count: what it found (0 nothing). No scattered-data source is attached in this system, so
+// it answers count 0 to every operation and leaves `values` alone.
+void usrsdp(int op, int& count, float* values, int capacity);
+
+// ---------------------------------------------------------------------------- lines
+// The grid arguments that draped lines and arrowheads carry down to the surface routines:
+// the elevation grid of the display and its work array.
+struct KrtSurfaceArgs {
+    float* elevations = nullptr;
+    int columns = 0, rows = 0;
+    int* work = nullptr;
+    int workSize = 0;
+};
+// Polyline of n map points in line type `type` (0 nothing, below 2 solid, 2 bold, 3..12
+// dashed; above 12 solid).
+void qlmlne(const float* x, const float* y, int n, int type);
+// One point (page units) of a dashed line of `type`: op 2 moves there and starts the pattern;
+// ops 1, 4, 7 continue it (1 draws the dashes, 7 only moves through them, 4 advances the
+// pattern silently); any other op starts the pattern without moving.
+void qldash(float x, float y, int type, int op);
+// Bold stroke of one dash piece from the dash state's last point to (x, y).
+void qlbdsh(float x, float y);
+// Bold polyline of n map points with mitred joins (bold-join mode).
+void qlpmbl(const float* x, const float* y, int n);
+// The saved copy of the dash state: op -1 disables it, -2 enables it; while enabled op 1
+// saves the dash state and op 2 restores it; every other call does nothing.
+void qldpar(int op);
+// Arrowheads at the ends of a line of n points (z may be null below line mode 5): the end
+// arrow of setarw, or of type 1 for a negative line type when setarw set none; the start
+// arrow of setarw. Line modes below 5 draw through qlpahd, 5 and above through qlpahv.
+void qlahdp(int lineMode, int lineType, const float* x, const float* y, const float* z, int n,
+            const KrtSurfaceArgs& surface);
+// One open arrowhead of `type` and `size` at the last point (atEnd 1) or the first. Line
+// mode 1 takes page points and draws with qliplt, 2 draws a solid map polyline, 3 drapes it
+// on the surface, 4 on the faulted surface; other modes below 5 draw with qliplt.
+void qlpahd(int type, int atEnd, float size, int lineMode, const float* x, const float* y,
+            int n, const KrtSurfaceArgs& surface);
+// The perspective arrowhead: as qlpahd, its points projected into the view.
+void qlpahv(int type, int atEnd, float size, const float* x, const float* y, const float* z,
+            int n);
+// 3-D polyline of n points in the perspective view.
+void qlvlnf(const float* x, const float* y, const float* z, int n, int type);
+// A polyline of map points draped on the current surface, and on the faulted surface.
+void qlslne(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
+void qlslnf(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
+// Left normal of p1 -> p2 scaled to `length`; (0, 0) for a zero-length segment.
+void qlnvec(float x1, float y1, float x2, float y2, float length, float& nx, float& ny);
+// Unit normal of p1 -> p2, left for side > 0, right for side < 0; (0, 0) for side 0 or a
+// zero-length segment.
+void qlnorm(float x1, float y1, float x2, float y2, float side, float& nx, float& ny);
+// Angle in radians between the vectors a and b (0 when either is zero).
+void qlacos(float ax, float ay, float bx, float by, float& angle);
+// Lengthens the segment by e at each end (e < 0 shortens); a segment whose squared length is
+// within the length fuzz comes back unchanged.
+void qllinx(float x1, float y1, float x2, float y2, float e, float& ox1, float& oy1, float& ox2,
+            float& oy2);
+
+// ---------------------------------------------------------------------------- solid fills
+// Fills the polygon x, y (n points; a null mark, x or y within 1e15 of 1e20, ends one contour
+// and starts the next) with the holes hx, hy (holeCount points, contours likewise) appended,
+// by the odd winding rule: the tessellator's triangles each go through qlmply.
+void tessPolygonWithHoles(float* x, float* y, int& n, float* hx, float* hy, int& holeCount);
+// Fills one piece of at most 1000 map points: mapped to the page, clipped to the window
+// rectangle and sent as one device fill.
+void qlmply(const float* x, const float* y, int n);
+// Clips the polygon x, y (n points) against one line: axis 1 x, 2 y; side 1 keeps values up
+// to `bound`, -1 keeps values from it. At most `max` vertices go out.
+void qlclwn(int n, const float* x, const float* y, int axis, int side, float bound, int max,
+            int& outCount, float* outX, float* outY);
+// Side test of qlclwn: code 1 inside, 0 outside.
+void qlcwpi(float x, float y, int axis, int side, float bound, int& code);
+// Where the edge (x1, y1)-(x2, y2) crosses the line of `axis` at `bound`.
+void qlcwin(float x1, float y1, float x2, float y2, int axis, float bound, float& x, float& y);
+// Appends (x, y) to the output while it holds fewer than `max` vertices, else sets full.
+void qlcwpt(float x, float y, int max, int& count, float* outX, float* outY, int& full);
+// Copies n reals.
+void qlmvra(const float* source, int n, float* destination);
 
 // ---------------------------------------------------------------------------- work of the public routines
 // Called by the public routines when the call may do its work.

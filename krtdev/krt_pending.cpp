@@ -1,20 +1,19 @@
-// The kernel's drawing is not built yet. Until it is, these routines do the least that is
-// true of them: the protocol around them runs in full (logging, checks, report), but nothing
-// reaches a device, nothing is measured or placed, and results are left as they came in. Each
-// moves out of this file, into the file of its own drawing code, when that code is built.
+// The kernel's text, perspective view, surface lines, overlap protection and pattern fills are
+// not built yet. Until they are, these routines do the least that is true of them: the
+// protocol around them runs in full (logging, checks, report), but they draw nothing, measure
+// and place nothing, and leave results as they came in. Each moves out of this file, into the
+// file of its own drawing code, when that code is built.
 #include "krtdev/krt_internal.h"
 
-// ---------------------------------------------------------------------------- pen primitive and plot file
-void qliplt(float /*x*/, float /*y*/, int /*op*/) {}
-void qlpbnd() {}
-void qlpsta(int /*code*/) {}
-void krtSetPlotFile(std::FILE* stream) { gKrtRunState.plotFile = stream; }
-
-// ---------------------------------------------------------------------------- map frame and lines
-void nulmapWork() {}
-void maplneWork(float* /*x*/, float* /*y*/, int /*count*/, int /*lineType*/) {}
-void clcpwnWork(float /*x*/, float /*y*/, float& /*pageX*/, float& /*pageY*/) {}
-void qlcppg(float /*pageX*/, float /*pageY*/, float& /*x*/, float& /*y*/) {}
+// ---------------------------------------------------------------------------- lines on surfaces
+// Draped and perspective lines and arrowheads draw nothing yet.
+void qlpahv(int /*type*/, int /*atEnd*/, float /*size*/, const float* /*x*/, const float* /*y*/,
+            const float* /*z*/, int /*n*/) {}
+void qlvlnf(const float* /*x*/, const float* /*y*/, const float* /*z*/, int /*n*/, int /*type*/) {}
+void qlslne(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
+            const KrtSurfaceArgs& /*surface*/) {}
+void qlslnf(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
+            const KrtSurfaceArgs& /*surface*/) {}
 
 // ---------------------------------------------------------------------------- text
 void srftxcWork(float* /*x*/, float* /*y*/, int /*count*/, int /*lineNumber*/, int /*textStyle*/,

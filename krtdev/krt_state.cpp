@@ -18,6 +18,9 @@ KrtViewState gKrtViewState;
 KrtTextState gKrtTextState;
 KrtFillState gKrtFillState;
 KrtLineStyles gKrtLineStyles;
+DashState gKrtDashState;
+KrtTransform gKrtTransform;
+KrtPlotState gKrtPlotState;
 KrtConstants gKrtConstants;
 KrtRunState gKrtRunState;
 
@@ -31,6 +34,12 @@ void krtResetRunState() {
     gKrtTextState = KrtTextState{};
     gKrtFillState = KrtFillState{};
     gKrtLineStyles = KrtLineStyles{};
+    gKrtDashState = DashState{};
+    gKrtTransform = KrtTransform{};
+    gKrtPlotState = KrtPlotState{};
+    gKrtDashState = DashState{};
+    gKrtTransform = KrtTransform{};
+    gKrtPlotState = KrtPlotState{};
     gKrtConstants = KrtConstants{};
     gKrtRunState = KrtRunState{};
 }
@@ -76,6 +85,9 @@ void qldata() {
     gKrtTextState = KrtTextState{};
     gKrtFillState = KrtFillState{};
     gKrtLineStyles = KrtLineStyles{};
+    gKrtDashState = DashState{};
+    gKrtTransform = KrtTransform{};
+    gKrtPlotState = KrtPlotState{};
 
     const int defaultColours[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     cfscol(0.0f, defaultColours, 8);
@@ -118,7 +130,7 @@ void qldata() {
     qlsetd(2, first, last);
     int penState = 2;
     qlipen(2, penState);
-    gKrtLineStyles.dashCopyEnabled = 0;
+    qldpar(-1);
 }
 
 void qldatd() {

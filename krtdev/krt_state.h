@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "krtdev/krtdev.h"
+
 // ---------------------------------------------------------------------------- fixed values
 constexpr int kKrtMarker = 31416;
 constexpr int kKrtRoutineSlots = 128;  // per-routine tables; routines are numbered 1..113
@@ -297,6 +299,18 @@ struct KrtFillState {
 };
 
 // ---------------------------------------------------------------------------- line styles
+// The dash engine's state (qldash): where the current line stands in its pattern. It persists
+// between calls, so a line drawn point by point keeps its pattern; a start resets it.
+struct DashState {
+    int type = 0;      // line type whose pattern is running
+    int pair = 1;      // current (dash, gap) pair, 1-based
+    bool inGap = false;
+    float dashCovered = 0, gapCovered = 0;  // length covered in the current dash and gap
+    float dashLength = 0, gapLength = 0;    // the current pair's lengths
+    float lastX = 0, lastY = 0;             // last point, page units
+    float tickFactor = 1;                   // type 10: 100 x max(line width, 0.01)
+};
+
 struct KrtDashPattern {
     int pairs = 0;  // (dash, gap) pairs in use, 0..3
     float dash[3] = {0, 0, 0};
@@ -313,8 +327,47 @@ struct KrtLineStyles {
     int penStateWord = 2;
     float dashWindow[2] = {0, 0};
     int dashCopyEnabled = 0;  // qldpar's saved dash state is disabled at initialisation
+    DashState dashCopy;       // qldpar's copy
     // Labelled lines: label lengths and spacings; SETMSR rescales the first four and the last.
     float labelledLineLengths[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// ---------------------------------------------------------------------------- transforms
+// Window-to-page transform, written by NULMAP (the perspective view reuses it for its
+// picture plane): working x runs from W1 at the left to W2 at the right edge of the map area,
+// working y from V1 at the bottom to V2 at the top; the map area is PXL x PYL page units with
+// its lower-left corner at (PX0, PY0). The default is the identity.
+struct KrtTransform {
+    float w1 = 0, w2 = 1, v1 = 0, v2 = 1;
+    float pxl = 1, pyl = 1, px0 = 0, py0 = 0;
+};
+
+// ---------------------------------------------------------------------------- pen primitive
+// Every device call carries arrays of this many elements.
+constexpr int kKrtDeviceDimension = 1000;
+
+// The pen primitive's state (qliplt); reset by every initialisation and by a frame begin.
+struct KrtPlotState {
+    float lastX = 0, lastY = 0;  // page point of the last move or draw, not clipped
+    // The polyline being gathered, in device coordinates, and its point count (0: none open).
+    float pointX[kKrtDeviceDimension];
+    float pointY[kKrtDeviceDimension];
+    int pointCount = 0;
+    int penState = 1;     // 1 regular pen, 2 bold pen: the device op of a flushed polyline
+    int deviceUnit = 20;  // logical unit handed to the device
+    float drawnMaxX = 0, drawnMaxY = 0;  // largest page x and y drawn in this frame
+    // The fill polygon being gathered, in device coordinates.
+    float fillX[kKrtDeviceDimension];
+    float fillY[kKrtDeviceDimension];
+    int fillCount = 0;
+    bool unscaled = false;  // ops 15 and 16: device coordinates are page units unscaled
+    // Drawn-extent box, page units: switched on and emptied by NULMAP and MSHVUE.
+    bool extentOn = false;
+    float extentMinX = 100, extentMinY = 100, extentMaxX = -100, extentMaxY = -100;
+    bool clipping = true;  // page clipping; never switched off
+    // Arrays of the device calls that carry a few values (frame, page corners, width).
+    float callX[kKrtDeviceDimension];
+    float callY[kKrtDeviceDimension];
 };
 
 // ---------------------------------------------------------------------------- constants
@@ -360,8 +413,12 @@ struct KrtRunState {
     int highestPen = -1;
     // Line width last sent to the device; -1e20 so that the first width is always sent.
     float lastLineWidth = -1e20f;
-    // The stream of the plot-file device (krtSetPlotFile).
+    // The installed device and the plot-file device's state: its stream (krtSetPlotFile),
+    // whether the current frame's header is written, and the width of the last width record.
+    KrtDeviceCallback device = plotFileDevice;
     std::FILE* plotFile = nullptr;
+    bool plotHeaderWritten = false;
+    float plotLastWidth = 0;
     KrtOpsHook opsHook = nullptr;  // null: this system's hook qlxops
 };
 
@@ -375,6 +432,9 @@ extern KrtViewState gKrtViewState;
 extern KrtTextState gKrtTextState;
 extern KrtFillState gKrtFillState;
 extern KrtLineStyles gKrtLineStyles;
+extern DashState gKrtDashState;
+extern KrtTransform gKrtTransform;
+extern KrtPlotState gKrtPlotState;
 extern KrtConstants gKrtConstants;
 extern KrtRunState gKrtRunState;
 

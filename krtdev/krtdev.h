@@ -209,8 +209,64 @@ void krtQlcppg(float pageX, float pageY, float& x, float& y);
 // Map point to page point (CLCPWN).
 void krtClcpwn(float x, float y, float& pageX, float& pageY);
 
-// ---------------------------------------------------------------------------- plot output
-// Sets the plot-file stream (null writes nothing).
+// ---------------------------------------------------------------------------- devices
+// Everything the kernel draws leaves it through one device callback. Every argument is by
+// reference: op, unit (the kernel's device unit, 20), count, dimension (always 1000), and
+// the x and y arrays of `dimension` floats, of which the first `count` are valid. The ops:
+//   0 header (nothing in the kernel sends it; a device treats it as a drawing op)
+//   1 polyline in the regular pen, 2 polyline in the bold pen: 2..1000 points, inches
+//   3 frame begins: the three bold offset pairs (dx, dy) in inches
+//   4 frame ends, 5 plot ends: one point, the drawn extent plus the page offset and margin
+//   6 page corners: lower-left and upper-right, as given (not transformed)
+//   7 filled polygon: 0..1000 vertices, inches
+//   8 query: the points gathered so far (not consumed)
+//   9 line width: x[0] the width, y[0] the caller's y
+// Device coordinates are inches on the sheet: (page + page offset) / PMUFAC. A device may
+// ignore any op; the kernel reads nothing back. Pens and line width are not passed: a device
+// reads them through the accessors below.
+using KrtDeviceCallback = void (*)(int& op, int& unit, int& count, int& dimension, float* x,
+                                   float* y);
+
+// Installs the device callback (the plot-file device at program start); null sends nothing.
+void krtSetDeviceCallback(KrtDeviceCallback callback);
+// The installed device callback.
+KrtDeviceCallback krtGetDeviceCallback();
+// Forwards the six references unchanged to the installed device (nothing when there is none).
+void callPlotDevice(int& op, int& unit, int& count, int& dimension, float* x, float* y);
+
+// The current line width (setlwd; a flush of the pen clears it to 0).
+void krtSetLineWidth(float width);
+float krtGetLineWidth();
+// The pen number the device last selected (a device keeps it here; 1 at initialisation).
+int krtGetDevicePen();
+void krtSetDevicePen(int pen);
+// The regular and the bold pen of SETPEN.
+int krtGetRegularPen();
+int krtGetBoldPen();
+
+// Pen colours, by pen number from 0. The table holds 73 default pens from its first use; it
+// grows by 100 entries whenever a pen at or beyond its size is set, and never shrinks.
+// Sets pen `pen` (0 or more; others are ignored) to R, G, B (each clamped to 0..255) and the
+// colour index, and marks it defined.
+void setPenColor(int pen, int r, int g, int b, int index);
+// Enters the 73 default pens 0..72.
+void fillDefaultPenColors();
+// The highest defined pen number.
+int penColorCount();
+// 1 and the entry's values for a defined pen in 0..highest; 0 (outputs untouched) otherwise.
+int penColorLookup(int pen, int& r, int& g, int& b, int& index);
+
+// ---------------------------------------------------------------------------- plot file
+// The default device: writes the big-endian plot file to the plot-file stream (nothing while
+// the stream is null). Each item is an opcode record and a payload record, each framed by
+// its length in bytes before and after it. The header of a frame (the defined pen colours,
+// the page, pen 1, width 0) is written before the frame's first drawing. With the word
+// "nobuffer" in DERADERU the stream is made unbuffered, so every record reaches the file at
+// once. A failed write prints "Plot file write failed: <reason>" once to standard error and
+// drops the stream; the kernel and its host go on.
+void plotFileDevice(int& op, int& unit, int& count, int& dimension, float* x, float* y);
+// Sets the plot-file stream (null: write nothing); the caller keeps the stream and closes it.
+// When no device is installed at all, installs the plot-file device.
 void krtSetPlotFile(std::FILE* stream);
 // Sets the plot-file stream to standard output in binary mode and runs BGNPLT.
 void beginPlotToStdout();

@@ -56,6 +56,29 @@ inline void append(std::vector<std::string>& lines, const std::vector<std::strin
     lines.insert(lines.end(), more.begin(), more.end());
 }
 
+// BGNPLT with the report switched off before anything is written (the deferred trace of
+// BGNPLT included), so that drawing tests run silently.
+inline void startQuietPlot() {
+    bgnplt();
+    krtSetrpl(1, 6);
+}
+
+// A map frame: page, window and grid, each in page units and map units.
+struct MapFrame {
+    float pageX = 10, pageY = 10;
+    float windowX = 10, windowY = 10, windowOffsetX = 0, windowOffsetY = 0;
+    float xmin = 0, xmax = 10, ymin = 0, ymax = 10;
+};
+
+// A quiet plot with `frame` set up by NULMAP.
+inline void startMap(const MapFrame& frame = MapFrame{}) {
+    startQuietPlot();
+    krtSetpag(frame.pageX, frame.pageY, 0, 0);
+    krtSetwin(frame.windowX, frame.windowY, frame.windowOffsetX, frame.windowOffsetY);
+    krtSetxyg(2, frame.xmin, frame.xmax, 2, frame.ymin, frame.ymax);
+    nulmap();
+}
+
 class KernelTest : public ::testing::Test {
 protected:
     void SetUp() override { krtResetRunState(); }

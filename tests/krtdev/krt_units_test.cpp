@@ -78,6 +78,8 @@ TEST_F(UnitsTest, DiagnosticsFollowTheTraceLineAtLevelThreeOrAfterAnError) {
     std::vector<std::string> expected = {
         " C   3 CLCPWN XWNLOC=  1.0000     YWNLOC=  2.0000     XPGLOC=*RESULT*",
         " +            YPGLOC=*RESULT*", " +           (CALL OCCURS IN FRAME   1)",
+        " +       M23 RESULT PARAMETER 3=   1.0000",
+        " +       M23 RESULT PARAMETER 4=   2.0000",
         " +       M23 RESULT PARAMETER 3=   1.5000",
         " +       M32 THIS DISPLAY USED  12345 ELEMENTS OF THE WORK ARRAY.",
         " +       M22 RESULT PARAMETER 4=TEXT RESULT"};

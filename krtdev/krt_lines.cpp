@@ -1,0 +1,425 @@
+// Line styles: MAPLNE's work, polylines in solid, bold and dashed line types, the dash engine
+// that the surface and perspective routines also drive point by point, bold dash pieces and
+// mitred bold lines, arrowheads, and the small geometry routines the surface routines share.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "krtdev/krt_internal.h"
+
+// ---------------------------------------------------------------------------- geometry
+void qlnvec(float x1, float y1, float x2, float y2, float length, float& nx, float& ny) {
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d == 0.0f) {
+        nx = ny = 0;
+        return;
+    }
+    nx = length * (y1 - y2) / d;
+    ny = length * (x2 - x1) / d;
+}
+
+void qlnorm(float x1, float y1, float x2, float y2, float side, float& nx, float& ny) {
+    if (side == 0.0f) {
+        nx = ny = 0;
+        return;
+    }
+    qlnvec(x1, y1, x2, y2, side > 0 ? 1.0f : -1.0f, nx, ny);
+}
+
+void qlacos(float ax, float ay, float bx, float by, float& angle) {
+    const double la = std::hypot(double(ax), double(ay));
+    const double lb = std::hypot(double(bx), double(by));
+    if (la == 0.0 || lb == 0.0) {
+        angle = 0;
+        return;
+    }
+    const double c = (double(ax) * bx + double(ay) * by) / (la * lb);
+    if (std::fabs(c) <= 0.001)
+        angle = float(3.141592 / 2);
+    else if (std::fabs(c - 1) <= 0.001)
+        angle = 0;
+    else if (std::fabs(c + 1) <= 0.001)
+        angle = 3.141592f;
+    else
+        angle = float(std::atan2(std::sqrt(std::max(0.0, 1 - c * c)), c));
+}
+
+void qllinx(float x1, float y1, float x2, float y2, float e, float& ox1, float& oy1, float& ox2,
+            float& oy2) {
+    ox1 = x1;
+    oy1 = y1;
+    ox2 = x2;
+    oy2 = y2;
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float squared = dx * dx + dy * dy;
+    if (squared <= gKrtFrameState.lengthFuzz) return;
+    const float d = std::sqrt(squared);
+    const float ux = dx / d, uy = dy / d;
+    ox1 = x1 - e * ux;
+    oy1 = y1 - e * uy;
+    ox2 = x2 + e * ux;
+    oy2 = y2 + e * uy;
+}
+
+// ---------------------------------------------------------------------------- map points
+namespace {
+// A map point on the page: relative to the grid origin, through the user grid hook and the
+// window-to-page transform.
+void mapToPage(float x, float y, float& pageX, float& pageY) {
+    float originX = 0, originY = 0;
+    qlgxym(originX, originY);
+    float u = 0, v = 0;
+    usrgrd(x - originX, y - originY, u, v);
+    qlcpwn(u, v, pageX, pageY);
+}
+
+float lineWidthFactor() { return std::max(krtGetLineWidth(), 0.01f); }
+
+bool deviceMakesBold() { return gKrtLineStyles.boldFlag == 0; }
+
+// The bold offset pair j (0..2) of device parameter set 2, in page units.
+void boldOffset(int j, float& dx, float& dy) {
+    dx = gKrtGridState.boldOffsets[2 * j];
+    dy = gKrtGridState.boldOffsets[2 * j + 1];
+}
+
+void solidPolyline(const std::vector<float>& px, const std::vector<float>& py) {
+    int firstOp = 2;
+    qlipen(1, firstOp);
+    for (size_t i = 0; i < px.size(); ++i) qliplt(px[i], py[i], i == 0 ? firstOp : 1);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------- polylines
+void qlmlne(const float* x, const float* y, int n, int type) {
+    if (type == 0 || n <= 0) return;
+    if (type == 2 && gKrtLineStyles.boldJoins > 0) {
+        qlpmbl(x, y, n);
+        return;
+    }
+    std::vector<float> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) mapToPage(x[i], y[i], px[size_t(i)], py[size_t(i)]);
+
+    if (type >= 3 && type <= 12) {
+        for (int i = 0; i < n; ++i) qldash(px[size_t(i)], py[size_t(i)], type, i == 0 ? 2 : 1);
+        return;
+    }
+    if (type != 2) {
+        solidPolyline(px, py);
+        return;
+    }
+    if (deviceMakesBold()) {
+        qliplt(0, 0, 4);
+        solidPolyline(px, py);
+        qliplt(0, 0, 5);
+        return;
+    }
+    // Bold by offset copies: NB passes of the three offsets, the second of each reversed.
+    for (int k = 1; k <= gKrtLineStyles.boldPasses; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            float dx = 0, dy = 0;
+            boldOffset(j, dx, dy);
+            dx *= float(k);
+            dy *= float(k);
+            for (int i = 0; i < n; ++i) {
+                const size_t p = size_t(j == 1 ? n - 1 - i : i);
+                qliplt(px[p] + dx, py[p] + dy, i == 0 ? 2 : 1);
+            }
+        }
+    }
+}
+
+void qlpmbl(const float* x, const float* y, int n) {
+    if (n <= 0) return;
+    const KrtGridState& grid = gKrtGridState;
+    std::vector<float> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        qlcpwn(x[i] - grid.xgdmin, y[i] - grid.ygdmin, px[size_t(i)], py[size_t(i)]);
+    for (int i = 0; i < n; ++i) qliplt(px[size_t(i)], py[size_t(i)], i == 0 ? 2 : 1);
+    if (n < 2) return;
+
+    const float pmufac = gKrtFrameState.pmufac;
+    for (int k = 1; k <= gKrtLineStyles.boldJoins; ++k) {
+        const float d = 0.004f * float(k) * pmufac;
+        for (int walk = 0; walk < 2; ++walk) {
+            // The first walk runs from the last point back to the first, the second forwards.
+            auto at = [&](int i, const std::vector<float>& v) {
+                return v[size_t(walk == 0 ? n - 1 - i : i)];
+            };
+            float nx = 0, ny = 0;
+            qlnorm(at(0, px), at(0, py), at(1, px), at(1, py), 1, nx, ny);
+            qliplt(at(0, px) + d * nx, at(0, py) + d * ny, 2);
+            for (int i = 1; i < n - 1; ++i) {
+                const float vx = at(i, px), vy = at(i, py);
+                float inX = 0, inY = 0, outX = 0, outY = 0, angle = 0;
+                qlnorm(at(i - 1, px), at(i - 1, py), vx, vy, 1, inX, inY);
+                qlnorm(vx, vy, at(i + 1, px), at(i + 1, py), 1, outX, outY);
+                qlacos(at(i - 1, px) - vx, at(i - 1, py) - vy, at(i + 1, px) - vx,
+                       at(i + 1, py) - vy, angle);
+                const float halfSine = std::sin(angle / 2);
+                const float bx = inX + outX, by = inY + outY;
+                const float b = std::sqrt(bx * bx + by * by);
+                if (halfSine > 0.001f && b > 0.001f * pmufac) {
+                    const float mitre = d / halfSine;
+                    qliplt(vx + bx / b * mitre, vy + by / b * mitre, 1);
+                } else {
+                    const float offset = halfSine > 0.001f ? d / halfSine : d;
+                    qliplt(vx + inX * offset, vy + inY * offset, 1);
+                    qliplt(vx + outX * offset, vy + outY * offset, 1);
+                }
+            }
+            qlnorm(at(n - 2, px), at(n - 2, py), at(n - 1, px), at(n - 1, py), 1, nx, ny);
+            qliplt(at(n - 1, px) + d * nx, at(n - 1, py) + d * ny, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------- dash engine
+namespace {
+// Dash and gap ends closer than this to a vertex fall on it: no sliver is carried over.
+float exactTolerance() { return 1e-5f * gKrtFrameState.pmufac; }
+
+void loadPair(DashState& dash) {
+    const KrtDashPattern& pattern = gKrtLineStyles.patterns[dash.type];
+    const int k = std::clamp(dash.pair, 1, std::max(pattern.pairs, 1)) - 1;
+    dash.dashLength = pattern.dash[k];
+    dash.gapLength = pattern.gap[k];
+    if (dash.type == 10) {
+        dash.tickFactor = 100.0f * lineWidthFactor();
+        dash.dashLength *= dash.tickFactor;
+        dash.gapLength *= dash.tickFactor;
+    }
+}
+
+// The pen along the line: op 1 draws (a bold pattern through qlbdsh), op 7 moves, op 4
+// leaves no trace.
+void dashStroke(float x, float y, int op, bool visible) {
+    if (op == 4) return;
+    if (op == 1 && visible) {
+        if (gKrtLineStyles.patterns[gKrtDashState.type].boldDashes)
+            qlbdsh(x, y);
+        else
+            qliplt(x, y, 1);
+    } else {
+        qliplt(x, y, 2);
+    }
+}
+
+// Type 10's tick across the segment (x1, y1)-(x2, y2) at e.
+void tick(float x1, float y1, float x2, float y2, float ex, float ey, int op) {
+    if (op == 7) {
+        qliplt(ex, ey, 2);
+        return;
+    }
+    if (op != 1) return;
+    float nx = 0, ny = 0;
+    qlnvec(x1, y1, x2, y2, 3.0f * lineWidthFactor() * gKrtFrameState.pmufac, nx, ny);
+    qliplt(ex - nx, ey - ny, 1);
+    qliplt(ex + nx, ey + ny, 1);
+    qliplt(ex, ey, 1);
+}
+}  // namespace
+
+void qldash(float x, float y, int type, int op) {
+    DashState& dash = gKrtDashState;
+    if (op % 3 != 1) {
+        if (op == 2) qliplt(x, y, 2);
+        dash.type = std::clamp(type, 0, 12);
+        dash.pair = 1;
+        loadPair(dash);
+        dash.inGap = false;
+        dash.dashCovered = dash.gapCovered = 0;
+        dash.lastX = x;
+        dash.lastY = y;
+        return;
+    }
+    const bool ticks = dash.type == 10;
+    const float segmentX = dash.lastX, segmentY = dash.lastY;
+    const float dx = x - dash.lastX, dy = y - dash.lastY;
+    const float total = std::sqrt(dx * dx + dy * dy);
+    if (total == 0.0f) return;
+    const float ux = dx / total, uy = dy / total;
+    const float tolerance = exactTolerance();
+    float remaining = total;
+    while (remaining > 0.0f) {
+        if (!dash.inGap) {
+            dash.dashCovered += remaining;
+            const float over = dash.dashCovered - dash.dashLength;
+            if (over < -tolerance) {
+                dashStroke(x, y, op, true);
+                dash.lastX = x;
+                dash.lastY = y;
+                remaining = 0;
+            } else {
+                // The dash ends at e, `over` back from the point (on it when the end is exact).
+                const bool exact = over <= tolerance;
+                const float ex = exact ? x : x - over * ux;
+                const float ey = exact ? y : y - over * uy;
+                dashStroke(ex, ey, op, true);
+                dash.lastX = ex;
+                dash.lastY = ey;
+                remaining = exact ? 0.0f : over;
+                dash.inGap = true;
+                dash.gapCovered = 0;
+                if (ticks) tick(segmentX, segmentY, x, y, ex, ey, op);
+            }
+        } else {
+            dash.gapCovered += remaining;
+            const float over = dash.gapCovered - dash.gapLength;
+            if (over < -tolerance) {
+                dashStroke(x, y, op, ticks);
+                dash.lastX = x;
+                dash.lastY = y;
+                remaining = 0;
+            } else {
+                const bool exact = over <= tolerance;
+                const float ex = exact ? x : x - over * ux;
+                const float ey = exact ? y : y - over * uy;
+                dashStroke(ex, ey, op, ticks);
+                dash.lastX = ex;
+                dash.lastY = ey;
+                remaining = exact ? 0.0f : over;
+                const int pairs = std::max(gKrtLineStyles.patterns[dash.type].pairs, 1);
+                dash.pair = dash.pair % pairs + 1;
+                loadPair(dash);
+                dash.inGap = false;
+                dash.dashCovered = 0;
+                if (ticks) tick(segmentX, segmentY, x, y, ex, ey, op);
+            }
+        }
+    }
+}
+
+void qlbdsh(float x, float y) {
+    const DashState& dash = gKrtDashState;
+    if (deviceMakesBold()) {
+        qliplt(0, 0, 4);
+        qliplt(x, y, 1);
+        qliplt(0, 0, 5);
+        return;
+    }
+    for (int k = 1; k <= gKrtLineStyles.boldPasses; ++k) {
+        for (int j = 0; j < 3; ++j) {
+            float dx = 0, dy = 0;
+            boldOffset(j, dx, dy);
+            dx *= float(k);
+            dy *= float(k);
+            const bool reversed = j == 1;
+            qliplt((reversed ? x : dash.lastX) + dx, (reversed ? y : dash.lastY) + dy, 1);
+            qliplt((reversed ? dash.lastX : x) + dx, (reversed ? dash.lastY : y) + dy, 1);
+        }
+    }
+}
+
+void qldpar(int op) {
+    KrtLineStyles& styles = gKrtLineStyles;
+    if (op == -1) {
+        styles.dashCopyEnabled = 0;
+    } else if (op == -2) {
+        styles.dashCopyEnabled = 1;
+    } else if (styles.dashCopyEnabled) {
+        if (op == 1) styles.dashCopy = gKrtDashState;
+        if (op == 2) gKrtDashState = styles.dashCopy;
+    }
+}
+
+// ---------------------------------------------------------------------------- arrowheads
+namespace {
+// Grid units per page unit of the map frame, for arrowheads of fixed size.
+float gridUnitsPerPageUnit() {
+    int columns = 0, rows = 0;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    qlgxyg(columns, xmin, xmax, rows, ymin, ymax);
+    const float gx = xmax - xmin, gy = ymax - ymin;
+    float wx = 0, wy = 0, offsetX = 0, offsetY = 0;
+    qlgwin(wx, wy, offsetX, offsetY);
+    int flag = 0;
+    float first = 1, second = 1, third = 1;
+    qlgprp(flag, first, second, third);
+    float sx = 1, sy = 1;
+    if (flag == 1) {
+        sx = first;
+        sy = second;
+    } else if (flag == 2) {
+        sy = (second / first) * gx / gy;
+    }
+    float lx = wx, ly = wx * sy * gy / (sx * gx);
+    if (wy < ly) {
+        lx = wy * sx * gx / (sy * gy);
+        ly = wy;
+    }
+    return std::sqrt((gx / lx) * (gx / lx) + (gy / ly) * (gy / ly)) / 1.4142135f;
+}
+}  // namespace
+
+void qlpahd(int type, int atEnd, float size, int lineMode, const float* x, const float* y,
+            int n, const KrtSurfaceArgs& surface) {
+    if (n < 2) return;
+    const float scale = type == 1 && lineMode != 1 ? gridUnitsPerPageUnit() : 1.0f;
+    // The tip and the nearest point that differs from it.
+    const int tip = atEnd == 1 ? n - 1 : 0;
+    const int step = atEnd == 1 ? -1 : 1;
+    int tail = tip + step;
+    while (tail >= 0 && tail < n && x[tail] == x[tip] && y[tail] == y[tip]) tail += step;
+    if (tail < 0 || tail >= n) return;
+    const float tipX = x[tip], tipY = y[tip], tailX = x[tail], tailY = y[tail];
+
+    float length = 0, halfWidth = 0;
+    if (type == 1) {
+        length = size * scale * gKrtFrameState.pmufac;
+        halfWidth = length / 4;
+    } else {
+        length = size * std::hypot(tipX - tailX, tipY - tailY);
+        halfWidth = length / 3;
+    }
+    float ignoredX = 0, ignoredY = 0, baseX = 0, baseY = 0;
+    qllinx(tailX, tailY, tipX, tipY, -length, ignoredX, ignoredY, baseX, baseY);
+    float nx = 0, ny = 0;
+    qlnvec(tailX, tailY, tipX, tipY, halfWidth, nx, ny);
+    float headX[3] = {baseX + nx, tipX, baseX - nx};
+    float headY[3] = {baseY + ny, tipY, baseY - ny};
+    switch (lineMode) {
+    case 2: qlmlne(headX, headY, 3, 1); break;
+    case 3: qlslne(headX, headY, 3, 1, surface); break;
+    case 4: qlslnf(headX, headY, 3, 1, surface); break;
+    default:
+        qliplt(headX[0], headY[0], 2);
+        qliplt(headX[1], headY[1], 1);
+        qliplt(headX[2], headY[2], 1);
+        break;
+    }
+}
+
+void qlahdp(int lineMode, int lineType, const float* x, const float* y, const float* z, int n,
+            const KrtSurfaceArgs& surface) {
+    const KrtPens& pens = gKrtPens;
+    const int endType = lineType < 0 && pens.endArrowKind == 0 ? 1 : pens.endArrowKind;
+    auto arrow = [&](int type, int atEnd, float size) {
+        if (type <= 0) return;
+        if (lineMode < 5)
+            qlpahd(type, atEnd, size, lineMode, x, y, n, surface);
+        else if (z)
+            qlpahv(type, atEnd, size, x, y, z, n);
+    };
+    arrow(endType, 1, pens.endArrowSize);
+    arrow(pens.startArrowKind, 0, pens.startArrowSize);
+}
+
+// ---------------------------------------------------------------------------- MAPLNE
+void maplneWork(float* x, float* y, int count, int lineType) {
+    qlpsta(23);
+    qlpsta(114);
+    qlpbnd();
+    KrtFrameState& frame = gKrtFrameState;
+    float savedClip[4];
+    std::copy(frame.pageClip, frame.pageClip + 4, savedClip);
+    frame.pageClip[0] = frame.xwnoff;
+    frame.pageClip[1] = frame.xwnoff + frame.xwnlen;
+    frame.pageClip[2] = frame.ywnoff;
+    frame.pageClip[3] = frame.ywnoff + frame.ywnlen;
+    qlmlne(x, y, count, std::abs(lineType));
+    qlahdp(2, lineType, x, y, nullptr, count, KrtSurfaceArgs{});
+    std::copy(savedClip, savedClip + 4, frame.pageClip);
+    qliplt(0, 0, 3);
+}
