@@ -168,6 +168,8 @@ void qltcnv(const int* values, int count, int capacity, char* text, int& length)
 void qlxyof();
 // Fuzz tolerances of the working grid; keeps the length fuzz in the frame state.
 void qlcfuz(float& xFuzz, float& yFuzz);
+// The working extent of the grid, or the working box when a box is set.
+void krtWorkingExtent(float& xmin, float& xmax, float& ymin, float& ymax);
 
 // ---------------------------------------------------------------------------- pen primitive and device
 // Pen primitive: page point (x, y) and operation: 1 draw, 2 move, 3 flush (and clear the line
@@ -205,6 +207,8 @@ void qlipen(int op, int& value);
 // ---------------------------------------------------------------------------- transforms
 // Working point to page point through gKrtTransform.
 void qlcpwn(float x, float y, float& pageX, float& pageY);
+// Map point to page point: relative to the grid origin, through usrgrd and qlcpwn.
+void krtMapToPage(float x, float y, float& pageX, float& pageY);
 // Page point to map point: qlcppg plus the grid origin.
 void qlppds(float pageX, float pageY, float& x, float& y);
 // User grid transform hook: (u, v) = (x, y) in this system.

@@ -64,16 +64,6 @@ void qllinx(float x1, float y1, float x2, float y2, float e, float& ox1, float& 
 
 // ---------------------------------------------------------------------------- map points
 namespace {
-// A map point on the page: relative to the grid origin, through the user grid hook and the
-// window-to-page transform.
-void mapToPage(float x, float y, float& pageX, float& pageY) {
-    float originX = 0, originY = 0;
-    qlgxym(originX, originY);
-    float u = 0, v = 0;
-    usrgrd(x - originX, y - originY, u, v);
-    qlcpwn(u, v, pageX, pageY);
-}
-
 float lineWidthFactor() { return std::max(krtGetLineWidth(), 0.01f); }
 
 bool deviceMakesBold() { return gKrtLineStyles.boldFlag == 0; }
@@ -99,7 +89,7 @@ void qlmlne(const float* x, const float* y, int n, int type) {
         return;
     }
     std::vector<float> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) mapToPage(x[i], y[i], px[size_t(i)], py[size_t(i)]);
+    for (int i = 0; i < n; ++i) krtMapToPage(x[i], y[i], px[size_t(i)], py[size_t(i)]);
 
     if (type >= 3 && type <= 12) {
         for (int i = 0; i < n; ++i) qldash(px[size_t(i)], py[size_t(i)], type, i == 0 ? 2 : 1);
@@ -243,51 +233,34 @@ void qldash(float x, float y, int type, int op) {
     const float tolerance = exactTolerance();
     float remaining = total;
     while (remaining > 0.0f) {
-        if (!dash.inGap) {
-            dash.dashCovered += remaining;
-            const float over = dash.dashCovered - dash.dashLength;
-            if (over < -tolerance) {
-                dashStroke(x, y, op, true);
-                dash.lastX = x;
-                dash.lastY = y;
-                remaining = 0;
-            } else {
-                // The dash ends at e, `over` back from the point (on it when the end is exact).
-                const bool exact = over <= tolerance;
-                const float ex = exact ? x : x - over * ux;
-                const float ey = exact ? y : y - over * uy;
-                dashStroke(ex, ey, op, true);
-                dash.lastX = ex;
-                dash.lastY = ey;
-                remaining = exact ? 0.0f : over;
-                dash.inGap = true;
-                dash.gapCovered = 0;
-                if (ticks) tick(segmentX, segmentY, x, y, ex, ey, op);
-            }
+        // The pen runs through the current dash (drawing) or gap (moving; type 10 draws) by
+        // what is left of the segment. A piece that ends before the point leaves its end e,
+        // `over` back from the point, and the overshoot for the next piece; an end within the
+        // tolerance of the point ends exactly on it.
+        const bool inDash = !dash.inGap;
+        float& covered = inDash ? dash.dashCovered : dash.gapCovered;
+        covered += remaining;
+        const float over = covered - (inDash ? dash.dashLength : dash.gapLength);
+        const bool ends = over >= -tolerance;
+        const bool exact = ends && over <= tolerance;
+        const float ex = ends && !exact ? x - over * ux : x;
+        const float ey = ends && !exact ? y - over * uy : y;
+        dashStroke(ex, ey, op, inDash || ticks);
+        dash.lastX = ex;
+        dash.lastY = ey;
+        remaining = ends && !exact ? over : 0.0f;
+        if (!ends) break;
+        if (inDash) {
+            dash.inGap = true;
+            dash.gapCovered = 0;
         } else {
-            dash.gapCovered += remaining;
-            const float over = dash.gapCovered - dash.gapLength;
-            if (over < -tolerance) {
-                dashStroke(x, y, op, ticks);
-                dash.lastX = x;
-                dash.lastY = y;
-                remaining = 0;
-            } else {
-                const bool exact = over <= tolerance;
-                const float ex = exact ? x : x - over * ux;
-                const float ey = exact ? y : y - over * uy;
-                dashStroke(ex, ey, op, ticks);
-                dash.lastX = ex;
-                dash.lastY = ey;
-                remaining = exact ? 0.0f : over;
-                const int pairs = std::max(gKrtLineStyles.patterns[dash.type].pairs, 1);
-                dash.pair = dash.pair % pairs + 1;
-                loadPair(dash);
-                dash.inGap = false;
-                dash.dashCovered = 0;
-                if (ticks) tick(segmentX, segmentY, x, y, ex, ey, op);
-            }
+            const int pairs = std::max(gKrtLineStyles.patterns[dash.type].pairs, 1);
+            dash.pair = dash.pair % pairs + 1;
+            loadPair(dash);
+            dash.inGap = false;
+            dash.dashCovered = 0;
         }
+        if (ticks) tick(segmentX, segmentY, x, y, ex, ey, op);
     }
 }
 

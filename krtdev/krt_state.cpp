@@ -214,15 +214,18 @@ void qlxyof() {
     }
 }
 
-void qlcfuz(float& xFuzz, float& yFuzz) {
+void krtWorkingExtent(float& xmin, float& xmax, float& ymin, float& ymax) {
     const KrtGridState& grid = gKrtGridState;
-    float xmin = grid.workXmin, xmax = grid.workXmax, ymin = grid.workYmin, ymax = grid.workYmax;
-    if (grid.iflbox == 1) {
-        xmin = grid.workBox[0];
-        xmax = grid.workBox[1];
-        ymin = grid.workBox[2];
-        ymax = grid.workBox[3];
-    }
+    const bool box = grid.iflbox == 1;
+    xmin = box ? grid.workBox[0] : grid.workXmin;
+    xmax = box ? grid.workBox[1] : grid.workXmax;
+    ymin = box ? grid.workBox[2] : grid.workYmin;
+    ymax = box ? grid.workBox[3] : grid.workYmax;
+}
+
+void qlcfuz(float& xFuzz, float& yFuzz) {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    krtWorkingExtent(xmin, xmax, ymin, ymax);
     KrtFrameState& frame = gKrtFrameState;
     frame.xFuzz = 0.00002f * std::max(std::fabs(xmin), std::fabs(xmax));
     frame.yFuzz = 0.00002f * std::max(std::fabs(ymin), std::fabs(ymax));

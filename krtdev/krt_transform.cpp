@@ -17,14 +17,9 @@ void nulmapWork() {
     gKrtFrameState.mapDisplayDone = kKrtMarker;
 
     qlxyof();
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    krtWorkingExtent(xmin, xmax, ymin, ymax);
     const KrtGridState& grid = gKrtGridState;
-    float xmin = grid.workXmin, xmax = grid.workXmax, ymin = grid.workYmin, ymax = grid.workYmax;
-    if (grid.iflbox == 1) {
-        xmin = grid.workBox[0];
-        xmax = grid.workBox[1];
-        ymin = grid.workBox[2];
-        ymax = grid.workBox[3];
-    }
 
     const KrtFrameState& frame = gKrtFrameState;
     const KrtViewState& view = gKrtViewState;
@@ -83,12 +78,16 @@ void usrgrd(float x, float y, float& u, float& v) {
     v = y;
 }
 
-void clcpwnWork(float x, float y, float& pageX, float& pageY) {
+void krtMapToPage(float x, float y, float& pageX, float& pageY) {
     float originX = 0, originY = 0;
     qlgxym(originX, originY);
     float u = 0, v = 0;
     usrgrd(x - originX, y - originY, u, v);
     qlcpwn(u, v, pageX, pageY);
+}
+
+void clcpwnWork(float x, float y, float& pageX, float& pageY) {
+    krtMapToPage(x, y, pageX, pageY);
     qllogv(3, pageX);
     qllogv(4, pageY);
 }
