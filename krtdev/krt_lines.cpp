@@ -68,10 +68,14 @@ float lineWidthFactor() { return std::max(krtGetLineWidth(), 0.01f); }
 
 bool deviceMakesBold() { return gKrtLineStyles.boldFlag == 0; }
 
-// The bold offset pair j (0..2) of device parameter set 2, in page units.
-void boldOffset(int j, float& dx, float& dy) {
-    dx = gKrtGridState.boldOffsets[2 * j];
-    dy = gKrtGridState.boldOffsets[2 * j + 1];
+// Calls copy(dx, dy, reversed) for each offset copy of a bold line: pass k = 1..NB takes k
+// times each of the three offset pairs of device parameter set 2 (page units), and the second
+// copy of each pass runs backwards.
+template <typename Copy>
+void forEachBoldCopy(Copy copy) {
+    const float* offsets = gKrtGridState.boldOffsets;
+    for (int k = 1; k <= gKrtLineStyles.boldPasses; ++k)
+        for (int j = 0; j < 3; ++j) copy(float(k) * offsets[2 * j], float(k) * offsets[2 * j + 1], j == 1);
 }
 
 void solidPolyline(const std::vector<float>& px, const std::vector<float>& py) {
@@ -105,19 +109,13 @@ void qlmlne(const float* x, const float* y, int n, int type) {
         qliplt(0, 0, 5);
         return;
     }
-    // Bold by offset copies: NB passes of the three offsets, the second of each reversed.
-    for (int k = 1; k <= gKrtLineStyles.boldPasses; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            float dx = 0, dy = 0;
-            boldOffset(j, dx, dy);
-            dx *= float(k);
-            dy *= float(k);
-            for (int i = 0; i < n; ++i) {
-                const size_t p = size_t(j == 1 ? n - 1 - i : i);
-                qliplt(px[p] + dx, py[p] + dy, i == 0 ? 2 : 1);
-            }
+    // Bold by offset copies, each starting with a move.
+    forEachBoldCopy([&](float dx, float dy, bool reversed) {
+        for (int i = 0; i < n; ++i) {
+            const size_t p = size_t(reversed ? n - 1 - i : i);
+            qliplt(px[p] + dx, py[p] + dy, i == 0 ? 2 : 1);
         }
-    }
+    });
 }
 
 void qlpmbl(const float* x, const float* y, int n) {
@@ -272,17 +270,11 @@ void qlbdsh(float x, float y) {
         qliplt(0, 0, 5);
         return;
     }
-    for (int k = 1; k <= gKrtLineStyles.boldPasses; ++k) {
-        for (int j = 0; j < 3; ++j) {
-            float dx = 0, dy = 0;
-            boldOffset(j, dx, dy);
-            dx *= float(k);
-            dy *= float(k);
-            const bool reversed = j == 1;
-            qliplt((reversed ? x : dash.lastX) + dx, (reversed ? y : dash.lastY) + dy, 1);
-            qliplt((reversed ? dash.lastX : x) + dx, (reversed ? dash.lastY : y) + dy, 1);
-        }
-    }
+    // Offset copies of the piece, drawn one after another without moves.
+    forEachBoldCopy([&](float dx, float dy, bool reversed) {
+        qliplt((reversed ? x : dash.lastX) + dx, (reversed ? y : dash.lastY) + dy, 1);
+        qliplt((reversed ? dash.lastX : x) + dx, (reversed ? dash.lastY : y) + dy, 1);
+    });
 }
 
 void qldpar(int op) {

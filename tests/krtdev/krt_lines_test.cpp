@@ -110,6 +110,55 @@ TEST_F(LinesTest, TypeTwoIsOnePolylineInTheBoldPen) {
     EXPECT_EQ(lines[1].op, 1) << "the regular pen is back after a bold line";
 }
 
+TEST_F(LinesTest, BoldByOffsetCopiesAndByMitredOutlines) {
+    // A device that cannot draw bold lines itself gets three offset copies, each a pass of
+    // its own, the second running backwards. (The installation hook never asks for this.)
+    gKrtLineStyles.boldFlag = 1;
+    RecordingDevice device;
+    line({1, 2}, {1, 1}, 2);
+    auto copies = device.ofOps({1, 2});
+    ASSERT_EQ(copies.size(), 3u);
+    const float d = 0.003f;
+    const std::vector<std::vector<float>> expected = {{1 - d, 1 - d, 2 - d, 1 - d},
+                                                      {2 + d, 1 - d, 1 + d, 1 - d},
+                                                      {1, 1 + d, 2, 1 + d}};
+    for (size_t k = 0; k < copies.size(); ++k) {
+        EXPECT_EQ(copies[k].op, 1) << "copy " << k;
+        ASSERT_EQ(copies[k].count, 2) << "copy " << k;
+        const std::vector<float> got = {copies[k].x[0], copies[k].y[0], copies[k].x[1], copies[k].y[1]};
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[k][i], 1e-6) << "copy " << k;
+    }
+    // A bold dash piece is drawn as its copies in one run of the pen.
+    device.clear();
+    line({1, 1.3f}, {3, 3}, 7);
+    copies = device.ofOps({1, 2});
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].count, 7) << "the start and six copy ends";
+    // Three times the piece, and the joins from the pen to the first copy and between copies.
+    EXPECT_NEAR(copies[0].length(), 3 * 0.3 + d * (std::sqrt(2.0) + 2 + std::sqrt(5.0)), 1e-5);
+
+    // Bold-join mode: the line, then offset outlines 0.004 to its left walking back and forth,
+    // mitred at the corner.
+    gKrtLineStyles.boldFlag = 0;
+    gKrtLineStyles.boldJoins = 1;
+    device.clear();
+    line({1, 3, 3}, {1, 1, 3}, 2);
+    const auto outline = device.ofOps({1, 2});
+    ASSERT_EQ(outline.size(), 3u);
+    const float e = 0.004f;
+    const std::vector<std::vector<std::pair<float, float>>> corners = {
+        {{1, 1}, {3, 1}, {3, 3}},
+        {{3 + e, 3}, {3 + e, 1 - e}, {1, 1 - e}},
+        {{1, 1 + e}, {3 - e, 1 + e}, {3 - e, 3}}};
+    for (size_t k = 0; k < outline.size(); ++k) {
+        ASSERT_EQ(outline[k].count, 3) << "polyline " << k;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(outline[k].x[i], corners[k][i].first, 1e-5) << k << " " << i;
+            EXPECT_NEAR(outline[k].y[i], corners[k][i].second, 1e-5) << k << " " << i;
+        }
+    }
+}
+
 TEST_F(LinesTest, ANegativeTypeEndsWithAnArrowFromTheLastDistinctPoint) {
     RecordingDevice device;
     line({1, 2, 2}, {1, 1, 1}, -1);
