@@ -12,6 +12,7 @@
 #include "model/texture.h"
 #include "model/vol.h"
 #include "viewer/scene/faces_display.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/gl_draw.h"
@@ -271,7 +272,7 @@ TEST_F(FacesDisplayTest, ColourSpreadGivesDefinedLevelsForOneOrNoEntry) {
     const Case cases[] = {{0, 32, 1}, {1, 32, 1}, {2, 1, 63}, {3, 1, 31}, {65, 32, 0}};
     for (const Case& c : cases) {
         int start = -1, step = -1;
-        spreadColorsOverEntries(c.n, kColorTableSize, &start, &step);
+        spreadColors(c.n, kColorTableSize, &step, &start);
         EXPECT_EQ(start, c.start) << "entries " << c.n;
         EXPECT_EQ(step, c.step) << "entries " << c.n;
     }

@@ -1,6 +1,8 @@
 // The least commands: no model, no picks, no edits.
 #include "viewer/commands/commands.h"
 
+#include <cstring>
+
 #include "viewer/scene/faces_settings.h"
 
 int gFullScreen = 0;
@@ -35,9 +37,18 @@ int handleDataEditPick(int, int) { return 0; }
 
 void digitizeAtCursor() {}
 
-int handleOverlayPress(int, int) { return 0; }
+void beginPick(int, int, int, int) {}
 
-int dragOverlayAt(int, int, int, int) { return 0; }
+std::vector<unsigned> endPick() { return {}; }
+
+int hasFileKindTag(const char* tag, int bits) {
+    static const char* const kKinds[8] = {"fenc", "2grd", "3grd", "merg", "extr", "fly", "flyf", "seq"};
+    if (tag == nullptr) return 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits & (1 << bit)) && std::strcmp(tag, kKinds[bit]) == 0) return 1;
+    }
+    return 0;
+}
 
 void resetColors(int) {}
 

@@ -4,6 +4,8 @@
 // is edited.
 #pragma once
 
+#include <vector>
+
 // Frees the faces model and removes the temporary sliced copy of an unsliced faces file.
 void freeFacesModel();
 // Removes the well display file generated for the wells on show, if any.
@@ -37,10 +39,16 @@ int activeEditMode();
 // of a point at a picked surface position.
 int handleDataEditPick(int x, int y);
 void digitizeAtCursor();
-// Presses on overlay boxes, screen annotation and info boxes (drag them); non-zero when one
-// was under the point.
-int handleOverlayPress(int x, int y);
-int dragOverlayAt(int windowId, int x, int y, int button);
+// Selection-mode picking in the current model window: a pick box of boxSize pixels around
+// the window point (y up), with the rotation of a rotated frame when useFrameRotation is
+// set. endPick leaves selection mode and gives the hit names, nearest first (none yet:
+// selection picking is not built, so nothing is ever hit).
+void beginPick(int x, int y, int boxSize, int useFrameRotation);
+std::vector<unsigned> endPick();
+
+// 1 when the kind tag of a faces model (null: none) is one of the kinds chosen by the bits:
+// 0 "fenc", 1 "2grd", 2 "3grd", 3 "merg", 4 "extr", 5 "fly", 6 "flyf", 7 "seq"; else 0.
+int hasFileKindTag(const char* tag, int bits);
 
 // Resets after a load or a reset command (flag as the callers pass it): colour keys,
 // palettes and each model's colour mode; the 3D cursor; the draped and planar images; the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/windows.h"
@@ -79,26 +80,11 @@ void resetFacesDisplaySettings() {
 // Property colours
 // ---------------------------------------------------------------------------------------
 
-void spreadColorsOverEntries(int n, int size, int* start, int* step) {
-    if (size < 1) size = 1;
-    if (n <= 1) {
-        *step = 1;
-        *start = (size - 1) / 2 + 1;
-        return;
-    }
-    int s = (size + (n - 1) - 1) / (n - 1) - 1;  // ceil(size / (n - 1)) - 1
-    if (s < 0) s = 0;
-    int first = (size - (n - 1) * s - 1) / 2 + 1;
-    if (first < 1) first = 1;
-    *step = s;
-    *start = first;
-}
-
 void resetFacesPropertyColors() {
     getDefaultPropertyColors(gPropertySetState.colorTable);
     gPropertySetState.colorFile = "defaults";
     // Entries: one below the first level, one per level gap, one above the last.
     const int entries = gPropertySetState.levelCount() + 1;
-    spreadColorsOverEntries(entries, kColorTableSize, &gPropertySetState.colorStart, &gPropertySetState.colorStep);
+    spreadColors(entries, kColorTableSize, &gPropertySetState.colorStep, &gPropertySetState.colorStart);
     setDisplayListRebuild(gMainWindowId, 1);
 }

@@ -110,6 +110,3 @@ void resetFacesDisplaySettings();
 // levels (colour start and step of the faces property state; a single level takes the
 // middle colour), and the main window's faces display marked for rebuilding.
 void resetFacesPropertyColors();
-// Colour start and step (1-based start) that spread n key entries over a table of size
-// entries; one entry (or none) takes the middle colour. Never divides by zero.
-void spreadColorsOverEntries(int n, int size, int* start, int* step);

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include "viewer/scene/faces_display.h"
+#include "viewer/scene/info_box.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
@@ -35,6 +37,10 @@ void drawLayer(SceneLayer layer, int id) {
         draw(id);
     } else if (layer == SceneLayer::FacesModel) {
         drawFacesModel();
+    } else if (layer == SceneLayer::InfoBox) {
+        drawInfoBox(getWindowRecord(id)->colorKeyType, 0, -1);
+    } else if (layer == SceneLayer::OverlayBoxes) {
+        drawOverlayBoxes(id);
     }
 }
 

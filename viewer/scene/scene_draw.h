@@ -8,8 +8,9 @@
 // annotation; mode 1 leaves out layer B.
 //
 // A layer whose owner is not built yet is drawn through an entry its owner installs in
-// gSceneLayers; an empty entry draws nothing. The faces model is drawn by drawFacesModel
-// (viewer/scene/faces_display.h) unless an entry is installed for it. Main thread only; the window's context must be current.
+// gSceneLayers; an empty entry draws nothing. The faces model (drawFacesModel), the info box
+// (drawInfoBox) and the overlay boxes (drawOverlayBoxes) are drawn by their own functions
+// unless an entry is installed for them. Main thread only; the window's context must be current.
 #pragma once
 
 enum class SceneLayer : int {

@@ -2,6 +2,7 @@
 #include "viewer/scene/scene_hooks.h"
 
 #include "color/color_tables.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/log_file.h"
@@ -24,4 +25,5 @@ void initSceneColorTables() {
     loadDefaultColorTables();
     getDefaultPropertyColors(gPropertySetState.colorTable);
     gPropertySetState.colorFile = "defaults";
+    installColorKey();
 }

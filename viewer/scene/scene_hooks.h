@@ -68,6 +68,25 @@ struct SceneHooks {
     // Marks the faces display list of the main model window for rebuilding.
     void (*rebuildFacesDisplay)() = nullptr;
 
+    // ---- data files in the colour key and the overlay boxes --------------------------------
+
+    // The data file's colour mode: 0 feature, 1 property, 2 Z, 3 time, 4 uniform. Null: Z.
+    int (*dataFileColorMode)(const Model* file) = nullptr;
+    // The uniform colour table index of the data file. Null: 0.
+    int (*dataFileUniformColorIndex)(const Model* file) = nullptr;
+    // The data file's point count per feature code 0..63 into counts; false when the file
+    // has no feature counts. Null: none has.
+    bool (*dataFileFeatureCounts)(const Model* file, int counts[64]) = nullptr;
+    // The time animation mode of the data file's time role, -1 without one. Null: -1.
+    int (*dataFileTimeAnimationMode)(const Model* file) = nullptr;
+    // Picking a data point (between beginPick and endPick): the shown data file draws its
+    // points with consecutive names from firstName on and returns the next free name; the
+    // point of a hit name (-1 when not the file's); the picked point made current, given
+    // the press position and drawn highlighted into the front buffer of the window.
+    unsigned (*drawDataPickNames)(Model* file, unsigned firstName) = nullptr;
+    int (*findPickedDataPoint)(Model* file, unsigned name) = nullptr;
+    void (*highlightPickedDataPoint)(Model* file, int point, int x, int y, int windowId) = nullptr;
+
     // ---- prompts and text ----------------------------------------------------------------------
 
     // Beeps.
@@ -89,6 +108,6 @@ extern SceneHooks gSceneHooks;
 // Connects the colour tables to the viewer: the installation's etc directory for the maker
 // default colour files, the program version for written colour files and the log file for
 // colour-file opens; then loads the default zone, Z, feature, time and uniform tables and
-// gives the faces model's property the default property colours.
+// gives the faces model's property the default property colours; installs the colour key.
 // Called once at start-up, after the log file is opened.
 void initSceneColorTables();

@@ -8,6 +8,9 @@
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "viewer/commands/commands.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -376,23 +379,67 @@ int pickCursorPoint(WindowRecord& record, int x, int y, int code) {
     case 1:
         return handleDataEditPick(windowX, windowY) > 0 ? 1 : 0;
     default:
-        if (handleOverlayPress(windowX, windowY) > 0) return 1;
+        if (gDataFileList != nullptr && gDataFileList->count() > 0 && handleOverlayPress(windowX, windowY) > 0) {
+            return 1;
+        }
         if (areCursorMarksShown()) return pickCursorMark(windowX, windowY) > 0 ? 1 : 0;
         return 0;
     }
 }
 
+namespace {
+
+// The info box of a model window under a window point, among the windows whose border
+// switch is borders; a main window too small for info boxes is passed over.
+WindowRecord* findInfoBoxAt(int x, int y, int borders) {
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        WindowRecord* candidate = getWindowRecord(id);
+        if ((candidate->infoLines[kInfoBorders] != 0) != (borders != 0)) continue;
+        if (isSmallMainWindow(id)) continue;
+        if (candidate->infoBox.contains(x, y)) return candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 int pickDataPoint(WindowRecord& record, int x, int y, int code) {
-    int windowX = x - record.x;
-    int windowY = y - record.y;
-    if (dragOverlayAt(record.id, windowX, windowY, code)) {
-        gFrameDrawn = 0;
+    const int windowX = x - record.x;
+    const int windowY = y - record.y;
+    const int button = -code;
+    if (record.id == gMainWindowId) {
+        int kind = -1, index = 0;
+        if (pickScreenAnnotationItem(windowX, windowY, &kind, &index)) {
+            dragScreenAnnotationItem(windowX, windowY, button, kind, index);
+            return 1;
+        }
+    }
+    for (OverlayBox& box : gOverlayBoxes) {
+        if (box.isHiddenInSmallWindow(record.id) || !box.contains(windowX, windowY)) continue;
+        box.drag(windowX, windowY, button);
         redrawModelWindows(record.id);
         return 1;
     }
-    if (isSurfaceSnapOn() && pickSurfacePoint(windowX, windowY, code, 1)) return 1;
-    if (isCursorAxisPickOn() && pickCursorAxis(windowX, windowY)) return 1;
-    return 0;
+    WindowRecord* owner = findInfoBoxAt(windowX, windowY, 1);
+    if (owner == nullptr) {
+        if (isSurfaceSnapOn() && pickSurfacePoint(windowX, windowY, code, 1)) return 1;
+        if (isCursorAxisPickOn() && pickCursorAxis(windowX, windowY)) return 1;
+        owner = findInfoBoxAt(windowX, windowY, 0);
+    }
+    if (owner == nullptr) return 0;
+    owner->infoBox.drag(windowX, windowY, button);
+    if (gWindowLayout.sideBySideStereo) {
+        // The partner's box keeps the same place.
+        const int partner = owner->id == gMainWindowId ? gStereoWindowId : gMainWindowId;
+        WindowRecord* other = getWindowRecord(partner);
+        if (other != owner) {
+            other->infoBox.x = owner->infoBox.x;
+            other->infoBox.y = owner->infoBox.y;
+        }
+    }
+    gFrameDrawn = 0;
+    redrawModelWindows(record.id);
+    return 1;
 }
 
 int doModelWindowAction(WindowRecord&, int, int) {

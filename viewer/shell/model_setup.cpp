@@ -4,13 +4,17 @@
 #include "data/strings.h"
 #include "model/faces.h"
 #include "viewer/commands/commands.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/info_box.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
@@ -114,6 +118,20 @@ void setupModelRanges(int reset, int full) {
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
 
+        // The colour key of every window: the type that suits the model, the info box back
+        // at its place, its switches at their defaults; every key recounted.
+        setInfoBoxFlag(getDefaultColorKeyType(), -1);
+        for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+            WindowRecord& record = *getWindowRecord(id);
+            record.infoBox.rescale();
+            resetInfoLineFlags(record);
+        }
+        for (int keyType : {kKeyProperty, kKeyZone, kKeyZ, kKeyFeature, kKeyUniformData}) {
+            countColorKeyEntries(keyType);
+        }
+        buildColorKeyLabels(kKeyZ);
+        clearInfoLabelCache();
+
         for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
             if (getWindowHandle(id) != nullptr) setBackgroundColor(id, 0, 0, 0);
         }
@@ -136,9 +154,14 @@ void setupModelRanges(int reset, int full) {
         resetDrapedImages(0);
         resetWellPositioning(0);
         resetCursor3d(0);
+        rescaleOverlayBoxes();
     }
 
-    if (gFirstSetup) gFirstSetup = false;
+    if (gFirstSetup) {
+        // Side-by-side windows show their pair from the first picture on.
+        if (gWindowLayout.sideBySideStereo) setStereoInWindow(1);
+        gFirstSetup = false;
+    }
 
     setSliceTarget(1, 0);
     gPropertySet.refresh();

@@ -99,7 +99,7 @@ void setupModelProjection(int id, int recomputeClip, int mirrorDepth) {
     glLoadIdentity();
     if (gStereo.mode != 0) {
         setStereoPerspective(35.0f, static_cast<float>(gProjection.aspect), gProjection.nearPlane,
-                             gProjection.farPlane, gStereo.eyeSeparation, gStereo.focus);
+                             gProjection.farPlane, gStereo.getEyeSeparation(), gStereo.getFocusOffset());
     } else {
         gluPerspective(gProjection.fieldOfView, gProjection.aspect, gProjection.nearPlane, gProjection.farPlane);
         glMatrixMode(GL_MODELVIEW);

@@ -15,6 +15,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_utils.h"
@@ -34,7 +35,6 @@ int gDeferredMode = 0;
 int gShowPreviousFrame = 0;
 int gMinimumFrameTime = 0;
 long long gLastFrameTime = 0;
-StereoFrame gStereo;
 FrameHooks gFrameHooks;
 
 namespace {
@@ -62,7 +62,8 @@ bool hasWindow(int id) { return getWindowHandle(id) != nullptr && getGlContext(i
 int redrawModelWindows(int id) {
     if (gRedrawSuppressed) return 0;
     if (gDeferredMode) endDeferredMode();
-    if (gFrameDrawn && gFrameHooks.hideDataQueryBox != nullptr) gFrameHooks.hideDataQueryBox();
+    // A pick result is removed by the next plain redraw.
+    if (gFrameDrawn) gOverlayBoxes[kBoxDataQuery].visible = 0;
     const bool message = showsRenderingMessage();
     if (message) {
         postMessage(0, "Rendering...", 1);
@@ -107,7 +108,7 @@ int redrawModelWindows(int id) {
     copyViewToGlobals(gMainWindowId);
 
     if (gMinimumFrameTime > 0) waitMinimumFrameTime();
-    if (gFrameDrawn && gFrameHooks.markOverlayBoxesStale != nullptr) gFrameHooks.markOverlayBoxesStale();
+    if (gFrameDrawn) markOverlayBoxesStale();
     gFrameDrawn = 1;
 
     runAfterRedrawHooks();
@@ -212,7 +213,7 @@ void drawStereoFrame(WindowRecord& record) {
 }
 
 void drawWindowOverlays(WindowRecord& record) {
-    if (dataModelCount() > 1 && gFrameHooks.drawDataQueryBox != nullptr) gFrameHooks.drawDataQueryBox(record.id);
+    if (dataModelCount() > 1) drawDataQueryBoxAfterFrame(record.id);
     glFlush();
 }
 
@@ -230,7 +231,7 @@ bool beginStereoBuffers(int mode, int id) {
     gStereoModeKnown = true;
     gStereo.previousMode = mode;
     gStereo.mode = mode;
-    return gStereo.bufferTrackingOff ? false : changed;
+    return gStereo.layoutPath ? false : changed;
 }
 
 void setStereoDrawBuffer(int eye, int width, int height) {
@@ -372,6 +373,6 @@ void refreshViewSliders() {
 
 // ---- start ---------------------------------------------------------------------------------------
 
-void startStereo(int) { redrawModelWindows(-1); }
-
 void drawBanner() { redrawModelWindows(gMainWindowId); }
+
+void drawLogo(int, int) {}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "viewer/shell/mouse_view.h"
+#include "viewer/shell/stereo.h"
 
 struct WindowRecord;
 
@@ -38,23 +39,6 @@ extern int gMinimumFrameTime;
 // Time of the last frame, whole seconds.
 extern long long gLastFrameTime;
 
-// Stereo of the frame: mode (0 mono, 1 quad-buffered, 4 above and below, others into one
-// back buffer), the eye being drawn (+1 left, -1 right, 0 mono), the eyes to draw (bit 0
-// left, bit 1 right) and the settings of stereo viewing.
-struct StereoFrame {
-    int mode = 0;
-    int previousMode = 0;
-    int eye = 0;
-    int eyeMask = 3;
-    int width = 0, height = 0;
-    double eyeSeparation = 0.0;
-    double focus = 0.0;
-    int perEyeSwap = 0;         // SV_STEREO_DUALPRINT
-    int oneBuffer = 0;          // both eyes share one buffer
-    int bufferTrackingOff = 0;  // no change of mode is reported
-};
-extern StereoFrame gStereo;
-
 // Calls into parts of the viewer that are built elsewhere (synchronisation, the vue writer,
 // animations and scripts, overlay boxes, draped images, off-screen rendering). Each owner
 // installs its functions; a null entry does nothing or answers "no".
@@ -75,11 +59,6 @@ struct FrameHooks {
     int (*writeVueFile)(const char* path, int flag) = nullptr;
     // Draped images of a window reloaded.
     void (*reloadDrapedImages)(WindowRecord& record) = nullptr;
-    // Overlay box 1 (data query): hide it; draw it into the front buffer (with its option
-    // flag) after a frame; free its text. All nine boxes' contents marked stale.
-    void (*hideDataQueryBox)() = nullptr;
-    void (*drawDataQueryBox)(int windowId) = nullptr;
-    void (*markOverlayBoxesStale)() = nullptr;
     // The full-screen toggle put into effect after deferred drawing.
     void (*applyFullScreen)() = nullptr;
     // The 3D CURSOR menu's automatic tick-interval fields refreshed.
@@ -136,7 +115,7 @@ void refreshViewSliders();
 
 // ---- start ---------------------------------------------------------------------------------------
 
-// Starts stereo viewing (flag 1 at start); stereo itself is not built yet, so this redraws.
-void startStereo(int flag);
 // The start banner in the main model window: an empty frame of the main model window.
 void drawBanner();
+// The logo (overlay box 2) into window windowId: not built yet, nothing is drawn.
+void drawLogo(int toFront, int windowId);

@@ -20,6 +20,7 @@
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/script.h"

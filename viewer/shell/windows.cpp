@@ -147,8 +147,7 @@ void allocWindowRecords() {
         record.azimuth = kDefaultAzimuth;
         record.inclination = kDefaultInclination;
         record.zoom = kDefaultZoom;
-        record.infoBox = InfoBoxPlacement();
-        record.infoBox.visible = 1;
+        record.infoBox.init(kBoxSurfaceQuery, 5, 5, 0, 0, 1);
     }
 }
 
@@ -163,8 +162,7 @@ WindowRecord* addCloneRecord() {
     record.y = 0;
     record.width = 100;
     record.height = 100;
-    record.infoBox = InfoBoxPlacement();
-    record.infoBox.visible = 0;
+    record.infoBox.init(kBoxSurfaceQuery, 5, 5, 0, 0, 0);
     record.azimuth = kDefaultAzimuth;
     record.inclination = kDefaultInclination;
     record.zoom = kDefaultZoom;

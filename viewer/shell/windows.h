@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "viewer/scene/overlay_boxes.h"
 
 // ---- ids -----------------------------------------------------------------------------------
 
@@ -38,15 +39,6 @@ extern int gMainWindowId;
 extern int gStereoWindowId;
 
 // ---- window records ------------------------------------------------------------------------
-
-// The info box of a model window: where it sits (base position in virtual units) and its
-// size; its visible word is the info-box switch.
-struct InfoBoxPlacement {
-    int kind = 0;
-    int baseX = 5, baseY = 5;
-    int width = 0, height = 0;
-    int visible = 1;
-};
 
 constexpr int kInfoLineCount = 17;
 
@@ -75,7 +67,8 @@ struct WindowRecord {
     double viewDistance = 0.0;
     int cutOctant[3] = {0, 0, 0};
     int cutSide[3] = {0, 0, 0};
-    InfoBoxPlacement infoBox;
+    // The window's info box (kind 0, base place 5, 5); its visible word is the info-box switch.
+    OverlayBox infoBox;
     int infoLines[kInfoLineCount] = {};
     int colorKeyType = 0;
     int reserved4 = 0;

@@ -1,0 +1,4 @@
+// The orientation triad: not built yet.
+#include "viewer/scene/orientation_triad.h"
+
+void drawOrientationTriad(int, int) {}

@@ -1,0 +1,326 @@
+// The overlay boxes: their table, scaling, clamping, hit tests, drawing by kind, the
+// rubber-band drags and the right-button press over a window that shows data.
+#include "viewer/scene/overlay_boxes.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "color/color_tables.h"
+#include "platform/events.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/window_titles.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+
+OverlayBox gOverlayBoxes[kOverlayBoxCount];
+
+namespace {
+
+// The boxes' base values on the 1280 x 1024 layout, by kind.
+struct BoxBase {
+    int x, y, width, height;
+};
+constexpr BoxBase kBoxBases[kOverlayBoxCount] = {
+    {245, 10, 280, 95},   // surface query
+    {545, 10, 405, 95},   // data query
+    {1, 1, 0, 0},         // logo
+    {245, 10, 280, 95},   // stereo information
+    {620, 10, 280, 115},  // animation information
+    {760, 115, 170, 95},  // volume
+    {720, 10, 220, 228},  // well extension
+    {0, 0, 0, 0},         // main title
+    {0, 0, 0, 0},         // sub title
+};
+
+// The table is in place from the program's start.
+struct BoxTable {
+    BoxTable() {
+        for (int kind = 0; kind < kOverlayBoxCount; ++kind) {
+            const BoxBase& base = kBoxBases[kind];
+            gOverlayBoxes[kind].init(kind, base.x, base.y, base.width, base.height, 0);
+        }
+    }
+};
+BoxTable gBoxTable;
+
+int dataFileCount() { return gDataFileList != nullptr ? gDataFileList->count() : 0; }
+
+bool answers(int (*query)()) { return query != nullptr && query() != 0; }
+
+// The time animation of the active data file in a mode other than 3.
+bool activeFileAnimates() {
+    if (gActiveEditFile == nullptr || gSceneHooks.dataFileTimeAnimationMode == nullptr) return false;
+    const int mode = gSceneHooks.dataFileTimeAnimationMode(gActiveEditFile);
+    return mode >= 0 && mode != 3;
+}
+
+// The pointer in the window's pixels, y up.
+void pointerInWindow(const WindowRecord& record, int* x, int* y) {
+    *x = getCursorPosition(0) - record.x;
+    *y = getCursorPosition(1) - record.y;
+}
+
+// Follows the pointer until the button is released. draw (when given) shows the figure at
+// a pointer position; returns the pointer at the release.
+template <typename Draw>
+void followPointer(WindowRecord& record, int button, const Draw& draw, int* endX, int* endY) {
+    const int id = record.id;
+    const bool drawable = getWindowHandle(id) != nullptr && getGlContext(id) != nullptr;
+    const int previousWindow = getCurrentWindow();
+    auto clearWindow = [] {
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapBuffers();
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    if (drawable) {
+        makeWindowCurrent(id);
+        pushOverlayProjection(-0.5f, static_cast<float>(record.width) + 0.5f, -0.5f,
+                              static_cast<float>(record.height) + 0.5f);
+        clearWindow();
+    }
+    int lastX = 0, lastY = 0;
+    pointerInWindow(record, &lastX, &lastY);
+    if (drawable) draw(lastX, lastY);
+    for (;;) {
+        int x = 0, y = 0;
+        pointerInWindow(record, &x, &y);
+        if (x != lastX || y != lastY) {
+            lastX = x;
+            lastY = y;
+            if (drawable) draw(x, y);
+        }
+        if (pollInputEvent() != 0) {
+            int eventX = 0, eventY = 0, code = 0, pressed = 0;
+            getInputEvent(&eventX, &eventY, &code, &pressed);
+            if (code == -button && !pressed) break;
+            continue;
+        }
+        platformSleepMilliseconds(2);
+    }
+    // Taking the release brought the pointer to where the button went up.
+    pointerInWindow(record, endX, endY);
+    if (drawable) {
+        clearWindow();
+        popOverlayProjection();
+        if (previousWindow >= 0 && getWindowHandle(previousWindow) != nullptr) makeWindowCurrent(previousWindow);
+    }
+}
+
+// A new frame of a rubber band: the figure alone on a cleared back buffer, then shown.
+template <typename Figure>
+void showFigure(const Figure& figure) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    const RgbColor& foreground = gBackgroundColors.foreground;
+    setColorRgb(foreground.red, foreground.green, foreground.blue);
+    figure();
+    swapBuffers();
+    glFlush();
+}
+
+}  // namespace
+
+// ---- the record ----------------------------------------------------------------------------
+
+void OverlayBox::init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight,
+                      int newBaseVisible) {
+    kind = boxKind;
+    baseX = newBaseX;
+    baseY = newBaseY;
+    baseWidth = newBaseWidth;
+    baseHeight = newBaseHeight;
+    baseVisible = newBaseVisible;
+    option = 0;
+    text.clear();
+    rescale();
+}
+
+void OverlayBox::rescale() {
+    const float s = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
+    x = static_cast<int>(static_cast<float>(baseX) * s);
+    y = static_cast<int>(static_cast<float>(baseY) * s);
+    width = static_cast<int>(static_cast<float>(baseWidth) * s);
+    height = static_cast<int>(static_cast<float>(baseHeight) * s);
+    visible = baseVisible;
+    if (kind == kBoxAnimation && activeFileAnimates()) visible = 1;
+}
+
+void OverlayBox::clampToWindow(const WindowRecord& record) {
+    if (x + width > record.width - 2) x = record.width - width - 2;
+    if (y + height > record.height - 2) y = record.height - height - 2;
+    if (x < 2) x = 2;
+    if (y < 2) y = 2;
+}
+
+bool OverlayBox::contains(int pointX, int pointY) const {
+    const int id = getEventWindow();
+    if (id != gMainWindowId && id != gStereoWindowId) return false;
+    if (!visible) return false;
+    return pointX >= x && pointX <= x + width && pointY >= y && pointY <= y + height;
+}
+
+bool OverlayBox::isHiddenInSmallWindow(int windowId) const {
+    if (!gModelSettings.autoRemoveInfoBoxes || windowId != gMainWindowId) return false;
+    if (kind != kBoxSurfaceQuery && kind != kBoxAnimation && kind != kBoxWellExtension) return false;
+    const WindowRecord& record = *getWindowRecord(windowId);
+    return record.width < 600 || record.height < 600;
+}
+
+void OverlayBox::drag(int pressX, int pressY, int button) {
+    text.clear();
+    int newX = x, newY = y;
+    rubberBandRect(*getEventWindowRecord(), button, x, y, width, height, pressX, pressY, &newX, &newY);
+    x = newX;
+    y = newY;
+    if (kind == kBoxMainTitle || kind == kBoxSubTitle) moveTitleWithBox(kind - kBoxMainTitle, x, y);
+}
+
+void rescaleOverlayBoxes() {
+    for (OverlayBox& box : gOverlayBoxes) box.rescale();
+}
+
+void markOverlayBoxesStale() {
+    for (OverlayBox& box : gOverlayBoxes) box.stale = 1;
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+void drawOverlayBox(OverlayBox& box, int toFront, int windowId) {
+    if (!box.visible || box.isHiddenInSmallWindow(windowId)) return;
+    switch (box.kind) {
+    case kBoxSurfaceQuery: drawSurfaceQueryBox(windowId); break;
+    case kBoxDataQuery: drawDataQueryBox(toFront, windowId); break;
+    case kBoxLogo: drawLogo(toFront, windowId); break;
+    case kBoxStereo: drawStereoInfoBox(toFront, windowId); break;
+    case kBoxAnimation:
+        if (!answers(gFrameHooks.isDataAnimationRunning) && !answers(gFrameHooks.isGridAnimationRunning)) {
+            drawAnimationInfoBox(toFront, windowId);
+        }
+        break;
+    case kBoxVolume: drawVolumeBox(toFront, windowId); break;
+    case kBoxWellExtension: drawWellExtensionBox(windowId); break;
+    case kBoxMainTitle: drawTitle(0); break;
+    case kBoxSubTitle: drawTitle(1); break;
+    default: break;
+    }
+}
+
+void drawOverlayBoxes(int windowId) {
+    for (OverlayBox& box : gOverlayBoxes) {
+        if (box.kind == kBoxDataQuery && dataFileCount() > 1) continue;
+        drawOverlayBox(box, 0, windowId);
+    }
+}
+
+void drawDataQueryBoxAfterFrame(int windowId) {
+    OverlayBox& box = gOverlayBoxes[kBoxDataQuery];
+    box.text.clear();
+    if (!box.visible) return;
+    const int option = box.option;
+    box.option = 1;
+    drawOverlayBox(box, 1, windowId);
+    box.option = option;
+}
+
+// ---- rubber bands ----------------------------------------------------------------------------
+
+void rubberBandRect(WindowRecord& record, int button, int x, int y, int width, int height, int pressX, int pressY,
+                    int* outX, int* outY) {
+    const int offsetX = pressX - x;
+    const int offsetY = pressY - y;
+    auto draw = [&](int px, int py) {
+        showFigure([&] {
+            const int left = px - offsetX, bottom = py - offsetY;
+            drawRectOutline(left, bottom, left + width, bottom + height);
+        });
+    };
+    int endX = pressX, endY = pressY;
+    followPointer(record, button, draw, &endX, &endY);
+    *outX = endX - offsetX;
+    *outY = endY - offsetY;
+}
+
+void rubberBandLine(WindowRecord& record, int button, int x0, int y0, int x1, int y1, int pressX, int pressY,
+                    int* outX0, int* outY0, int* outX1, int* outY1) {
+    auto draw = [&](int px, int py) {
+        showFigure([&] {
+            const int dx = px - pressX, dy = py - pressY;
+            setLineWidth(2);
+            drawLine2d(x0 + dx, y0 + dy, x1 + dx, y1 + dy);
+            setLineWidth(1);
+        });
+    };
+    int endX = pressX, endY = pressY;
+    followPointer(record, button, draw, &endX, &endY);
+    const int dx = endX - pressX, dy = endY - pressY;
+    *outX0 = x0 + dx;
+    *outY0 = y0 + dy;
+    *outX1 = x1 + dx;
+    *outY1 = y1 + dy;
+}
+
+int isNearSegment(const int point[2], const int end1[2], const int end2[2]) {
+    auto distance = [](const int a[2], const int b[2]) {
+        return std::hypot(static_cast<double>(a[0] - b[0]), static_cast<double>(a[1] - b[1]));
+    };
+    return distance(point, end1) + distance(point, end2) <= distance(end1, end2) + 10.0 ? 1 : 0;
+}
+
+// ---- presses -------------------------------------------------------------------------------------
+
+int handleOverlayPress(int x, int y) {
+    const int eventWindow = getEventWindow();
+    for (const OverlayBox& box : gOverlayBoxes) {
+        if (!box.isHiddenInSmallWindow(eventWindow) && box.contains(x, y)) return 1;
+    }
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        const OverlayBox& infoBox = getWindowRecord(id)->infoBox;
+        if (infoBox.visible && !isSmallMainWindow(id) && infoBox.contains(x, y)) return 1;
+    }
+    if (gDataFileList == nullptr || gSceneHooks.drawDataPickNames == nullptr) return 0;
+
+    // Every shown data file draws its points under consecutive names.
+    beginPick(x, y, 2, 0);
+    unsigned name = 0;
+    for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+        if (file->shownFlag) name = gSceneHooks.drawDataPickNames(file, name);
+    }
+    const std::vector<unsigned> hits = endPick();
+    if (hits.empty() || gSceneHooks.findPickedDataPoint == nullptr) return 0;
+    Model* pickedFile = nullptr;
+    int point = -1;
+    for (unsigned hit : hits) {
+        for (Model* file = gDataFileList->next; file != gDataFileList->sentinel() && point < 0; file = file->next) {
+            if (!file->shownFlag) continue;
+            point = gSceneHooks.findPickedDataPoint(file, hit);
+            if (point >= 0) pickedFile = file;
+        }
+        if (point >= 0) break;
+    }
+    if (point < 0) return 0;
+    if (gSceneHooks.highlightPickedDataPoint != nullptr) {
+        gSceneHooks.highlightPickedDataPoint(pickedFile, point, x, y, eventWindow);
+    }
+    OverlayBox& query = gOverlayBoxes[kBoxDataQuery];
+    query.visible = 1;
+    query.option = dataFileCount() > 1 ? 1 : 0;
+    drawOverlayBox(query, 1, gMainWindowId);
+    return static_cast<int>(hits.size());
+}
+
+int pickScreenAnnotationItem(int, int, int* kind, int* index) {
+    // No screen annotation can be loaded yet: nothing is ever under the point.
+    *kind = -1;
+    *index = 0;
+    return 0;
+}
+
+void dragScreenAnnotationItem(int, int, int, int, int) {}

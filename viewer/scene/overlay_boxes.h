@@ -1,0 +1,111 @@
+// The movable two-dimensional boxes over the model windows.
+//
+// Nine overlay boxes can be shown over the main model window (and its side-by-side stereo
+// partner): the surface and data query results, the logo, the stereo and animation
+// information, the enclosed volume, the well extension and the two window titles. Each
+// model window's info box (viewer/scene/info_box.h) is an overlay box of its own, kept in
+// its WindowRecord. A box is laid out in units of the 1280 x 1024 screen (its base values)
+// and scaled to pixels by rescale; the user drags it with the middle button, and the
+// drawers keep it inside the window.
+//
+// Pixel positions are window pixels with y counted UP from the window's bottom edge, the
+// lower-left corner of the box. Main thread only.
+#pragma once
+
+#include <string>
+
+struct WindowRecord;
+
+// The kinds, which are also the boxes' places in gOverlayBoxes.
+enum : int {
+    kBoxSurfaceQuery = 0,
+    kBoxDataQuery = 1,
+    kBoxLogo = 2,
+    kBoxStereo = 3,
+    kBoxAnimation = 4,
+    kBoxVolume = 5,
+    kBoxWellExtension = 6,
+    kBoxMainTitle = 7,
+    kBoxSubTitle = 8
+};
+constexpr int kOverlayBoxCount = 9;
+
+struct OverlayBox {
+    int kind = 0;
+    int visible = 0;
+    // Kind 1: more than one data file is loaded (the query box then names the file).
+    int option = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int drawerValues[2] = {0, 0};
+    int baseX = 0, baseY = 0, baseWidth = 0, baseHeight = 0;
+    int moreDrawerValues[2] = {0, 0};
+    // The drawer's text (for the data-query box the screen area it covers); cleared by a drag.
+    std::string text;
+    // The visible flag rescale gives.
+    int baseVisible = 0;
+    // Set after every frame that follows a frame; the drawer clears it once it has
+    // refreshed what it shows.
+    int stale = 0;
+
+    // Stores kind, base values and base visibility, clears option and text, then rescales.
+    void init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight, int newBaseVisible);
+    // Pixels from the base values: each times gScreenScaleX when gScreenScaleY is above 1,
+    // else as they are (truncated). Visible becomes the base visibility, except that the
+    // animation box shows while the active data file animates by time (mode not 3).
+    void rescale();
+    // Keeps the box 2 pixels inside the window: a box past the right (top) edge moves left
+    // (down), then x and y are at least 2.
+    void clampToWindow(const WindowRecord& record);
+    // Whether a visible box holds the point (edges included); only presses in the main model
+    // window or its stereo partner ever hit a box.
+    bool contains(int pointX, int pointY) const;
+    // The surface query, animation and well extension boxes leave a main model window under
+    // 600 pixels wide or high alone while info boxes are removed automatically.
+    bool isHiddenInSmallWindow(int windowId) const;
+    // Follows the pointer with the box's outline from the press until the button is
+    // released, then keeps the new corner (the text is dropped). A title box moves its
+    // title with it.
+    void drag(int pressX, int pressY, int button);
+};
+
+extern OverlayBox gOverlayBoxes[kOverlayBoxCount];
+
+// Every box back to its base values (after a load or a reset of the model ranges).
+void rescaleOverlayBoxes();
+// Marks the contents of all nine boxes stale.
+void markOverlayBoxesStale();
+
+// Draws one box by its kind into window windowId (into the front buffer when toFront is
+// set); nothing unless the box is visible and not hidden in a small window. The animation
+// box waits while an animation runs.
+void drawOverlayBox(OverlayBox& box, int toFront, int windowId);
+// The scene's overlay-box layer: boxes 0 to 8 in order, the data-query box only while at
+// most one data file is loaded (otherwise it is drawn after the frame).
+void drawOverlayBoxes(int windowId);
+// After a frame with more than one data file: the data-query box's text dropped and the
+// box, when visible, drawn into the front buffer with its option set meanwhile.
+void drawDataQueryBoxAfterFrame(int windowId);
+
+// Moves a rectangle's outline with the pointer until button (1..3) is released, keeping the
+// offset of the press (pressX, pressY, window pixels) from the corner (x, y); the window is
+// cleared meanwhile. Result in outX, outY: the corner at the release. A window without a GL
+// context only follows the pointer.
+void rubberBandRect(WindowRecord& record, int button, int x, int y, int width, int height, int pressX, int pressY,
+                    int* outX, int* outY);
+// The same for a segment (x0, y0)-(x1, y1), drawn 2 pixels wide; both ends move.
+void rubberBandLine(WindowRecord& record, int button, int x0, int y0, int x1, int y1, int pressX, int pressY,
+                    int* outX0, int* outY0, int* outX1, int* outY1);
+// 1 when the detour from one end through the point to the other adds at most 10 pixels.
+int isNearSegment(const int point[2], const int end1[2], const int end2[2]);
+
+// A right press (window pixels) in a window showing data: 1 when an overlay box or an
+// info box is hit; otherwise the data point under the press is picked, highlighted and
+// shown in the data-query box, and the number of hits is returned (0 for none).
+int handleOverlayPress(int x, int y);
+
+// The screen-annotation item under a point of the main model window: kind 0 text, 1 line
+// or box, 2 marker, 3 segment, with its 1-based position; 1 when one is found, else 0 and
+// kind -1. Nothing is found while no screen annotation is loaded.
+int pickScreenAnnotationItem(int x, int y, int* kind, int* index);
+// Drags the item found by pickScreenAnnotationItem and redraws the window and menu.
+void dragScreenAnnotationItem(int x, int y, int button, int kind, int index);

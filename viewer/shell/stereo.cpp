@@ -1,0 +1,301 @@
+// Stereo viewing: the record, the STEREO commands, starting and stopping, the layouts.
+#include "viewer/shell/stereo.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
+
+StereoParams gStereo;
+SavedStereoGeometry gSavedStereoGeometry;
+StereoMenuHooks gStereoMenuHooks;
+
+const char* const kStereoNotEnabled = "Stereo mode not enabled.";
+const char* const kStereoUnavailable = "Stereo mode is unavailable~with this graphics system.";
+
+namespace {
+
+// The STEREO menu.
+constexpr int kStereoMenu = 23;
+// The zoom of a stereo picture against a mono one.
+constexpr float kStereoZoom = 0.56f;
+
+// The refusals of the " Stereo3D mode" toggle by capability.
+const char* const kCapabilityRefusals[3] = {
+    "Stereo must be enabled on~this platform when first~starting the 3D Ivevuz. Use~the \"-s\" argument.",
+    "Stereo cannot be disabled in~the 3D Ivevuz on this platform~once initiated on the command~line.",
+    kStereoUnavailable};
+
+const char* const kPerEyeHint =
+    "Save separate left/right~images by saving image to~file with \"Send output\"~button on Output menu.";
+
+void refuse(const char* text) {
+    beep();
+    postMessage(0, text, 1);
+}
+
+void setMainZoom(float factor) {
+    setZoom(getWindowRecord(gMainWindowId)->zoom * factor, gMainWindowId);
+}
+
+// The stereo box off, with its toggle.
+void hideStereoBox() {
+    gStereo.infoBoxShown = 0;
+    gOverlayBoxes[kBoxStereo].visible = 0;
+}
+
+// A changed factor is seen at once: the main window redrawn, with the stereo box shown for
+// this one frame when it is off.
+void redrawWithStereoBox() {
+    OverlayBox& box = gOverlayBoxes[kBoxStereo];
+    if (gStereo.infoBoxShown) {
+        redrawModelWindows(gMainWindowId);
+        return;
+    }
+    box.visible = 1;
+    redrawModelWindows(gMainWindowId);
+    box.visible = 0;
+}
+
+// The STEREO menu rebuilt and the menu on show drawn again.
+void refreshStereoMenu() {
+    initMenu(kStereoMenu, 0);
+    showMenu(gCurrentMenu, 0);
+}
+
+bool isWorkArea1280x1024() { return gWorkAreaWidth == 1280 && gWorkAreaHeight == 1024; }
+
+// Perspective viewing switched on, the zoom keeping the picture's size.
+void ensurePerspective() {
+    if (gDisplaySettings.perspective) return;
+    gDisplaySettings.perspective = 1;
+    setMainZoom(0.85f * 0.1f / 40.0f);
+}
+
+// Changes a factor by base ^ step (divide for an increase), or refuses with stereo off.
+void stepFactor(float& factor, float base, int step, bool increase) {
+    if (gStereo.mode == 0) {
+        refuse(kStereoNotEnabled);
+        return;
+    }
+    const float change = std::pow(base, static_cast<float>(step));
+    factor = increase ? factor / change : factor * change;
+    redrawWithStereoBox();
+}
+
+}  // namespace
+
+// ---- the record ----------------------------------------------------------------------------
+
+StereoParams::StereoParams() { perEyeSwap = std::getenv("SV_STEREO_DUALPRINT") != nullptr ? 1 : 0; }
+
+double StereoParams::getEyeSeparation() const {
+    return eyeOffsetFactor * gView.viewDistance * (mode == 1 ? 0.011 : 0.0194);
+}
+
+double StereoParams::getFocusOffset() const { return focusFactor * gView.viewDistance * (mode == 1 ? 1.4 : 0.72); }
+
+// ---- STEREO menu commands ----------------------------------------------------------------------
+
+void increaseEyeOffset() { stepFactor(gStereo.eyeOffsetFactor, 0.95f, gStereo.eyeOffsetStep, true); }
+void decreaseEyeOffset() { stepFactor(gStereo.eyeOffsetFactor, 0.95f, gStereo.eyeOffsetStep, false); }
+void increaseFocusPoint() { stepFactor(gStereo.focusFactor, 0.8f, gStereo.focusStep, true); }
+void decreaseFocusPoint() { stepFactor(gStereo.focusFactor, 0.8f, gStereo.focusStep, false); }
+
+void setEyeOffsetStep(int step) { gStereo.eyeOffsetStep = step; }
+void setFocusPointStep(int step) { gStereo.focusStep = step; }
+
+void resetStereoViewing() {
+    if (gStereo.mode == 0) return;
+    gStereo.eyeOffsetFactor = 1.0f;
+    gStereo.eyeOffsetStep = 1;
+    gStereo.focusFactor = 1.0f;
+    gStereo.focusStep = 1;
+    refreshStereoMenu();
+    redrawModelWindows(gMainWindowId);
+}
+
+void setStereoInfoBox(int on) {
+    if (gStereo.mode == 0) return;
+    gStereo.infoBoxShown = on ? 1 : 0;
+    gOverlayBoxes[kBoxStereo].visible = gStereo.infoBoxShown;
+    if (!on) {
+        redrawModelWindows(gMainWindowId);
+        return;
+    }
+    for (int id : {gMainWindowId, gStereoWindowId}) {
+        if (id == gStereoWindowId && !gWindowLayout.sideBySideStereo) continue;
+        if (getWindowHandle(id) == nullptr || getGlContext(id) == nullptr) continue;
+        setLightingEnabled(0, id);
+        drawOverlayBox(gOverlayBoxes[kBoxStereo], 1, id);
+    }
+}
+
+void toggleStereo3d(int on) {
+    if (gWindowLayout.sideBySideStereo) {
+        gStereo.mode = on ? 1 : 0;
+        compensateStereoZoom(on);
+        redrawModelWindows(-1);
+        return;
+    }
+    const int capability = gStereo.capability >= 0 && gStereo.capability <= 2 ? gStereo.capability : 2;
+    postMessage(0, kCapabilityRefusals[capability], 1);
+    if (gStereoMenuHooks.setStereoToggle != nullptr) gStereoMenuHooks.setStereoToggle(on ? 0 : 1);
+    beep();
+}
+
+// ---- starting and stopping ---------------------------------------------------------------------
+
+void startStereo(int showHint) {
+    if (!gStereo.layoutPath) {
+        gStereo.layoutApplied = 1;
+        if (gStereo.mode != 0) {
+            gStereo.mode = 0;
+            if (!gStereo.oneBuffer) setMainZoom(1.0f / kStereoZoom);
+            hideStereoBox();
+        } else if (!gStereo.oneBuffer) {
+            // A pair in the window's own left and right buffers: none exist here.
+            refuse(kStereoUnavailable);
+        } else {
+            gStereo.mode = 1;
+            hideStereoBox();
+            const int suppressed = gRedrawSuppressed;
+            gRedrawSuppressed = 1;
+            resetStereoViewing();
+            gRedrawSuppressed = suppressed;
+        }
+        redrawModelWindows(gMainWindowId);
+        refreshStereoMenu();
+        if (showHint && gStereo.perEyeSwap) postMessage(0, kPerEyeHint, 1);
+        return;
+    }
+
+    if (!showHint) {
+        gStereo.mode = 0;
+        setMainZoom(1.0f / kStereoZoom);
+        hideStereoBox();
+        if (gStereo.layoutApplied && gSavedStereoGeometry.saved) {
+            if (isWorkArea1280x1024()) resetFonts(-1);
+            restoreMainWindowGeometry();
+            placeMainWindow();
+        } else {
+            redrawModelWindows(gMainWindowId);
+        }
+    } else if (gStereo.layoutApplied) {
+        // Stereo in the window with the menu beside it needs quad-buffered stereo.
+        refuse(kStereoUnavailable);
+        redrawModelWindows(gMainWindowId);
+    } else {
+        // Above and below, for an external stereo device on the full screen.
+        if (!gFullScreen) {
+            gFullScreen = 1;
+            if (gFrameHooks.applyFullScreen != nullptr) gFrameHooks.applyFullScreen();
+        }
+        ensurePerspective();
+        setMainZoom(kStereoZoom);
+        gStereo.mode = 4;
+        hideStereoBox();
+        const int suppressed = gRedrawSuppressed;
+        gRedrawSuppressed = 1;
+        resetStereoViewing();
+        gRedrawSuppressed = suppressed;
+        redrawModelWindows(gMainWindowId);
+    }
+    refreshStereoMenu();
+}
+
+void compensateStereoZoom(int on) {
+    if (on) gView.defaultZoom *= kStereoZoom;
+    else gView.defaultZoom /= kStereoZoom;
+    resetZoom();
+}
+
+void setStereoInWindow(int on) {
+    compensateStereoZoom(on);
+    gStereo.oneBuffer = on ? 1 : 0;
+    gStereo.mode = on ? 1 : 0;
+    gStereo.layoutPath = on ? 0 : 1;
+}
+
+// ---- layouts ----------------------------------------------------------------------------------
+
+namespace {
+
+// The menu panel's width on a wide work area.
+int widePanel() { return static_cast<int>(static_cast<long long>(gWorkAreaHeight) * 310 / 1024); }
+
+}  // namespace
+
+void setStereoMenuLayout() {
+    if (gWindowLayout.dualScreen) return;
+    WindowGeometry& menu = gMenuWindowGeometry;
+    if (gWorkAreaWidth > 2500) {
+        const int s = widePanel();
+        menu.width = s - 63;
+        menu.height = 730;
+        menu.y = 263;
+        menu.x = gWindowLayout.menuOnLeft ? 19 : gWorkAreaWidth - s - 504;
+    } else if (isWorkArea1280x1024()) {
+        menu.width = 234;
+        menu.height = 730;
+        menu.y = 261;
+        if (!gWindowLayout.menuOnLeft) menu.x = 782;
+    }
+}
+
+void setStereoWindowLayout(WindowRecord& record) {
+    const bool besideMenu = gWindowLayout.menuOnLeft && !gWindowLayout.fullScreen;
+    if (gWorkAreaWidth > 2500) {
+        record.width = 2354;
+        record.height = 730;
+        record.y = 263;
+        record.x = besideMenu ? widePanel() - 32 : 19;
+        record.verticalScale = 730.0f / 1024.0f;
+    } else if (isWorkArea1280x1024()) {
+        record.height = 730;
+        record.y = 261;
+        if (besideMenu) record.x = 255;
+        record.width = !gWindowLayout.fullScreen && !gWindowLayout.dualScreen ? 760 : 1008;
+        record.verticalScale = 0.712890625f;
+    }
+}
+
+void saveMainWindowGeometry() {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    SavedStereoGeometry& saved = gSavedStereoGeometry;
+    saved.mainX = main.x;
+    saved.mainY = main.y;
+    saved.mainWidth = main.width;
+    saved.mainHeight = main.height;
+    saved.mainScale = main.verticalScale;
+    saved.menuX = gMenuWindowGeometry.x;
+    saved.menuY = gMenuWindowGeometry.y;
+    saved.menuWidth = gMenuWindowGeometry.width;
+    saved.menuHeight = gMenuWindowGeometry.height;
+    saved.saved = true;
+}
+
+void restoreMainWindowGeometry() {
+    const SavedStereoGeometry& saved = gSavedStereoGeometry;
+    if (!saved.saved) return;
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    main.x = saved.mainX;
+    main.y = saved.mainY;
+    main.width = saved.mainWidth;
+    main.height = saved.mainHeight;
+    main.verticalScale = saved.mainScale;
+    gMenuWindowGeometry.x = saved.menuX;
+    gMenuWindowGeometry.y = saved.menuY;
+    gMenuWindowGeometry.width = saved.menuWidth;
+    gMenuWindowGeometry.height = saved.menuHeight;
+}
