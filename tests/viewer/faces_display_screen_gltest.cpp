@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "tools/lib/faces_writer.h"
 #include "support/run_program.h"
+#include "support/screen_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -30,33 +31,14 @@ namespace {
 
 using testsupport::quoted;
 
-const char* const kImport = "/usr/bin/import";
-
-// Reads a binary PPM (P6, maxval 255) into rgb; false when it is not one.
-bool readPpm(const fs::path& path, int* width, int* height, std::vector<unsigned char>* rgb) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(in >> magic >> *width >> *height >> maxval) || magic != "P6" || maxval != 255) return false;
-    in.get();
-    if (*width <= 0 || *height <= 0 || *width > 10000 || *height > 10000) return false;
-    rgb->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 3);
-    in.read(reinterpret_cast<char*>(rgb->data()), static_cast<std::streamsize>(rgb->size()));
-    return static_cast<size_t>(in.gcount()) == rgb->size();
-}
+const char* const kImport = testsupport::kImportProgram;
+// Far more pixels of a zone's colour than the info box's key shows (a bar of 20 x 14).
+constexpr int kModelPixels = 5000;
 
 // Pixels that are the colour scaled by one factor (lit), not too dark to tell.
-int countScaled(const std::vector<unsigned char>& rgb, const RgbColor& colour) {
-    const double sum = colour.red + colour.green + colour.blue;
-    if (sum <= 0.0) return 0;
+int countScaled(const testsupport::ScreenImage& image, const RgbColor& colour) {
     int count = 0;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
-        if (r + g + b < 60) continue;
-        const double k = (r + g + b) / sum;
-        auto near = [k](int got, int want) { return std::abs(got - k * want) <= 3.0 + 0.03 * got; };
-        if (near(r, colour.red) && near(g, colour.green) && near(b, colour.blue)) ++count;
-    }
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) count += testsupport::isLitColour(&image.rgb[i], colour);
     return count;
 }
 
@@ -74,22 +56,10 @@ protected:
     }
 
     // Captures the screen; false when import failed.
-    bool capture(std::vector<unsigned char>* rgb) {
-        const fs::path shot = dir_ / "shot.ppm";
-        std::error_code ignored;
-        fs::remove(shot, ignored);
-        int pid = platformStartProcess(kImport, {"import", "-window", "root", "-depth", "8", "ppm:" + shot.string()});
-        if (pid <= 0) {
-            ADD_FAILURE() << "import did not start: " << platformLastProcessError();
-            return false;
-        }
-        const int status = platformWaitProcess(pid);
-        int width = 0, height = 0;
-        if (status != 0 || !readPpm(shot, &width, &height, rgb)) {
-            ADD_FAILURE() << "import ended with status " << status << " and no readable image";
-            return false;
-        }
-        return true;
+    bool capture(testsupport::ScreenImage* image) {
+        const std::string failure = testsupport::captureScreen(dir_ / "shot.ppm", image);
+        if (!failure.empty()) ADD_FAILURE() << failure;
+        return failure.empty();
     }
 
     testsupport::ScratchDir scratch_;
@@ -112,7 +82,7 @@ TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
     std::string error;
     ASSERT_TRUE(writeFacesFile((dir_ / "two_zones.faces").string(), description, nullptr, &error)) << error;
 
-    std::vector<unsigned char> before;
+    testsupport::ScreenImage before;
     ASSERT_TRUE(capture(&before)) << "import could not capture the screen";
     const int zone0Before = countScaled(before, table[0]), zone1Before = countScaled(before, table[1]);
 
@@ -125,19 +95,19 @@ TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
     for (int round = 0; round < 30; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_EQ(platformPollProcess(pid_), -2) << "quarry ended before showing the model";
-        std::vector<unsigned char> rgb;
+        testsupport::ScreenImage rgb;
         if (!capture(&rgb)) continue;
         zone0 = countScaled(rgb, table[0]) - zone0Before;
         zone1 = countScaled(rgb, table[1]) - zone1Before;
-        if (zone0 > 200 && zone1 > 200) break;
+        if (zone0 > kModelPixels && zone1 > kModelPixels) break;
     }
-    if (zone0 <= 200 || zone1 <= 200 || std::getenv("QUARRY_KEEP_SCREEN")) {
+    if (zone0 <= kModelPixels || zone1 <= kModelPixels || std::getenv("QUARRY_KEEP_SCREEN")) {
         std::error_code ignored;
         fs::copy_file(dir_ / "shot.ppm", fs::temp_directory_path() / "quarry_faces_screen.ppm",
                       fs::copy_options::overwrite_existing, ignored);
     }
-    EXPECT_GT(zone0, 200) << "pixels of zone 0's colour on screen";
-    EXPECT_GT(zone1, 200) << "pixels of zone 1's colour on screen";
+    EXPECT_GT(zone0, kModelPixels) << "pixels of zone 0's colour on screen";
+    EXPECT_GT(zone1, kModelPixels) << "pixels of zone 1's colour on screen";
 }
 
 }  // namespace

@@ -7,16 +7,12 @@
 #include <cmath>
 #include <functional>
 
-#include "loading_support.h"
+#include "loaded_viewer.h"
 #include "platform/events.h"
-#include "support/gl_window_fixture.h"
 #include "support/xtest_driver.h"
-#include "viewer/shell/events.h"
-#include "viewer/shell/model_setup.h"
-#include "viewer/shell/redraw.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
-#include "viewer/shell/windows.h"
 
 using namespace loading_test;
 
@@ -43,47 +39,18 @@ bool takeOnePress(InputEvent& event) {
     return false;
 }
 
-// Main model window placement: client area at 10, 20 (top-down), 800 x 600.
-constexpr int kLeft = 10, kTop = 20;
-
 }  // namespace
 
-class MouseXTest : public LoadingTest {
+class MouseXTest : public LoadedViewerTest {
 protected:
-    void SetUp() override {
-        LoadingTest::SetUp();
-        ASSERT_TRUE(user.isOpen()) << user.error();
-        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
-        FacesFileDescription model;
-        model.zones = 2;
-        writeFaces("model.faces", model);
-        makeCycle({"model.faces"});
-        int error = -1;
-        ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
-        setupModelRanges(1, 0);
-        record = getWindowRecord(kMainWindowId);
-        ASSERT_EQ(800, record->width);
-        ASSERT_EQ(600, record->height);
-        gMoveMode = 2;
-        gMouseMode = 2;
-        gTwoButtonMouse = 0;
-        setEventWindow(kMainWindowId);
-        redrawModelWindows(-1);
-        testsupport::drainMessages();
-    }
-    void TearDown() override {
-        testsupport::closeViewerWindows();
-        LoadingTest::TearDown();
-    }
-
     // The user presses button at (x, y) in the main window, moves by (dx, dy) (top-down
     // pixels) and releases, while the main loop handles the press.
     void dragWithPointer(int button, int x, int y, int dx, int dy) {
         gPressTaken = false;
         testsupport::UserThread script([&] {
-            user.moveTo(kLeft + x, kTop + y);
+            user.moveTo(kMainLeft + x, kMainTop + y);
             user.press(button);
-            user.moveTo(kLeft + x + dx, kTop + y + dy);
+            user.moveTo(kMainLeft + x + dx, kMainTop + y + dy);
             user.release(button);
         });
         runMainLoop(takeOnePress);
@@ -94,6 +61,12 @@ protected:
         setAzimuth(azimuth, -1);
         setInclination(inclination, -1);
         setZoom(zoom, -1);
+    }
+
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        record = getWindowRecord(kMainWindowId);
     }
 
     testsupport::XTestDriver user;
@@ -138,4 +111,26 @@ TEST_F(MouseXTest, EachButtonDragsTheViewAsTheRealPointerMoves) {
         dragWithPointer(c.button, 300, 300, c.dx, c.dy);
         c.check(*record, look);
     }
+}
+
+TEST_F(MouseXTest, MiddleDragMovesTheInfoBoxAndAnOverlayBoxKeptInsideTheWindow) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    ASSERT_GT(info.height, 0) << "the first frame sized the info box";
+    const int infoX = info.x, infoY = info.y;
+    // Pressed 40 pixels inside its lower-left corner, moved 100 right and 30 up.
+    dragWithPointer(2, infoX + 40, kMainHeight - (infoY + 40), 100, -30);
+    EXPECT_EQ(infoX + 100, info.x);
+    EXPECT_EQ(infoY + 30, info.y);
+
+    OverlayBox& stereo = gOverlayBoxes[kBoxStereo];
+    stereo.visible = 1;
+    redrawModelWindows(-1);
+    const int stereoY = stereo.y;
+    dragWithPointer(2, stereo.x + 20, kMainHeight - (stereo.y + 20), 500, 0);
+    EXPECT_EQ(kMainWidth - stereo.width - 2, stereo.x) << "dragged past the right edge: drawn 2 pixels inside";
+    EXPECT_EQ(stereoY, stereo.y);
+    EXPECT_EQ(infoX + 100, info.x) << "the box on top took the press";
+    stereo.visible = 0;
 }

@@ -157,6 +157,8 @@ void toggleStereo3d(int on) {
 // ---- starting and stopping ---------------------------------------------------------------------
 
 void startStereo(int showHint) {
+    // A refusal is posted after the redraw, whose own message would replace it.
+    bool refused = false;
     if (!gStereo.layoutPath) {
         gStereo.layoutApplied = 1;
         if (gStereo.mode != 0) {
@@ -165,7 +167,7 @@ void startStereo(int showHint) {
             hideStereoBox();
         } else if (!gStereo.oneBuffer) {
             // A pair in the window's own left and right buffers: none exist here.
-            refuse(kStereoUnavailable);
+            refused = true;
         } else {
             gStereo.mode = 1;
             hideStereoBox();
@@ -176,7 +178,8 @@ void startStereo(int showHint) {
         }
         redrawModelWindows(gMainWindowId);
         refreshStereoMenu();
-        if (showHint && gStereo.perEyeSwap) postMessage(0, kPerEyeHint, 1);
+        if (refused) refuse(kStereoUnavailable);
+        else if (showHint && gStereo.perEyeSwap) postMessage(0, kPerEyeHint, 1);
         return;
     }
 
@@ -193,7 +196,7 @@ void startStereo(int showHint) {
         }
     } else if (gStereo.layoutApplied) {
         // Stereo in the window with the menu beside it needs quad-buffered stereo.
-        refuse(kStereoUnavailable);
+        refused = true;
         redrawModelWindows(gMainWindowId);
     } else {
         // Above and below, for an external stereo device on the full screen.
@@ -212,6 +215,7 @@ void startStereo(int showHint) {
         redrawModelWindows(gMainWindowId);
     }
     refreshStereoMenu();
+    if (refused) refuse(kStereoUnavailable);
 }
 
 void compensateStereoZoom(int on) {

@@ -665,6 +665,8 @@ void createColorEditorWindow() {
 
 void destroyAllWindows() {
     gTearingDown = true;
+    // The fonts' display lists die with the contexts: windows made later build them anew.
+    deleteFonts();
     // Clones first (each one's destruction moves the later slots down).
     while (gCloneWindowCount > 0) {
         PlatformWindow clone = getWindowHandle(15);

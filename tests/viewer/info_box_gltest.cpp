@@ -1,0 +1,149 @@
+// The info box drawn over a loaded two-zone faces model, read back from the main window's
+// back buffer: the key's bars carry the zone colours, the texts the foreground colour, the
+// borders fill and frame the box, and a depth Z key puts the deepest level lowest.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "data/space.h"
+#include "loaded_viewer.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+
+using namespace loading_test;
+
+namespace {
+
+const RgbColor kBackground{0, 0, 80};
+const RgbColor kForeground{255, 255, 0};
+
+std::string text(const RgbColor& c) {
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
+
+}  // namespace
+
+class InfoBoxDraw : public LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        record = getWindowRecord(kMainWindowId);
+        // The model small in the middle, away from the box in the lower-left corner.
+        setZoom(12.0f, -1);
+        gBackgroundColors.background = kBackground;
+        gBackgroundColors.foreground = kForeground;
+        gModelSettings.applyzonecols = 0;
+        record->colorKeyType = kKeyZone;
+        countColorKeyEntries(kKeyZone);
+    }
+
+    // The main window's scene drawn into its back buffer and read back.
+    void draw() {
+        makeWindowCurrent(kMainWindowId);
+        glDrawBuffer(GL_BACK);
+        glViewport(0, 0, kMainWidth, kMainHeight);
+        drawScene();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        pixels.assign(static_cast<size_t>(kMainWidth) * kMainHeight * 3, 0);
+        glReadPixels(0, 0, kMainWidth, kMainHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    RgbColor at(int x, int y) const {
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * kMainWidth + x) * 3];
+        return RgbColor{p[0], p[1], p[2]};
+    }
+    // Pixels of the colour in the rectangle x0..x1, y0..y1 (inclusive, window pixels).
+    int count(const RgbColor& colour, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) n += at(x, y) == colour;
+        }
+        return n;
+    }
+    // Box corner X, Y and the top T and bottom B of the key's bars (rows r high, n entries,
+    // under the title).
+    void keyPlace(int n, int r, int* X, int* Y, int* T, int* B) const {
+        *X = record->infoBox.x;
+        *Y = record->infoBox.y;
+        *T = *Y + record->infoBox.height - 18 - 23;
+        *B = *T - n * r;
+    }
+
+    WindowRecord* record = nullptr;
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(InfoBoxDraw, ZoneKeyBarsCarryTheZoneColoursAndTheTextsTheForeground) {
+    ASSERT_EQ(2, gColorKey[kKeyZone]);
+    ASSERT_NE(gZoneColorTable[0], gZoneColorTable[1]);
+    draw();
+    int X = 0, Y = 0, T = 0, B = 0;
+    keyPlace(2, 14, &X, &Y, &T, &B);
+    EXPECT_EQ(text(gZoneColorTable[0]), text(at(X + 38, B + 7))) << "the lowest bar is zone 1's";
+    EXPECT_EQ(text(gZoneColorTable[1]), text(at(X + 38, B + 21))) << "the next bar is zone 2's";
+    EXPECT_EQ(text(kForeground), text(at(X + 26, B + 14))) << "the outer frame";
+    const int titleBaseline = Y + record->infoBox.height - 20;
+    EXPECT_GT(count(kForeground, X + 10, titleBaseline, X + 120, titleBaseline + 10), 20) << "the title's text";
+    EXPECT_GT(count(kForeground, X + 3, B, X + 20, B + 27), 5) << "the zone numbers";
+    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 150, B + 5))) << "without borders the scene shows through";
+}
+
+TEST_F(InfoBoxDraw, BordersFillTheBoxWithTheBackgroundAndFrameItInTheForeground) {
+    record->infoLines[kInfoBorders] = 1;
+    draw();
+    int X = 0, Y = 0, T = 0, B = 0;
+    keyPlace(2, 14, &X, &Y, &T, &B);
+    EXPECT_EQ(text(kBackground), text(at(X + 150, B + 5))) << "inside the box";
+    EXPECT_EQ(text(kForeground), text(at(X + 100, Y))) << "the frame's lower edge";
+    EXPECT_EQ(text(kForeground), text(at(X, Y + 40))) << "the frame's left edge";
+    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 250, Y + 40))) << "outside the box";
+}
+
+TEST_F(InfoBoxDraw, DepthZKeyPutsTheDeepestLevelLowest) {
+    record->colorKeyType = kKeyZ;
+    // The model's Z runs 0..100 around its centre: two levels, 33.4 and 66.8.
+    gFacesDisplaySettings.contourMin = gModelBounds.minimum[2] - gModelBounds.center[2];
+    gFacesDisplaySettings.contourMax = gModelBounds.maximum[2] - gModelBounds.center[2];
+    int status = -1;
+    setZContourInterval(33.4, &status);
+    ASSERT_EQ(0, status);
+    countColorKeyEntries(kKeyZ);
+    ASSERT_EQ(3, gColorKey[kKeyZ]);
+    buildColorKeyLabels(kKeyZ);
+    // Told apart by their widths: the deeper level's label is the long one.
+    gColorKeyLabels.zLevel[0] = "1";
+    gColorKeyLabels.zLevel[1] = "888888888";
+
+    selectFont(3);
+    int ascent = 0, descent = 0;
+    getTextAscentDescent(&ascent, &descent);
+    auto labelInk = [&](int row) {
+        int X = 0, Y = 0, T = 0, B = 0;
+        keyPlace(3, 14, &X, &Y, &T, &B);
+        const int baseline = B + 14 - ascent / 2 + row * 14;
+        return count(kForeground, X + 66, baseline, X + 190, baseline + ascent / 2);
+    };
+    struct Case {
+        const char* units;
+        int zUnits;
+        bool deepLabelLowest;
+    };
+    const Case cases[] = {{"elevation", 8, false}, {"depth", 8 | kDepthUnitFlag, true}};
+    for (const Case& c : cases) {
+        Space space = *gModelTransform.space();
+        space.zUnits = c.zUnits;
+        gModelTransform.setup(&space);
+        draw();
+        const int lower = labelInk(0), upper = labelInk(1);
+        EXPECT_GT(c.deepLabelLowest ? lower : upper, 2 * (c.deepLabelLowest ? upper : lower))
+            << c.units << ": ink of the lower label " << lower << ", of the upper " << upper;
+    }
+}
