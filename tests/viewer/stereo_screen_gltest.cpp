@@ -112,3 +112,24 @@ TEST(StereoOnScreen, SideBySideWindowsShowTheModelShiftedOppositely) {
     EXPECT_GT(shift, 2.0) << "main window's outline against the partner's";
     EXPECT_LT(shift, 40.0) << "a stereo shift, not another picture";
 }
+
+TEST(StereoOnScreen, OptionSStaysMonoAndSaysWhy) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    std::string error;
+    ASSERT_TRUE(writeFacesFile((dir / "model.faces").string(), FacesFileDescription(), nullptr, &error)) << error;
+    const std::string command = "cd " + quoted(dir.string()) +
+                                " && exec env -u QLIHOME -u SVHOME -u DERADERU QUARRY_NONINTERACTIVE=1 SV_LOGGING_FILE=" +
+                                quoted((dir / "log.txt").string()) + " " + quoted(QUARRY_BINARY) +
+                                " -s model.faces >out.txt 2>err.txt </dev/null";
+    const int pid = platformStartProcess("/bin/sh", {"sh", "-c", command});
+    ASSERT_GT(pid, 0) << platformLastProcessError();
+    // The message box's text is logged with its line breaks.
+    const std::string refusal = "Stereo mode is unavailable\nwith this graphics system.";
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return readAll(dir / "log.txt").find(refusal) != std::string::npos; }, 30000))
+        << readAll(dir / "log.txt");
+    EXPECT_EQ(-2, platformPollProcess(pid)) << "the program goes on in mono";
+    platformTerminateProcess(pid);
+}
