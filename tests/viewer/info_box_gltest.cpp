@@ -40,7 +40,7 @@ protected:
         setZoom(12.0f, -1);
         gBackgroundColors.background = kBackground;
         gBackgroundColors.foreground = kForeground;
-        gModelSettings.applyzonecols = 0;
+        gFacesDisplaySettings.applyZoneColors = 0;
         record->colorKeyType = kKeyZone;
         countColorKeyEntries(kKeyZone);
     }

@@ -76,7 +76,7 @@ protected:
         gModelSettings = ModelDependentSettings();
         gBackgroundColors = BackgroundColors();
         gColorTableFiles = ColorTableFiles();
-        gStereo = StereoFrame();
+        gStereo = StereoParams();
         gGridCut = GridCutState();
         gTickSettings = TickSettings();
         gDataClipSettings = DataClipSettings();
@@ -250,7 +250,7 @@ TEST_F(VueWriterTest, GeometryIsWrittenOnlyAsComments) {
 
 TEST_F(VueWriterTest, StereoStepsAreWrittenUnderBothNames) {
     gStereo.mode = 2;
-    gDisplaySettings.stereooffsetstep = 3;
+    gStereo.eyeOffsetStep = 3;
     const std::string text = state();
     EXPECT_EQ("3", valueOf(text, "stereoeyeoffsetstep"));
     EXPECT_EQ("3", valueOf(text, "stereooffsetstep"));

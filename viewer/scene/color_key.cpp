@@ -27,13 +27,7 @@ std::vector<double> gZContourLevels;
 std::vector<float> gTimeLevelValues;
 int gInfoBoxWidth = 191;
 
-ColorKeyLabels::ColorKeyLabels()
-    : zone(kMaxKeyZoneLabels),
-      block(kMaxKeyBlockLabels),
-      feature(kMaxKeyFeatures),
-      property(kMaxKeyLevels),
-      zLevel(kMaxKeyLevels),
-      timeLevel(kMaxKeyLevels) {}
+ColorKeyLabels::ColorKeyLabels() : zLevel(kMaxKeyLevels), timeLevel(kMaxKeyLevels) {}
 
 namespace {
 
@@ -132,7 +126,7 @@ int keyEntryCount(int keyType) {
     case kKeyProperty:
         return isPropertyContinuous() ? 64 : gColorKey[kKeyProperty];
     case kKeyZone:
-        if (gModelSettings.applyzonecols) return std::min(gZoneSwitches.blockCount, kMaxKeyZoneLabels);
+        if (gFacesDisplaySettings.applyZoneColors) return std::min(gZoneSwitches.blockCount, kMaxKeyZoneLabels);
         return gColorKey[kKeyZone];
     case kKeyZ:
     case kKeyFeature:

@@ -29,17 +29,13 @@ constexpr int kColorKeyTypeCount = 6;
 extern int gColorKey[kColorKeyTypeCount];
 
 constexpr int kMaxKeyZoneLabels = 256;
-constexpr int kMaxKeyBlockLabels = 1024;
 constexpr int kMaxKeyFeatures = 64;
 constexpr int kMaxKeyLevels = 64;
 
-// Label texts; an empty text is an unset label.
+// The key's own label texts (an empty text is an unset label). The names the model and the
+// vue files give (keyzone<n>, blocklbl<n>, keyfeature<n>, keyprop<n>) are the model's tables
+// (gModelTables, viewer/shell/model_loading.h) and keypropstrs a display setting.
 struct ColorKeyLabels {
-    std::vector<std::string> zone;      // keyzone<n>, 256
-    std::vector<std::string> block;     // blocklbl<n>, 1024
-    std::vector<std::string> feature;   // keyfeature<n>, 64
-    std::vector<std::string> property;  // keyprop<n>, 64
-    int propertyShown = 0;              // keypropstrs
     std::string propertyName;           // the property the keyprop texts were given for
     std::vector<std::string> zLevel;    // computed by buildColorKeyLabels, 64
     std::vector<std::string> timeLevel; // computed by buildColorKeyLabels, 64

@@ -21,6 +21,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
@@ -79,7 +80,7 @@ struct BoxPen {
 std::string keyTitle(int keyType) {
     switch (keyType) {
     case kKeyProperty: return "Property color key";
-    case kKeyZone: return gModelSettings.applyzonecols ? "Zone(FB) color key" : "Zone color key";
+    case kKeyZone: return gFacesDisplaySettings.applyZoneColors ? "Zone(FB) color key" : "Zone color key";
     case kKeyZ: return "Z color key";
     case kKeyFeature: return "Feature color key";
     case kKeyTime: return "Time color key";
@@ -107,7 +108,7 @@ RgbColor barColor(int keyType, int i, int n) {
         return state.colorTable[index];
     }
     case kKeyZone: {
-        const int entry = gModelSettings.applyzonecols ? n - 1 - i : i;
+        const int entry = gFacesDisplaySettings.applyZoneColors ? n - 1 - i : i;
         return entry >= 0 && entry < kZoneColorTableSize ? gZoneColorTable[entry] : RgbColor{0, 0, 0};
     }
     case kKeyZ: {
@@ -156,7 +157,7 @@ KeyLabels makeKeyLabels(int keyType, int n) {
     switch (keyType) {
     case kKeyProperty: {
         const PropertyDisplayState& state = gPropertySet.mirror;
-        bool ownTexts = gFacesModel != nullptr && texts.propertyShown;
+        bool ownTexts = gFacesModel != nullptr && gDisplaySettings.keypropstrs;
         if (ownTexts) {
             const std::string& active = gPropertySet.activeName();
             ownTexts = active.size() == texts.propertyName.size();
@@ -166,9 +167,9 @@ KeyLabels makeKeyLabels(int keyType, int n) {
             }
         }
         bool anySet = false;
-        for (int i = 0; ownTexts && i < n; ++i) anySet = anySet || !nameAt(texts.property, i).empty();
+        for (int i = 0; ownTexts && i < n; ++i) anySet = anySet || !nameAt(gModelTables.propertyLabels, i).empty();
         if (ownTexts && anySet) {
-            for (int i = 0; i < n; ++i) labels.names.push_back(nameAt(texts.property, i));
+            for (int i = 0; i < n; ++i) labels.names.push_back(nameAt(gModelTables.propertyLabels, i));
         } else {
             labels.rowCentred = false;
             for (int i = 0; i + 1 < n && i < static_cast<int>(state.labels.size()); ++i) {
@@ -179,13 +180,13 @@ KeyLabels makeKeyLabels(int keyType, int n) {
     }
     case kKeyZone:
         for (int i = 0; i < n; ++i) {
-            if (gModelSettings.applyzonecols) {
+            if (gFacesDisplaySettings.applyZoneColors) {
                 labels.numbers.push_back(std::to_string(n - i));
-                const std::string name = nameAt(texts.block, n - 1 - i);
+                const std::string name = nameAt(gModelTables.blockLabels, n - 1 - i);
                 labels.names.push_back(name.empty() ? "(empty)" : name);
             } else {
                 labels.numbers.push_back(std::to_string(i + 1));
-                labels.names.push_back(nameAt(texts.zone, i));
+                labels.names.push_back(nameAt(gModelTables.zoneNames, i));
             }
         }
         break;
@@ -202,7 +203,7 @@ KeyLabels makeKeyLabels(int keyType, int n) {
         for (int i = 0; i < n; ++i) {
             const int code = getKeyEntryColorIndex(3, getFeatureCodeAt(i));
             labels.numbers.push_back(std::to_string(code + 1));
-            labels.names.push_back(nameAt(texts.feature, code));
+            labels.names.push_back(nameAt(gModelTables.featureLabels, code));
         }
         break;
     case kKeyUniformData:

@@ -223,7 +223,7 @@ void describeFacesModel(std::string* title1, std::string* title2) {
     // Property levels and their labels.
     if (gModelTables.zoneNames.size() < static_cast<size_t>(kMaxZoneNames)) gModelTables.zoneNames.resize(kMaxZoneNames);
     if (gModelTables.propertyLabels.size() < static_cast<size_t>(kMaxLabels)) gModelTables.propertyLabels.resize(kMaxLabels);
-    if (gModelTables.blockLabels.size() < static_cast<size_t>(kMaxLabels)) gModelTables.blockLabels.resize(kMaxLabels);
+    if (gModelTables.blockLabels.size() < static_cast<size_t>(kMaxBlockLabels)) gModelTables.blockLabels.resize(kMaxBlockLabels);
     uint32_t propertyCount = FaceSetVolTypeCount(model, kVolSlotProperties);
     int levelCount = propertyCount > 0 ? static_cast<int>(propertyCount) - 1 : 0;
     gPropertySetState.levels.assign(static_cast<size_t>(levelCount), 0.0);

@@ -330,7 +330,7 @@ void resetModelTables(std::string* mainTitle, std::string* subTitle, std::string
     gModelTables.zoneNames.assign(kMaxZoneNames, std::string());
     gModelTables.propertyNames.assign(kMaxPropertyNames, std::string());
     gModelTables.propertyLabels.assign(kMaxLabels, std::string());
-    gModelTables.blockLabels.assign(kMaxLabels, std::string());
+    gModelTables.blockLabels.assign(kMaxBlockLabels, std::string());
     gModelTables.featureLabels.assign(kMaxLabels, std::string());
     gModelBounds.zExaggeration = 1.0f;
     if (mainTitle != nullptr) mainTitle->clear();

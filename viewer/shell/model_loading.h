@@ -23,13 +23,14 @@ class FileCycle;
 constexpr int kMaxZoneNames = 256;
 constexpr int kMaxPropertyNames = 1024;
 constexpr int kMaxLabels = 64;
+constexpr int kMaxBlockLabels = 1024;
 
 // The names and labels of the current primary model (cleared by resetModelTables).
 struct ModelNameTables {
     std::vector<std::string> zoneNames;         // 256 entries
     std::vector<std::string> propertyNames;     // 1024 entries
     std::vector<std::string> propertyLabels;    // 64 entries: colour-key labels of levels
-    std::vector<std::string> blockLabels;       // 64 entries: fault-block labels
+    std::vector<std::string> blockLabels;       // 1024 entries: fault-block labels
     std::vector<std::string> featureLabels;     // 64 entries
     int propertyLabelsFromFile = 0;             // a property label came from the model
     int zoneCount = 1;

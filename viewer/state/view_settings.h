@@ -104,9 +104,6 @@ struct DisplaySettings {
     float eqpaxisrgb[3] = {0.0f, 0.0f, 1.0f};
     float eqplanergb[3] = {1.0f, 1.0f, 1.0f};
     std::string flowvectorfile;         // "" for none
-
-    // ---- stereo steps -------------------------------------------------------------------------
-    int stereooffsetstep = 1;
-    int stereofocusstep = 1;
+    // The stereo factors and steps are the stereo record's (viewer/shell/stereo.h).
 };
 extern DisplaySettings gDisplaySettings;

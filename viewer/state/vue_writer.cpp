@@ -882,14 +882,13 @@ void writeVueWindowGeometry(VueText& out, bool withInitial) {
 // 31. Stereo viewing.
 void writeVueStereo(VueText& out) {
     if (gStereo.mode == 0) return;
-    const DisplaySettings& d = gDisplaySettings;
-    out.real("stereoeyeoffsetfac", gStereo.eyeSeparation);
-    out.integer("stereoeyeoffsetstep", d.stereooffsetstep);
-    out.real("stereoeyefocusfac", gStereo.focus);
-    out.integer("stereoeyefocusstep", d.stereofocusstep);
+    out.real("stereoeyeoffsetfac", gStereo.eyeOffsetFactor);
+    out.integer("stereoeyeoffsetstep", gStereo.eyeOffsetStep);
+    out.real("stereoeyefocusfac", gStereo.focusFactor);
+    out.integer("stereoeyefocusstep", gStereo.focusStep);
     // Also under the names the reader takes the steps from.
-    out.integer("stereooffsetstep", d.stereooffsetstep);
-    out.integer("stereofocusstep", d.stereofocusstep);
+    out.integer("stereooffsetstep", gStereo.eyeOffsetStep);
+    out.integer("stereofocusstep", gStereo.focusStep);
     out.emptyLine();
 }
 
