@@ -93,6 +93,16 @@ void stepFactor(float& factor, float base, int step, bool increase) {
     redrawWithStereoBox();
 }
 
+// Stereo on in a mode: the box toggle off, the factors and steps back to 1 without a redraw.
+void enterStereoMode(int mode) {
+    gStereo.mode = mode;
+    hideStereoBox();
+    const int suppressed = gRedrawSuppressed;
+    gRedrawSuppressed = 1;
+    resetStereoViewing();
+    gRedrawSuppressed = suppressed;
+}
+
 }  // namespace
 
 // ---- the record ----------------------------------------------------------------------------
@@ -169,12 +179,7 @@ void startStereo(int showHint) {
             // A pair in the window's own left and right buffers: none exist here.
             refused = true;
         } else {
-            gStereo.mode = 1;
-            hideStereoBox();
-            const int suppressed = gRedrawSuppressed;
-            gRedrawSuppressed = 1;
-            resetStereoViewing();
-            gRedrawSuppressed = suppressed;
+            enterStereoMode(1);
         }
         redrawModelWindows(gMainWindowId);
         refreshStereoMenu();
@@ -206,12 +211,7 @@ void startStereo(int showHint) {
         }
         ensurePerspective();
         setMainZoom(kStereoZoom);
-        gStereo.mode = 4;
-        hideStereoBox();
-        const int suppressed = gRedrawSuppressed;
-        gRedrawSuppressed = 1;
-        resetStereoViewing();
-        gRedrawSuppressed = suppressed;
+        enterStereoMode(4);
         redrawModelWindows(gMainWindowId);
     }
     refreshStereoMenu();
