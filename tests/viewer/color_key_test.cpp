@@ -9,6 +9,8 @@
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/info_box.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/shell/faces_loading.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
@@ -217,4 +219,24 @@ TEST_F(ColorKeyTest, SmallMainWindowsLoseTheirBoxesAt599NotAt600) {
     main().width = 100;
     EXPECT_EQ(0, isSmallMainWindow(kMainWindowId));
     EXPECT_FALSE(gOverlayBoxes[kBoxSurfaceQuery].isHiddenInSmallWindow(kMainWindowId));
+}
+
+TEST_F(ColorKeyTest, DefaultKeyTypeFollowsThePrimaryModel) {
+    struct Case {
+        const char* file;
+        const char* facesKind;
+        int keyType;
+    };
+    // No faces model is loaded here: a faces file without property volumes shows zones.
+    const Case cases[] = {{"model.faces", "", kKeyZone},   {"model.faces", "fly", kKeyZone},
+                          {"grid.2grd", "", kKeyZone},     {"points.dat", "", kKeyZ},
+                          {"cube.3grd", "", kKeyProperty}};
+    for (const Case& c : cases) {
+        FileCycle entry(c.file, "/tmp");
+        gFileCycle = &entry;
+        gFacesFromType = c.facesKind;
+        EXPECT_EQ(c.keyType, getDefaultColorKeyType()) << c.file << " " << c.facesKind;
+        gFileCycle = nullptr;
+    }
+    gFacesFromType.clear();
 }

@@ -263,3 +263,22 @@ TEST_F(StereoTest, SegmentToleranceIsTenPixelsOfDetour) {
         EXPECT_EQ(c.near, isNearSegment(point, a, b)) << c.x << "," << c.y;
     }
 }
+
+TEST_F(StereoTest, RightPressIsClaimedByABoxOrAnInfoBoxOnly) {
+    setEventWindow(kMainWindowId);
+    WindowRecord& main = *getWindowRecord(kMainWindowId);
+    main.width = 800;
+    main.height = 600;
+    main.infoBox.init(kBoxSurfaceQuery, 5, 5, 0, 0, 1);
+    main.infoBox.width = 191;
+    main.infoBox.height = 300;
+    OverlayBox& stereo = gOverlayBoxes[kBoxStereo];
+    stereo.init(kBoxStereo, 245, 10, 280, 95, 0);
+    stereo.visible = 1;
+    EXPECT_EQ(1, handleOverlayPress(300, 50)) << "the stereo box";
+    EXPECT_EQ(1, handleOverlayPress(100, 200)) << "the info box";
+    EXPECT_EQ(0, handleOverlayPress(700, 500)) << "nothing there and no data to pick";
+    main.width = 599;
+    EXPECT_EQ(0, handleOverlayPress(100, 200)) << "a main window too small for its info box";
+    stereo.visible = 0;
+}
