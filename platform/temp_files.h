@@ -12,5 +12,9 @@
 // created (platformLastTempFileError says why).
 std::string platformCreateTempFile(const std::string& directory, const std::string& prefix,
                                    const std::string& suffix);
+// Creates a new empty directory in directory named prefix + six unique characters,
+// readable, writable and searchable by the owner only. Returns its path, or "" (with
+// platformLastTempFileError) when it could not be created.
+std::string platformCreateTempDirectory(const std::string& directory, const std::string& prefix);
 // Why the last creation failed ("" when none).
 const std::string& platformLastTempFileError();

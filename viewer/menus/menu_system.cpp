@@ -1,6 +1,8 @@
 // The least menu system: what start-up and the main loop need until the menus are built.
 #include "viewer/menus/menu_system.h"
 
+#include <vector>
+
 #include "platform/keys.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -60,3 +62,37 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
         gFileCycleList->remove(entry);
     }
 }
+
+// ---- typed answers and pop-up lists ----------------------------------------------------------
+
+int promptText(const char* question, int, int y, int, const char*, int allowBlanks, std::string* answer) {
+    std::string typed;
+    if (!askInstalledAnswerPrompt(question != nullptr ? question : "", y, &typed)) return 0;
+    if (typed.empty() || (!allowBlanks && typed.find(' ') != std::string::npos)) return 0;
+    if (answer) *answer = typed;
+    return 1;
+}
+
+struct PopupMenu {
+    std::string title;
+    struct Row {
+        std::string label;
+        int state;
+        int key;
+    };
+    std::vector<Row> rows;
+};
+
+PopupMenu* popupCreate(const char* title) {
+    PopupMenu* menu = new PopupMenu;
+    menu->title = title != nullptr ? title : "";
+    return menu;
+}
+
+void popupAddItem(PopupMenu* menu, const char* label, int state, int key) {
+    if (menu != nullptr) menu->rows.push_back({label != nullptr ? label : "", state, key});
+}
+
+int popupRun(PopupMenu*, int, int) { return -100; }
+
+void popupFree(PopupMenu* menu) { delete menu; }

@@ -8,6 +8,8 @@
 // choice offers nothing.
 #pragma once
 
+#include <string>
+
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 
@@ -31,3 +33,23 @@ int isSliceSelectionActive();
 int chooseModelFiles(int firstCall, int flag);
 // Adds the file to the file cycle, or removes it when it is there.
 void toggleFileInCycle(const char* directory, const char* modelFile);
+
+// ---- typed answers and pop-up lists ----------------------------------------------------------
+
+// The modal one-line prompt: the question ('~' breaks lines) in the message box of window (8
+// the menu window, 10 the colour editor), the tail (an extension, or null) shown after the
+// typed text; an answer with a blank counts as none unless allowBlanks. 1 with the answer;
+// 0 for none (Escape, an empty answer). Until the menus' typed entry exists it asks through
+// the answer prompt installed in viewer/shell/messages.h, and without one gives none.
+int promptText(const char* question, int xOffset, int y, int window, const char* tail, int allowBlanks,
+               std::string* answer);
+
+// The short selection list: popupCreate (title) makes an empty list, popupAddItem appends a
+// row (state -1 plain, 0 or 1 a check row; "---" a separator), popupRun shows it at the
+// screen point and returns the chosen row's key (-100 nothing chosen, -101 the closing row),
+// popupFree frees it. Until the lists exist popupRun chooses nothing (-100).
+struct PopupMenu;
+PopupMenu* popupCreate(const char* title);
+void popupAddItem(PopupMenu* menu, const char* label, int state, int key);
+int popupRun(PopupMenu* menu, int x, int y);
+void popupFree(PopupMenu* menu);

@@ -45,6 +45,10 @@ void setMenuMessageAreaClearer(MenuMessageAreaClearer clearer) {
 }
 void setAnswerPrompt(AnswerPrompt prompt) { gAnswerPrompt = prompt; }
 
+int askInstalledAnswerPrompt(const std::string& question, int y, std::string* answer) {
+  return gAnswerPrompt != nullptr ? gAnswerPrompt(question, y, answer) : 0;
+}
+
 // ---------------------------------------------------------------- slots
 
 const char* postMessage(int kind, const char* text, int slot) {

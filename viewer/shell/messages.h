@@ -129,6 +129,9 @@ void setMenuMessageAreaClearer(MenuMessageAreaClearer clearer);
 // menu system). Returns 1 with the answer, 0 when none was given (Escape, empty).
 using AnswerPrompt = int (*)(const std::string& question, int y, std::string* answer);
 void setAnswerPrompt(AnswerPrompt prompt);
+// Asks through the installed answer prompt: its result, or 0 (no answer) when none is
+// installed.
+int askInstalledAnswerPrompt(const std::string& question, int y, std::string* answer);
 
 // ---------------------------------------------------------------- fatal errors and checks
 

@@ -19,6 +19,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
@@ -114,6 +115,7 @@ void runQuarry(int argc, char** argv) {
     // Vue files: the reader's and writer's connections, and -vo's file after every redraw
     // (kept absolute, so that a later change of directory does not move it).
     installVueState();
+    installOffscreenRendering();
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
@@ -347,6 +349,7 @@ void exitProgram(int status) {
     noteStartupStep("stopLinks");
     if (isWellToolboxLinked()) stopWellToolbox();
     if (isSocketSyncInputActive() || isSocketSyncOutputActive()) disconnectSocketSync();
+    removeOutputTempDirectory();
     noteStartupStep("closeWindows");
     // The windows' destruction does not come back here: gExiting is set.
     closeWindow(kMenuWindowId);

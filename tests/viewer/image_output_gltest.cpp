@@ -1,0 +1,297 @@
+// Screen dumps of a known picture in the main model window: every format decodes (with
+// ImageMagick) to the window's size and colours, typed names, stereo pairs, a user size
+// drawn off-screen, converters that fail, and printing through a stand-in lp.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "support/gl_window_fixture.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The picture: a blue background with a red lower-left quarter.
+void drawQuarter(int windowId) {
+    const WindowRecord& record = *getWindowRecord(windowId);
+    pushOverlayProjection(0.0f, static_cast<float>(record.width), 0.0f, static_cast<float>(record.height));
+    setColorRgb(255, 0, 0);
+    fillRect(0, 0, record.width / 2, record.height / 2);
+    popOverlayProjection();
+}
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::string rgb;  // top row first
+    // The colour at x, y counted from the bottom-left corner.
+    void at(int x, int y, int out[3]) const {
+        size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(rgb[i + c]);
+    }
+};
+
+std::string prefixOf(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    if (extension == ".rgb") return "sgi:";
+    if (extension == ".jpg") return "jpeg:";
+    return extension.substr(1) + ":";
+}
+
+// The picture of an image file through ImageMagick.
+Decoded decode(const std::string& path, const std::string& scratch) {
+    Decoded d;
+    const std::string size = scratch + "/size.txt", raw = scratch + "/pixels.raw";
+    std::string command = "identify -format '%w %h' " + prefixOf(path) + testsupport::quoted(path) + " > " +
+                          testsupport::quoted(size) + " && convert " + prefixOf(path) + testsupport::quoted(path) +
+                          " -depth 8 rgb:" + testsupport::quoted(raw);
+    if (std::system(command.c_str()) != 0) return d;
+    std::istringstream(testsupport::readAll(size)) >> d.width >> d.height;
+    d.rgb = testsupport::readAll(raw);
+    return d;
+}
+
+::testing::AssertionResult looksLikeTheWindow(const Decoded& d, int width, int height, int tolerance) {
+    if (d.width != width || d.height != height)
+        return ::testing::AssertionFailure() << "size " << d.width << " x " << d.height << ", expected " << width << " x " << height;
+    if (d.rgb.size() != static_cast<size_t>(width) * height * 3) return ::testing::AssertionFailure() << "no pixels";
+    const int red[3] = {255, 0, 0}, blue[3] = {0, 0, 200};
+    const int points[4][2] = {{width / 8, height / 8}, {width * 3 / 8, height * 3 / 8}, {width * 7 / 8, height * 7 / 8},
+                              {width * 7 / 8, height / 8}};
+    for (int p = 0; p < 4; ++p) {
+        int got[3];
+        d.at(points[p][0], points[p][1], got);
+        const int* want = p < 2 ? red : blue;
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(got[c] - want[c]) > tolerance)
+                return ::testing::AssertionFailure() << "pixel " << points[p][0] << "," << points[p][1] << " is " << got[0]
+                                                     << " " << got[1] << " " << got[2];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string gTypedAnswer;
+int gAnswered = 0;
+int typedAnswer(const std::string&, int, std::string* answer) {
+    ++gAnswered;
+    if (gTypedAnswer.empty()) return 0;
+    *answer = gTypedAnswer;
+    return 1;
+}
+
+class ImageOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = scratch_.path();
+        startDir_ = fs::current_path();
+        ASSERT_TRUE(testsupport::openViewerWindows("320x240+40+60", "310x900+900+0"));
+        gTempDir = dir_;
+        installOffscreenRendering();
+        gBackgroundColors.background = RgbColor{0, 0, 200};
+        setBackgroundColor(gMainWindowId, 0, 0, 200);
+        gSceneSwitches.cursor3d = 1;
+        gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarter;
+        gOutputSettings = OutputSettings();
+        gDisplaySettings.outputimgsize = 0;
+        gModelSettings.outputquality = 75;
+        const char* path = std::getenv("PATH");
+        savedPath_ = path != nullptr ? path : "";
+        for (int i = 0; i < 3; ++i) {
+            redrawModelWindows(gMainWindowId);
+            testsupport::drainMessages();
+        }
+    }
+    void TearDown() override {
+        setAnswerPrompt(nullptr);
+        gSceneLayers = SceneLayers();
+        gSceneSwitches = SceneSwitches();
+        gFrameHooks = FrameHooks();
+        removeOutputTempDirectory();
+        setenv("PATH", savedPath_.c_str(), 1);
+        unsetenv("QLIPRINTER");
+        testsupport::closeViewerWindows();
+        fs::current_path(startDir_);
+    }
+
+    const WindowRecord& main() const { return *getWindowRecord(gMainWindowId); }
+
+    // A stand-in program in dir/bin, first on PATH.
+    void standIn(const std::string& name, const std::string& body) {
+        fs::create_directories(dir_ + "/bin");
+        const std::string path = dir_ + "/bin/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        ::chmod(path.c_str(), 0755);
+        setenv("PATH", (dir_ + "/bin:" + savedPath_).c_str(), 1);
+    }
+
+    // Files of ours left beside the outputs.
+    int leftovers() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().rfind(".quarry-", 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    testsupport::ScratchDir scratch_;
+    std::string dir_;
+    std::string savedPath_;
+    fs::path startDir_;
+};
+
+TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
+    const struct {
+        int format;
+        const char* name;
+        int tolerance;
+    } cases[] = {{kFormatSgi, "shot.rgb", 0}, {kFormatTiff, "shot.tiff", 0}, {kFormatGif, "shot.gif", 0}, {kFormatJpeg, "shot.jpg", 40}};
+    for (const auto& c : cases) {
+        gDisplaySettings.outputformat = c.format;
+        gOutputSettings.presetName = dir_ + "/" + c.name;
+        outputImage();
+        const std::string path = dir_ + "/" + c.name;
+        ASSERT_TRUE(fs::exists(path)) << c.name;
+        EXPECT_TRUE(looksLikeTheWindow(decode(path, dir_), main().width, main().height, c.tolerance)) << c.name;
+        EXPECT_TRUE(gOutputSettings.presetName.empty());
+    }
+    EXPECT_EQ(leftovers(), 0);
+    // The capture and the converters' files stay in the program's own directory.
+    ASSERT_FALSE(outputTempDirectory().empty());
+    EXPECT_TRUE(fs::is_empty(outputTempDirectory()));
+}
+
+TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionAndCancellingWritesNothing) {
+    fs::current_path(dir_);
+    setAnswerPrompt(typedAnswer);
+    gDisplaySettings.outputformat = kFormatTiff;
+    gTypedAnswer = "pic";
+    outputImage();
+    EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff"));
+    gTypedAnswer = "pic.tiff";
+    outputImage();
+    EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff.tiff"));
+    EXPECT_NE(std::string(repeatLastMessage() ? *repeatLastMessage() : "").find("Output saved to~\"pic.tiff.tiff\""),
+              std::string::npos);
+    gTypedAnswer.clear();
+    gAnswered = 0;
+    outputImage();
+    EXPECT_EQ(gAnswered, 1);
+    EXPECT_EQ(*repeatLastMessage(), "Output file cancelled");
+    // A preset name without an image extension is refused and writes nothing.
+    gOutputSettings.presetName = dir_ + "/notes.txt";
+    outputImage();
+    EXPECT_FALSE(fs::exists(dir_ + "/notes.txt"));
+    EXPECT_NE(repeatLastMessage()->find("none~of the image extensions"), std::string::npos);
+}
+
+TEST_F(ImageOutputTest, JpegQualityRangeAndFormatNames) {
+    gDisplaySettings.outputformat = kFormatTiff;
+    onJpegQuality(50);
+    EXPECT_EQ(gModelSettings.outputquality, 75);
+    setOutputFormat(kFormatJpeg);
+    EXPECT_EQ(*repeatLastMessage(), "JPEG selected as~output image format.");
+    for (int refused : {24, 96}) {
+        onJpegQuality(refused);
+        EXPECT_EQ(gModelSettings.outputquality, 75) << refused;
+    }
+    for (int accepted : {25, 95}) {
+        onJpegQuality(accepted);
+        EXPECT_EQ(gModelSettings.outputquality, accepted);
+    }
+    EXPECT_STREQ(getOutputFormatName(85), "SGI rgb");
+    EXPECT_STREQ(getOutputFormatName(3), "None");
+    ImageSequence sequence;
+    sequence.base = "anim";
+    EXPECT_EQ(sequenceFileName(sequence, 1), "anim_1.jpg");
+}
+
+TEST_F(ImageOutputTest, AStereoPairIsTwoSgiFilesWhateverTheFormat) {
+    gDisplaySettings.outputformat = kFormatJpeg;
+    gOutputSettings.stereoPair = 1;
+    gOutputSettings.presetName = dir_ + "/view.jpg";
+    outputImage();
+    EXPECT_FALSE(fs::exists(dir_ + "/view.jpg"));
+    for (const char* name : {"view_l.rgb", "view_r.rgb"}) {
+        Decoded d = decode(dir_ + "/" + name, dir_);
+        EXPECT_EQ(d.width, main().width) << name;
+        EXPECT_EQ(d.height, main().height) << name;
+    }
+    EXPECT_EQ(gOutputSettings.stereoPair, 0);
+}
+
+TEST_F(ImageOutputTest, AUserDefinedSizeIsDrawnOffscreen) {
+    gDisplaySettings.outputformat = kFormatSgi;
+    gDisplaySettings.outputimgsize = 2;
+    gDisplaySettings.outputimgxsize = 500;
+    gDisplaySettings.outputimgysize = 360;
+    gOutputSettings.presetName = dir_ + "/large.rgb";
+    outputImage();
+    EXPECT_TRUE(looksLikeTheWindow(decode(dir_ + "/large.rgb", dir_), 500, 360, 0));
+    EXPECT_EQ(isOffscreenRenderActive(), 0);
+    // The window keeps its size.
+    EXPECT_EQ(main().width, 320);
+}
+
+TEST_F(ImageOutputTest, AFailingConverterLeavesTheOldTarget) {
+    const std::string target = dir_ + "/kept.gif";
+    std::ofstream(target) << "old picture";
+    for (const char* body : {"exit 1\n", "exit 0\n"}) {
+        standIn("convert", body);
+        gDisplaySettings.outputformat = kFormatGif;
+        gOutputSettings.presetName = target;
+        outputImage();
+        EXPECT_EQ(testsupport::readAll(target), "old picture") << body;
+        EXPECT_NE(repeatLastMessage()->find("Failed to create~"), std::string::npos) << body;
+        EXPECT_EQ(leftovers(), 0) << body;
+    }
+    // A missing converter is named before anything is captured.
+    setenv("PATH", (dir_ + "/empty").c_str(), 1);
+    gOutputSettings.presetName = target;
+    outputImage();
+    EXPECT_EQ(*repeatLastMessage(), "Error: \"convert\" program not~found, and is required for~gif output.");
+}
+
+TEST_F(ImageOutputTest, PrintingHandsLpAPngOfThePicturesSize) {
+    const std::string record = dir_ + "/lp-arguments.txt";
+    standIn("lp", "for a in \"$@\"; do echo \"$a\"; done > '" + record + "'\nfor a in \"$@\"; do last=$a; done\ncp \"$last\" '" +
+                      dir_ + "/printed.png'\n");
+    setenv("QLIPRINTER", "office", 1);
+    gOutputSettings.toFile = 0;
+    gOutputSettings.toPrinter = 1;
+    outputImage();
+    const std::string arguments = testsupport::readAll(record);
+    EXPECT_EQ(arguments.rfind("-d\noffice\n-t\nQuarry: Printing Screen Image\n", 0), 0u) << arguments;
+    EXPECT_TRUE(looksLikeTheWindow(decode(dir_ + "/printed.png", dir_), main().width, main().height, 0));
+    // Printer-only output leaves no file of its own.
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_TRUE(fs::is_empty(outputTempDirectory()));
+    // Without lp: a clear message.
+    setenv("PATH", (dir_ + "/empty").c_str(), 1);
+    outputImage();
+    EXPECT_NE(repeatLastMessage()->find("\"lp\" program not~found"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,653 @@
+// Screen dumps, converters, stereo pairs, sequences and the OUTPUT menu's callbacks.
+#include "viewer/scene/image_output.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "data/sv_alloc.h"
+#include "model/sgi_image.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
+#include "platform/temp_files.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+OutputSettings gOutputSettings;
+
+namespace {
+
+// Posts an error in slot 1 (or the given slot) with a beep and shows it.
+void postError(const std::string& text, int slot = 1) {
+    beep();
+    postMessage(1, text.c_str(), slot);
+    postMessage(0, nullptr, -1);
+}
+
+void postNote(const std::string& text, int kind = 1) {
+    postMessage(kind, text.c_str(), 1);
+    postMessage(0, nullptr, -1);
+}
+
+std::string quotedBase(const std::string& path) { return "\"" + getBaseName(path) + "\""; }
+
+int formatOfPath(const std::string& path) {
+    const int type = getFileType(path.c_str());
+    switch (type) {
+        case kFormatGif:
+        case kFormatJpeg:
+        case kFormatSgi:
+        case kFormatSgiAlt:
+        case kFormatTiff: return type;
+        default: return 0;
+    }
+}
+
+// The main window's client rectangle on the screen, y up.
+void mainWindowRectangle(int area[4]) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!getClientRectOnScreen(gMainWindowId, &x, &y, &width, &height)) {
+        const WindowRecord& main = *getWindowRecord(gMainWindowId);
+        x = main.x;
+        y = main.y;
+        width = main.width;
+        height = main.height;
+    }
+    area[0] = x;
+    area[1] = x + width;
+    area[2] = y;
+    area[3] = y + height;
+}
+
+// The largest image the main context renders (at most kMaxOutputSide a side); with fit,
+// reduced to the window's aspect ratio.
+void maximumImageSize(int size[2], bool fit) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    const float aspect = main.height > 0 ? static_cast<float>(main.width) / static_cast<float>(main.height) : 1.0f;
+    getMaxImageSize(size, aspect, fit ? 1 : 0);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (size[axis] > kMaxOutputSide) {
+            if (fit) {
+                const double shrink = static_cast<double>(kMaxOutputSide) / size[axis];
+                size[0] = static_cast<int>(size[0] * shrink);
+                size[1] = static_cast<int>(size[1] * shrink);
+            } else {
+                size[axis] = kMaxOutputSide;
+            }
+        }
+    }
+}
+
+// A temporary file beside the target, for a converter to write into.
+std::string besideTarget(const std::string& target, const char* extension) {
+    return platformCreateTempFile(getDirectoryPart(target.c_str()), ".quarry-image-", extension);
+}
+
+// Moves a finished result over the target; on failure the result is removed.
+bool replaceTarget(const std::string& result, const std::string& target, std::string* error) {
+    if (moveFileReplacing(result.c_str(), target.c_str())) return true;
+    std::remove(result.c_str());
+    if (error) *error = "Failed to create~" + target + "!";
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names and formats
+
+const char* getOutputFormatName(int format) {
+    switch (format) {
+        case kFormatGif: return "GIF";
+        case kFormatJpeg: return "JPEG";
+        case kFormatSgi:
+        case kFormatSgiAlt: return "SGI rgb";
+        case kFormatTiff: return "TIFF";
+        default: return "None";
+    }
+}
+
+const char* getOutputFormatExtension(int format) {
+    switch (format) {
+        case kFormatGif: return ".gif";
+        case kFormatJpeg: return ".jpg";
+        case kFormatSgi: return ".rgb";
+        case kFormatSgiAlt: return ".sgi";
+        case kFormatTiff: return ".tiff";
+        default: return "";
+    }
+}
+
+int isImageFileName(const std::string& path) { return formatOfPath(path) != 0 ? 1 : 0; }
+
+void makeStereoImageNames(const std::string& path, std::string* left, std::string* right) {
+    const std::string stem = path.size() >= 4 ? path.substr(0, path.size() - 4) : std::string();
+    if (left) *left = stem + "_l.rgb";
+    if (right) *right = stem + "_r.rgb";
+}
+
+std::string sequenceFileName(const ImageSequence& sequence, int n) {
+    return sequence.base + "_" + std::to_string(sequence.start + n - 1) + getOutputFormatExtension(gDisplaySettings.outputformat);
+}
+
+// ---------------------------------------------------------------- converters
+
+int checkConverters(int format, std::string* message) {
+    const char* kind = nullptr;
+    std::vector<const char*> programs;
+    switch (format) {
+        case kFormatGif: kind = "gif"; programs = {"convert"}; break;
+        case kFormatTiff: kind = "tiff"; programs = {"convert"}; break;
+        case kFormatJpeg: kind = "jpeg"; programs = {"convert", "cjpeg"}; break;
+        default: return 1;
+    }
+    for (const char* program : programs) {
+        if (locateProgram(program).empty()) {
+            if (message) {
+                *message = std::string("Error: \"") + program + "\" program not~found, and is required for~" + kind +
+                           " output.";
+            }
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int runConverter(const std::vector<std::string>& arguments, const std::string& output, std::string* error) {
+    std::string command;
+    for (const std::string& argument : arguments) command += (command.empty() ? "" : " ") + argument;
+    if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", command.c_str());
+    logLine(command.c_str());
+    const std::string program = arguments.empty() ? std::string() : locateProgram(arguments[0].c_str());
+    std::vector<std::string> vector = arguments;
+    if (!vector.empty()) vector[0] = program;
+    const int status = program.empty() ? -1 : platformRunProcess(program, vector);
+    if (status != 0) logLinef("%s ended with status %d", arguments.empty() ? "" : arguments[0].c_str(), status);
+    std::error_code sizeError;
+    const bool empty = !isReadableFile(output.c_str()) || std::filesystem::file_size(output, sizeError) == 0 || sizeError;
+    if (status != 0 || empty) {
+        if (error) *error = "Failed to create~" + output + "!";
+        return 0;
+    }
+    if (error) error->clear();
+    return 1;
+}
+
+// ---------------------------------------------------------------- capture
+
+void reorderPixelBytes(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t w = pixels[i];
+        pixels[i] = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    }
+}
+
+int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
+    const int width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "Error: Can't allocate~memory for glReadPixels!";
+        return 0;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    if (isOffscreenRenderActive()) {
+        std::vector<unsigned char> rgba;
+        if (readOffscreenRender(x0, y0, width, height, &rgba) == 0) {
+            if (error) *error = "Error: Can't allocate~memory for glReadPixels!";
+            return 0;
+        }
+        std::memcpy(pixels.data(), rgba.data(), rgba.size());
+    } else {
+        makeWindowCurrent(gMainWindowId);
+        glFinish();
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_FRONT);
+        glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPopClientAttrib();
+    }
+    // GL's bytes R, G, B, A in memory become the words of the SGI layout.
+    reorderPixelBytes(pixels.data(), pixels.size());
+
+    const std::string& directory = outputTempDirectory();
+    if (directory.empty()) {
+        if (error) *error = "Error: Can't open file~for writing!";
+        return 0;
+    }
+    const std::string capture = directory + "/capture.rgb";
+    std::string diagnostic;
+    const int written = longstoimage(pixels.data(), capture, width, height, 3, &diagnostic);
+    if (written != 0) {
+        logLine(diagnostic.c_str());
+        if (error) *error = written == 1 ? "Error: Can't open file~for writing!" : "longstoimage: not enough~space for image!";
+        std::remove(capture.c_str());
+        return 0;
+    }
+    if (path.empty()) {
+        // Printer only: the picture is printed from its own rendering; no file is left.
+        std::remove(capture.c_str());
+        return 1;
+    }
+
+    const int format = formatOfPath(path);
+    bool done = false;
+    std::string result;
+    if (format == kFormatSgi || format == kFormatSgiAlt) {
+        result = besideTarget(path, ".rgb");
+        done = !result.empty() && moveFileReplacing(capture.c_str(), result.c_str());
+        if (!done && error) *error = "Failed to create~" + path + "!";
+    } else if (format == kFormatGif || format == kFormatTiff) {
+        const char* prefix = format == kFormatGif ? "gif:" : "tiff:";
+        result = besideTarget(path, getOutputFormatExtension(format));
+        done = !result.empty() && runConverter({"convert", "sgi:" + capture, prefix + result}, result, error);
+    } else if (format == kFormatJpeg) {
+        const std::string ppm = directory + "/capture.ppm";
+        result = besideTarget(path, ".jpg");
+        done = !result.empty() && runConverter({"convert", "sgi:" + capture, "ppm:" + ppm}, ppm, error);
+        if (done) {
+            done = runConverter({"cjpeg", "-outfile", result, "-quality", std::to_string(gModelSettings.outputquality), ppm},
+                                result, error);
+        }
+        std::remove(ppm.c_str());
+    } else if (error) {
+        *error = "Error: " + quotedBase(path) + " is not an~image file name.";
+    }
+    std::remove(capture.c_str());
+    if (done) done = replaceTarget(result, path, error);
+    if (!done) {
+        if (!result.empty()) std::remove(result.c_str());
+        if (error && error->empty()) *error = "Failed to create~" + path + "!";
+        return 0;
+    }
+    return 1;
+}
+
+int renderAtImageSize(int width, int height, std::string* error) {
+    gOutputSettings.renderingForOutput = 1;
+    setCursorShape(20);
+    if (!beginOffscreenRenderSized(width, height)) {
+        gOutputSettings.renderingForOutput = 0;
+        if (error) *error = "Error: The picture cannot be~drawn at " + std::to_string(width) + " x " + std::to_string(height) + ".";
+        return 0;
+    }
+    glViewport(0, 0, width, height);
+    glEnable(GL_DEPTH_TEST);
+    const RgbColor& background = gBackgroundColors.background;
+    glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 0.0f);
+    glEnable(GL_NORMALIZE);
+    setupLighting(-1);
+    resetFonts(width <= 800 ? 0 : 1);
+    setImageReloadFlag(gMainWindowId, 1);
+    setDisplayListRebuild(-1, 1);
+
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    const int keepWidth = main.width, keepHeight = main.height;
+    main.width = width;
+    main.height = height;
+    redrawModelWindows(gMainWindowId);
+    glFlush();
+    main.width = keepWidth;
+    main.height = keepHeight;
+    gOutputSettings.renderingForOutput = 0;
+    setImageReloadFlag(gMainWindowId, 1);
+    setDisplayListRebuild(-1, 1);
+    return 1;
+}
+
+namespace {
+
+// One eye of a stereo pair drawn off-screen at the bounds' size and written to name.
+int renderStereoEye(int eyeMask, int x0, int x1, int y0, int y1, const std::string& name, std::string* error) {
+    const int keepMode = gStereo.mode, keepOneBuffer = gStereo.oneBuffer, keepMask = gStereo.eyeMask;
+    gStereo.mode = 1;
+    gStereo.oneBuffer = 1;
+    gStereo.eyeMask = eyeMask;
+    int done = renderAtImageSize(x1 - x0, y1 - y0, error);
+    if (done) done = writeScreenImage(name, 0, x1 - x0, 0, y1 - y0, error);
+    endOffscreenCapture();
+    gStereo.mode = keepMode;
+    gStereo.oneBuffer = keepOneBuffer;
+    gStereo.eyeMask = keepMask;
+    return done;
+}
+
+}  // namespace
+
+int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1) {
+    std::string error;
+    int done = 0;
+    if (!gOutputSettings.stereoPair || (gOutputSettings.toPrinter && !gOutputSettings.toFile)) {
+        setCursorShape(20);
+        if (resize) {
+            done = renderAtImageSize(x1 - x0, y1 - y0, &error);
+            if (done) done = writeScreenImage(path, 0, x1 - x0, 0, y1 - y0, &error);
+            endOffscreenCapture();
+        } else {
+            done = writeScreenImage(path, x0, x1, y0, y1, &error);
+        }
+    } else {
+        std::string left, right;
+        makeStereoImageNames(path, &left, &right);
+        done = renderStereoEye(1, x0, x1, y0, y1, left, &error);
+        if (done) done = renderStereoEye(2, x0, x1, y0, y1, right, &error);
+        gOutputSettings.stereoPair = 0;
+    }
+    if (!done) {
+        postError(error.empty() ? "Failed to create~" + path + "!" : error);
+        setCursorShape(0);
+        return 0;
+    }
+    if (gOutputSettings.toPrinter) {
+        const int printed = beginOffscreenRender() ? printModelView() : 0;
+        endOffscreenCapture();
+        if (!printed) {
+            setCursorShape(0);
+            return 0;
+        }
+    }
+    if (!path.empty()) {
+        char text[1200];
+        std::snprintf(text, sizeof text, "Image saved to~%s.", gOutputSettings.outputName.c_str());
+        showPrompt(1, text);
+    }
+    if (getWindowHandle(gMainWindowId) != nullptr) makeWindowCurrent(gMainWindowId);
+    setCursorShape(0);
+    return 1;
+}
+
+void outputImage() {
+    OutputSettings& o = gOutputSettings;
+    if (!o.toFile && !o.toPrinter) {
+        postError("Error: Select output to~either file or printer.", 3);
+        return;
+    }
+    const int format = gDisplaySettings.outputformat;
+    std::string problem;
+    if (o.toFile && !checkConverters(format, &problem)) {
+        postError(problem, 3);
+        return;
+    }
+    if (!o.partial) mainWindowRectangle(o.area);
+    std::string name = o.presetName;
+    o.presetName.clear();
+    if (o.partial) drawOutputArea();
+
+    std::string message;
+    if (o.toFile && name.empty()) {
+        std::string typed;
+        if (!promptText("Please enter image file name~to save, then press <return>:", 0, 985, kMenuWindowId,
+                        getOutputFormatExtension(format), 0, &typed)) {
+            o.outputName.clear();
+            clearWindow(gMainWindowId);
+            postNote("Output file cancelled", 0);
+            return;
+        }
+        name = typed + getOutputFormatExtension(format);
+        if (!expandUserPath(name.c_str(), &name, &problem)) {
+            postError(problem);
+            return;
+        }
+        if (!(checkFileAccess(name.c_str(), "w") & kAccessWrite)) {
+            reportAccessError(name.c_str(), "w", 1);
+            return;
+        }
+        if (!confirmOverwrite(name, kMenuWindowId)) {
+            postNote(" ", 0);
+            return;
+        }
+        if (o.stereoPair) {
+            std::string left, right;
+            makeStereoImageNames(name, &left, &right);
+            message = "Output saved to~" + quotedBase(left) + " and ~" + quotedBase(right);
+        } else {
+            message = "Output saved to~" + quotedBase(name);
+        }
+        if (gFullScreen) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            clearWindow(gMainWindowId);
+        }
+    } else if (!name.empty()) {
+        if (!expandUserPath(name.c_str(), &name, &problem)) {
+            postError(problem);
+            return;
+        }
+        // A preset name must say which image it is.
+        if (!isImageFileName(name)) {
+            postError("Error: " + quotedBase(name) + " has none~of the image extensions~.rgb, .sgi, .tiff, .gif, .jpg.");
+            return;
+        }
+        message = "Output saved to~" + quotedBase(name);
+    } else {
+        message = " ";  // printer only: no file
+    }
+    if (!o.toFile) {
+        name.clear();
+        message = " ";
+    }
+    o.outputName = name;
+
+    makeWindowCurrent(gMainWindowId);
+    if (o.partial) clearWindow(gMainWindowId);
+    int done = 0;
+    switch (gDisplaySettings.outputimgsize) {
+        case 1: {
+            int size[2];
+            maximumImageSize(size, true);
+            done = saveScreenImage(name, 1, 0, size[0], 0, size[1]);
+            break;
+        }
+        case 2: {
+            const int width = std::min(gDisplaySettings.outputimgxsize, kMaxOutputSide);
+            const int height = std::min(gDisplaySettings.outputimgysize, kMaxOutputSide);
+            done = saveScreenImage(name, 1, 0, width, 0, height);
+            break;
+        }
+        default:
+            // The window's own size, drawn again off-screen: a read of the window itself would
+            // take whatever covers it on the screen.
+            done = saveScreenImage(name, 1, 0, o.area[1] - o.area[0], 0, o.area[3] - o.area[2]);
+            break;
+    }
+    o.outputName.clear();
+    if (done) postNote(message, 0);
+}
+
+int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
+    const int printing = gOutputSettings.toPrinter;
+    gOutputSettings.toPrinter = 0;
+    if (gOutputSettings.partial) clearWindow(gMainWindowId);
+    const std::string name = sequenceFileName(sequence, n);
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    gOutputSettings.outputName = name;
+    std::string error;
+    setCursorShape(20);
+    int done = renderAtImageSize(main.width, main.height, &error);
+    if (done) done = writeScreenImage(name, 0, main.width, 0, main.height, &error);
+    endOffscreenCapture();
+    setCursorShape(0);
+    gOutputSettings.outputName.clear();
+    gOutputSettings.toPrinter = printing;
+    if (!done) {
+        postError(error);
+        return 0;
+    }
+    char line[1200];
+    std::snprintf(line, sizeof line, "%s~(%s saved)", text != nullptr ? text : "", name.c_str());
+    showPrompt(1, line);
+    return 1;
+}
+
+void drawOutputArea() {
+    if (getWindowHandle(gMainWindowId) == nullptr) return;
+    const int previous = getCurrentWindow();
+    clearWindow(gMainWindowId);
+    makeWindowCurrent(gMainWindowId);
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    pushOrthoProjection(-0.5f, main.width + 0.5f, -0.5f, main.height + 0.5f, -1.0f, 1.0f);
+    glLineWidth(2.0f);
+    swapBuffers();
+    const int* a = gOutputSettings.area;
+    drawRectOutline(a[0] - main.x, a[2] - main.y, a[1] - main.x, a[3] - main.y);
+    glLineWidth(1.0f);
+    popOrthoProjection();
+    glFlush();
+    if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
+}
+
+// ---------------------------------------------------------------- OUTPUT menu
+
+void onImageExtent(int partial) {
+    // Partial images are chosen over the window's overlay planes, which this platform lacks.
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    if (partial && getWindowHandle(main.overlaySlot) == nullptr) {
+        beep();
+        gOutputSettings.partial = 0;
+        postNote("Overlay rendering required~for this feature.");
+        return;
+    }
+    if (partial && gDisplaySettings.outputimgsize != 0) {
+        beep();
+        gOutputSettings.partial = 0;
+        showPrompt(1, "First select \"Actual window~size\" for \"Image Size\".");
+        return;
+    }
+    if (partial) {
+        gOutputSettings.partial = 1;
+        return;
+    }
+    if (gOutputSettings.partial) clearWindow(gMainWindowId);
+    mainWindowRectangle(gOutputSettings.area);
+    gOutputSettings.partial = 0;
+}
+
+void onSpecifyImageSize() {
+    if (gOutputSettings.partial) {
+        beep();
+        showPrompt(1, "First select \"Entire image\"~for \"Image Extent\".");
+        return;
+    }
+    const int mode = gDisplaySettings.outputimgsize;
+    PopupMenu* menu = popupCreate("Specify image sizes");
+    popupAddItem(menu, "    Actual window size", mode == 0 ? 1 : 0, 0);
+    popupAddItem(menu, "    Maximum allowed", mode == 1 ? 1 : 0, 1);
+    popupAddItem(menu, "    User defined", mode == 2 ? 1 : 0, 2);
+    popupAddItem(menu, "---", -1, -100);
+    popupAddItem(menu, "No selection", -1, -101);
+    int x = 0, y = 0;
+    platformGetCursorPosition(x, y);
+    const int choice = popupRun(menu, x, y);
+    popupFree(menu);
+    if (choice >= 0 && choice <= 2) applyImageSizeChoice(choice);
+}
+
+void applyImageSizeChoice(int mode) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    char text[400];
+    if (mode == 0) {
+        gDisplaySettings.outputimgsize = 0;
+        std::snprintf(text, sizeof text, "Actual window size will be~used for image size,~currently %d x %d.", main.width,
+                      main.height);
+    } else if (mode == 1) {
+        gDisplaySettings.outputimgsize = 1;
+        int size[2];
+        maximumImageSize(size, true);
+        std::snprintf(text, sizeof text,
+                      "Maximum allowed image size~will be used, retaining window~aspect ratio, currently~%d x %d.", size[0],
+                      size[1]);
+    } else {
+        int limit[2];
+        maximumImageSize(limit, false);
+        int values[2] = {gDisplaySettings.outputimgxsize, gDisplaySettings.outputimgysize};
+        const char* questions[2] = {"Please enter desired~image width:", "Please enter desired~image height:"};
+        const char* refusals[2] = {"Maximum allowed image width~is %d! Please reenter value:",
+                                   "Maximum allowed image height~is %d! Please reenter value:"};
+        for (int axis = 0; axis < 2; ++axis) {
+            std::string question = questions[axis];
+            for (;;) {
+                std::string answer;
+                if (!promptText(question.c_str(), 0, 985, kMenuWindowId, nullptr, 0, &answer)) {
+                    postNote("Image sizing cancelled.");
+                    return;
+                }
+                const int value = std::atoi(answer.c_str());
+                if (value > limit[axis]) {
+                    beep();
+                    char again[200];
+                    std::snprintf(again, sizeof again, refusals[axis], limit[axis]);
+                    question = again;
+                    continue;
+                }
+                if (value < 1) continue;
+                values[axis] = value;
+                break;
+            }
+        }
+        gDisplaySettings.outputimgsize = 2;
+        gDisplaySettings.outputimgxsize = values[0];
+        gDisplaySettings.outputimgysize = values[1];
+        std::snprintf(text, sizeof text, "X and Y image size of~%d x %d will be used.", values[0], values[1]);
+    }
+    postNote(text);
+}
+
+void onOutputToFile(int on) { gOutputSettings.toFile = on ? 1 : 0; }
+void onOutputToPrinter(int on) { gOutputSettings.toPrinter = on ? 1 : 0; }
+
+void onSelectImageFormat() {
+    PopupMenu* menu = popupCreate("Select image format");
+    popupAddItem(menu, "SGI rgb", -1, kFormatSgi);
+    popupAddItem(menu, "TIFF", -1, kFormatTiff);
+    popupAddItem(menu, "GIF", -1, kFormatGif);
+    popupAddItem(menu, "JPEG", -1, kFormatJpeg);
+    popupAddItem(menu, "---", -1, -100);
+    popupAddItem(menu, "No selection", -1, -101);
+    int x = 0, y = 0;
+    platformGetCursorPosition(x, y);
+    const int choice = popupRun(menu, x, y);
+    popupFree(menu);
+    if (choice > 0) setOutputFormat(choice);
+}
+
+void setOutputFormat(int format) {
+    gDisplaySettings.outputformat = format;
+    if (isMenuBuilt(9)) {
+        initMenu(9, 0);
+        showMenu(gCurrentMenu, 0);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%s selected as~output image format.", getOutputFormatName(format));
+    postNote(text);
+}
+
+void onJpegQuality(int quality) {
+    if (gDisplaySettings.outputformat != kFormatJpeg) {
+        beep();
+        postNote("Please select JPEG as~file format first!");
+        return;
+    }
+    if (quality < 25 || quality > 95) {
+        beep();
+        postNote("Error: Please enter value~between 25 (worst) and~95 (best)!");
+        return;
+    }
+    gModelSettings.outputquality = quality;
+}
+
+void onFeatureNotAvailable() {
+    platformMessageBox("Quarry", "This feature is not currently available on the Windows NT 3D Ivevuz");
+}

@@ -1,0 +1,107 @@
+// Screen dumps: the main model window saved as an image file, printed, or both.
+//
+// Every capture is read back from the window (or from an off-screen target when the image
+// is rendered at another size) and written first as an SGI file into the program's own
+// temporary directory. The chosen format then decides: SGI files are moved into place; TIFF,
+// GIF and JPEG files are made by the system's converters (ImageMagick's convert, then cjpeg
+// for JPEG) into a temporary file beside the target, which replaces the target only when
+// the converter ended with status 0 and left a readable file. A failure leaves the old
+// target as it was and posts what went wrong.
+//
+// The OUTPUT menu's callbacks set what the next output does; animation writes numbered
+// sequences through dumpAnimationFrame. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// File types of the image formats (the output format of gDisplaySettings).
+enum : int { kFormatGif = 45, kFormatJpeg = 57, kFormatSgi = 78, kFormatSgiAlt = 85, kFormatTiff = 93 };
+// The largest image side any size mode gives.
+constexpr int kMaxOutputSide = 8192;
+
+struct OutputSettings {
+    int partial = 0;                          // partial image (needs overlay planes: never here)
+    int area[4] = {0, 0, 0, 0};               // x0, x1, y0, y1 in screen pixels
+    int toFile = 1;
+    int toPrinter = 0;
+    int stereoPair = 0;                       // the next output writes a left and a right image
+    std::string presetName;                   // the next output's name (script "screendumpfile")
+    std::string outputName;                   // the name being written, for messages
+    int renderingForOutput = 0;               // set while the scene is drawn at image size
+};
+extern OutputSettings gOutputSettings;
+
+// A numbered image sequence of an animation.
+struct ImageSequence {
+    std::string base = "animate";
+    int start = 1;
+};
+
+// ---- names and formats -------------------------------------------------------------------------
+
+// "GIF", "JPEG", "SGI rgb" (78 and 85), "TIFF", else "None".
+const char* getOutputFormatName(int format);
+// ".gif", ".jpg", ".rgb", ".tiff" ("" for another format).
+const char* getOutputFormatExtension(int format);
+// Whether the path ends in one of the image extensions (.rgb, .sgi, .tiff, .gif, .jpg).
+int isImageFileName(const std::string& path);
+// The left and right names of a stereo pair: the path less its last four characters, then
+// "_l.rgb" and "_r.rgb" (view.rgb gives view_l.rgb and view_r.rgb).
+void makeStereoImageNames(const std::string& path, std::string* left, std::string* right);
+// "%s_%d%s": the base name, start + n - 1 and the chosen format's extension.
+std::string sequenceFileName(const ImageSequence& sequence, int n);
+
+// ---- converters ----------------------------------------------------------------------------------
+
+// 1 when the programs the format needs are found; else 0 with *message naming the first
+// missing one ("Error: \"convert\" program not~found, and is required for~gif output.").
+int checkConverters(int format, std::string* message);
+// Runs the program (found first) with the arguments and waits: 1 when it ended with status
+// 0 and the output file exists and can be read, else 0 with *error "Failed to create~<path>!".
+int runConverter(const std::vector<std::string>& arguments, const std::string& output, std::string* error);
+
+// ---- capture -------------------------------------------------------------------------------------
+
+// Reverses the four bytes of every pixel (GL's RGBA bytes become SGI pixel words).
+void reorderPixelBytes(uint32_t* pixels, size_t count);
+// Reads the rectangle (pixel bounds in the main window, or in the off-screen target while
+// one is active), writes the SGI capture and makes path from it by its type. An empty path
+// writes only the capture (printer-only output). 1, or 0 with *error the message.
+int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error);
+// Draws the main model view off-screen at width x height. 1, or 0 with *error when no target
+// could be made (the off-screen rendering is then not active).
+int renderAtImageSize(int width, int height, std::string* error);
+// Captures and writes one image (or the stereo pair) and prints when printing is on.
+// resize: draw the scene off-screen at x1 - x0 by y1 - y0. 1 on success; on failure the
+// message is posted and 0 returned.
+int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1);
+// The " Send output" action.
+void outputImage();
+// One frame of an animation saved as sequence frame n over the whole window; the text and
+// the name on the prompt line. 1 when written.
+int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text);
+// The output area outlined over the main model window.
+void drawOutputArea();
+
+// ---- OUTPUT menu ---------------------------------------------------------------------------------
+
+// " Entire image" (0) and " Partial image" (1).
+void onImageExtent(int partial);
+// " Specify image size": the size choice, then applyImageSizeChoice.
+void onSpecifyImageSize();
+// Size mode 0 actual window, 1 maximum allowed, 2 user defined (asks for the size); posts
+// what will be used.
+void applyImageSizeChoice(int mode);
+void onOutputToFile(int on);
+void onOutputToPrinter(int on);
+// " File format": the format choice, then setOutputFormat.
+void onSelectImageFormat();
+// Sets the format (78, 93, 45, 57) and posts "%s selected as~output image format.".
+void setOutputFormat(int format);
+// " JPEG quality": 25..95, only with JPEG chosen.
+void onJpegQuality(int quality);
+// " Sweep area", " Clear box".
+void onFeatureNotAvailable();

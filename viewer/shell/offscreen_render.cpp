@@ -1,0 +1,191 @@
+// Off-screen rendering over the platform's targets, printing through lp, and the program's
+// temporary directory for captures.
+#include "viewer/shell/offscreen_render.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "color/color_tables.h"
+#include "data/sv_alloc.h"
+#include "model/sgi_image.h"
+#include "platform/dialogs.h"
+#include "platform/offscreen.h"
+#include "platform/process.h"
+#include "platform/temp_files.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+OffscreenTarget* gTarget = nullptr;
+std::string gOutputTempDirectory;
+
+const char* const kDocumentName = "Quarry: Printing Screen Image";
+
+int begin(int width, int height, bool makeCurrent) {
+    endOffscreenRender();
+    // The target shares display lists with the main window's context, which must be current.
+    makeWindowCurrent(gMainWindowId);
+    std::string reason;
+    gTarget = createOffscreenTarget(width, height, true, &reason);
+    if (gTarget == nullptr) {
+        logLinef("Off-screen rendering at %d x %d: %s", width, height, reason.c_str());
+        platformMessageBox("Error", "The pixel format of the memory DC is not set properly", kBoxOk, kIconError);
+        return 0;
+    }
+    setPrintContextOverride(offscreenWindow(gTarget), offscreenContext(gTarget));
+    if (makeCurrent) makeWindowCurrent(gMainWindowId);
+    return 1;
+}
+
+void postError(const std::string& text) {
+    beep();
+    postMessage(1, text.c_str(), 1);
+    postMessage(0, nullptr, -1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- targets
+
+int isOffscreenRenderActive() { return gTarget != nullptr ? 1 : 0; }
+
+int beginOffscreenRender() {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    return begin(main.width > 0 ? main.width : 1, main.height > 0 ? main.height : 1, false);
+}
+
+int beginOffscreenRenderSized(int width, int height) { return begin(width, height, true); }
+
+void endOffscreenRender() {
+    if (gTarget == nullptr) return;
+    setPrintContextOverride(nullptr, nullptr);
+    destroyOffscreenTarget(gTarget);
+    gTarget = nullptr;
+    if (getWindowHandle(gMainWindowId) != nullptr) makeWindowCurrent(gMainWindowId);
+    // The fonts' lists are made again for the window's context.
+    resetFonts(-1);
+}
+
+void endOffscreenCapture() {
+    endOffscreenRender();
+    if (gFrameHooks.reloadDrapedImages != nullptr && !gWindowRecords.empty()) {
+        gFrameHooks.reloadDrapedImages(*getWindowRecord(gMainWindowId));
+    }
+}
+
+int offscreenRenderWidth() { return offscreenWidth(gTarget); }
+int offscreenRenderHeight() { return offscreenHeight(gTarget); }
+
+int readOffscreenRender(int x, int y, int width, int height, std::vector<unsigned char>* rgba) {
+    return readOffscreenPixels(gTarget, x, y, width, height, rgba);
+}
+
+void installOffscreenRendering() { gFrameHooks.isOffscreenActive = isOffscreenRenderActive; }
+
+// ---------------------------------------------------------------- temporary directory
+
+const std::string& outputTempDirectory() {
+    std::error_code error;
+    if (!gOutputTempDirectory.empty() && std::filesystem::is_directory(gOutputTempDirectory, error)) {
+        return gOutputTempDirectory;
+    }
+    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
+    gOutputTempDirectory = platformCreateTempDirectory(base, "quarry-" + std::to_string(platformProcessId()) + "-");
+    if (gOutputTempDirectory.empty()) logLine(platformLastTempFileError().c_str());
+    return gOutputTempDirectory;
+}
+
+void removeOutputTempDirectory() {
+    if (gOutputTempDirectory.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(gOutputTempDirectory, ignored);
+    gOutputTempDirectory.clear();
+}
+
+// ---------------------------------------------------------------- printing
+
+std::vector<std::string> printCommand(const std::string& lpPath, const std::string& picture) {
+    std::vector<std::string> arguments = {lpPath};
+    const char* printer = std::getenv("QLIPRINTER");
+    if (printer != nullptr && *printer != '\0') {
+        arguments.push_back("-d");
+        arguments.push_back(printer);
+    }
+    arguments.push_back("-t");
+    arguments.push_back(kDocumentName);
+    arguments.push_back(picture);
+    return arguments;
+}
+
+int printModelView() {
+    if (gTarget == nullptr) return 0;
+    const std::string lp = locateProgram("lp");
+    if (lp.empty()) {
+        postError("Error: \"lp\" program not~found, and is required~for printing.");
+        return 0;
+    }
+    const std::string convert = locateProgram("convert");
+    if (convert.empty()) {
+        postError("Error: \"convert\" program not~found, and is required~for printing.");
+        return 0;
+    }
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    makeWindowCurrent(gMainWindowId);
+    glEnable(GL_DEPTH_TEST);
+    const RgbColor& background = gBackgroundColors.background;
+    glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_NORMALIZE);
+    setupPrintLighting();
+    if (gFrameHooks.reloadDrapedImages != nullptr) gFrameHooks.reloadDrapedImages(main);
+    const int width = offscreenWidth(gTarget), height = offscreenHeight(gTarget);
+    const int keepWidth = main.width, keepHeight = main.height;
+    main.width = width;
+    main.height = height;
+    drawMonoFrame(main);
+    main.width = keepWidth;
+    main.height = keepHeight;
+    glFlush();
+
+    std::vector<unsigned char> rgba;
+    const std::string& directory = outputTempDirectory();
+    if (directory.empty() || readOffscreenPixels(gTarget, 0, 0, width, height, &rgba) == 0) {
+        postError("Error: The picture could not~be read for printing.");
+        return 0;
+    }
+    std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = sgiPixel(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+    }
+    const std::string capture = directory + "/print.rgb";
+    const std::string picture = directory + "/print.png";
+    std::string error;
+    if (longstoimage(words.data(), capture, width, height, 3, &error) != 0) {
+        logLine(error.c_str());
+        postError("Error: Can't open file~for writing!");
+        return 0;
+    }
+    int status = platformRunProcess(convert, {convert, "sgi:" + capture, "png:" + picture});
+    std::remove(capture.c_str());
+    if (status != 0 || !isReadableFile(picture.c_str())) {
+        std::remove(picture.c_str());
+        postError("Failed to create~" + picture + "!");
+        return 0;
+    }
+    status = platformRunProcess(lp, printCommand(lp, picture));
+    std::remove(picture.c_str());
+    if (status != 0) {
+        postError("Error: Printing failed~(lp ended with status " + std::to_string(status) + ").");
+        return 0;
+    }
+    return 1;
+}
