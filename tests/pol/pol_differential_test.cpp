@@ -18,6 +18,7 @@
 #include <random>
 
 #include "pol/pol.h"
+#include "pol/polygon_set.h"
 #include "pol_test_support.h"
 
 using namespace poltest;
@@ -176,4 +177,41 @@ TEST(PolDifferential, CrossingHeavyPairFillsTheStoreUntilCapacityIsWidened) {
     EXPECT_EQ(cured.problem, "");
     const double expected = boostArea(kPolNot, toBoost(a), toBoost(b));
     EXPECT_NEAR(totalArea(cured), expected, 1e-9 * shapeArea(a));
+}
+
+TEST(PolDifferential, MapSizedPolygonsGiveTheirResultsWithoutAnAreaCheckFailure) {
+    // Coordinates of UTM size (northings near 6,000,000): rounding moves an area by more than
+    // a fixed 0.001 there, which once refused correct results with code 5.
+    const Shape a = {{430612.71649412328, 437652.28026877955, 833638.08140009514, 808579.9562608609},
+                     {6026733.1557635311, 6837622.3333067372, 6814943.4386086101, 6000606.9184233854}};
+    const Shape apart = {{950000, 950000, 951000, 951000}, {6400000, 6401000, 6401000, 6400000}};
+    Result notApart = run(kPolNot, a.x, a.y, apart.x, apart.y);
+    ASSERT_EQ(notApart.iflerr, 0);
+    ASSERT_EQ(notApart.count, 1);
+    EXPECT_NEAR(totalArea(notApart), shapeArea(a), 1e-9 * shapeArea(a));
+    // A label's cut-out through the polygon sets keeps the polygon instead of an empty set.
+    const int setA = PolygonSet::create(), setB = PolygonSet::create(), setR = PolygonSet::create();
+    PolygonSet::addPolygon(a.x.data(), a.y.data(), 4, setA, 1);
+    PolygonSet::addPolygon(apart.x.data(), apart.y.data(), 4, setB, 1);
+    EXPECT_EQ(PSpolyNot(setA, setB, setR, 0.0), 0);
+    EXPECT_NE(PolygonSet::get(setR), nullptr);
+    for (int set : {setA, setB, setR}) PolygonSet::free(set);
+
+    // Apart, touching along part of a side, overlapping, inside, and an identical copy.
+    const Shape touching = {{808579.9562608609, 808579.9562608609, 900000, 900000},
+                      {6000606.9184233854, 6100000, 6100000, 6000606.9184233854}};
+    const Shape overlapping = {{700000, 700000, 1000000, 1000000}, {6300000, 6500000, 6500000, 6300000}};
+    const Shape inside = {{500000, 500000, 600000, 600000}, {6300000, 6400000, 6400000, 6300000}};
+    const BoostPolygon ba = toBoost(a);
+    const Shape* cases[] = {&apart, &touching, &overlapping, &inside, &a};
+    for (int c = 0; c < 5; ++c) {
+        const Shape* b = cases[c];
+        const BoostPolygon bb = toBoost(*b);
+        const double scale = std::max(shapeArea(a), shapeArea(*b));
+        for (PolOperation op : {kPolAnd, kPolOr, kPolNot}) {
+            Result r = run(op, a.x, a.y, b->x, b->y);
+            EXPECT_EQ(r.iflerr, 0) << "case " << c << " op " << op;
+            EXPECT_NEAR(totalArea(r), boostArea(op, ba, bb), 1e-9 * scale) << "op " << op;
+        }
+    }
 }
