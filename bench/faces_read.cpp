@@ -2,11 +2,14 @@
 // loaded), beside a plain sequential read of the same file in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/sv_alloc.h"
 #include "model/faces_reader.h"
 #include "tools/lib/faces_writer.h"
 
@@ -91,6 +94,58 @@ void BM_SequentialReadSameFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialReadSameFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The honest floor of a first load: the whole file read into a newly allocated (and so
+// zero-filled) buffer, as bench_grid_read's fresh-buffer read does.
+void BM_PlainReadFreshBuffer(benchmark::State& state) {
+    BenchFile& file = benchFile();
+    for (auto _ : state) {
+        std::vector<char> buffer(static_cast<size_t>(file.summary.bytes) + 4096);
+        FILE* stream = std::fopen(file.path.c_str(), "rb");
+        if (!stream) {
+            state.SkipWithError("the faces file could not be opened");
+            return;
+        }
+        size_t total = 0, got;
+        while ((got = std::fread(buffer.data() + total, 1, std::min<size_t>(16 << 20, buffer.size() - total), stream)) > 0)
+            total += got;
+        std::fclose(stream);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.summary.bytes));
+}
+BENCHMARK(BM_PlainReadFreshBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The console report, then the faces read against the fresh-buffer read.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.benchmark_name();
+            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto faces = times_.find("BM_FacesReadAllSurfaces"), fresh = times_.find("BM_PlainReadFreshBuffer");
+        if (faces != times_.end() && fresh != times_.end())
+            std::printf("\nfaces read / fresh-buffer read: %.2f\n", faces->second / fresh->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The start-up every program of the suite makes, with its memory policy.
+    initProgram("bench_faces_read");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 int gConsoleProgram = 1;
 
@@ -98,6 +99,8 @@ void initProgram(const char* programName) {
         std::signal(SIGSEGV, fatalSignalHandler);
     }
     if (programName != nullptr) gProgramName = programName;
+    // Models freed and loaded again reuse memory the process already holds.
+    platformKeepFreedMemory(size_t(512) << 20);
     // An ELF executable carries no console/windowed mark; the viewer is a windowed program.
     if (!platformExecutablePath().empty()) gConsoleProgram = 0;
 }

@@ -28,8 +28,9 @@ void printAllocHint();
 // 1 when DERADERU is set and contains the word (case-sensitive, anywhere), else 0.
 int hasDebugWord(const char* word);
 
-// Start-up: installs the fatal-signal handler (unless DERADERU has "core") and keeps the
-// program name (may be null) for the fatal messages.
+// Start-up: installs the fatal-signal handler (unless DERADERU has "core"), keeps the
+// program name (may be null) for the fatal messages, and keeps up to 512 MB of freed memory
+// with the process for the next model (platformKeepFreedMemory).
 void initProgram(const char* programName);
 // The program name given to initProgram ("" until then).
 const char* getProgramName();

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -366,7 +367,7 @@ Face* finishModel(Container* container, Face* model, uint32_t nameIndex, uint32_
 
 // Decodes the polygon part of a surface block into the surface. 0, or 1280 after the
 // warning. The vertex array is allocated but its records are not yet filled.
-int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes, std::vector<Node*>& nodeTable) {
+int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes, std::unique_ptr<Node*[]>& nodeTable) {
     const Container* container = surface->container;
     const SurfLayout* file = &surface->fileLayout;
     const SurfLayout* memory = &surface->vertices.layout;
@@ -399,7 +400,9 @@ int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes,
     const unsigned char* words = part + recordBytes;
     const unsigned char* codes = words + wordBytes;
     const unsigned char* codesEnd = part + partBytes;
-    std::vector<uint16_t> edge(nodes);
+    // Every entry is written below before it is read: no clearing pass over a table of
+    // millions of entries.
+    std::unique_ptr<uint16_t[]> edge(new uint16_t[nodes ? nodes : 1]);
     const unsigned char* at = codes;
     for (uint32_t g = 0; g < nodes;) {
         if (at >= codesEnd) return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container),
@@ -424,14 +427,17 @@ int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes,
                           fileName(container), g, surface->name ? surface->name : "", next, nodes);
     }
 
-    // Lay the polygons out in memory.
-    char* block = static_cast<char*>(MemAllocZero(memoryBytes ? static_cast<size_t>(memoryBytes) : 1));
-    nodeTable.assign(static_cast<size_t>(nodes) + 1, nullptr);
+    // Lay the polygons out in memory. Each record and its nodes are cleared as they are
+    // written, while they are in the cache, instead of clearing the whole block first.
+    char* block = static_cast<char*>(MemAlloc(memoryBytes ? static_cast<size_t>(memoryBytes) : 1));
+    nodeTable.reset(new Node*[static_cast<size_t>(nodes) + 1]);
+    nodeTable[nodes] = nullptr;
     char* poly = block;
     uint32_t g = 0;
     for (uint32_t p = 0; p < polygons; ++p) {
         const unsigned char* record = part + static_cast<size_t>(p) * file->polyLength;
         uint16_t corners = static_cast<uint16_t>((record[2] << 8) | record[3]);
+        std::memset(poly, 0, PolyBytes(memory, corners));
         poly[0] = static_cast<char>(record[0]);
         poly[1] = static_cast<char>(record[1]);
         PolySetCornerCount(poly, corners);
@@ -463,7 +469,7 @@ int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes,
 
 // Decodes the vertex part into the surface's vertex array and links the nodes to their
 // vertices. 0, or 1280 after the warning.
-int decodeVertices(Surf* surface, const unsigned char* part, const std::vector<Node*>& nodeTable) {
+int decodeVertices(Surf* surface, const unsigned char* part, const std::unique_ptr<Node*[]>& nodeTable) {
     const Container* container = surface->container;
     const SurfLayout* file = &surface->fileLayout;
     Vrtx* array = &surface->vertices;
@@ -473,6 +479,7 @@ int decodeVertices(Surf* surface, const unsigned char* part, const std::vector<N
     for (uint32_t v = 0; v < array->count; ++v) {
         const unsigned char* in = part + static_cast<size_t>(v) * file->vertexLength;
         char* out = VrtxRecord(array, v);
+        std::memset(out, 0, memory->vertexLength);
         float* point = VrtxPoint(out);
         for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
         uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
@@ -704,11 +711,12 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (buffer.size() > 0 && FileRd(container->file, buffer.data(), buffer.size(), 1) == 0)
         return refuseTruncated(container, "a surface data block");
 
-    std::vector<Node*> nodeTable;
+    std::unique_ptr<Node*[]> nodeTable;
     if (decodePolygons(surface, buffer.data(), partBytes, nodeTable)) return kStatusError;
 
+    // Every record is cleared as it is decoded.
     Vrtx* array = &surface->vertices;
-    array->data = static_cast<char*>(MemAllocZero(static_cast<size_t>(vertexCount ? vertexCount : 1) * array->layout.vertexLength));
+    array->data = static_cast<char*>(MemAlloc(static_cast<size_t>(vertexCount ? vertexCount : 1) * array->layout.vertexLength));
     array->capacity = vertexCount;
     if (decodeVertices(surface, buffer.data() + partBytes, nodeTable)) {
         SurfUnload(surface);
