@@ -1,7 +1,8 @@
 // Drawing a faces model of about one million triangles (all zones shown) through FaceDraw,
 // beside the raw throughput of the same GL context drawing the same triangles as one
 // vertex array, in the same run. Both frames end with glFinish before the clock stops.
-// The counter "ratio" is the FaceDraw frame time over the vertex-array frame time.
+// The counter "ratio" is the median FaceDraw frame time over the neighbouring vertex-array
+// frame time.
 //
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24" bench_faces_draw.
 #include <benchmark/benchmark.h>
@@ -169,11 +170,14 @@ void BM_FaceDrawFrame(benchmark::State& state) {
     makeOffscreenCurrent(s.target);
     s.faceDrawFrame();  // first frame loads the surfaces
     for (auto _ : state) s.faceDrawFrame();
-    // The ratio from alternating frames, so that a busy machine slows both alike.
-    std::vector<double> frames, raw;
-    for (int i = 0; i < 9; ++i) {
+    // The ratio from alternating frames, so that a busy machine slows both alike: the median
+    // of the ratios of neighbouring frames, which a burst of load on a shared machine moves
+    // less than the ratio of the two medians.
+    std::vector<double> frames, raw, ratios;
+    for (int i = 0; i < 21; ++i) {
         frames.push_back(s.faceDrawFrame());
         raw.push_back(s.vertexArrayFrame());
+        ratios.push_back(frames.back() / raw.back());
     }
     const double frame = median(frames), rawFrame = median(raw);
     state.counters["model_triangles"] = static_cast<double>(2 * s.summary.polygons);
@@ -181,7 +185,7 @@ void BM_FaceDrawFrame(benchmark::State& state) {
     state.counters["frame_ms"] = frame * 1e3;
     state.counters["raw_ms"] = rawFrame * 1e3;
     state.counters["raw_Mtri_per_s"] = static_cast<double>(s.triangles()) / rawFrame * 1e-6;
-    state.counters["ratio"] = frame / rawFrame;
+    state.counters["ratio"] = median(ratios);
 }
 BENCHMARK(BM_FaceDrawFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -2,8 +2,12 @@
 // boundary lines.
 #include "model/face_draw.h"
 
+// glMultiDrawArrays (GL 1.4) is declared with the extension prototypes.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -171,12 +175,62 @@ bool surfPassCheck(Face* model, Surf* surface, int side, uint32_t mode) {
 
 enum NormalKind { kNormalsSmooth, kNormalsFaceted, kNormalsPlanar };
 
+// The strips of one colour, gathered and handed to GL in one call instead of a call per
+// vertex: each vertex keeps the normal current when it was given, as glNormal/glVertex pairs
+// would latch it, so the same triangles are drawn with the same normals in the same order.
+class StripBatch {
+public:
+    void begin(bool withNormals) {
+        withNormals_ = withNormals;
+        firsts_.clear();
+        counts_.clear();
+        used_ = 0;
+    }
+    void normal(const float* n) { std::memcpy(normal_, n, sizeof normal_); }
+    void vertex(const float* v) {
+        if (used_ + 6 > data_.size()) data_.resize(std::max<size_t>(2 * data_.size(), 6 << 12));
+        float* out = data_.data() + used_;
+        std::memcpy(out, normal_, sizeof normal_);
+        std::memcpy(out + 3, v, 3 * sizeof(float));
+        used_ += 6;
+    }
+    void startStrip() { firsts_.push_back(static_cast<GLint>(used_ / 6)); }
+    void endStrip() { counts_.push_back(static_cast<GLsizei>(used_ / 6) - firsts_.back()); }
+    // Draws what was gathered and starts afresh. With normals, the last normal stays the
+    // current one, as after the calls the strips stand for.
+    void flush() {
+        if (!counts_.empty()) {
+            glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), data_.data() + 3);
+            if (withNormals_) {
+                glEnableClientState(GL_NORMAL_ARRAY);
+                glNormalPointer(GL_FLOAT, 6 * sizeof(float), data_.data());
+            }
+            glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts_.data(), counts_.data(), static_cast<GLsizei>(counts_.size()));
+            glPopClientAttrib();
+            if (withNormals_) glNormal3fv(normal_);
+        }
+        firsts_.clear();
+        counts_.clear();
+        used_ = 0;
+    }
+
+private:
+    bool withNormals_ = false;
+    float normal_[3] = {0.0f, 0.0f, 1.0f};
+    std::vector<float> data_;  // per vertex: normal, then position; kept between frames
+    size_t used_ = 0;          // floats of data_ in use
+    std::vector<GLint> firsts_;
+    std::vector<GLsizei> counts_;
+};
+
+StripBatch gStrips;
+
 template <int Normals>
 inline void emitNode(const Node* node, int normalOffset) {
-    const float* vertex = reinterpret_cast<const float*>(node->vertex);
-    if (Normals == kNormalsSmooth)
-        glNormal3fv(reinterpret_cast<const float*>(node->vertex + normalOffset));
-    glVertex3fv(vertex);
+    if (Normals == kNormalsSmooth) gStrips.normal(reinterpret_cast<const float*>(node->vertex + normalOffset));
+    gStrips.vertex(reinterpret_cast<const float*>(node->vertex));
 }
 
 // The six fill members: smooth, faceted and planar, with the surface's volume pair or with
@@ -215,6 +269,8 @@ void fillMember(Face* model, Surf* surface, uint32_t mode, int classFilter) {
     if (Normals == kNormalsPlanar && surface->plane) glNormal3f(surface->plane->a, surface->plane->b, surface->plane->c);
     uint32_t current = surfaceLow ? surfaceLow->color : 0x000000FFu;
     sendColour(current);
+    // Planar surfaces keep the one current normal; the others give one per vertex.
+    gStrips.begin(Normals != kNormalsPlanar);
 
     char* poly = surface->polygons;
     for (int32_t p = 0; p < surface->polygonCount; ++p) {
@@ -232,12 +288,13 @@ void fillMember(Face* model, Surf* surface, uint32_t mode, int classFilter) {
         }
         const uint32_t colour = (*classByte & 1) ? low->secondColor : low->color;
         if (colour != current) {
+            gStrips.flush();
             sendColour(colour);
             current = colour;
         }
-        glBegin(GL_TRIANGLE_STRIP);
+        gStrips.startStrip();
         Node* nodes = PolyNodes(poly, layout);
-        if (Normals == kNormalsFaceted) glNormal3fv(reinterpret_cast<const float*>(poly + polyNormalOffset));
+        if (Normals == kNormalsFaceted) gStrips.normal(reinterpret_cast<const float*>(poly + polyNormalOffset));
         emitNode<Normals>(nodes, normalOffset);
         Node* pCursor = nodes;
         Node* qCursor = nodes;
@@ -276,11 +333,12 @@ void fillMember(Face* model, Surf* surface, uint32_t mode, int classFilter) {
             *otherByte ^= 0x8;
             pCursor = across;
             qCursor = NodeNextCorner(across);
-            if (Normals == kNormalsFaceted) glNormal3fv(reinterpret_cast<const float*>(other + polyNormalOffset));
+            if (Normals == kNormalsFaceted) gStrips.normal(reinterpret_cast<const float*>(other + polyNormalOffset));
         }
-        glEnd();
+        gStrips.endStrip();
         poly = nextPoly;
     }
+    gStrips.flush();
     surface->state ^= kSurfStateParity;
     if (Normals != kNormalsSmooth) glShadeModel(GL_SMOOTH);
 }
@@ -315,8 +373,12 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
         return static_cast<int>(levelOf(low)) - static_cast<int>(levelOf(other));
     };
 
-    static std::vector<const float*> segments[kLineKinds];
+    // End points (x, y, z) of each kind's segments, handed to GL as one array per kind.
+    static std::vector<float> segments[kLineKinds];
     for (auto& list : segments) list.clear();
+    auto addSegment = [](int kind, const float* from, const float* to) {
+        segments[kind].insert(segments[kind].end(), {from[0], from[1], from[2], to[0], to[1], to[2]});
+    };
     char* poly = surface->polygons;
     for (int32_t p = 0; p < surface->polygonCount; ++p, poly = PolyNext(poly, layout)) {
         const uint8_t classByte = static_cast<uint8_t>(poly[0]);
@@ -340,8 +402,7 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
             const float* from = reinterpret_cast<const float*>(node->vertex);
             const float* to = reinterpret_cast<const float*>(nextCorner->vertex);
             if (wants[kLineProperty] && (edge & kEdgeProperty)) {
-                segments[kLineProperty].push_back(from);
-                segments[kLineProperty].push_back(to);
+                addSegment(kLineProperty, from, to);
             }
             if (wants[kLineZone] && (edge & kEdgeZone)) {
                 bool shown = true;
@@ -356,13 +417,11 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
                     }
                 }
                 if (shown) {
-                    segments[kLineZone].push_back(from);
-                    segments[kLineZone].push_back(to);
+                    addSegment(kLineZone, from, to);
                 }
             }
             if (wants[kLineFault] && (edge & kEdgeFaultMask)) {
-                segments[kLineFault].push_back(from);
-                segments[kLineFault].push_back(to);
+                addSegment(kLineFault, from, to);
             }
         }
     }
@@ -372,9 +431,11 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
         const VolTypeSlot& slot = model->slots[slotOfKind[kind]];
         glLineWidth(static_cast<GLfloat>(slot.lineWidth > 0 ? slot.lineWidth : 1));
         sendColour(slot.lineColor);
-        glBegin(GL_LINES);
-        for (const float* vertex : segments[kind]) glVertex3fv(vertex);
-        glEnd();
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, segments[kind].data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(segments[kind].size() / 3));
+        glPopClientAttrib();
     }
 }
 
