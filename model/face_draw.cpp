@@ -352,7 +352,11 @@ enum LineKind { kLineProperty, kLineZone, kLineFault, kLineKinds };
 // The boundary lines of one surface: one walk over the polygons sorts the edges into the
 // three kinds, which are then drawn in the order property, zone, fault block, each with its
 // volume-type slot's width and colour.
-void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
+// End points (x, y, z) of each kind's segments of the surface being drawn.
+std::vector<float> gLineSegments[kLineKinds];
+
+// Gathers the surface's boundary lines of the wanted kinds; true when there are any.
+bool gatherLines(Face* model, Surf* surface, const bool* kindsWanted) {
     const SurfLayout* layout = &surface->vertices.layout;
     const bool pairs = (layout->flags & kSurfPolyPair) != 0;
     const bool plane = (layout->flags & kSurfLatticeMask) != 0;
@@ -373,10 +377,9 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
         return static_cast<int>(levelOf(low)) - static_cast<int>(levelOf(other));
     };
 
-    // End points (x, y, z) of each kind's segments, handed to GL as one array per kind.
-    static std::vector<float> segments[kLineKinds];
-    for (auto& list : segments) list.clear();
-    auto addSegment = [](int kind, const float* from, const float* to) {
+    std::vector<float>* segments = gLineSegments;
+    for (int kind = 0; kind < kLineKinds; ++kind) segments[kind].clear();
+    auto addSegment = [segments](int kind, const float* from, const float* to) {
         segments[kind].insert(segments[kind].end(), {from[0], from[1], from[2], to[0], to[1], to[2]});
     };
     char* poly = surface->polygons;
@@ -425,6 +428,14 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
             }
         }
     }
+    for (int kind = 0; kind < kLineKinds; ++kind)
+        if (!segments[kind].empty()) return true;
+    return false;
+}
+
+// Draws the gathered lines, each kind as one array in its slot's colour and width.
+void drawGatheredLines(const Face* model) {
+    const std::vector<float>* segments = gLineSegments;
     const int slotOfKind[kLineKinds] = {kVolSlotProperties, kVolSlotZones, kVolSlotFaultBlocks};
     for (int kind = 0; kind < kLineKinds; ++kind) {
         if (segments[kind].empty()) continue;
@@ -437,6 +448,22 @@ void drawLines(Face* model, Surf* surface, const bool* kindsWanted) {
         glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(segments[kind].size() / 3));
         glPopClientAttrib();
     }
+}
+
+// The surface test of the line pass, the load and the gathering of the surface's lines;
+// true when it has lines to draw.
+bool gatherSurfaceLines(Face* model, Surf* surface, int side) {
+    if (!surfPassCheck(model, surface, side, kLineModes)) return false;
+    if (!SurfIsLoaded(surface) && (!surface->load || surface->load(model, surface, model->tree) != 0)) return false;
+    if (side == 1)
+        SurfSetFlipped(surface);
+    else
+        SurfClearFlipped(surface);
+    SurfUpdateClip(surface, &model->indexBox);
+    SurfSetUseCount(surface, 15);
+    const uint32_t surfaceClass = surface->surfaceClass & 0xF;
+    const bool kinds[kLineKinds] = {true, surfaceClass != 2, surfaceClass != 1 && surfaceClass != 2};
+    return gatherLines(model, surface, kinds);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -662,12 +689,21 @@ void SurfDrawModes(int side, Face* model, Surf* surface, FaceDrawStyle* style, u
     }
 
     if (modes & kLineModes) {
-        DepthStepBegin(1);
-        const GLboolean lighting = glIsEnabled(GL_LIGHTING);
-        glDisable(GL_LIGHTING);
-        SurfDrawLines(model, surface, side);
-        if (lighting) glEnable(GL_LIGHTING);
-        DepthStepEnd();
+        // The depth step and the unlit state only around lines there are to draw; without
+        // any, the state is left as the step's end would leave it.
+        if (gatherSurfaceLines(model, surface, side)) {
+            DepthStepBegin(1);
+            const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+            glDisable(GL_LIGHTING);
+            drawGatheredLines(model);
+            if (lighting) glEnable(GL_LIGHTING);
+            DepthStepEnd();
+        } else if (gDepthSteps) {
+            DepthStepEnd();
+        } else {
+            glDepthFunc(GL_LESS);
+            glMatrixMode(GL_MODELVIEW);
+        }
     }
 }
 
@@ -733,17 +769,7 @@ void SurfDrawFill(Face* model, Surf* surface, const FaceIndexBox* box, Vol*, int
 }
 
 void SurfDrawLines(Face* model, Surf* surface, int side) {
-    if (!surfPassCheck(model, surface, side, kLineModes)) return;
-    if (!SurfIsLoaded(surface) && (!surface->load || surface->load(model, surface, model->tree) != 0)) return;
-    if (side == 1)
-        SurfSetFlipped(surface);
-    else
-        SurfClearFlipped(surface);
-    SurfUpdateClip(surface, &model->indexBox);
-    SurfSetUseCount(surface, 15);
-    const uint32_t surfaceClass = surface->surfaceClass & 0xF;
-    const bool kinds[kLineKinds] = {true, surfaceClass != 2, surfaceClass != 1 && surfaceClass != 2};
-    drawLines(model, surface, kinds);
+    if (gatherSurfaceLines(model, surface, side)) drawGatheredLines(model);
 }
 
 void FaceReleaseSurfaces(Face* model) {
