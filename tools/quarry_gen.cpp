@@ -22,6 +22,7 @@
 
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/datafile_writer.h"
+#include "tools/lib/sgi_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
 #include "tools/lib/vue_text_writer.h"
@@ -45,8 +46,20 @@ int makeDemo(const char* directory) {
     std::printf("%s: %d surfaces, %lld polygons, %d volumes\n", facesPath.c_str(), summary.surfaces,
                 static_cast<long long>(summary.polygons), summary.volumes);
     // The model's own vue file: the viewer opens the model in this view.
+    // An image draped on the top zone (zone 0: depth grows downward), tied to the model's
+    // corners by its registration file.
+    const std::string absolute = std::filesystem::absolute(directory).string();
+    const FacesFileDescription demo = demoFacesDescription();
+    if (!tools::writeDrapeImage(absolute, "demo", 512, 512, demo.xmin, demo.ymin, demo.xmax, demo.ymax)) {
+        std::fprintf(stderr, "quarry-gen: cannot write the demo image in %s\n", directory);
+        return 1;
+    }
+    std::printf("%s/demo.rgb: the demo image, registered by demo.imreg\n", absolute.c_str());
+    std::vector<std::pair<std::string, std::string>> view = tools::demoVueSettings();
+    view.push_back({"imregfile", absolute + "/demo.imreg"});
+    view.push_back({"imagedrapezone", "1000"});
     const std::string vuePath = (std::filesystem::path(directory) / "demo.vue").string();
-    if (!tools::writeTextFile(vuePath, tools::buildVueText(tools::demoVueSettings()))) {
+    if (!tools::writeTextFile(vuePath, tools::buildVueText(view))) {
         std::fprintf(stderr, "quarry-gen: cannot write %s\n", vuePath.c_str());
         return 1;
     }

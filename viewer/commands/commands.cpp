@@ -1,6 +1,8 @@
 // The least commands: no model, no picks, no edits.
 #include "viewer/commands/commands.h"
 
+#include "viewer/scene/drape_images.h"
+
 #include <cstring>
 
 #include "viewer/scene/faces_settings.h"
@@ -54,7 +56,7 @@ void resetColors(int) {}
 
 void resetCursor3d(int) {}
 
-void resetDrapedImages(int) {}
+void resetDrapedImages(int) { freeDrapedImages(); }
 
 void resetWellPositioning(int) {}
 

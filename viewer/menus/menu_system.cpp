@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/window.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
@@ -96,3 +97,16 @@ void popupAddItem(PopupMenu* menu, const char* label, int state, int key) {
 int popupRun(PopupMenu*, int, int) { return -100; }
 
 void popupFree(PopupMenu* menu) { delete menu; }
+
+int popupRunAtPointer(PopupMenu* menu) {
+    int x = 0, y = 0;
+    platformGetCursorPosition(x, y);
+    const int choice = popupRun(menu, x, y);
+    popupFree(menu);
+    return choice;
+}
+
+std::string chooseFileFromDirectory(const char*, int, const char* const*, int* answer, int, int) {
+    if (answer) *answer = -100;
+    return std::string();
+}

@@ -53,3 +53,12 @@ PopupMenu* popupCreate(const char* title);
 void popupAddItem(PopupMenu* menu, const char* label, int state, int key);
 int popupRun(PopupMenu* menu, int x, int y);
 void popupFree(PopupMenu* menu);
+// popupRun at the pointer's place, then popupFree; the chosen key.
+int popupRunAtPointer(PopupMenu* menu);
+
+// The file choice of a directory: a list of the current directory's files of the file type
+// with the extra choices and directory changes. The chosen path, or "" with *answer -100 or
+// -101 when cancelled (an extra choice's key in *answer). Until the lists exist nothing is
+// chosen.
+std::string chooseFileFromDirectory(const char* directory, int extraCount, const char* const* extraTexts, int* answer,
+                                    int flag, int fileType);

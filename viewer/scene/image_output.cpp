@@ -548,10 +548,7 @@ void onSpecifyImageSize() {
     popupAddItem(menu, "    User defined", mode == 2 ? 1 : 0, 2);
     popupAddItem(menu, "---", -1, -100);
     popupAddItem(menu, "No selection", -1, -101);
-    int x = 0, y = 0;
-    platformGetCursorPosition(x, y);
-    const int choice = popupRun(menu, x, y);
-    popupFree(menu);
+    const int choice = popupRunAtPointer(menu);
     if (choice >= 0 && choice <= 2) applyImageSizeChoice(choice);
 }
 
@@ -616,10 +613,7 @@ void onSelectImageFormat() {
     popupAddItem(menu, "JPEG", -1, kFormatJpeg);
     popupAddItem(menu, "---", -1, -100);
     popupAddItem(menu, "No selection", -1, -101);
-    int x = 0, y = 0;
-    platformGetCursorPosition(x, y);
-    const int choice = popupRun(menu, x, y);
-    popupFree(menu);
+    const int choice = popupRunAtPointer(menu);
     if (choice > 0) setOutputFormat(choice);
 }
 

@@ -14,6 +14,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/window_titles.h"
+#include "viewer/shell/banner.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_setup.h"

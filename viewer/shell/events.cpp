@@ -1,6 +1,8 @@
 // Input events, the cursor and the model-window button dispatch.
 #include "viewer/shell/events.h"
 
+#include "viewer/shell/banner.h"
+
 #include <GL/gl.h>
 
 #include <cctype>

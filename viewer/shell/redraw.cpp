@@ -373,6 +373,3 @@ void refreshViewSliders() {
 
 // ---- start ---------------------------------------------------------------------------------------
 
-void drawBanner() { redrawModelWindows(gMainWindowId); }
-
-void drawLogo(int, int) {}

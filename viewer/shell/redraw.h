@@ -115,7 +115,3 @@ void refreshViewSliders();
 
 // ---- start ---------------------------------------------------------------------------------------
 
-// The start banner in the main model window: an empty frame of the main model window.
-void drawBanner();
-// The logo (overlay box 2) into window windowId: not built yet, nothing is drawn.
-void drawLogo(int toFront, int windowId);

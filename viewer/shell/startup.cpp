@@ -19,7 +19,10 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/banner.h"
 #include "viewer/shell/offscreen_render.h"
+#include "viewer/scene/drape_images.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
@@ -116,6 +119,8 @@ void runQuarry(int argc, char** argv) {
     // (kept absolute, so that a later change of directory does not move it).
     installVueState();
     installOffscreenRendering();
+    installDrapeImages();
+    installAnimation();
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));

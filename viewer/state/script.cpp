@@ -5,8 +5,4 @@ int openScript() { return 0; }
 
 void runScriptFromMenu() {}
 
-int isGridAnimationPaused() { return 0; }
-
-void runGridAnimation(int) {}
-
 int getAnimationButton(int) { return -1; }

@@ -8,10 +8,6 @@
 int openScript();
 // Runs the chosen script and returns into the main loop.
 void runScriptFromMenu();
-// Whether a 3D-grid slice sweep is paused (animation state 2).
-int isGridAnimationPaused();
-// Starts (1) or stops (0) the 3D-grid slice sweep.
-void runGridAnimation(int start);
 // The two animation buttons of the ANIMATION menu (their highlight is taken back when a
 // paused sweep is stopped); -1 when the menu is not built.
 int getAnimationButton(int which);

@@ -23,6 +23,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/scene/drape_images.h"
 
 namespace {
 
@@ -216,6 +217,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
     toLowerInPlace(key);
 
     if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
+
+    if (applyImageVueKeyword(key, value)) return;
 
     if (key == "azimuth") {
         applyAngle(value, 0.0, 360.0, 0);

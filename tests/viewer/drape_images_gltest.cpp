@@ -1,0 +1,235 @@
+// Draped and planar images: texture sizes and padding, registration by control points, the
+// annotation bitmap's transparency, refused files, and a draped zone and a Z plane showing
+// the image on screen.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/space.h"
+#include "model/image.h"
+#include "model/sgi_image.h"
+#include "model/texture.h"
+#include "support/gl_window_fixture.h"
+#include "support/scratch_dir.h"
+#include "tests/viewer/loading_support.h"
+#include "tools/lib/container_writer.h"
+#include "tools/lib/datafile_writer.h"
+#include "tools/lib/sgi_writer.h"
+#include "viewer/scene/drape_images.h"
+#include "viewer/scene/faces_display.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A texel's bytes red, green, blue, alpha.
+std::vector<int> texel(const DrapeImage* image, int x, int y) {
+    const Image& t = image->texture->image;
+    uint32_t v = static_cast<const uint32_t*>(t.data)[static_cast<size_t>(y) * t.size[0] + x];
+    return {static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF), static_cast<int>(v >> 16 & 0xFF),
+            static_cast<int>(v >> 24)};
+}
+
+class DrapeImageTest : public loading_test::LoadingTest {
+protected:
+    void SetUp() override {
+        loading_test::LoadingTest::SetUp();
+        ASSERT_TRUE(testsupport::openViewerWindows("400x400+40+40", "310x900+900+0"));
+        installOffscreenRendering();
+        installDrapeImages();
+        makeWindowCurrent(gMainWindowId);
+    }
+    void TearDown() override {
+        freeDrapedImages();
+        gDrapeHooks = DrapeHooks();
+        gSceneLayers = SceneLayers();
+        gFrameHooks = FrameHooks();
+        gFacesDisplaySettings = FacesDisplaySettings();
+        removeOutputTempDirectory();
+        testsupport::closeViewerWindows();
+        loading_test::LoadingTest::TearDown();
+    }
+
+    // An image of one colour (with a black pixel at 0, 0) and its registration file.
+    std::string writeImage(const std::string& name, int width, int height, uint32_t colour,
+                           const std::vector<tools::ControlPoint>& points) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, colour);
+        pixels[0] = sgiPixel(0, 0, 0);
+        const std::string image = (dir_ / (name + ".rgb")).string();
+        EXPECT_TRUE(tools::writeBytes(image, tools::buildSgiFile(pixels, width, height, 3)));
+        const std::string reg = (dir_ / (name + ".imreg")).string();
+        EXPECT_TRUE(tools::writeTextFile(reg, tools::registrationText(image, points)));
+        return reg;
+    }
+
+    DrapeImage* image_ = nullptr;
+};
+
+TEST_F(DrapeImageTest, APowerOfTwoTextureKeepsTheImageInItsCornerAndGreyAround) {
+    const std::string reg = writeImage("plain", 300, 200, sgiPixel(10, 200, 30), {});
+    ASSERT_EQ(readDrapeImageFile(reg, &image_, 1), 0);
+    ASSERT_NE(image_->texture, nullptr);
+    EXPECT_EQ(image_->texture->image.size[0], 512);
+    EXPECT_EQ(image_->texture->image.size[1], 256);
+    EXPECT_EQ(texel(image_, 150, 100), (std::vector<int>{10, 200, 30, 255}));
+    EXPECT_EQ(texel(image_, 299, 199), (std::vector<int>{10, 200, 30, 255}));
+    EXPECT_EQ(texel(image_, 300, 10), (std::vector<int>{160, 160, 160, 255}));
+    EXPECT_EQ(texel(image_, 10, 200), (std::vector<int>{160, 160, 160, 255}));
+    // Black stays opaque in an image read from a file.
+    EXPECT_EQ(texel(image_, 0, 0), (std::vector<int>{0, 0, 0, 255}));
+    // Fewer than three points: the default registration.
+    EXPECT_EQ(image_->flags & 1, 0);
+    EXPECT_EQ(image_->control[1][2], 300.0);
+    EXPECT_EQ(image_->control[2][3], 200.0);
+    freeDrapeTexture(image_);
+}
+
+TEST_F(DrapeImageTest, ControlPixelZeroIsTheCentreOfTheFirstTexelAndTwoPointsAreNotEnough) {
+    Space space;
+    SpaceReset(&space);
+    SpaceSetBox(&space, 1000.0, 2000.0, 5000.0, 5500.0, 0.0, 100.0, false);
+    const std::string reg = writeImage("three", 64, 32, sgiPixel(90, 90, 90),
+                                       {{1000.0, 5000.0, 0.0, 0.0}, {2000.0, 5000.0, 63.0, 0.0}, {1000.0, 5500.0, 0.0, 31.0}});
+    ASSERT_EQ(readDrapeImageFile(reg, &image_, 1), 0);
+    EXPECT_EQ(image_->flags & 1, 1);
+    ASSERT_EQ(buildDrapeTexture(image_, space, 3), 0);
+    const float* s = image_->texture->params;
+    const float* t = image_->texture->params + 4;
+    // World (1000, 5000) is the unit corner (-1, -1).
+    EXPECT_NEAR(-s[0] - s[1] + s[3], 0.5 / 64.0, 1e-6);
+    EXPECT_NEAR(-t[0] - t[1] + t[3], 0.5 / 32.0, 1e-6);
+    EXPECT_NEAR(s[0] + s[1] * -1 + s[3], 63.5 / 64.0, 1e-6);
+    freeDrapeTexture(image_);
+    image_ = nullptr;
+
+    const std::string two = writeImage("two", 64, 32, sgiPixel(90, 90, 90),
+                                       {{1000.0, 5000.0, 0.0, 0.0}, {2000.0, 5000.0, 63.0, 0.0}});
+    ASSERT_EQ(readDrapeImageFile(two, &image_, 1), 0);
+    EXPECT_EQ(image_->flags & 1, 0);
+    freeDrapeTexture(image_);
+    image_ = nullptr;
+
+    // Collinear points register nothing.
+    const std::string line = writeImage("line", 64, 32, sgiPixel(90, 90, 90),
+                                        {{1000.0, 5000.0, 0.0, 0.0}, {1500.0, 5000.0, 10.0, 0.0}, {2000.0, 5000.0, 20.0, 0.0}});
+    ASSERT_EQ(readDrapeImageFile(line, &image_, 1), 0);
+    EXPECT_EQ(buildDrapeTexture(image_, space, 3), 1);
+    freeDrapeTexture(image_);
+}
+
+TEST_F(DrapeImageTest, OnePixelWideImagesAndBrokenFilesAreRefused) {
+    const std::string thin = writeImage("thin", 1, 40, sgiPixel(1, 2, 3), {});
+    EXPECT_EQ(readDrapeImageFile(thin, &image_, 1), 1);
+    EXPECT_NE(logText().find("Unable to read"), std::string::npos);
+    freeDrapeTexture(image_);
+    image_ = nullptr;
+
+    const std::string broken = (dir_ / "broken.rgb").string();
+    ASSERT_TRUE(tools::writeBytes(broken, tools::damagedSgiFile(tools::SgiDamage::RowTooLong)));
+    const std::string reg = (dir_ / "broken.imreg").string();
+    ASSERT_TRUE(tools::writeTextFile(reg, tools::registrationText(broken, {})));
+    EXPECT_EQ(readDrapeImageFile(reg, &image_, 1), 1);
+    freeDrapeTexture(image_);
+    image_ = nullptr;
+    EXPECT_EQ(readDrapeImageFile((dir_ / "missing.imreg").string(), &image_, 1), 1);
+    EXPECT_NE(logText().find("Unable to open"), std::string::npos);
+    // The program is still here, and a later path works.
+    const std::string good = writeImage("good", 8, 8, sgiPixel(1, 2, 3), {});
+    EXPECT_EQ(readDrapeImageFile(good, &image_, 1), 0);
+    freeDrapeTexture(image_);
+}
+
+TEST_F(DrapeImageTest, AnImageLargerThanTheDriverTakesIsHalvedUntilItFits) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(largest + 1) * 4, sgiPixel(5, 6, 7));
+    int size[2] = {largest + 1, 4};
+    int status = -1, texture[2] = {0, 0}, format = 0;
+    double scale[2];
+    scaleToTextureSize(&status, scale, texture, size, &pixels, 0, &format);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(texture[0], largest);
+    EXPECT_EQ(texture[1], 2);
+    EXPECT_EQ(size[0], largest);
+    EXPECT_EQ(pixels.size(), static_cast<size_t>(largest) * 2);
+}
+
+TEST_F(DrapeImageTest, BlackIsTransparentInTheAnnotationBitmap) {
+    gDrapeHooks.drawDrapedAnnotation = [] {
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glRectd(-0.2 * gModelBounds.range[0], -0.2 * gModelBounds.range[1], 0.2 * gModelBounds.range[0],
+                0.2 * gModelBounds.range[1]);
+    };
+    int size[2] = {0, 0};
+    std::vector<uint32_t> bitmap = renderAnnotationBitmap(size);
+    ASSERT_EQ(size[0], 512);
+    ASSERT_EQ(bitmap.size(), 512u * 512u);
+    int status = -1;
+    image_ = makeDrapeImageFromPixels(nullptr, bitmap, size, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(texel(image_, 256, 256), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(image_, 5, 5), (std::vector<int>{0, 0, 0, 0}));
+    freeDrapeTexture(image_);
+}
+
+TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
+    FacesFileDescription d;
+    d.zones = 2;
+    d.columns = 6;
+    d.rows = 5;
+    writeFaces("model.faces", d);
+    makeCycle({"model.faces"});
+    int error = 0;
+    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+    setupModelRanges(1, 0);
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    main.inclination = 90.0f;
+    main.azimuth = 0.0f;
+    const ModelBounds& b = gModelBounds;
+    const std::string reg = writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
+                                       {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
+                                        {b.minimum[0], b.maximum[1], 0, 31}});
+    applyRegistrationFile(3, reg);
+    ASSERT_NE(gDrapeImages[kDrapeZone], nullptr);
+    std::string why;
+    auto centreColour = [&](int out[3]) {
+        ASSERT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+        std::vector<unsigned char> rgba;
+        ASSERT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
+        for (int c = 0; c < 3; ++c) out[c] = rgba[4 * 210 + c];
+        endOffscreenCapture();
+    };
+    int seen[3];
+    centreColour(seen);
+    EXPECT_GT(seen[1], 120) << seen[0] << " " << seen[1] << " " << seen[2];
+    EXPECT_LT(seen[0], 60);
+
+    // A magenta Z plane above the model, the drape gone.
+    freeDrapedImages();
+    const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
+    gDisplaySettings.imagezpos = 0.52 * b.range[2];
+    applyRegistrationFile(2, plane);
+    ASSERT_NE(gDrapeImages[kDrapePlaneZ], nullptr);
+    EXPECT_EQ(gFacesDisplaySettings.imageZPlanar, 1);
+    centreColour(seen);
+    EXPECT_GT(seen[0], 120) << seen[0] << " " << seen[1] << " " << seen[2];
+    EXPECT_GT(seen[2], 120);
+    EXPECT_LT(seen[1], 60);
+}
+
+}  // namespace

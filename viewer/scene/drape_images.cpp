@@ -1,0 +1,848 @@
+// Draped and planar images: registration files, textures, the planes, the annotation bitmap
+// and the IMAGE menu's callbacks.
+#include "viewer/scene/drape_images.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "data/runtime.h"
+#include "data/space.h"
+#include "model/face_draw.h"
+#include "model/faces.h"
+#include "model/image.h"
+#include "model/sgi_image.h"
+#include "model/texture.h"
+#include "platform/dialogs.h"
+#include "platform/offscreen.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/faces_display.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+DrapeImage* gDrapeImages[kDrapeSlots] = {nullptr, nullptr, nullptr, nullptr};
+DrapeHooks gDrapeHooks;
+
+namespace {
+
+std::string gPlanePaths[2];  // X and Y planes
+int gPlaneOn[2] = {0, 0};
+int gPlaneTransparent[2] = {0, 0};
+double gPlanePosition[2] = {0.0, 0.0};
+
+constexpr uint32_t kGreyTexel = 0xFFA0A0A0u;  // bytes 160, 160, 160, 255
+
+void postError(const std::string& text) {
+    beep();
+    postMessage(1, text.c_str(), 1);
+    postMessage(0, nullptr, -1);
+}
+
+// Reads "%lf %lf" from a line; true with both numbers.
+bool twoNumbers(const std::string& line, double* a, double* b) {
+    return std::sscanf(line.substr(0, 80).c_str(), "%lf %lf", a, b) == 2 && std::isfinite(*a) && std::isfinite(*b);
+}
+
+// The texel of an SGI pixel word: bytes red, green, blue, alpha.
+uint32_t texelOf(uint32_t word, bool opaque) {
+    const unsigned r = sgiByte(word, 3), g = sgiByte(word, 2), b = sgiByte(word, 1);
+    const unsigned a = (opaque || r != 0 || g != 0 || b != 0) ? 255u : 0u;
+    return r | g << 8 | b << 16 | a << 24;
+}
+
+int smallestPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+int proxyFormat(GLenum target, GLenum format, int width, int height) {
+    if (target == GL_PROXY_TEXTURE_1D) {
+        glTexImage1D(GL_PROXY_TEXTURE_1D, 0, static_cast<GLint>(format), width, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    } else {
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    GLint got = 0;
+    glGetTexLevelParameteriv(target, 0, GL_TEXTURE_INTERNAL_FORMAT, &got);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return got;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+const std::string& drapeImagePath(int slot) {
+    static const std::string none;
+    switch (slot) {
+        case kDrapeZone: return gDisplaySettings.imregfile;
+        case kDrapePlaneX: return gPlanePaths[0];
+        case kDrapePlaneY: return gPlanePaths[1];
+        case kDrapePlaneZ: return gDisplaySettings.imregzplanefile;
+        default: return none;
+    }
+}
+
+void setDrapeImagePath(int slot, const std::string& path) {
+    switch (slot) {
+        case kDrapeZone: gDisplaySettings.imregfile = path; break;
+        case kDrapePlaneX: gPlanePaths[0] = path; break;
+        case kDrapePlaneY: gPlanePaths[1] = path; break;
+        case kDrapePlaneZ: gDisplaySettings.imregzplanefile = path; break;
+        default: break;
+    }
+}
+
+int isPlanarImageOn(int plane) {
+    if (plane == 2) return gFacesDisplaySettings.imageZPlanar;
+    return plane >= 0 && plane < 2 ? gPlaneOn[plane] : 0;
+}
+
+namespace {
+int isPlaneTransparent(int plane) {
+    if (plane == 2) return gFacesDisplaySettings.imageZPlanarTransparent;
+    return plane >= 0 && plane < 2 ? gPlaneTransparent[plane] : 0;
+}
+double planePosition(int plane) {
+    if (plane == 2) return gDisplaySettings.imagezpos;
+    return plane >= 0 && plane < 2 ? gPlanePosition[plane] : 0.0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- texture sizes
+
+int findTextureFormat2d(int width, int height, int alpha, int* format) {
+    if (alpha) {
+        *format = GL_RGBA;
+        return 0;
+    }
+    for (GLenum candidate : {GLenum(GL_RGB), GLenum(GL_RGB8), GLenum(GL_R3_G3_B2)}) {
+        if (proxyFormat(GL_PROXY_TEXTURE_2D, candidate, width, height) == static_cast<GLint>(candidate)) {
+            *format = static_cast<int>(candidate);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int findTextureFormat1d(int width, int alpha, int* format) {
+    const GLenum plain[3] = {GL_RGB, GL_RGB8, GL_R3_G3_B2};
+    const GLenum withAlpha[3] = {GL_RGBA, GL_RGBA8, GL_RGB5_A1};
+    for (GLenum candidate : alpha ? withAlpha : plain) {
+        if (proxyFormat(GL_PROXY_TEXTURE_1D, candidate, width, 1) == static_cast<GLint>(candidate)) {
+            *format = static_cast<int>(candidate);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void scaleToTextureSize(int* status, double scale[2], int textureSize[2], int imageSize[2],
+                        std::vector<uint32_t>* pixels, int alpha, int* format) {
+    int w = smallestPowerOfTwo(imageSize[0]);
+    int h = smallestPowerOfTwo(imageSize[1]);
+    int halvings = 0;
+    while (w > 1) {
+        if (h <= 1 || findTextureFormat2d(w, h, alpha, format) == 0) break;
+        w /= 2;
+        h /= 2;
+        ++halvings;
+    }
+    scale[0] = scale[1] = 1.0;
+    textureSize[0] = w;
+    textureSize[1] = h;
+    if (w <= 1 || h <= 1) {
+        *status = 1;
+        pixels->clear();
+        return;
+    }
+    if (halvings == 0) {
+        *status = 0;
+        return;
+    }
+    scale[0] = static_cast<double>(w) / imageSize[0];
+    scale[1] = static_cast<double>(h) / imageSize[1];
+    char text[200];
+    std::snprintf(text, sizeof text, "Scaling image [%d, %d]~to [%d, %d]", imageSize[0], imageSize[1], w, h);
+    showPrompt(1, text);
+    // GLU scales bytes; the words keep their byte order through the scaling.
+    std::vector<uint32_t> scaled(static_cast<size_t>(w) * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluScaleImage(GL_RGBA, imageSize[0], imageSize[1], GL_UNSIGNED_BYTE, pixels->data(), w, h, GL_UNSIGNED_BYTE,
+                  scaled.data());
+    pixels->swap(scaled);
+    imageSize[0] = w;
+    imageSize[1] = h;
+    *status = 3;
+}
+
+// ---------------------------------------------------------------- images
+
+void copyPixelsToImage(DrapeImage* image, const std::string& path, const int imageSize[2],
+                       const std::vector<uint32_t>& pixels, int border) {
+    if (image == nullptr || image->texture == nullptr) return;
+    Image* texels = TexImageForWrite(image->texture);
+    uint32_t* data = static_cast<uint32_t*>(texels->data);
+    const int tw = texels->size[0], th = texels->size[1];
+    for (size_t i = 0; i < static_cast<size_t>(tw) * th; ++i) data[i] = kGreyTexel;
+    const bool opaque = !path.empty();
+    const int width = std::min(imageSize[0], tw - 2 * border), height = std::min(imageSize[1], th - 2 * border);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            data[static_cast<size_t>(y + border) * tw + x + border] =
+                texelOf(pixels[static_cast<size_t>(y) * imageSize[0] + x], opaque);
+        }
+    }
+}
+
+void createDrapeImage(const int textureSize[2], const std::string& path, DrapeImage* image,
+                      const std::vector<uint32_t>& pixels, const int imageSize[2], int format) {
+    const int32_t sizes[2] = {textureSize[0], textureSize[1]};
+    Image texels;
+    ImageCreate(&texels, path.empty() ? "bitmap" : path.c_str(), kImageRaster, kPixelInt, sizes, 2, 1);
+    image->texture = TexCreate(nullptr, &texels, nullptr);
+    image->texture->flags = kTexLinear;
+    image->texture->texelSize = format;
+    image->internalFormat = format;
+    copyPixelsToImage(image, path, imageSize, pixels, 0);
+}
+
+void resetDrapeImage(DrapeImage* image) {
+    if (image == nullptr) return;
+    image->flags = 0;
+    if (image->texture != nullptr) {
+        // The faces drawing holds the zone drape's texture; it lets go first.
+        FaceDrawStyle* style = facesDrawStyle();
+        if (style->texture2d == image->texture) style->texture2d = nullptr;
+        TexDelete(image->texture);
+        image->texture = nullptr;
+    }
+    MatrixIdentity(image->placement);
+}
+
+void freeDrapeTexture(DrapeImage* image) {
+    resetDrapeImage(image);
+    delete image;
+}
+
+namespace {
+
+// Default registration: pixel (1, 1), (width, 1), (1, height).
+void defaultRegistration(DrapeImage* image, const int size[2]) {
+    const double pixels[3][2] = {{1.0, 1.0}, {static_cast<double>(size[0]), 1.0}, {1.0, static_cast<double>(size[1])}};
+    for (int i = 0; i < 3; ++i) {
+        image->control[i][2] = pixels[i][0];
+        image->control[i][3] = pixels[i][1];
+    }
+}
+
+DrapeImage* freshImage(DrapeImage* image) {
+    if (image != nullptr) {
+        resetDrapeImage(image);
+        return image;
+    }
+    image = new DrapeImage;
+    MatrixIdentity(image->placement);
+    return image;
+}
+
+}  // namespace
+
+DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int size[2], int* status) {
+    *status = 1;
+    image = freshImage(image);
+    std::istringstream in(text);
+    std::string imagePath;
+    in >> imagePath;
+    std::string rest;
+    std::getline(in, rest);
+    if (imagePath.empty() || !isReadableFile(imagePath.c_str())) return image;
+    SgiImage picture;
+    std::string error;
+    if (!longimagedata(imagePath, &picture, &error)) {
+        logLine(error.c_str());
+        return image;
+    }
+    int imageSize[2] = {picture.width, picture.height};
+    double scale[2];
+    int textureSize[2];
+    int format = 0;
+    int scaleStatus = 0;
+    scaleToTextureSize(&scaleStatus, scale, textureSize, imageSize, &picture.pixels, 0, &format);
+    if (scaleStatus == 1) return image;
+    createDrapeImage(textureSize, imagePath, image, picture.pixels, imageSize, format);
+
+    int points = 0;
+    std::string world, pixel;
+    while (points < 3 && std::getline(in, world) && std::getline(in, pixel)) {
+        double x, y, column, row;
+        if (!twoNumbers(world, &x, &y) || !twoNumbers(pixel, &column, &row)) break;
+        image->control[points][0] = x;
+        image->control[points][1] = y;
+        image->control[points][2] = scale[0] * column + 1.0;
+        image->control[points][3] = scale[1] * row + 1.0;
+        ++points;
+    }
+    if (points == 3) {
+        image->flags |= 1;
+    } else {
+        defaultRegistration(image, imageSize);
+    }
+    size[0] = imageSize[0];
+    size[1] = imageSize[1];
+    *status = scaleStatus;
+    return image;
+}
+
+void reportDrapeReadStatus(const int size[2], const std::string& path, int status) {
+    char text[1200];
+    switch (status) {
+        case 1:
+            beep();
+            std::snprintf(text, sizeof text, "Error: Unable to read~%s!", path.c_str());
+            break;
+        case 2:
+            std::snprintf(text, sizeof text, "Warning: Image size exceeded~machine limit. Image clipped to~%d by %d.",
+                          size[0], size[1]);
+            break;
+        case 3:
+            std::snprintf(text, sizeof text, "Warning: Image size exceeded~machine limit. Image scaled to~%d by %d.",
+                          size[0], size[1]);
+            break;
+        default: return;
+    }
+    postMessage(0, text, 1);
+    postMessage(0, nullptr, -1);
+}
+
+int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) {
+    logLinef("Opening %s", path.c_str());
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        if (report) postError("Error: Unable to open~" + path + "!");
+        return 1;
+    }
+    std::string text;
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0 && text.size() < (1u << 20)) text.append(block, got);
+    std::fclose(file);
+    const int cursor = getCursorShape();
+    setCursorShape(20);
+    int size[2] = {0, 0};
+    int status = 1;
+    *image = readRegistrationFile(*image, text, size, &status);
+    setCursorShape(cursor);
+    if (report) reportDrapeReadStatus(size, path, status);
+    return status == 1 ? 1 : 0;
+}
+
+DrapeImage* makeDrapeImageFromPixels(DrapeImage* image, const std::vector<uint32_t>& pixels, const int size[2],
+                                     int* status) {
+    image = freshImage(image);
+    std::vector<uint32_t> copy = pixels;
+    int imageSize[2] = {size[0], size[1]};
+    double scale[2];
+    int textureSize[2];
+    int format = 0;
+    scaleToTextureSize(status, scale, textureSize, imageSize, &copy, 1, &format);
+    if (*status == 1) return image;
+    createDrapeImage(textureSize, "", image, copy, imageSize, format);
+    defaultRegistration(image, imageSize);
+    return image;
+}
+
+int buildDrapeTexture(DrapeImage* image, const Space& space, int mode) {
+    if (image == nullptr || image->texture == nullptr) return 1;
+    double P[3][2];
+    if ((image->flags & 1) || mode == 3) {
+        double x[3], y[3];
+        for (int i = 0; i < 3; ++i) {
+            x[i] = image->control[i][0];
+            y[i] = image->control[i][1];
+        }
+        if (!(image->flags & 1)) {
+            // The default corners of the model box.
+            x[0] = space.xmin; y[0] = space.ymin;
+            x[1] = space.xmax; y[1] = space.ymin;
+            x[2] = space.xmin; y[2] = space.ymax;
+        }
+        if (SpacePointsToUnit(&space, x, y, nullptr, 3) != 0) return 1;
+        for (int i = 0; i < 3; ++i) {
+            P[i][0] = 2.0 * (x[i] - 0.5);
+            P[i][1] = 2.0 * (y[i] - 0.5);
+        }
+    } else {
+        const double corners[3][2] = {{-1.0, -1.0}, {1.0, -1.0}, {-1.0, 1.0}};
+        std::memcpy(P, corners, sizeof P);
+    }
+    const Image& texels = image->texture->image;
+    const double W = texels.size[0], H = texels.size[1];
+    // M (P, 1) = T for the three points: M = T A^-1 with A the columns (P, 1).
+    double a[9] = {P[0][0], P[1][0], P[2][0], P[0][1], P[1][1], P[2][1], 1.0, 1.0, 1.0};
+    double inverse[9];
+    if (MatrixInvertD(inverse, a, 3) != 0) return 1;
+    double T[2][3];
+    for (int i = 0; i < 3; ++i) {
+        T[0][i] = (image->control[i][2] - 0.5) / W;
+        T[1][i] = (image->control[i][3] - 0.5) / H;
+    }
+    double m[2][3];
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) m[r][c] = T[r][0] * inverse[c] + T[r][1] * inverse[3 + c] + T[r][2] * inverse[6 + c];
+    }
+    for (const auto& row : m) {
+        for (double v : row) {
+            if (!std::isfinite(v)) return 1;
+        }
+    }
+    float params[16] = {};
+    float* s = params;
+    float* t = params + 4;
+    auto put = [](float* plane, double x, double y, double z, double w) {
+        plane[0] = static_cast<float>(x);
+        plane[1] = static_cast<float>(y);
+        plane[2] = static_cast<float>(z);
+        plane[3] = static_cast<float>(w);
+    };
+    if (mode == 0) {
+        put(s, 0.0, m[0][0], m[0][1], m[0][2]);
+        put(t, 0.0, m[1][0], m[1][1], m[1][2]);
+    } else if (mode == 1) {
+        put(s, m[0][1], 0.0, m[0][0], m[0][2]);
+        put(t, m[1][1], 0.0, m[1][0], m[1][2]);
+    } else {
+        put(s, m[0][0], m[0][1], 0.0, m[0][2]);
+        put(t, m[1][0], m[1][1], 0.0, m[1][2]);
+    }
+    TexSetParams(image->texture, params);
+    MatrixIdentity(image->placement);
+    image->placement[0] = (space.xmax - space.xmin) / 2.0;
+    image->placement[5] = (space.ymax - space.ymin) / 2.0;
+    image->placement[10] = (space.zmax - space.zmin) / 2.0;
+    return 0;
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+// A Space whose box is the model box.
+Space modelBoxSpace() {
+    Space space;
+    SpaceReset(&space);
+    const ModelBounds& b = gModelBounds;
+    SpaceSetBox(&space, b.minimum[0], b.maximum[0], b.minimum[1], b.maximum[1], b.minimum[2], b.maximum[2], false);
+    return space;
+}
+
+void forget(int slot, std::string& path) {
+    path.clear();
+    setDrapeImagePath(slot, "");
+}
+
+}  // namespace
+
+int loadZoneDrapeImage(int windowId, std::string& path) {
+    (void)windowId;
+    if (path.empty() || gFacesModel == nullptr) return 0;
+    DrapeImage*& image = gDrapeImages[kDrapeZone];
+    if (image != nullptr) {
+        freeDrapeTexture(image);
+        image = nullptr;
+        gFacesDisplaySettings.drapeImageLoaded = 0;
+    }
+    if (readDrapeImageFile(path, &image, 1) != 0 || buildDrapeTexture(image, gFacesModel->space, 3) != 0) {
+        if (image != nullptr) {
+            // Collinear control points register nothing: refused like an unreadable image.
+            if (image->texture != nullptr) postError("Error: Unable to read~" + path + "!");
+            freeDrapeTexture(image);
+            image = nullptr;
+        }
+        forget(kDrapeZone, path);
+        return 0;
+    }
+    facesDrawStyle()->texture2d = image->texture;
+    gFacesDisplaySettings.drapeImageLoaded = 1;
+    return 1;
+}
+
+int loadPlanarImage(int windowId, std::string& path, int plane) {
+    (void)windowId;
+    if (path.empty() || plane < 0 || plane > 2) return 0;
+    DrapeImage*& image = gDrapeImages[kDrapePlaneX + plane];
+    if (image != nullptr) {
+        freeDrapeTexture(image);
+        image = nullptr;
+    }
+    Space space = modelBoxSpace();
+    if (readDrapeImageFile(path, &image, 1) != 0 || buildDrapeTexture(image, space, plane) != 0) {
+        if (image != nullptr) {
+            if (image->texture != nullptr) postError("Error: Unable to read~" + path + "!");
+            freeDrapeTexture(image);
+            image = nullptr;
+        }
+        forget(kDrapePlaneX + plane, path);
+        return 0;
+    }
+    gSceneSwitches.planarImageShown[plane] = isPlanarImageOn(plane);
+    return 1;
+}
+
+void reloadDrapedImages(WindowRecord& record) {
+    bool loaded = false;
+    if (gFacesModel != nullptr) {
+        std::string path = drapeImagePath(kDrapeZone);
+        if (!path.empty()) loaded |= loadZoneDrapeImage(record.id, path) != 0;
+        for (int plane = 0; plane < 3; ++plane) {
+            std::string planePath = drapeImagePath(kDrapePlaneX + plane);
+            if (!planePath.empty()) loaded |= loadPlanarImage(record.id, planePath, plane) != 0;
+        }
+        if (loaded) {
+            if (gDrapeImages[kDrapeZone] != nullptr) facesDrawStyle()->texture2d = gDrapeImages[kDrapeZone]->texture;
+            record.rebuildDisplayList = 1;
+            record.reloadImages = 0;
+        } else if (gDrapeHooks.isAnnotationDraped != nullptr && gDrapeHooks.isAnnotationDraped() &&
+                   gDrapeHooks.renderAnnotationDrape != nullptr) {
+            gDrapeHooks.renderAnnotationDrape(&record);
+        }
+    }
+}
+
+void freeDrapedImages() {
+    for (DrapeImage*& image : gDrapeImages) {
+        if (image != nullptr) freeDrapeTexture(image);
+        image = nullptr;
+    }
+    for (int slot = 0; slot < kDrapeSlots; ++slot) setDrapeImagePath(slot, "");
+    for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
+    gFacesDisplaySettings.drapeImageLoaded = 0;
+    for (int& shown : gSceneSwitches.planarImageShown) shown = 0;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void bindDrapeTexture(DrapeImage* image) {
+    if (image == nullptr || image->texture == nullptr) return;
+    TexBind(image->texture);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void applyDrapePlacement(const DrapeImage* image) {
+    double columnMajor[16];
+    MatrixTranspose(columnMajor, image->placement);
+    glMultMatrixd(columnMajor);
+}
+
+void planarQuadCorners(float corners[4][3], int plane) {
+    const int axis = plane;
+    const double range = gModelBounds.range[axis] > 0.0 ? gModelBounds.range[axis] : 1.0;
+    const float at = static_cast<float>(2.0 * planePosition(plane) / range);
+    const float a[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+    for (int i = 0; i < 4; ++i) {
+        if (plane == 0) {
+            corners[i][0] = at; corners[i][1] = a[i][0]; corners[i][2] = a[i][1];
+        } else if (plane == 1) {
+            corners[i][0] = a[i][0]; corners[i][1] = at; corners[i][2] = a[i][1];
+        } else {
+            corners[i][0] = a[i][0]; corners[i][1] = a[i][1]; corners[i][2] = at;
+        }
+    }
+}
+
+void drawPlanarImage(int plane) {
+    if (plane < 0 || plane > 2) return;
+    DrapeImage* image = gDrapeImages[kDrapePlaneX + plane];
+    if (image == nullptr || image->texture == nullptr) return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    applyDrapePlacement(image);
+    float corners[4][3];
+    planarQuadCorners(corners, plane);
+    bindDrapeTexture(image);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    const bool transparent = isPlaneTransparent(plane) != 0;
+    if (transparent) setPolygonStipple(1);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    const float normals[3][3] = {{-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+    glNormal3fv(normals[plane]);
+    glBegin(GL_QUADS);
+    for (const auto& corner : corners) glVertex3fv(corner);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    TexGenOff();
+    if (transparent) setPolygonStipple(0);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+std::vector<uint32_t> renderAnnotationBitmap(int size[2]) {
+    size[0] = size[1] = 512;
+    std::vector<uint32_t> pixels;
+    makeWindowCurrent(gMainWindowId);
+    std::string reason;
+    OffscreenTarget* target = createOffscreenTarget(512, 512, true, &reason);
+    if (target == nullptr || !makeOffscreenCurrent(target)) {
+        logLinef("Annotation bitmap: %s", reason.c_str());
+        platformMessageBox("Error", "The pixel format of the memory DCis not set properly", kBoxOk, kIconError);
+        destroyOffscreenTarget(target);
+        makeWindowCurrent(gMainWindowId);
+        return pixels;
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const double hx = gModelBounds.range[0] / 2.0, hy = gModelBounds.range[1] / 2.0;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-hx - 0.5, hx + 0.5, -hy - 0.5, hy + 0.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (gDrapeHooks.drawDrapedAnnotation != nullptr) gDrapeHooks.drawDrapedAnnotation();
+    std::vector<unsigned char> rgba;
+    readOffscreenPixels(target, 0, 0, 512, 512, &rgba);
+    pixels.resize(512 * 512);
+    for (size_t i = 0; i < pixels.size() && 4 * i + 3 < rgba.size(); ++i) {
+        pixels[i] = sgiPixel(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+    }
+    destroyOffscreenTarget(target);
+    makeWindowCurrent(gMainWindowId);
+    return pixels;
+}
+
+namespace {
+void drawPlaneX(int) { drawPlanarImage(0); }
+void drawPlaneY(int) { drawPlanarImage(1); }
+void drawPlaneZ(int) { drawPlanarImage(2); }
+}  // namespace
+
+void installDrapeImages() {
+    gFrameHooks.reloadDrapedImages = reloadDrapedImages;
+    gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageX)] = drawPlaneX;
+    gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageY)] = drawPlaneY;
+    gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageZ)] = drawPlaneZ;
+}
+
+// ---------------------------------------------------------------- IMAGE menu
+
+namespace {
+
+void rebuildAllWindows() {
+    setDisplayListRebuild(-1, 1);
+    setImageReloadFlag(-1, 1);
+}
+
+// A toggle of the IMAGE menu that cannot be switched on.
+void refuse(const char* text) {
+    beep();
+    postMessage(1, text, 1);
+    postMessage(0, nullptr, -1);
+}
+
+int zoneCount() { return std::min(gZoneSwitches.zoneCount, kMaxZoneSwitches); }
+
+}  // namespace
+
+int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowId)) {
+    const int zones = zoneCount();
+    if (zones <= 1) {
+        flags[zones <= 0 ? 0 : 1] ^= 1;
+        setDisplayListRebuild(-1, 1);
+        if (callback != nullptr) callback(gMainWindowId);
+        return 0;
+    }
+    int immediate = 0;
+    bool redrew = false;
+    for (;;) {
+        PopupMenu* menu = popupCreate(title);
+        char row[128];
+        for (int zone = zones; zone >= 1; --zone) {
+            std::snprintf(row, sizeof row, "   %d)", zone);
+            popupAddItem(menu, row, flags[zone] ? 1 : 0, zone);
+        }
+        popupAddItem(menu, "---", -1, -100);
+        popupAddItem(menu, "   Immediate update", immediate, -113);
+        popupAddItem(menu, "Drape on all zones", -1, -104);
+        popupAddItem(menu, "Remove all draping", -1, -105);
+        popupAddItem(menu, "No more selections", -1, -101);
+        const int choice = popupRunAtPointer(menu);
+        if (choice == -101 || choice == -100) break;
+        if (choice == -113) {
+            immediate ^= 1;
+            continue;
+        }
+        if (choice == -104 || choice == -105) {
+            for (int zone = 1; zone <= zones; ++zone) flags[zone] = choice == -104 ? 1 : 0;
+        } else if (choice >= 1 && choice <= zones) {
+            flags[choice] ^= 1;
+        }
+        setDisplayListRebuild(-1, 1);
+        if (immediate) {
+            if (callback != nullptr) callback(gMainWindowId);
+            redrawModelWindows(-1);
+            redrew = true;
+        }
+    }
+    return redrew && immediate ? 1 : 0;
+}
+
+int chooseRegistrationType() {
+    PopupMenu* menu = popupCreate("Select registration type");
+    popupAddItem(menu, "Zone surface", -1, 3);
+    popupAddItem(menu, "Z plane", -1, 2);
+    popupAddItem(menu, "---", -1, -100);
+    popupAddItem(menu, "No selection", -1, -101);
+    const int choice = popupRunAtPointer(menu);
+    return choice == 2 || choice == 3 ? choice : 0;
+}
+
+void onSelectRegistrationFile() {
+    const int kind = chooseRegistrationType();
+    if (kind == 0) return;
+    if (kind == 3 && gDrapeHooks.isAnnotationDraped != nullptr && gDrapeHooks.isAnnotationDraped()) {
+        std::string answer;
+        const int answered = promptText(
+            "Warning: Annotation draping must~be disabled before draping~image. Disable annotation?~(y/n) [y] >", 0, 985,
+            kMenuWindowId, nullptr, 1, &answer);
+        if (answered && !answer.empty() && answer[0] != 'y') return;
+        if (gDrapeHooks.freeAnnotationDrape != nullptr) gDrapeHooks.freeAnnotationDrape();
+    }
+    int answer = 0;
+    const std::string path = chooseFileFromDirectory(nullptr, 0, nullptr, &answer, 0, 53);
+    if (path.empty() || answer == -100 || answer == -101) return;
+    applyRegistrationFile(kind, path);
+}
+
+void applyRegistrationFile(int kind, const std::string& path) {
+    std::string stored = path;
+    setCursorShape(20);
+    showPrompt(1, "Draping image...");
+    if (kind == 3) {
+        setDrapeImagePath(kDrapeZone, stored);
+        if (loadZoneDrapeImage(gMainWindowId, stored)) {
+            for (int zone = 0; zone <= kMaxZoneSwitches; ++zone) gFacesDisplaySettings.zoneImageDrape[zone] = 1;
+            rebuildAllWindows();
+        }
+    } else {
+        setDrapeImagePath(kDrapePlaneZ, stored);
+        if (loadPlanarImage(gMainWindowId, stored, 2)) {
+            gFacesDisplaySettings.imageZPlanar = 1;
+            gSceneSwitches.planarImageShown[2] = 1;
+        }
+    }
+    showPrompt(1, " ");
+    setCursorShape(0);
+    redrawModelWindows(-1);
+    if (gCurrentMenu == 15 && isMenuBuilt(15)) {
+        initMenu(15, 0);
+        showMenu(15, 0);
+    }
+}
+
+void onImageDrapeDisplay() {
+    if (gDrapeImages[kDrapeZone] == nullptr) {
+        refuse("No image loaded for model!");
+        return;
+    }
+    if (chooseDrapeZones("Image drape zones: ", gFacesDisplaySettings.zoneImageDrape, nullptr)) redrawModelWindows(-1);
+}
+
+void onTransparentImage(int on) {
+    if (gDrapeImages[kDrapeZone] == nullptr) {
+        gFacesDisplaySettings.imageTransparent = 0;
+        refuse("No image loaded for model!");
+        return;
+    }
+    gFacesDisplaySettings.imageTransparent = on ? 1 : 0;
+    setDisplayListRebuild(-1, 1);
+    redrawModelWindows(-1);
+}
+
+void setZPlanarImage(int on) {
+    if (gDrapeImages[kDrapePlaneZ] == nullptr) {
+        gFacesDisplaySettings.imageZPlanar = 0;
+        gSceneSwitches.planarImageShown[2] = 0;
+        refuse("Please select image~registration file");
+        return;
+    }
+    gFacesDisplaySettings.imageZPlanar = on ? 1 : 0;
+    gSceneSwitches.planarImageShown[2] = gFacesDisplaySettings.imageZPlanar;
+    redrawModelWindows(-1);
+}
+
+void onZPlanarTransparency(int on) {
+    if (gDrapeImages[kDrapePlaneZ] == nullptr) {
+        gFacesDisplaySettings.imageZPlanarTransparent = 0;
+        refuse("Please select image~registration file");
+        return;
+    }
+    gFacesDisplaySettings.imageZPlanarTransparent = on ? 1 : 0;
+    redrawModelWindows(-1);
+}
+
+void onZPlanarLocation(double z) {
+    gDisplaySettings.imagezpos = z - gModelBounds.center[2];
+    if (gDrapeImages[kDrapePlaneZ] != nullptr) redrawModelWindows(-1);
+}
+
+// ---------------------------------------------------------------- vue keywords
+
+int applyImageVueKeyword(const std::string& key, const std::string& value) {
+    std::istringstream in(value);
+    std::string word;
+    in >> word;
+    auto integer = [&word](int* out) {
+        char* end = nullptr;
+        long v = std::strtol(word.c_str(), &end, 10);
+        if (end != word.c_str()) *out = v != 0 ? 1 : 0;
+    };
+    FacesDisplaySettings& f = gFacesDisplaySettings;
+    if (key == "imregfile" || key == "imregzplanefile") {
+        setDrapeImagePath(key == "imregfile" ? kDrapeZone : kDrapePlaneZ, word == "null" ? std::string() : word);
+        setImageReloadFlag(-1, 1);
+    } else if (key == "imagetrans") {
+        integer(&f.imageTransparent);
+        setDisplayListRebuild(-1, 1);
+    } else if (key == "imagezplanar") {
+        integer(&f.imageZPlanar);
+        gSceneSwitches.planarImageShown[2] = f.imageZPlanar && gDrapeImages[kDrapePlaneZ] != nullptr;
+    } else if (key == "imagezplanartrans") {
+        integer(&f.imageZPlanarTransparent);
+    } else if (key == "imagezpos") {
+        char* end = nullptr;
+        double z = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && std::isfinite(z)) gDisplaySettings.imagezpos = z - gModelBounds.center[2];
+    } else if (key == "imagedrapezone") {
+        for (size_t i = 0; i < word.size() && i <= static_cast<size_t>(kMaxZoneSwitches); ++i) {
+            if (word[i] == '0' || word[i] == '1') f.zoneImageDrape[i] = word[i] - '0';
+        }
+        setDisplayListRebuild(-1, 1);
+    } else {
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,330 @@
+// The ANIMATION menu: the 3D-grid slice sweep, the data file's time animation and the
+// numbered image output of both.
+#include "viewer/shell/animation.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/keys.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/sync.h"
+
+GridSweepGrid* (*gSweepGridSource)() = nullptr;
+GridAnimation gAnimation;
+GridAnimation gGridAnimation;
+AnimationImageOutput gAnimImageOutput;
+DataAnimation gDataAnimation;
+DataAnimationHooks gDataAnimationHooks;
+
+namespace {
+
+GridSweepGrid* sweepGrid() { return gSweepGridSource != nullptr ? gSweepGridSource() : nullptr; }
+
+bool answers(int (*query)()) { return query != nullptr && query() != 0; }
+
+void postSlot1(const char* text, int kind = 1) {
+    postMessage(kind, text, 1);
+    postMessage(0, nullptr, -1);
+}
+
+void refreshAnimationMenu() {
+    if (isMenuBuilt(13)) initMenu(13, 0);
+    if (gCurrentMenu == 13) showMenu(13, 0);
+}
+
+// The starting direction: toward the upper cut when front to back is on and the eye is on
+// the lower side of the axis, or when it is off and the eye is on the upper side.
+int startingDirection(const GridAnimation& state) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    const int side = main.cutSide[state.axis];
+    return (state.frontToBack && side == 0) || (!state.frontToBack && side == 1) ? 1 : 0;
+}
+
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int gLastGridFrame = 0;
+int gridAnimationRunning() { return gAnimation.state == 0 ? 1 : 0; }
+int dataAnimationRunning() { return gDataAnimation.running; }
+
+ImageSequence sequenceOfOutput() {
+    ImageSequence sequence;
+    sequence.base = gAnimImageOutput.base;
+    sequence.start = gAnimImageOutput.start;
+    return sequence;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the sweep
+
+void beginGridSweep(GridAnimation& state, GridSweepGrid& grid) {
+    for (int axis = 0; axis < 3; ++axis) grid.setFrontSlice(axis, axis == state.axis ? 1 : 0);
+    state.forward = startingDirection(state);
+    state.sliceIndex = state.forward ? grid.lowerCut(state.axis) : grid.upperCut(state.axis);
+    grid.setSliceIndex(state.axis, state.sliceIndex);
+}
+
+int stepGridSweep(GridSweepGrid& grid, GridAnimation& state) {
+    const int lower = grid.lowerCut(state.axis), upper = grid.upperCut(state.axis);
+    ++state.frameNumber;
+    int index = grid.sliceIndex(state.axis) + (state.forward ? 1 : -1);
+    int complete = 0;
+    if (index > upper || index < lower) {
+        if (state.cycle == 0) {
+            index = state.forward ? lower : upper;
+            state.frameNumber = 1;
+            complete = 1;
+        } else {
+            state.forward = state.forward ? 0 : 1;
+            index = state.forward ? lower + 1 : upper - 1;
+            if (index > upper) index = upper;
+            if (index < lower) index = lower;
+            if (state.forward == startingDirection(state)) {
+                state.frameNumber = 2;
+                complete = 1;
+            }
+        }
+    }
+    state.sliceIndex = index;
+    grid.setSliceIndex(state.axis, index);
+    return complete;
+}
+
+void endGridSweep(GridSweepGrid& grid, GridAnimation& state) {
+    state = gGridAnimation;
+    for (int axis = 0; axis < 3; ++axis) grid.setFrontSlice(axis, axis == state.axis ? 1 : 0);
+    grid.setSliceIndex(state.axis, state.sliceIndex);
+}
+
+int frameSleepCentiseconds(double frameTime, double elapsed) {
+    const double rest = frameTime - elapsed;
+    return rest > 0.0 ? static_cast<int>(std::lround(rest * 100.0)) : 0;
+}
+
+int handleGridAnimationKey(int x, int y, int key, GridAnimation& state, int windowId) {
+    int handled = 0;
+    if (key == kVkEscape) {
+        state.state = 1;
+        handled = 1;
+    } else if (key == kVkSpace) {
+        pauseGridAnimation(1);
+        handled = 1;
+    } else if (key == -1 && windowId == kMenuWindowId && gCurrentMenu == 13) {
+        int vx = x, vy = y;
+        locateMenuElement(&vx, &vy);
+        handleMenuLeftClick(vx, vy);
+        handled = state.state != 0 ? 1 : 0;
+    } else if (key > 0) {
+        handled = handleMenuKey(key, -1, -1, -1);
+    }
+    if (handled) refreshAnimationMenu();
+    return handled;
+}
+
+void animateGrid(GridAnimation& state) {
+    GridSweepGrid* grid = sweepGrid();
+    if (grid == nullptr) return;
+    grid->prepareSweepRendering();
+    state.frameNumber = 1;
+    showPrompt(1, state.hint);
+    int completed = 0;
+    for (;;) {
+        const double frameStart = nowSeconds();
+        grid->markSlicesChanged();
+        gFrameDrawn = 0;
+        redrawModelWindows(gMainWindowId);
+        gLastGridFrame = state.frameNumber;
+        if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), state.frameNumber, "3D grid animation");
+        while (pollInputEvent() != 0) {
+            int x = 0, y = 0, code = 0, pressed = 0;
+            getInputEvent(&x, &y, &code, &pressed);
+            if (pressed && handleGridAnimationKey(x, y, code, state, getEventWindow())) break;
+        }
+        if (state.state != 0) return;
+        completed = stepGridSweep(*grid, state);
+        grid->showSliceInMenu(state.axis, state.sliceIndex);
+        if (gAnimImageOutput.on && completed) break;
+        const int sleep = frameSleepCentiseconds(state.frameTime, nowSeconds() - frameStart);
+        if (sleep > 0) sleepCentiseconds(sleep);
+    }
+    // One pass of images written: the sweep stops.
+    state.state = 1;
+    refreshAnimationMenu();
+}
+
+// ---------------------------------------------------------------- ANIMATION menu
+
+void runGridAnimation(int on) {
+    GridSweepGrid* grid = sweepGrid();
+    if (grid == nullptr) {
+        beep();
+        postSlot1("Please select a 3D~grid file first.");
+        return;
+    }
+    if (on) {
+        gAnimation.state = 0;
+        beginGridSweep(gAnimation, *grid);
+        refreshAnimationMenu();
+        animateGrid(gAnimation);
+    } else {
+        gAnimation.state = 1;
+        refreshAnimationMenu();
+        postSlot1("3D grid animation~disabled.");
+    }
+}
+
+void pauseGridAnimation(int on) {
+    GridSweepGrid* grid = sweepGrid();
+    if (grid == nullptr || gAnimation.state == 1) {
+        beep();
+        if (gAnimation.state == 1) postSlot1("3D grid animation~not active.");
+        return;
+    }
+    if (on) {
+        gAnimation.state = 2;
+        gAnimation.sliceIndex = grid->sliceIndex(gAnimation.axis);
+        gGridAnimation = gAnimation;
+    } else {
+        endGridSweep(*grid, gAnimation);
+        gAnimation.state = 0;
+        refreshAnimationMenu();
+        animateGrid(gAnimation);
+    }
+}
+
+int isGridAnimationPaused() { return gAnimation.state == 2 ? 1 : 0; }
+
+namespace {
+// While paused, the kept copy follows a changed setting.
+void keepPausedCopy() {
+    if (gAnimation.state != 2) return;
+    if (GridSweepGrid* grid = sweepGrid()) gAnimation.sliceIndex = grid->sliceIndex(gAnimation.axis);
+    gGridAnimation = gAnimation;
+}
+}  // namespace
+
+void setGridAnimationAxis(int axis) {
+    if (axis < 0 || axis > 2) return;
+    gAnimation.axis = axis;
+    keepPausedCopy();
+}
+
+void setGridAnimationCycle(int swing) {
+    gAnimation.cycle = swing ? 1 : 0;
+    keepPausedCopy();
+}
+
+void setGridAnimationFrontToBack(int on) {
+    gAnimation.frontToBack = on ? 1 : 0;
+    if (gAnimation.state == 2) gAnimation.forward = startingDirection(gAnimation);
+    keepPausedCopy();
+}
+
+int setGridFrameTime(float seconds) {
+    if (seconds < 0.0f || !std::isfinite(seconds)) {
+        showPrompt(1, "Error: frame time cannotbe less than 0.0.");
+        beep();
+        return 0;
+    }
+    gAnimation.frameTime = seconds;
+    keepPausedCopy();
+    return 1;
+}
+
+void setAnimationImageOutput(int on) {
+    gAnimImageOutput.on = on ? 1 : 0;
+    char text[600];
+    if (on) {
+        std::snprintf(text, sizeof text, "Enabling image output during~animation. Initial file name is~%s",
+                      sequenceFileName(sequenceOfOutput(), 1).c_str());
+    } else {
+        std::snprintf(text, sizeof text, "Disabling animation image~output.");
+    }
+    postSlot1(text, 0);
+}
+
+void setAnimationImageBase(const char* name) {
+    if (name != nullptr && *name != '\0') gAnimImageOutput.base = name;
+}
+
+void setAnimationImageIndex(int index) { gAnimImageOutput.start = index; }
+
+// ---------------------------------------------------------------- data animation
+
+int checkDataAnimation(std::string* message) {
+    const char* text = nullptr;
+    const DataAnimationHooks& h = gDataAnimationHooks;
+    if (!answers(h.hasActiveFile)) {
+        text = "Error: No data file~loaded.";
+    } else if (!answers(h.hasTimeField)) {
+        text = "Error: No \"time\" field~in data file.";
+    } else if (answers(h.timeDecreasesAlongLine)) {
+        text = "Error: Decreasing time~value found for consecutive~points in line.";
+    } else if (!gDataAnimation.growingLines && answers(h.timeNotIncreasingAlongLine)) {
+        text = "Error: Non-increasing Time~value found for consecutive~points in line. Front-points~animation not allowed.";
+    } else if (!gDataAnimation.growingLines && !answers(h.hasLineOrWellIds)) {
+        text = "Error: Front points animation~requires data file containing~\"lineid\" or \"wellid\" fields.";
+    }
+    if (text == nullptr) return 0;
+    if (message) *message = text;
+    return 1;
+}
+
+void runDataAnimation() {
+    std::string message;
+    if (checkDataAnimation(&message)) {
+        beep();
+        postSlot1(message.c_str());
+        return;
+    }
+    if (gDataAnimation.autoSequencing) {
+        showPrompt(1, "Press the Escape key to exit~animation before completed.");
+    } else if (gDataAnimation.growingLines) {
+        showPrompt(1, "Press left/right arrow key~to sequence through points.~Press the Escape key~to exit animation.");
+    }
+    gDataAnimation.running = 1;
+    gDataAnimation.interrupted = 0;
+    const DataAnimationHooks& h = gDataAnimationHooks;
+    if (h.start != nullptr) h.start();
+    int frame = 0;
+    do {
+        setCursorShape(20);
+        redrawModelWindows(-1);
+        ++frame;
+        if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
+        setCursorShape(0);
+    } while (h.step != nullptr && h.step() != 0);
+    gDataAnimation.running = 0;
+    if (h.finish != nullptr) h.finish();
+    if (gDataAnimation.interrupted) {
+        gDataAnimation.interrupted = 0;
+        gMenuActionState = -1;
+        redrawModelWindows(-1);
+    }
+    showPrompt(1, " ");
+}
+
+int setDataFrameTime(float seconds) {
+    if (seconds < 0.0f || !std::isfinite(seconds)) {
+        showPrompt(1, "Error: frame time cannot~be less than 0.0.");
+        beep();
+        return 0;
+    }
+    gDataAnimation.frameTime = seconds;
+    return 1;
+}
+
+void installAnimation() {
+    gFrameHooks.isGridAnimationRunning = gridAnimationRunning;
+    gFrameHooks.isDataAnimationRunning = dataAnimationRunning;
+}
