@@ -105,6 +105,7 @@ struct RingIndex {
     int buckets = 1;
     std::vector<int> bucketStart;  // buckets + 1 offsets into edges
     std::vector<int> edges;        // edge k runs from point k to point k + 1 (or 0)
+    std::vector<int> edgeFirst, edgeLast, fill;  // scratch of build
 
     void build(const double* x, const double* y, int n, double xdel, double ydel);
     int test(double tx, double ty) const;

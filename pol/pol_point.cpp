@@ -252,27 +252,22 @@ void RingIndex::build(const double* rx, const double* ry, int count, double xdel
         if (b >= buckets) return buckets - 1;
         return (int)b;
     };
+    // Each edge's bucket range once, then a counting pass and a filling pass over them; the
+    // tables keep their storage from one build to the next.
     bucketStart.assign(buckets + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<int> fill;
-        if (pass == 1) {
-            for (int b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
-            edges.assign(bucketStart[buckets], 0);
-            fill.assign(bucketStart.begin(), bucketStart.end() - 1);
-        }
-        for (int k = 0; k < n; ++k) {
-            const int next = k + 1 < n ? k + 1 : 0;
-            const int first = bucketOf(std::min(x[k], x[next]) - xdel);
-            const int last = bucketOf(std::max(x[k], x[next]) + xdel);
-            for (int b = first; b <= last; ++b) {
-                if (pass == 0) {
-                    ++bucketStart[b + 1];
-                } else {
-                    edges[fill[b]++] = k;
-                }
-            }
-        }
+    edgeFirst.resize(n);
+    edgeLast.resize(n);
+    for (int k = 0; k < n; ++k) {
+        const int next = k + 1 < n ? k + 1 : 0;
+        edgeFirst[k] = bucketOf(std::min(x[k], x[next]) - xdel);
+        edgeLast[k] = bucketOf(std::max(x[k], x[next]) + xdel);
+        for (int b = edgeFirst[k]; b <= edgeLast[k]; ++b) ++bucketStart[b + 1];
     }
+    for (int b = 0; b < buckets; ++b) bucketStart[b + 1] += bucketStart[b];
+    edges.resize(bucketStart[buckets]);
+    fill.assign(bucketStart.begin(), bucketStart.end() - 1);
+    for (int k = 0; k < n; ++k)
+        for (int b = edgeFirst[k]; b <= edgeLast[k]; ++b) edges[fill[b]++] = k;
 }
 
 int RingIndex::test(double tx, double ty) const {
