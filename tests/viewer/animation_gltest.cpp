@@ -19,6 +19,7 @@
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/script.h"
 #include "viewer/state/view_settings.h"
 
 namespace {
@@ -172,6 +173,21 @@ TEST_F(AnimationTest, DataAnimationRefusesWhatItCannotAnimate) {
     EXPECT_EQ(message, "Error: Front points animation~requires data file containing~\"lineid\" or \"wellid\" fields.");
     gDataAnimationHooks.hasLineOrWellIds = [] { return 1; };
     EXPECT_EQ(checkDataAnimation(&message), 0);
+    // A refused kind puts growing lines back.
+    gDataAnimationHooks.timeNotIncreasingAlongLine = [] { return 1; };
+    EXPECT_EQ(setFrontPoints(), 0);
+    EXPECT_EQ(gDataAnimation.growingLines, 1);
+    EXPECT_EQ(setGrowingLines(), 1);
+    // Settings of a file that cannot be animated by time stay; a time step of 0 is refused.
+    EXPECT_EQ(setAutoSequencing(0), 0);
+    EXPECT_EQ(gDataAnimation.autoSequencing, 1);
+    gDataAnimationHooks.canAnimateTime = [] { return 1; };
+    EXPECT_EQ(setTimeIncrement(0.0), 0);
+    EXPECT_EQ(setTimeIncrement(2.5), 1);
+    // Without a chosen script there is nothing to resume.
+    gScriptState = ScriptState();
+    resumeScript();
+    EXPECT_EQ(*repeatLastMessage(), "Scripting not active.~Resume script not allowed.");
     // Without a grid the sweep is refused.
     gSweepGridSource = nullptr;
     runGridAnimation(1);

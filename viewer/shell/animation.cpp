@@ -324,6 +324,48 @@ int setDataFrameTime(float seconds) {
     return 1;
 }
 
+namespace {
+// The kind (growing lines or front points) after its check; the previous kind on refusal.
+int setAnimationKind(int growing) {
+    const int previous = gDataAnimation.growingLines;
+    gDataAnimation.growingLines = growing;
+    std::string message;
+    if (checkDataAnimation(&message)) {
+        beep();
+        postSlot1(message.c_str());
+        gDataAnimation.growingLines = growing ? previous : 1;
+        return 0;
+    }
+    return 1;
+}
+
+bool canAnimateTime() {
+    if (answers(gDataAnimationHooks.canAnimateTime)) return true;
+    beep();
+    return false;
+}
+}  // namespace
+
+int setGrowingLines() { return setAnimationKind(1); }
+int setFrontPoints() { return setAnimationKind(0); }
+
+int setAutoSequencing(int on) {
+    if (!canAnimateTime()) return 0;
+    gDataAnimation.autoSequencing = on ? 1 : 0;
+    return 1;
+}
+
+int setTimeIncrement(double step) {
+    if (!canAnimateTime()) return 0;
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        showPrompt(1, "Error: Time increment must~be larger than 0.0.");
+        beep();
+        return 0;
+    }
+    if (gDataAnimationHooks.setTimeStep != nullptr) gDataAnimationHooks.setTimeStep(step);
+    return 1;
+}
+
 void installAnimation() {
     gFrameHooks.isGridAnimationRunning = gridAnimationRunning;
     gFrameHooks.isDataAnimationRunning = dataAnimationRunning;

@@ -79,6 +79,11 @@ struct DataAnimationHooks {
     void (*start)() = nullptr;
     int (*step)() = nullptr;
     void (*finish)() = nullptr;
+    // 1 when the time column has values and each point has at most one Z column (the
+    // settings below act only then).
+    int (*canAnimateTime)() = nullptr;
+    // The time step of the role's animation.
+    void (*setTimeStep)(double step) = nullptr;
 };
 extern DataAnimationHooks gDataAnimationHooks;
 
@@ -117,6 +122,14 @@ int checkDataAnimation(std::string* message);
 void runDataAnimation();
 // Refuses a negative value; 1 when stored.
 int setDataFrameTime(float seconds);
+// " Growing lines" and " Front points": the kind, checked; a refused kind puts the previous
+// one back. 1 when taken.
+int setGrowingLines();
+int setFrontPoints();
+// " Auto sequencing": only for a file that can be animated by time; 1 when taken.
+int setAutoSequencing(int on);
+// " Time increment": above 0, for a file that can be animated by time; 1 when taken.
+int setTimeIncrement(double step);
 
 // Installs the frame's queries of the running animations (start-up).
 void installAnimation();

@@ -56,16 +56,10 @@ struct DisplaySettings {
     int volumewinpos[2] = {0, 0};
 
     // ---- animation --------------------------------------------------------------------------
-    int autosequence = 0, timeinfowin = 0, growanimate = 0;
+    // The animations' own settings (autosequence, growanimate, frametime, grd3anim...,
+    // animout...) live in viewer/shell/animation.h.
+    int timeinfowin = 0;
     int timewinpos[2] = {0, 0};
-    float frametime = 0.0f;
-    int grd3animslice = 0;              // axis of the 3D-grid sweep
-    int grd3animcycle = 0;              // 0 loop, 1 swing
-    int grd3animfront = 0;              // front to back
-    float grd3animframetime = 0.0f;
-    int animouton = 0;
-    std::string animoutbase = "anim";
-    int animoutindex = 0;
 
     // ---- axes -------------------------------------------------------------------------------
     std::string axescaption[3];         // "xaxescaption", "yaxescaption", "zaxescaption"

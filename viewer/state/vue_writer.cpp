@@ -19,6 +19,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -623,18 +624,18 @@ void writeVueTransparency(VueText& out) {
 // 19. Animation.
 void writeVueAnimation(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
-    out.integer("autosequence", d.autosequence);
+    out.integer("autosequence", gDataAnimation.autoSequencing);
     out.integer("timeinfowin", d.timeinfowin);
     out.position("timewinpos", d.timewinpos);
-    out.integer("growanimate", d.growanimate);
-    out.real("frametime", d.frametime);
-    out.integer("grd3animslice", d.grd3animslice);
-    out.integer("grd3animcycle", d.grd3animcycle ? 1 : 0);
-    out.integer("grd3animfront", d.grd3animfront);
-    out.real("grd3animframetime", d.grd3animframetime);
-    out.integer("animouton", d.animouton);
-    out.entryText("animoutbase", d.animoutbase);
-    out.integer("animoutindex", d.animoutindex);
+    out.integer("growanimate", gDataAnimation.growingLines);
+    out.real("frametime", gDataAnimation.frameTime);
+    out.integer("grd3animslice", gAnimation.axis);
+    out.integer("grd3animcycle", gAnimation.cycle ? 1 : 0);
+    out.integer("grd3animfront", gAnimation.frontToBack);
+    out.real("grd3animframetime", gAnimation.frameTime);
+    out.integer("animouton", gAnimImageOutput.on);
+    out.entryText("animoutbase", gAnimImageOutput.base);
+    out.integer("animoutindex", gAnimImageOutput.start);
 }
 
 // 20. Axes, ticks, captions and the number-label characters.
