@@ -174,8 +174,9 @@ struct EdgeIndex {
     }
 };
 
-// Polygons of fewer points than this search the other one through the strips: indexing the
-// other costs more than their few searches (0 indexes always; tests use that).
+// Polygons of fewer points than this search the other one through the strips, and a segment
+// store of fewer pieces is scanned whole: indexing costs more than those few searches (0
+// indexes always; tests use that).
 void polSetIndexThreshold(int points);
 int polIndexThreshold();
 
@@ -208,6 +209,9 @@ struct PolSearch {
     int (*pointTest)(double tx, double ty, const PolygonView& q);
 };
 void polSetSearch(const PolSearch* search);
+// The searches installed by polSetSearch (null: the library's own, which index the other
+// polygon and the segment store; installed ones scan).
+const PolSearch* polInstalledSearch();
 // Cuts one edge at Q, classifies its pieces and stores the wanted ones. The end point may be
 // replaced by a merged intersection point.
 void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,

@@ -90,6 +90,7 @@ void plsint(double x1, double y1, double x2, double y2, double x3, double y3, do
 
 // ---------------------------------------------------------------------------- one edge
 void polSetSearch(const PolSearch* search) { gSearch = search; }
+const PolSearch* polInstalledSearch() { return gSearch; }
 
 void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
                   double* iy, int& count, int maxCount, int& iflerr) {

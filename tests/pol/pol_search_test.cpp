@@ -3,6 +3,7 @@
 // of polygons, whichever search finds the edges that meet and classifies the pieces.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -126,7 +127,8 @@ TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRin
     // Boxes sharing a side, a corner, part of a side; one inside another touching it; holes.
     const Shape unit = box(0, 0, 10, 10);
     const Shape touching[] = {box(10, 0, 20, 10), box(10, 10, 20, 20), box(10, 3, 20, 7), box(0, 0, 5, 5),
-                              box(2, 0, 8, 10), box(0, 0, 10, 10), box(-5, 2, 15, 8), box(3, 3, 7, 7)};
+                              box(2, 0, 8, 10), box(0, 0, 10, 10), box(-5, 2, 15, 8), box(3, 3, 7, 7),
+                              box(5, 0, 10, 5), box(0, 5, 5, 10), box(5, 5, 10, 10), box(3, 0, 10, 4)};
     for (const Shape& other : touching) expectSame(unit, other, "touching boxes", compared);
     const Shape holed = withHole(box(0, 0, 20, 20), box(5, 5, 15, 15));
     for (const Shape& other : {box(5, 5, 15, 15), box(0, 0, 10, 10), box(10, -5, 30, 25), box(6, 6, 14, 14)})
@@ -158,7 +160,7 @@ TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRin
     fine.x.insert(fine.x.begin() + 1, 1e-9);
     fine.y.insert(fine.y.begin() + 1, 5);
     expectSame(fine, box(-1e-9, 4, 5, 6), "short edges", compared);
-    EXPECT_EQ(compared, 3 * (300 + 8 + 4 + 3 + 3 + 1));
+    EXPECT_EQ(compared, 3 * (300 + 12 + 4 + 3 + 3 + 1));
 }
 
 TEST(PolSearch, IndexedSearchesMatchAtMapCoordinates) {
@@ -186,6 +188,12 @@ TEST(PolSearch, IndexedSearchesMatchOnLargeStarsAndKeepTheIntersectionLimit) {
     expectSame(a, b, "large stars", compared);
     const Shape c = star(generator, 0, 0, 100, 400, 0.6), d = star(generator, 25, 10, 100, 400, 0.6);
     expectSame(c, d, "jagged stars", compared);
+    // Every piece on the other's boundary: the segment store reconciles thousands of them
+    // through its index of piece ends.
+    expectSame(a, a, "a star and its copy", compared);
+    Shape half = a;
+    for (size_t i = 0; i < half.x.size() / 2; ++i) half.x[i] *= 0.97, half.y[i] *= 0.97;
+    expectSame(a, half, "stars sharing half their boundary", compared);
     // The same limit on intersections per edge: a box edge across the top of a jagged star meets it
     // dozens of times where it runs through the jagged band.
     const Shape bar = box(-200, 79, 200, 81);
@@ -198,5 +206,48 @@ TEST(PolSearch, IndexedSearchesMatchOnLargeStarsAndKeepTheIntersectionLimit) {
     EXPECT_EQ(limited, "");
     EXPECT_EQ(r.iflerr, kPolTooManyIntersections);
     EXPECT_NE(message.find("max of   20 intersections in 1 seg exceeded"), std::string::npos) << message;
-    EXPECT_EQ(compared, 6);
+    EXPECT_EQ(compared, 12);
+}
+
+TEST(PolSearch, IndexedSegmentStoreReconcilesBoundaryPiecesAsTheWholeScanDoes) {
+    // Random pieces along a few lines of a small lattice, most of them on the other polygon's
+    // boundary (code 0): shared starts, shared ends, pieces running back over each other and
+    // exact repeats, with ends a hair apart. The store must end the same, piece by piece,
+    // whether each new piece scans every stored one or only those its index lists.
+    std::mt19937 generator(2024);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::array<double, 5>> pieces;
+        for (int i = 0; i < 400; ++i) {
+            const bool horizontal = uniform(generator) < 0.5;
+            const double line = std::floor(uniform(generator) * 4);
+            double a = std::floor(uniform(generator) * 12), b = std::floor(uniform(generator) * 12);
+            if (a == b) b = a + 1;
+            const double hair = uniform(generator) < 0.2 ? 5e-10 : 0.0;
+            const double visibility = uniform(generator) < 0.8 ? 0 : (uniform(generator) < 0.5 ? 1 : -1);
+            if (horizontal) pieces.push_back({a + hair, line, b, line, visibility});
+            else pieces.push_back({line, a, line + hair, b, visibility});
+        }
+        std::vector<double> stores[2];
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            std::vector<double> x1(2001), y1(2001), x2(2001), y2(2001);
+            SegmentStore store{x1.data(), y1.data(), x2.data(), y2.data(), 2000};
+            plsize.numseg = 0;
+            pldels.xdel = pldels.ydel = 1e-9;
+            const int threshold = polIndexThreshold();
+            polSetSearch(indexed ? nullptr : &kStripScans);
+            polSetIndexThreshold(0);
+            testing::internal::CaptureStderr();
+            for (const auto& piece : pieces) {
+                int iflerr = 0;
+                plsadd(piece[0], piece[1], piece[2], piece[3], (int)piece[4], store, iflerr);
+                ASSERT_EQ(iflerr, 0);
+            }
+            testing::internal::GetCapturedStderr();
+            polSetSearch(nullptr);
+            polSetIndexThreshold(threshold);
+            for (int k = 1; k <= plsize.numseg; ++k)
+                stores[indexed].insert(stores[indexed].end(), {x1[k], y1[k], x2[k], y2[k]});
+        }
+        EXPECT_EQ(stores[0], stores[1]) << "round " << round;
+    }
 }
