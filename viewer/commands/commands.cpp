@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "model/faces.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/model_transform.h"
 
 int gFullScreen = 0;
 
@@ -64,4 +68,28 @@ void setDefaultColorKey(int) {}
 
 void resetZoneColors() { resetFacesPropertyColors(); }
 
-int isColorKindAvailable(int) { return 1; }
+int isColorKindAvailable(int kind) {
+    const Face* faces = gFacesModel;
+    const bool blocks = faces != nullptr && FaceSetVolTypeCount(faces, kVolSlotFaultBlocks) != 0;
+    const bool zones = faces != nullptr && FaceSetVolTypeCount(faces, kVolSlotZones) != 0;
+    const bool properties = faces != nullptr && FaceSetVolTypeCount(faces, kVolSlotProperties) != 0;
+    const bool anyData = gDataFileList != nullptr && gDataFileList->count() > 0;
+    switch (kind) {
+    case 0:
+        return properties || gGrid3dModel != nullptr || anyDataFileSupportsColorMode(1);
+    case 1:
+        return zones || blocks || (gSceneHooks.grid3dHasZones != nullptr && gSceneHooks.grid3dHasZones()) ||
+               anyDataFileSupportsColorMode(6);
+    case 2:
+        // Plain volumes (zones or fault blocks) are coloured by Z; a 2D grid's mesh always is.
+        return zones || blocks || gPrimaryIsGrid2d || anyData;
+    case 3:
+        return anyDataFileSupportsColorMode(0);
+    case 4:
+        return anyDataFileSupportsColorMode(3);
+    case 5:
+        return anyData;
+    default:
+        return 0;
+    }
+}

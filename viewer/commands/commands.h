@@ -62,5 +62,9 @@ void setDefaultColorKey(int flag);
 // The faces model's property colours reloaded from the built-in "defaults" table and spread
 // over its levels again; the faces display list is rebuilt.
 void resetZoneColors();
-// Whether colour kind 0..5 applies to the loaded models; 1 until the colour keys exist.
+// Whether colour kind 0 property, 1 zone, 2 Z, 3 feature, 4 time or 5 uniform data applies to
+// the loaded models: the faces model by its volume types (property volumes; zones or fault
+// blocks, which also take Z colours), the 3D grid (property; zones when it has them), a 2D
+// grid's mesh (Z) and the data files by the colour modes they support (any data file takes
+// Z and uniform colours). 1 or 0; 0 for another kind.
 int isColorKindAvailable(int kind);

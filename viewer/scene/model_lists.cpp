@@ -179,3 +179,25 @@ int setCurrentDataFile(Model* file, int rebuildMenus) {
     }
     return 0;
 }
+
+int dataFileSupportsColorMode(const Model* file, int mode) {
+    if (mode == 4 || mode == 5) return 1;
+    return gSceneHooks.dataFileSupportsColorMode != nullptr && gSceneHooks.dataFileSupportsColorMode(file, mode) ? 1 : 0;
+}
+
+int anyDataFileSupportsColorMode(int mode) {
+    if (gDataFileList == nullptr) return 0;
+    for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+        if (dataFileSupportsColorMode(file, mode)) return 1;
+    }
+    return 0;
+}
+
+void markDataFilesOfColorMode(int mode) {
+    if (gDataFileList == nullptr || gSceneHooks.markDataFile == nullptr || gSceneHooks.dataFileColorMode == nullptr) {
+        return;
+    }
+    for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+        if (gSceneHooks.dataFileColorMode(file) == mode) gSceneHooks.markDataFile(file, 0x02 | 0x10);
+    }
+}

@@ -51,3 +51,12 @@ void refreshDataFileKeys();
 // Makes file the current data file; with rebuildMenus the data menus are rebuilt. Returns
 // 1 when the menus are not rebuilt, else 0.
 int setCurrentDataFile(Model* file, int rebuildMenus);
+
+// 1 when the data file can be coloured in colour mode m (0 feature, 1 property, 2 symbol/
+// line colours, 3 time, 4 uniform, 5 Z, 6 zone): the data model says; modes 4 and 5 always.
+int dataFileSupportsColorMode(const Model* file, int mode);
+// 1 when any loaded data file supports colour mode m.
+int anyDataFileSupportsColorMode(int mode);
+// Every loaded data file in colour mode m is asked to rebuild its colours (change bits 0x02
+// and 0x10). Nothing without data files.
+void markDataFilesOfColorMode(int mode);

@@ -70,8 +70,19 @@ struct SceneHooks {
 
     // ---- data files in the colour key and the overlay boxes --------------------------------
 
-    // The data file's colour mode: 0 feature, 1 property, 2 Z, 3 time, 4 uniform. Null: Z.
+    // The data file's colour mode: 0 feature, 1 property, 2 symbol/line colours, 3 time,
+    // 4 uniform, 5 Z, 6 zone. Null: none known (-1), taken as Z.
     int (*dataFileColorMode)(const Model* file) = nullptr;
+    // Gives the data file colour mode m. Null: nothing changes.
+    void (*setDataFileColorMode)(Model* file, int mode) = nullptr;
+    // 1 when the data file can be coloured in mode m. Null: modes 4 and 5 only.
+    int (*dataFileSupportsColorMode)(const Model* file, int mode) = nullptr;
+    // The data file's colour columns: bit 1 symbol colours, bit 2 line colours. Null: none.
+    int (*dataFileColorColumns)(const Model* file) = nullptr;
+    // 1 when the 3D grid model carries zones. Null: none does.
+    int (*grid3dHasZones)() = nullptr;
+    // Tells the 3D grid model that the zone colours changed (it rebuilds its colours).
+    void (*grid3dZoneColorsChanged)() = nullptr;
     // The uniform colour table index of the data file. Null: 0.
     int (*dataFileUniformColorIndex)(const Model* file) = nullptr;
     // The data file's point count per feature code 0..63 into counts; false when the file

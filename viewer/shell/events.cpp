@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/commands/commands.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
@@ -67,6 +68,12 @@ void prepareWindow(int id, int width, int height) {
 
 // Paint handling of the getters. True when the wait ends with an empty event.
 bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
+    if (getter == Getter::Main && id == kColorEditorWindowId) {
+        // The colour editor draws itself anew (while a run has it open).
+        repaintColorEditor();
+        platformDispatchMessage(message);
+        return gFileCycle != nullptr;
+    }
     if (getter == Getter::Main && gFileCycle == nullptr) {
         drawBanner();
         paintMenuWindow(0);
@@ -82,12 +89,6 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         prepareWindow(id, geometry.width, geometry.height);
         if (id == kMenuWindowId) paintMenuWindow(1);
         else paintMenuTwinWindow(1);
-    } else if (id == kColorEditorWindowId) {
-        updateWindowSize(id);
-        prepareWindow(id, gColorEditorGeometry.width, gColorEditorGeometry.height);
-        // The colour editor draws itself once it exists; until then its window stays clear.
-        glClear(GL_COLOR_BUFFER_BIT);
-        swapBuffers();
     } else if (id >= 0 && isModelWindow(id) && gModelTransform.space() != nullptr) {
         updateWindowSize(id);
         WindowRecord* record = getWindowRecord(id);
@@ -170,6 +171,10 @@ PlatformWindow getEvent(Getter getter, int* x, int* y, int* code, int* pressed) 
             *pressed = 0;
             storeOriginOf(message.window, id);
             platformDispatchMessage(message);
+            return message.window;
+        case kMsgQuit:
+            // A window went (the colour editor's, a clone, a pop-up): the wait ends with an
+            // empty event, so that a loop waiting on that window sees it gone.
             return message.window;
         case kMsgMouseMove:
             if (getter == Getter::Popup) {

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "viewer/color_editor/color_editor.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
@@ -432,6 +433,8 @@ int colorEditorWindowProc(PlatformWindow window, const PlatformMessage& message)
         platformInvalidateWindow(window);
         return 1;
     case kMsgDestroy:
+        // Closing the window ends a run as its exit does (nothing when the run has exited).
+        backupColorTable();
         releaseSlot(kColorEditorWindowId, true);
         platformPostQuitMessage();
         platformInvalidateWindow(getWindowHandle(gMainWindowId));
