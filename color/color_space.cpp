@@ -19,6 +19,15 @@ float clampUnit(float value) {
 // Levels
 // ---------------------------------------------------------------------------------------
 
+const char* colorSystemName(int system) {
+    switch (system) {
+        case kColorModelRgb: return "RGB";
+        case kColorModelHsv: return "HSV";
+        case kColorModelCmy: return "CMY";
+        default: return "HLS";
+    }
+}
+
 int colorLevelOf(float component) {
     float scaled = component * 127.0f + 0.5f;
     if (!(scaled > 0.0f)) return 0;

@@ -27,6 +27,9 @@ enum ColorModel : int {
 
 constexpr int kColorLevelMax = 127;  // levels 0..127
 
+// "RGB", "HSV", "CMY" or "HLS" (any other number: "HLS").
+const char* colorSystemName(int system);
+
 // The level of a component (clamped into 0..127).
 int colorLevelOf(float component);
 // The component of a level: level / 127.

@@ -21,6 +21,8 @@
 
 namespace color_editor_test {
 
+namespace fs = std::filesystem;
+
 inline std::string show(const RgbColor& c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }

@@ -12,7 +12,7 @@
 
 using namespace color_editor_test;
 using loading_test::readText;
-namespace fs = std::filesystem;
+
 
 // ---------------------------------------------------------------------------------------
 // Hit test

@@ -61,13 +61,8 @@ int colorMenuElement(const std::array<Element, N>& elements, int count, const ch
     return -1;
 }
 
-// What each colour-file kind loads and says.
+// What each colour-file kind says, and the colour mode of the data files it colours.
 struct ColorFileKind {
-    int fileType;
-    int tableKind;
-    RgbColor* table;
-    int count;
-    std::string* name;
     const char* loadedMessage;
     const char* defaultsMessage;
     int dataMode;
@@ -75,23 +70,12 @@ struct ColorFileKind {
 
 ColorFileKind colorFileKind(int editorKind) {
     switch (editorKind) {
-        case kEditorZone:
-            return {kFileTypeZoneColors, kColorKindZone, gZoneColorTable, kZoneColorTableSize, &gColorTableFiles.zone,
-                    "Zone color file~\"%s\" loaded", "Program default zone~colors loaded", 6};
-        case kEditorZ:
-            return {kFileTypeZColors, kColorKindZ, gZColorTable, kColorTableSize, &gColorTableFiles.z,
-                    "Z color file~\"%s\" loaded.", "Program default Z~colors loaded", 5};
+        case kEditorZone: return {"Zone color file~\"%s\" loaded", "Program default zone~colors loaded", 6};
+        case kEditorZ: return {"Z color file~\"%s\" loaded.", "Program default Z~colors loaded", 5};
         case kEditorFeature:
-            return {kFileTypeFeatureColors, kColorKindFeature, gFeatureColorTable, kColorTableSize,
-                    &gColorTableFiles.feature, "Feature color file~\"%s\" loaded.",
-                    "Program default feature~colors loaded", 0};
-        case kEditorTime:
-            return {kFileTypeTimeColors, kColorKindTime, gTimeColorTable, kColorTableSize, &gColorTableFiles.time,
-                    "Time color file~\"%s\" loaded.", "Program default time~colors loaded", 3};
-        default:
-            return {kFileTypeFeatureColors, kColorKindUniform, gUniformColorTable, kColorTableSize,
-                    &gColorTableFiles.uniform, "Uniform data color file~\"%s\" loaded.",
-                    "Program default feature~colors loaded", 4};
+            return {"Feature color file~\"%s\" loaded.", "Program default feature~colors loaded", 0};
+        case kEditorTime: return {"Time color file~\"%s\" loaded.", "Program default time~colors loaded", 3};
+        default: return {"Uniform data color file~\"%s\" loaded.", "Program default feature~colors loaded", 4};
     }
 }
 
@@ -103,7 +87,7 @@ std::string formatWithName(const char* format, const std::string& name) {
 
 // The menu callbacks of a colour-file kind: choose, then load.
 void loadColorFileFromMenu(int editorKind) {
-    std::optional<std::string> name = chooseColorFile(colorFileKind(editorKind).fileType);
+    std::optional<std::string> name = chooseColorFile(editorFileType(editorKind));
     if (name) loadColorFileForKind(editorKind, *name);
 }
 
@@ -281,7 +265,7 @@ void loadPropertyColorFile(const std::string& name) {
 }
 
 int loadColorTableFromMenu(int kind) {
-    std::optional<std::string> name = chooseColorFile(colorFileKind(kind).fileType);
+    std::optional<std::string> name = chooseColorFile(editorFileType(kind));
     if (!name) return 1;
     loadColorFileForKind(kind, *name);
     return 0;
@@ -294,10 +278,13 @@ void onTimeColorFile() { loadColorFileFromMenu(kEditorTime); }
 void onUniformColorFile() { loadColorFileFromMenu(kEditorUniform); }
 
 int loadColorFileForKind(int editorKind, const std::string& name) {
+    if (editorKind < kEditorZone || editorKind > kEditorUniform) return 2;
     const ColorFileKind kind = colorFileKind(editorKind);
-    *kind.name = name;
+    std::string& stored = *editorKindFileName(editorKind);
+    stored = name;
     int status = 0;
-    loadColorFile(kind.tableKind, *kind.name, kind.table, kind.count, status);
+    loadColorFile(editorColorTableKind(editorKind), stored, editorKindTable(editorKind), editorTableSize(editorKind),
+                  status);
     rebuildFacesDisplayList();
     // A file was chosen: the reversed flag of the zone or Z table goes, whatever the read gave.
     if (editorKind == kEditorZone) gDisplaySettings.revzonecolors = 0;
@@ -306,7 +293,7 @@ int loadColorFileForKind(int editorKind, const std::string& name) {
         case 0:
             markDataFilesOfColorMode(kind.dataMode);
             refreshViews();
-            post(1, formatWithName(kind.loadedMessage, getBaseName(*kind.name)));
+            post(1, formatWithName(kind.loadedMessage, getBaseName(stored)));
             break;
         case 1:
             markDataFilesOfColorMode(kind.dataMode);

@@ -38,11 +38,7 @@ int editorFileType(int kind) {
 
 int tableSlotOfRow(int row) { return kTableSlotBase + gColorEditor.page * kRowsPerPage + row; }
 
-namespace {
-
-// The global table of a kind (the property kind: the active property's mirror), or null
-// when the property kind has no property.
-RgbColor* kindTable(int kind) {
+RgbColor* editorKindTable(int kind) {
     switch (kind) {
         case kEditorProperty: return gPropertySet.count() > 0 ? gPropertySet.mirror.colorTable : nullptr;
         case kEditorZone: return gZoneColorTable;
@@ -53,6 +49,19 @@ RgbColor* kindTable(int kind) {
         default: return nullptr;
     }
 }
+
+std::string* editorKindFileName(int kind) {
+    switch (kind) {
+        case kEditorZone: return &gColorTableFiles.zone;
+        case kEditorZ: return &gColorTableFiles.z;
+        case kEditorFeature: return &gColorTableFiles.feature;
+        case kEditorTime: return &gColorTableFiles.time;
+        case kEditorUniform: return &gColorTableFiles.uniform;
+        default: return nullptr;
+    }
+}
+
+namespace {
 
 RgbColor rowColor(int row) {
     RgbColor c{0, 0, 0};
@@ -198,7 +207,7 @@ void setupColorEditor(int* status, int loadDefaults) {
     const int kind = gColorEditor.kind;
     const int size = editorTableSize(kind);
     RgbColor table[kMaxEditorTable] = {};
-    const RgbColor* source = kindTable(kind);
+    const RgbColor* source = editorKindTable(kind);
     if (loadDefaults || source == nullptr) {
         std::string name = "defaults";
         loadColorFile(editorColorTableKind(kind), name, table, size, *status);
@@ -604,7 +613,7 @@ void clearDetailedMouseHelp() {
 // ---------------------------------------------------------------------------------------
 
 void applyEditedColors(int kind) {
-    RgbColor* table = kindTable(kind);
+    RgbColor* table = editorKindTable(kind);
     if (table == nullptr) return;
     const int size = editorTableSize(kind);
     for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);

@@ -146,6 +146,12 @@ int editorTableSize(int kind);
 int editorColorTableKind(int kind);
 // The colour-file type code (70, 120, 119, 40, 90, 40) of an editor kind.
 int editorFileType(int kind);
+// The table an editor kind edits: the global table of its kind, for the property kind the
+// active property's colours (null without a property).
+RgbColor* editorKindTable(int kind);
+// The name of the colour file the kind's table was last loaded from (gColorTableFiles);
+// null for the property kind, whose file name the property set keeps.
+std::string* editorKindFileName(int kind);
 
 // ---------------------------------------------------------------------------------------
 // Table and bar operations (rows are rows of the page shown, 0..63)

@@ -113,15 +113,6 @@ RgbColor labelColor() { return RgbColor{gMenuColors.label[0], gMenuColors.label[
 constexpr int kEditorSet = 5;
 constexpr int kEditorHelpSet = 6;
 
-const char* systemName(int system) {
-    switch (system) {
-        case kColorModelRgb: return "RGB";
-        case kColorModelHsv: return "HSV";
-        case kColorModelCmy: return "CMY";
-        default: return "HLS";
-    }
-}
-
 int roundedPercent(int level) { return static_cast<int>(std::lround(level / 127.0 * 100.0)); }
 int roundedDegrees(int level) { return static_cast<int>(std::lround(level / 127.0 * 360.0)); }
 
@@ -318,7 +309,7 @@ void drawRadioElement(const EditorRadio& r, int look) {
 // Erases an element's place (its box and label) in the panel colour.
 void eraseElement(int x, int y) {
     setColor(panelColor());
-    fillRect(x - 36, y - 22, kPanelRight - 6, y + 2);
+    fillRect(std::max(x - 36, kPanelLeft + 4), y - 22, kPanelRight - 6, y + 2);
 }
 
 // A heading (or the title): the text in font 3 centred across the panel between two
@@ -566,7 +557,7 @@ void drawTableColorValues() {
         }
         drawValueTriple(values, rowBottom(row) + 4);
     }
-    drawText(3, std::string(systemName(system)) + " values", 207, 982);
+    drawText(3, std::string(colorSystemName(system)) + " values", 207, 982);
     endDrawing();
 }
 
@@ -684,8 +675,14 @@ void drawBarPointers() {
 void drawCurrentColorBox() {
     if (!beginDrawing()) return;
     const int bottom = gColorEditor.boxBottom, top = gColorEditor.boxTop;
-    // The backdrop also takes away the box's other place (444..577 and 370..503).
-    clearArea(389, bottom - 30, 646, 612);
+    // The backdrop also takes away the box's other place (444..577 or 370..503); the raised
+    // box leaves the middle button's help page beside and below it alone.
+    if (bottom > 370) {
+        clearArea(389, 340, 503, 612);
+        clearArea(504, 416, 646, 612);
+    } else {
+        clearArea(389, 340, 646, 612);
+    }
     int r, g, b;
     getColorSlot(kCurrentColorSlot, &r, &g, &b);
     setColorRgb(r, g, b);

@@ -54,15 +54,6 @@ void waitForKeyRelease(int key) {
     } while (!(code == key && !pressed) && !gColorEditor.exit);
 }
 
-const char* systemName(int system) {
-    switch (system) {
-        case kColorModelRgb: return "RGB";
-        case kColorModelHsv: return "HSV";
-        case kColorModelCmy: return "CMY";
-        default: return "HLS";
-    }
-}
-
 // The toggle of the options menu with the callback (-1 none).
 int optionsToggleOf(EditorToggleCallback callback) {
     const std::vector<EditorToggle>& toggles = gEditorMenus[1].toggles;
@@ -87,29 +78,6 @@ void redrawLeftStrip() {
     drawColorTable();
     gColorEditor.clearingLeftStrip = 0;
     if (gColorEditor.indicesShown) drawTableIndices();
-}
-
-// The file name a kind's table keeps in gColorTableFiles (null for the property kind).
-std::string* tableFileName(int kind) {
-    switch (kind) {
-        case kEditorZone: return &gColorTableFiles.zone;
-        case kEditorZ: return &gColorTableFiles.z;
-        case kEditorFeature: return &gColorTableFiles.feature;
-        case kEditorTime: return &gColorTableFiles.time;
-        case kEditorUniform: return &gColorTableFiles.uniform;
-        default: return nullptr;
-    }
-}
-
-RgbColor* kindGlobalTable(int kind) {
-    switch (kind) {
-        case kEditorZone: return gZoneColorTable;
-        case kEditorZ: return gZColorTable;
-        case kEditorFeature: return gFeatureColorTable;
-        case kEditorTime: return gTimeColorTable;
-        case kEditorUniform: return gUniformColorTable;
-        default: return nullptr;
-    }
 }
 
 // The reversed flag of the kind's table goes: a file loaded or saved holds its colours as
@@ -506,7 +474,7 @@ void toggleColorValues(int state) {
     if (state) drawTableColorValues();
     char text[64];
     std::snprintf(text, sizeof text, state ? "%s values displayed" : "%s values removed",
-                  systemName(gColorEditor.color.system));
+                  colorSystemName(gColorEditor.color.system));
     showColorEditorMessage(text);
 }
 
@@ -574,9 +542,9 @@ void loadColorFileByName(const std::string& name) {
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
         loadColorFile(kColorKindProperty, loadedName, table, size, status);
     } else {
-        std::string& stored = *tableFileName(kind);
+        std::string& stored = *editorKindFileName(kind);
         stored = name;
-        RgbColor* global = kindGlobalTable(kind);
+        RgbColor* global = editorKindTable(kind);
         loadColorFile(editorColorTableKind(kind), stored, global, size, status);
         loadedName = stored;
         std::copy(global, global + size, table);
@@ -640,7 +608,7 @@ int saveEditedColorsAs(const std::string& typedName) {
             clearReversedFlag(kind);
         }
     } else {
-        *tableFileName(kind) = path;
+        *editorKindFileName(kind) = path;
         clearReversedFlag(kind);
     }
     return 1;

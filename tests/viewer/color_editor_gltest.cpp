@@ -1,0 +1,373 @@
+// The colour editor's window under a display: what it shows where (read back from its
+// front buffer and from the X server), and runs driven by a real pointer and keyboard
+// through XTest while the editor waits in its own loop.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "color_editor_support.h"
+#include "support/gl_window_fixture.h"
+#include "support/xtest_driver.h"
+#include "viewer/color_editor/color_commands.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+
+using namespace color_editor_test;
+
+namespace {
+
+constexpr const char* kEditorTitle = "Quarry:Color Editor";
+
+// The editor window on the screen (top-down pixels) and the way from design units to it.
+struct EditorOnScreen {
+    int left = 0, top = 0, width = 0, height = 0;
+
+    // The pixel whose hit test lands on (or just below) the design point.
+    int clickX(double dx) const { return left + static_cast<int>(std::floor(dx * width / 1280.0)); }
+    int clickY(double dy) const { return top + height - static_cast<int>(std::lround(dy * height / 1024.0)); }
+    // The pixel that shows the design point.
+    int shownX(double dx) const { return left + static_cast<int>(std::floor((dx + 0.5) * width / 1281.0)); }
+    int shownY(double dy) const {
+        return top + height - 1 - static_cast<int>(std::floor((dy + 0.5) * height / 1025.0));
+    }
+};
+
+// The GL pixel (bottom-up, window 10's front buffer) that shows a design point.
+RgbColor frontPixel(double dx, double dy) {
+    const int x = static_cast<int>(std::floor((dx + 0.5) * gColorEditorGeometry.width / 1281.0));
+    const int y = static_cast<int>(std::floor((dy + 0.5) * gColorEditorGeometry.height / 1025.0));
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    makeWindowCurrent(kColorEditorWindowId);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return RgbColor{rgba[0], rgba[1], rgba[2]};
+}
+
+bool near(const RgbColor& a, const RgbColor& b, int tolerance = 6) {
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+bool isWhite(const RgbColor& c) { return c.red > 200 && c.green > 200 && c.blue > 200; }
+bool isDark(const RgbColor& c) { return c.red + c.green + c.blue < 150; }
+
+class ColorEditorWindowTest : public ColorEditorTest {
+protected:
+    void SetUp() override {
+        ColorEditorTest::SetUp();
+        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
+        gTwoButtonMouse = 0;
+    }
+    void TearDown() override {
+        gColorEditor.open = 0;
+        testsupport::closeViewerWindows();
+        ColorEditorTest::TearDown();
+    }
+
+    // Opens the editor as a run does and draws it, without its loop.
+    void openAndDraw(int kind) {
+        openColorEditor(kind);
+        drawColorEditor(1);
+        showColorEditorMessage(" ");
+    }
+
+    // Runs the editor of kind while script acts as the user on a second thread; the run ends
+    // with Esc once the script is done (pressed again while a nested wait swallows it).
+    int runAsUser(int kind, const std::function<void(const EditorOnScreen&)>& script, std::string* backup = nullptr) {
+        // The script waits for the new run's state, not an earlier run's.
+        gColorEditor = ColorEditorState();
+        testsupport::UserThread thread([&] {
+            EditorOnScreen screen;
+            const unsigned long window = user.waitForWindow(kEditorTitle, 10000);
+            if (window == 0 || !user.windowGeometry(window, screen.left, screen.top, screen.width, screen.height)) {
+                ADD_FAILURE() << "the editor window did not show";
+            } else {
+                testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+                script(screen);
+            }
+            for (int attempt = 0; attempt < 5 && !gColorEditor.exit; ++attempt) {
+                user.tapKey("Escape");
+                testsupport::waitUntil([] { return gColorEditor.exit != 0; }, 2000);
+            }
+        });
+        std::string name;
+        const int modified = colorEditorRun(kind, backup != nullptr ? backup : &name);
+        thread.join();
+        return modified;
+    }
+
+    // Clicks a button at a design point and waits until the editor got there.
+    void click(const EditorOnScreen& s, int button, double dx, double dy, const std::function<bool()>& reached,
+               const char* what) {
+        user.moveTo(s.clickX(dx), s.clickY(dy));
+        user.click(button);
+        if (!testsupport::waitUntil(reached, 5000)) ADD_FAILURE() << "the editor did not react to " << what;
+    }
+
+    static double rowY(int row) { return 10 + 15 * row + 7.5; }
+    static bool rowIs(int r, const RgbColor& c) { return row(r) == c; }
+
+    testsupport::XTestDriver user;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// What the window shows
+// ---------------------------------------------------------------------------------------
+
+TEST_F(ColorEditorWindowTest, TheOpeningPictureShowsTheTableAndTheCurrentColour) {
+    for (int i = 0; i < kColorTableSize; ++i) gFeatureColorTable[i] = RgbColor{4 * i, 255 - 4 * i, 100};
+    openAndDraw(kEditorFeature);
+    EXPECT_TRUE(near(RgbColor{252, 0, 0}, frontPixel(516, 436))) << show(frontPixel(516, 436));
+    for (int r : {0, 1, 31, 62, 63}) {
+        EXPECT_TRUE(near(RgbColor{4 * r, 255 - 4 * r, 100}, frontPixel(130, rowY(r)))) << "row " << r << ": "
+                                                                                       << show(frontPixel(130, rowY(r)));
+    }
+    // The single white outline round the column (both boundaries off).
+    EXPECT_TRUE(isWhite(frontPixel(79, 500)));
+    EXPECT_TRUE(isDark(frontPixel(76, 500)));
+    // Bar 2 of HLS runs from black to white through the current red.
+    EXPECT_TRUE(isDark(frontPixel(382, 930 - 122)));
+    EXPECT_TRUE(isWhite(frontPixel(1271, 930 - 122)));
+    // The status window's grey and the menu panel.
+    EXPECT_TRUE(near(kStatusColor, frontPixel(1100, 490)));
+    EXPECT_TRUE(near(RgbColor{120, 120, 120}, frontPixel(1200, 20)));
+    gColorEditor.open = 0;
+}
+
+TEST_F(ColorEditorWindowTest, TheRgbPointerOfLevel127StandsAtTheRightEnd) {
+    openAndDraw(kEditorFeature);
+    gColorEditor.color.system = kColorModelRgb;
+    gColorEditor.color.level[0] = 127;
+    rebuildColorBars(gColorEditor.color);
+    drawBarPointers();
+    // The tick of bar 1's pointer at x 1271, 12..24 above the bar's top (965).
+    bool tick = false;
+    for (double dx = 1270; dx <= 1272; dx += 0.5) tick = tick || isWhite(frontPixel(dx, 983));
+    EXPECT_TRUE(tick);
+    EXPECT_TRUE(isDark(frontPixel(1275, 986))) << "the tick is one line";
+    // Its value "255" stands 34 units to its left: ink from x 1237 on, nothing right of it
+    // before the pointer.
+    int inkLeft = 0, inkFar = 0;
+    for (double dx = 1237; dx < 1262; dx += 0.5) {
+        for (double dy = 971; dy <= 984; dy += 0.5) inkLeft += isWhite(frontPixel(dx, dy)) ? 1 : 0;
+    }
+    for (double dx = 1180; dx < 1232; dx += 1) {
+        for (double dy = 971; dy <= 984; dy += 1) inkFar += isWhite(frontPixel(dx, dy)) ? 1 : 0;
+    }
+    EXPECT_GT(inkLeft, 5);
+    EXPECT_EQ(0, inkFar);
+    gColorEditor.open = 0;
+}
+
+TEST_F(ColorEditorWindowTest, AFourLineMessageStaysWithinItsBaselines) {
+    // A full-size editor: a design unit is a pixel, as the text sizes assume.
+    setenv("SV_MODELWIN_GEOM", "1280x1024+0+0", 1);
+    openAndDraw(kEditorZone);
+    showColorEditorMessage("Wwwwwww~Wwwwwww~Wwwwwww~Wwwwwww");
+    const std::vector<int> baselines = statusMessageBaselines(4);
+    ASSERT_EQ(4u, baselines.size());
+    auto inkBetween = [](int y0, int y1) {
+        int ink = 0;
+        for (double dy = y0; dy <= y1; dy += 0.5) {
+            for (double dx = 1060; dx <= 1200; dx += 1) ink += isDark(frontPixel(dx, dy)) ? 1 : 0;
+        }
+        return ink;
+    };
+    for (int baseline : baselines) EXPECT_GT(inkBetween(baseline + 1, baseline + 8), 10) << "line at " << baseline;
+    EXPECT_EQ(0, inkBetween(480, baselines.back() - 5)) << "nothing below the last line";
+    EXPECT_EQ(0, inkBetween(baselines.front() + 16, 584)) << "nothing above the first line";
+    gColorEditor.open = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Runs under a real pointer and keyboard
+// ---------------------------------------------------------------------------------------
+
+TEST_F(ColorEditorWindowTest, ClicksInBarsAndRowsEditTheTable) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    for (int i = 0; i < kColorTableSize; ++i) gFeatureColorTable[i] = RgbColor{i, 2 * i, 3 * i};
+    gFeatureColorTable[20] = RgbColor{0, 0, 0};
+    gFeatureColorTable[28] = RgbColor{200, 100, 50};
+    RgbColor inserted{-1, -1, -1};
+    const int modified = runAsUser(kEditorFeature, [&](const EditorOnScreen& s) {
+        // A click in bar 1 moves its level and its pointer (HLS: x = level x 7 + 379).
+        click(s, 1, 379 + 7 * 100 + 3.5, 930, [] { return lastColorEditorMessage() == "Hue bar adjusted"; },
+              "the bar click");
+        EXPECT_EQ(100, gColorEditor.color.level[0]);
+        auto whiteAt = [&](double dx) {
+            for (unsigned p : user.readScreen(s.shownX(dx) - 1, s.shownY(983), 3, 1)) {
+                if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(testsupport::waitUntil([&] { return whiteAt(1079); }, 3000)) << "the pointer stands over level 100";
+        EXPECT_FALSE(whiteAt(379)) << "and no longer over level 0";
+
+        // Insert, restore, insert again on row 10.
+        const RgbColor old10 = row(10);
+        click(s, 1, 130, rowY(10), [] { return gColorEditor.insertMemory == 10; }, "the insert");
+        const RgbColor current = slot(kCurrentColorSlot);
+        inserted = current;
+        EXPECT_EQ(show(current), show(row(10)));
+        click(s, 1, 130, rowY(10), [&] { return row(10) == old10; }, "the restore");
+        click(s, 1, 130, rowY(10), [&] { return row(10) == current; }, "the second insert");
+
+        // F1 chooses RGB; a ramp by right clicks from row 20 to row 28, and its undo.
+        user.tapKey("F1");
+        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, 5000);
+        click(s, 3, 130, rowY(20), [] { return gColorEditor.highlightPending == 1; }, "the ramp's start");
+        click(s, 3, 130, rowY(28), [] { return gColorEditor.rampMemory == 28; }, "the ramp's end");
+        EXPECT_EQ("100,50,25", show(row(24)));
+        click(s, 3, 130, rowY(28), [] { return gColorEditor.rampMemory == -1; }, "the ramp's undo");
+        EXPECT_EQ("24,48,72", show(row(24)));
+
+        // Block copies by middle clicks: 60..63 onto 62, then its undo.
+        click(s, 2, 130, rowY(60), [] { return gColorEditor.highlightPending == 1; }, "the copy's first end");
+        click(s, 2, 130, rowY(63), [] { return lastColorEditorMessage() == "Color Copy:~Select new Color Table level"; },
+              "the copy's second end");
+        click(s, 2, 130, rowY(62), [] { return gColorEditor.copyMemory == 62; }, "the copy's target");
+        EXPECT_EQ("60,120,180", show(row(62)));
+        EXPECT_EQ("61,122,183", show(row(63)));
+        EXPECT_EQ(2, gColorEditor.undoExtent);
+        click(s, 2, 130, rowY(62), [] { return gColorEditor.copyMemory == -1; }, "the copy's undo");
+        EXPECT_EQ("62,124,186", show(row(62)));
+        EXPECT_EQ("63,126,189", show(row(63)));
+        // 5 then 2 onto 1: rows 0 and 1 take rows 4 and 5.
+        click(s, 2, 130, rowY(5), [] { return gColorEditor.highlightPending == 1; }, "the copy's first end");
+        click(s, 2, 130, rowY(2), [] { return lastColorEditorMessage() == "Color Copy:~Select new Color Table level"; },
+              "the copy's second end");
+        click(s, 2, 130, rowY(1), [] { return gColorEditor.copyMemory == 1; }, "the copy's target");
+        EXPECT_EQ("4,8,12", show(row(0)));
+        EXPECT_EQ("5,10,15", show(row(1)));
+        EXPECT_EQ("2,4,6", show(row(2)));
+        click(s, 2, 130, rowY(1), [] { return gColorEditor.copyMemory == -1; }, "the copy's undo");
+        EXPECT_EQ("0,0,0", show(row(0)));
+        EXPECT_EQ("1,2,3", show(row(1)));
+        // A copy from a row to the current colour box.
+        click(s, 2, 130, rowY(40), [] { return gColorEditor.highlightPending == 1; }, "the copy from row 40");
+        click(s, 2, 516, 436, [] { return gColorEditor.highlightPending == 0; }, "the copy to the box");
+        // In RGB the levels are the values x 127 / 255, truncated: 40 gives level 19, shown 38.
+        EXPECT_EQ("38,78,118", show(slot(kCurrentColorSlot)));
+    });
+    EXPECT_EQ(1, modified);
+    EXPECT_EQ(show(inserted), show(gFeatureColorTable[10])) << "the edited colours are applied";
+    EXPECT_EQ("24,48,72", show(gFeatureColorTable[24]));
+}
+
+TEST_F(ColorEditorWindowTest, KeysChooseSystemsFromEitherMenuAndEscWritesTheBackup) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    for (int i = 0; i < kColorTableSize; ++i) gTimeColorTable[i] = RgbColor{i, 0, 255 - i};
+    std::string backup;
+    const int modified = runAsUser(
+        kEditorTime,
+        [&](const EditorOnScreen&) {
+            user.tapKey("o");
+            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 1; }, 5000));
+            struct Key {
+                const char* name;
+                int system;
+            };
+            for (const Key& k : {Key{"F1", kColorModelRgb}, Key{"F2", kColorModelCmy}}) {
+                user.tapKey(k.name);
+                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, 5000)) << k.name;
+            }
+            user.tapKey("m");
+            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 0; }, 5000));
+            for (const Key& k : {Key{"F3", kColorModelHsv}, Key{"F4", kColorModelHls}}) {
+                user.tapKey(k.name);
+                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, 5000)) << k.name;
+            }
+            user.tapKey("Escape");
+        },
+        &backup);
+    EXPECT_EQ(0, modified);
+    EXPECT_EQ("cfbak.tclr", backup);
+    std::string expected = "# Version: 8.0\n\n";
+    char line[32];
+    for (int i = 0; i < kColorTableSize; ++i) {
+        std::snprintf(line, sizeof line, "%5d%5d%5d\n", i, 0, 255 - i);
+        expected += line;
+    }
+    EXPECT_EQ(expected, loading_test::readText(dir_ / "cfbak.tclr"));
+}
+
+TEST_F(ColorEditorWindowTest, EveryOperationOnZonePageThreeStaysOnItsPage) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    for (int i = 0; i < kZoneColorTableSize; ++i) gZoneColorTable[i] = RgbColor{i, 255 - i, 7};
+    gZoneColorTable[192 + 30] = RgbColor{0, 0, 0};
+    gZoneColorTable[192 + 40] = RgbColor{250, 250, 250};
+    runAsUser(kEditorZone, [&](const EditorOnScreen& s) {
+        // The page radio " 193 - 256" (its diamond's box 1117..1151, 146..167).
+        click(s, 1, 1140, 157, [] { return gColorEditor.page == 3; }, "the page radio");
+        user.tapKey("F1");
+        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, 5000);
+        click(s, 1, 130, rowY(2), [] { return gColorEditor.insertMemory == 2; }, "the insert");
+        click(s, 3, 130, rowY(30), [] { return gColorEditor.highlightPending == 1; }, "the ramp's start");
+        click(s, 3, 130, rowY(40), [] { return gColorEditor.rampMemory == 40; }, "the ramp's end");
+        click(s, 2, 130, rowY(50), [] { return gColorEditor.highlightPending == 1; }, "the copy's first end");
+        click(s, 2, 130, rowY(53), [] { return lastColorEditorMessage() == "Color Copy:~Select new Color Table level"; },
+              "the copy's second end");
+        click(s, 2, 130, rowY(60), [] { return gColorEditor.copyMemory == 60; }, "the copy's target");
+    });
+    for (int i = 0; i < 192; ++i) ASSERT_EQ(show(RgbColor{i, 255 - i, 7}), show(gZoneColorTable[i])) << "zone " << i + 1;
+    EXPECT_EQ("252,0,0", show(gZoneColorTable[194]));
+    EXPECT_EQ("125,125,125", show(gZoneColorTable[192 + 35]));
+    EXPECT_EQ(show(RgbColor{242, 13, 7}), show(gZoneColorTable[192 + 60])) << "row 60 took row 50";
+    EXPECT_EQ(show(RgbColor{245, 10, 7}), show(gZoneColorTable[192 + 63])) << "row 63 took row 53";
+}
+
+TEST_F(ColorEditorWindowTest, TheUniformKindWritesNoBackupAndTheExitRunsOnce) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    static int marks = 0;
+    marks = 0;
+    gSceneHooks.markDataFile = [](Model*, int bits) { marks += bits == 2 ? 1 : 100; };
+    gDataFileList = createDataFileList();
+    gDataFileList->append(new Model("a.dat"));
+    // Esc from the menu, then the caller closes the window: one exit.
+    runAsUser(kEditorUniform, [&](const EditorOnScreen&) {});
+    EXPECT_EQ(1, marks);
+    closeWindow(kColorEditorWindowId);
+    testsupport::drainMessages();
+    EXPECT_EQ(1, marks) << "closing the window after the exit does not run it again";
+    EXPECT_FALSE(fs::exists(dir_ / "cfbak.fclr"));
+
+    // The window closed from outside (as by its title bar): one exit, and the run ends.
+    marks = 0;
+    gColorEditor = ColorEditorState();
+    testsupport::UserThread thread([&] {
+        const unsigned long window = user.waitForWindow(kEditorTitle, 10000);
+        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+        EXPECT_TRUE(user.destroyWindow(window));
+    });
+    std::string backup = "unchanged";
+    colorEditorRun(kEditorUniform, &backup);
+    thread.join();
+    EXPECT_EQ(1, marks);
+    EXPECT_EQ("", backup);
+    EXPECT_EQ(nullptr, getWindowHandle(kColorEditorWindowId));
+    destroyDataFileList(gDataFileList);
+}
+
+TEST_F(ColorEditorWindowTest, ARunOfAKindClosesTheEditorAndWaitsHalfASecond) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::UserThread thread([&] {
+        user.waitForWindow(kEditorTitle, 10000);
+        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+        user.tapKey("Escape");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, runColorEditorOfKind(kEditorZ));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    thread.join();
+    EXPECT_EQ(nullptr, getWindowHandle(kColorEditorWindowId));
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 500);
+    EXPECT_TRUE(fs::exists(dir_ / "cfbak.zclr"));
+}
