@@ -15,6 +15,7 @@
 #include <string>
 
 #include "krtdev/krt_state.h"
+#include "krtdev/krt_text.h"
 #include "krtdev/krtdev.h"
 
 // ---------------------------------------------------------------------------- call protocol
@@ -320,6 +321,18 @@ void qlcppg(float pageX, float pageY, float& x, float& y);
 // Label of width x height inside the polygon: lower-left corner, status 0 found, 1 not.
 void qlsllc(float* xs, float* ys, int n, float width, float height, float& x, float& y,
             int& status);
+// Marks the cells of the occupancy bitmap that the text box (centre x, y, height h, width w,
+// sine s and cosine c of its angle) covers.
+void qloset(float x, float y, float h, float w, float s, float c);
+// 0 when the box touches no marked cell, 1 when it touches one, 2 when it leaves the bitmap.
+void qlochk(float x, float y, float h, float w, float s, float c, int& result);
+// Page point and visibility code of a working point (x, y, z) in the perspective view.
+void locateInView(float x, float y, float z, float& pageX, float& pageY, int& visibility);
+// z of the elevation grid at working point (x, y); status 0 when computed, 1 when undefined.
+void qldhgt(float x, float y, const float* elevations, int columns, int rows, int nx, float xmin,
+            float xmax, int ny, float ymin, float ymax, int spacingFlag,
+            const float* columnCoordinates, const float* rowCoordinates, float& z, int iflnul,
+            float zgdnul, float epsnul, int& status);
 // Overlap answer for a text of SRFTXC at map point (x, y).
 void clcovp(float x, float y, int lineNumber, int textStyle, const char* text, int charCount,
             float* elevations, int columns, int rows, int* work, int workSize, int& result);

@@ -1,5 +1,5 @@
-// The kernel's text, perspective view, surface lines, overlap protection and pattern fills are
-// not built yet. Until they are, these routines do the least that is true of them: the
+// The kernel's perspective view, surface lines, overlap protection and pattern fills are not
+// built yet. Until they are, these routines do the least that is true of them: the
 // protocol around them runs in full (logging, checks, report), but they draw nothing, measure
 // and place nothing, and leave results as they came in. Each moves out of this file, into the
 // file of its own drawing code, when that code is built.
@@ -15,20 +15,34 @@ void qlslne(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
 void qlslnf(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
             const KrtSurfaceArgs& /*surface*/) {}
 
-// ---------------------------------------------------------------------------- text
-void srftxcWork(float* /*x*/, float* /*y*/, int /*count*/, int /*lineNumber*/, int /*textStyle*/,
-                const char* /*text*/, int /*charCount*/, float* /*elevations*/, int /*columns*/,
-                int /*rows*/, int* /*work*/, int /*workSize*/) {}
-void qltxsz(const char* /*text*/, int /*count*/, float /*height*/, float& width) { width = 0; }
-
 // ---------------------------------------------------------------------------- perspective view
 void mshvueWork(float* /*elevations*/, int /*columns*/, int /*rows*/, int* /*work*/,
                 int /*workSize*/) {}
 void vuecacWork(int /*side*/, float /*offset*/, int /*justification*/, int /*textStyle*/,
                 const char* /*text*/, int /*charCount*/) {}
+// Points in the perspective view are not located yet: none is visible.
+void locateInView(float /*x*/, float /*y*/, float /*z*/, float& pageX, float& pageY,
+                  int& visibility) {
+    pageX = pageY = 0;
+    visibility = 0;
+}
+// The surface's elevation at a point is not computed yet: undefined everywhere.
+void qldhgt(float /*x*/, float /*y*/, const float* /*elevations*/, int /*columns*/, int /*rows*/,
+            int /*nx*/, float /*xmin*/, float /*xmax*/, int /*ny*/, float /*ymin*/, float /*ymax*/,
+            int /*spacingFlag*/, const float* /*columnCoordinates*/,
+            const float* /*rowCoordinates*/, float& /*z*/, int /*iflnul*/, float /*zgdnul*/,
+            float /*epsnul*/, int& status) {
+    status = 1;
+}
 
 // ---------------------------------------------------------------------------- overlap and fills
+// Without an occupancy bitmap every box is free and nothing is registered.
 void qloint() {}
+void qloset(float /*x*/, float /*y*/, float /*h*/, float /*w*/, float /*s*/, float /*c*/) {}
+void qlochk(float /*x*/, float /*y*/, float /*h*/, float /*w*/, float /*s*/, float /*c*/,
+            int& result) {
+    result = 0;
+}
 void qlsllc(float* /*xs*/, float* /*ys*/, int /*n*/, float /*width*/, float /*height*/,
             float& /*x*/, float& /*y*/, int& status) {
     status = 1;

@@ -42,6 +42,7 @@ void krtResetRunState() {
     gKrtPlotState = KrtPlotState{};
     gKrtConstants = KrtConstants{};
     gKrtRunState = KrtRunState{};
+    krtResetTextStores();
 }
 
 // ---------------------------------------------------------------------------- defaults

@@ -283,6 +283,9 @@ struct KrtTextState {
     int hiddenText = 0;  // settov: draw multi-line surface text at hidden points
     // setcnl: first/last character override of the stroke-font routine.
     int cnlFlag = 0, cnlCount = 0, cnlPosition = 0;
+    // The x that marks a pen lift in the point lists of the character routines; the text
+    // routines store -98765 before they ask for characters.
+    float penUpMarker = -1.0f;
 };
 
 // ---------------------------------------------------------------------------- fills

@@ -113,6 +113,32 @@ void setlwd(float& width);
 // Regular and bold pens, unchecked.
 void qlspen(int& regular, int& bold);
 
+// ---------------------------------------------------------------------------- fonts, symbols, numbers
+// The directory of the stroke-font files "fontNN.def" (environment references such as
+// $QLIHOME expanded); null, or a reference to an unset variable, leaves it unset, which
+// means the current directory. Fonts 2 and 3 and every character a font file lacks come
+// from the built-in Hershey sets.
+void krtSetFontDir(const char* directory);
+// The user symbol file (environment references expanded), read on the first use of a
+// symbol; report 0 keeps quiet when it cannot be opened. Its symbols replace the built-in
+// ones of the same number.
+void krtSetSymbolFile(const char* path, int report);
+// Strokes of character c, the i-th of a string of n characters, at height h (h < 0: the
+// width only) and angle a in degrees: up to m points into x, y (a point whose x is the text
+// pen-up marker lifts the pen), their count np and the advance width w. A loaded stroke font
+// wins over the extended built-in sets of the current font, which win over the basic set;
+// a character no source holds gives the basic blank (one marker point and its width).
+void qlgchr(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np,
+            float& w);
+// The digits of value with `decimals` decimals (-1: no point; -2: as many as qlcdcp
+// chooses) into text (capacity characters, no terminator); length: the characters written,
+// 0 when they do not fit.
+void qldgts(float value, int decimals, char* text, int capacity, int& length);
+// The decimals that show value to 6 significant digits (mode below 4) or 7; -1 for none.
+void qlcdcp(float value, int mode, int& decimals);
+// The smallest of step x 1, 2 or 5 x 10^k (k = 0, 1, ...) that is not below target.
+void qlthin(float target, float step, float& result);
+
 // ---------------------------------------------------------------------------- getters
 void getwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);
 void qlgwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);

@@ -12,6 +12,8 @@ QUARRY_PACKAGES=(
   xvfb xauth x11-utils imagemagick
   libx11-dev libxtst-dev libxcb1-dev
   libjpeg-turbo-progs
+  # A test regenerates the plotting kernel's glyph tables from this font data.
+  hershey-fonts-data
 )
 # Only scripts/test needs these (tovrmlx3d checks the VRML files the viewer writes).
 QUARRY_TEST_PACKAGES=(view3dscene)

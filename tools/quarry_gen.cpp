@@ -13,6 +13,10 @@
 //                                          each into <directory>/<target>/
 //   quarry-gen ann <file> [--fixed] [--extent X0 Y0 X1 Y1]
 //                                          a sample annotation file (free or fixed columns)
+//   quarry-gen glyph-tables <hershey directory> <file>
+//                                          the plotting kernel's built-in glyph tables
+//                                          (krtdev/krt_glyph_tables.cpp) from the .jhf files
+//                                          of hershey-fonts-data (/usr/share/hershey-fonts)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +29,7 @@
 #include "tools/lib/sgi_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
+#include "tools/lib/glyph_table_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace {
@@ -186,11 +191,28 @@ int makeAnnotation(int argc, char** argv) {
     return 0;
 }
 
+int makeGlyphTables(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s glyph-tables <hershey directory> <file>\n", argv[0]);
+        return 2;
+    }
+    std::string source, reason;
+    if (!tools::buildGlyphTableSource(argv[2], &source, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    if (!tools::writeTextFile(argv[3], source)) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file>\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(argv[1], "ann") == 0) return makeAnnotation(argc, argv);
+    if (std::strcmp(argv[1], "glyph-tables") == 0) return makeGlyphTables(argc, argv);
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

@@ -15,6 +15,7 @@
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/sgi_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
@@ -358,13 +359,70 @@ std::vector<FuzzSeed> sgiSeeds() {
     return seeds;
 }
 
+// ---- Polygon files, stroke fonts and symbol files ------------------------------------------
+
+// Every layout (polygon records, id groups, segments), names and values, an empty polygon,
+// and lines that do not read.
+std::vector<FuzzSeed> polygonSeeds() {
+    std::vector<FuzzSeed> seeds;
+    const std::vector<PolygonRecord> polygons = {{"north", "fault 2", "", {{0, 0}, {4, 0}, {4, 3}, {1e20, 1e20}, {1, 1}}},
+                                                 {"empty", "", "7", {}},
+                                                 {"south", "b", "2.5", {{10, 10}, {12, 11}}}};
+    seeds.push_back({"polygons.ply", textBytes(buildPolygonFile("polygon", polygons))});
+    seeds.push_back({"capitals.ply", textBytes(buildPolygonFile("polygon", polygons, "POLYGON"))});
+    seeds.push_back({"traverse.trv", textBytes(buildIdGroupedFile("traverse", "traverse",
+                                                                  {{0, 0, "A"}, {1, 0, "A"}, {2, 0, "B"}, {3, 0, "A"}}))});
+    seeds.push_back({"fault.vflt", textBytes(buildIdGroupedFile("vertical fault", "fltnum", {{1, 2, "7"}, {3, 4, "7"}}))});
+    seeds.push_back({"segments.trv", textBytes(buildSegmentFile({{0, 0, 1, 0}, {1, 0, 1, 1}, {5, 5, 6, 6}}))});
+    seeds.push_back({"broken.ply", textBytes(buildPolygonFile("polygon", polygons) + "1 oops\n")});
+    seeds.push_back({"no-polygon.ply", textBytes("# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\n1 2\n")});
+    return seeds;
+}
+
+std::vector<FuzzSeed> strokeFontSeeds() {
+    std::vector<FuzzSeed> seeds;
+    const std::vector<StrokeFontGlyph> glyphs = {{0, -1, 1, {{9, 9}}},
+                                                 {'A', -3, 3, {{-2, -5}, {2, -5}, {-64, 0}, {0, 0}, {0, 2}}},
+                                                 {128, -1, 1, {{8, 8}}},
+                                                 {'a', -2, 2, {{0, 0}, {1, 1}}}};
+    seeds.push_back({"font05.def", textBytes(buildStrokeFontFile("plain", 10, -2, glyphs, 1))});
+    seeds.push_back({"filled.def", textBytes(buildStrokeFontFile("filled", -21, -9, glyphs))});
+    StrokeFontGlyph negative{'B', 0, 4, {{1, 1}}, -3};
+    seeds.push_back({"negative.def", textBytes(buildStrokeFontFile("negative", 21, -9, {glyphs[1], negative, glyphs[3]}))});
+    const std::vector<std::pair<int, int>> many(2000, {1, 1});
+    seeds.push_back({"full.def", textBytes(buildStrokeFontFile("full", 21, -9, {{'A', 0, 4, many}, {'B', 0, 4, many},
+                                                                                {'C', 0, 4, many}}, 20))});
+    seeds.push_back({"zero-height.def", textBytes(buildStrokeFontFile("flat", 0, 0, glyphs))});
+    return seeds;
+}
+
+std::vector<FuzzSeed> symbolSeeds() {
+    const std::vector<std::pair<float, float>> square = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f},
+                                                         {-999, 0}, {0, 0}, {0.2f, 0.2f}};
+    std::vector<SymbolDefinition> symbols = {{5, {2, -6, -14, 49, 46, 47, 48}, {}, false, "", -1},
+                                             {100, {}, square, true, "", -1},
+                                             {101, {-1, -9}, square, false, "width=0.01", -1},
+                                             {102, {1}, {}, false, "WIDTH=0.02", -1},
+                                             {103, {57, 1}, {}, false, "", -1}};
+    std::vector<FuzzSeed> seeds = {{"symbols.def", textBytes(buildSymbolFile(symbols))}};
+    std::vector<SymbolDefinition> every;
+    for (int component = -16; component <= 56; ++component)
+        if (component != 0) every.push_back({72 + component + 17, {component}, {}, false, "", -1});
+    seeds.push_back({"every-component.def", textBytes(buildSymbolFile(every))});
+    seeds.push_back({"bad-number.def", textBytes("104 1 0 1\n1001 0 0\n")});
+    seeds.push_back({"bad-count.def", textBytes("104 1 0 1\n105 -2 0\n105 0 -20000\n")});
+    seeds.push_back({"cut-short.def", textBytes("104 1 2 1 0.5\n")});
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
     static const std::vector<std::string> names = {"faces_file", "container",   "grid_file", "legacy_grid",
                                                    "text_header", "las_file", "color_file", "vue_file",
                                                    "grid_values", "annotation_file",
-                                                   "sgi_image"};
+                                                   "sgi_image", "polygon_file", "stroke_font",
+                                                   "symbol_file"};
     return names;
 }
 
@@ -380,6 +438,9 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "grid_values") return gridValueSeeds();
     if (target == "annotation_file") return annotationSeeds();
     if (target == "sgi_image") return sgiSeeds();
+    if (target == "polygon_file") return polygonSeeds();
+    if (target == "stroke_font") return strokeFontSeeds();
+    if (target == "symbol_file") return symbolSeeds();
     return {};
 }
 

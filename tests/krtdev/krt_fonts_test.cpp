@@ -1,0 +1,309 @@
+// Stroke fonts: the built-in glyph tables (against the Hershey data they come from), the
+// character routines and their precedence, bearing trims, and stroke-font files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "krt_test_support.h"
+#include "support/scratch_dir.h"
+#include "tools/lib/datafile_writer.h"
+#include "tools/lib/glyph_table_writer.h"
+#include "tools/lib/kernel_file_writer.h"
+
+using namespace krttest;
+
+namespace {
+
+// ---------------------------------------------------------------------------- glyph tables
+std::vector<int> glyphWords(const BuiltinGlyphSet& set, int entry) {
+    const int start = set.index[2 * (entry - 1)], count = set.index[2 * (entry - 1) + 1];
+    return std::vector<int>(set.words + start - 1, set.words + start - 1 + count);
+}
+
+TEST(GlyphTables, ReproduceTheTwoExampleGlyphs) {
+    EXPECT_EQ(kBasicGlyphs.index[0], 1);
+    EXPECT_EQ(glyphWords(kBasicGlyphs, 1),
+              (std::vector<int>{-9, 9, 0, -12, -8, 9, -64, 0, 0, -12, 8, 9, -64, 0, -5, 2, 5, 2, -64, -64}));
+    EXPECT_EQ(glyphWords(kPunctuationGlyphs, 1),
+              (std::vector<int>{-5, 5, 0, -12, 0, 2, -64, 0, 0, 7, -1, 8, 0, 9, 1, 8, 0, 7, -64, -64}));
+}
+
+TEST(GlyphTables, IndexesRunWithoutGapsAndAddUpToTheWordCounts) {
+    struct Set {
+        const char* name;
+        const BuiltinGlyphSet* set;
+        const char* map;
+        int blank;
+        int longest;  // words of the longest glyph; 0: not fixed
+    };
+    const Set sets[] = {{"basic", &kBasicGlyphs, kBasicCharacterMap, 47, 62},
+                        {"lower case", &kLowerCaseGlyphs, kLowerCaseCharacterMap, 0, 48},
+                        {"punctuation", &kPunctuationGlyphs, kPunctuationCharacterMap, 0, 0},
+                        {"complex", &kComplexGlyphs, kExtendedCharacterMap, 47, 130},
+                        {"duplex", &kDuplexGlyphs, kExtendedCharacterMap, 47, 144}};
+    for (const Set& s : sets) {
+        SCOPED_TRACE(s.name);
+        const BuiltinGlyphSet& set = *s.set;
+        EXPECT_EQ(set.glyphCount, int(std::string(s.map).size()));
+        EXPECT_EQ(set.designHeight, 21.0f);
+        EXPECT_EQ(set.baselineOffset, -9.0f);
+        EXPECT_EQ(set.blankEntry, s.blank);
+        int next = 1, longest = 0;
+        for (int entry = 1; entry <= set.glyphCount; ++entry) {
+            EXPECT_EQ(set.index[2 * (entry - 1)], next) << "entry " << entry;
+            const std::vector<int> words = glyphWords(set, entry);
+            ASSERT_GE(words.size(), 4u);
+            EXPECT_EQ(words[words.size() - 2], -64);
+            EXPECT_EQ(words.back(), -64);
+            next += int(words.size());
+            longest = std::max(longest, int(words.size()));
+        }
+        EXPECT_EQ(next - 1, set.wordCount);
+        if (s.longest) {
+            EXPECT_EQ(longest, s.longest);
+        }
+        // Every glyph fits the 250 points the text routines ask for (70 pairs at most).
+        EXPECT_LE((longest - 4) / 2, 70);
+    }
+    EXPECT_EQ(kBasicGlyphs.wordCount, 1258);
+    EXPECT_EQ(kLowerCaseGlyphs.wordCount, 726);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(GlyphTables, RegeneratedFromTheHersheyDataEqualTheCommittedTables) {
+    std::string source, error;
+    ASSERT_TRUE(tools::buildGlyphTableSource("/usr/share/hershey-fonts", &source, &error))
+        << error << " (scripts/lib.sh installs hershey-fonts-data)";
+    EXPECT_EQ(source, fileText(std::string(QUARRY_SOURCE_DIR) + "/krtdev/krt_glyph_tables.cpp"))
+        << "run: quarry-gen glyph-tables /usr/share/hershey-fonts krtdev/krt_glyph_tables.cpp";
+    // The acknowledgement ships with the installation.
+    EXPECT_NE(fileText(std::string(QUARRY_SOURCE_DIR) + "/share/quarry/hershey-fonts.txt")
+                  .find(tools::kHersheyAcknowledgement),
+              std::string::npos);
+    std::string unused;
+    testsupport::ScratchDir empty;
+    EXPECT_FALSE(tools::buildGlyphTableSource(empty.path(), &unused, &error));
+    EXPECT_NE(error.find("rowmans.jhf"), std::string::npos) << error;
+}
+
+// ---------------------------------------------------------------------------- characters
+struct Glyph {
+    std::vector<float> x, y;
+    int np = 0;
+    float w = 0;
+};
+
+using CharacterRoutine = void (*)(char, int, int, float, float, int, float*, float*, int&, float&);
+
+Glyph ask(CharacterRoutine routine, char c, int n, int i, float h, float a = 0) {
+    Glyph g;
+    g.x.assign(250, 777.0f);
+    g.y.assign(250, 777.0f);
+    routine(c, n, i, h, a, 250, g.x.data(), g.y.data(), g.np, g.w);
+    g.x.resize(size_t(std::max(g.np, 0)));
+    g.y.resize(size_t(std::max(g.np, 0)));
+    return g;
+}
+
+class FontsTest : public KernelTest {
+protected:
+    void SetUp() override {
+        KernelTest::SetUp();
+        startQuietPlot();
+    }
+    void writeFont(int font, const std::string& text) {
+        char name[32];
+        std::snprintf(name, sizeof name, "font%.2d.def", font);
+        ASSERT_TRUE(tools::writeTextFile(dir.file(name), text));
+    }
+    testsupport::ScratchDir dir;
+};
+
+TEST_F(FontsTest, BasicCapitalIsPlacedOnTheBaselineAndScaled) {
+    // 'A' in the middle of a string keeps its bearings: x - L, -y - b with s = h / 21.
+    gKrtTextState.penUpMarker = -98765.0f;
+    const Glyph a = ask(qlgchr, 'A', 3, 2, 42);
+    const float m = -98765.0f;
+    EXPECT_EQ(a.np, 8);
+    EXPECT_EQ(a.x, (std::vector<float>{18, 2, m, 18, 34, m, 8, 28}));
+    EXPECT_EQ(a.y[0], 42);
+    EXPECT_EQ(a.y[1], 0);
+    EXPECT_EQ(a.y[7], 14);
+    EXPECT_EQ(a.w, 36);
+    // Turned by 90 degrees, (u, v) becomes (-v, u).
+    const Glyph turned = ask(qlgchr, 'A', 3, 2, 42, 90);
+    EXPECT_NEAR(turned.x[0], -42, 1e-4);
+    EXPECT_NEAR(turned.y[0], 18, 1e-4);
+    EXPECT_EQ(turned.w, 36);
+}
+
+TEST_F(FontsTest, CharactersComeFromTheSetsOfTheCurrentFont) {
+    struct Case {
+        char c;
+        int font;
+        CharacterRoutine source;  // null: the basic blank
+    };
+    const Case cases[] = {
+        {'A', 1, qlchar},  {'a', 1, qlxlcs}, {'!', 1, qlxpun}, {'^', 1, nullptr},
+        {'A', 2, qlxdpx},  {'a', 2, qlxdpx}, {'!', 2, qlxdpx}, {'^', 2, nullptr},
+        {'A', 3, qlxcpx},  {'a', 3, qlxcpx}, {'!', 3, qlxcpx}, {'^', 3, nullptr},
+        {'A', 5, qlchar},  {'a', 5, qlxlcs}, {'!', 5, qlxpun}, {'^', 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.c + "' in font " + std::to_string(c.font));
+        krtSetfnt(c.font);
+        const Glyph got = ask(qlgchr, c.c, 4, 2, 21);
+        if (c.source == nullptr) {
+            EXPECT_EQ(got.np, 1);
+            EXPECT_EQ(got.x[0], gKrtTextState.penUpMarker);
+            EXPECT_EQ(got.w, 16.0f) << "the basic blank's advance";
+            continue;
+        }
+        const Glyph expected = ask(c.source, c.c, 4, 2, 21);
+        EXPECT_GT(expected.np, 1);
+        EXPECT_EQ(got.np, expected.np);
+        EXPECT_EQ(got.x, expected.x);
+        EXPECT_EQ(got.y, expected.y);
+        EXPECT_EQ(got.w, expected.w);
+    }
+    // Sets that lack a character leave np 0 and the width alone.
+    float w = 5;
+    int np = 9;
+    float x[4], y[4];
+    qlxlcs('A', 1, 1, 21, 0, 4, x, y, np, w);
+    EXPECT_EQ(np, 0);
+    EXPECT_EQ(w, 5);
+}
+
+TEST_F(FontsTest, WidthOnlyTrimsAndTheOverride) {
+    // h < 0: one point's worth of count, the width, no points written.
+    for (CharacterRoutine routine : {qlchar, qlgchr}) {
+        Glyph g;
+        g.x.assign(4, 777);
+        g.y.assign(4, 777);
+        routine('A', 3, 2, -21, 0, 4, g.x.data(), g.y.data(), g.np, g.w);
+        EXPECT_EQ(g.np, 1);
+        EXPECT_EQ(g.w, 18);
+        EXPECT_EQ(g.x[0], 777);
+    }
+    // 'I' is one vertical stroke between bearings -4 and 4: alone it has no width.
+    EXPECT_EQ(ask(qlgchr, 'I', 1, 1, 21).w, 0);
+    EXPECT_EQ(ask(qlgchr, 'I', 3, 2, 21).w, 8);
+    EXPECT_EQ(ask(qlgchr, 'I', 3, 1, 21).w, 4) << "first character: left bearing trimmed";
+    EXPECT_EQ(ask(qlgchr, 'I', 3, 3, 21).w, 4) << "last character: right bearing trimmed";
+    float width = 0;
+    qltxsz("I", 1, 21, width);
+    EXPECT_EQ(width, 0);
+    // setcnl puts the lone character in the middle of a 3-character label.
+    krtSetcnl(1, 3, 2);
+    EXPECT_EQ(ask(qlgchr, 'I', 1, 1, 21).w, 8);
+    krtSetcnl(0, 0, 0);
+    EXPECT_EQ(ask(qlgchr, 'I', 1, 1, 21).w, 0);
+}
+
+TEST_F(FontsTest, ALoadedFontWinsAndFallsBackWhereItIsSilent) {
+    // Points over several lines, codes 0 and 128 skipped with their points.
+    writeFont(5, tools::buildStrokeFontFile("test font", 10, -2,
+                                            {{0, -1, 1, {{9, 9}, {9, 9}, {9, 9}}},
+                                             {128, -1, 1, {{8, 8}}},
+                                             {'A', -3, 3, {{-2, -5}, {2, -5}, {-64, 0}, {0, 0}, {0, 2}}},
+                                             {'a', -2, 2, {{0, 0}, {1, 1}}}},
+                                            1));
+    krtSetFontDir(dir.path().c_str());
+    krtSetfnt(5);
+    gKrtTextState.penUpMarker = -98765.0f;
+    const Glyph a = ask(qlgchr, 'A', 3, 2, 20);
+    ASSERT_EQ(a.np, 5);
+    EXPECT_EQ(a.x, (std::vector<float>{2, 10, -98765.0f, 6, 6}));  // s = 2: (x + 3) * 2
+    EXPECT_EQ(a.y, (std::vector<float>{14, 14, 0, 4, 0}));        // (-y + 2) * 2
+    EXPECT_EQ(a.w, 12);
+    EXPECT_EQ(ask(qlgchr, 'a', 3, 2, 20).np, 2);
+    // 'B' is not in the file: the basic set's.
+    EXPECT_EQ(ask(qlgchr, 'B', 3, 2, 21).x, ask(qlchar, 'B', 3, 2, 21).x);
+    // A loaded glyph longer than the capacity is cut at the capacity.
+    float x[2], y[2];
+    int np = 0;
+    float w = 0;
+    qlfchr('A', 3, 2, 20, 0, 2, x, y, np, w);
+    EXPECT_EQ(np, 2);
+    // The caller's n < 0 leaves everything untouched.
+    np = 77;
+    qlfchr('A', -1, 2, 20, 0, 2, x, y, np, w);
+    EXPECT_EQ(np, 77);
+}
+
+TEST_F(FontsTest, AFilledFontStartsEachGlyphWithTheMarker) {
+    writeFont(6, tools::buildStrokeFontFile("filled", -21, -9, {{'A', 0, 10, {{0, 0}, {10, 0}, {10, 9}}}}));
+    krtSetFontDir(dir.path().c_str());
+    krtSetfnt(6);
+    gKrtTextState.penUpMarker = -98765.0f;
+    const Glyph a = ask(qlgchr, 'A', 3, 2, 21);
+    ASSERT_EQ(a.np, 4);
+    EXPECT_EQ(a.x[0], -98765.0f);
+    EXPECT_EQ(a.x[1], 0);
+    EXPECT_EQ(a.y[1], 9);
+}
+
+TEST_F(FontsTest, ReadingStopsAtAFullStoreAndAtANegativeCount) {
+    std::vector<std::pair<int, int>> many(2000, {1, 1});
+    writeFont(7, tools::buildStrokeFontFile("big", 21, -9,
+                                            {{'A', 0, 4, many}, {'B', 0, 4, many}, {'C', 0, 4, many}}));
+    tools::StrokeFontGlyph broken{'B', 0, 4, {{1, 1}}, -3};
+    writeFont(8, tools::buildStrokeFontFile("broken", 21, -9,
+                                            {{'A', 0, 4, {{1, 1}, {2, 2}}}, broken, {'C', 0, 4, {{1, 1}, {2, 2}}}}));
+    krtSetFontDir(dir.path().c_str());
+    std::vector<std::string> errors = stderrLines([] { EXPECT_EQ(readfont(7), 0); });
+    EXPECT_EQ(errors, (std::vector<std::string>{"readfont: Not enough room for all of font 7."}));
+    krtSetfnt(7);
+    EXPECT_EQ(ask(qlfchr, 'A', 3, 2, 21).np, 250) << "cut at the capacity";
+    EXPECT_EQ(ask(qlfchr, 'B', 3, 2, 21).np, 250);
+    EXPECT_EQ(ask(qlfchr, 'C', 3, 2, 21).np, 0) << "the glyph that did not fit";
+
+    krtSetfnt(8);
+    EXPECT_EQ(ask(qlfchr, 'A', 3, 2, 21).np, 2);
+    EXPECT_EQ(ask(qlfchr, 'B', 3, 2, 21).np, 0);
+    EXPECT_EQ(ask(qlfchr, 'C', 3, 2, 21).np, 0) << "the font ends at the negative count";
+}
+
+TEST_F(FontsTest, AMissingFontIsReportedOncePerChangeOnlyWithADirectory) {
+    // Without a directory nothing is said, and the built-in sets serve.
+    std::vector<std::string> errors = stderrLines([] {
+        krtSetfnt(9);
+        ask(qlgchr, 'a', 1, 1, 21);
+        ask(qlgchr, 'a', 1, 1, 21);
+    });
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(readfont(9), 1);
+
+    krtSetFontDir(dir.path().c_str());
+    errors = stderrLines([] {
+        for (int font : {11, 11, 12, 12, 11}) {
+            krtSetfnt(font);
+            EXPECT_EQ(ask(qlgchr, 'a', 1, 1, 21).np, ask(qlxlcs, 'a', 1, 1, 21).np);
+            ask(qlgchr, 'b', 1, 1, 21);
+        }
+    });
+    const std::string path11 = dir.file("font11.def"), path12 = dir.file("font12.def");
+    EXPECT_EQ(errors, (std::vector<std::string>{"readfont: Unable to open font file " + path11 + ".",
+                                                "readfont: Unable to open font file " + path12 + ".",
+                                                "readfont: Unable to open font file " + path11 + "."}));
+    // The directory's environment references are expanded.
+    setenv("QRY_FONT_DIR", dir.path().c_str(), 1);
+    writeFont(13, tools::buildStrokeFontFile("t", 21, -9, {{'Q', 0, 2, {{1, 1}}}}));
+    krtSetFontDir("$QRY_FONT_DIR");
+    krtSetfnt(13);
+    EXPECT_EQ(ask(qlgchr, 'Q', 3, 2, 21).np, 1);
+    EXPECT_EQ(ask(qlgchr, 'Q', 3, 2, 21).w, 2);
+    unsetenv("QRY_FONT_DIR");
+}
+
+}  // namespace
