@@ -2,6 +2,7 @@
 // layouts, and the loops that hand each polyline to a callback.
 #include "data/polygon_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -325,11 +326,9 @@ int polygonVectorValuesD(DataObject* object, const std::vector<int>** pointCount
     return count;
 }
 
-int polygonPolygonValues(DataObject* object, const std::vector<int>** pointCounts,
-                         const std::vector<std::vector<float>>** x, const std::vector<std::vector<float>>** y,
-                         const std::vector<std::string>** firstNames, const std::vector<std::string>** secondNames,
-                         const std::vector<double>** values) {
-    const int count = polygonVectorValues(object, pointCounts, x, y);
+// The per-polygon names and values beside a vector slot's result (count, or -1).
+int withNames(DataObject* object, int count, const std::vector<std::string>** firstNames,
+              const std::vector<std::string>** secondNames, const std::vector<double>** values) {
     if (count < 0) return -1;
     PolygonState& state = *stateOf(object);
     if (firstNames) *firstNames = &state.firstNames;
@@ -338,17 +337,18 @@ int polygonPolygonValues(DataObject* object, const std::vector<int>** pointCount
     return count;
 }
 
+int polygonPolygonValues(DataObject* object, const std::vector<int>** pointCounts,
+                         const std::vector<std::vector<float>>** x, const std::vector<std::vector<float>>** y,
+                         const std::vector<std::string>** firstNames, const std::vector<std::string>** secondNames,
+                         const std::vector<double>** values) {
+    return withNames(object, polygonVectorValues(object, pointCounts, x, y), firstNames, secondNames, values);
+}
+
 int polygonPolygonValuesD(DataObject* object, const std::vector<int>** pointCounts,
                           const std::vector<std::vector<double>>** x, const std::vector<std::vector<double>>** y,
                           const std::vector<std::string>** firstNames, const std::vector<std::string>** secondNames,
                           const std::vector<double>** values) {
-    const int count = polygonVectorValuesD(object, pointCounts, x, y);
-    if (count < 0) return -1;
-    PolygonState& state = *stateOf(object);
-    if (firstNames) *firstNames = &state.firstNames;
-    if (secondNames) *secondNames = &state.secondNames;
-    if (values) *values = &state.values;
-    return count;
+    return withNames(object, polygonVectorValuesD(object, pointCounts, x, y), firstNames, secondNames, values);
 }
 
 int destroyPolygonObject(DataObject* object) {

@@ -252,34 +252,30 @@ void qlxpmp(char c, int& entry) { lookUp(kPunctuationCharacterMap, c, entry); }
 void qlxdmp(char c, int& entry) { lookUp(kExtendedCharacterMap, c, entry); }
 
 // ---------------------------------------------------------------------------- character strokes
+namespace {
+using CharacterMap = void (*)(char, int&);
+void mappedCharacter(CharacterMap map, const BuiltinGlyphSet& set, char c, int n, int i, float h,
+                     float a, int m, float* x, float* y, int& np, float& w) {
+    int entry = 0;
+    map(c, entry);
+    builtinCharacter(set, entry, n, i, h, a, m, x, y, np, w);
+}
+}  // namespace
+
 void qlchar(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
-    int entry = 0;
-    qlchmp(c, entry);
-    builtinCharacter(kBasicGlyphs, entry, n, i, h, a, m, x, y, np, w);
+    mappedCharacter(qlchmp, kBasicGlyphs, c, n, i, h, a, m, x, y, np, w);
 }
-
 void qlxlcs(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
-    int entry = 0;
-    qlxlmp(c, entry);
-    builtinCharacter(kLowerCaseGlyphs, entry, n, i, h, a, m, x, y, np, w);
+    mappedCharacter(qlxlmp, kLowerCaseGlyphs, c, n, i, h, a, m, x, y, np, w);
 }
-
 void qlxpun(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
-    int entry = 0;
-    qlxpmp(c, entry);
-    builtinCharacter(kPunctuationGlyphs, entry, n, i, h, a, m, x, y, np, w);
+    mappedCharacter(qlxpmp, kPunctuationGlyphs, c, n, i, h, a, m, x, y, np, w);
 }
-
 void qlxcpx(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
-    int entry = 0;
-    qlxdmp(c, entry);
-    builtinCharacter(kComplexGlyphs, entry, n, i, h, a, m, x, y, np, w);
+    mappedCharacter(qlxdmp, kComplexGlyphs, c, n, i, h, a, m, x, y, np, w);
 }
-
 void qlxdpx(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
-    int entry = 0;
-    qlxdmp(c, entry);
-    builtinCharacter(kDuplexGlyphs, entry, n, i, h, a, m, x, y, np, w);
+    mappedCharacter(qlxdmp, kDuplexGlyphs, c, n, i, h, a, m, x, y, np, w);
 }
 
 void qlxchr(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w) {
