@@ -9,6 +9,13 @@
 
 #include "color_editor_support.h"
 #include "platform/keys.h"
+#include "viewer/color_editor/color_editor_sources.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/color_editor/color_commands.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/view_params.h"
 
 using namespace color_editor_test;
 using loading_test::readText;
@@ -496,4 +503,201 @@ TEST_F(ColorEditorTest, TheUniformKindWritesNoBackupButRecoloursTheDataFiles) {
     EXPECT_EQ((std::vector<int>{2, 2}), marks);
     EXPECT_EQ("7,8,9", show(gUniformColorTable[1]));
     destroyDataFileList(gDataFileList);
+}
+
+// ---------------------------------------------------------------------------------------
+// Used entries and row labels
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The colour keys, name tables and Z settings the labels read, put back afterwards.
+class ColorEditorLabelsTest : public ColorEditorTest {
+protected:
+    void SetUp() override {
+        ColorEditorTest::SetUp();
+        std::copy(gColorKey, gColorKey + kColorKeyTypeCount, keys_);
+        levels_ = gZContourLevels;
+        tables_ = gModelTables;
+        faces_ = gFacesDisplaySettings;
+        centre_ = gModelBounds.center[2];
+        blocks_ = gZoneSwitches.blockCount;
+        timeLabels_ = gColorKeyLabels.timeLevel;
+        gModelTables.zoneNames.assign(256, std::string());
+        gModelTables.blockLabels.assign(64, std::string());
+    }
+    void TearDown() override {
+        std::copy(keys_, keys_ + kColorKeyTypeCount, gColorKey);
+        gZContourLevels = levels_;
+        gModelTables = tables_;
+        gFacesDisplaySettings = faces_;
+        gModelBounds.center[2] = centre_;
+        gZoneSwitches.blockCount = blocks_;
+        gColorKeyLabels.timeLevel = timeLabels_;
+        if (gDataFileList != nullptr) destroyDataFileList(gDataFileList);
+        ColorEditorTest::TearDown();
+    }
+    static std::vector<std::string> firstRows(int kind, int page, int n, std::string titles[2]) {
+        std::vector<std::string> rows = tableRowLabels(kind, page, titles);
+        rows.resize(n);
+        return rows;
+    }
+
+private:
+    int keys_[kColorKeyTypeCount];
+    std::vector<double> levels_;
+    ModelNameTables tables_;
+    FacesDisplaySettings faces_;
+    double centre_ = 0.0;
+    int blocks_ = 0;
+    std::vector<std::string> timeLabels_;
+};
+
+}  // namespace
+
+TEST_F(ColorEditorLabelsTest, ZoneRowsShowTheZoneOrFaultBlockNames) {
+    gModelTables.zoneNames[0] = "Top";
+    gModelTables.zoneNames[1] = "Middle";
+    gModelTables.zoneNames[2] = "Base";
+    gModelTables.blockLabels[0] = "West";
+    gModelTables.blockLabels[1] = "East";
+    gColorKey[kKeyZone] = 3;
+    gFacesDisplaySettings.applyZoneColors = 0;
+    std::string titles[2];
+    EXPECT_EQ((std::vector<std::string>{"Top", "Middle", "Base", ""}), firstRows(kEditorZone, 0, 4, titles));
+    EXPECT_EQ("Zone", titles[0]);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), usedTableEntries(kEditorZone));
+    EXPECT_EQ((std::vector<std::string>{"", ""}), firstRows(kEditorZone, 1, 2, titles)) << "page 2 holds 65..128";
+    gFacesDisplaySettings.applyZoneColors = 1;
+    gZoneSwitches.blockCount = 2;
+    EXPECT_EQ((std::vector<std::string>{"West", "East", ""}), firstRows(kEditorZone, 0, 3, titles));
+    EXPECT_EQ("Zone (FB)", titles[0]);
+    EXPECT_EQ((std::vector<int>{0, 1}), usedTableEntries(kEditorZone));
+}
+
+TEST_F(ColorEditorLabelsTest, ZRowsShowTheirRangesAndRepeatsGetDots) {
+    gModelBounds.center[2] = 100.0;
+    gFacesDisplaySettings.contourMin = -50.0;
+    gFacesDisplaySettings.contourMax = 50.0;
+    gFacesDisplaySettings.contourColorStart = 1;
+    gFacesDisplaySettings.contourColorStep = 2;
+    gZContourLevels = {-10.0, 10.0};
+    gColorKey[kKeyZ] = 3;
+    std::string titles[2];
+    EXPECT_EQ((std::vector<std::string>{"50.0 to 90.0", "", "90.0 to 110.0", "", "110.0 to 150.0"}),
+              firstRows(kEditorZ, 0, 5, titles));
+    EXPECT_EQ("Z Values", titles[1]);
+    EXPECT_EQ((std::vector<int>{0, 2, 4}), usedTableEntries(kEditorZ));
+    // A step of 0 puts every entry on the first row: one label and "...".
+    gFacesDisplaySettings.contourColorStep = 0;
+    EXPECT_EQ((std::vector<std::string>{"50.0 to 90.0...", ""}), firstRows(kEditorZ, 0, 2, titles));
+}
+
+TEST_F(ColorEditorLabelsTest, TimeAndDataFileRows) {
+    gColorKey[kKeyTime] = 2;
+    gColorKeyLabels.timeLevel[0] = "1.5";
+    gColorKeyLabels.timeLevel[1] = "3.0";
+    std::string titles[2];
+    EXPECT_EQ((std::vector<std::string>{"1.5", "3.0", ""}), firstRows(kEditorTime, 0, 3, titles));
+    EXPECT_EQ("Time", titles[0]);
+    EXPECT_EQ((std::vector<int>{0, 1}), usedTableEntries(kEditorTime));
+
+    gDataFileList = createDataFileList();
+    gDataFileList->append(new Model("wells/a.dat"));
+    gDataFileList->append(new Model("wells/b.dat"));
+    gDataFileList->append(new Model("c.dat"));
+    gSceneHooks.dataFileUniformColorIndex = [](const Model* file) { return file->path == "wells/b.dat" ? 3 : 0; };
+    EXPECT_EQ((std::vector<std::string>{"a.dat...", "", "", "b.dat", ""}), firstRows(kEditorUniform, 0, 5, titles));
+    EXPECT_EQ("Data File", titles[0]);
+    EXPECT_EQ((std::vector<int>{0}), usedTableEntries(kEditorUniform)) << "one more than the last file's index";
+    EXPECT_TRUE(firstRows(kEditorFeature, 0, 1, titles)[0].empty()) << "features have no labels";
+}
+
+// ---------------------------------------------------------------------------------------
+// The property kind
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A property data file that shows "POROSITY" with three levels.
+class PorosityDisplay : public PropertyDisplay {
+public:
+    int kind() const override { return 71; }
+    std::string propertyName() const override { return "POROSITY"; }
+    PropertyDisplayState& display() override { return state; }
+    void changed(int what) override { changes |= what; }
+    PropertyDisplayState state;
+    int changes = 0;
+};
+
+PorosityDisplay* gPorosity = nullptr;
+void porositySource(std::vector<PropertyDisplay*>& out) { out.push_back(gPorosity); }
+
+class ColorEditorPropertyTest : public ColorEditorLabelsTest {
+protected:
+    void SetUp() override {
+        ColorEditorLabelsTest::SetUp();
+        gPorosity = &display_;
+        display_.state.levels = {10.0, 20.0, 30.0};
+        display_.state.labels = {"10", "20", "30"};
+        for (int i = 0; i < kColorTableSize; ++i) display_.state.colorTable[i] = RgbColor{i, i, 0};
+        PropertySources sources;
+        sources.facesHasPropertyVolumes = [] { return false; };
+        sources.dataFiles = porositySource;
+        setPropertySources(sources);
+        gPropertySet = PropertySet{};
+        gPropertySet.refresh();
+    }
+    void TearDown() override {
+        setPropertySources(PropertySources{});
+        gPropertySet = PropertySet{};
+        gPorosity = nullptr;
+        ColorEditorLabelsTest::TearDown();
+    }
+    PorosityDisplay display_;
+};
+
+}  // namespace
+
+TEST_F(ColorEditorPropertyTest, TheEditorEditsTheActivePropertysTable) {
+    ASSERT_EQ(1, gPropertySet.count());
+    std::string titles[2];
+    EXPECT_EQ((std::vector<std::string>{"< 10.0", "10.0 to 20.0", "20.0 to 30.0", "> 30.0", ""}),
+              firstRows(kEditorProperty, 0, 5, titles));
+    EXPECT_EQ("Property", titles[0]);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), usedTableEntries(kEditorProperty));
+    gPropertySet.mirror.continuous = 1;
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), usedTableEntries(kEditorProperty)) << "one fewer when continuous";
+    EXPECT_EQ("", firstRows(kEditorProperty, 0, 1, titles)[0]) << "continuous labels need the 3D grid";
+    gPropertySet.mirror.continuous = 0;
+
+    openWithoutWindow(kEditorProperty);
+    EXPECT_EQ("5,5,0", show(row(5)));
+    setRow(5, RgbColor{9, 8, 7});
+    backupColorTable();
+    EXPECT_EQ("cfbak.pclr", gColorEditor.backupName);
+    EXPECT_EQ("9,8,7", show(gPropertySet.mirror.colorTable[5]));
+    gPropertySet.applyColorTable();
+    EXPECT_EQ("9,8,7", show(display_.state.colorTable[5])) << "the models of the property take the table";
+}
+
+TEST_F(ColorEditorPropertyTest, PropertyColourFilesSayWhatTheyLoaded) {
+    std::ofstream(dir_ / "poro.pclr") << "200 100 0\n";
+    clearMessages();
+    loadPropertyColorFile((dir_ / "poro.pclr").string());
+    EXPECT_EQ("\"poro.pclr\" loaded~as color file for the~active property \"POROSITY (.pdat)\".", gMessageSlots[0].text);
+    EXPECT_EQ("200,100,0", show(display_.state.colorTable[0]));
+    clearMessages();
+    loadPropertyColorFile("defaults");
+    EXPECT_EQ("Program default property~colors loaded for the~active property \"POROSITY (.pdat)\".", gMessageSlots[0].text);
+    EXPECT_EQ("53,3,77", show(display_.state.colorTable[0]));
+}
+
+TEST_F(ColorEditorTest, WithoutAPropertyThePropertyEditorStartsFromTheDefaults) {
+    gPropertySet = PropertySet{};
+    openWithoutWindow(kEditorProperty);
+    EXPECT_EQ("53,3,77", show(row(0)));
+    setRow(0, RgbColor{1, 1, 1});
+    backupColorTable();
+    EXPECT_TRUE(fs::exists(dir_ / "cfbak.pclr")) << "the backup is written all the same";
 }

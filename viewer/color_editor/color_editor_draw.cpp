@@ -464,10 +464,16 @@ void drawColorEditor(int convert) {
 }
 
 void repaintColorEditor() {
-    if (!gColorEditor.open || getWindowHandle(kColorEditorWindowId) == nullptr) return;
+    if (getWindowHandle(kColorEditorWindowId) == nullptr) return;
     updateWindowSize(kColorEditorWindowId);
     makeWindowCurrent(kColorEditorWindowId);
     glViewport(0, 0, gColorEditorGeometry.width, gColorEditorGeometry.height);
+    if (!gColorEditor.open || gColorEditor.exit) {
+        // Between a run's end and the window's closing it stays clear.
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFlush();
+        return;
+    }
     // A repaint shows the summary of the mouse help, never a detailed page.
     gColorEditor.mouseHelpPage = 0;
     gColorEditor.detailedHelpShown = 0;

@@ -51,8 +51,8 @@ int barPointerX(int system, int level);
 // the bar pointers, the bars with their letters, the mouse help area and the current menu.
 void drawColorEditor(int convert);
 // The repaint of window 10 (the event getters call it): the stored geometry and viewport
-// refreshed, any detailed mouse-help page given up for the summary, drawColorEditor(1).
-// Nothing while no run has the editor open.
+// refreshed, any detailed mouse-help page given up for the summary, drawColorEditor(1), then
+// the status window with its last message. Outside a run the window is only cleared.
 void repaintColorEditor();
 
 void drawColorTable();
