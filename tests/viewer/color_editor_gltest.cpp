@@ -371,3 +371,25 @@ TEST_F(ColorEditorWindowTest, ARunOfAKindClosesTheEditorAndWaitsHalfASecond) {
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 500);
     EXPECT_TRUE(fs::exists(dir_ / "cfbak.zclr"));
 }
+
+TEST_F(ColorEditorWindowTest, ARepaintRedrawsThePictureWithTheMouseHelpSummary) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    runAsUser(kEditorFeature, [&](const EditorOnScreen& s) {
+        // The middle button of the mouse icon: its page, the current colour box raised.
+        click(s, 1, 427, 110, [] { return gColorEditor.detailedHelpShown == 1; }, "the icon's middle button");
+        EXPECT_EQ(444, gColorEditor.boxBottom);
+        // Another window over the editor, taken away again: the editor repaints itself.
+        const unsigned long cover = user.mapCoverWindow(s.left, s.top, s.width, s.height, 0x00ff00);
+        ASSERT_NE(0u, cover);
+        EXPECT_TRUE(user.destroyWindow(cover));
+        EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.detailedHelpShown == 0; }, 5000));
+        EXPECT_EQ(370, gColorEditor.boxBottom);
+        auto shown = [&](double dx, double dy) {
+            std::vector<unsigned> p = user.readScreen(s.shownX(dx), s.shownY(dy), 1, 1);
+            return p.empty() ? 0u : p[0];
+        };
+        EXPECT_TRUE(testsupport::waitUntil([&] { return shown(516, 436) == 0xfc0000u; }, 3000))
+            << std::hex << shown(516, 436) << ": the current colour at its summary place";
+        EXPECT_EQ(0u, shown(516, 560)) << std::hex << shown(516, 560) << ": nothing where the raised box stood";
+    });
+}
