@@ -101,6 +101,8 @@ struct GridInfo {
     bool byteReversed = false;       // the file's numbers need their bytes reversed
     bool wideLengths = false;        // new layout: 64-bit token lengths
     int storageKind = kGridStoreReal;
+    int bodyToken = 0;               // id of the first body section (0: none)
+    int64_t bodyLength = -1;         // its declared length
     std::vector<int64_t> brickOffsets;  // file offset of each brick's values
     std::unique_ptr<Grid3dRecord> grid3d;
     std::unique_ptr<ConformalRecord> conformal;

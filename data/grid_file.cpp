@@ -624,6 +624,12 @@ TokenResult handleBody(GridRead& r, int token, int64_t length, std::vector<float
     GridInfo& grid = r.grid;
     if (token == kTokByteBody || token == kTokBrickByteBody) grid.storageKind = kGridStoreByte;
     if (token == kTok16Body || token == kTokBrick16Body) grid.storageKind = kGridStore16;
+    if (grid.bodyToken == 0) {
+        // The value readers read the first body section: its id and length tell a later
+        // reader whether the file still holds the body it was read with.
+        grid.bodyToken = token;
+        grid.bodyLength = length;
+    }
     int64_t nodes = 0;
     bool countsKnown = r.storedNx > 0 && r.storedNy > 0 && r.storedNz > 0 &&
                        multiplyChecked(r.storedNx, r.storedNy, &nodes) && multiplyChecked(nodes, r.storedNz, &nodes);
@@ -725,7 +731,7 @@ void stripBorderValues(std::vector<float>& values, int64_t nx, int64_t ny, int64
     values.resize(compactInnerNodes(values.data(), nx, ny, nz, is3d));
 }
 
-void splitGridParams(GridInfo& grid, bool is3d) {
+void splitParams(GridInfo& grid, bool is3d) {
     if (!grid.parameters || grid.parameters->values.empty() || !grid.parameters->origin.empty()) return;
     size_t take = is3d ? 3 : 2;
     std::vector<double>& list = grid.parameters->values;
@@ -858,7 +864,7 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         if (values != nullptr) values->clear();
         return nullptr;  // the hook's error stays set
     }
-    splitGridParams(grid, magic.is3d);
+    splitParams(grid, magic.is3d);
     return header;
 }
 
@@ -870,6 +876,12 @@ DataHeaderPtr readGrid(FILE* stream, std::vector<float>* values, const char* pat
 
 DataHeaderPtr readGridInner(FILE* stream, std::vector<float>* values, const char* path) {
     return readGridFile(stream, values, path, true);
+}
+
+DataHeaderPtr readGridHeader(FILE* stream, const char* path) { return readGridFile(stream, nullptr, path, false); }
+
+void splitGridParams(DataHeader* header) {
+    if (header != nullptr && header->grid) splitParams(*header->grid, header->type != 1);
 }
 
 DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool stripBorder) {

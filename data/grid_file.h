@@ -79,6 +79,8 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
 DataHeaderPtr readGrid(FILE* stream, std::vector<float>* values, const char* path);
 // readGridFile with border stripping.
 DataHeaderPtr readGridInner(FILE* stream, std::vector<float>* values, const char* path);
+// The header alone (no values, border flag kept): readGridFile(stream, null, path, false).
+DataHeaderPtr readGridHeader(FILE* stream, const char* path);
 // Opens a path for reading and reads it with readGridFile ("Cannot open %s: %s", -12).
 DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool stripBorder);
 
@@ -106,6 +108,11 @@ int readGrid16Data(const DataHeader& header, FILE* stream, const char* path, uin
 // (83 planes, 86 bricks) are read: a body of reals or 16-bit values, or a legacy grid, is
 // refused as corrupted.
 int readGrid8Data(const DataHeader& header, FILE* stream, const char* path, uint8_t* destination, size_t capacity);
+
+// Moves the first 2 (2-D grid) or 3 (other kinds) values of the grid record's parameter
+// list into its origin and shortens the list; once per header (nothing when the origin is
+// set already or the list is empty). Readers split on reading; writers call it again.
+void splitGridParams(DataHeader* header);
 
 // Number of null values among the border nodes of the stored grid; 0 without border flag.
 int64_t countBorderNulls(const DataHeader& header, const float* values);

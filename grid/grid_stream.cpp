@@ -61,6 +61,21 @@ int GridStream::openWrite(const char* path, int32_t magic) {
     return 0;
 }
 
+int GridStream::attachWrite(FILE* file, int32_t magic) {
+    close();
+    position_ = 0;
+    size_ = 0;
+    flags &= ~static_cast<uint32_t>(kSwap);
+    file_ = file;
+    if (file_ == nullptr) {
+        setBad();
+        return 3;
+    }
+    writing_ = true;
+    write4(&magic, 1);
+    return 0;
+}
+
 uint64_t GridStream::read(void* buffer, size_t size, size_t count) {
     uint64_t before = position_;
     size_t done = file_ != nullptr && size > 0 ? std::fread(buffer, size, count, file_) : 0;

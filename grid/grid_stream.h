@@ -32,6 +32,9 @@ public:
     // Opens the file for writing and writes magic as a native int32. 0, or 3 with the good
     // bit cleared and "Unable to open file \"%s\": %s".
     int openWrite(const char* path, int32_t magic);
+    // Takes over a file already open for writing (a temporary file made exclusively) and
+    // writes magic as a native int32; close closes it. 0, or 3 for a null file.
+    int attachWrite(FILE* file, int32_t magic);
     // Reads count items of size bytes; fewer clears the good bit. With the swap bit the
     // items are byte-reversed. The position grows by size x count whatever was read.
     // Returns the position before the read.

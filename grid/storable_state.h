@@ -54,3 +54,12 @@ public:
 private:
     void record(const Ascii& name, int32_t code);
 };
+
+// An object kept in a file of its own: read and write by path return 0, or 3 with the
+// failure recorded in the status (of the object or of the part that failed).
+class Storable : public StorableState {
+public:
+    virtual ~Storable() = default;
+    virtual int read(const Ascii& path) = 0;
+    virtual int write(const Ascii& path) = 0;
+};

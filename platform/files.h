@@ -1,7 +1,26 @@
 // File-system services of the platform layer that the standard library does not give.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The absolute path of the running executable, or "" when it cannot be had.
 std::string platformExecutablePath();
+
+// What identifies an open file and its state: the device and inode it lives on, its size
+// and its last modification time. Two stamps differ when the file was replaced or written.
+struct PlatformFileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    bool operator==(const PlatformFileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const PlatformFileStamp& other) const { return !(*this == other); }
+};
+// The stamp of an open file; false (stamp untouched) when the system cannot give it.
+bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);

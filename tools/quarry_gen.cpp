@@ -1,6 +1,7 @@
 // quarry-gen: writes test and demo data from our own generators.
 //
-//   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue)
+//   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue,
+//                                          demo.3grd and its indicator grid demo.3igrd)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -26,6 +27,7 @@
 
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/datafile_writer.h"
+#include "tools/lib/demo_grids.h"
 #include "tools/lib/sgi_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
@@ -69,6 +71,10 @@ int makeDemo(const char* directory) {
         return 1;
     }
     std::printf("%s: the demo view\n", vuePath.c_str());
+    if (!tools::writeDemoGrids(directory, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
     return 0;
 }
 

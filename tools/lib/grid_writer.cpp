@@ -15,11 +15,23 @@ namespace {
 
 class OrderedBytes {
 public:
-    OrderedBytes(bool bigEndian, bool wideLengths) : big_(bigEndian), wide_(wideLengths) {}
+    // sink: the bytes go on to this file whenever a megabyte has gathered (flush sends the
+    // rest); without one they stay in memory.
+    OrderedBytes(bool bigEndian, bool wideLengths, FILE* sink = nullptr)
+        : big_(bigEndian), wide_(wideLengths), sink_(sink) {}
 
     void raw(const void* data, size_t size) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         bytes_.insert(bytes_.end(), p, p + size);
+        if (sink_ != nullptr && bytes_.size() >= (1u << 20)) flush();
+    }
+    // False when the sink refused a write.
+    bool flush() {
+        if (sink_ != nullptr && !bytes_.empty()) {
+            if (std::fwrite(bytes_.data(), 1, bytes_.size(), sink_) != bytes_.size()) failed_ = true;
+            bytes_.clear();
+        }
+        return !failed_;
     }
     template <class T>
     void number(T value) {
@@ -43,6 +55,8 @@ public:
 private:
     bool big_;
     bool wide_;
+    FILE* sink_;
+    bool failed_ = false;
     std::vector<uint8_t> bytes_;
 };
 
@@ -135,11 +149,97 @@ std::vector<float> patternValues(int nx, int ny, int nz, bool withNulls) {
     return values;
 }
 
+// ---- Fields ---------------------------------------------------------------------------
+
+namespace {
+
+// A repeatable value in [0, 1) for a node and a seed.
+float noise(uint32_t seed, int i, int j, int k) {
+    uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(i) * 0x85EBCA6Bu ^ static_cast<uint32_t>(j) * 0xC2B2AE35u ^
+                 static_cast<uint32_t>(k) * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
+}
+
+}  // namespace
+
+float fieldValue(const FieldSpec& field, int i, int j, int k) {
+    double x = field.nx > 1 ? static_cast<double>(i) / (field.nx - 1) : 0.0;
+    double y = field.ny > 1 ? static_cast<double>(j) / (field.ny - 1) : 0.0;
+    double z = field.nz > 1 ? static_cast<double>(k) / (field.nz - 1) : 0.0;
+    if (field.nullPockets) {
+        // Three pockets of no value, placed by the seed.
+        for (int p = 0; p < 3; ++p) {
+            double cx = 0.2 + 0.6 * noise(field.seed, p, 1, 0), cy = 0.2 + 0.6 * noise(field.seed, p, 2, 0);
+            double cz = 0.2 + 0.6 * noise(field.seed, p, 3, 0);
+            double dx = x - cx, dy = y - cy, dz = z - cz;
+            if (dx * dx + dy * dy + 0.5 * dz * dz < 0.006) return 1e20f;
+        }
+    }
+    double value = 0.0;
+    switch (field.kind) {
+    case FieldKind::SphereDistance: {
+        double cx = 0.5 * (field.nx - 1), cy = 0.5 * (field.ny - 1), cz = 0.5 * (field.nz - 1);
+        value = std::sqrt((i - cx) * (i - cx) + (j - cy) * (j - cy) + (k - cz) * (k - cz));
+        break;
+    }
+    case FieldKind::LayeredPorosity: {
+        // Layers that bend with x and y; porosity alternates between layers and falls
+        // slowly with depth.
+        double bent = z * 8.0 + 0.6 * std::sin(6.0 * x + field.seed) + 0.4 * std::cos(5.0 * y);
+        double layer = std::floor(bent);
+        double base = 0.2 + 0.12 * std::sin(1.7 * layer + 0.3 * field.seed) - 0.05 * z;
+        value = std::clamp(base + 0.03 * (noise(field.seed, i, j, k) - 0.5), 0.04, 0.36);
+        break;
+    }
+    }
+    if (field.step > 0.0f) {
+        double level = std::round((value - field.offset) / field.step);
+        int code = static_cast<int>(std::clamp(level, 0.0, static_cast<double>(field.levels - 1)));
+        return static_cast<float>(code) * field.step + field.offset;
+    }
+    return static_cast<float>(value);
+}
+
+std::vector<float> fieldValues(const FieldSpec& field) {
+    std::vector<float> values;
+    values.reserve(static_cast<size_t>(field.nx) * static_cast<size_t>(field.ny) * static_cast<size_t>(field.nz));
+    for (int k = 0; k < field.nz; ++k)
+        for (int j = 0; j < field.ny; ++j)
+            for (int i = 0; i < field.nx; ++i) values.push_back(fieldValue(field, i, j, k));
+    return values;
+}
+
+Space boxSpace(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
+    Space space{};
+    SpaceReset(&space);
+    SpaceSetBox(&space, xmin, xmax, ymin, ymax, zmin, zmax, false);
+    return space;
+}
+
+Space rotatedSpace(double x0, double y0, double z0, double width, double height, double zExtent, double angle) {
+    Space space{};
+    SpaceReset(&space);
+    SpaceSetRotated3d(&space, x0, y0, z0, width, height, zExtent, angle, false);
+    return space;
+}
+
+Space frameSpace(const double origin[3], const double axes[9]) {
+    Space space{};
+    SpaceReset(&space);
+    SpaceSetFrame(&space, origin[0], origin[1], origin[2], axes, false);
+    return space;
+}
+
 // ---- Binary grid ----------------------------------------------------------------------
 
-std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
-    bool big = plan.layout != GridLayout::NewLittle;
-    OrderedBytes out(big, plan.layout != GridLayout::OldBig);
+namespace {
+
+void emitGridFile(const GridFilePlan& plan, OrderedBytes& out) {
     uint32_t magic = magicWord(plan);
     uint8_t magicBytes[4] = {uint8_t(magic >> 24), uint8_t(magic >> 16), uint8_t(magic >> 8), uint8_t(magic)};
     out.raw(magicBytes, 4);
@@ -168,11 +268,48 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
         for (double v : plan.parameterValues) out.f64(v);
     }
     intToken(out, 22, plan.valueUnits);
-    if (plan.is3d && plan.conformalType >= 0) intToken(out, 52, plan.conformalType);
+    if (plan.gridKind >= 0) intToken(out, 75, plan.gridKind);
+    if (plan.is3d && plan.conformal) {
+        const ConformalPlan& c = *plan.conformal;
+        intToken(out, 52, c.type);
+        out.tokenHead(67, 8);
+        out.f64(c.realParameter);
+        if (!c.topPath.empty()) {
+            textToken(out, 53, c.topPath);
+            out.tokenHead(55, 8);
+            out.f64(c.topNumber);
+        }
+        if (!c.bottomPath.empty()) {
+            textToken(out, 54, c.bottomPath);
+            out.tokenHead(56, 8);
+            out.f64(c.bottomNumber);
+        }
+        intToken(out, 57, c.topInteger);
+        intToken(out, 58, c.bottomInteger);
+        if (!c.cellFlags.empty()) {
+            out.tokenHead(66, 4 * static_cast<int64_t>(c.cellFlags.size()));
+            for (int32_t v : c.cellFlags) out.i32(v);
+        }
+        if (!c.spacing.empty()) {
+            out.tokenHead(65, 4 * static_cast<int64_t>(c.spacing.size()));
+            for (float v : c.spacing) out.f32(v);
+        }
+        if (!c.base.empty()) {
+            out.tokenHead(64, 4 * static_cast<int64_t>(c.base.size()));
+            for (float v : c.base) out.f32(v);
+        }
+    } else if (plan.is3d && plan.conformalType >= 0) {
+        intToken(out, 52, plan.conformalType);
+    }
     intToken(out, 68, plan.nullCount);
     out.tokenHead(25, 1);
     uint8_t flags = plan.border ? 0x08 : 0;
     out.raw(&flags, 1);
+    if (plan.extremes) {
+        out.tokenHead(76, 8);
+        out.f32(plan.extremes->first);
+        out.f32(plan.extremes->second);
+    }
     bool bricked = isBricked(plan.body);
     intToken(out, 78, plan.dataOrderOverride != 0 ? plan.dataOrderOverride : (bricked ? 4 : 1));
     if (bricked) {
@@ -188,6 +325,10 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
         out.f32(plan.offset);
     }
     if (!plan.date.empty()) textToken(out, 84, plan.date);
+    if (plan.integers87) {
+        out.tokenHead(87, 4 * static_cast<int64_t>(plan.integers87->size()));
+        for (int32_t v : *plan.integers87) out.i32(v);
+    }
     for (const auto& token : plan.extraTokens) {
         out.tokenHead(token.id, token.declaredLength.value_or(static_cast<int64_t>(token.value.size())));
         out.raw(token.value.data(), token.value.size());
@@ -200,6 +341,10 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
         bool main = body == plan.body;
         int64_t lengthDelta = main ? plan.bodyLengthDelta : 0;
         auto valueAt = [&](int64_t index) {
+            if (plan.field) {
+                int64_t i = index % nx, j = (index / nx) % ny, k = index / (nx * ny);
+                return fieldValue(*plan.field, static_cast<int>(i), static_cast<int>(j), static_cast<int>(k));
+            }
             return index < static_cast<int64_t>(plan.values.size()) ? plan.values[static_cast<size_t>(index)] : 0.0f;
         };
         if (!isBricked(body)) {
@@ -236,10 +381,25 @@ std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
         out.tokenHead(token.id, token.declaredLength.value_or(static_cast<int64_t>(token.value.size())));
         out.raw(token.value.data(), token.value.size());
     }
+}
+
+}  // namespace
+
+std::vector<uint8_t> buildGridFile(const GridFilePlan& plan) {
+    OrderedBytes out(plan.layout != GridLayout::NewLittle, plan.layout != GridLayout::OldBig);
+    emitGridFile(plan, out);
     return std::move(out.bytes());
 }
 
-bool writeGridFile(const std::string& path, const GridFilePlan& plan) { return writeBytes(path, buildGridFile(plan)); }
+bool writeGridFile(const std::string& path, const GridFilePlan& plan) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    OrderedBytes out(plan.layout != GridLayout::NewLittle, plan.layout != GridLayout::OldBig, file);
+    emitGridFile(plan, out);
+    bool ok = out.flush();
+    if (std::fclose(file) != 0) ok = false;
+    return ok;
+}
 
 // ---- Broken binary grids --------------------------------------------------------------
 

@@ -37,6 +37,53 @@ struct GridPolygonPlan {
     std::vector<double> y;
 };
 
+// ---- Fields computed node by node ------------------------------------------------------
+
+enum class FieldKind {
+    SphereDistance,   // distance of the node from the grid's centre, in node steps
+    LayeredPorosity   // porosity-like layers (0.04 .. 0.36) bent laterally, with a little noise
+};
+
+// A field over nx x ny x nz nodes that a writer samples as it goes, so that large grids
+// never sit in memory. With step > 0 each value is held to the levels offset + c x step
+// (c = 0 .. levels - 1, computed in float as an 8- or 16-bit grid decodes them), so that a
+// float file and a file of codes hold exactly the same values.
+struct FieldSpec {
+    FieldKind kind = FieldKind::LayeredPorosity;
+    int nx = 10, ny = 10, nz = 10;
+    uint32_t seed = 1;
+    bool nullPockets = false;  // a few spherical pockets of null nodes (1e20)
+    float step = 0.0f;
+    float offset = 0.0f;
+    int levels = 255;
+};
+float fieldValue(const FieldSpec& field, int i, int j, int k);
+// Every value, x fastest (for grids small enough to hold).
+std::vector<float> fieldValues(const FieldSpec& field);
+
+// Frames of the Space token (token 73), in the run's reference projection: an axis-parallel
+// box, a box rotated about the vertical (angle in radians) and a 3-D frame (origin, then
+// three axis vectors).
+Space boxSpace(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
+Space rotatedSpace(double x0, double y0, double z0, double width, double height, double zExtent, double angle);
+Space frameSpace(const double origin[3], const double axes[9]);
+
+// The conformal record of a 3D grid: tokens 52 to 58, 67 and the arrays 64 (base surface),
+// 65 (spacing surface) and 66 (per-cell flags), each written when not empty.
+struct ConformalPlan {
+    int type = 1;
+    double realParameter = 0.0;   // 67
+    std::string topPath;          // 53
+    std::string bottomPath;       // 54
+    double topNumber = 0.0;       // 55
+    double bottomNumber = 0.0;    // 56
+    int topInteger = 0;           // 57
+    int bottomInteger = 0;        // 58
+    std::vector<float> base;      // 64
+    std::vector<float> spacing;   // 65
+    std::vector<int32_t> cellFlags;  // 66
+};
+
 struct GridFilePlan {
     bool is3d = false;
     GridLayout layout = GridLayout::NewLittle;
@@ -64,7 +111,13 @@ struct GridFilePlan {
     double box[6] = {0, 100, 0, 50, 0, 10};
     bool writeSpaceToken = false;
     Space space{};          // used with writeSpaceToken
-    int conformalType = -1; // token 52 when 0 or above
+    int conformalType = -1; // token 52 when 0 or above (and no conformal record)
+    std::optional<ConformalPlan> conformal;
+    int gridKind = -1;      // token 75 when 0 or above
+    std::optional<std::pair<float, float>> extremes;  // token 76
+    std::optional<std::vector<int32_t>> integers87;   // token 87 (five words)
+    // Values sampled from a field instead of values (stored counts).
+    std::optional<FieldSpec> field;
     std::vector<double> parameterValues;  // token 62 (with token 61 kind 1) when not empty
     // Extra raw tokens written before the body (values in file order); without a declared
     // length the value's size is written.
@@ -92,7 +145,8 @@ std::vector<float> patternValues(int nx, int ny, int nz, bool withNulls);
 
 // The finished file.
 std::vector<uint8_t> buildGridFile(const GridFilePlan& plan);
-// Writes it; false on any failure.
+// Writes it, streaming the body (a field is sampled as the file is written); false on any
+// failure.
 bool writeGridFile(const std::string& path, const GridFilePlan& plan);
 
 // Ways to break a grid file.

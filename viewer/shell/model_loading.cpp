@@ -10,6 +10,7 @@
 #include "data/sv_alloc.h"
 #include "model/faces.h"
 #include "data/space.h"
+#include "grid/geo_projection.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
@@ -356,4 +357,7 @@ void reportLoadError(const char* path, int code) {
     if (!text.empty()) postMessage(1, text.c_str(), 3);
 }
 
-void resetFileState() { ProjReferenceReset(); }
+void resetFileState() {
+    ProjReferenceReset();
+    resetReferenceProjection();
+}

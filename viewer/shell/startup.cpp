@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "data/sv_alloc.h"
+#include "grid/xform_grids.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
@@ -121,6 +122,8 @@ void runQuarry(int argc, char** argv) {
     installOffscreenRendering();
     installDrapeImages();
     installAnimation();
+    // Conformal 3D grids get their transform grids whenever a grid file is read.
+    installGridFileHooks();
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));

@@ -1,0 +1,218 @@
+// quarry-gridinfo: tells what 3D grid files (.3grd) and indicator grid files (.3igrd) hold.
+//
+//   quarry-gridinfo FILE...
+//
+// For a 3D grid: the file's layout (first word, version, value kind, planes or bricks,
+// border), its nodes, frame, units and projection, then the values as the viewer loads
+// them (as floats): minimum, maximum, nulls and a checksum, the 64-bit FNV-1a hash of the
+// float values in node order (each value's 4 bytes, least significant first; every null as
+// the one pattern of HUGE). For an indicator grid: its layout, nodes, frame, units,
+// projection, attributes with their entries, and its codes. Each file is read with the
+// library's reference projection forgotten first. A file that cannot be read puts the grid
+// library's text on standard error; the exit status is then 1.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "data/grid_file.h"
+#include "data/sv_error.h"
+#include "grid/geo_projection.h"
+#include "grid/grid3d.h"
+#include "grid/indicator_grid.h"
+#include "grid/xform_grids.h"
+
+namespace {
+
+std::string unitText(const GridUnit& unit) {
+    if (unit.code == 0) return "none";
+    std::string name = unit.unitName();
+    return name.empty() ? "code " + std::to_string(unit.code) : name;
+}
+
+std::string number(double value) {
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+void printFrame(const GeoConform3d& geometry) {
+    const double* r = geometry.range;
+    const double* f = geometry.frame;
+    std::string conformal = geometry.isConformal() ? ", z from conformal surfaces" : "";
+    switch (geometry.frameKind & ~kFrameZPassed) {
+    case kFrameBox3d:
+        std::printf("frame: box x %s .. %s, y %s .. %s", number(r[0]).c_str(), number(r[1]).c_str(),
+                    number(r[2]).c_str(), number(r[3]).c_str());
+        if (geometry.frameKind & kFrameZPassed) std::printf("%s\n", conformal.c_str());
+        else std::printf(", z %s .. %s\n", number(r[4]).c_str(), number(r[5]).c_str());
+        break;
+    case kFrameRotatedBox:
+        std::printf("frame: rotated box origin (%s, %s), width %s, height %s, angle %s degrees",
+                    number(f[0]).c_str(), number(f[1]).c_str(), number(f[2]).c_str(), number(f[3]).c_str(),
+                    number(f[4] * 180.0 / 3.14159265358979323846).c_str());
+        if (geometry.frameKind & kFrameZPassed) std::printf("%s\n", conformal.c_str());
+        else std::printf(", z %s .. %s\n", number(r[4]).c_str(), number(r[5]).c_str());
+        break;
+    case kFrameAxes:
+        std::printf("frame: 3-D frame origin (%s, %s, %s), axes (%s, %s, %s) (%s, %s, %s) (%s, %s, %s)\n",
+                    number(f[0]).c_str(), number(f[1]).c_str(), number(f[2]).c_str(), number(f[3]).c_str(),
+                    number(f[4]).c_str(), number(f[5]).c_str(), number(f[6]).c_str(), number(f[7]).c_str(),
+                    number(f[8]).c_str(), number(f[9]).c_str(), number(f[10]).c_str(), number(f[11]).c_str());
+        break;
+    default:
+        std::printf("frame: none%s\n", conformal.c_str());
+        break;
+    }
+}
+
+void printProjection(const GeoProjection& projection) {
+    if (projection.type == -1) {
+        std::printf("projection: none\n");
+        return;
+    }
+    std::printf("projection: kind %d, zone %d, ellipsoid %d\n", projection.type, projection.zone,
+                projection.ellipsoid);
+}
+
+// The first word as text when it is printable.
+std::string firstWord(const unsigned char bytes[4]) {
+    std::string word;
+    for (int i = 0; i < 4; ++i) {
+        if (bytes[i] < 0x20 || bytes[i] > 0x7E) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%02X%02X%02X%02X", bytes[0], bytes[1], bytes[2], bytes[3]);
+            return hex;
+        }
+        word += static_cast<char>(bytes[i]);
+    }
+    return word;
+}
+
+bool readFirstBytes(const char* path, unsigned char* bytes, size_t count) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    bool ok = std::fread(bytes, 1, count, file) == count;
+    std::fclose(file);
+    return ok;
+}
+
+int reportFailure() {
+    std::fprintf(stderr, "%s\n", getErrorText());
+    return 1;
+}
+
+// ---- 3D grids -------------------------------------------------------------------------
+
+int describeGrid(const char* path) {
+    Grid3d grid(Ascii(path), true);
+    if (!grid.values || grid.values->status != kStatusFine) return reportFailure();
+    // The layout, from the file's own header.
+    unsigned char word[4] = {0, 0, 0, 0};
+    readFirstBytes(path, word, 4);
+    clearErrors();
+    DataHeaderPtr header = readGridPath(path, nullptr, false);
+    if (!header || !header->grid) return reportFailure();
+    const GridInfo& info = *header->grid;
+    const char* kind = info.storageKind == kGridStoreByte ? "8-bit codes"
+                       : info.storageKind == kGridStore16 ? "16-bit codes"
+                                                          : "32-bit reals";
+    std::string order = "planes";
+    if (info.dataOrder == kGridOrderBricks) {
+        order = "bricks " + std::to_string(info.brickSize[0]) + " x " + std::to_string(info.brickSize[1]) + " x " +
+                std::to_string(info.brickSize[2]);
+    }
+    std::printf("layout: %s version %d, %s, %s, %s\n", firstWord(word).c_str(), header->version, kind, order.c_str(),
+                (info.flags & kGridBorderFlag) ? "border" : "no border");
+
+    // The values as the viewer loads them.
+    GridSv& values = *grid.values;
+    if (values.checkNotEmpty(0) != 0) return reportFailure();
+    std::printf("nodes: %d x %d x %d (%llu)\n", grid.nx, grid.ny, grid.nz,
+                static_cast<unsigned long long>(grid.nodeCount()));
+    printFrame(grid);
+    std::printf("units: x-y %s, z %s, values %s\n", unitText(grid.projection.xyUnit).c_str(),
+                unitText(grid.zUnit).c_str(), unitText(grid.valueUnit).c_str());
+    printProjection(grid.projection);
+    // Extremes of the values themselves, not the header's.
+    values.cachedMinimum = values.cachedMaximum = kGridHuge;
+    float least = values.minimum(), greatest = values.maximum();
+    std::printf("minimum: %s\n", least == kGridHuge ? "none" : number(least).c_str());
+    std::printf("maximum: %s\n", greatest == kGridHuge ? "none" : number(greatest).c_str());
+    std::printf("nulls: %llu\n", static_cast<unsigned long long>(values.nullCount()));
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint64_t i = 0; i < values.count(); ++i) {
+        float v = values.value(i);
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        for (int b = 0; b < 4; ++b) {
+            hash ^= (bits >> (8 * b)) & 0xFFu;
+            hash *= 0x100000001b3ull;
+        }
+    }
+    std::printf("checksum: %016llx\n", static_cast<unsigned long long>(hash));
+    return 0;
+}
+
+// ---- Indicator grids ------------------------------------------------------------------
+
+int describeIndicatorGrid(const char* path) {
+    IndicatorGrid3d grid{Ascii(path)};
+    if (grid.status != kStatusFine) return reportFailure();
+    unsigned char head[8] = {0};
+    readFirstBytes(path, head, 8);
+    int32_t magic, version;
+    std::memcpy(&magic, head, 4);
+    std::memcpy(&version, head + 4, 4);
+    bool native = magic == kIndicatorMagic;
+    if (!native) version = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(version)));
+    std::printf("layout: indicator grid version %d, %s byte order\n", version, native ? "this machine's" : "the other");
+    std::printf("nodes: %d x %d x %d (%u)\n", grid.nx, grid.ny, grid.nz, grid.codeCount());
+    printFrame(grid);
+    std::printf("units: x-y %s, z %s\n", unitText(grid.projection.xyUnit).c_str(), unitText(grid.zUnit).c_str());
+    printProjection(grid.projection);
+    std::printf("attributes: %zu\n", grid.attributes.size());
+    for (IndicatorAttribute& attribute : grid.attributes) {
+        std::printf("attribute: %s, %u entries", attribute.name.c_str(), attribute.entryCount());
+        const uint32_t shown = 16;
+        for (uint32_t e = 0; e < attribute.entryCount() && e < shown; ++e) {
+            std::printf("%s%d \"%s\"", e == 0 ? ": " : ", ", attribute.codes[e], attribute.names[e].c_str());
+        }
+        if (attribute.entryCount() > shown) std::printf(", ...");
+        std::printf("\n");
+    }
+    uint64_t noValue = 0;
+    std::set<uint16_t> used;
+    for (uint32_t i = 0; i < grid.codeCount(); ++i) {
+        uint16_t code = grid[i];
+        if (code == kIndicatorNoValue) ++noValue;
+        else used.insert(code);
+    }
+    std::printf("codes: %zu in use, %llu nodes without value\n", used.size(), static_cast<unsigned long long>(noValue));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE...   (.3grd or .3igrd)\n", argv[0]);
+        return 2;
+    }
+    installGridFileHooks();
+    int status = 0;
+    for (int a = 1; a < argc; ++a) {
+        if (a > 1) std::printf("\n");
+        std::printf("file: %s\n", argv[a]);
+        std::fflush(stdout);
+        resetReferenceProjection();
+        clearErrors();
+        bool indicator = Ascii(argv[a]).hasExtension(".3igrd");
+        int result = indicator ? describeIndicatorGrid(argv[a]) : describeGrid(argv[a]);
+        std::fflush(stdout);
+        if (result != 0) status = 1;
+    }
+    return status;
+}
