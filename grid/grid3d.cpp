@@ -136,6 +136,7 @@ int Grid3d::read(const Ascii& path) {
     }
     projection = fileProjection;
     zUnit.unitFromFileIndex(header->space.zUnits);
+    zDatum = header->space.zDatum;
     if (!fitsCount(info.nx) || !fitsCount(info.ny) || !fitsCount(info.nz)) {
         messageStream() << "Grid " << path << " has counts " << info.nx << " x " << info.ny << " x " << info.nz
                         << " that no grid can have" << errorMessage;
@@ -241,11 +242,20 @@ int Grid3d::readBody(int removeMean) {
     }
     GridSv& grid = *values;
     uint64_t nodes = nodeCount();
+    bool blank = grid.fileName.empty();
+    // No more memory than the file's body can fill: every node takes at least one byte of it.
+    if (!blank && (facts_.bodyToken == 0 || facts_.bodyLength < 0 ||
+                   static_cast<uint64_t>(facts_.bodyLength) < nodes)) {
+        grid.clear();
+        messageStream() << "Could not read grid data from `" << grid.fileName << "'" << errorMessage;
+        grid.setCorrupt(grid.fileName);
+        return 3;
+    }
     if (nodes == 0 || grid.resize(nodes) != 0) {
         messageStream() << "(Grid3dIO): Not enough memory for grid.  Consider bricking it." << errorMessage;
         return 3;
     }
-    if (grid.fileName.empty()) {
+    if (blank) {
         if (allowBlankFile) {
             grid.cachedNullCount = nodes;
             grid.setAllNull();

@@ -47,7 +47,8 @@ public:
     // removeMean the mean is then removed. 0, or 3: "Attempt to access undefined grid" (no
     // header), the memory message, a blank file name (unless allowBlankFile: every node
     // null, 0), status 1 or 3 (cannot open), 14 (the file changed since its header was read,
-    // or its body is corrupt; no values are kept) or 10 (header refused).
+    // it has no body or one too short for the nodes, or its body is corrupt; no values are
+    // kept) or 10 (header refused). No memory is taken before the body is known to fill it.
     int readBody(int removeMean) override;
 
     // Set a count: both conformal surfaces dropped, the node grid marked undefined and

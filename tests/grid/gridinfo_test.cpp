@@ -1,0 +1,183 @@
+// quarry-gridinfo run as a user runs it, on files written every way the suite writes them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/data_header.h"
+#include "data/grid_file.h"
+#include "grid/grid3d.h"
+#include "grid/grid_file_writer.h"
+#include "grid_test_support.h"
+#include "support/run_program.h"
+#include "tools/lib/grid_writer.h"
+#include "tools/lib/indicator_writer.h"
+
+using tools::GridBody;
+using tools::GridFilePlan;
+using tools::GridLayout;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun gridinfo(const testsupport::ScratchDir& dir, const std::vector<std::string>& files) {
+    std::string command = testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo");
+    for (const std::string& file : files) command += " " + testsupport::quoted(file);
+    std::string errors = dir.file("stderr.txt");
+    command += " 2>" + testsupport::quoted(errors);
+    ProgramRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = testsupport::readAll(errors);
+    return run;
+}
+
+// The lines of each file's report, by file.
+std::map<std::string, std::vector<std::string>> reports(const std::string& out) {
+    std::map<std::string, std::vector<std::string>> byFile;
+    std::istringstream lines(out);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        if (line.rfind("file: ", 0) == 0) current = line.substr(6);
+        else if (!line.empty()) byFile[current].push_back(line);
+    }
+    return byFile;
+}
+
+// The lines from "minimum:" on: what the values are.
+std::vector<std::string> valueLines(const std::vector<std::string>& report) {
+    std::vector<std::string> lines;
+    bool on = false;
+    for (const std::string& line : report) {
+        if (line.rfind("minimum:", 0) == 0) on = true;
+        if (on) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(GridInfo, OneFieldWrittenEveryWayGivesTheSameValues) {
+    testsupport::ScratchDir dir;
+    tools::FieldSpec field;
+    field.nx = 12;
+    field.ny = 10;
+    field.nz = 9;
+    field.nullPockets = true;
+    field.step = 0.002f;  // 8-bit levels, so that codes and floats hold the same values
+    field.seed = 3;
+    std::vector<std::string> files;
+    const GridLayout layouts[] = {GridLayout::OldBig, GridLayout::NewLittle, GridLayout::NewBig};
+    const GridBody bodies[] = {GridBody::Real, GridBody::Byte, GridBody::BrickReal, GridBody::BrickByte,
+                               GridBody::Short};
+    for (GridLayout layout : layouts) {
+        for (GridBody body : bodies) {
+            GridFilePlan plan;
+            plan.is3d = true;
+            plan.layout = layout;
+            plan.nx = field.nx;
+            plan.ny = field.ny;
+            plan.nz = field.nz;
+            plan.body = body;
+            plan.brickSize[0] = plan.brickSize[1] = plan.brickSize[2] = 4;
+            plan.scale = field.step;
+            plan.offset = 0.0f;
+            plan.field = field;
+            std::string name = dir.file("f" + std::to_string(files.size()) + ".3grd");
+            ASSERT_TRUE(tools::writeGridFile(name, plan));
+            files.push_back(name);
+        }
+    }
+    // The library's own writer: version 80 through a 3D grid, and version 75 (big-endian).
+    {
+        gridtest::MessageCapture capture;
+        Grid3d source(Ascii(files[1].c_str()), true);
+        ASSERT_EQ(source.values->status, kStatusFine);
+        files.push_back(dir.file("library80.3grd"));
+        ASSERT_EQ(source.write(Ascii(files.back().c_str())), 0);
+        FILE* file = std::fopen(files[0].c_str(), "rb");
+        std::vector<float> values;
+        DataHeaderPtr header = readGridInner(file, &values, files[0].c_str());
+        std::fclose(file);
+        ASSERT_TRUE(header);
+        header->version = 75;
+        header->grid->dataOrder = kGridOrderBricks;
+        for (int& size : header->grid->brickSize) size = 5;
+        files.push_back(dir.file("library75.3grd"));
+        FILE* out = std::fopen(files.back().c_str(), "wb");
+        ASSERT_EQ(writeGridFile(out, *header, values.data(), files.back().c_str()), 1);
+        std::fclose(out);
+    }
+    ProgramRun run = gridinfo(dir, files);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto byFile = reports(run.out);
+    ASSERT_EQ(byFile.size(), files.size());
+    std::vector<std::string> expected = valueLines(byFile[files[0]]);
+    ASSERT_EQ(expected.size(), 4u) << run.out;
+    EXPECT_NE(expected[2], "nulls: 0") << "the field has null pockets";
+    for (const std::string& file : files) {
+        EXPECT_EQ(valueLines(byFile[file]), expected) << file;
+        ASSERT_GE(byFile[file].size(), 5u);
+        EXPECT_EQ(byFile[file][1], "nodes: 12 x 10 x 9 (1080)") << file;
+    }
+    EXPECT_EQ(byFile[files[0]][0], "layout: ==== version 80, 32-bit reals, planes, no border");
+    EXPECT_EQ(byFile[files[8]][0], "layout: v=v= version 80, 8-bit codes, bricks 4 x 4 x 4, no border");
+    EXPECT_EQ(byFile[files[12]][0], "layout: =v=v version 80, 32-bit reals, bricks 4 x 4 x 4, no border");
+    EXPECT_EQ(byFile[files[4]][0], "layout: ==== version 80, 16-bit codes, planes, no border");
+    EXPECT_EQ(byFile[files.back()][0], "layout: ==== version 75, 32-bit reals, bricks 5 x 5 x 5, no border");
+}
+
+TEST(GridInfo, DamagedFilesExitWithTheLibrarysText) {
+    testsupport::ScratchDir dir;
+    std::string broken = gridtest::writeBytesTo(
+        dir.file("x.3grd"), tools::damagedGridFile(tools::GridDamage::BodyLengthWrong, GridLayout::NewLittle));
+    ProgramRun run = gridinfo(dir, {broken});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("File \"" + broken + "\" is corrupt"), std::string::npos) << run.err;
+
+    ProgramRun missing = gridinfo(dir, {dir.file("none.3grd")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+
+    std::string indicator = gridtest::writeBytesTo(
+        dir.file("x.3igrd"), tools::damagedIndicatorGrid(tools::IndicatorDamage::Truncated, false));
+    ProgramRun refused = gridinfo(dir, {indicator});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("had a read error"), std::string::npos) << refused.err;
+}
+
+TEST(GridInfo, IndicatorGridReport) {
+    testsupport::ScratchDir dir;
+    tools::IndicatorGridPlan plan = tools::zonesAndBlocksPlan(4, 3, 2, 3, 2);
+    plan.otherByteOrder = true;
+    std::string path = gridtest::writeBytesTo(dir.file("zones.3igrd"), tools::buildIndicatorGrid(plan));
+    ProgramRun run = gridinfo(dir, {path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto report = reports(run.out)[path];
+    const std::vector<std::string> expected = {
+        "layout: indicator grid version 3, the other byte order",
+        "nodes: 4 x 3 x 2 (24)",
+        "frame: box x 0 .. 300, y 0 .. 200, z -50 .. 0",
+        "units: x-y none, z none",
+        "projection: none",
+        "attributes: 2",
+        "attribute: Zone, 6 entries: 1 \"Zone 1\", 2 \"Zone 2\", 3 \"Zone 3\", 1 \"Zone 1\", 2 \"Zone 2\", 3 \"Zone 3\"",
+        "attribute: FaultBlock, 6 entries: 1 \"Block A\", 1 \"Block A\", 1 \"Block A\", 2 \"Block B\", 2 \"Block B\", 2 "
+        "\"Block B\"",
+        "codes: 4 in use, 4 nodes without value",
+    };
+    EXPECT_EQ(report, expected);
+}
