@@ -7,7 +7,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "data/data_header.h"
 #include "data/grid_file.h"
@@ -24,7 +29,7 @@
 namespace {
 
 constexpr size_t kPieceValues = 16000000;  // values per write call
-constexpr size_t kSwapValues = 1 << 16;    // values byte-swapped at a time
+constexpr size_t kSwapValues = 1 << 20;    // items byte-swapped per write call (few calls)
 
 bool hostIsBigEndian() {
     const uint16_t probe = 0x0102;
@@ -69,24 +74,69 @@ public:
     template <class T>
     void items(const T* values, size_t count) {
         if (!ok_ || count == 0) return;
-        if (!swap_ || sizeof(T) == 1) {
-            for (size_t done = 0; done < count && ok_;) {
-                size_t piece = std::min(count - done, kPieceValues);
-                if (std::fwrite(values + done, sizeof(T), piece, file_) != piece) fail();
-                done += piece;
+        if constexpr (sizeof(T) > 1) {
+            if (swap_) {
+                swappedItems(values, count);
+                return;
             }
-            check();
-            return;
         }
-        // Swapped through a small buffer: the caller's values stay as they are.
-        std::vector<T> buffer(std::min(count, kSwapValues));
         for (size_t done = 0; done < count && ok_;) {
-            size_t piece = std::min(count - done, buffer.size());
-            for (size_t i = 0; i < piece; ++i) buffer[i] = swapped(values[done + i]);
-            if (std::fwrite(buffer.data(), sizeof(T), piece, file_) != piece) fail();
+            size_t piece = std::min(count - done, kPieceValues);
+            if (std::fwrite(values + done, sizeof(T), piece, file_) != piece) fail();
             done += piece;
         }
         check();
+    }
+    // Swapped through a buffer of the writer's own: the caller's values stay as they are.
+    // The buffer is kept from one write to the next (its pages are then in place already)
+    // and is large enough that the writes take few calls.
+    template <class T>
+    void swappedItems(const T* values, size_t count) {
+        using Word = typename std::conditional<sizeof(T) == 8, uint64_t,
+                                               typename std::conditional<sizeof(T) == 4, uint32_t, uint16_t>::type>::type;
+        static_assert(sizeof(Word) == sizeof(T), "items of 2, 4 or 8 bytes");
+        static std::vector<unsigned char> scratch;  // main thread only, as the library is
+        size_t size = std::min(count, kSwapValues);
+        if (scratch.size() < size * sizeof(Word)) scratch.resize(size * sizeof(Word));
+        for (size_t done = 0; done < count && ok_;) {
+            size_t piece = std::min(count - done, size);
+            reverseInto<Word>(scratch.data(), reinterpret_cast<const unsigned char*>(values + done), piece);
+            if (std::fwrite(scratch.data(), sizeof(T), piece, file_) != piece) fail();
+            done += piece;
+        }
+        check();
+    }
+    // Copies n items from source into target with the bytes of each reversed.
+    template <class Word>
+    static void reverseInto(unsigned char* target, const unsigned char* source, size_t n) {
+        size_t i = 0;
+        if constexpr (sizeof(Word) == 4) {
+#if defined(__SSE2__)
+            // Four items at a time: bytes exchanged within 16-bit halves, then the halves.
+            for (; i + 4 <= n; i += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * i));
+                v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+                v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+                v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4 * i), v);
+            }
+#endif
+            // Two items at a time: reversing 8 bytes and exchanging their halves again
+            // reverses each 4-byte item in place.
+            for (; i + 2 <= n; i += 2) {
+                uint64_t pair;
+                std::memcpy(&pair, source + 4 * i, 8);
+                pair = __builtin_bswap64(pair);
+                pair = (pair >> 32) | (pair << 32);
+                std::memcpy(target + 4 * i, &pair, 8);
+            }
+        }
+        for (; i < n; ++i) {
+            Word item;
+            std::memcpy(&item, source + sizeof(Word) * i, sizeof(Word));
+            item = reversed(item);
+            std::memcpy(target + sizeof(Word) * i, &item, sizeof(Word));
+        }
     }
     template <class T>
     void item(T value) {
@@ -115,13 +165,13 @@ public:
     }
 
 private:
-    template <class T>
-    static T swapped(T value) {
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &value, sizeof(T));
-        std::reverse(b, b + sizeof(T));
-        std::memcpy(&value, b, sizeof(T));
-        return value;
+    // Byte reversal written with shifts, so that the compiler can vectorise the loops.
+    static uint16_t reversed(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }
+    static uint32_t reversed(uint32_t v) {
+        return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    }
+    static uint64_t reversed(uint64_t v) {
+        return (static_cast<uint64_t>(reversed(static_cast<uint32_t>(v))) << 32) | reversed(static_cast<uint32_t>(v >> 32));
     }
     void check() {
         if (ok_ && std::ferror(file_)) fail();

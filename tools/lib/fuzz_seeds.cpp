@@ -2,6 +2,7 @@
 #include "tools/lib/fuzz_seeds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/sgi_writer.h"
+#include "tools/lib/indicator_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace tools {
@@ -415,6 +417,81 @@ std::vector<FuzzSeed> symbolSeeds() {
     return seeds;
 }
 
+// 3D grids read through the grid library's own objects: every frame kind, a conformal
+// record, header tokens, every body kind, and the broken variants.
+std::vector<FuzzSeed> grid3dSeeds() {
+    std::vector<FuzzSeed> seeds;
+    int n = 0;
+    auto plan3d = [](GridBody body) {
+        GridFilePlan plan;
+        plan.is3d = true;
+        plan.nx = 4;
+        plan.ny = 3;
+        plan.nz = 3;
+        plan.body = body;
+        plan.scale = 0.5f;
+        plan.values = patternValues(4, 3, 3, true);
+        for (float& v : plan.values)
+            if (v < 1e19f) v = std::fmod(v, 100.0f);
+        plan.writeSpaceToken = true;
+        plan.space = boxSpace(0, 30, 0, 20, -10, 0);
+        plan.valueName = "value";
+        plan.gridKind = 2;
+        plan.extremes = std::make_pair(0.0f, 99.0f);
+        plan.integers87 = std::vector<int32_t>{1, 2, 3, 4, 5};
+        plan.history = {"seed"};
+        return plan;
+    };
+    for (GridBody body : {GridBody::Real, GridBody::Byte, GridBody::Short, GridBody::BrickReal, GridBody::BrickByte})
+        seeds.push_back({"body" + std::to_string(n++) + ".3grd", buildGridFile(plan3d(body))});
+    GridFilePlan rotated = plan3d(GridBody::Real);
+    rotated.space = rotatedSpace(10, 20, -5, 30, 20, 10, 0.4);
+    seeds.push_back({"rotated.3grd", buildGridFile(rotated)});
+    GridFilePlan framed = plan3d(GridBody::Real);
+    const double origin[3] = {1, 2, 3}, axes[9] = {3, 1, 0, -1, 3, 0, 0, 0, 2};
+    framed.space = frameSpace(origin, axes);
+    seeds.push_back({"frame.3grd", buildGridFile(framed)});
+    GridFilePlan conformal = plan3d(GridBody::Real);
+    ConformalPlan record;
+    record.base.assign(12, 5.0f);
+    record.spacing.assign(12, 1.5f);
+    record.cellFlags.assign(6, 0);
+    conformal.conformal = record;
+    seeds.push_back({"conformal.3grd", buildGridFile(conformal)});
+    GridFilePlan bordered = plan3d(GridBody::Real);
+    bordered.border = true;
+    seeds.push_back({"border.3grd", buildGridFile(bordered)});
+    for (GridDamage damage : allGridDamages())
+        seeds.push_back({std::string(gridDamageName(damage)) + ".3grd", damagedGridFile(damage, GridLayout::NewBig)});
+    return seeds;
+}
+
+// Indicator grids: every version and geometry code, both byte orders, the older Space
+// record, surfaces, and the broken variants.
+std::vector<FuzzSeed> indicatorSeeds() {
+    std::vector<FuzzSeed> seeds;
+    int n = 0;
+    for (int version : {1, 2, 3}) {
+        for (bool other : {false, true}) {
+            IndicatorGridPlan plan = zonesAndBlocksPlan(4, 3, 2, 2, 2);
+            plan.version = version;
+            plan.otherByteOrder = other;
+            plan.surfaces = version >= 2;
+            plan.oldSpaceRecord = other;
+            plan.projectionType = version == 3 ? 1 : -1;
+            seeds.push_back({"version" + std::to_string(n++) + ".3igrd", buildIndicatorGrid(plan)});
+        }
+    }
+    for (int code : {0, 1, 4, 5, 7, 8}) {
+        IndicatorGridPlan plan = zonesAndBlocksPlan(3, 3, 2, 2, 1);
+        plan.geometryCode = code;
+        seeds.push_back({"code" + std::to_string(code) + ".3igrd", buildIndicatorGrid(plan)});
+    }
+    for (IndicatorDamage damage : allIndicatorDamages())
+        seeds.push_back({std::string(indicatorDamageName(damage)) + ".3igrd", damagedIndicatorGrid(damage, false)});
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
@@ -422,7 +499,7 @@ const std::vector<std::string>& fuzzTargetNames() {
                                                    "text_header", "las_file", "color_file", "vue_file",
                                                    "grid_values", "annotation_file",
                                                    "sgi_image", "polygon_file", "stroke_font",
-                                                   "symbol_file"};
+                                                   "symbol_file", "grid3d_file", "indicator_grid"};
     return names;
 }
 
@@ -441,6 +518,8 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "polygon_file") return polygonSeeds();
     if (target == "stroke_font") return strokeFontSeeds();
     if (target == "symbol_file") return symbolSeeds();
+    if (target == "grid3d_file") return grid3dSeeds();
+    if (target == "indicator_grid") return indicatorSeeds();
     return {};
 }
 
