@@ -31,12 +31,7 @@ namespace {
 constexpr size_t kPieceValues = 16000000;  // values per write call
 constexpr size_t kSwapValues = 1 << 20;    // items byte-swapped per write call (few calls)
 
-bool hostIsBigEndian() {
-    const uint16_t probe = 0x0102;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    return first == 0x01;
-}
+constexpr bool hostIsBigEndian() { return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__; }
 
 bool isOldForm(int version) { return version <= 75; }
 

@@ -24,12 +24,7 @@ using gridtest::readBytesFrom;
 
 namespace {
 
-bool hostIsLittleEndian() {
-    const uint16_t probe = 1;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    return first == 1;
-}
+constexpr bool hostIsLittleEndian() { return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__; }
 
 // Bytes laid down by hand, in one byte order.
 class Expected {

@@ -99,8 +99,7 @@ TEST(IndicatorGrids, WriteKeepsEveryOrderAndReadsBackTheSame) {
     int32_t magic;
     std::memcpy(&magic, bytes.data(), 4);
     EXPECT_EQ(magic, kIndicatorMagic);
-    const uint16_t probe = 1;
-    if (*reinterpret_cast<const uint8_t*>(&probe) == 1) {
+    if (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0xE3, 0x2A, 0x5E, 0xF4}));
     }
     // The library writes exactly what the independent builder lays down for the same grid.
