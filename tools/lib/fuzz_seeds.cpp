@@ -16,9 +16,9 @@
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
+#include "tools/lib/indicator_writer.h"
 #include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/sgi_writer.h"
-#include "tools/lib/indicator_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace tools {
