@@ -69,7 +69,14 @@ int platformMessageBox(const char* title, const char* text, PlatformBoxButtons b
     return chosen;
 }
 
+namespace {
+int gBeepCount = 0;
+}  // namespace
+
+int platformBeepCount() { return gBeepCount; }
+
 void platformBeep() {
+    ++gBeepCount;
     if (platformIsNonInteractive()) return;
     if (isatty(STDERR_FILENO)) {
         std::fputc('\a', stderr);

@@ -34,3 +34,6 @@ bool platformIsNonInteractive();
 // Sounds the terminal bell when standard error is a terminal (the only bell this platform
 // has without a sound server); otherwise nothing.
 void platformBeep();
+// The number of beeps sounded (or due, in the non-interactive mode) since the start; tests
+// read it to see that a refusal beeped.
+int platformBeepCount();

@@ -92,13 +92,21 @@ Decoded decode(const std::string& path, const std::string& scratch) {
     return ::testing::AssertionSuccess();
 }
 
-std::string gTypedAnswer;
-int gAnswered = 0;
-int typedAnswer(const std::string&, int, std::string* answer) {
-    ++gAnswered;
-    if (gTypedAnswer.empty()) return 0;
-    *answer = gTypedAnswer;
-    return 1;
+// Types an answer ahead for the next prompt in the menu window: the characters, then Return.
+void typeAhead(const std::string& answer) {
+    PlatformWindow window = getWindowHandle(kMenuWindowId);
+    if (!answer.empty()) platformInjectText(window, answer.c_str());
+    platformInjectText(window, "\r");
+}
+
+// Whether typed characters are still waiting (a prompt would have taken them).
+bool charactersLeft() {
+    PlatformMessage message;
+    while (platformPeekMessage(message, false)) {
+        if (message.type == kMsgChar) return true;
+        platformPeekMessage(message, true);
+    }
+    return false;
 }
 
 class ImageOutputTest : public ::testing::Test {
@@ -125,7 +133,6 @@ protected:
         }
     }
     void TearDown() override {
-        setAnswerPrompt(nullptr);
         gSceneLayers = SceneLayers();
         gSceneSwitches = SceneSwitches();
         gFrameHooks = FrameHooks();
@@ -185,20 +192,18 @@ TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
 
 TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionAndCancellingWritesNothing) {
     fs::current_path(dir_);
-    setAnswerPrompt(typedAnswer);
     gDisplaySettings.outputformat = kFormatTiff;
-    gTypedAnswer = "pic";
+    typeAhead("pic");
     outputImage();
     EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff"));
-    gTypedAnswer = "pic.tiff";
+    typeAhead("pic.tiff");
     outputImage();
     EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff.tiff"));
     EXPECT_NE(std::string(repeatLastMessage() ? *repeatLastMessage() : "").find("Output saved to~\"pic.tiff.tiff\""),
               std::string::npos);
-    gTypedAnswer.clear();
-    gAnswered = 0;
+    typeAhead("");
     outputImage();
-    EXPECT_EQ(gAnswered, 1);
+    EXPECT_FALSE(charactersLeft()) << "the name was asked for";
     EXPECT_EQ(*repeatLastMessage(), "Output file cancelled");
     // A preset name without an image extension is refused and writes nothing.
     gOutputSettings.presetName = dir_ + "/notes.txt";

@@ -1,12 +1,14 @@
 // Black-box: quarry on a faces file, read from the X server as a user sees it. MAIN's title
 // frame, heading, separator and Exit button stand where the menu projection puts them; a
 // window mapped over the menu and taken away again leaves the menu repainted. With -m there
-// is no menu window and the message box is drawn framed over the model window.
+// is no menu window and the message box is drawn framed over the model window. A real click
+// on the Exit button, Esc and Ctrl+Q each end the program with status 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,4 +152,37 @@ TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
         for (int x = 300; x <= 700; x += 20) drawn += at(x, y) != 0 ? 1 : 0;
     }
     EXPECT_GT(drawn, 50) << "the model's picture survives the message";
+}
+
+TEST_F(MenuOnScreen, MainsExitEndsTheProgramByClickEscAndCtrlQ) {
+    struct Case {
+        const char* how;
+        std::function<void(testsupport::XTestDriver&)> act;
+    };
+    const Case cases[] = {
+        {"a click on the drawn Exit button",
+         [](testsupport::XTestDriver& user) {
+             user.moveTo(1008, kMenuHeight - 1 - 37);
+             user.click(1);
+         }},
+        {"Esc",
+         [](testsupport::XTestDriver& user) {
+             user.moveTo(450, 400);
+             user.tapKey("Escape");
+         }},
+        {"Ctrl+Q",
+         [](testsupport::XTestDriver& user) {
+             user.moveTo(450, 400);
+             user.keyDown("Control_L");
+             user.tapKey("q");
+             user.keyUp("Control_L");
+         }},
+    };
+    for (const Case& c : cases) {
+        start("model.faces");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return exitButtonShown(); }, 20000)) << c.how << ": MAIN not drawn";
+        c.act(user_);
+        EXPECT_EQ(quarry_.waitForEnd(10000), 0) << c.how << "\n" << quarry_.errors();
+        quarry_.stop();
+    }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
@@ -111,6 +112,9 @@ TEST(MainLoop, ScriptedSourceRunsToItsEndAndEscEndsTheProgram) {
     EXPECT_EQ(gNext, gScript.size());
     EXPECT_EQ(gLastEventCode, 'X');
 
+    // Esc is MAIN's binding of its Exit entry.
+    resetMenuPanelCounters();
+    initMenu(0, 0);
     gScript = {eventOf(fakeHandle(2), 'X', 1), eventOf(fakeHandle(2), kVkEscape, 1), eventOf(fakeHandle(2), 'Y', 1)};
     gNext = 0;
     int status = -1;
@@ -121,6 +125,7 @@ TEST(MainLoop, ScriptedSourceRunsToItsEndAndEscEndsTheProgram) {
     }
     EXPECT_EQ(status, 0) << "Esc presses the Exit element: the program ends with status 0";
     EXPECT_EQ(gNext, 2u) << "nothing after Esc is handled";
+    resetMenuPanelCounters();
     setExitEndHook(nullptr);
     resetExitStateForTests();
 }

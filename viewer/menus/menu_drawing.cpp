@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/gl_buffers.h"
+#include "viewer/menus/menu_dispatch.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/menu_widgets.h"
@@ -30,7 +32,12 @@ void setMenuColors() { gMenuColors = MenuColors(); }
 void connectMenuSystem() {
     setMenuStatusBoxPainter(drawMenuStatusBox);
     setMenuMessageAreaClearer(clearMenuMessageArea);
+    setMenuPromptSource(menuPromptMessage);
+    setAnswerPrompt(promptAnswer);
     gSceneHooks.initMenu = initMenu;
+    gSceneHooks.promptText = [](const char* question, std::string& answer) {
+        return promptAnswer(question != nullptr ? question : "", promptLineY(question), &answer);
+    };
 }
 
 namespace {

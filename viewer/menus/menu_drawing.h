@@ -31,8 +31,9 @@ extern int gMenuDrawSuspended;
 // of swapping.
 extern int gMenuDragRedraw;
 
-// Connects the menu drawing to the shell (status-box painter, message-area clearer) and the
-// scene (menu rebuilds). Called once the menus are reset.
+// Connects the menu system to the shell (status-box painter, message-area clearer, the
+// prompt line's element messages, typed answers) and the scene (menu rebuilds, typed
+// answers). Called once the menus are reset.
 void connectMenuSystem();
 
 // ---------------------------------------------------------------- design units

@@ -41,6 +41,8 @@ constexpr size_t kMenuDialLabelLength = 37;
 
 // The length of a slider track: handle positions run 0..216 design units from its left end.
 constexpr int kSliderTrackLength = 216;
+// A drag covers handle offsets 0..218, and positions convert back to values over 218.
+constexpr int kSliderDragLength = 218;
 // The prompt of a value field unless a builder sets another.
 inline constexpr const char* kDefaultFieldPrompt = "Enter value, then press <return>";
 // Entry width of a value field in characters unless a builder sets another.
@@ -324,6 +326,9 @@ extern MenuElementRoles gMenuRoles;
 struct MenuHit {
     int element = -1;
     int partState = -1;
+    // The element's menu: the current one for a click, the binding's for a key (so that
+    // the prompt line shows the element's own messages). -1 with no element.
+    int menu = -1;
 };
 extern MenuHit gMenuHit;
 // The last element action: menu, part state and element (-1 none).

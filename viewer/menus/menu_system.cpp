@@ -1,36 +1,15 @@
-// The least menu system: what start-up and the main loop need until the menus are built.
+// The least of the file choice and the pop-up lists: what start-up and the commands need
+// until the lists are built.
 #include "viewer/menus/menu_system.h"
 
 #include <vector>
 
-#include "platform/keys.h"
 #include "platform/window.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
-
-int handleMenuKey(int key, int, int, int) {
-    // Every menu carries the Exit element, bound to Esc.
-    if (key == kVkEscape) {
-        closeCurrentWindow();
-        return 1;
-    }
-    return 0;
-}
-
-void locateMenuElement(int*, int*) {}
-
-void handleMenuLeftClick(int, int) {}
-
-void handleMenuMiddleClick(int, int) {}
-
-int handleMenuRightClick(int, int) { return -1; }
-
-void menuClearHighlight() {}
-
-void menuRedrawButton(int, int, int) {}
 
 int isSliceSelectionActive() { return 0; }
 
@@ -64,15 +43,7 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
     }
 }
 
-// ---- typed answers and pop-up lists ----------------------------------------------------------
-
-int promptText(const char* question, int, int y, int, const char*, int allowBlanks, std::string* answer) {
-    std::string typed;
-    if (!askInstalledAnswerPrompt(question != nullptr ? question : "", y, &typed)) return 0;
-    if (typed.empty() || (!allowBlanks && typed.find(' ') != std::string::npos)) return 0;
-    if (answer) *answer = typed;
-    return 1;
-}
+// ---- pop-up lists ---------------------------------------------------------------------------
 
 struct PopupMenu {
     std::string title;

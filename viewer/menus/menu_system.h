@@ -1,31 +1,22 @@
-// The menu system: the 24 menus of the menu window, their key and click dispatch, and the
-// file-choice lists.
+// The menu system: the 24 menus of the menu window, their key and click dispatch, typed
+// entry and the text prompt, and the file-choice lists.
 //
 // The records, builders and drawing are in menu_records.h, menu_builders.h, menu_drawing.h,
-// menu_widgets.h and menu_values.h; this header gathers them for the rest of the viewer.
-// The dispatch is still the least of it: the only key bound is Esc, which presses every
-// menu's Exit element (closeCurrentWindow), no element answers a click, and the file
-// choice offers nothing.
+// menu_widgets.h and menu_values.h; the dispatch in menu_dispatch.h, typed entry in
+// menu_entry.h, the prompt in menu_prompt.h. This header gathers them for the rest of the
+// viewer. The pop-up lists and the file choice offer nothing yet.
 #pragma once
 
 #include <string>
 
+#include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_entry.h"
+#include "viewer/menus/menu_help.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_values.h"
 
-// Presses the element bound to the key in any menu; 1 when one was pressed.
-int handleMenuKey(int key, int element, int unused1, int unused2);
-// Converts a screen point over the menu window into virtual units of the menu strip and
-// records the element under it.
-void locateMenuElement(int* x, int* y);
-void handleMenuLeftClick(int x, int y);
-void handleMenuMiddleClick(int x, int y);
-// -1 when the element part under the point has no right-button action.
-int handleMenuRightClick(int x, int y);
-// Takes back the highlight of the previous action.
-void menuClearHighlight();
-// Redraws one element of the current menu (kind 1 push button, 2 toggle, 3 radio).
-void menuRedrawButton(int element, int highlight, int kind);
 // Whether the MANIPULATE menu's slice selection is active.
 int isSliceSelectionActive();
 
@@ -34,15 +25,7 @@ int chooseModelFiles(int firstCall, int flag);
 // Adds the file to the file cycle, or removes it when it is there.
 void toggleFileInCycle(const char* directory, const char* modelFile);
 
-// ---- typed answers and pop-up lists ----------------------------------------------------------
-
-// The modal one-line prompt: the question ('~' breaks lines) in the message box of window (8
-// the menu window, 10 the colour editor), the tail (an extension, or null) shown after the
-// typed text; an answer with a blank counts as none unless allowBlanks. 1 with the answer;
-// 0 for none (Escape, an empty answer). Until the menus' typed entry exists it asks through
-// the answer prompt installed in viewer/shell/messages.h, and without one gives none.
-int promptText(const char* question, int xOffset, int y, int window, const char* tail, int allowBlanks,
-               std::string* answer);
+// ---- pop-up lists ---------------------------------------------------------------------------
 
 // The short selection list: popupCreate (title) makes an empty list, popupAddItem appends a
 // row (state -1 plain, 0 or 1 a check row; "---" a separator), popupRun shows it at the

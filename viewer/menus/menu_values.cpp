@@ -101,6 +101,195 @@ void sliderValueOfIndex(const MenuSliderRange& range, int index, int* intValue, 
     *realValue = range.realMinimum + f * (range.realMaximum - range.realMinimum);
 }
 
+// ---------------------------------------------------------------- drags and steps
+
+namespace {
+
+// The range and the value fields of handle 0..2 of a slider, whatever its kind; null range
+// when the element or handle is not there.
+struct HandleFields {
+    MenuSliderRange* range = nullptr;
+    int* intValue = nullptr;
+    double* realValue = nullptr;
+    int* index = nullptr;
+    int* position = nullptr;
+};
+
+template <int Handles>
+HandleFields handleFieldsOf(MenuHandleSlider<Handles>& slider, int handle) {
+    HandleFields fields;
+    if (handle < 0 || handle >= Handles) return fields;
+    fields.range = &slider.range;
+    fields.intValue = &slider.intValues[handle];
+    fields.realValue = &slider.realValues[handle];
+    fields.index = &slider.indices[handle];
+    fields.position = &slider.handlePositions[handle];
+    return fields;
+}
+
+HandleFields handleFields(int menu, int element, int kind, int handle) {
+    HandleFields fields;
+    if (!isMenu(menu) || element < 0) return fields;
+    MenuPanel& panel = gMenuPanels[menu];
+    if (kind == kMenuKindSlider && element < kMaxMenuSliders && handle == 0) {
+        MenuSlider& slider = panel.sliders[element];
+        fields.range = &slider.range;
+        fields.intValue = &slider.intValue;
+        fields.realValue = &slider.realValue;
+        fields.index = &slider.index;
+        fields.position = &slider.handlePosition;
+    } else if (kind == kMenuKindRangeSlider && element < kMaxMenuRangeSliders) {
+        fields = handleFieldsOf(panel.rangeSliders[element], handle);
+    } else if (kind == kMenuKindTripleSlider && element < kMaxMenuTripleSliders) {
+        fields = handleFieldsOf(panel.tripleSliders[element], handle);
+    }
+    return fields;
+}
+
+// Positions of values on a continuous range, 0 where the range is empty.
+int positionOfInteger(const MenuSliderRange& range, int value) {
+    if (range.intMaximum == range.intMinimum) return 0;
+    return roundPosition(static_cast<double>(value - range.intMinimum) / (range.intMaximum - range.intMinimum) *
+                         kSliderTrackLength);
+}
+
+int positionOfReal(const MenuSliderRange& range, double value) {
+    if (range.realMaximum == range.realMinimum) return 0;
+    return roundPosition((value - range.realMinimum) / (range.realMaximum - range.realMinimum) * kSliderTrackLength);
+}
+
+// The index nearest to a handle position on a stepped range.
+int indexOfPosition(const MenuSliderRange& range, int position) {
+    if (range.stepCount < 2) return 0;
+    return roundPosition(static_cast<double>(position) / kSliderDragLength * (range.stepCount - 1));
+}
+
+// Sets one handle by index or by value, as menuSetSlider describes.
+void setHandle(const HandleFields& fields, int integerFlag, int intValue, int realFlag, double realValue, int index,
+               int byIndex) {
+    const MenuSliderRange& range = *fields.range;
+    if (byIndex) {
+        *fields.index = index;
+        *fields.position = sliderHandlePosition(range, 0, 0.0, index);
+        int intOfIndex = 0;
+        double realOfIndex = 0.0;
+        sliderValueOfIndex(range, index, &intOfIndex, &realOfIndex);
+        if (range.integerFlag) {
+            *fields.intValue = intOfIndex;
+        } else {
+            *fields.realValue = realOfIndex;
+        }
+        return;
+    }
+    if (integerFlag) {
+        *fields.intValue = intValue;
+        *fields.position = positionOfInteger(range, intValue);
+    } else if (realFlag) {
+        *fields.realValue = realValue;
+        *fields.position = positionOfReal(range, realValue);
+    } else {
+        return;
+    }
+    if (isStepped(range)) *fields.index = indexOfPosition(range, *fields.position);
+}
+
+template <int Handles>
+void setHandles(int menu, int element, int kind, int integerFlag, int realFlag, const int intValues[Handles],
+                const double realValues[Handles], int byIndex, const int indices[Handles]) {
+    for (int handle = 0; handle < Handles; ++handle) {
+        HandleFields fields = handleFields(menu, element, kind, handle);
+        if (fields.range == nullptr) return;
+        setHandle(fields, integerFlag, intValues[handle], realFlag, realValues[handle], indices[handle], byIndex);
+    }
+}
+
+}  // namespace
+
+void sliderValueAtPixel(int menu, int element, int position, int kind, int handle) {
+    HandleFields fields = handleFields(menu, element, kind, handle);
+    if (fields.range == nullptr) return;
+    const MenuSliderRange& range = *fields.range;
+    double f = static_cast<double>(position) / kSliderDragLength;
+    if (range.integerFlag) {
+        *fields.intValue = roundPosition(range.intMinimum + f * (range.intMaximum - range.intMinimum));
+    } else {
+        *fields.realValue = range.realMinimum + f * (range.realMaximum - range.realMinimum);
+    }
+}
+
+int sliderIndexAtPixel(int pointer, int trackStart, int count, int* index) {
+    if (count < 2) {
+        *index = 0;
+        return 0;
+    }
+    *index = roundPosition(static_cast<double>(pointer - trackStart) / kSliderDragLength * (count - 1));
+    return roundPosition(static_cast<double>(*index) / (count - 1) * kSliderTrackLength);
+}
+
+int stepSliderValue(int* intValue, int intStep, double* realValue, double realStep, int* index, int indexStep,
+                    int kind, int menu, int element) {
+    HandleFields fields = handleFields(menu, element, kind, 0);
+    if (fields.range == nullptr) return 0;
+    const MenuSliderRange& range = *fields.range;
+    if (isStepped(range)) {
+        int last = std::max(range.stepCount - 1, 0);
+        *index = std::clamp(*index + indexStep, 0, last);
+        int intOfIndex = 0;
+        double realOfIndex = 0.0;
+        sliderValueOfIndex(range, *index, &intOfIndex, &realOfIndex);
+        if (range.integerFlag) {
+            *intValue = intOfIndex;
+        } else {
+            *realValue = realOfIndex;
+        }
+        return sliderHandlePosition(range, 0, 0.0, *index);
+    }
+    if (range.integerFlag) {
+        if (range.intMinimum < range.intMaximum) {
+            *intValue = std::clamp(*intValue + intStep, range.intMinimum, range.intMaximum);
+        } else {
+            *intValue = std::clamp(*intValue - intStep, range.intMaximum, range.intMinimum);
+        }
+        return positionOfInteger(range, *intValue);
+    }
+    if (range.realMinimum < range.realMaximum) {
+        *realValue = std::clamp(*realValue + realStep, range.realMinimum, range.realMaximum);
+    } else {
+        *realValue = std::clamp(*realValue - realStep, range.realMaximum, range.realMinimum);
+    }
+    return positionOfReal(range, *realValue);
+}
+
+// ---------------------------------------------------------------- setting sliders and radios
+
+void menuSetSlider(int menu, int element, int integerFlag, int intValue, int realFlag, double realValue, int index,
+                   int byIndex) {
+    HandleFields fields = handleFields(menu, element, kMenuKindSlider, 0);
+    if (fields.range == nullptr) return;
+    setHandle(fields, integerFlag, intValue, realFlag, realValue, index, byIndex);
+}
+
+void menuSetRangeSlider(int menu, int element, int integerFlag, int realFlag, const int intValues[2],
+                        const double realValues[2], int byIndex, const int indices[2]) {
+    setHandles<2>(menu, element, kMenuKindRangeSlider, integerFlag, realFlag, intValues, realValues, byIndex, indices);
+}
+
+void menuSetTripleSlider(int menu, int element, int integerFlag, int realFlag, const int intValues[3],
+                         const double realValues[3], int byIndex, const int indices[3]) {
+    setHandles<3>(menu, element, kMenuKindTripleSlider, integerFlag, realFlag, intValues, realValues, byIndex,
+                  indices);
+}
+
+int menuSelectRadio(int menu, int group, int index) {
+    if (!isMenu(menu)) return 0;
+    const int count = gMenuCounts[menu].radios;
+    for (int i = 0; i < count; ++i) {
+        MenuRadio& radio = gMenuPanels[menu].radios[i];
+        if (radio.group == group) radio.selected = i == index ? 1 : 0;
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------- dials
 
 float dialDisplayAngle(int menu, int element, float angle) {
@@ -124,6 +313,18 @@ void menuSetDialAngle(int menu, int element, float angle) {
     MenuDial& dial = gMenuPanels[menu].dials[element];
     dial.angle = stored;
     dial.displayAngle = dialDisplayAngle(menu, element, stored);
+}
+
+void clampDialAngle(int arcStart, int arcEnd, float* angle) {
+    const float s = static_cast<float>(arcStart), e = static_cast<float>(arcEnd);
+    const float a = *angle;
+    if (s < e) {
+        if (a >= s && a <= e) return;
+        float turn = std::fmod((s + e) / 2.0f + 180.0f, 360.0f);
+        *angle = a <= turn ? e : s;
+        return;
+    }
+    if (a > e && a < s) *angle = a <= (s + e) / 2.0f ? e : s;
 }
 
 // ---------------------------------------------------------------- value fields
@@ -331,6 +532,31 @@ void drawDialValue(int element, int state, int front) {
         drawRectOutline(x - 3, y - 3, x + w + 16, y + 20);
         drawRectOutline(x - 4, y - 4, x + w + 17, y + 21);
     }
+}
+
+void drawValueEditFrame(int kind, int element, int which) {
+    const MenuPanel& panel = gMenuPanels[gCurrentMenu];
+    int x = 0, y = 0, w = 0;
+    int middle = 0;
+    if (kind == 1 && element >= 0 && element < kMaxMenuSliders) {
+        const MenuSlider& slider = panel.sliders[element];
+        x = slider.x, y = slider.y, w = slider.valueBoxWidth;
+        middle = x + 158;
+    } else if (kind == 2 && element >= 0 && element < kMaxMenuRangeSliders) {
+        const MenuRangeSlider& slider = panel.rangeSliders[element];
+        x = slider.x, y = slider.y, w = slider.valueBoxWidth;
+        middle = x + (which == 1 ? 195 : 30);
+    } else if (kind == 3 && element >= 0 && element < kMaxMenuTripleSliders) {
+        const MenuTripleSlider& slider = panel.tripleSliders[element];
+        x = slider.x, y = slider.y, w = slider.valueBoxWidth;
+        static const int kMiddles[3] = {30, 113, 195};
+        middle = x + kMiddles[std::clamp(which, 0, 2)];
+    } else {
+        return;
+    }
+    setColorRgb(250, 0, 0);
+    drawRectOutline(middle - w / 2 - 8, y - 22, middle + w / 2 + 4, y - 6);
+    drawRectOutline(middle - w / 2 - 9, y - 23, middle + w / 2 + 5, y - 5);
 }
 
 // ---------------------------------------------------------------- slider tracks

@@ -30,6 +30,41 @@ int sliderPixelOfValue(int intValue, double realValue, int index, int menu, int 
 // The value that index stands for on a stepped slider: the integer value (rounded) and the
 // real value (not rounded); the minimum where the index has no defined value.
 void sliderValueOfIndex(const MenuSliderRange& range, int index, int* intValue, double* realValue);
+// Sets the value of handle 0..2 of element of kind 4, 8 or 17 from a handle position (a drag
+// offset 0..218): with f = position / 218, integer sliders round(min + f x (max - min)),
+// the others min + f x (max - min) of the real range. Handle 0 is the single slider's or the
+// minimum, 1 the two-handle maximum or the chair, 2 the three-handle maximum.
+void sliderValueAtPixel(int menu, int element, int position, int kind, int handle);
+// The index of a stepped track of count positions under the pointer, round((pointer -
+// trackStart) / 218 x (count - 1)), into *index; returns its handle position round(index /
+// (count - 1) x 216). Index 0 and position 0 with fewer than two positions.
+int sliderIndexAtPixel(int pointer, int trackStart, int count, int* index);
+// One arrow step of a slider of kind 4, 8 or 17 (steps negative for left arrows): stepped
+// sliders move the index by indexStep, held to 0..count - 1, and take its value; continuous
+// ones add the step to the value and hold it to the range (a reversed range, minimum above
+// maximum, steps the other way). The values are updated in place; returns the new handle
+// position.
+int stepSliderValue(int* intValue, int intStep, double* realValue, double realStep, int* index, int indexStep,
+                    int kind, int menu, int element);
+
+// ---------------------------------------------------------------- setting sliders and radios
+
+// Sets a single slider: by index (byIndex set) the index, its position and its value (the
+// integer value on integer sliders, else the real value); else by the integer value
+// (integerFlag) or the real value (realFlag), its position, and on stepped sliders the index
+// round(position / 218 x (count - 1)). Does not draw. Nothing for an element that is not
+// there.
+void menuSetSlider(int menu, int element, int integerFlag, int intValue, int realFlag, double realValue, int index,
+                   int byIndex);
+// The same for the two handles (minimum, maximum) of a two-handle slider and the three
+// (minimum, chair, maximum) of a three-handle slider.
+void menuSetRangeSlider(int menu, int element, int integerFlag, int realFlag, const int intValues[2],
+                        const double realValues[2], int byIndex, const int indices[2]);
+void menuSetTripleSlider(int menu, int element, int integerFlag, int realFlag, const int intValues[3],
+                         const double realValues[3], int byIndex, const int indices[3]);
+// Selects radio index of the menu among its group: every radio of that group becomes
+// selected exactly when it is index. Returns the menu's radio count (0 for a bad menu).
+int menuSelectRadio(int menu, int group, int index);
 
 // ---------------------------------------------------------------- dials
 
@@ -41,6 +76,12 @@ void sliderValueOfIndex(const MenuSliderRange& range, int index, int* intValue, 
 void menuSetDialAngle(int menu, int element, float angle);
 // The display angle of a stored angle for that menu's dial, as menuSetDialAngle computes it.
 float dialDisplayAngle(int menu, int element, float angle);
+// Holds an angle in [0, 360) to the arc from arcStart to arcEnd (counter-clockwise). For
+// start < end an angle outside moves to the end when it is at or below (start + end) / 2 +
+// 180 (mod 360), else to the start; for start >= end (an arc through 0) an angle strictly
+// between end and start moves to the end when it is at or below (start + end) / 2, else to
+// the start.
+void clampDialAngle(int arcStart, int arcEnd, float* angle);
 
 // ---------------------------------------------------------------- value fields
 
@@ -78,3 +119,7 @@ void drawDialValue(int element, int state, int front);
 // colour set, the ticks of a stepped slider, then the handles by the menu's handle rules.
 // With state 2 and prompt set the prompt line is refreshed afterwards.
 void drawSliderPart(int element, int kind, int state, int prompt, int front);
+// The red double frame around the value box of handle which (0..2) of the current menu's
+// slider of kind 1 (single), 2 (two-handle) or 3 (three-handle) under typed entry, in the
+// current context.
+void drawValueEditFrame(int kind, int element, int which);

@@ -5,7 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/events.h"
 #include "platform/keys.h"
@@ -260,12 +262,24 @@ int resolveButtonChord(int code) {
 }
 
 void waitForChar(int* character, int* got) {
+    // A window that asks to be painted meanwhile is painted once the typing is over: its
+    // request is made again with the character, so the next reader of the queue sees it.
+    std::vector<PlatformWindow> unpainted;
     PlatformMessage message;
     for (;;) {
         platformGetMessage(message);
+        if (message.type == kMsgPaint) {
+            if (std::find(unpainted.begin(), unpainted.end(), message.window) == unpainted.end()) {
+                unpainted.push_back(message.window);
+            }
+            continue;
+        }
         if (message.type == kMsgChar) {
             *character = message.character;
             *got = 1;
+            for (PlatformWindow window : unpainted) {
+                if (platformIsWindow(window)) platformInvalidateWindow(window);
+            }
             return;
         }
     }

@@ -49,7 +49,9 @@ PlatformWindow getClickEvent(int* x, int* y, int* code, int* pressed);
 // Waits for the release of the pressed button; in two-button mode a press of the other
 // button meanwhile gives -2 (and waits for both releases). Returns the code.
 int resolveButtonChord(int code);
-// Takes messages until a character arrives: *character and *got = 1.
+// Takes messages until a character arrives: *character and *got = 1. Other messages are
+// dropped, except that a window asking to be painted meanwhile asks again once the character
+// has come.
 void waitForChar(int* character, int* got);
 
 // -1 left, -2 middle, -3 right, -4 other, of a button number (1 left, 2 middle, 3 right).

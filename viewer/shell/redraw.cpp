@@ -184,9 +184,10 @@ void drawMonoFrame(WindowRecord& record) {
     glViewport(0, 0, record.width, record.height);
     drawScene();
     if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) {
-        // With the menu panel hidden the message box is drawn into this window's front
-        // buffer, which must hold the new picture around it.
-        if (!gWindowLayout.menuShown && record.id == gMainWindowId) {
+        // With the menu panel hidden (or out of sight in full-screen mode) the message box
+        // and the prompt are drawn into this window's front buffer, which must hold the new
+        // picture around them.
+        if ((!gWindowLayout.menuShown || gFullScreen) && record.id == gMainWindowId) {
             platformCopyBackToFront(getWindowHandle(record.id));
         }
         swapBuffers();

@@ -1,0 +1,528 @@
+// The menu window answering a real pointer and keyboard: a test builder puts every element
+// kind into a menu of the real menu window, a user thread drives the X server's pointer and
+// keys through XTest, and the main loop's own dispatch takes the events, exactly as in a run.
+// Callbacks note what they receive; the screen is read back from the X server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/gl_buffers.h"
+#include "support/gl_window_fixture.h"
+#include "support/xtest_driver.h"
+#include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/windows.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+constexpr int kTestMenu = 5;
+
+// ---------------------------------------------------------------- what the callbacks saw
+
+struct Calls {
+    int press = 0;
+    std::string messageDuringPress;
+    int pressedInkDuringPress = -1;
+    int toggle = 0;
+    int slider = 0;
+    double sliderValue = 0.0;
+    int integer = 0;
+    double integerValue = 0.0;
+    int stepped = 0;
+    double steppedValue = 0.0;
+    int dial = 0;
+    float dialValue = 0.0f;
+    int field = 0;
+    std::string fieldText;
+    int ctrlQ = 0;
+    int keyMain = 0;
+    int keyFive = 0;
+    int hidden = 0;
+    int greyed = 0;
+    int ctrlClick = 0;
+};
+Calls gCalls;
+std::atomic<bool> gUserDone{false};
+// The main thread's own view of the screen, for reads inside callbacks.
+testsupport::XTestDriver* gScreen = nullptr;
+
+// ---------------------------------------------------------------- screen places
+
+// The menu window stands at (970, 0) top-down, 310 x 1024 pixels: design point (X, Y) is hit
+// at screen (X, 1024 - Y).
+int screenX(int x) { return x; }
+int screenY(int y) { return 1024 - y; }
+
+// Pixels of colour (0xRRGGBB, within tolerance) on the screen inside the design rectangle,
+// read where the menu projection draws it.
+int inkInMenu(testsupport::XTestDriver& driver, int x0, int y0, int x1, int y1, unsigned colour, int tolerance = 12) {
+    const int left = 970 + static_cast<int>(std::floor((x0 - 969.5) * 310.0 / 311.0));
+    const int right = 970 + static_cast<int>(std::floor((x1 - 969.5) * 310.0 / 311.0));
+    const int top = 1023 - static_cast<int>(std::floor((y1 + 0.5) * 1024.0 / 1025.0));
+    const int bottom = 1023 - static_cast<int>(std::floor((y0 + 0.5) * 1024.0 / 1025.0));
+    std::vector<unsigned> pixels = driver.readScreen(left, top, right - left + 1, bottom - top + 1);
+    int count = 0;
+    for (unsigned pixel : pixels) {
+        bool near = true;
+        for (int shift : {16, 8, 0}) {
+            int difference = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+            if (std::abs(difference) > tolerance) near = false;
+        }
+        count += near ? 1 : 0;
+    }
+    return count;
+}
+
+// The pressed key box's inner shade (70, 70, 70) inside the "Press" button's key box.
+constexpr unsigned kPressedShade = 0x464646;
+// The help-marked face of set 3.
+constexpr unsigned kHelpFace = 0x960014;
+
+// ---------------------------------------------------------------- the test menu
+
+void onPress() {
+    ++gCalls.press;
+    gCalls.messageDuringPress = shownMessageText();
+    if (gScreen != nullptr) gCalls.pressedInkDuringPress = inkInMenu(*gScreen, 991, 819, 1025, 840, kPressedShade);
+}
+void onToggle(int) { ++gCalls.toggle; }
+void onSlider(double value) {
+    ++gCalls.slider;
+    gCalls.sliderValue = value;
+}
+void onInteger(double value) {
+    ++gCalls.integer;
+    gCalls.integerValue = value;
+}
+void onStepped(double value) {
+    ++gCalls.stepped;
+    gCalls.steppedValue = value;
+}
+void onDial(float value) {
+    ++gCalls.dial;
+    gCalls.dialValue = value;
+}
+void onField(int, double, const char* text) {
+    ++gCalls.field;
+    gCalls.fieldText = text != nullptr ? text : "";
+}
+void onCtrlQ() { ++gCalls.ctrlQ; }
+void onKeyMain() { ++gCalls.keyMain; }
+void onKeyFive() { ++gCalls.keyFive; }
+void onHidden() { ++gCalls.hidden; }
+void onGreyed() { ++gCalls.greyed; }
+void onCtrlClick() { ++gCalls.ctrlClick; }
+
+int buildTestMenu() {
+    constexpr int m = kTestMenu;
+    const std::vector<std::string> none;
+    menuSetTitle(m, "TEST ( 6 )");
+    menuAddButton(m, 55, 840, 63, " Press", "", kMenuKeyNone, 0, 0, "Pressing...", "Pressed.", onPress, 1, 1);
+    menuAddToggle(m, 39, 800, 63, " Greyed", "", kMenuKeyNone, 0, 0, 0, "", "", "", "", onToggle, 1, 0);
+    // x 1010: a real slider whose values equal its drag offsets, an integer slider, a stepped
+    // slider showing its index (base 1) and one showing its value.
+    menuAddSlider(m, 40, 720, " Real", 0, 0, 0, 0, 0, 1, 0.0, 218.0, 1.0, 0.0, none, -1, -1, 0, 0, -1, onSlider,
+                  "Sliding...", "Slid.", 1, 1);
+    menuAddSlider(m, 40, 640, " Integer", 1, 0, 100, 1, 10, 0, 0.0, 0.0, 0.0, 0.0, none, -1, -1, 0, 0, -1, onInteger,
+                  "", "", 1, 1);
+    menuAddSlider(m, 40, 560, " Index", 0, 0, 0, 0, 0, 1, 0.0, 4.0, 1.0, 0.0, none, 5, 1, 1, 0, 0, onStepped, "", "",
+                  1, 1);
+    menuAddSlider(m, 40, 480, " Stepped", 0, 0, 0, 0, 0, 1, 0.0, 4.0, 1.0, 0.0, none, 5, 1, 1, 0, 1, onStepped, "",
+                  "", 1, 1);
+    const char* const compass[4] = {"E", "N", "W", "S"};
+    menuAddDial(m, 85, 360, 36, " Dial", compass, 0, 360, 5.0f, 0.0f, onDial, "Turning...", "", 1, 1);
+    menuAddValueField(m, 22, 200, 63, " Name", "", kMenuKeyNone, 0, 0, kFieldText, 0, 0.0, "none", onField, 1, 1, 0,
+                      1, 1, 1, 1, 0);
+    menuAddButton(m, 55, 150, 63, " K here", "K", kMenuKeyShown, 0, 'K', "", "", onKeyFive, 1, 1);
+    menuAddButton(m, 0, 0, 0, "", "", kMenuKeyboardOnly, kMenuModCtrl, 'Q', "", "", onCtrlQ, 1, 1);
+    menuAddButton(m, 0, 0, 0, "", "", kMenuKeyboardOnly, kMenuModNone, 'H', "", "", onHidden, 1, 1);
+    menuAddButton(m, 0, 0, 0, "", "", kMenuKeyboardOnly, kMenuModNone, 'G', "", "", onGreyed, 1, 0);
+    return menuAddButton(m, 0, 0, 0, "", "", kMenuKeyboardOnly, kMenuModCtrl, -1, "", "", onCtrlClick, 1, 1);
+}
+
+// MAIN, with a second binding of K that the search must reach first; its exit entries are
+// left out (a press of Esc must not end the test program).
+int buildTestMain() {
+    menuSetTitle(0, "MAIN ( 1 )");
+    return menuAddButton(0, 55, 47, 63, " K in MAIN", "K", kMenuKeyShown, 0, 'K', "", "", onKeyMain, 1, 1);
+}
+
+// The main loop's source while the user's script runs: key and button events go to the loop,
+// paints of the menu window repaint it, everything else is handled as the getter would. The
+// loop ends once the script is over and nothing more arrives.
+bool takeUntilUserDone(InputEvent& event) {
+    const unsigned long long deadline = platformMilliseconds() + 60000;
+    for (;;) {
+        if (platformMilliseconds() > deadline) {
+            ADD_FAILURE() << "the user's script did not end";
+            return false;
+        }
+        if (!platformWaitMessage(300)) {
+            if (gUserDone.load()) return false;
+            continue;
+        }
+        PlatformMessage message;
+        if (!platformPeekMessage(message, false)) continue;
+        switch (message.type) {
+        case kMsgKeyDown:
+        case kMsgKeyUp:
+        case kMsgSysKeyDown:
+        case kMsgSysKeyUp:
+        case kMsgButtonDown:
+        case kMsgButtonUp:
+            return takeInputEvent(event);
+        case kMsgPaint:
+            platformPeekMessage(message, true);
+            if (getWindowIdOfHandle(message.window) == kMenuWindowId) paintMenuWindow(1);
+            platformDispatchMessage(message);
+            break;
+        default:
+            platformPeekMessage(message, true);
+            platformDispatchMessage(message);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the fixture
+
+class MenuDispatchXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(screen.isOpen()) << screen.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        ASSERT_EQ(gMenuWindowGeometry.width, 310);
+        ASSERT_EQ(gMenuWindowGeometry.height, 1024);
+        ASSERT_EQ(gWorkAreaHeight, 1024);
+        resetFonts(1);
+        for (int menu = 0; menu < kMenuCount; ++menu) saved_[menu] = gMenuBuilders[menu];
+        gMenuBuilders[0] = buildTestMain;
+        gMenuBuilders[kTestMenu] = buildTestMenu;
+        resetMenuPanelCounters();
+        clearMenuSelection();
+        setMenuColors();
+        connectMenuSystem();
+        clearMessages();
+        gLastEventCode = -1;
+        gTwoButtonMouse = 0;
+        initMenu(0, 0);
+        initMenu(kTestMenu, 0);
+        ASSERT_EQ(showMenu(kTestMenu, 0), 1);
+        setEventWindow(kMainWindowId);
+        testsupport::drainMessages();
+        gCalls = Calls();
+        gScreen = &screen;
+        beeps_ = platformBeepCount();
+    }
+    void TearDown() override {
+        gScreen = nullptr;
+        for (int menu = 0; menu < kMenuCount; ++menu) gMenuBuilders[menu] = saved_[menu];
+        setMenuPromptSource(nullptr);
+        setAnswerPrompt(nullptr);
+        setMenuStatusBoxPainter(nullptr);
+        setMenuMessageAreaClearer(nullptr);
+        resetMenuPanelCounters();
+        clearMenuSelection();
+        clearMessages();
+        gCurrentMenu = 0;
+        gWindowLayout = WindowLayout();
+        testsupport::closeViewerWindows();
+    }
+
+    // Runs the main loop while the script acts as the user.
+    void runWithUser(const std::function<void()>& script) {
+        gUserDone = false;
+        testsupport::UserThread thread([&] {
+            script();
+            gUserDone = true;
+        });
+        runMainLoop(takeUntilUserDone);
+        thread.join();
+    }
+    // A click of button at design point (x, y) of the menu.
+    void clickAt(int x, int y, int button = 1) {
+        user.moveTo(screenX(x), screenY(y));
+        user.click(button);
+    }
+    // Types the text key by key ("\b" Backspace, "\r" Return, " " space).
+    void type(const std::string& text) {
+        for (char c : text) {
+            std::string name(1, c);
+            if (c == '\r') name = "Return";
+            if (c == '\b') name = "BackSpace";
+            if (c == ' ') name = "space";
+            user.tapKey(name.c_str());
+        }
+    }
+    int beepsSinceStart() const { return platformBeepCount() - beeps_; }
+
+    testsupport::XTestDriver user;
+    testsupport::XTestDriver screen;
+
+private:
+    MenuBuilder saved_[kMenuCount] = {};
+    int beeps_ = 0;
+};
+
+const MenuPanel& testPanel() { return gMenuPanels[kTestMenu]; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- buttons and switches
+
+TEST_F(MenuDispatchXTest, AButtonPressesOnceOnItsKeyBoxAndTheMiddleButtonMarksIt) {
+    runWithUser([&] {
+        clickAt(1060, 830);  // the label
+        clickAt(1008, 830);  // the key box
+        testsupport::waitUntil([] { return gCalls.press > 0; }, 5000);
+        clickAt(1000, 790);  // the greyed toggle
+    });
+    EXPECT_EQ(gCalls.press, 1);
+    EXPECT_EQ(gCalls.messageDuringPress, "Pressing...") << "the busy message while the callback runs";
+    EXPECT_GT(gCalls.pressedInkDuringPress, 20) << "the key box drawn pressed during the call";
+    EXPECT_EQ(inkInMenu(screen, 991, 819, 1025, 840, kPressedShade), 0) << "raised again afterwards";
+    EXPECT_EQ(gCalls.toggle, 0);
+    EXPECT_EQ(testPanel().toggles[0].state, 0) << "a greyed toggle ignores clicks";
+    EXPECT_EQ(shownMessageText(), "Pressed.") << "the done message stays";
+
+    // The middle button marks the key box for its help page until the next action.
+    runWithUser([&] {
+        clickAt(1008, 830, 2);
+        testsupport::waitUntil([&] { return inkInMenu(screen, 995, 823, 1020, 836, kHelpFace) > 100; }, 5000);
+    });
+    EXPECT_GT(inkInMenu(screen, 995, 823, 1020, 836, kHelpFace), 100) << "the key box is help-marked";
+    EXPECT_EQ(gLastMenuAction.partState, 1);
+    EXPECT_EQ(gCalls.press, 1) << "help presses nothing";
+    runWithUser([&] { clickAt(1250, 100, 3); });
+    EXPECT_EQ(inkInMenu(screen, 995, 823, 1020, 836, kHelpFace), 0) << "the next press takes the mark back";
+}
+
+// ---------------------------------------------------------------- drags
+
+TEST_F(MenuDispatchXTest, DragsCallBackOnceAfterTheRelease) {
+    const MenuSlider& slider = testPanel().sliders[0];
+    ASSERT_EQ(slider.x, 1010);
+    int releasedAt = 0;
+    runWithUser([&] {
+        user.moveTo(screenX(1050), screenY(729));
+        user.press(1);
+        user.glideTo(screenX(1190), screenY(729), 10, 15);
+        user.glideTo(screenX(1150), screenY(732), 10, 15);
+        int x = 0, y = 0;
+        user.pointer(x, y);
+        releasedAt = x;
+        user.release(1);
+    });
+    EXPECT_EQ(gCalls.slider, 1) << "one callback, after the release";
+    const int offset = releasedAt - (slider.x + 2);
+    EXPECT_DOUBLE_EQ(gCalls.sliderValue, 0.0 + (218.0 - 0.0) * offset / 218.0);
+    EXPECT_EQ(slider.handlePosition, offset) << "the handle under the pointer";
+    EXPECT_EQ(shownMessageText(), "Slid.") << "the done message after the drag";
+
+    // A dial's pointer follows the pointer round its arc.
+    const MenuDial& dial = testPanel().dials[0];
+    ASSERT_EQ(dial.x, 1055);
+    runWithUser([&] {
+        user.moveTo(screenX(1075), screenY(360));
+        user.press(1);
+        // Half a turn in steps of 15 degrees, counter-clockwise, to the left of the centre.
+        for (int step = 1; step <= 12; ++step) {
+            double a = step * 15.0 * 3.14159265358979 / 180.0;
+            user.moveTo(screenX(1055 + static_cast<int>(std::lround(25 * std::cos(a)))),
+                        screenY(360 + static_cast<int>(std::lround(25 * std::sin(a)))));
+            testsupport::XTestDriver::pause(15);
+        }
+        user.release(1);
+    });
+    EXPECT_EQ(gCalls.dial, 1);
+    EXPECT_NEAR(dial.angle, 180.0f, 0.5f);
+    EXPECT_NEAR(gCalls.dialValue, 180.0f, 0.5f) << "the callback gets the display angle";
+}
+
+TEST_F(MenuDispatchXTest, AHeldArrowRepeatsAfterASecondThenEvery200Ms) {
+    const MenuSlider& slider = testPanel().sliders[1];
+    ASSERT_EQ(slider.intValue, 10);
+    // The right arrow of the integer slider: x + 67 .. x + 94, y - 22 .. y - 8.
+    runWithUser([&] {
+        user.moveTo(screenX(1090), screenY(625));
+        user.press(1);
+        testsupport::XTestDriver::pause(2000);
+        user.release(1);
+    });
+    // One step at the press, the next at 1 s, then at 1.2, 1.4, 1.6, 1.8 (and perhaps 2.0) s.
+    EXPECT_GE(slider.intValue, 10 + 5);
+    EXPECT_LE(slider.intValue, 10 + 8);
+    EXPECT_EQ(gCalls.integer, 1) << "the callback once, after the release";
+    EXPECT_EQ(gCalls.integerValue, slider.intValue);
+    const int held = slider.intValue;
+    runWithUser([&] { clickAt(1090, 625); });
+    EXPECT_EQ(slider.intValue, held + 1) << "a short click steps once";
+    EXPECT_EQ(gCalls.integer, 2);
+}
+
+// ---------------------------------------------------------------- typed entry
+
+TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
+    const MenuSlider& integer = testPanel().sliders[1];
+    const MenuSlider& index = testPanel().sliders[2];
+    std::vector<std::string> messages;
+    runWithUser([&] {
+        clickAt(1166, 626);  // the integer slider's value box
+        type("25\r");
+        testsupport::waitUntil([] { return gCalls.integer == 1; }, 5000);
+        clickAt(1166, 626);
+        type("ab\r");
+        testsupport::waitUntil([&] { return shownMessageText() == kInvalidInputMessage; }, 5000);
+        messages.push_back(shownMessageText());
+        clickAt(1166, 626);
+        type("37\b1\r");  // Backspace takes the 7 back
+        testsupport::waitUntil([] { return gCalls.integer == 2; }, 5000);
+        clickAt(1166, 546);  // the index slider: five positions from 1
+        type("6\r");
+        testsupport::waitUntil([&] { return shownMessageText() == kInvalidIncrementMessage; }, 5000);
+        messages.push_back(shownMessageText());
+        clickAt(1166, 546);
+        type("5\r");
+    });
+    EXPECT_EQ(gCalls.integer, 2);
+    EXPECT_EQ(integer.intValue, 31);
+    EXPECT_EQ(gCalls.integerValue, 31.0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], kInvalidInputMessage);
+    EXPECT_EQ(messages[1], kInvalidIncrementMessage);
+    EXPECT_EQ(beepsSinceStart(), 2) << "each refusal beeps once";
+    EXPECT_EQ(gCalls.stepped, 1) << "only the accepted index is passed on";
+    EXPECT_EQ(index.index, 4);
+    EXPECT_EQ(gCalls.steppedValue, 4.0) << "a stepped slider's callback gets the index";
+
+    // A field takes text without blanks.
+    runWithUser([&] {
+        clickAt(1000, 207);
+        type("a b\r");
+        testsupport::XTestDriver::pause(300);
+        clickAt(1000, 207);
+        type("hello\r");
+    });
+    EXPECT_EQ(gCalls.field, 1) << "a blank gives no answer";
+    EXPECT_EQ(gCalls.fieldText, "hello");
+    EXPECT_EQ(testPanel().fields[0].shownText, "hello");
+}
+
+TEST_F(MenuDispatchXTest, TheRightButtonFlipsAStepBoxAndSetsTheArrowStep) {
+    const MenuSlider& stepped = testPanel().sliders[3];
+    ASSERT_EQ(stepped.range.valueDisplay, 1);
+    runWithUser([&] {
+        clickAt(1166, 466, 3);  // the value box: value to index
+        testsupport::waitUntil([&] { return stepped.range.valueDisplay == 0; }, 5000);
+        clickAt(1090, 465, 3);  // the right arrow: its step
+        type("2\r");
+        testsupport::waitUntil([&] { return stepped.range.indexArrowStep == 2; }, 5000);
+        clickAt(1090, 465);     // one step of 2
+    });
+    EXPECT_EQ(stepped.range.valueDisplay, 0);
+    EXPECT_EQ(menuSliderValueText(kTestMenu, kMenuKindSlider, 3, 0), formatMenuInteger(stepped.index + 1));
+    EXPECT_EQ(stepped.range.indexArrowStep, 2);
+    EXPECT_EQ(stepped.index, 2);
+}
+
+TEST_F(MenuDispatchXTest, APromptWithoutTheMenuPanelDrawsOverTheModelAndGivesItsPixelsBack) {
+    // A model window of one known colour with a red block where the prompt will stand.
+    gWindowLayout.menuShown = false;
+    makeWindowCurrent(kMainWindowId);
+    glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 600, 0, 500, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRecti(480, 400, 580, 480);
+    platformCopyBackToFront(getWindowHandle(kMainWindowId));
+    swapBuffers();
+    glFinish();
+    auto countColour = [&](unsigned colour, int tolerance) {
+        std::vector<unsigned> pixels = screen.readScreen(440, 5, 160, 110);
+        int count = 0;
+        for (unsigned p : pixels) {
+            bool near = true;
+            for (int shift : {16, 8, 0}) {
+                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+                    tolerance) {
+                    near = false;
+                }
+            }
+            count += near ? 1 : 0;
+        }
+        return count;
+    };
+    const int redBefore = countColour(0xFF0000, 10);
+    const int greenBefore = countColour(0x008000, 10);
+    ASSERT_GT(redBefore, 1000);
+    int whiteDuring = 0, redDuring = 0;
+    std::string answer;
+    int answered = 0;
+    testsupport::UserThread thread([&] {
+        user.moveTo(300, 250);
+        type("ab");
+        testsupport::waitUntil([&] { return countColour(0xFFFFFF, 40) > 30; }, 5000);
+        whiteDuring = countColour(0xFFFFFF, 40);
+        redDuring = countColour(0xFF0000, 10);
+        type("\r");
+    });
+    answered = promptText("Name?", 0, 970, kMenuWindowId, nullptr, 0, &answer);
+    thread.join();
+    ASSERT_EQ(answered, 1);
+    EXPECT_EQ(answer, "ab");
+    EXPECT_GT(whiteDuring, 30) << "the question, caret and typed text in white over the model";
+    EXPECT_LT(redDuring, redBefore) << "the prompt's box covers the model";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countColour(0xFF0000, 10) == redBefore; }, 3000))
+        << "the model's pixels are back: " << countColour(0xFF0000, 10) << " of " << redBefore << " red";
+    EXPECT_EQ(countColour(0x008000, 10), greenBefore);
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(MenuDispatchXTest, KeysReachTheirBindingsInAnyMenu) {
+    runWithUser([&] {
+        user.moveTo(300, 250);  // over the model window
+        // Ctrl held with its auto-repeat, then Q: one search for Ctrl+Q.
+        user.keyDown("Control_L");
+        user.keyDown("Control_L");
+        user.keyDown("Control_L");
+        user.tapKey("q");
+        user.keyUp("Control_L");
+        user.tapKey("k");  // bound in MAIN and in menu 5: MAIN's
+        user.tapKey("h");  // keyboard-only
+        user.tapKey("g");  // greyed
+        user.keyDown("Control_L");
+        user.click(1);     // Ctrl with the left button over the model window
+        user.keyUp("Control_L");
+        user.keyDown("Shift_L");
+        user.keyUp("Shift_L");  // Shift alone does nothing
+    });
+    EXPECT_EQ(gCalls.ctrlQ, 1);
+    EXPECT_EQ(gCalls.keyMain, 1);
+    EXPECT_EQ(gCalls.keyFive, 0);
+    EXPECT_EQ(gCalls.hidden, 1);
+    EXPECT_EQ(gCalls.greyed, 0);
+    EXPECT_EQ(beepsSinceStart(), 1) << "the greyed binding beeps once";
+    EXPECT_EQ(gCalls.ctrlClick, 1);
+    EXPECT_EQ(gCalls.press, 0);
+}
+
