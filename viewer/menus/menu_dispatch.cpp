@@ -51,14 +51,6 @@ bool isMenu(int menu) { return menu >= 0 && menu < kMenuCount; }
 
 // ---------------------------------------------------------------- event helpers
 
-// Reads events until the release of the button of that code.
-void waitForButtonRelease(int code) {
-    int x = 0, y = 0, eventCode = 0, pressed = 0;
-    do {
-        getInputEvent(&x, &y, &eventCode, &pressed);
-    } while (!(eventCode == code && !pressed));
-}
-
 // True when a key or button event waits within milliseconds (it stays queued).
 bool waitForPendingInput(int milliseconds) {
     const unsigned long long end = platformMilliseconds() + static_cast<unsigned long long>(milliseconds);
@@ -245,6 +237,16 @@ void menuRedrawTripleValues(int index, int state, int front) {
     drawIntoMenuWindows(front, [&] { drawTripleSliderValues(index, state, 0); });
 }
 
+void menuRedrawValues(int index, int kind, int state, int front) {
+    if (kind == kMenuKindSlider) {
+        menuRedrawSliderValue(index, state, front);
+    } else if (kind == kMenuKindRangeSlider) {
+        menuRedrawRangeValues(index, state, front);
+    } else if (kind == kMenuKindTripleSlider) {
+        menuRedrawTripleValues(index, state, front);
+    }
+}
+
 void menuMarkValueEdit(int kind, int index, int which) {
     drawIntoMenuWindows(1, [&] { drawValueEditFrame(kind, index, which); });
 }
@@ -343,6 +345,13 @@ int menuPromptMessage(std::string* prompt) {
 }
 
 void flushMenuMessages() { postMessage(0, nullptr, 0); }
+
+void waitForButtonRelease(int code) {
+    int x = 0, y = 0, eventCode = 0, pressed = 0;
+    do {
+        getInputEvent(&x, &y, &eventCode, &pressed);
+    } while (!(eventCode == code && !pressed));
+}
 
 // ---------------------------------------------------------------- hit test
 
@@ -678,13 +687,7 @@ bool stepHandle(const SliderView& view, int handle, int direction) {
 // The track and the value boxes of a slider of the current menu, into the front buffer.
 void redrawSliderAndValues(const SliderView& view) {
     menuRedrawSlider(view.element, view.kind, 2, 0, 1);
-    if (view.kind == kMenuKindSlider) {
-        menuRedrawSliderValue(view.element, 2, 1);
-    } else if (view.kind == kMenuKindRangeSlider) {
-        menuRedrawRangeValues(view.element, 2, 1);
-    } else {
-        menuRedrawTripleValues(view.element, 2, 1);
-    }
+    menuRedrawValues(view.element, view.kind, 2, 1);
 }
 
 // A handle's callback during a drag or a step of MANIPULATE's two- and three-handle sliders:
@@ -1027,13 +1030,7 @@ bool flipValueDisplay(int kind, int element) {
     if (view.range == nullptr || !isStepped(view)) return false;
     if (!view.enabled) return true;
     view.range->valueDisplay = view.range->valueDisplay ? 0 : 1;
-    if (kind == kMenuKindSlider) {
-        menuRedrawSliderValue(element, 2, 1);
-    } else if (kind == kMenuKindRangeSlider) {
-        menuRedrawRangeValues(element, 2, 1);
-    } else {
-        menuRedrawTripleValues(element, 2, 1);
-    }
+    menuRedrawValues(element, kind, 2, 1);
     return true;
 }
 

@@ -68,6 +68,9 @@ void pressMenuButton(int menu, int index, int waitRelease);
 void flipMenuToggle(int menu, int index, int waitRelease);
 void selectMenuRadioButton(int menu, int index, int waitRelease);
 
+// Reads events until the release of the button of that code (-1, -2, -3).
+void waitForButtonRelease(int code);
+
 // ---------------------------------------------------------------- drags and steps
 
 // Set while a slider handle is dragged: the prompt line shows the handle's busy message, and
@@ -109,6 +112,8 @@ void menuRedrawSliderArrow(int partState, int index, int state, int front);
 void menuRedrawSliderValue(int index, int state, int front);
 void menuRedrawRangeValues(int index, int state, int front);
 void menuRedrawTripleValues(int index, int state, int front);
+// The value boxes of a slider of kind 4, 8 or 17.
+void menuRedrawValues(int index, int kind, int state, int front);
 // The red frame around value box which (0..2) of a slider of kind 1, 2 or 3 (single,
 // two-handle, three-handle) under typed entry.
 void menuMarkValueEdit(int kind, int index, int which);

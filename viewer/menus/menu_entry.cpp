@@ -47,14 +47,6 @@ void refuse(const char* message) {
     showPrompt(1, message);
 }
 
-// Waits for the release of the button of that code.
-void awaitRelease(int code) {
-    int x = 0, y = 0, eventCode = 0, pressed = 0;
-    do {
-        getInputEvent(&x, &y, &eventCode, &pressed);
-    } while (!(eventCode == code && !pressed));
-}
-
 // ---------------------------------------------------------------- sliders
 
 bool isPropertyLevelsSlider(const SliderView& view) {
@@ -155,13 +147,7 @@ void storeSliderAnswer(const SliderView& view, int handle, const SliderAnswer& a
 // The track and value boxes of the slider in their normal look (which takes the edit frame).
 void redrawSliderBoxes(const SliderView& view) {
     menuRedrawSlider(view.element, view.kind, 2, 0, 1);
-    if (view.kind == kMenuKindSlider) {
-        menuRedrawSliderValue(view.element, 2, 1);
-    } else if (view.kind == kMenuKindRangeSlider) {
-        menuRedrawRangeValues(view.element, 2, 1);
-    } else {
-        menuRedrawTripleValues(view.element, 2, 1);
-    }
+    menuRedrawValues(view.element, view.kind, 2, 1);
 }
 
 // The dialogue of a slider value box: handle of the slider of kind in gMenuHit.
@@ -170,7 +156,7 @@ void typeSliderBox(int kind, int handle) {
     if (view.range == nullptr || !view.enabled) return;
     const int frameKind = kind == kMenuKindSlider ? 1 : kind == kMenuKindRangeSlider ? 2 : 3;
     menuMarkValueEdit(frameKind, view.element, handle);
-    awaitRelease(-1);
+    waitForButtonRelease(-1);
     std::string text;
     const int answered = promptText(kEnterValuePrompt, 0, kSliderPromptY, kMenuWindowId, nullptr, 0, &text);
     showPrompt(0, " ");
@@ -223,7 +209,7 @@ void typeDialValue() {
     if (element < 0 || element >= gMenuCounts[menu].dials) return;
     if (!gMenuPanels[menu].dials[element].enabled) return;
     menuRedrawDialValue(element, 4, 1);
-    awaitRelease(-1);
+    waitForButtonRelease(-1);
     std::string text;
     if (!promptText(kEnterValuePrompt, 0, kSliderPromptY, kMenuWindowId, nullptr, 0, &text)) {
         menuRedrawDial(element, 2, 0, 1);
@@ -268,7 +254,7 @@ int promptValueField(int menu, int element, const char* prompt, std::string* tex
 }
 
 void typeFieldValue(int menu, int element, int waitRelease) {
-    if (waitRelease) awaitRelease(-1);
+    if (waitRelease) waitForButtonRelease(-1);
     if (menu < 0 || menu >= kMenuCount || element < 0 || element >= gMenuCounts[menu].fields) return;
     const MenuValueField& field = gMenuPanels[menu].fields[element];
     if (!field.enabled || !field.editable) return;
@@ -355,7 +341,7 @@ int acceptSliderArrowValue(const std::string& answer, int stepCount, int integer
 
 int promptArrowValue(int stepCount, int integerFlag, int intMinimum, int intMaximum, double realMinimum,
                      double realMaximum, int valueDisplay, int* intStep, double* realStep, int* indexStep) {
-    awaitRelease(-3);
+    waitForButtonRelease(-3);
     std::string text;
     if (!promptText(kSliderArrowPrompt, 0, kArrowPromptY, kMenuWindowId, nullptr, 0, &text)) {
         showPrompt(1, kArrowCancelledMessage);
@@ -392,7 +378,7 @@ void editDialArrowStep() {
     if (element < 0 || element >= gMenuCounts[menu].dials) return;
     if (!gMenuPanels[menu].dials[element].enabled) return;
     for (int arrow : {35, 36}) menuRedrawDialArrow(arrow, element, 4, 1);
-    awaitRelease(-3);
+    waitForButtonRelease(-3);
     std::string text;
     if (!promptText(kDialArrowPrompt, 0, kArrowPromptY, kMenuWindowId, nullptr, 0, &text)) {
         showPrompt(1, kArrowCancelledMessage);
