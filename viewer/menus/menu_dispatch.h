@@ -144,7 +144,8 @@ void flushMenuMessages();
 // anywhere: with element -1 the element bound to it in menus 0..23 is pressed as a click
 // would press it; otherwise element of kind (1 button, 2 toggle, 3 radio, 33 value field) of
 // menu is pressed without a search. A greyed binding beeps once and does nothing else.
-void handleMenuKey(int key, int element, int kind, int menu);
+// Returns 1 when an element was pressed, else 0.
+int handleMenuKey(int key, int element, int kind, int menu);
 // For a key-down of Shift (16), Ctrl (17) or Alt (18): reads events while it is held,
 // skipping its own auto-repeat, and returns 1 with the first other key or button pressed as
 // *key and the modifier (2 Shift, 1 Ctrl, 3 Alt); 0 when the modifier is let go first or the

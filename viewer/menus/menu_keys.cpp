@@ -147,22 +147,23 @@ int enterMenuFieldByKey(int element, int menu, int) {
     return 1;
 }
 
-void handleMenuKey(int key, int element, int kind, int menu) {
+int handleMenuKey(int key, int element, int kind, int menu) {
     beginMenuAction();
+    int pressed = 0;
     bool found = true;
     if (element == -1) found = findMenuElementByKey(key, 1, &element, &kind, &menu) != 0;
     if (found) {
-        int pressed = -1;
         switch (kind) {
         case kMenuKindButton: pressed = pressMenuButtonByKey(element, menu, kind); break;
         case kMenuKindToggle: pressed = flipMenuToggleByKey(element, menu, kind); break;
         case kMenuKindRadio: pressed = selectMenuRadioByKey(element, menu, kind); break;
         case kMenuKindField: pressed = enterMenuFieldByKey(element, menu, kind); break;
-        default: break;
+        default: found = false; break;
         }
         // A greyed binding has beeped; nothing else happens, the messages stay pending.
-        if (pressed == 0) return;
+        if (found && !pressed) return 0;
     }
     recordMenuAction();
     flushMenuMessages();
+    return pressed;
 }
