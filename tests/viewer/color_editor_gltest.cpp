@@ -14,6 +14,8 @@
 #include "support/gl_window_fixture.h"
 #include "support/xtest_driver.h"
 #include "viewer/color_editor/color_commands.h"
+#include "viewer/menus/menu_prompt.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 
@@ -392,4 +394,57 @@ TEST_F(ColorEditorWindowTest, ARepaintRedrawsThePictureWithTheMouseHelpSummary) 
             << std::hex << shown(516, 436) << ": the current colour at its summary place";
         EXPECT_EQ(0u, shown(516, 560)) << std::hex << shown(516, 560) << ": nothing where the raised box stood";
     });
+}
+
+namespace {
+
+// Types a text key by key (letters, digits and '.').
+void typeText(testsupport::XTestDriver& user, const std::string& text) {
+    for (char c : text) {
+        const std::string key = c == '.' ? std::string("period") : std::string(1, c);
+        user.tapKey(key.c_str());
+    }
+}
+
+}  // namespace
+
+TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsAskedFor) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    setAnswerPrompt(promptAnswer);
+    std::string before;
+    runAsUser(kEditorZone, [&](const EditorOnScreen& s) {
+        auto shows = [](const std::string& text) {
+            return testsupport::waitUntil([&] { return lastColorEditorMessage() == text; }, 5000);
+        };
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        typeText(user, "mycolors");
+        user.tapKey("Return");
+        EXPECT_TRUE(shows("\"mycolors.znclr\" saved"));
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        typeText(user, "mycolors.znclr");
+        user.tapKey("Return");
+        EXPECT_TRUE(shows("\"mycolors.znclr.znclr\" saved"));
+
+        // The table changes, then the same name again: the answer "n" keeps the file.
+        before = loading_test::readText(dir_ / "mycolors.znclr");
+        click(s, 1, 130, rowY(0), [] { return gColorEditor.insertMemory == 0; }, "the insert");
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        typeText(user, "mycolors");
+        user.tapKey("Return");
+        EXPECT_TRUE(shows("\"mycolors.znclr\"~exists in directory. Do you~wish to overwrite? (y/n) >"));
+        typeText(user, "n");
+        user.tapKey("Return");
+        // Return on an empty name cancels.
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        user.tapKey("Return");
+        EXPECT_TRUE(shows("Save color file cancelled"));
+    });
+    setAnswerPrompt(nullptr);
+    EXPECT_TRUE(fs::exists(dir_ / "mycolors.znclr.znclr"));
+    EXPECT_EQ(before, loading_test::readText(dir_ / "mycolors.znclr")) << "the answer no keeps the file";
+    EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("mycolors.znclr.znclr"));
 }

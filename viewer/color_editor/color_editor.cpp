@@ -9,6 +9,7 @@
 
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/color_editor/color_editor_menus.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
@@ -218,6 +219,9 @@ void setupColorEditor(int* status, int loadDefaults) {
 }
 
 void openColorEditor(int kind) {
+    // Typed answers asked in the editor (file names, "(y/n) >") stand in its status window.
+    gColorEditorPromptHooks.showMessage = showColorEditorMessage;
+    gColorEditorPromptHooks.drawStatusBox = drawColorEditorStatusBox;
     createColorEditorWindow();
     resetColorEditorState(kind);
     setColorSlot(kCurrentColorSlot, 1, 1, 1);

@@ -569,7 +569,8 @@ void saveColorFile(int) {
     char question[128];
     std::snprintf(question, sizeof question, "Please enter %s file name to~save, then press <return>", extension);
     std::string answer;
-    if (!promptText(question, 15, 490, kColorEditorWindowId, extension, 0, &answer)) {
+    // The typed name stands in the status window under the question, the extension after it.
+    if (!promptText(question, 15, 566, kColorEditorWindowId, extension, 0, &answer)) {
         showColorEditorMessage("Save color file cancelled");
         return;
     }
