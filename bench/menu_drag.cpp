@@ -12,6 +12,7 @@
 
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "platform/memory.h"
 #include "platform/window.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/events.h"
@@ -59,6 +60,8 @@ int buildBenchMenu() {
 bool setUpMenu() {
     static bool ready = false;
     if (ready) return true;
+    // The memory policy of the program's start-up.
+    platformKeepFreedMemory(size_t(512) << 20);
     if (!platformInitialize()) {
         std::fprintf(stderr, "bench_menu_drag: no display: %s\n", platformLastError().c_str());
         return false;
@@ -102,8 +105,7 @@ void BM_SliderDrag50Steps(benchmark::State& state) {
             const int offset = pointerOffset(step);
             slider.handlePosition = offset;
             sliderValueAtPixel(kMenu, 0, offset, kMenuKindSlider, 0);
-            menuRedrawSlider(0, kMenuKindSlider, 2, 0, 1);
-            menuRedrawSliderValue(0, 2, 1);
+            menuRedrawSliderWithValues(0, kMenuKindSlider, 1);
         }
         drain();
     }

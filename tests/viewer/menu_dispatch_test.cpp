@@ -14,6 +14,8 @@
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
+#include "viewer/commands/commands.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/shell/windows.h"
 
@@ -373,6 +375,21 @@ TEST_F(MenuDispatch, ThePointerIsConvertedInFloatingPoint) {
     EXPECT_EQ(y, 890);
     EXPECT_EQ(gMenuHit.partState, 1);
     EXPECT_EQ(gMenuHit.element, 1);
+}
+
+TEST_F(MenuDispatch, NothingIsHitOnAMenuOutOfSight) {
+    buildHitMenu(kMenu);
+    gMenuWindowGeometry = WindowGeometry{970, 0, 310, 1024, 1.0f, 1.0f};
+    gFullScreen = 1;
+    int x = 1010, y = 890;
+    locateMenuElement(&x, &y);
+    EXPECT_EQ(gMenuHit.partState, -1) << "full-screen mode hides the menu";
+    EXPECT_EQ(x, 1010);
+    gDeferredMode = 1;
+    locateMenuElement(&x, &y);
+    EXPECT_EQ(gMenuHit.partState, 1) << "with deferred drawing the menu stays in sight";
+    gDeferredMode = 0;
+    gFullScreen = 0;
 }
 
 TEST_F(MenuDispatch, ManipulateShowsOneFormOfItsSlicingSliders) {

@@ -238,13 +238,30 @@ void menuRedrawTripleValues(int index, int state, int front) {
 }
 
 void menuRedrawValues(int index, int kind, int state, int front) {
-    if (kind == kMenuKindSlider) {
-        menuRedrawSliderValue(index, state, front);
-    } else if (kind == kMenuKindRangeSlider) {
-        menuRedrawRangeValues(index, state, front);
-    } else if (kind == kMenuKindTripleSlider) {
-        menuRedrawTripleValues(index, state, front);
-    }
+    if (!isSliderIndex(kind, index)) return;
+    drawIntoMenuWindows(front, [&] {
+        if (kind == kMenuKindSlider) {
+            drawSliderValue(index, state, 0);
+        } else if (kind == kMenuKindRangeSlider) {
+            drawRangeSliderValues(index, state, 0);
+        } else {
+            drawTripleSliderValues(index, state, 0);
+        }
+    });
+}
+
+void menuRedrawSliderWithValues(int index, int kind, int front) {
+    if (!isSliderIndex(kind, index)) return;
+    drawIntoMenuWindows(front, [&] {
+        drawSliderPart(index, kind, 2, 0, 0);
+        if (kind == kMenuKindSlider) {
+            drawSliderValue(index, 2, 0);
+        } else if (kind == kMenuKindRangeSlider) {
+            drawRangeSliderValues(index, 2, 0);
+        } else {
+            drawTripleSliderValues(index, 2, 0);
+        }
+    });
 }
 
 void menuMarkValueEdit(int kind, int index, int which) {
@@ -684,11 +701,6 @@ bool stepHandle(const SliderView& view, int handle, int direction) {
     return true;
 }
 
-// The track and the value boxes of a slider of the current menu, into the front buffer.
-void redrawSliderAndValues(const SliderView& view) {
-    menuRedrawSlider(view.element, view.kind, 2, 0, 1);
-    menuRedrawValues(view.element, view.kind, 2, 1);
-}
 
 // A handle's callback during a drag or a step of MANIPULATE's two- and three-handle sliders:
 // the model is not redrawn and the slicer does not run meanwhile; then the main window's eye
@@ -728,7 +740,7 @@ void dragHandle(const SliderView& view, int handle, int startX) {
         if (pointer != last) {
             last = pointer;
             moveHandleTo(view, handle, pointer - (view.x + 2));
-            redrawSliderAndValues(view);
+            menuRedrawSliderWithValues(view.element, view.kind, 1);
             if (first) {
                 if (drawsTwin()) drawMenu(kMenuTwinWindowId, 0);
                 showPrompt(0, "");
@@ -756,7 +768,7 @@ void stepHandleRepeating(const SliderView& view, int handle, int arrowState, int
             beep();
             return;
         }
-        redrawSliderAndValues(view);
+        menuRedrawSliderWithValues(view.element, view.kind, 1);
         if (isLive(view)) callLive(view, handle);
     };
     menuRedrawSliderArrow(arrowState, view.element, 0, 1);

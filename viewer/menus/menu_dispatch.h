@@ -114,6 +114,8 @@ void menuRedrawRangeValues(int index, int state, int front);
 void menuRedrawTripleValues(int index, int state, int front);
 // The value boxes of a slider of kind 4, 8 or 17.
 void menuRedrawValues(int index, int kind, int state, int front);
+// A slider's track and its value boxes together in their normal look (a drag or arrow step).
+void menuRedrawSliderWithValues(int index, int kind, int front);
 // The red frame around value box which (0..2) of a slider of kind 1, 2 or 3 (single,
 // two-handle, three-handle) under typed entry.
 void menuMarkValueEdit(int kind, int index, int which);

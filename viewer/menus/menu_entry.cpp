@@ -144,11 +144,6 @@ void storeSliderAnswer(const SliderView& view, int handle, const SliderAnswer& a
     *view.positions[handle] = sliderHandlePosition(*view.range, answer.intValue, answer.realValue, 0);
 }
 
-// The track and value boxes of the slider in their normal look (which takes the edit frame).
-void redrawSliderBoxes(const SliderView& view) {
-    menuRedrawSlider(view.element, view.kind, 2, 0, 1);
-    menuRedrawValues(view.element, view.kind, 2, 1);
-}
 
 // The dialogue of a slider value box: handle of the slider of kind in gMenuHit.
 void typeSliderBox(int kind, int handle) {
@@ -161,20 +156,20 @@ void typeSliderBox(int kind, int handle) {
     const int answered = promptText(kEnterValuePrompt, 0, kSliderPromptY, kMenuWindowId, nullptr, 0, &text);
     showPrompt(0, " ");
     if (!answered) {
-        redrawSliderBoxes(view);
+        menuRedrawSliderWithValues(view.element, view.kind, 1);
         return;
     }
     SliderAnswer answer;
     if (const char* refusal = checkSliderAnswer(view, handle, text, &answer)) {
         refuse(refusal);
-        redrawSliderBoxes(view);
+        menuRedrawSliderWithValues(view.element, view.kind, 1);
         return;
     }
     storeSliderAnswer(view, handle, answer);
     showPrompt(0, kPleaseWaitMessage);
     makeWindowCurrent(gMainWindowId);
     if (view.callbacks[handle] != nullptr) view.callbacks[handle](callbackValue(view, handle));
-    redrawSliderBoxes(view);
+    menuRedrawSliderWithValues(view.element, view.kind, 1);
     showPrompt(0, " ");
 }
 
