@@ -1,0 +1,7 @@
+// Isosurfaces and their set.
+#include "grid/iso_surface.h"
+
+void IsoSurfaceSet::clearSurfaces() {
+    surfaces.reset();
+    surfaceCount = 0;
+}
