@@ -8,6 +8,21 @@ RgbColor gColorSlots[kColorSlotCount];
 
 namespace {
 
+// The hue in degrees (0..360) of a colour whose largest component is maximum, its spread
+// d (maximum - minimum) not 0.
+float hueDegrees(float r, float g, float b, float maximum, float d) {
+    float rc = (maximum - r) / d;
+    float gc = (maximum - g) / d;
+    float bc = (maximum - b) / d;
+    float hue;
+    if (r == maximum) hue = bc - gc;
+    else if (g == maximum) hue = 2.0f + rc - bc;
+    else hue = 4.0f + gc - rc;
+    hue *= 60.0f;
+    if (hue < 0.0f) hue += 360.0f;
+    return hue;
+}
+
 float clampUnit(float value) {
     if (!(value > 0.0f)) return 0.0f;  // also NaN
     return value < 1.0f ? value : 1.0f;
@@ -55,16 +70,7 @@ void rgbToHsv(float r, float g, float b, float* h, float* s, float* v) {
         *h = 0.0f;
         return;
     }
-    float d = maximum - minimum;
-    float rc = (maximum - r) / d;
-    float gc = (maximum - g) / d;
-    float bc = (maximum - b) / d;
-    float hue;
-    if (r == maximum) hue = bc - gc;
-    else if (g == maximum) hue = 2.0f + rc - bc;
-    else hue = 4.0f + gc - rc;
-    hue *= 60.0f;
-    if (hue < 0.0f) hue += 360.0f;
+    float hue = hueDegrees(r, g, b, maximum, maximum - minimum);
     if (hue == 360.0f) hue = 0.0f;
     *h = hue / 360.0f;
 }
@@ -136,16 +142,8 @@ void rgbToHls(float r, float g, float b, float* h, float* l, float* s) {
     }
     float d = maximum - minimum;
     *s = *l <= 0.5f ? d / (maximum + minimum) : d / (2.0f - maximum - minimum);
-    float rc = (maximum - r) / d;
-    float gc = (maximum - g) / d;
-    float bc = (maximum - b) / d;
-    float hue;
-    if (r == maximum) hue = bc - gc;
-    else if (g == maximum) hue = 2.0f + rc - bc;
-    else hue = 4.0f + gc - rc;
-    hue *= 60.0f;
-    if (hue < 0.0f) hue += 360.0f;
-    *h = hue / 360.0f;
+    // A hue of exactly one full turn is kept here.
+    *h = hueDegrees(r, g, b, maximum, d) / 360.0f;
 }
 
 void hsvToCmy(float h, float s, float v, float* c, float* m, float* y) {
