@@ -18,14 +18,23 @@
 //                                          the plotting kernel's built-in glyph tables
 //                                          (krtdev/krt_glyph_tables.cpp) from the .jhf files
 //                                          of hershey-fonts-data (/usr/share/hershey-fonts)
+//   quarry-gen bwd <file> [--version V] [--palette] [--demo] [--damage NAME]
+//                                          a well display file: the sample with every record
+//                                          kind (V 7.0, 7.01, 7.99, 8.0 or 8.01; --palette
+//                                          without a colour table), the demo's two wells, or
+//                                          a broken variant (bad-magic, truncated-record,
+//                                          negative-count, one-point-path, bad-color-index,
+//                                          count-past-end)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/demo_grids.h"
 #include "tools/lib/sgi_writer.h"
@@ -73,6 +82,57 @@ int makeDemo(const char* directory) {
     std::printf("%s: the demo view\n", vuePath.c_str());
     if (!tools::writeDemoGrids(directory, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    const std::string wellsPath = (std::filesystem::path(directory) / "demo.bwd").string();
+    if (!tools::demoWellDisplay().write(wellsPath)) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", wellsPath.c_str());
+        return 1;
+    }
+    std::printf("%s: two wells\n", wellsPath.c_str());
+    return 0;
+}
+
+int makeWellDisplay(int argc, char** argv) {
+    float version = 8.01f;
+    bool colors = true, demo = false;
+    const char* damageName = nullptr;
+    for (int a = 3; a < argc; ++a) {
+        std::string option = argv[a];
+        if (option == "--version" && a + 1 < argc) {
+            version = std::strtof(argv[++a], nullptr);
+        } else if (option == "--palette") {
+            colors = false;
+        } else if (option == "--demo") {
+            demo = true;
+        } else if (option == "--damage" && a + 1 < argc) {
+            damageName = argv[++a];
+        } else {
+            std::fprintf(stderr, "quarry-gen: unknown bwd option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (damageName != nullptr) {
+        bool found = false;
+        for (tools::BwdDamage damage : tools::allBwdDamages()) {
+            if (std::strcmp(tools::bwdDamageName(damage), damageName) == 0) {
+                bytes = tools::damagedBwdFile(damage);
+                found = true;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "quarry-gen: unknown damage %s\n", damageName);
+            return 2;
+        }
+    } else {
+        bytes = (demo ? tools::demoWellDisplay() : tools::sampleWellDisplay(version, colors)).bytes();
+    }
+    std::FILE* file = std::fopen(argv[2], "wb");
+    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr && std::fclose(file) != 0) return 1;
+    if (!written) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;
@@ -218,7 +278,7 @@ int makeGlyphTables(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -233,6 +293,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "ann") == 0) return makeAnnotation(argc, argv);
     if (std::strcmp(argv[1], "glyph-tables") == 0) return makeGlyphTables(argc, argv);
+    if (std::strcmp(argv[1], "bwd") == 0) return makeWellDisplay(argc, argv);
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

@@ -11,11 +11,13 @@
 
 #include "platform/events.h"
 #include "platform/window.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
@@ -86,6 +88,8 @@ protected:
         gSceneSwitches = SceneSwitches();
         gFacesModel = nullptr;
         gGrid3dModel = nullptr;
+        gBwdFile = nullptr;
+        gModelSettings.cursor3d = 0;
         if (gDataFileList != nullptr) Model::destroyList(gDataFileList);
         gDataFileList = nullptr;
         testsupport::closeViewerWindows();
@@ -103,11 +107,12 @@ protected:
         gFacesModel = reinterpret_cast<Face*>(&faceStandIn);
         gGrid3dModel = reinterpret_cast<ModelGrid3d*>(&gridStandIn);
         gSceneLayers.draw[static_cast<int>(SceneLayer::FacesModel)] = drawNothing;
-        gSceneSwitches.wellDisplayLoaded = 1;
+        gBwdFile = reinterpret_cast<BwdFile*>(&wellStandIn);
+        gDisplaySettings.bwdon = 1;
         gSceneSwitches.annotation = 1;
         gSceneSwitches.screenann = 1;
-        gSceneSwitches.cursor3d = 1;
-        gSceneSwitches.cursorcue3d = 1;
+        gModelSettings.cursor3d = 1;
+        gDisplaySettings.cursorcue3d = 1;
         gSceneSwitches.verticalFaultFileSet = 1;
         gSceneSwitches.polygonFileSet = 1;
         for (int& shown : gSceneSwitches.planarImageShown) shown = 1;
@@ -119,6 +124,7 @@ protected:
 
     int faceStandIn = 0;
     int gridStandIn = 0;
+    int wellStandIn = 0;
 };
 
 TEST_F(RedrawGl, FullFrameDrawsEveryLayerInItsOrder) {

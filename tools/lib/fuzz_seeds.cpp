@@ -12,6 +12,7 @@
 #include "data/container.h"
 #include "platform/temp_files.h"
 #include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/faces_writer.h"
@@ -492,6 +493,24 @@ std::vector<FuzzSeed> indicatorSeeds() {
     return seeds;
 }
 
+// ---- Well displays ------------------------------------------------------------------------
+
+// The sample display in every version, with and without colours, and every broken variant.
+std::vector<FuzzSeed> bwdSeeds() {
+    std::vector<FuzzSeed> seeds;
+    for (float version : bwdVersions()) {
+        for (bool colors : {false, true}) {
+            char name[64];
+            std::snprintf(name, sizeof name, "sample-%.2f-%s.bwd", version, colors ? "colors" : "palette");
+            seeds.push_back({name, sampleWellDisplay(version, colors).bytes()});
+        }
+    }
+    for (BwdDamage damage : allBwdDamages()) {
+        seeds.push_back({std::string("damaged-") + bwdDamageName(damage) + ".bwd", damagedBwdFile(damage)});
+    }
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
@@ -499,7 +518,7 @@ const std::vector<std::string>& fuzzTargetNames() {
                                                    "text_header", "las_file", "color_file", "vue_file",
                                                    "grid_values", "annotation_file",
                                                    "sgi_image", "polygon_file", "stroke_font",
-                                                   "symbol_file", "grid3d_file", "indicator_grid"};
+                                                   "symbol_file", "grid3d_file", "indicator_grid", "bwd_file"};
     return names;
 }
 
@@ -520,6 +539,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "symbol_file") return symbolSeeds();
     if (target == "grid3d_file") return grid3dSeeds();
     if (target == "indicator_grid") return indicatorSeeds();
+    if (target == "bwd_file") return bwdSeeds();
     return {};
 }
 

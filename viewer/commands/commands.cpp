@@ -5,17 +5,27 @@
 
 #include <cstring>
 
+#include "model/face_draw.h"
 #include "model/faces.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 
 int gFullScreen = 0;
 
 void setFullScreen(int on) { gFullScreen = on ? 1 : 0; }
 
-void removeGeneratedWellDisplay() {}
+void setPerspectiveZoom(int state) {
+    const float factor = state ? 0.85f * 0.1f / 40.0f : 40.0f / (0.85f * 0.1f);
+    FaceSetDepthStep(state ? 0.996f : 0.9999f);
+    // The side-by-side partner follows the main window's zoom through setZoom.
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        if (id != gStereoWindowId) setZoom(getWindowRecord(id)->zoom * factor, id);
+    }
+}
 
 int pickSurfacePoint(int, int, int, int) { return 0; }
 

@@ -8,13 +8,15 @@
 
 // Frees the faces model and removes the temporary sliced copy of an unsliced faces file.
 void freeFacesModel();
-// Removes the well display file generated for the wells on show, if any.
-void removeGeneratedWellDisplay();
 // Full-screen mode (the " Full screen mode" toggle).
 extern int gFullScreen;
 // Enters (1) or leaves (0) full-screen mode. Only the flag changes so far: the main model
 // window keeps its place until the SCREEN menu's commands exist.
 void setFullScreen(int on);
+// The projection factors of perspective (1) or orthographic (0) viewing: the faces drawing's
+// depth step becomes 0.996 or 0.9999 and the zoom of every model window is multiplied by
+// 0.85 x 0.1 / 40 or by its inverse (through setZoom). The perspective switch is left alone.
+void setPerspectiveZoom(int state);
 
 // Picks: the nearest surface under the window point moves the 3D cursor; the cursor's axes;
 // the cursor's marks. Non-zero on a hit.

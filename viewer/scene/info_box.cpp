@@ -429,7 +429,7 @@ void drawInfoBox(int keyType, int toFront, int windowId) {
     drawStatusLines(pen, record);
 
     popOverlayProjection();
-    if (on[kInfoTriad]) drawOrientationTriad(pen.X, pen.Y);
+    if (on[kInfoTriad]) drawOrientationTriad(pen.X, pen.Y, record);
     if (front) restoreDrawBuffer(windowId, previous);
     popPanelScale();
 }

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/info_box.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -10,6 +11,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
@@ -48,11 +50,6 @@ void mirrored(int id) { setupModelProjection(id, 0, 1); }
 void unmirrored(int id) { setupModelProjection(id, 0, 0); }
 
 bool dataFilesLoaded() { return gDataFileList != nullptr && gDataFileList->count() > 0; }
-
-bool isRotatedFrame() {
-    const Space* space = gModelTransform.space();
-    return space != nullptr && (space->frameKind == kFrameRotated || space->frameKind == kFrame3d);
-}
 
 // A volumetric 3D grid is drawn after everything else.
 bool isGridDeferred() {
@@ -98,7 +95,7 @@ void drawScene() {
     if (layerA) {
         if (dataFilesLoaded()) drawLayer(SceneLayer::DataModels, id);
         setLightingEnabled(0, id);
-        if (gSceneSwitches.wellDisplayLoaded && gSceneSwitches.bwdon) drawLayer(SceneLayer::WellDisplay, id);
+        if (gBwdFile != nullptr && settings.bwdon) drawLayer(SceneLayer::WellDisplay, id);
         if (antialias) setLineAntialiasing(1);
         if (settings.lattice) drawLayer(SceneLayer::TickLattice, id);
         if (settings.vfaults && gSceneSwitches.verticalFaultFileSet) drawLayer(SceneLayer::VerticalFaults, id);
@@ -132,7 +129,8 @@ void drawScene() {
     }
 
     // 6-11. Scene furniture.
-    if (gSceneSwitches.cursorcue3d && gSceneSwitches.cursor3d) drawLayer(SceneLayer::CursorPlanes, id);
+    const bool cursorShown = gModelSettings.cursor3d != 0;
+    if (settings.cursorcue3d && cursorShown) drawLayer(SceneLayer::CursorPlanes, id);
     setLightingEnabled(0, id);
     if (antialias) setLineAntialiasing(1);
     if (settings.axes) drawLayer(SceneLayer::AxesBox, id);
@@ -142,7 +140,7 @@ void drawScene() {
     if (settings.slicemarkers && ((settings.axes && !rotated) || (settings.axesrot && rotated))) {
         drawLayer(SceneLayer::SliceMarkers, id);
     }
-    if (gSceneSwitches.cursor3d) drawLayer(SceneLayer::Cursor3d, id);
+    if (cursorShown) drawLayer(SceneLayer::Cursor3d, id);
 
     // 12. The volumetric 3D grid after every other item.
     setLightingEnabled(1, id);

@@ -43,21 +43,17 @@ constexpr int kSceneLayerCount = static_cast<int>(SceneLayer::Count);
 const char* sceneLayerName(SceneLayer layer);
 
 // The switches of the scene's layers that have no owner of their own yet (named by their vue
-// keywords); the others are read from gDisplaySettings.
+// keywords); the others are read where they live: gDisplaySettings, gModelSettings (cursor3d)
+// and the loaded well display (gBwdFile).
 struct SceneSwitches {
     int annotation = 0;        // planar annotation
     int screenann = 0;         // screen annotation
-    int cursor3d = 0;          // 3D cursor
-    int cursorcue3d = 0;       // shaded 3D cursor planes
-    int bwdon = 1;             // well display shown
-    int wellDisplayLoaded = 0;
     int growanimate = 0;
     int verticalFaultFileSet = 0;
     int polygonFileSet = 0;
     int planarImageShown[3] = {0, 0, 0};  // loaded and shown, X, Y, Z plane
     int grid3dRenderMode = 0;             // 1 volumetric, 4 built
     int grid3dBuiltMode = 0;              // the mode a built grid was built as
-    int axespixwid = 1;
 };
 extern SceneSwitches gSceneSwitches;
 

@@ -12,6 +12,7 @@
 #include "data/space.h"
 #include "grid/geo_projection.h"
 #include "viewer/commands/faces_slicer.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/command_line.h"
@@ -270,8 +271,8 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
         refuseUnsupported(file.c_str(), "annotation files");
         return kSecondaryRefused;
     case 19:
-        refuseUnsupported(file.c_str(), "well display files");
-        return kSecondaryRefused;
+        if (gBwdFile != nullptr && gBwdFile->isSameFile(file.c_str())) return kSecondaryAlreadyLoaded;
+        return loadBwdFile(file.c_str()) == 0 ? kSecondaryLoaded : kSecondaryRefused;
     case 25:
     case 69:
     case 71:
@@ -321,6 +322,7 @@ void unloadAllModels() {
         }
         if (gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
     }
+    unloadWellDisplay();
     gSecondaryOverlays = SecondaryOverlays();
     gDisplaySettings.vfaults = 0;
     gDisplaySettings.plydata = 0;

@@ -6,9 +6,8 @@
 // primary type and then each of its secondary files by its file type. Every failure posts
 // its message (slot 3, as an error) and beeps; the program always runs on.
 //
-// Kinds whose readers are not part of the viewer yet (2D and 3D grids, annotation, well
-// displays, polygon, fault and screen-annotation overlays) are refused with a message that
-// says so.
+// Kinds whose readers are not part of the viewer yet (2D and 3D grids, annotation, polygon,
+// fault and screen-annotation overlays) are refused with a message that says so.
 #pragma once
 
 #include <string>

@@ -130,3 +130,8 @@ int ModelTransform::isOutsideUnitCube(double x, double y, double z) const {
     transformPointArrays(forward_, &px, &py, &pz, 1);
     return (px < 0.0 || px > 1.0 || py < 0.0 || py > 1.0 || pz < 0.0 || pz > 1.0) ? 1 : 0;
 }
+
+bool isRotatedFrame() {
+    const Space* space = gModelTransform.space();
+    return space != nullptr && (space->frameKind == kFrameRotated || space->frameKind == kFrame3d);
+}

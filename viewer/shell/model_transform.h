@@ -52,6 +52,8 @@ private:
 
 // The primary model's transform.
 extern ModelTransform gModelTransform;
+// Whether the primary model's Space has a rotated or a three-dimensional frame.
+bool isRotatedFrame();
 // Whether the primary model is a 2D grid: its Z runs 0..1 over the Space's z range. Set by
 // the loader of the primary model.
 extern bool gPrimaryIsGrid2d;

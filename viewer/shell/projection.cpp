@@ -51,11 +51,6 @@ void boxCorner(int k, double dx, double dy, double dz, double c[3]) {
 
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-bool isRotatedFrame() {
-    const Space* space = gModelTransform.space();
-    return space != nullptr && (space->frameKind == kFrameRotated || space->frameKind == kFrame3d);
-}
-
 // The eye, plus the centre, moved through the model transform (z taken back out of the
 // exaggeration first).
 void eyeThroughTransform(double p[3]) {

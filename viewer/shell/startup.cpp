@@ -12,6 +12,8 @@
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/bwd_file.h"
+#include "viewer/scene/scene_furniture.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
@@ -115,6 +117,7 @@ void runQuarry(int argc, char** argv) {
     if (status != kContinueStartup) exitProgram(status);
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();
+    installSceneFurniture();
     platformSetLogSink(logPlatformLine);
     // Vue files: the reader's and writer's connections, and -vo's file after every redraw
     // (kept absolute, so that a later change of directory does not move it).

@@ -281,11 +281,6 @@ void shiftByLocalOrigin(double box[6]) {
 
 namespace {
 
-bool isRotatedFrame() {
-    const Space* space = gModelTransform.space();
-    return space != nullptr && (space->frameKind == kFrameRotated || space->frameKind == kFrame3d);
-}
-
 void shiftExtents(double sign) {
     for (int axis = 0; axis < 2; ++axis) {
         double shift = sign * gLocalOrigin[axis];

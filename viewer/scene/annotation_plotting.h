@@ -1,0 +1,14 @@
+// The plotting kernel set up for drawing into the scene, and handed back to the annotation
+// device after another device (the well displays') has used it.
+//
+// The axis labels, the well displays and the annotation all draw through the kernel; each
+// begins its plot with initAnnotationPlotting, so that kernel coordinates minus the
+// annotation origin (gAxisOrigin) are scene coordinates. Main thread only.
+#pragma once
+
+// Begins a plot that writes no plot file (report level 1), with the null value 1e20 and its
+// tolerance 1e16, and sets the annotation origin to the current model centre.
+void initAnnotationPlotting();
+// After the well display drew through its own device: GL line width 1, the plot ended, the
+// annotation device installed again.
+void restoreAnnotationDevice();
