@@ -9,7 +9,8 @@ namespace {
 
 constexpr double kDepthTolerance = 0.00001;
 constexpr double kShortSquared = 0.00001;
-constexpr double kSpikeAngle = 1.22;
+// The cosine of 1.22 radians: a sharper angle at an offset point makes it a spike.
+const double kSpikeCosine = std::cos(1.22);
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
@@ -28,20 +29,16 @@ Vec3 scaledPoint(const std::vector<double>& x, const std::vector<double>& y, con
     return {x[i], y[i], e * z[i]};
 }
 
-double angleBetween(const Vec3& a, const Vec3& b) {
-    const double c = dot(a, b) / std::sqrt(dot(a, a) * dot(b, b));
-    return std::acos(std::max(-1.0, std::min(1.0, c)));
-}
-
 // One offset edge: the path moved by offset times each normal, then untangled and cleared of
 // spikes.
 void buildTrackEdge(const BwdPath& path, const std::vector<double>& nx, const std::vector<double>& ny,
                     const std::vector<double>& nz, double offset, double e, std::vector<double>& ox,
                     std::vector<double>& oy, std::vector<double>& oz) {
     const int m = path.count();
-    ox.assign(m, 0.0);
-    oy.assign(m, 0.0);
-    oz.assign(m, 0.0);
+    // Every element is written: no zero fill first.
+    ox.resize(static_cast<size_t>(m));
+    oy.resize(static_cast<size_t>(m));
+    oz.resize(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) {
         ox[i] = path.x[i] + offset * nx[i];
         oy[i] = path.y[i] + offset * ny[i];
@@ -133,13 +130,21 @@ void viewFacingNormal(const double p1[3], const double p2[3], const double eye[3
 void computePathNormals(const BwdPath& path, const double eye[3], double e, bool depthUnit, std::vector<double>& nx,
                         std::vector<double>& ny, std::vector<double>& nz) {
     const int m = path.count();
-    std::vector<double> raw(3 * static_cast<size_t>(m), 0.0);
+    // The raw normals go straight into the outputs, then are smoothed in place.
+    nx.assign(static_cast<size_t>(m), 0.0);
+    ny.assign(static_cast<size_t>(m), 0.0);
+    nz.assign(static_cast<size_t>(m), 0.0);
+    if (m == 0) return;
     auto normalOf = [&](int a, int b, int from, int to) {
         const double p1[3] = {path.x[a], path.y[a], path.z[a]};
         const double p2[3] = {path.x[b], path.y[b], path.z[b]};
         double n[3];
         viewFacingNormal(p1, p2, eye, e, depthUnit, n);
-        for (int i = from; i <= to; ++i) std::copy(n, n + 3, &raw[3 * static_cast<size_t>(i)]);
+        for (int i = from; i <= to; ++i) {
+            nx[i] = n[0];
+            ny[i] = n[1];
+            nz[i] = n[2];
+        }
     };
     if (m >= 2) {
         // The step length: the chord shortened by how much it runs along the line of sight.
@@ -159,29 +164,30 @@ void computePathNormals(const BwdPath& path, const double eye[3], double e, bool
         }
         if (j < m - 1) {
             if (j > 0) {
-                for (int i = j; i < m; ++i) std::copy(&raw[3 * (j - 1)], &raw[3 * (j - 1)] + 3, &raw[3 * i]);
+                for (int i = j; i < m; ++i) {
+                    nx[i] = nx[j - 1];
+                    ny[i] = ny[j - 1];
+                    nz[i] = nz[j - 1];
+                }
             } else {
                 normalOf(0, m - 1, 0, m - 2);
             }
         }
     }
-    nx.assign(m, 0.0);
-    ny.assign(m, 0.0);
-    nz.assign(m, 0.0);
-    if (m == 0) return;
-    nx[0] = raw[0];
-    ny[0] = raw[1];
-    nz[0] = raw[2];
+    // Each point takes the mean of its segment's normal and the one before; the last point
+    // the last segment's. Not renormalised.
+    if (m < 2) return;
+    double previous[3] = {nx[0], ny[0], nz[0]};
     for (int i = 1; i <= m - 2; ++i) {
-        nx[i] = (raw[3 * (i - 1)] + raw[3 * i]) / 2.0;
-        ny[i] = (raw[3 * (i - 1) + 1] + raw[3 * i + 1]) / 2.0;
-        nz[i] = (raw[3 * (i - 1) + 2] + raw[3 * i + 2]) / 2.0;
+        const double raw[3] = {nx[i], ny[i], nz[i]};
+        nx[i] = (previous[0] + raw[0]) / 2.0;
+        ny[i] = (previous[1] + raw[1]) / 2.0;
+        nz[i] = (previous[2] + raw[2]) / 2.0;
+        std::copy(raw, raw + 3, previous);
     }
-    if (m >= 2) {
-        nx[m - 1] = raw[3 * (m - 2)];
-        ny[m - 1] = raw[3 * (m - 2) + 1];
-        nz[m - 1] = raw[3 * (m - 2) + 2];
-    }
+    nx[m - 1] = previous[0];
+    ny[m - 1] = previous[1];
+    nz[m - 1] = previous[2];
 }
 
 bool isOffsetPointOutOfOrder(const BwdPath& path, const std::vector<double>& ox, const std::vector<double>& oy,
@@ -190,24 +196,59 @@ bool isOffsetPointOutOfOrder(const BwdPath& path, const std::vector<double>& ox,
     const Vec3 u = sub(scaledPathPoint(path, i - 1, e), p);
     const Vec3 v = sub(scaledPoint(ox, oy, oz, i, e), p);
     const Vec3 w = sub(scaledPoint(ox, oy, oz, i + 1, e), p);
-    if (dot(u, u) < kShortSquared || dot(v, v) < kShortSquared || dot(w, w) < kShortSquared) return false;
-    return angleBetween(u, v) > angleBetween(u, w);
+    const double vv = dot(v, v), ww = dot(w, w);
+    if (dot(u, u) < kShortSquared || vv < kShortSquared || ww < kShortSquared) return false;
+    // angle(u, v) > angle(u, w): the cosine with v is the smaller; |u| is common to both.
+    return dot(u, v) * std::sqrt(ww) < dot(u, w) * std::sqrt(vv);
 }
 
 void untangleOffsetCurve(const BwdPath& path, std::vector<double>& ox, std::vector<double>& oy,
                          std::vector<double>& oz, double e) {
     const int m = path.count();
-    // Every pass can only move a point one place on; more passes than points cannot help.
-    for (int pass = 0; pass < m; ++pass) {
-        bool swapped = false;
-        for (int i = 1; i <= m - 2; ++i) {
-            if (!isOffsetPointOutOfOrder(path, ox, oy, oz, i, e)) continue;
-            std::swap(ox[i], ox[i + 1]);
-            std::swap(oy[i], oy[i + 1]);
-            std::swap(oz[i], oz[i + 1]);
-            swapped = true;
+    if (m < 3) return;
+    // Passes over i = 1..m-2 swapping points out of order, until a pass swaps none; at most
+    // one pass per point. A position whose two offset points have not moved since it was last
+    // found in order is in order still, so after the first pass each pass visits only the
+    // positions a swap touched: the one after a swap within the same pass, the swap's own and
+    // the one before it in the next. The swaps are those of full passes; the work follows the
+    // tangles, not the length of the path.
+    std::vector<int> current, next;
+    std::vector<char> queued;
+    auto queue = [&](int i) {
+        if (i < 1 || i > m - 2) return;
+        if (queued.empty()) queued.assign(static_cast<size_t>(m), 0);
+        if (queued[static_cast<size_t>(i)]) return;
+        queued[static_cast<size_t>(i)] = 1;
+        next.push_back(i);
+    };
+    auto swapIfOutOfOrder = [&](int i) {
+        if (!isOffsetPointOutOfOrder(path, ox, oy, oz, i, e)) return false;
+        std::swap(ox[i], ox[i + 1]);
+        std::swap(oy[i], oy[i + 1]);
+        std::swap(oz[i], oz[i + 1]);
+        queue(i - 1);
+        queue(i);
+        return true;
+    };
+    for (int i = 1; i <= m - 2; ++i) swapIfOutOfOrder(i);
+    for (int pass = 1; pass < m && !next.empty(); ++pass) {
+        std::sort(next.begin(), next.end());
+        for (int i : next) queued[static_cast<size_t>(i)] = 0;
+        current.swap(next);
+        next.clear();
+        size_t c = 0;
+        int pending = -1;
+        while (c < current.size() || pending >= 0) {
+            int i;
+            if (pending >= 0 && (c >= current.size() || pending <= current[c])) {
+                i = pending;
+                pending = -1;
+                if (c < current.size() && current[c] == i) ++c;
+            } else {
+                i = current[c++];
+            }
+            if (i <= m - 2 && swapIfOutOfOrder(i)) pending = i + 1;
         }
-        if (!swapped) break;
     }
 }
 
@@ -225,7 +266,8 @@ void removeOffsetSpikes(std::vector<double>& ox, std::vector<double>& oy, std::v
         const double pp = dot(p, p), qq = dot(q, q);
         if (!(pp > kShortSquared && qq > kShortSquared)) continue;
         if (threshold != 0.0 && !(pp < limit && qq < limit)) continue;
-        if (angleBetween(p, q) >= kSpikeAngle) continue;
+        // A spike: the angle at the point below 1.22 radians, its cosine above cos(1.22).
+        if (dot(p, q) <= kSpikeCosine * std::sqrt(pp * qq)) continue;
         ox[i] = (ox[i - 1] + ox[i + 1]) / 2.0;
         oy[i] = (oy[i - 1] + oy[i + 1]) / 2.0;
         oz[i] = (oz[i - 1] + oz[i + 1]) / 2.0;
@@ -237,7 +279,8 @@ void rebuildTrackEdges(BwdTrack& track) {
     if (track.path == nullptr) return;
     const BwdPath& path = *track.path;
     const double e = gModelBounds.zExaggeration != 0.0f ? gModelBounds.zExaggeration : 1.0;
-    std::vector<double> nx, ny, nz;
+    // Rebuilt at every drag step: the normals' buffers are kept between calls.
+    static std::vector<double> nx, ny, nz;
     computePathNormals(path, gView.eyePoint, e, isDepthZUnit(), nx, ny, nz);
     buildTrackEdge(path, nx, ny, nz, track.left, e, track.leftX, track.leftY, track.leftZ);
     buildTrackEdge(path, nx, ny, nz, track.right, e, track.rightX, track.rightY, track.rightZ);
