@@ -14,6 +14,7 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
@@ -320,6 +321,22 @@ TEST_F(VueReaderTest, LookPointExaggerationPerspectiveAndMouseMode) {
     EXPECT_EQ(0, gDisplaySettings.perspective) << "a switch takes only 0 or 1";
     gDisplaySettings = DisplaySettings();
     setModelExtents(0, 0, 0, 1, 1, 1);
+}
+
+TEST_F(VueReaderTest, FurnitureSwitchesTakeZeroOrOne) {
+    gDisplaySettings = DisplaySettings();
+    gModelSettings.cursor3d = 0;
+    writeModel("lattice 1\ncursor3d 1\naxes 0\nbwdon 1\ncursorcue3d 1\nslicemarkers 7\naxeslabels 0\n");
+    readVueFile(nullptr, 0, 0, nullptr);
+    EXPECT_EQ(1, gDisplaySettings.lattice);
+    EXPECT_EQ(1, gModelSettings.cursor3d);
+    EXPECT_EQ(0, gDisplaySettings.axes);
+    EXPECT_EQ(1, gDisplaySettings.bwdon);
+    EXPECT_EQ(1, gDisplaySettings.cursorcue3d);
+    EXPECT_EQ(1, gDisplaySettings.slicemarkers) << "7 is no switch value";
+    EXPECT_EQ(0, gDisplaySettings.axeslabels);
+    gDisplaySettings = DisplaySettings();
+    gModelSettings.cursor3d = 0;
 }
 
 TEST_F(VueReaderTest, WindowGeometryIsCheckedAgainstTheWorkArea) {

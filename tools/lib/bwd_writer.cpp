@@ -187,7 +187,7 @@ BwdWriter demoWellDisplay() {
         float x0, y0, driftX, driftY;
         const char* name;
     };
-    const Well wells[2] = {{455500.0f, 6785000.0f, 0.0f, 0.0f, "W-1"}, {460500.0f, 6789500.0f, 600.0f, -400.0f, "W-2"}};
+    const Well wells[2] = {{455000.0f, 6790500.0f, 0.0f, 0.0f, "W-1"}, {456300.0f, 6789000.0f, 1000.0f, 1200.0f, "W-2"}};
     const char* const tops[3] = {"Sand_A", "Sand_B", "Lower_Carbonate"};
     for (const Well& well : wells) {
         // The path from 1600 to 2800 metres depth, drifting evenly; measured depth along it.

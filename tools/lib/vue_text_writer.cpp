@@ -12,7 +12,8 @@ std::string buildVueText(const std::vector<std::pair<std::string, std::string>>&
 }
 
 std::vector<std::pair<std::string, std::string>> demoVueSettings() {
-    return {{"azimuth", "215.0"}, {"inclination", "28.0"}, {"zexag", "8.0"}, {"zoom", "1.3"}, {"perspective", "1"}};
+    return {{"azimuth", "215.0"}, {"inclination", "28.0"}, {"zexag", "8.0"}, {"zoom", "1.3"}, {"perspective", "1"},
+            {"lattice", "1"},     {"cursor3d", "1"},      {"chairmode", "1"}};
 }
 
 }  // namespace tools

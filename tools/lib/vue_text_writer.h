@@ -13,7 +13,7 @@ std::string buildVueText(const std::vector<std::pair<std::string, std::string>>&
                          const std::string& version = "8.0");
 
 // The demo model's view: looking from the south-west, a little from above, its depth
-// stretched, a little closer than the default.
+// stretched, a little closer than the default, with the tick lattice and the 3D cursor.
 std::vector<std::pair<std::string, std::string>> demoVueSettings();
 
 }  // namespace tools

@@ -28,6 +28,7 @@ void setRangeBoxInputProvider(void (*provider)(RangeBoxInputs& inputs)) { gProvi
 void resetDataClipDistances() {
     gDataClipSettings.xyDistance = std::max(gModelBounds.range[0], gModelBounds.range[1]);
     gDataClipSettings.zDistance = gModelBounds.range[2];
+    updateRangeBox();
 }
 
 void gatherRangeBoxInputs(RangeBoxInputs& in) {

@@ -41,7 +41,8 @@ struct DataClipSettings {
     int dataPointClip = 0;
 };
 extern DataClipSettings gDataClipSettings;
-// The model set-up's clipping distances: the larger of the X and Y ranges, and the Z range.
+// The model set-up's clipping distances: the larger of the X and Y ranges, and the Z range;
+// the range box follows.
 void resetDataClipDistances();
 
 // Replaces where the inputs come from (tests); null restores the scene's own state

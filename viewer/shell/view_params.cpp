@@ -186,8 +186,11 @@ void setChairSlice(int axis, double position) {
 }
 
 void markSlicesChanged(int primary, int) {
-    if (!primary) return;
-    for (int& changed : gGridCut.sliceChanged) changed = 1;
+    if (primary) {
+        for (int& changed : gGridCut.sliceChanged) changed = 1;
+    }
+    // What is clipped to the cuts (data points, well displays, overlays) follows them.
+    updateRangeBox();
 }
 
 void updateCutBounds() {

@@ -144,7 +144,8 @@ void setSliceTarget(int target, int reinitMenus);
 void setSliceMin(int axis, double position);
 void setSliceMax(int axis, double position);
 void setChairSlice(int axis, double position);
-// Marks the cuts of the primary model and/or the 3D grid changed.
+// Marks the cuts of the primary model and/or the 3D grid changed; the range box follows the
+// cuts.
 void markSlicesChanged(int primary, int grid);
 // Saves the absolute cursor, cut and chair positions and the eye distance.
 void updateCutBounds();

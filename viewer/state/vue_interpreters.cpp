@@ -1,10 +1,10 @@
 // The eleven keyword interpreters of the vue reader.
 //
 // Each interpreter reads its keyword's value first. The view keywords (angles, look point,
-// zoom, Z exaggeration, perspective, mouse mode, window geometry, two-button mouse) and the
-// property keywords are applied here; every other keyword's value is read and dropped
-// (with its continued lines for the keywords that take lists) until its interpreter is
-// written.
+// zoom, Z exaggeration, perspective, mouse mode, window geometry, two-button mouse), the
+// switches of the scene's furniture and of chair mode, and the property keywords are applied
+// here; every other keyword's value is read and dropped (with its continued lines for the
+// keywords that take lists) until its interpreter is written.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
@@ -206,6 +207,23 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
     context.zFields = fields;
 }
 
+// The on/off switches of the scene's furniture and of the chair cut that shows what lies
+// inside the model.
+int* furnitureSwitch(const std::string& key) {
+    static const struct {
+        const char* key;
+        int* value;
+    } kSwitches[] = {{"axes", &gDisplaySettings.axes},         {"axesrot", &gDisplaySettings.axesrot},
+                     {"axeslabels", &gDisplaySettings.axeslabels}, {"lattice", &gDisplaySettings.lattice},
+                     {"slicemarkers", &gDisplaySettings.slicemarkers}, {"cursor3d", &gModelSettings.cursor3d},
+                     {"cursorcue3d", &gDisplaySettings.cursorcue3d}, {"bwdon", &gDisplaySettings.bwdon},
+                     {"chairmode", &gDisplaySettings.chairmode}};
+    for (const auto& entry : kSwitches) {
+        if (key == entry.key) return entry.value;
+    }
+    return nullptr;
+}
+
 // One keyword of any group.
 void interpretVueKeyword(int readType, const std::string& token) {
     std::string value;
@@ -244,6 +262,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
     } else if (key == "twobuttonmouse") {
         int on = 0;
         if (readSwitch(value, on)) gTwoButtonMouse = on;
+    } else if (int* furniture = furnitureSwitch(key)) {
+        readSwitch(value, *furniture);
     } else if (key == "pfield") {
         applyPField(value, readType, *context);
     } else if (key == "zfield") {
