@@ -9,6 +9,7 @@
 
 #include "loaded_viewer.h"
 #include "platform/events.h"
+#include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/startup.h"
@@ -16,44 +17,19 @@
 
 using namespace loading_test;
 
-namespace {
-
-// The main loop's source for one press: every message before the press is handled as the
-// getter would (dispatched), the press goes to the main loop, and after it the loop ends.
-bool gPressTaken = false;
-bool takeOnePress(InputEvent& event) {
-    while (!gPressTaken) {
-        if (!platformWaitMessage(5000)) {
-            ADD_FAILURE() << "no button press arrived";
-            return false;
-        }
-        PlatformMessage message;
-        if (!platformPeekMessage(message, false)) continue;
-        if (message.type == kMsgButtonDown) {
-            gPressTaken = true;
-            return takeInputEvent(event);
-        }
-        platformPeekMessage(message, true);
-        platformDispatchMessage(message);
-    }
-    return false;
-}
-
-}  // namespace
-
 class MouseXTest : public LoadedViewerTest {
 protected:
     // The user presses button at (x, y) in the main window, moves by (dx, dy) (top-down
     // pixels) and releases, while the main loop handles the press.
     void dragWithPointer(int button, int x, int y, int dx, int dy) {
-        gPressTaken = false;
+        testsupport::gOnePressTaken = false;
         testsupport::UserThread script([&] {
             user.moveTo(kMainLeft + x, kMainTop + y);
             user.press(button);
             user.moveTo(kMainLeft + x + dx, kMainTop + y + dy);
             user.release(button);
         });
-        runMainLoop(takeOnePress);
+        runMainLoop(testsupport::takeOnePress);
         script.join();
     }
 

@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/bwd_writer.h"
 #include "viewer/scene/axes_drawing.h"
@@ -493,25 +494,6 @@ TEST_F(WellDisplayGl, KernelLinesLandOnTheRibbonWhateverTheSizeScale) {
 
 namespace {
 
-bool gPressTaken = false;
-bool takeOnePress(InputEvent& event) {
-    while (!gPressTaken) {
-        if (!platformWaitMessage(5000)) {
-            ADD_FAILURE() << "no button press arrived";
-            return false;
-        }
-        PlatformMessage message;
-        if (!platformPeekMessage(message, false)) continue;
-        if (message.type == kMsgButtonDown) {
-            gPressTaken = true;
-            return takeInputEvent(event);
-        }
-        platformPeekMessage(message, true);
-        platformDispatchMessage(message);
-    }
-    return false;
-}
-
 void drawNothing(int) {}
 
 }  // namespace
@@ -567,14 +549,14 @@ TEST_F(WellRibbonXTest, RibbonsStillFaceTheViewerAfterARotateDrag) {
     const int before = ribbonPixels();
     ASSERT_GT(before, 500) << "the ribbon is on show";
     // 200 pixels to the left turn the view by 90 degrees of azimuth.
-    gPressTaken = false;
+    testsupport::gOnePressTaken = false;
     testsupport::UserThread script([&] {
         user.moveTo(loading_test::kMainLeft + 500, loading_test::kMainTop + 300);
         user.press(1);
         user.moveTo(loading_test::kMainLeft + 300, loading_test::kMainTop + 300);
         user.release(1);
     });
-    runMainLoop(takeOnePress);
+    runMainLoop(testsupport::takeOnePress);
     script.join();
     const float azimuth = getWindowRecord(kMainWindowId)->azimuth;
     EXPECT_NEAR(std::fabs(azimuth - 65.0f), 90.0f, 1.0f) << "the drag turned the view";
