@@ -120,7 +120,7 @@ protected:
         installOffscreenRendering();
         gBackgroundColors.background = RgbColor{0, 0, 200};
         setBackgroundColor(gMainWindowId, 0, 0, 200);
-        gSceneSwitches.cursor3d = 1;
+        gModelSettings.cursor3d = 1;
         gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarter;
         gOutputSettings = OutputSettings();
         gDisplaySettings.outputimgsize = 0;
@@ -135,6 +135,7 @@ protected:
     void TearDown() override {
         gSceneLayers = SceneLayers();
         gSceneSwitches = SceneSwitches();
+        gModelSettings.cursor3d = 0;
         gFrameHooks = FrameHooks();
         removeOutputTempDirectory();
         setenv("PATH", savedPath_.c_str(), 1);
