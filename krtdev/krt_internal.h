@@ -260,11 +260,29 @@ void qlpahd(int type, int atEnd, float size, int lineMode, const float* x, const
 // The perspective arrowhead: as qlpahd, its points projected into the view.
 void qlpahv(int type, int atEnd, float size, const float* x, const float* y, const float* z,
             int n);
-// 3-D polyline of n points in the perspective view.
+// 3-D polyline of n points (x, y map, z elevation) in the perspective view, in line type
+// `type`: each segment projected, clipped to the window on the page and drawn; a null
+// coordinate (while SETNUL is on) drops the segment it starts and shortens the one it ends.
 void qlvlnf(const float* x, const float* y, const float* z, int n, int type);
-// A polyline of map points draped on the current surface, and on the faulted surface.
+// A polyline of map points draped on the current surface (cut at the grid lines, given z
+// from the grid, drawn on the map or, in the perspective view, without what the surface
+// hides); and on the faulted surface.
 void qlslne(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
 void qlslnf(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
+// Bold polyline of n page points: the device's bold pen, or offset copies when the device
+// asks for them (device parameter set 2).
+void krtBoldPolyline(const float* px, const float* py, int n);
+// Geometry of an open arrowhead at the last point (atEnd 1) or the first of the n points:
+// the tip and tail indices (the tail the nearest point that differs from the tip) and the
+// head B1, tip, B2 in `headX`, `headY`, with `length` along the line (fixed size: size x
+// scale x lengthFactor x PMUFAC, width a quarter; other types: size x the end segment,
+// width a third) and the base point M where the barbs meet the line. False when fewer than
+// two distinct points.
+bool krtArrowHead(int type, int atEnd, float size, float scale, float lengthFactor,
+                  const float* x, const float* y, int n, int& tip, int& tail, float headX[3],
+                  float headY[3], float& baseX, float& baseY);
+// Grid units per page unit of the map frame (the scale F of fixed-size arrowheads).
+float krtArrowScale();
 // Left normal of p1 -> p2 scaled to `length`; (0, 0) for a zero-length segment.
 void qlnvec(float x1, float y1, float x2, float y2, float length, float& nx, float& ny);
 // Unit normal of p1 -> p2, left for side > 0, right for side < 0; (0, 0) for side 0 or a
@@ -298,6 +316,37 @@ void qlcwpt(float x, float y, int max, int& count, float* outX, float* outY, int
 // Copies n reals.
 void qlmvra(const float* source, int n, float* destination);
 
+// ---------------------------------------------------------------------------- perspective view
+// Built in krtdev/surface/. Points are in working coordinates unless said otherwise.
+// Builds the projection of the current grid, z range and base z (MSHVUE).
+void qlprjc();
+// Picture-plane point (u, v) of a scaled point (x, y, z).
+void qlprsp(float x, float y, float z, float& u, float& v);
+// Near-corner frame of the view (corner, directions, flags, front line).
+void qlzset();
+// Working units per page unit along x, y and z at the view centre.
+void qlrtio();
+// View hook: the eye and the view centre in map coordinates, which it may change; this
+// system's hook changes nothing in the view of SETVUE.
+void usrvue(float& ex, float& ey, float& ez, float& cx, float& cy, float& cz);
+// Visibility of the point (x, y, z) against the horizon of the last MSHVUE, built in
+// `surface`'s work array: 1 visible, 0 hidden, 2 undecided (on the horizon). Without a
+// complete horizon every point is visible.
+void qlsvis(float x, float y, float z, const KrtSurfaceArgs& surface, int& code);
+// The point x between a (code `codeA`) and b where the visibility changes, found by halving
+// until it lies within about 0.01 inch on the page. a, b and x hold x, y, z.
+void qlchng(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
+            float x[3]);
+// Polyline of n points in the view, line type `type` (below 2 solid, 2 bold, 3..12 dashed).
+void qlvlne(const float* x, const float* y, const float* z, int n, int type);
+// One point of a draped line: op 0 starts a piece, op 1 continues it (the hidden parts
+// left out in the perspective view).
+void qldadp(int op, float x, float y, float z, int type, const KrtSurfaceArgs& surface);
+// The pen of draped lines: op 0 or below moves, 1 or above draws (through the dash routine
+// for a line type above 2), leaving out the blank box while it is set.
+void qldpnt(int op, float x, float y, int type);
+void qlepnt(int op, float x, float y, int type);
+
 // ---------------------------------------------------------------------------- work of the public routines
 // Called by the public routines when the call may do its work.
 void nulmapWork();
@@ -328,7 +377,10 @@ void qloset(float x, float y, float h, float w, float s, float c);
 void qlochk(float x, float y, float h, float w, float s, float c, int& result);
 // Page point and visibility code of a working point (x, y, z) in the perspective view.
 void locateInView(float x, float y, float z, float& pageX, float& pageY, int& visibility);
-// z of the elevation grid at working point (x, y); status 0 when computed, 1 when undefined.
+// z of the elevation grid (IDMXCL x IDMYRW, column-major) at working point (x, y) over the
+// grid nx x ny from xmin..xmax, ymin..ymax (spacing flag 1: the column and row coordinates
+// give the lines): bilinear in its cell, extrapolated within 1/10,000 of the extent beyond
+// the grid; status 0 when computed, 1 when undefined (outside, or a null corner).
 void qldhgt(float x, float y, const float* elevations, int columns, int rows, int nx, float xmin,
             float xmax, int ny, float ymin, float ymax, int spacingFlag,
             const float* columnCoordinates, const float* rowCoordinates, float& z, int iflnul,

@@ -103,16 +103,21 @@ void qlmlne(const float* x, const float* y, int n, int type) {
         solidPolyline(px, py);
         return;
     }
+    krtBoldPolyline(px.data(), py.data(), n);
+}
+
+void krtBoldPolyline(const float* px, const float* py, int n) {
+    if (n <= 0) return;
     if (deviceMakesBold()) {
         qliplt(0, 0, 4);
-        solidPolyline(px, py);
+        solidPolyline(std::vector<float>(px, px + n), std::vector<float>(py, py + n));
         qliplt(0, 0, 5);
         return;
     }
     // Bold by offset copies, each starting with a move.
     forEachBoldCopy([&](float dx, float dy, bool reversed) {
         for (int i = 0; i < n; ++i) {
-            const size_t p = size_t(reversed ? n - 1 - i : i);
+            const int p = reversed ? n - 1 - i : i;
             qliplt(px[p] + dx, py[p] + dy, i == 0 ? 2 : 1);
         }
     });
@@ -290,9 +295,7 @@ void qldpar(int op) {
 }
 
 // ---------------------------------------------------------------------------- arrowheads
-namespace {
-// Grid units per page unit of the map frame, for arrowheads of fixed size.
-float gridUnitsPerPageUnit() {
+float krtArrowScale() {
     int columns = 0, rows = 0;
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     qlgxyg(columns, xmin, xmax, rows, ymin, ymax);
@@ -316,34 +319,48 @@ float gridUnitsPerPageUnit() {
     }
     return std::sqrt((gx / lx) * (gx / lx) + (gy / ly) * (gy / ly)) / 1.4142135f;
 }
-}  // namespace
 
-void qlpahd(int type, int atEnd, float size, int lineMode, const float* x, const float* y,
-            int n, const KrtSurfaceArgs& surface) {
-    if (n < 2) return;
-    const float scale = type == 1 && lineMode != 1 ? gridUnitsPerPageUnit() : 1.0f;
+bool krtArrowHead(int type, int atEnd, float size, float scale, float lengthFactor,
+                  const float* x, const float* y, int n, int& tip, int& tail, float headX[3],
+                  float headY[3], float& baseX, float& baseY) {
+    if (n < 2) return false;
     // The tip and the nearest point that differs from it.
-    const int tip = atEnd == 1 ? n - 1 : 0;
+    tip = atEnd == 1 ? n - 1 : 0;
     const int step = atEnd == 1 ? -1 : 1;
-    int tail = tip + step;
+    tail = tip + step;
     while (tail >= 0 && tail < n && x[tail] == x[tip] && y[tail] == y[tip]) tail += step;
-    if (tail < 0 || tail >= n) return;
+    if (tail < 0 || tail >= n) return false;
     const float tipX = x[tip], tipY = y[tip], tailX = x[tail], tailY = y[tail];
 
     float length = 0, halfWidth = 0;
     if (type == 1) {
-        length = size * scale * gKrtFrameState.pmufac;
+        length = lengthFactor * size * scale * gKrtFrameState.pmufac;
         halfWidth = length / 4;
     } else {
         length = size * std::hypot(tipX - tailX, tipY - tailY);
         halfWidth = length / 3;
     }
-    float ignoredX = 0, ignoredY = 0, baseX = 0, baseY = 0;
+    float ignoredX = 0, ignoredY = 0;
     qllinx(tailX, tailY, tipX, tipY, -length, ignoredX, ignoredY, baseX, baseY);
     float nx = 0, ny = 0;
     qlnvec(tailX, tailY, tipX, tipY, halfWidth, nx, ny);
-    float headX[3] = {baseX + nx, tipX, baseX - nx};
-    float headY[3] = {baseY + ny, tipY, baseY - ny};
+    headX[0] = baseX + nx;
+    headX[1] = tipX;
+    headX[2] = baseX - nx;
+    headY[0] = baseY + ny;
+    headY[1] = tipY;
+    headY[2] = baseY - ny;
+    return true;
+}
+
+void qlpahd(int type, int atEnd, float size, int lineMode, const float* x, const float* y,
+            int n, const KrtSurfaceArgs& surface) {
+    const float scale = type == 1 && lineMode != 1 ? krtArrowScale() : 1.0f;
+    int tip = 0, tail = 0;
+    float headX[3], headY[3], baseX = 0, baseY = 0;
+    if (!krtArrowHead(type, atEnd, size, scale, 1.0f, x, y, n, tip, tail, headX, headY, baseX,
+                      baseY))
+        return;
     switch (lineMode) {
     case 2: qlmlne(headX, headY, 3, 1); break;
     case 3: qlslne(headX, headY, 3, 1, surface); break;

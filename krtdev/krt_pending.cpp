@@ -1,38 +1,22 @@
-// The kernel's perspective view, surface lines, overlap protection and pattern fills are not
-// built yet. Until they are, these routines do the least that is true of them: the
-// protocol around them runs in full (logging, checks, report), but they draw nothing, measure
-// and place nothing, and leave results as they came in. Each moves out of this file, into the
+// The kernel's lines on faulted surfaces, the placing of text on the perspective surface,
+// overlap protection and pattern fills are not built yet. Until they are, these routines do
+// the least that is true of them: the protocol around them runs in full (logging, checks,
+// report), but they draw nothing, measure and place nothing, and leave results as they came
+// in. Each moves out of this file, into the
 // file of its own drawing code, when that code is built.
 #include "krtdev/krt_internal.h"
 
 // ---------------------------------------------------------------------------- lines on surfaces
-// Draped and perspective lines and arrowheads draw nothing yet.
-void qlpahv(int /*type*/, int /*atEnd*/, float /*size*/, const float* /*x*/, const float* /*y*/,
-            const float* /*z*/, int /*n*/) {}
-void qlvlnf(const float* /*x*/, const float* /*y*/, const float* /*z*/, int /*n*/, int /*type*/) {}
-void qlslne(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
-            const KrtSurfaceArgs& /*surface*/) {}
+// Lines draped on a faulted surface draw nothing yet.
 void qlslnf(const float* /*x*/, const float* /*y*/, int /*n*/, int /*type*/,
             const KrtSurfaceArgs& /*surface*/) {}
 
-// ---------------------------------------------------------------------------- perspective view
-void mshvueWork(float* /*elevations*/, int /*columns*/, int /*rows*/, int* /*work*/,
-                int /*workSize*/) {}
-void vuecacWork(int /*side*/, float /*offset*/, int /*justification*/, int /*textStyle*/,
-                const char* /*text*/, int /*charCount*/) {}
+// ---------------------------------------------------------------------------- points in the view
 // Points in the perspective view are not located yet: none is visible.
 void locateInView(float /*x*/, float /*y*/, float /*z*/, float& pageX, float& pageY,
                   int& visibility) {
     pageX = pageY = 0;
     visibility = 0;
-}
-// The surface's elevation at a point is not computed yet: undefined everywhere.
-void qldhgt(float /*x*/, float /*y*/, const float* /*elevations*/, int /*columns*/, int /*rows*/,
-            int /*nx*/, float /*xmin*/, float /*xmax*/, int /*ny*/, float /*ymin*/, float /*ymax*/,
-            int /*spacingFlag*/, const float* /*columnCoordinates*/,
-            const float* /*rowCoordinates*/, float& /*z*/, int /*iflnul*/, float /*zgdnul*/,
-            float /*epsnul*/, int& status) {
-    status = 1;
 }
 
 // ---------------------------------------------------------------------------- overlap and fills

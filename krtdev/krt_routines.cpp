@@ -335,12 +335,16 @@ void mshvue(float* elvarr, int& idmxcl, int& idmyrw, int* iwkarr, int& idmwrk) {
     krtTraceInt(2, idmxcl);
     krtTraceInt(3, idmyrw);
     krtTraceInt(5, idmwrk);
+    gKrtSectionState.surfaceKind = 0;
     int severity = 0;
     qllogc(kRoutineMshvue, severity);
     qlpxyg(2, idmxcl, 3, idmyrw, severity);
     qlpigz(5, idmwrk, severity);
     qlpcon(severity);
     if (krtMayWork()) mshvueWork(elvarr, idmxcl, idmyrw, iwkarr, idmwrk);
+    // Whatever happened, the pen is lifted and the drawn-extent box is off again.
+    qliplt(0, 0, 3);
+    gKrtPlotState.extentOn = false;
     qllogr(kRoutineMshvue);
 }
 

@@ -191,6 +191,10 @@ struct KrtSectionState {
     int stringParameter = 0;  // text parameter recorded by the current call, 0 none
     int statusDisplayCount = 0;
     int surfaceKind = 0;           // 0 none, 1 map surface (NULMAP), 4 perspective (MSHVUE)
+    // Blank box, page units {x min, x max, y min, y max}: while the flag is 1 draped strokes
+    // leave it out (a pattern fill keeps its label clear).
+    int blankBox = 0;
+    float blankBoxRect[4] = {0, 0, 0, 0};
     int internalDiagnostics = 0;   // per-routine table in the summary; no routine sets it
     int statusWordCount = kKrtStatusWords;
 };
@@ -252,9 +256,53 @@ struct KrtDateTimeState {
     std::string dateText, timeText, statusFormat;
 };
 
+// The horizon of the perspective view: where its parts lie in the caller's work array, the
+// range of bearings it covers, and the walk along one bin in progress. Positions are 1-based
+// (position p is element p - 1 of the work array). Built by MSHVUE (krtdev/surface/).
+struct KrtHorizonState {
+    // Bearings, radians: the lower and upper bearing and the width of the range, which
+    // passes through the bearing pi when `wraps` is 1; H bins divide it.
+    float lowBearing = 0, highBearing = 0, bearingWidth = 0;
+    int wraps = 0;
+    int bins = 0;  // H
+    // Layout: B words of node codes, then the H + 1 list heads, then the list nodes (upwards
+    // from nextNode); entries are allocated downwards from the end (nextEntry).
+    int codeWords = 0;   // B
+    int nodeWords = 1;   // E: words per list node and list head
+    int entryWords = 1;  // 1, or 2 when a column or row index does not fit 12 bits
+    int fixedWords = 0;  // N0 = E + B + E H
+    int nextNode = 0, nextEntry = 0;
+    int overflow = 0;       // the work array ran out; nothing more is added
+    long long wordsUsed = 0;  // what the horizon needs, counted on after an overflow
+    int workSize = 0;       // IDMWRK of the display that built it
+    int ready = 0;  // 2 while being built, 1 when built whole: the visibility test may walk it
+    // Walks see only border and null-boundary edges (the silhouette test sets this).
+    int restricted = 0;
+};
+
+// The mesh pass: the segment or edge being worked on and the phase of the work.
+struct KrtMeshPassState {
+    float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;  // working coordinates
+    int i1 = 0, j1 = 0, i2 = 0, j2 = 0;                     // node indices, 1-based
+    int pass = 0;      // 1 while the lines of constant x are drawn (codes computed), else 0
+    int phase = 0;     // horizon build: 1 border, 2 null boundary, 0 silhouette
+    int nullPass = 0;  // 1 during the null-boundary visit of the interior edges
+};
+
+// Draped lines: what one line carries from piece to piece.
+struct KrtDrapeState {
+    int continues = 0;          // the last piece ended where the next starts (no move needed)
+    int previousUndefined = 0;  // the point before has no z
+    float endX = 0, endY = 0, endZ = 0;  // end of the last segment, working coordinates
+    float lastX = 0, lastY = 0, lastZ = 0;  // last point of the perspective pen and its code
+    int lastVisibility = 0;
+    float penX = 0, penY = 0;  // qlepnt's remembered page point
+};
+
 struct KrtViewState {
     // SETVUE: distance factor, inclination as stored (clamped), azimuth as given, and the
-    // polar and plan angles of the eye in degrees.
+    // polar and plan angles of the eye in degrees. The projection raises the distance factor
+    // to at least 1.05 and rewrites it as eye distance / sphere radius.
     float datsph = 0, thdinc = 0, phidxy = 0;
     float polarAngle = 0, planAngle = 0;
     // Proportions (SETPRP).
@@ -266,6 +314,37 @@ struct KrtViewState {
     int iflhid = 1, iflund = 1;
     // Scale factors of the current perspective view.
     float sx = 1, sy = 1, sz = 1;
+
+    // The perspective view that the last MSHVUE set up. The viewer's axes and captions read
+    // these fields. Scaled units are working units times (sx, sy, sz); working x and y are
+    // map x and y less the grid origin (qlgxym).
+    float zmin = 0, zmax = 0;     // z range of the displayed grid, nulls left out
+    float baseZ = 0;              // bottom of the block under the surface
+    float centre[3] = {0, 0, 0};  // M: centre of the scaled data box
+    float eye[3] = {0, 0, 0};     // E: the eye, scaled units
+    float eyeDistance = 0;        // D = |E - M|
+    float sight[3] = {0, 0, 0};   // n: unit vector from E towards M
+    float tilt = 0;               // sqrt(1 - n_z^2); 0 for a vertical view (|n_z| > 0.9999)
+    float sphereRadius = 0;       // R: half the diagonal of the scaled box
+    float halfWidth = 0;          // W: half the picture's width in the picture plane
+    // Depth codes of the horizon: trunc((horizontal distance - origin) / step), 0..levels.
+    float depthOrigin = 0, depthStep = 0;
+    int depthLevels = 15;
+    float eyeWork[3] = {0, 0, 0};  // the eye in working coordinates
+    // The near-corner frame (qlzset): the grid corner nearest the eye, the two directions
+    // (x, y of -1, 0 or 1) along which the two vertical scales are offset, the flags of the
+    // x scale, the y scale and of an eye outside the grid's x-y range (0: does not apply),
+    // and the front line (x1, y1, x2, y2) facing the eye, where the vertical scales stand.
+    float nearCorner[2] = {0, 0};
+    int direction1[2] = {0, 0}, direction2[2] = {0, 0};
+    int xScaleFlag = 0, yScaleFlag = 0, eyeOutside = 0;
+    float frontLine[4] = {0, 0, 0, 0};
+    // Working units per page unit along x, y and z at the view centre (qlrtio).
+    float unitsPerPage[3] = {0, 0, 0};
+
+    KrtHorizonState horizon;
+    KrtMeshPassState mesh;
+    KrtDrapeState drape;
     KrtDateTimeState dateTime;
 };
 
@@ -411,6 +490,9 @@ struct KrtRunState {
     int textEntryFlag = 0;
     // 0 before any SETVUE, 1 afterwards; never cleared by initialisation.
     int viewMode = 0;
+    // Words per list node of the horizon: 1, switched to 2 for the rest of the run by the
+    // first work array too large for one-word nodes.
+    int horizonNodeWords = 1;
     // Pen colour table and the highest defined pen number.
     std::vector<KrtPenColor> penColors;
     int highestPen = -1;

@@ -139,6 +139,28 @@ void qlcdcp(float value, int mode, int& decimals);
 // The smallest of step x 1, 2 or 5 x 10^k (k = 0, 1, ...) that is not below target.
 void qlthin(float target, float step, float& result);
 
+// ---------------------------------------------------------------------------- perspective view
+// The view that the last MSHVUE set up; it stays in force when MSHVUE fails for a work array
+// too small, so a caller may set up the view alone with a tiny grid and array. Points are in
+// working coordinates: map x and y less the grid origin (qlgxym), z in elevation units.
+// Page point (px, py) of the point (x, y, z). A point in the plane of the eye lands far off
+// the page.
+void qlcpvu(float x, float y, float z, float& px, float& py);
+// The eye in working coordinates.
+void qleyep(float& ex, float& ey, float& ez);
+// Field-of-view test of a point: the view of SETVUE has no field-of-view limit, so `visible`
+// is always 1.
+void qlevis(float x, float y, float z, int& visible);
+// Clips the segment (x1, y1, z1)-(x2, y2, z2) to the visible volume of the view: code 0 when
+// nothing is visible, else (cx1..cz2) is the visible part, code 4 meaning the whole segment
+// and 1 or 3 a part whose start differs from the segment's. The view of SETVUE limits
+// nothing: the segment always comes back whole with code 4.
+void qleclp(float x1, float y1, float z1, float x2, float y2, float z2, float& cx1, float& cy1,
+            float& cz1, float& cx2, float& cy2, float& cz2, int& code);
+// Polyline of n points, x and y in map coordinates and z in elevation units, in the view
+// (not tested against the surface).
+void qlvlnc(const float* x, const float* y, const float* z, int n);
+
 // ---------------------------------------------------------------------------- getters
 void getwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);
 void qlgwin(float& xwnlen, float& ywnlen, float& xwnoff, float& ywnoff);

@@ -12,7 +12,8 @@ class ProtocolTest : public KernelTest {};
 
 float gPoints[4] = {0, 1, 1, 0};
 float gElevations[4] = {0, 0, 0, 0};
-int gWork[100];
+// Enough for the horizon of a 2 x 2 grid.
+int gWork[1000];
 const char* const kFrameLine = " +           (CALL OCCURS IN FRAME   1)";
 
 void prerequisites() {
@@ -43,9 +44,10 @@ TEST_F(ProtocolTest, CallOrderFindingsShowTheTraceAndFrameLinesAndTheCallStillWo
          {" C   3 NULMAP", kFrameLine},
          [] { return krtIsSet(gKrtFrameState.mapDisplayDone); }},
         {"MSHVUE without a view (84)", prerequisites,
-         [] { krtMshvue(gElevations, 2, 2, gWork, 100); },
+         [] { krtMshvue(gElevations, 2, 2, gWork, 1000); },
          {" C   6 MSHVUE ELVARR= *ARRAY*     IDMXCL=       2     IDMYRW=       2",
-          " +            IWKARR= *ARRAY*     IDMWRK=     100", kFrameLine},
+          " +            IWKARR= *ARRAY*     IDMWRK=    1000", kFrameLine,
+          " +       M32 THIS DISPLAY USED    318 ELEMENTS OF THE WORK ARRAY."},
          [] { return krtIsSet(gKrtFrameState.viewDisplayDone); }},
         {"MAPLNE before a map display (110)", [] {}, [] { krtMaplne(gPoints, gPoints, 2, 1); },
          {" C   3 MAPLNE XWNARR= *ARRAY*     YWNARR= *ARRAY*     INMPTS=       2",

@@ -1,0 +1,212 @@
+// The plotting kernel on surfaces: the perspective view of an elevation grid with its hidden
+// lines removed (MSHVUE), the horizon against which the view decides what the surface hides,
+// lines draped over the map or the perspective surface, and captions on the block under the
+// surface (VUECAC).
+//
+// The routines that the rest of the kernel calls are declared in krtdev/krt_internal.h (and
+// the few the viewer's axes call in krtdev/krtdev.h); this header holds what only this folder
+// uses. All coordinates are working coordinates (map x and y less the grid origin, z in
+// elevation units) unless said otherwise. Grids are column-major: node (i, j), 1-based, is
+// element (i - 1) + (j - 1) IDMXCL of the elevation array.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "krtdev/krt_internal.h"
+
+// ---------------------------------------------------------------------------- grid access
+// The displayed grid: its node counts, working limits, cell sizes and null setting, with the
+// caller's elevation array.
+struct SurfaceGrid {
+    const float* z = nullptr;
+    int stride = 0;  // IDMXCL
+    int nx = 0, ny = 0;
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0, dx = 1, dy = 1;
+    bool nulls = false;
+    float nullValue = 0, tolerance = 0;
+
+    float at(int i, int j) const { return z[size_t(i - 1) + size_t(j - 1) * size_t(stride)]; }
+    float nodeX(int i) const { return xmin + float(i - 1) * dx; }
+    float nodeY(int j) const { return ymin + float(j - 1) * dy; }
+    bool isNull(float value) const { return nulls && std::fabs(value - nullValue) <= tolerance; }
+};
+// The current grid of SETXYG (working limits) and SETNUL over `surface`'s elevation array.
+SurfaceGrid surfaceGrid(const KrtSurfaceArgs& surface);
+
+// ---------------------------------------------------------------------------- mesh (MSHVUE)
+// Lays out the work array for the current grid: node codes (15 to a word, all "not yet
+// known"), list heads and the free space; sets the overflow flag when IDMWRK is below the
+// fixed part.
+void qlsint(int* work, int workSize);
+// Builds the horizon: border edges (and the cell under an eye above the grid), then the
+// edges around null areas, then the silhouette edges.
+void qlrdge(const KrtSurfaceArgs& surface);
+// The edge passes of qlrdge: the bearing range and the border; the edges of the cells under
+// the eye; the four sides of the grid; the interior x-edges and y-edges.
+void qledge(const KrtSurfaceArgs& surface);
+void qlover(const KrtSurfaceArgs& surface, float ex, float ey);
+void qlrxmn(const KrtSurfaceArgs& surface);
+void qlrxmx(const KrtSurfaceArgs& surface);
+void qlrymn(const KrtSurfaceArgs& surface);
+void qlrymx(const KrtSurfaceArgs& surface);
+void qlshle(const KrtSurfaceArgs& surface);
+void qlxrxx(const KrtSurfaceArgs& surface);
+void qlyrxx(const KrtSurfaceArgs& surface);
+// The lines of constant x (rows in bands of 100, columns alternately up and down; node codes
+// computed and stored) and of constant y (codes read back).
+void qlxsrf(const KrtSurfaceArgs& surface);
+void qlysrf(const KrtSurfaceArgs& surface);
+// Draws the visible parts of the mesh segment in the mesh-pass state. `known1`: the first
+// node's code when the caller already has it (-1 when not).
+void qlshlr(const KrtSurfaceArgs& surface, int known1, int& code2);
+// The visibility code of node (i, j) in the work array: read and write.
+void qlgetv(int i, int j, int& code, const int* work);
+void qlputv(int i, int j, int code, int* work);
+// Block sides under the surface down to `baseZ`, each drawn when the eye sees its outside.
+void qlblkv(float baseZ, const KrtSurfaceArgs& surface);
+
+// ---------------------------------------------------------------------------- horizon
+// Bearing range of the grid seen from the eye, from the two corners p and q that bound it.
+void qlsetr(float px, float py, float qx, float qy);
+// Bin position of a point: a float in 1..H + 1 (H + 1 outside the range of bearings).
+void qlrsct(float x, float y, float& position);
+// Horizontal distance of (x, y) from the eye (ex, ey), plus 0.001.
+void qldist(float x, float y, float ex, float ey, float& d);
+// Depth code of a horizontal distance (from qldist): 0..15.
+int horizonDepthCode(float d);
+// Adds the edge of the mesh-pass state to the horizon (or counts it after an overflow).
+void qladdr(const KrtSurfaceArgs& surface);
+// Inserts the entry at `entry` into the list of `bin`, sorted by depth code and then by the
+// nearer end's distance.
+void qlsadd(int bin, float distance, int depthCode, int entry, const KrtSurfaceArgs& surface);
+// Null-boundary and silhouette tests of the current edge with its six nodes (P1, P2 the ends;
+// P3..P6 beside it): each adds the edge when it belongs in the horizon.
+void qlhtst(const KrtSurfaceArgs& surface, const float p[6][3]);
+void qlrtst(const KrtSurfaceArgs& surface, const float p[6][3], int& add);
+// Plane through f, s, t: (a, b, c) = (f - s) x (s - t), d = -(a f_x + b f_y + c f_z); in
+// double precision, so that the side of a nearly flat cell the eye is on comes out right.
+void qlcpln(const float f[3], const float s[3], const float t[3], double& a, double& b,
+            double& c, double& d);
+// Fields of a horizon entry's first word (see krt_horizon.cpp).
+constexpr int kHorizonDirectionBit = 1 << 12;
+constexpr int kHorizonNullBit = 1 << 13;
+constexpr int kHorizonBorderBit = 1 << 14;
+constexpr int kHorizonDepthShift = 27;
+
+// The walk of the visibility test along one bin, from the nearest edge outwards.
+struct HorizonWalk {
+    const int* work = nullptr;
+    int workSize = 0;
+    int nodeWords = 1, entryWords = 1;
+    SurfaceGrid grid;
+    float eye[3] = {0, 0, 0};
+    float xFuzz = 0, yFuzz = 0;
+    bool restricted = false;  // only border and null-boundary edges
+    int node = 0;             // the next node of the list
+    int depth = 0;            // depth code of the point being tested
+    // The edge delivered last: its first node, whether it runs in x, and its marks. Its
+    // coordinates and heights are read from the grid when it is tested.
+    int i = 0, j = 0;
+    bool inX = false, nullEdge = false, border = false;
+};
+// Begins a walk for the point (x, y): its depth code and the head of its bin.
+void qlrbgn(float x, float y, const KrtSurfaceArgs& surface, HorizonWalk& walk);
+// Delivers the next edge nearer than the point's depth (false at the end of the walk).
+inline bool qlnxtr(HorizonWalk& walk) {
+    const int* work = walk.work;
+    const int size = walk.workSize;
+    for (;;) {
+        // A position outside the array ends the walk: the caller's array may have been
+        // changed since the horizon was built.
+        const int node = walk.node;
+        if (node < 1 || node + walk.nodeWords - 1 > size) return false;
+        int entry = 0, next = 0;
+        if (walk.nodeWords == 1) {
+            const int w = work[node - 1];
+            entry = w & 0xFFFF;
+            next = (w >> 16) & 0x7FFF;
+        } else {
+            next = work[node - 1];
+            entry = work[node];
+        }
+        if (entry < 1 || entry + walk.entryWords - 1 > size) return false;
+        const int first = work[entry - 1];
+        if (((first >> kHorizonDepthShift) & 0xF) > walk.depth) return false;
+        walk.node = next;
+        const bool null = (first & kHorizonNullBit) != 0;
+        const bool border = (first & kHorizonBorderBit) != 0;
+        if (walk.restricted && !null && !border) continue;
+        int i = 0, j = 0;
+        if (walk.entryWords == 1) {
+            i = first & 0xFFF;
+            j = (first >> 15) & 0xFFF;
+        } else {
+            const int second = work[entry];
+            i = second & 0x3FFF;
+            j = second >> 14;
+        }
+        const bool inX = (first & kHorizonDirectionBit) != 0;
+        if (i < 1 || j < 1 || (inX ? i + 1 : i) > walk.grid.nx || (inX ? j : j + 1) > walk.grid.ny)
+            return false;
+        walk.i = i;
+        walk.j = j;
+        walk.inX = inX;
+        walk.nullEdge = null;
+        walk.border = border;
+        return true;
+    }
+}
+
+// Whether the sight line from the eye to (x, y, z) crosses the delivered edge; the heights of
+// the sight line and of the edge there.
+inline bool qlchkr(const HorizonWalk& walk, float x, float y, float z, float& sightZ,
+                   float& edgeZ) {
+    const SurfaceGrid& grid = walk.grid;
+    const float* eye = walk.eye;
+    // u runs across the edge, s along it; the heights are read only for a crossing.
+    const bool inX = walk.inX;
+    const float edgeU = inX ? grid.nodeY(walk.j) : grid.nodeX(walk.i);
+    const float eyeU = inX ? eye[1] : eye[0], pointU = inX ? y : x;
+    const float tu = inX ? walk.yFuzz : walk.xFuzz;
+    if (edgeU == eyeU || std::fabs(edgeU - pointU) <= tu) return false;
+    if (pointU > eyeU ? !(edgeU > eyeU && edgeU < pointU) : !(edgeU < eyeU && edgeU > pointU))
+        return false;
+    const float eyeS = inX ? eye[0] : eye[1], pointS = inX ? x : y;
+    const float s1 = inX ? grid.nodeX(walk.i) : grid.nodeY(walk.j);
+    const float s2 = inX ? grid.nodeX(walk.i + 1) : grid.nodeY(walk.j + 1);
+    const float ts = inX ? walk.xFuzz : walk.yFuzz;
+    const float f = (edgeU - eyeU) / (pointU - eyeU);
+    const float s = eyeS + f * (pointS - eyeS);
+    if (s < s1 - ts || s > s2 + ts) return false;
+    const float z1 = grid.at(walk.i, walk.j);
+    const float z2 = inX ? grid.at(walk.i + 1, walk.j) : grid.at(walk.i, walk.j + 1);
+    sightZ = eye[2] + f * (z - eye[2]);
+    edgeZ = z1 + (s - s1) / (s2 - s1) * (z2 - z1);
+    return true;
+}
+
+// Words of node position `node` in the current layout: its entry position and next node.
+int horizonEntryOf(const int* work, int node);
+int horizonNextOf(const int* work, int node);
+
+// ---------------------------------------------------------------------------- draped lines
+// The segments of a polyline (working coordinates after the origin is taken off) draped one
+// by one, and one segment: `continues` is 1 when the previous segment was draped and ended
+// where this one starts; it comes back 0 when this one did not end on a defined z.
+void qldlne(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
+void qldlna(int& continues, float x1, float y1, float x2, float y2, int type,
+            const KrtSurfaceArgs& surface);
+// The grid lines the segment crosses: columns first..last by step, rows likewise.
+void qldrng(float x1, float y1, float x2, float y2, const SurfaceGrid& grid, int& firstColumn,
+            int& lastColumn, int& firstRow, int& lastRow, int& columnStep, int& rowStep);
+// z where the segment crosses column line `column` (or row line `row` when column is 0) at
+// (x, y); defined false when a node of the crossed cell edge is null.
+void qldint(int column, int row, float x, float y, const SurfaceGrid& grid, float& z,
+            bool& defined);
+
+// ---------------------------------------------------------------------------- captions
+// VUECAC's work: the caption of side `side` in the view.
+void qlvcap(int side, float offset, int justification, int textStyle, const char* text,
+            int charCount);
