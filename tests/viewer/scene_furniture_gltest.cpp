@@ -490,6 +490,28 @@ TEST_F(WellDisplayGl, KernelLinesLandOnTheRibbonWhateverTheSizeScale) {
     EXPECT_FALSE(near({0, 255, 0}, x, y, 1)) << "not at half the value";
 }
 
+TEST_F(WellDisplayGl, TextsAndSymbolsComeThroughTheKernelOntoTheRibbon) {
+    const double origin[3] = {0.0, 0.0, 0.0};
+    tools::BwdWriter w(8.0f, 1.0, origin, 0.0, {{255, 0, 0}, {0, 255, 0}});
+    w.textStyle(0, 1, 3.0f, 1, 5)
+        .symbolStyle(1, 1, 2.0f)
+        .path({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, -100.0f}, {0.0f, 50.0f, 100.0f})
+        .track(0.0f, 10.0f)
+        .text(5.0f, 60.0f, "HH")
+        .symbol(5.0f, 25.0f);
+    ASSERT_EQ(loadBwdFile(write(w).c_str()), 0);
+    draw();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(ribbonPixel(0.0, 55.0, x0, y0));
+    ASSERT_TRUE(ribbonPixel(10.0, 65.0, x1, y1));
+    const int red = count({255, 0, 0}, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    EXPECT_GT(red, 20) << "the strokes of \"HH\" around (5, 60) on the ribbon";
+    EXPECT_EQ(countAll({255, 0, 0}), red) << "and nowhere else";
+    int sx, sy;
+    ASSERT_TRUE(ribbonPixel(5.0, 25.0, sx, sy));
+    EXPECT_GT(count({0, 255, 0}, sx - 8, sy - 8, sx + 8, sy + 8), 5) << "symbol 1 around (5, 25)";
+}
+
 // ---- a real pointer -------------------------------------------------------------------------------
 
 namespace {

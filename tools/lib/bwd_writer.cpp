@@ -156,8 +156,8 @@ BwdWriter sampleWellDisplay(float version, bool withColors) {
     BwdWriter w(version, 1.0, origin, 0.0, colors);
     w.lineStyle(0, 1, 0.02f)
         .fillStyle(2, -1, 1.0f)
-        .symbolStyle(3, 5, 0.1f)
-        .textStyle(0, 1, 0.12f, 1, 1)
+        .symbolStyle(3, 5, 1.5f)
+        .textStyle(0, 1, 3.0f, 1, 1)
         .path({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, -100.0f}, {0.0f, 50.0f, 100.0f})
         .track(0.0f, 10.0f)
         .curve({2.0f, 8.0f, 5.0f}, {10.0f, 50.0f, 90.0f})
@@ -182,7 +182,7 @@ BwdWriter demoWellDisplay() {
     const std::vector<BwdRgb> colors = {{255, 255, 255}, {230, 40, 40}, {250, 200, 40}, {40, 160, 255}, {20, 20, 20}};
     BwdWriter w(8.01f, 1.0, origin, 0.0, colors, "Demo wells");
     w.lineStyle(0, 1, 0.01f).lineStyle(1, 1, 0.02f).lineStyle(3, 1, 0.01f);
-    w.fillStyle(2, -1, 1.0f).textStyle(0, 1, 0.14f, 1, 1);
+    w.fillStyle(2, -1, 1.0f).textStyle(0, 1, 40.0f, 1, 1);
     struct Well {
         float x0, y0, driftX, driftY;
         const char* name;

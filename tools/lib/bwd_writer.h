@@ -68,7 +68,8 @@ std::vector<float> bwdVersions();
 // A small display on one vertical well from (0, 0, 0) down to (0, 0, -100), depths 0..100,
 // with every record kind: a track from 0 to 10; in a line style of code 1 (colour 0) a curve
 // and a sampled curve; in one of code 2 (colour 1) a path interval, a track line and a depth
-// mark; a solid fill of five points (colour 2), a symbol, a text, opcode 14, an unknown opcode
+// mark; a solid fill of five points (colour 2), a symbol 1.5 high (colour 3) at (5, 25), the
+// text "Top A" 3 high (colour 0) at (5, 75), opcode 14, an unknown opcode
 // 77, and opcode 15 after an outline style (colour 3) with its flag set, followed by a curve
 // (drawn in the outline style). With colours a
 // table of four entries, without them colour indices into the 72 default ones.

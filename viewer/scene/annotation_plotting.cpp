@@ -1,11 +1,32 @@
 // The kernel's set-up for drawing into the scene.
 #include "viewer/scene/annotation_plotting.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "annotation/annotation_device.h"
 #include "krtdev/krtdev.h"
 #include "viewer/scene/axis_labels.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/view_params.h"
+
+namespace {
+
+// Whether the directory holds any stroke-font file ("font" ... ".def").
+bool holdsFontFiles(const std::string& directory) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 8 && name.compare(0, 4, "font") == 0 && name.compare(name.size() - 4, 4, ".def") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void initAnnotationPlotting() {
     beginPlotToStdout();
@@ -13,6 +34,19 @@ void initAnnotationPlotting() {
     krtSetPlotFile(nullptr);
     krtSetnul(1, 1e20f, 1e16f);
     for (int axis = 0; axis < 3; ++axis) gAxisOrigin[axis] = gModelBounds.center[axis];
+    static bool fontsAndSymbolsSet = false;
+    if (fontsAndSymbolsSet) return;
+    fontsAndSymbolsSet = true;
+    // The symbols of -symbolFile (a missing one is reported), else the installation's
+    // symbols.def when there is one; stroke fonts from the etc directory when it holds any,
+    // else the kernel's built-in sets.
+    const std::string etc = getEtcDirectory();
+    if (!gCommandLine.symbolFile.empty()) {
+        krtSetSymbolFile(gCommandLine.symbolFile.c_str(), 1);
+    } else if (!etc.empty()) {
+        krtSetSymbolFile((etc + "symbols.def").c_str(), 0);
+    }
+    if (!etc.empty() && holdsFontFiles(etc)) krtSetFontDir(etc.c_str());
 }
 
 void restoreAnnotationDevice() {

@@ -7,7 +7,10 @@
 #pragma once
 
 // Begins a plot that writes no plot file (report level 1), with the null value 1e20 and its
-// tolerance 1e16, and sets the annotation origin to the current model centre.
+// tolerance 1e16, and sets the annotation origin to the current model centre. The first call
+// of the program also gives the kernel its symbols (the -symbolFile file, else the etc
+// directory's symbols.def when there is one) and its stroke-font directory (the etc
+// directory when it holds font files, else the built-in sets).
 void initAnnotationPlotting();
 // After the well display drew through its own device: GL line width 1, the plot ended, the
 // annotation device installed again.
