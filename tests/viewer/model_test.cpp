@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/scene/model.h"
+#include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/view_params.h"

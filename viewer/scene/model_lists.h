@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "viewer/scene/model.h"
+#include "model/model.h"
 #include "viewer/scene/scene_hooks.h"
 
 struct Face;

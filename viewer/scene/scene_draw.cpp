@@ -7,7 +7,6 @@
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/info_box.h"
 #include "viewer/scene/overlay_boxes.h"
-#include "viewer/scene/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"

@@ -1,57 +1,22 @@
-// Path and file routines of the viewer.
-//
-// Paths are joined with '/'. Names that come from files may use either separator, so the
-// name-splitting routines accept '\\' as well. Path identity is the file system's: two paths
-// are the same file when their normalised absolute forms are equal byte for byte.
-// Routines that report by result never end the program and never leave the current
-// directory changed.
+// File routines of the viewer: user paths with variables, writable directories, moves,
+// removals, existence and replacing writes. The path names themselves (kinds, base names, directories, identity,
+// modification times) are the data library's (data/paths.h), included here for the
+// viewer's callers. Routines that report by result never end the program and never leave
+// the current directory changed.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <string>
 
-// ---- names and kinds ---------------------------------------------------------------------------
+#include "data/paths.h"
 
-// 1 when path ends with pattern less its leading '*' (case-insensitive), else 0.
-// hasExtension("*.dat", "A.DAT") is 1.
-int hasExtension(const char* pattern, const char* path);
-// The file-type code of the path by its extension, tested in the viewer's order (so
-// ".enc.faces" is 35, not 38); 0 when none matches or the path is null.
-int getFileType(const char* path);
-// The primary-model type of a path: 0 for null, 1 (2D grid), 6 (3D grid), 38 (faces, also
-// encrypted faces), else 25 (scattered data).
-int getPrimaryType(const char* path);
-// The vue extension of a primary type: ".2gvue" (1), ".3gvue" (6), ".dvue" (25), else ".vue".
-const char* getVueExtension(int primaryType);
-// The part after the last '/', else after the last '\\', else the path itself (a pointer into
-// path; "" for null).
-const char* getBaseName(const char* path);
-std::string getBaseName(const std::string& path);
+// ---- user paths -----------------------------------------------------------------------------
 
 // A path typed by the user or named in a script with each $NAME replaced by the variable's
 // value. True with *expanded; false with *message saying which variable is not set (or that
 // the result is too long).
 bool expandUserPath(const char* path, std::string* expanded, std::string* message);
-
-// ---- directories ---------------------------------------------------------------------------
-
-// The current directory ("" when it cannot be read).
-std::string getCurrentDirectory();
-// The absolute, physical form of directory taken relative to base (the current directory when
-// base is null or empty); "" when it is not a directory that exists.
-std::string getAbsoluteDirectory(const char* base, const char* directory);
-// The absolute directory of the path's directory part; the current directory when the path
-// has none or that directory does not exist.
-std::string getDirectoryPart(const char* path);
-// The absolute directory of directory, a '/' (not doubled) and the base name of name. A
-// directory that does not exist is made absolute lexically.
-std::string joinPath(const char* directory, const char* name);
-// 1 when the absolute forms of the two directories are equal, else 0.
-int isSameDirectory(const char* a, const char* b);
-// 1 when both paths name the same file: normalised (directory part made absolute, base name
-// kept) and compared exactly; 0 when either is null.
-int isSamePath(const char* a, const char* b);
 
 // ---- files ----------------------------------------------------------------------------------
 
@@ -60,8 +25,6 @@ int isWritableDirectory(const char* directory);
 // Moves from onto to, replacing to; copies and removes when a rename cannot cross file
 // systems. 1 on success, 0 on failure (the last error then holds the reason).
 int moveFileReplacing(const char* from, const char* to);
-// 1 and the modification time in seconds when the file exists, else 0.
-int getFileTime(const char* path, std::time_t* time);
 // Deletes every file of directory; subdirectories are left. 1 on success, 0 when the
 // directory does not exist or an entry could not be removed (each one is logged).
 int removeDirFiles(const char* directory);

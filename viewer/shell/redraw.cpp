@@ -13,7 +13,7 @@
 #include "data/sv_error.h"
 #include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
-#include "viewer/scene/model.h"
+#include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"

@@ -7,7 +7,7 @@
 #include "data/strings.h"
 #include "data/space.h"
 #include "viewer/menus/menu_system.h"
-#include "viewer/scene/model.h"
+#include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_hooks.h"

@@ -14,7 +14,7 @@
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/faces_settings.h"
-#include "viewer/scene/model.h"
+#include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"

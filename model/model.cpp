@@ -1,10 +1,10 @@
 // The model base class and its ring lists.
-#include "viewer/scene/model.h"
+#include "model/model.h"
 
 #include <ctime>
 
 #include "data/strings.h"
-#include "viewer/shell/file_utils.h"
+#include "data/paths.h"
 
 // ---------------------------------------------------------------------------------------
 // Construction

@@ -1,0 +1,53 @@
+// Path names of the suite's files: their kinds by extension, their base names and
+// directories, and their modification times.
+//
+// Paths are joined with '/'. Names that come from files may use either separator, so the
+// name-splitting routines accept '\\' as well. Path identity is the file system's: two paths
+// are the same file when their normalised absolute forms are equal byte for byte. No routine
+// here ends the program or leaves the current directory changed.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// ---- names and kinds ---------------------------------------------------------------------------
+
+// 1 when path ends with pattern less its leading '*' (case-insensitive), else 0.
+// hasExtension("*.dat", "A.DAT") is 1.
+int hasExtension(const char* pattern, const char* path);
+// The file-type code of the path by its extension, tested in the viewer's order (so
+// ".enc.faces" is 35, not 38); 0 when none matches or the path is null.
+int getFileType(const char* path);
+// The primary-model type of a path: 0 for null, 1 (2D grid), 6 (3D grid), 38 (faces, also
+// encrypted faces), else 25 (scattered data).
+int getPrimaryType(const char* path);
+// The vue extension of a primary type: ".2gvue" (1), ".3gvue" (6), ".dvue" (25), else ".vue".
+const char* getVueExtension(int primaryType);
+// The part after the last '/', else after the last '\\', else the path itself (a pointer into
+// path; "" for null).
+const char* getBaseName(const char* path);
+std::string getBaseName(const std::string& path);
+
+// ---- directories ---------------------------------------------------------------------------
+
+// The current directory ("" when it cannot be read).
+std::string getCurrentDirectory();
+// The absolute, physical form of directory taken relative to base (the current directory when
+// base is null or empty); "" when it is not a directory that exists.
+std::string getAbsoluteDirectory(const char* base, const char* directory);
+// The absolute directory of the path's directory part; the current directory when the path
+// has none or that directory does not exist.
+std::string getDirectoryPart(const char* path);
+// The absolute directory of directory, a '/' (not doubled) and the base name of name. A
+// directory that does not exist is made absolute lexically.
+std::string joinPath(const char* directory, const char* name);
+// 1 when the absolute forms of the two directories are equal, else 0.
+int isSameDirectory(const char* a, const char* b);
+// 1 when both paths name the same file: normalised (directory part made absolute, base name
+// kept) and compared exactly; 0 when either is null.
+int isSamePath(const char* a, const char* b);
+
+// ---- files ----------------------------------------------------------------------------------
+
+// 1 and the modification time in seconds when the file exists, else 0.
+int getFileTime(const char* path, std::time_t* time);
