@@ -281,6 +281,7 @@ std::string printed(const char* format, ...) {
 }
 
 std::string freeToken(const RecordValue& value) {
+    if (value.blank) return std::string();
     int units = value.field->units;
     if (units == -3) return printed("%d", value.integer);
     if (units == -2) return value.text.value_or(std::string());
@@ -290,6 +291,7 @@ std::string freeToken(const RecordValue& value) {
 }
 
 std::string fixedText(const RecordValue& value, int width) {
+    if (value.blank) return std::string();
     int units = value.field->units;
     if (units == -2) return value.text.value_or(std::string());
     if (units == -3) return printed(" %*d", width - 1, value.integer);

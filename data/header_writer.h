@@ -31,12 +31,14 @@ const char* getStatePlaneZoneName(int zone);
 int isWholeNumber(double value, int width);
 
 // A value for formatRecord: by the field's units an integer (-3), a text (-2; none for an
-// empty value) or a double (null within 1e15 of 1e20 leaves the field empty).
+// empty value) or a double (null within 1e15 of 1e20 leaves the field empty). A blank value
+// leaves the field empty whatever its units (the null of an integer column).
 struct RecordValue {
     const FieldDef* field = nullptr;
     int integer = 0;
     std::optional<std::string> text;
     double number = 1e20;
+    bool blank = false;
 };
 // Rewrites the record line with the values. Free format: tokens rebuilt, tab-separated,
 // empty tokens as "\"\"", quoting where needed; fixed format: the fields' columns.

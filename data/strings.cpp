@@ -88,9 +88,15 @@ std::string printfString(const char* format, ...) {
 void trimTrailingZeros(std::string& text) {
     size_t point = text.find('.');
     if (point == std::string::npos) return;
-    if (text.find_first_of("eE", point) != std::string::npos) return;
+    if (text.find_first_of("eE") != std::string::npos) return;
+    // Zeros and blanks go from the end; a zero right after the point stays, so that 5.000
+    // becomes 5.0 (and a text that ends in its point keeps it).
     size_t end = text.size();
-    while (end > point + 2 && text[end - 1] == '0') --end;
+    while (end > point + 1) {
+        char c = text[end - 1];
+        if (c == ' ' || (c == '0' && end > point + 2)) --end;
+        else break;
+    }
     text.resize(end);
 }
 

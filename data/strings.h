@@ -38,7 +38,9 @@ void toLowerInPlace(std::string& text);
 
 // ---- Numbers as texts -----------------------------------------------------------------
 
-// Removes trailing zeros after a decimal point down to one digit after the point.
+// Removes trailing zeros and blanks after a decimal point, keeping a zero right after the
+// point (5.000 gives 5.0, 12.50 gives 12.5); a text with an exponent or without a point
+// is left as it is.
 void trimTrailingZeros(std::string& text);
 // "%g", with ".0" appended when the text holds neither '.' nor 'e'.
 std::string formatFloat(float value);

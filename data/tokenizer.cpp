@@ -1,8 +1,10 @@
 #include "data/tokenizer.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "data/strings.h"
 
@@ -69,8 +71,9 @@ char* Tokenizer::readQuoted(bool unescape) {
         *write++ = *read++;
     }
     char delimiter = *read;
-    char* rest = delimiter == '\0' ? read + 1 : read + 1;
+    char* rest = read + 1;
     *write = '\0';
+    lastLength_ = static_cast<size_t>(write - token);
     inQuotes_ = false;
     afterComma_ = false;
     if (delimiter == '\0') {
@@ -96,6 +99,7 @@ char* Tokenizer::nextToken(bool unescape) {
             // A comma at the end of the text gives one last empty token.
             afterComma_ = false;
             position_ = nullptr;
+            lastLength_ = 0;
             return p;
         }
         position_ = nullptr;
@@ -105,6 +109,7 @@ char* Tokenizer::nextToken(bool unescape) {
         *p = '\0';
         position_ = p + 1;
         afterComma_ = true;
+        lastLength_ = 0;
         return p;
     }
     if (*p == '"') {
@@ -123,6 +128,7 @@ char* Tokenizer::nextToken(bool unescape) {
     }
     char delimiter = *read;
     *write = '\0';
+    lastLength_ = static_cast<size_t>(write - token);
     afterToken(delimiter, read + 1);
     return token;
 }
@@ -172,98 +178,139 @@ std::string firstCommandToken(const char* commandLine) {
 
 // ---- Record field readers -------------------------------------------------------------
 
+void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
+    fixed_ = fixedFormat ? 1 : 0;
+    if (line == nullptr) length = 0;
+    // The line end is no part of the last value, whichever of "\n" and "\r\n" ends it.
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+    buffer_.assign(line, line + length);
+    buffer_.push_back('\0');
+    length_ = length;
+    tokens_.clear();
+    if (fixed_) return;
+    Tokenizer tokenizer;
+    tokenizer.start(buffer_.data());
+    for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next())
+        tokens_.push_back({token, tokenizer.lastLength()});
+}
+
+const char* RecordSplit::field(const FieldDef* field, size_t* length) const {
+    if (field == nullptr || field->first < 1) return nullptr;
+    size_t first = static_cast<size_t>(field->first) - 1;
+    if (!fixed_) {
+        if (first >= tokens_.size()) return nullptr;
+        if (length != nullptr) *length = tokens_[first].length;
+        return tokens_[first].text;
+    }
+    if (first >= length_) return nullptr;
+    size_t last = field->last >= field->first ? static_cast<size_t>(field->last) : first + 1;
+    if (last > length_) last = length_;
+    const char* begin = buffer_.data() + first;
+    const char* end = buffer_.data() + last;
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+    columns_.assign(begin, end);
+    if (length != nullptr) *length = columns_.size();
+    return columns_.c_str();
+}
+
 namespace {
 
-std::string trimmed(const std::string& text) {
-    size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-    size_t end = text.size();
-    while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    return text.substr(start, end - start);
-}
-
-// The values of the fields as texts: fixed columns (trimmed) or tokens. False when a
-// field lies beyond the line or a field is missing.
-bool extractFields(const char* line, int fixedFormat, const std::vector<const FieldDef*>& fields,
-                   std::vector<std::string>& values) {
-    values.clear();
-    if (line == nullptr) return false;
-    thread_local std::string record;
-    record = line;
-    if (fixedFormat) {
-        while (!record.empty() && (record.back() == '\n' || record.back() == '\r')) record.pop_back();
-        for (const FieldDef* field : fields) {
-            if (field == nullptr || field->first < 1) return false;
-            size_t first = static_cast<size_t>(field->first) - 1;
-            if (first >= record.size()) return false;
-            size_t last = field->last >= field->first ? static_cast<size_t>(field->last) : first + 1;
-            values.push_back(trimmed(record.substr(first, last - first)));
-        }
-        return true;
-    }
-    // Work areas kept from one record to the next: a data file's records are read without
-    // allocating once the longest line has been seen.
-    thread_local std::vector<char> buffer;
-    thread_local std::vector<const char*> tokens;
-    buffer.assign(record.begin(), record.end());
-    buffer.push_back('\0');
-    tokens.clear();
-    Tokenizer tokenizer;
-    tokenizer.start(buffer.data());
-    for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next()) tokens.push_back(token);
-    for (const FieldDef* field : fields) {
-        if (field == nullptr || field->first < 1 || static_cast<size_t>(field->first) > tokens.size()) return false;
-        values.emplace_back(tokens[static_cast<size_t>(field->first) - 1]);
-    }
-    return true;
-}
-
 bool isNullForField(const FieldDef& field, double value) {
-    if (fieldNameMatches(field.name.c_str(), "x") || fieldNameMatches(field.name.c_str(), "y")) return false;
     double d = field.nullDefault;
-    return std::fabs(value - d) < std::fabs(d) * 0.00001;
+    if (!(std::fabs(value - d) < std::fabs(d) * 0.00001)) return false;
+    // Coordinates are never null by value: a real x or y may equal any default.
+    return !fieldNameMatches(field.name.c_str(), "x") && !fieldNameMatches(field.name.c_str(), "y");
+}
+
+// parseDouble's result for a whole decimal number, read without strtod where from_chars can
+// (the common case of a data file); anything else goes to parseDouble itself.
+int readNumber(const char* text, size_t length, double* value) {
+    char c = text[0];
+    if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+        const char* end = text + length;
+        auto [stop, error] = std::from_chars(text, end, *value);
+        if (error == std::errc() && stop == end) return 1;
+    }
+    return parseDouble(text, value);
+}
+
+int readNumber(const char* text, size_t length, float* value) {
+    double number = 0.0;
+    if (!readNumber(text, length, &number)) return 0;
+    *value = static_cast<float>(number);
+    return 1;
 }
 
 template <class T>
-int readNumbers(const char* line, int fixedFormat, const std::vector<FieldPlace<T>>& fields,
-                int (*parse)(const char*, T*)) {
-    std::vector<const FieldDef*> defs;
-    for (const auto& pair : fields) defs.push_back(pair.field);
-    std::vector<std::string> texts;
-    bool ok = extractFields(line, fixedFormat, defs, texts);
-    std::vector<T> values(fields.size(), static_cast<T>(kNullValue));
-    for (size_t i = 0; ok && i < fields.size(); ++i) {
-        if (!parse(texts[i].c_str(), &values[i])) ok = false;
+int readNumbers(const RecordSplit& record, const FieldPlace<T>* fields, size_t count) {
+    constexpr size_t kLocal = 16;
+    T local[kLocal];
+    std::vector<T> many;
+    T* values = local;
+    if (count > kLocal) {
+        many.resize(count);
+        values = many.data();
+    }
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i) {
+        size_t length = 0;
+        const char* text = record.field(fields[i].field, &length);
+        if (text == nullptr || !readNumber(text, length, &values[i])) ok = false;
         else if (isNullForField(*fields[i].field, static_cast<double>(values[i]))) ok = false;
     }
-    for (size_t i = 0; i < fields.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (fields[i].place != nullptr) *fields[i].place = ok ? values[i] : static_cast<T>(kNullValue);
     }
     return ok ? 1 : 0;
 }
 
-}  // namespace
-
-int readFieldsAsStrings(const char* line, int fixedFormat, const std::vector<FieldPlace<std::string>>& fields) {
-    std::vector<const FieldDef*> defs;
-    for (const auto& pair : fields) defs.push_back(pair.field);
-    std::vector<std::string> texts;
-    bool ok = extractFields(line, fixedFormat, defs, texts);
-    for (size_t i = 0; ok && i < texts.size(); ++i) {
-        if (isBlank(texts[i].c_str())) ok = false;
+int readTexts(const RecordSplit& record, const FieldPlace<std::string>* fields, size_t count) {
+    bool ok = true;
+    for (size_t i = 0; i < count; ++i) {
+        const char* text = ok ? record.field(fields[i].field) : nullptr;
+        if (text == nullptr || isBlank(text)) ok = false;
+        else if (fields[i].place != nullptr) *fields[i].place = text;
     }
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].place == nullptr) continue;
-        if (ok) *fields[i].place = texts[i];
-        else fields[i].place->clear();
+    if (!ok) {
+        for (size_t i = 0; i < count; ++i) {
+            if (fields[i].place != nullptr) fields[i].place->clear();
+        }
     }
     return ok ? 1 : 0;
 }
 
+RecordSplit& sharedSplit(const char* line, int fixedFormat) {
+    thread_local RecordSplit record;
+    record.split(line, line == nullptr ? 0 : std::strlen(line), fixedFormat);
+    return record;
+}
+
+}  // namespace
+
+int readFieldsAsStrings(const char* line, int fixedFormat, const std::vector<FieldPlace<std::string>>& fields) {
+    if (line == nullptr) return readTexts(RecordSplit(), fields.data(), fields.size());
+    return readTexts(sharedSplit(line, fixedFormat), fields.data(), fields.size());
+}
+
 int readFieldsAsDoubles(const char* line, int fixedFormat, const std::vector<FieldPlace<double>>& fields) {
-    return readNumbers<double>(line, fixedFormat, fields, parseDouble);
+    if (line == nullptr) return readNumbers(RecordSplit(), fields.data(), fields.size());
+    return readNumbers(sharedSplit(line, fixedFormat), fields.data(), fields.size());
 }
 
 int readFieldsAsFloats(const char* line, int fixedFormat, const std::vector<FieldPlace<float>>& fields) {
-    return readNumbers<float>(line, fixedFormat, fields, parseFloat);
+    if (line == nullptr) return readNumbers(RecordSplit(), fields.data(), fields.size());
+    return readNumbers(sharedSplit(line, fixedFormat), fields.data(), fields.size());
+}
+
+int readFieldsAsStrings(const RecordSplit& record, std::initializer_list<FieldPlace<std::string>> fields) {
+    return readTexts(record, fields.begin(), fields.size());
+}
+
+int readFieldsAsDoubles(const RecordSplit& record, std::initializer_list<FieldPlace<double>> fields) {
+    return readNumbers(record, fields.begin(), fields.size());
+}
+
+int readFieldsAsFloats(const RecordSplit& record, std::initializer_list<FieldPlace<float>> fields) {
+    return readNumbers(record, fields.begin(), fields.size());
 }

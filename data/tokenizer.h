@@ -11,6 +11,8 @@
 // shared object, and any routine that tokenizes through it interrupts a split in progress.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ public:
     char* nextRaw();
     // The text not yet split (null when used up).
     char* remainder() const { return position_; }
+    // The length of the token next or nextRaw gave last.
+    size_t lastLength() const { return lastLength_; }
 
 private:
     char* nextToken(bool unescape);
@@ -35,6 +39,7 @@ private:
     char* position_ = nullptr;
     bool inQuotes_ = false;
     bool afterComma_ = false;
+    size_t lastLength_ = 0;
 };
 
 // The process-wide tokenizer: a text starts a new split, null goes on with the current one.
@@ -57,12 +62,40 @@ std::string firstCommandToken(const char* commandLine);
 // Each takes a record line, the fixed-format flag and the fields wanted with a place for
 // each value. Free format: a field takes the token at its position (1-based). Fixed format:
 // the columns from its first to its last (1-based, inclusive), trimmed of white space. The
-// readers set no error text; the result says whether every field was found.
+// line end of the record ("\n", "\r\n") is no part of its last value. The readers set no
+// error text; the result says whether every field was found.
 
 template <class T>
 struct FieldPlace {
     const FieldDef* field;
     T* place;
+};
+
+// One record line split once, so that every column a reader wants is taken from the same
+// split: free format into its tokens (the tokenizer's rules), fixed format kept whole for
+// its column ranges. The work areas are kept from one record to the next: a file's records
+// are split and read without allocating once its longest line has been seen.
+class RecordSplit {
+public:
+    // Splits a record (length characters; a final "\n" or "\r\n" is dropped).
+    void split(const char* line, size_t length, int fixedFormat);
+    void split(const std::string& line, int fixedFormat) { split(line.data(), line.size(), fixedFormat); }
+    int fixedFormat() const { return fixed_; }
+    // The text of a field: its token, or its columns trimmed of white space, and its length
+    // when asked. Null when the field is null, has no position, or lies beyond the record.
+    // The text stays valid until the next call of field or split.
+    const char* field(const FieldDef* field, size_t* length = nullptr) const;
+
+private:
+    int fixed_ = 0;
+    std::vector<char> buffer_;          // free: the tokens, ended in place; fixed: the record
+    size_t length_ = 0;                 // fixed: characters of the record
+    struct Token {
+        const char* text;
+        size_t length;
+    };
+    std::vector<Token> tokens_;
+    mutable std::string columns_;       // fixed: the trimmed columns of the last field asked
 };
 
 // 1 with a copy of each value in its place; 0 (every place emptied) when a field lies
@@ -74,3 +107,9 @@ int readFieldsAsStrings(const char* line, int fixedFormat, const std::vector<Fie
 int readFieldsAsDoubles(const char* line, int fixedFormat, const std::vector<FieldPlace<double>>& fields);
 // The same for floats.
 int readFieldsAsFloats(const char* line, int fixedFormat, const std::vector<FieldPlace<float>>& fields);
+
+// The same readers on a record already split, with the same results: a parser that reads
+// several roles of one record splits it once and allocates nothing per value.
+int readFieldsAsStrings(const RecordSplit& record, std::initializer_list<FieldPlace<std::string>> fields);
+int readFieldsAsDoubles(const RecordSplit& record, std::initializer_list<FieldPlace<double>> fields);
+int readFieldsAsFloats(const RecordSplit& record, std::initializer_list<FieldPlace<float>> fields);

@@ -1,9 +1,13 @@
-// The process's memory policy.
+// The process's memory policy, and large blocks for data that grows by the megabyte.
 //
 // Models are large sets of blocks freed and allocated again together (a model reloaded, a
 // file cycled). Returning them to the system and touching them again costs a page fault per
 // page, several microseconds each on a virtual machine: for a model of a million polygons
 // most of its load time. The policy keeps freed memory with the process instead.
+//
+// A data model of a million points takes its records from chunks of a few megabytes. Where
+// the system offers large pages, those chunks ask for them, so that filling a chunk costs a
+// fault per two megabytes instead of one per four kilobytes.
 #pragma once
 
 #include <cstddef>
@@ -11,3 +15,12 @@
 // Keeps up to `bytes` of freed memory mapped for reuse instead of returning it to the system
 // at once; blocks up to 32 MB come from that reusable heap. Call once at start-up.
 void platformKeepFreedMemory(size_t bytes);
+
+// The size large blocks are made in (their sizes and alignment are multiples of it).
+constexpr size_t kLargeBlockUnit = size_t{2} << 20;
+
+// A block of size bytes (a multiple of kLargeBlockUnit), aligned to kLargeBlockUnit, from the
+// C library's heap (kept for reuse by the policy above); null when there is no memory.
+void* platformAllocateLarge(size_t size);
+// Gives a block back; null does nothing.
+void platformFreeLarge(void* block, size_t size);

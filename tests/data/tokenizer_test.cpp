@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,4 +120,57 @@ TEST(RecordReaders, FreeAndFixedFormat) {
     FieldDef first{"x", 1e20, -1, 1, 0};
     EXPECT_EQ(readFieldsAsDoubles(longLine.c_str(), 0, {{&first, &vx}}), 1);
     EXPECT_EQ(vx, 42);
+}
+
+TEST(RecordReaders, ASplitRecordReadsAsTheLineDoes) {
+    FieldDef x{"x", 1e20, -1, 1, 0};
+    FieldDef name{"name", 1e20, -2, 2, 0};
+    FieldDef value{"value", -999, -1, 3, 0};
+    FieldDef last{"last", 1e20, -2, 4, 0};
+    FieldDef fixedValue{"value", -999, -1, 7, 12};
+    FieldDef fixedLast{"last", 1e20, -2, 13, 18};
+    const char* lines[] = {
+        "1.5 \"a b\" 2.25 end",  "1e5 b -999 end\r\n",   "+7 c 0x10 t",        "inf d nan e",
+        ".5 e 5. \"quoted\r\n",  "-0 f 1e400 g",         "12abc g 3 h",        "1 h",
+        "  2,,3, x",             "3 i 1e-400 j\n",       "4 j -999.0001 k",    "5 k \"\" l",
+    };
+    for (const char* line : lines) {
+        for (int fixed = 0; fixed <= 1; ++fixed) {
+            const FieldDef& v = fixed ? fixedValue : value;
+            const FieldDef& t = fixed ? fixedLast : last;
+            RecordSplit record;
+            record.split(line, std::strlen(line), fixed);
+            double fromLine[2] = {0, 0};
+            double fromSplit[2] = {0, 0};
+            int lineResult = readFieldsAsDoubles(line, fixed, {{&x, &fromLine[0]}, {&v, &fromLine[1]}});
+            int splitResult = readFieldsAsDoubles(record, {{&x, &fromSplit[0]}, {&v, &fromSplit[1]}});
+            EXPECT_EQ(splitResult, lineResult) << line << " fixed " << fixed;
+            for (int i = 0; i < 2; ++i) {
+                if (std::isnan(fromLine[i])) EXPECT_TRUE(std::isnan(fromSplit[i])) << line;
+                else EXPECT_EQ(fromSplit[i], fromLine[i]) << line << " fixed " << fixed;
+            }
+            float floatLine = 0;
+            float floatSplit = 0;
+            EXPECT_EQ(readFieldsAsFloats(record, {{&v, &floatSplit}}), readFieldsAsFloats(line, fixed, {{&v, &floatLine}}));
+            if (!std::isnan(floatLine)) {
+                EXPECT_EQ(floatSplit, floatLine) << line;
+            }
+            std::string textLine = "?";
+            std::string textSplit = "?";
+            EXPECT_EQ(readFieldsAsStrings(record, {{&t, &textSplit}}), readFieldsAsStrings(line, fixed, {{&t, &textLine}}));
+            EXPECT_EQ(textSplit, textLine) << line << " fixed " << fixed;
+        }
+    }
+}
+
+TEST(RecordReaders, TheLineEndIsNoPartOfTheLastValue) {
+    FieldDef last{"last", 1e20, -2, 3, 0};
+    std::string text;
+    EXPECT_EQ(readFieldsAsStrings("1 2 \"open quote\r\n", 0, {{&last, &text}}), 1);
+    EXPECT_EQ(text, "open quote");
+    EXPECT_EQ(readFieldsAsStrings("1 2 word\r\n", 0, {{&last, &text}}), 1);
+    EXPECT_EQ(text, "word");
+    FieldDef fixedLast{"last", 1e20, -2, 5, 12};
+    EXPECT_EQ(readFieldsAsStrings("1 2 abc\r\n", 1, {{&fixedLast, &text}}), 1);
+    EXPECT_EQ(text, "abc");
 }

@@ -15,7 +15,9 @@
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 
 namespace {
@@ -298,6 +300,49 @@ TEST_F(FacesDisplayTest, SwitchCountsAreClampedIntoTheTables) {
     build(1, 300, 0);
     prepareFacesDisplay(model_);
     EXPECT_EQ(gZoneSwitches.zoneCount, kMaxZoneSwitches);
+}
+
+}  // namespace
+
+namespace {
+
+int gRebuiltMenu = -1;
+
+TEST(AllanReset, PutsTheAllanFaultMenuBackToItsStart) {
+    gZoneSwitches = ZoneSwitches();
+    setZoneSwitchCounts(3, 2);
+    gFacesDisplaySettings = FacesDisplaySettings();
+    gPropertySetState = PropertyDisplayState();
+    gPropertySetState.levels = {10, 20, 30, 40};
+    gFacesDisplaySettings.allanFaults = 2;
+    gFacesDisplaySettings.allanSurfaces = {4, 7};
+    gFacesDisplaySettings.allanLowerIndex = 2;
+    gFacesDisplaySettings.allanUpperIndex = 3;
+    gFacesDisplaySettings.allanSide = 0;
+    for (int zone = 0; zone <= 3; ++zone) {
+        gZoneSwitches.allanZoneShown[zone] = 0;
+        gZoneSwitches.allanZoneColors[zone] = 0;
+    }
+    gZoneSwitches.allanZoneShown[5] = 0;  // beyond the model's zones: left alone
+    setDisplayListRebuild(gMainWindowId, 0);
+    auto savedInitMenu = gSceneHooks.initMenu;
+    gSceneHooks.initMenu = [](int menu, int) { gRebuiltMenu = menu; };
+
+    resetAllanFaultSelections();
+    gSceneHooks.initMenu = savedInitMenu;
+
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0);
+    EXPECT_TRUE(gFacesDisplaySettings.allanSurfaces.empty());
+    for (int zone = 0; zone <= 3; ++zone) {
+        EXPECT_EQ(gZoneSwitches.allanZoneShown[zone], 1) << zone;
+        EXPECT_EQ(gZoneSwitches.allanZoneColors[zone], 1) << zone;
+    }
+    EXPECT_EQ(gZoneSwitches.allanZoneShown[5], 0);
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 0);
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, 5) << "the level count plus 1";
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 1) << "inside";
+    EXPECT_EQ(gRebuiltMenu, 16);
+    EXPECT_EQ(needsDisplayListRebuild(gMainWindowId), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/windows.h"
 
@@ -74,6 +75,21 @@ void resetFacesDisplaySettings() {
     gFacesDisplaySettings.drapeImageLoaded = imageLoaded;
     gFacesDisplaySettings.drapeAnnotationLoaded = annotationLoaded;
     gFacesDisplaySettings.chairCorner = corner;
+}
+
+void resetAllanFaultSelections() {
+    FacesDisplaySettings& d = gFacesDisplaySettings;
+    d.allanFaults = 0;
+    d.allanSurfaces.clear();
+    for (int zone = 0; zone <= gZoneSwitches.zoneCount && zone <= kMaxZoneSwitches; ++zone) {
+        gZoneSwitches.allanZoneShown[zone] = 1;
+        gZoneSwitches.allanZoneColors[zone] = 1;
+    }
+    d.allanLowerIndex = 0;
+    d.allanUpperIndex = gPropertySetState.levelCount() + 1;
+    d.allanSide = 1;
+    if (gSceneHooks.initMenu) gSceneHooks.initMenu(16, 1);
+    setDisplayListRebuild(gMainWindowId, 1);
 }
 
 // ---------------------------------------------------------------------------------------

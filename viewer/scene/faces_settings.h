@@ -106,6 +106,12 @@ void resetZoneTransparency();
 // defaults (the zone switches are left to resetZoneSwitches).
 void resetFacesDisplaySettings();
 
+// The ALLAN FAULT menu's selections back to their start ("Reset attributes"): no Allan
+// fault shown, every zone's Allan switch and property-colour switch on, the full property
+// level range, the inside side; menu 16 is rebuilt and the main window's faces display
+// marked for rebuilding.
+void resetAllanFaultSelections();
+
 // The faces model's property colours back to the built-in table, spread over the property
 // levels (colour start and step of the faces property state; a single level takes the
 // middle colour), and the main window's faces display marked for rebuilding.

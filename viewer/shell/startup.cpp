@@ -14,6 +14,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/scene_furniture.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
@@ -127,6 +128,8 @@ void runQuarry(int argc, char** argv) {
     installAnimation();
     // Conformal 3D grids get their transform grids whenever a grid file is read.
     installGridFileHooks();
+    // Scattered data reaches the prompts, the pointer and the fonts through its hooks.
+    installScatterHooks();
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));

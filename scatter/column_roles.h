@@ -1,0 +1,288 @@
+// Column roles of a data file: which column is x, y, z, the line id, the Z columns, the
+// symbol attributes, the feature, the time and the property, and which columns no role
+// took.
+//
+// When a data model is built, every column of its header is offered to the role groups in
+// a fixed order (coordinates, property, symbol attributes, time, feature, disk, focal
+// mechanism, well deviation, four-corner, vector); the first group whose names match the
+// column's (data/field_def.h fieldNameMatches: whole names, case ignored, the text inside
+// parentheses when there are any) takes it and may rewrite its units code, and a column
+// that none takes is unclaimed. A group refers to its columns by their place in the
+// header's field list, which stays valid when columns are appended. The glyph groups (disk,
+// focal mechanism, well deviation, four-corner, vector) are in scatter/glyph_roles.h; the
+// per-point records of every group in scatter/point_records.h.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "color/color_tables.h"
+
+struct FieldDef;
+class ModelData;
+class DataPoint;
+
+// A column reference: the column's index in the header's field list, or none.
+constexpr int kNoColumn = -1;
+
+// How a claim treats a column's units code.
+enum class ClaimUnits {
+    Text,        // -2 whatever the header said
+    Integer,     // -3
+    Real,        // kept, except that -2 and -3 become -1
+    Coordinate,  // kept, except that -2 becomes -1
+    AsDeclared,  // kept
+};
+void applyClaimUnits(FieldDef& column, ClaimUnits units);
+
+// The role group kinds, as ModelData::addColumn numbers them and as claims report them.
+enum RoleKind : int {
+    kRoleNone = 0,
+    kRoleCoordinate = 1,
+    kRoleFeature = 2,
+    kRoleProperty = 4,
+    kRoleSymbol = 8,
+    kRoleTime = 16,
+    kRoleDisk = 32,
+    kRoleFocalMechanism = 64,
+    kRoleWellDeviation = 128,
+    kRoleFourCorner = 256,
+    kRoleVector = 512,
+    kRoleUnclaimed = 1024,
+};
+
+// ---------------------------------------------------------------------------------------
+// Coordinates and Z columns
+// ---------------------------------------------------------------------------------------
+
+// Slots of the coordinate group.
+enum : int { kCoordinateX = 0, kCoordinateY = 1, kCoordinateZ = 2, kCoordinateLineid = 3 };
+
+struct CoordinateRole {
+    explicit CoordinateRole(ModelData* model) : owner(model) {}
+
+    ModelData* owner;
+    int x = kNoColumn;
+    int y = kNoColumn;
+    int z = kNoColumn;
+    int lineid = kNoColumn;
+    std::vector<int> zColumns;  // the columns whose values are the points' Z values
+    int zCount = 0;
+    int pickX = 0;
+    int pickY = 0;
+    int pickZ = 0;
+    int pickLineid = 0;
+    std::vector<int> zPicks;    // one pick switch per Z column
+    int xFromFile = 0;          // 1 claimed from the file, 0 added by the program
+    int yFromFile = 0;
+    int zFromFile = 0;
+
+    // Takes the column when it is "x", "y", "z" ("tvdss" too in a .path file, type 69), each
+    // as a coordinate, or "lineid" as text; 1 when taken.
+    int claim(int fileType, int column);
+    // The column of slot 0..3, or none.
+    int slotColumn(int slot) const;
+    // Adds a column named name to the header for slot 0..2 (units -1, fromFile as given) or
+    // slot 3 (text; the model's line-id list is made when missing). A negative slot does
+    // nothing.
+    void setField(int slot, const char* name, int fromFile);
+    // Pick switches of x, y, lineid and every Z column on, z off.
+    void selectAll();
+    // 1 when value equals the null value of the slot's column (isNearlyEqual).
+    int isNullValue(int slot, double value) const;
+
+    // ---- the Z columns ----
+    // Chooses the Z columns: with four-corner or vector columns the z column alone; else by
+    // the candidates (the z column, the time column, the unclaimed columns that can serve),
+    // the requested names (a text of double-quoted names) or the user's choice in the
+    // "Z fields" list at position (screen x and y; null: at the pointer), asked again while
+    // the chosen columns' units disagree. 7 with the Z columns set, 8 for a .pdat file
+    // without z, 0 when none was chosen (or nothing can serve).
+    int applyZFields(const char* requestedNames, const int* position);
+    // 7 when a z column exists; else 8 for a .pdat file; else 7 when a time column or an
+    // unclaimed Z candidate exists; else 0.
+    int checkZ() const;
+    // The candidates, numbered: 0 the z column (when there is one), then the time column
+    // (when there is one), then every unclaimed column in list order (kNoColumn for one that
+    // cannot serve). Each entry is a header column.
+    std::vector<int> zCandidates() const;
+    // Marks (flags[n] = 1) every candidate whose name equals a double-quoted name of text,
+    // ignoring case; an opening quote without its closing one ends the list. The number
+    // marked.
+    int parseZFieldNames(const char* text, std::vector<int>& flags) const;
+    // The "Z fields" list: one check row per candidate, run until "No more selections";
+    // flags[n] = 1 for every chosen candidate. The number chosen.
+    int chooseZFields(const int* position, std::vector<int>& flags) const;
+
+    // ---- pick texts (a new text; " " for a null value; none for an index out of range) ----
+    // 0 x, 1 y, 2 the z column's value (origin added, 10 significant digits), 3 the name of
+    // the point's line.
+    std::optional<std::string> formatValue(const DataPoint& point, int i) const;
+    // Z value i with the origin's z added.
+    std::optional<std::string> formatZValue(const DataPoint& point, int i) const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Symbol attributes
+// ---------------------------------------------------------------------------------------
+
+// The 27 slots of the symbol-attribute group, in slot order.
+enum SymbolSlot : int {
+    kSlotBorelabel = 0, kSlotComment, kSlotCommonid, kSlotContourid, kSlotDatpt, kSlotDip,
+    kSlotDipazm, kSlotFault, kSlotFaultblock, kSlotIntersectAngle, kSlotIntersectSurface,
+    kSlotLinecol, kSlotMd, kSlotRadius, kSlotRelativeDip, kSlotShotpt, kSlotStraight,
+    kSlotSymbol, kSlotSymcolor, kSlotSymdatasize, kSlotSymradius, kSlotSymsize, kSlotSymtrans,
+    kSlotTraverse, kSlotWellid, kSlotZonecol, kSlotZoneid,
+};
+constexpr int kSymbolSlotCount = 27;
+
+// How a slot's value is kept in a point and read from a record.
+enum class SlotValue : unsigned char { Text, Float, Double, Integer };
+struct SymbolSlotInfo {
+    const char* name;
+    SlotValue value;    // kept as
+    bool readAsFloat;   // a double slot read as a float (symdatasize, symradius)
+    ClaimUnits units;   // claimed as
+    int index;          // the slot's place among the record's values of its kind
+};
+extern const SymbolSlotInfo kSymbolSlots[kSymbolSlotCount];
+
+struct SymbolRole {
+    // No columns; the default pick switches (all on but linecol, symbol, symcolor, symtrans).
+    explicit SymbolRole(ModelData* model);
+
+    ModelData* owner;
+    int columns[kSymbolSlotCount];
+    int picks[kSymbolSlotCount];
+
+    // Takes a column named by a slot ("commonid" tested before "comment"); 1 when taken.
+    int claim(int column);
+    int hasAny() const;
+    // Adds a column the file lacks for slot 0..26: real slots units -1, integer slots -3,
+    // text slots -2 (20 characters wide in a fixed-column file). Faultblock makes the
+    // fault-block list and then, like wellid, the line-id list when they are missing.
+    void addColumn(int slot, const char* name);
+    void setDefaultPickFlags();
+    // The slot's value of the point: texts as they are, floats by formatFloat, doubles with
+    // 10 significant digits, integers "%d"; wellid is the line name when the model has no
+    // lineid column. " " for a null value; none above slot 26.
+    std::optional<std::string> formatValue(const DataPoint& point, int slot) const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Features
+// ---------------------------------------------------------------------------------------
+
+constexpr int kFeatureColorCount = 64;
+
+struct FeatureRole {
+    explicit FeatureRole(ModelData* model) : owner(model) {}
+
+    ModelData* owner;
+    int colorColumn = kNoColumn;  // "featurecol", integer
+    int nameColumn = kNoColumn;   // "featureid" or "feature", text
+    int pickColor = 1;
+    int pickName = 1;
+    int useCounts[kFeatureColorCount + 1] = {};  // [n]: points of colour n (1..64)
+
+    // Takes "feature" or "featureid" (text), then "featurecol" (integer); 1 when taken.
+    int claim(int column);
+    int hasAny() const;
+    // Kind 0 adds the colour column, kind 1 the name column (12 wide in a fixed-column
+    // file); the name column also makes the feature list and gives every point without a
+    // feature record one (no name, no colour), counted in the list. Other kinds: nothing.
+    void addColumn(int kind, const char* name);
+    // The smallest colour 1..64 no point uses, or 0 when all are used.
+    int firstUnusedColor() const;
+    // 0 the colour number, 1 the feature name; " " when null; none for other i.
+    std::optional<std::string> formatValue(const DataPoint& point, int i) const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Time and property (their animation and colouring live with the drawing)
+// ---------------------------------------------------------------------------------------
+
+struct TimeRole {
+    explicit TimeRole(ModelData* model) : owner(model) {}
+
+    ModelData* owner;
+    int column = kNoColumn;  // "time"
+    int pick = 1;
+    int timeOrder = 1;       // 1 increasing along every line, 2 some equal, 3 decreasing
+    float timeMin = 0.0f;
+    float timeMax = 0.0f;
+    int running = 0;
+    int firstFrame = 1;
+    float currentTime = 0.0f;
+    float timeStep = 0.0f;
+    int stepNumber = 0;
+
+    // Takes "time" (a text or integer column is read as real); 1 when taken.
+    int claim(int column);
+    int hasColumn() const { return column != kNoColumn; }
+};
+
+struct PropertyRole {
+    explicit PropertyRole(ModelData* model) : owner(model) {}
+    ~PropertyRole();
+    PropertyRole(const PropertyRole&) = delete;
+    PropertyRole& operator=(const PropertyRole&) = delete;
+
+    ModelData* owner;
+    int column = kNoColumn;  // the property column
+    int pickShown = 1;
+    std::vector<double> levels;
+    std::vector<double> initialLevels;
+    int explicitLevels = 0;
+    float valueMin = 0.0f;
+    float valueMax = 0.0f;
+    double lowerValue = 0.0;
+    double upperValue = 0.0;
+    int lowerIndex = 1;
+    int upperIndex = 1;
+    int side = 1;
+    int colorStart = 1;
+    int colorStep = 1;
+    std::string colorFile;
+    RgbColor colorTable[kColorTableSize] = {};
+    int continuous = 0;
+
+    // In a .pdat file (type 71) only: takes the column "p"; a text or integer column is
+    // read and written as a real. 1 when taken.
+    int claim(int column);
+    // Chooses the property column among the claimed "p" and the unclaimed candidates.
+    // Keeps a claimed column (or a requested one that names a candidate); the list that
+    // offers the others comes with the property colouring, and until then no other column
+    // is chosen. 7.
+    int selectColumn(const char* requestedName, const int* position, std::string* message);
+};
+
+// ---------------------------------------------------------------------------------------
+// Unclaimed columns
+// ---------------------------------------------------------------------------------------
+
+struct UnclaimedFields {
+    explicit UnclaimedFields(ModelData* model) : owner(model) {}
+
+    ModelData* owner;
+    std::vector<int> columns;  // in header order
+    std::vector<int> flags;    // pick flag per column, 0 when added
+
+    int count() const { return static_cast<int>(columns.size()); }
+    // Appends the column with flag 0; 1.
+    int add(int column);
+    // Takes the column out, keeping the order; nothing when it is not in the list.
+    void remove(int column);
+    // The position of the column in the list, or -1.
+    int indexOf(int column) const;
+    // Column i is numeric and its whole name (case ignored) is none of "row", "column" and
+    // "dogleg".
+    int isZColumnCandidate(int i) const;
+    int hasZColumnCandidate() const;
+    // The same, and not "kb".
+    int isPropertyColumnCandidate(int i) const;
+    // Column i's value of the point by its type: "%d", the text, or 10 significant digits;
+    // " " for a null value; none out of range.
+    std::optional<std::string> formatValue(const DataPoint& point, int i) const;
+};

@@ -1,0 +1,84 @@
+// The scattered-data library's calls into the viewer.
+#include "scatter/scatter_hooks.h"
+
+ScatterHooks gScatterHooks;
+
+// ---------------------------------------------------------------------------------------
+// Selection lists
+// ---------------------------------------------------------------------------------------
+
+ChoiceRow& ChoiceList::add(const std::string& label, int state, int key, bool fixedRow) {
+    rows.emplace_back();
+    ChoiceRow& row = rows.back();
+    row.label = label;
+    row.state = state;
+    row.key = key;
+    row.fixed = fixedRow;
+    return row;
+}
+
+const ChoiceRow* ChoiceList::find(int key) const {
+    for (const ChoiceRow& row : rows) {
+        if (row.key == key) return &row;
+    }
+    return nullptr;
+}
+
+int ChoiceList::stateOf(int key) const {
+    const ChoiceRow* row = find(key);
+    return row == nullptr ? -1 : row->state;
+}
+
+// ---------------------------------------------------------------------------------------
+// Calls through the hooks
+// ---------------------------------------------------------------------------------------
+
+ModelData* scatterActiveEditFile() {
+    return gScatterHooks.activeEditFile != nullptr ? gScatterHooks.activeEditFile() : nullptr;
+}
+
+void scatterBeep() {
+    if (gScatterHooks.beep != nullptr) gScatterHooks.beep();
+}
+
+void scatterShowPrompt(int force, const std::string& text) {
+    if (gScatterHooks.showPrompt != nullptr) gScatterHooks.showPrompt(force, text.c_str());
+}
+
+void scatterKeepPrompt() {
+    if (gScatterHooks.keepPrompt != nullptr) gScatterHooks.keepPrompt();
+}
+
+std::optional<std::string> scatterPromptText(const std::string& question, int blanksAllowed) {
+    if (gScatterHooks.promptText == nullptr) return std::nullopt;
+    std::string answer;
+    if (!gScatterHooks.promptText(question.c_str(), blanksAllowed, answer)) return std::nullopt;
+    return answer;
+}
+
+int scatterPopupFitsPage(int rows, int* pageSize) {
+    if (gScatterHooks.popupFitsPage != nullptr) return gScatterHooks.popupFitsPage(rows, pageSize);
+    constexpr int kPageRows = 20;
+    if (rows <= kPageRows) return 1;
+    if (pageSize != nullptr) *pageSize = kPageRows;
+    return 0;
+}
+
+int scatterRunChoiceList(ChoiceList& list, int x, int y) {
+    if (gScatterHooks.runChoiceList == nullptr) return kChoiceDone;
+    return gScatterHooks.runChoiceList(list, x, y);
+}
+
+int scatterRunChoiceListAt(ChoiceList& list, const int* position) {
+    if (position != nullptr) return scatterRunChoiceList(list, position[0], position[1]);
+    return scatterRunChoiceList(list, scatterCursorPosition(0), scatterCursorPosition(1));
+}
+
+int scatterCursorPosition(int axis) {
+    return gScatterHooks.cursorPosition != nullptr ? gScatterHooks.cursorPosition(axis) : 0;
+}
+
+int scatterTextWidth(int font, const std::string& text) {
+    if (gScatterHooks.textWidth != nullptr) return gScatterHooks.textWidth(font, text.c_str());
+    return 8 * static_cast<int>(text.size());
+}

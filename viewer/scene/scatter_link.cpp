@@ -1,0 +1,43 @@
+// The viewer's side of the scattered-data library's hooks.
+#include "viewer/scene/scatter_link.h"
+
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+
+namespace {
+
+// The message box's line for typed answers in the menu window.
+constexpr int kAnswerLineY = 960;
+
+ModelData* activeEditFile() { return dynamic_cast<ModelData*>(gActiveEditFile); }
+
+void showPromptLine(int force, const char* text) { showPrompt(force, text != nullptr ? text : ""); }
+
+// The prompt line keeps its text: the help prompt after the current action is suppressed.
+void keepPromptLine() { gMenuActionState = -999; }
+
+int promptForText(const char* question, int blanksAllowed, std::string& answer) {
+    std::string typed;
+    if (!askInstalledAnswerPrompt(question != nullptr ? question : "", kAnswerLineY, &typed) || typed.empty()) return 0;
+    if (!blanksAllowed && typed.find(' ') != std::string::npos) return 0;
+    answer = typed;
+    return 1;
+}
+
+int textWidthInFont(int font, const char* text) { return getTextWidth(font, text != nullptr ? text : ""); }
+
+}  // namespace
+
+void installScatterHooks() {
+    gScatterHooks.activeEditFile = activeEditFile;
+    gScatterHooks.beep = beep;
+    gScatterHooks.showPrompt = showPromptLine;
+    gScatterHooks.keepPrompt = keepPromptLine;
+    gScatterHooks.promptText = promptForText;
+    gScatterHooks.cursorPosition = getCursorPosition;
+    gScatterHooks.textWidth = textWidthInFont;
+}
