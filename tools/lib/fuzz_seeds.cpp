@@ -202,6 +202,32 @@ std::vector<FuzzSeed> textHeaderSeeds() {
     return seeds;
 }
 
+std::vector<FuzzSeed> scatterRecordSeeds() {
+    std::vector<FuzzSeed> seeds = {{"plain.dat", textBytes(buildTextDataFile(scatteredDataPlan(6)))}};
+    TextDataFilePlan roles;
+    roles.headerLines = {"# Type: scattered data", "# Version: 8", "# Format: free", "# Field: 1 x", "# Field: 2 y",
+                         "# Field: 3 z meters", "# Field: 4 lineid non-numeric", "# Field: 5 symbol integer",
+                         "# Field: 6 zonecol integer", "# Field: 7 featurecol integer", "# Field: 8 featureid non-numeric",
+                         "# Field: 9 comment non-numeric", "# Field: 10 time", "# Field: 11 depth feet",
+                         "# Field: 12 label non-numeric", "# Field: 13 count integer", "# End:"};
+    roles.records = {"500100 6000200 -1500 W1 3 12 5 F1 \"a b\" 1.5 20 lab 7",
+                     "500110 6000210 1e20 W1 0 300 64.5 F2 \"say \\\"hi\\\", \\\\ ok\" 2.5 \"\" \"\" -999999",
+                     "500120 6000220 -1510 \"\" 11 -999999 65 \"\" c 3 30 x 9\r",
+                     "1e20 6000230 -1520 W2 10.9 256 0 F3 d 4 40 y 2e12"};
+    seeds.push_back({"roles.dat", textBytes(buildTextDataFile(roles))});
+    TextDataFilePlan glyphs;
+    glyphs.headerLines = {"# Type: scattered data", "# Version: 8", "# Format: fixed", "# Field: vec_x1 1 10",
+                          "# Field: vec_y1 11 20", "# Field: vec_z1 21 30", "# Field: vec_x2 31 40",
+                          "# Field: vec_y2 41 50", "# Field: vec_z2 51 60", "# Field: vec_lenpct 61 70",
+                          "# Field: axislenmin 71 80", "# Field: orig_pt 81 90", "# Field: tplunge 91 100",
+                          "# Field: fourc_x1 101 110", "# End:"};
+    glyphs.records = {"       100       200       300       110       210       310       0.1         2       3.9        45       100",
+                      "       100       200                 110       210       310       1.5",
+                      "       1e20"};
+    seeds.push_back({"glyphs.dat", textBytes(buildTextDataFile(glyphs))});
+    return seeds;
+}
+
 std::vector<FuzzSeed> lasSeeds() {
     std::vector<FuzzSeed> seeds;
     LasFilePlan plan;
@@ -518,7 +544,8 @@ const std::vector<std::string>& fuzzTargetNames() {
                                                    "text_header", "las_file", "color_file", "vue_file",
                                                    "grid_values", "annotation_file",
                                                    "sgi_image", "polygon_file", "stroke_font",
-                                                   "symbol_file", "grid3d_file", "indicator_grid", "bwd_file"};
+                                                   "symbol_file", "grid3d_file", "indicator_grid", "bwd_file",
+                                                   "scatter_records"};
     return names;
 }
 
@@ -540,6 +567,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "grid3d_file") return grid3dSeeds();
     if (target == "indicator_grid") return indicatorSeeds();
     if (target == "bwd_file") return bwdSeeds();
+    if (target == "scatter_records") return scatterRecordSeeds();
     return {};
 }
 
