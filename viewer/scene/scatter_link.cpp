@@ -1,8 +1,11 @@
-// The viewer's side of the scattered-data library's hooks.
+// The viewer's side of the scattered-data library's hooks. The selection lists are left to the
+// library's own answer ("No more selections") until the menu system runs its lists: a list
+// that chose nothing for ever would keep the lists that run until "No more selections" open.
 #include "viewer/scene/scatter_link.h"
 
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
@@ -10,8 +13,9 @@
 
 namespace {
 
-// The message box's line for typed answers in the menu window.
+// The message box's line for typed answers in the menu window (window 8).
 constexpr int kAnswerLineY = 960;
+constexpr int kMenuWindow = 8;
 
 ModelData* activeEditFile() { return dynamic_cast<ModelData*>(gActiveEditFile); }
 
@@ -21,11 +25,7 @@ void showPromptLine(int force, const char* text) { showPrompt(force, text != nul
 void keepPromptLine() { gMenuActionState = -999; }
 
 int promptForText(const char* question, int blanksAllowed, std::string& answer) {
-    std::string typed;
-    if (!askInstalledAnswerPrompt(question != nullptr ? question : "", kAnswerLineY, &typed) || typed.empty()) return 0;
-    if (!blanksAllowed && typed.find(' ') != std::string::npos) return 0;
-    answer = typed;
-    return 1;
+    return promptText(question, 0, kAnswerLineY, kMenuWindow, nullptr, blanksAllowed, &answer);
 }
 
 int textWidthInFont(int font, const char* text) { return getTextWidth(font, text != nullptr ? text : ""); }
