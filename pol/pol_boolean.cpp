@@ -221,7 +221,7 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     // A coordinate that is not a number would poison every comparison below.
     auto finite = [](const double* x, const double* y, int n) {
         for (int i = 0; i < n; ++i)
-            if (!plisnl(x[i]) && !(std::isfinite(x[i]) && std::isfinite(y[i]))) return false;
+            if (!polIsNull(x[i]) && !(std::isfinite(x[i]) && std::isfinite(y[i]))) return false;
         return true;
     };
     if (!finite(xa, ya, na) || !finite(xb, yb, nb)) {

@@ -15,7 +15,62 @@ std::vector<char> gChainClosed;
 std::vector<int> gRingCount;
 std::vector<double> gBoxXmin, gBoxXmax, gBoxYmin, gBoxYmax;
 std::vector<int> gPath;
-std::vector<int> gByStartX;
+// The start points of the stored segments in a uniform grid of cells at least twice the
+// joining box wide, so that a search box meets at most two cells per axis.
+struct StartGrid {
+    bool valid = false;
+    double x0 = 0.0, y0 = 0.0, cellWidth = 1.0, cellHeight = 1.0;
+    int columns = 1, rows = 1;
+    std::vector<int> cellStart, items, cellOf, fill;
+
+    int slot(double v, double origin, double width, int count) const {
+        const double s = (v - origin) / width;
+        if (!(s >= 0.0)) return 0;
+        if (s >= (double)count) return count - 1;
+        return (int)s;
+    }
+    void build(const double* sx, const double* sy, int numseg, double wide) {
+        double xmin = sx[1], xmax = sx[1], ymin = sy[1], ymax = sy[1];
+        for (int k = 2; k <= numseg; ++k) {
+            xmin = std::min(xmin, sx[k]);
+            xmax = std::max(xmax, sx[k]);
+            ymin = std::min(ymin, sy[k]);
+            ymax = std::max(ymax, sy[k]);
+        }
+        const int side = std::max(1, (int)std::sqrt((double)numseg));
+        x0 = xmin;
+        y0 = ymin;
+        cellWidth = std::max(2.0 * wide, (xmax - xmin) / side);
+        cellHeight = std::max(2.0 * wide, (ymax - ymin) / side);
+        if (!(cellWidth > 0.0)) cellWidth = 1.0;
+        if (!(cellHeight > 0.0)) cellHeight = 1.0;
+        columns = std::clamp((int)std::min((xmax - xmin) / cellWidth, (double)side) + 1, 1, side + 1);
+        rows = std::clamp((int)std::min((ymax - ymin) / cellHeight, (double)side) + 1, 1, side + 1);
+        const int cells = columns * rows;
+        cellStart.assign((size_t)cells + 1, 0);
+        cellOf.resize((size_t)numseg + 1);
+        for (int k = 1; k <= numseg; ++k) {
+            const int c = slot(sy[k], y0, cellHeight, rows) * columns + slot(sx[k], x0, cellWidth, columns);
+            cellOf[k] = c;
+            ++cellStart[c + 1];
+        }
+        for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+        items.resize((size_t)numseg);
+        fill.assign(cellStart.begin(), cellStart.end() - 1);
+        for (int k = 1; k <= numseg; ++k) items[fill[cellOf[k]]++] = k;
+        valid = true;
+    }
+    // Calls visit(k) for every start in the cells that the box meets (and maybe others).
+    template <class Visit>
+    void visit(double xlow, double xhigh, double ylow, double yhigh, Visit visit) const {
+        const int c0 = slot(xlow, x0, cellWidth, columns), c1 = slot(xhigh, x0, cellWidth, columns);
+        const int r0 = slot(ylow, y0, cellHeight, rows), r1 = slot(yhigh, y0, cellHeight, rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                for (int i = cellStart[r * columns + c]; i < cellStart[r * columns + c + 1]; ++i) visit(items[i]);
+    }
+};
+StartGrid gStarts;
 std::vector<int> gByBoxX;
 std::vector<int> gCandidates;
 RingIndex gOuterIndex;
@@ -84,29 +139,27 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
                std::fabs(sx[other] - ex[current]) < xdel;
     };
 
-    // Free starts sorted by x, for the search of the nearest start near a chain's end.
-    gByStartX.resize(numseg);
-    for (int k = 0; k < numseg; ++k) gByStartX[k] = k + 1;
-    std::sort(gByStartX.begin(), gByStartX.end(),
-              [&](int a, int b) { return sx[a] < sx[b] || (sx[a] == sx[b] && a < b); });
     // Nearest free start to (x, y), or 0 when none lies within the joining distance. Only
-    // starts within a box somewhat wider than that distance can be nearer than one inside it.
+    // starts within a box somewhat wider than that distance can be nearer than one inside it;
+    // the nearest is the least distance, then the least segment number, so that the grid of
+    // starts (built when a chain first ends open) finds the one a scan in any order finds.
+    const double wide = 1.5 * std::max(far, farY);
+    gStarts.valid = false;
     auto nearestStart = [&](double x, double y) {
-        const double wide = 1.5 * std::max(far, farY);
-        auto it = std::lower_bound(gByStartX.begin(), gByStartX.end(), x - wide,
-                                   [&](int k, double v) { return sx[k] < v; });
+        if (!gStarts.valid) gStarts.build(sx, sy, numseg, wide);
+        const double low = x - wide, high = x + wide;
         int best = 0;
         double bestDistance = 0.0;
-        for (; it != gByStartX.end() && sx[*it] <= x + wide; ++it) {
-            int k = *it;
-            if (link[k] != 0 || std::fabs(sy[k] - y) > wide) continue;
+        gStarts.visit(low, high, y - 2.0 * wide, y + 2.0 * wide, [&](int k) {
+            if (sx[k] < low || sx[k] > high) return;
+            if (link[k] != 0 || std::fabs(sy[k] - y) > wide) return;
             double d = (sx[k] - x) * (sx[k] - x) + (sy[k] - y) * (sy[k] - y);
-            if (d >= 1e7) continue;
+            if (d >= 1e7) return;
             if (best == 0 || d < bestDistance || (d == bestDistance && k < best)) {
                 best = k;
                 bestDistance = d;
             }
-        }
+        });
         if (best && (std::fabs(sx[best] - x) > far || std::fabs(sy[best] - y) > farY)) best = 0;
         return best;
     };

@@ -65,7 +65,7 @@ int gIndexThreshold = 32;
 void polSetIndexThreshold(int points) { gIndexThreshold = std::max(0, points); }
 int polIndexThreshold() { return gIndexThreshold; }
 
-void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
+void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
     first.clear();
     second.clear();
     xmin.clear();
@@ -85,19 +85,14 @@ void EdgeIndex::build(const PolygonView& q, double largestX, double largestY) {
         xmax.push_back(higher);
         ymin.push_back(std::min(qy[v1], qy[v2]));
         ymax.push_back(std::max(qy[v1], qy[v2]));
-        largestX = std::max(largestX, std::max(std::fabs(qx[v1]), std::fabs(qx[v2])));
-        largestY = std::max(largestY, std::max(std::fabs(qy[v1]), std::fabs(qy[v2])));
         return true;
     });
     const int edges = (int)first.size();
     seen.assign(edges, 0);
     stamp = 0;
 
-    // Tolerances of the pair test grow with the coordinates (1e-10 of the largest |x| plus
-    // the largest |y| of both segments): no pair further apart than 400 of those meets.
-    const double pairTolerance = 1e-10 * (largestX + largestY);
-    margin = 400.0 * pairTolerance;
-    shortEdge = 1e4 * pairTolerance;
+    margin = bounds.margin;
+    shortEdge = bounds.shortEdge;
 
     double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
     if (edges > 0) {

@@ -52,6 +52,9 @@ extern PolStripBlock qlplst;
 extern int gPolMessageLevel;
 extern int gPolExtraPoints;
 
+// plisnl without the call: the stages test every point they walk.
+inline bool polIsNull(double v) { return std::fabs(v - plnull.value) <= plnull.tolerance; }
+
 constexpr int kPolMaxStrips = 50;
 extern int gPolMaxIntersections;  // points of one edge's intersection list (1000)
 
@@ -72,11 +75,11 @@ template <class Visit>
 bool polForEachEdge(const double* x, int n, Visit visit) {
     int ringStart = 0;
     for (int k = 0; k < n; ++k) {
-        if (plisnl(x[k])) {
+        if (polIsNull(x[k])) {
             ringStart = k + 1;
             continue;
         }
-        const bool closing = k == n - 1 || plisnl(x[k + 1]);
+        const bool closing = k == n - 1 || polIsNull(x[k + 1]);
         // The last point of the array is the ring's end as given; a point before a separator
         // is closed back to the ring's first point.
         const int v1 = k == n - 1 ? ringStart : k;
@@ -133,6 +136,7 @@ void plsint(double x1, double y1, double x2, double y2, double x3, double y3, do
 
 // ---------------------------------------------------------------------------- edge index
 struct PolygonView;
+struct PolygonBounds;
 
 // Q's edges in two uniform grids, so that an edge of P meets only the edges of Q near it and
 // a point is tested only against the edges above and below it. Edges are numbered in the
@@ -164,9 +168,8 @@ struct EdgeIndex {
     mutable int stamp = 0;
     mutable std::vector<int> found;
 
-    // Indexes Q (its strip index already built); largestX and largestY are the largest |x|
-    // and |y| of the polygon whose edges will search it.
-    void build(const PolygonView& q, double largestX, double largestY);
+    // Indexes Q (its strip index already built) with the margins of its bounds.
+    void build(const PolygonView& q, const PolygonBounds& bounds);
     // The strips edge e is listed in (as plptsi lists it).
     void strips(int e, double qxmin, int& firstStrip, int& lastStrip) const {
         firstStrip = polStripOf(xmin[e] - stripMargin, qxmin);
@@ -180,6 +183,18 @@ struct EdgeIndex {
 void polSetIndexThreshold(int points);
 int polIndexThreshold();
 
+// What the library's own searches know of Q beyond its x range, to pass over the edges and
+// points that cannot meet it without testing them.
+struct PolygonBounds {
+    double ymin = 0.0, ymax = 0.0;  // y range of Q's points
+    // An edge whose box lies further than this from an edge of Q never meets it, unless it is
+    // shorter (|dx| + |dy|) than shortEdge: see EdgeIndex.
+    double margin = 0.0, shortEdge = 0.0;
+    // A point further above or below Q than reach times the largest of its own |x|, |y| and
+    // largest lies outside Q and off its boundary.
+    double reach = 0.0, largest = 0.0;
+};
+
 // The polygon Q with its strip index, as the visibility passes see it.
 struct PolygonView {
     const double* x = nullptr;
@@ -187,7 +202,8 @@ struct PolygonView {
     int n = 0;
     double xmin = 0.0, xmax = 0.0;
     StripIndex* index = nullptr;
-    const EdgeIndex* edges = nullptr;  // null: the strip scans
+    const EdgeIndex* edges = nullptr;     // null: the strip scans
+    const PolygonBounds* bounds = nullptr;  // null: every edge and point is tested
 };
 
 // Intersections of one edge with Q, appended to (ix, iy) from `count`, at most `maxCount`:

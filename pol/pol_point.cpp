@@ -193,6 +193,13 @@ void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, do
 }
 
 int polPointTest(double tx, double ty, const PolygonView& q) {
+    if (q.bounds != nullptr && (ty < q.bounds->ymin || ty > q.bounds->ymax)) {
+        // Below or above every edge: the ray crosses the rings an even number of times, and
+        // the point lies off the boundary when it is further than the widest band.
+        const double beyond = ty < q.bounds->ymin ? q.bounds->ymin - ty : ty - q.bounds->ymax;
+        const double largest = std::max({q.bounds->largest, std::fabs(tx), std::fabs(ty)});
+        if (beyond > q.bounds->reach * largest) return 1;
+    }
     if (q.edges == nullptr) {
         int result = 1;
         plptsj(tx, ty, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result, *q.index);

@@ -155,7 +155,6 @@ void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentS
     const double collinear = 100.0 * xdel;
     const Point start{xa, ya};
     const double dx = xb - xa, dy = yb - ya;
-    const double norm = std::hypot(dx, dy);
     Point p{xa, ya}, q{xb, yb};
 
     if (squaredLength(p, q) < noise2) return;
@@ -163,6 +162,7 @@ void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentS
         addSegment(p, q, noise2, store, iflerr);
         return;
     }
+    const double norm = std::hypot(dx, dy);
 
     auto coincide = [&](Point a, Point b) {
         return std::fabs(a.x - b.x) <= xdel && std::fabs(a.y - b.y) <= ydel;

@@ -83,7 +83,7 @@ long long plneed(int na, int nb) {
     return need;
 }
 
-bool plisnl(double v) { return std::fabs(v - plnull.value) <= plnull.tolerance; }
+bool plisnl(double v) { return polIsNull(v); }
 
 // ---------------------------------------------------------------------------- areas
 void plarea(const double* x, const double* y, int n, double& area) {
@@ -143,7 +143,7 @@ void plmnmx(const double* x, const double* y, int n, double& xmin, double& xmax,
     xmin = xmax = x[0];
     ymin = ymax = y[0];
     for (int i = 1; i < n; ++i) {
-        if (plisnl(x[i])) continue;
+        if (polIsNull(x[i])) continue;
         if (x[i] < xmin) xmin = x[i];
         if (x[i] > xmax) xmax = x[i];
         if (y[i] < ymin) ymin = y[i];
@@ -154,7 +154,7 @@ void plmnmx(const double* x, const double* y, int n, double& xmin, double& xmax,
 void pltran(const double* x, const double* y, int n, double dx, double dy, double* xout,
             double* yout) {
     for (int i = 0; i < n; ++i) {
-        if (plisnl(x[i])) {
+        if (polIsNull(x[i])) {
             xout[i] = plnull.value;
             yout[i] = plnull.value;
         } else {

@@ -14,8 +14,9 @@ namespace {
 // then the same points in order along the edge, merged.
 std::vector<double> gCutX, gCutY, gAlongX, gAlongY;
 std::vector<int> gOrder;
-// The edge index of the polygon being walked against, rebuilt by every pass.
+// The edge index and bounds of the polygon being walked against, rebuilt by every pass.
 EdgeIndex gEdgeIndex;
+PolygonBounds gBounds;
 // The searches tests put in place of the library's own (null: none).
 const PolSearch* gSearch = nullptr;
 
@@ -92,8 +93,11 @@ void plsint(double x1, double y1, double x2, double y2, double x3, double y3, do
 void polSetSearch(const PolSearch* search) { gSearch = search; }
 const PolSearch* polInstalledSearch() { return gSearch; }
 
-void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
-                  double* iy, int& count, int maxCount, int& iflerr) {
+namespace {
+// The strip scan. With bounds, an edge of Q whose box lies beyond the margin of a long edge's
+// box is passed over: the pair test would give it nothing.
+void stripScan(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix, double* iy,
+               int& count, int maxCount, int& iflerr, const PolygonBounds* bounds) {
     if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
     int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
     if (s1 > s2) std::swap(s1, s2);
@@ -111,9 +115,18 @@ void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView&
     const bool alongY = std::fabs(x1 - x2) < std::fabs(y1 - y2);
     const double low = alongY ? std::min(y1, y2) : std::min(x1, x2);
     const double high = alongY ? std::max(y1, y2) : std::max(x1, x2);
+    const bool reject = bounds != nullptr && std::fabs(x2 - x1) + std::fabs(y2 - y1) >= bounds->shortEdge;
+    const double margin = bounds != nullptr ? bounds->margin : 0.0;
+    const double lx = std::min(x1, x2) - margin, hx = std::max(x1, x2) + margin;
+    const double ly = std::min(y1, y2) - margin, hy = std::max(y1, y2) + margin;
     for (int s = s1; s <= s2; ++s) {
         for (int e = index.heads[s - 1]; e != 0; e = index.next[e]) {
             const int a = index.first[e], b = index.second[e];
+            if (reject) {
+                const double ax = q.x[a], bx = q.x[b], ay = q.y[a], by = q.y[b];
+                if (std::max(ax, bx) < lx || std::min(ax, bx) > hx || std::max(ay, by) < ly || std::min(ay, by) > hy)
+                    continue;
+            }
             int code = 0;
             double x = 0.0, y = 0.0;
             plsint(x1, y1, x2, y2, q.x[a], q.y[a], q.x[b], q.y[b], code, x, y);
@@ -128,6 +141,12 @@ void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView&
         }
     }
 }
+}  // namespace
+
+void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
+                  double* iy, int& count, int maxCount, int& iflerr) {
+    stripScan(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr, nullptr);
+}
 
 void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
             double* iy, int& count, int maxCount, int& iflerr) {
@@ -136,9 +155,15 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
         return;
     }
     if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
+    const PolygonBounds* bounds = q.bounds;
+    const bool shortEdge = bounds != nullptr && std::fabs(x2 - x1) + std::fabs(y2 - y1) < bounds->shortEdge;
+    // A long edge whose box lies beyond the margin above or below Q meets none of its edges.
+    if (bounds != nullptr && !shortEdge &&
+        (std::max(y1, y2) < bounds->ymin - bounds->margin || std::min(y1, y2) > bounds->ymax + bounds->margin))
+        return;
     const EdgeIndex* index = q.edges;
-    if (index == nullptr || std::fabs(x2 - x1) + std::fabs(y2 - y1) < index->shortEdge) {
-        plintrStrips(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr);
+    if (index == nullptr || shortEdge) {
+        stripScan(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr, bounds);
         return;
     }
     int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
@@ -225,7 +250,7 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
 
 void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,
             SegmentStore& store, int& iflerr) {
-    if (plisnl(x1) || plisnl(x2)) return;
+    if (polIsNull(x1) || polIsNull(x2)) return;
     const int maxCount = gPolMaxIntersections;
     if ((int)gCutX.size() != maxCount) {
         gCutX.assign(maxCount, 0.0);
@@ -237,6 +262,16 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
     int count = 0;
     plintr(x1, y1, x2, y2, q, gCutX.data(), gCutY.data(), count, maxCount, iflerr);
     if (iflerr) return;
+    if (count == 0) {
+        // No cut: the edge is one piece, unless its ends merge into one point.
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double scale = std::max({std::fabs(x2), std::fabs(y2), std::fabs(x1), std::fabs(y1)});
+        if ((dx == 0.0 && dy == 0.0) || polHypotBelow(dx, dy, 1e-12 * scale)) return;
+        const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
+        const int result = gSearch != nullptr ? gSearch->pointTest(mx, my, q) : polPointTest(mx, my, q);
+        if (result == wanted || result == 0) plsadd(x1, y1, x2, y2, result, store, iflerr);
+        return;
+    }
     if (count + 2 > maxCount) {
         tooManyIntersections("PLVSEG", iflerr);
         return;
@@ -295,27 +330,67 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
 }
 
 // ---------------------------------------------------------------------------- one polygon
+namespace {
+// Q's bounds as P's edges will search it.
+void measureBounds(const double* px, const double* py, int pn, const PolygonView& q, PolygonBounds& bounds) {
+    double largestX = 0.0, largestY = 0.0;
+    for (int i = 0; i < pn; ++i) {
+        if (polIsNull(px[i])) continue;
+        largestX = std::max(largestX, std::fabs(px[i]));
+        largestY = std::max(largestY, std::fabs(py[i]));
+    }
+    double qX = 0.0, qY = 0.0;
+    double ymin = 0.0, ymax = 0.0;
+    bool first = true;
+    for (int i = 0; i < q.n; ++i) {
+        if (polIsNull(q.x[i])) continue;
+        const double y = q.y[i];
+        if (first || y < ymin) ymin = y;
+        if (first || y > ymax) ymax = y;
+        first = false;
+        qX = std::max(qX, std::fabs(q.x[i]));
+        qY = std::max(qY, std::fabs(y));
+    }
+    // The on-boundary band of a point's test against an edge is hypot(dx, dy) / |dx| times
+    // 1e-10 of the largest coordinate involved: steep edges widen it.
+    double steepest = 1.0;
+    polForEachEdge(q.x, q.n, [&](int v1, int v2) {
+        const double dx = std::fabs(q.x[v2] - q.x[v1]), dy = std::fabs(q.y[v2] - q.y[v1]);
+        if (dx > 0.0 && dx + dy > steepest * dx) steepest = (dx + dy) / dx;
+        return true;
+    });
+    bounds.ymin = ymin;
+    bounds.ymax = ymax;
+    // Tolerances of the pair test grow with the coordinates (1e-10 of the largest |x| plus the
+    // largest |y| of both segments): no pair further apart than 400 of those meets.
+    const double pairTolerance = 1e-10 * (std::max(largestX, qX) + std::max(largestY, qY));
+    bounds.margin = 400.0 * pairTolerance;
+    bounds.shortEdge = 1e4 * pairTolerance;
+    bounds.reach = 4e-10 * steepest + 1e-12;
+    bounds.largest = std::max(qX, qY);
+}
+}  // namespace
+
 void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView& q, int reverse,
             SegmentStore& store, int& iflerr) {
     iflerr = 0;
     plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
     if (iflerr) return;
     q.edges = nullptr;
-    if (pn >= polIndexThreshold()) {
-        double largestX = 0.0, largestY = 0.0;
-        for (int i = 0; i < pn; ++i) {
-            if (plisnl(px[i])) continue;
-            largestX = std::max(largestX, std::fabs(px[i]));
-            largestY = std::max(largestY, std::fabs(py[i]));
+    q.bounds = nullptr;
+    if (gSearch == nullptr) {
+        measureBounds(px, py, pn, q, gBounds);
+        q.bounds = &gBounds;
+        if (pn >= polIndexThreshold()) {
+            gEdgeIndex.build(q, gBounds);
+            q.edges = &gEdgeIndex;
         }
-        gEdgeIndex.build(q, largestX, largestY);
-        q.edges = &gEdgeIndex;
     }
     int start = 0;
     bool firstRing = true;
     while (start < pn) {
         int end = start;
-        while (end < pn && !plisnl(px[end])) ++end;
+        while (end < pn && !polIsNull(px[end])) ++end;
         const int last = end - 1;
         const int length = last - start + 1;
         if (length >= 2) {
