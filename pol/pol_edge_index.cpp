@@ -7,136 +7,146 @@
 
 namespace {
 
-std::vector<int>& fillScratch() {
-    static std::vector<int> fill;
-    return fill;
-}
-
 // An edge that would fill more cells or columns than this is kept in one list that every
 // search visits instead, so that a few long edges cannot make the index quadratic.
 constexpr int kMaxCellsPerEdge = 256;
 
-// Cell (or column) of v on an axis starting at origin, clamped to [0, count - 1]. The same
-// function places edges and searches, and it grows with v.
-int slotOf(double v, double origin, double width, int count) {
-    const double s = (v - origin) / width;
-    if (!(s >= 0.0)) return 0;
-    if (s >= (double)count) return count - 1;
-    return (int)s;
-}
+// The slots an edge covers on each axis.
+struct Span {
+    int c0, c1, r0, r1;
+};
+std::vector<Span> gSpans;
+std::vector<int> gFill;
 
-// Fills start/list (compressed rows) from each edge's slot range [low, high] (per axis for
-// cells: a rectangle of columns x rows); an edge over more than kMaxCellsPerEdge slots goes to
-// the extra list at index `count` instead.
-void fillLists(const std::vector<int>& c0, const std::vector<int>& c1, const std::vector<int>& r0,
-               const std::vector<int>& r1, int columns, int count, std::vector<int>& start,
+// Fills start/list (compressed rows) from each edge's span (a rectangle of columns x rows);
+// an edge over more than kMaxCellsPerEdge slots goes to the extra list at index `count`.
+void fillLists(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
                std::vector<int>& list) {
-    const int edges = (int)c0.size();
     start.assign((size_t)count + 2, 0);
-    auto isLong = [&](int e) { return (long long)(c1[e] - c0[e] + 1) * (r1[e] - r0[e] + 1) > kMaxCellsPerEdge; };
+    auto isLong = [](const Span& s) { return (long long)(s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxCellsPerEdge; };
+    int* counts = start.data() + 1;
     for (int e = 0; e < edges; ++e) {
-        if (isLong(e)) {
-            ++start[count + 1];
-            continue;
+        const Span& s = spans[e];
+        if (s.c0 == s.c1 && s.r0 == s.r1) {
+            ++counts[s.r0 * columns + s.c0];
+        } else if (isLong(s)) {
+            ++counts[count];
+        } else {
+            for (int r = s.r0; r <= s.r1; ++r)
+                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
         }
-        for (int r = r0[e]; r <= r1[e]; ++r)
-            for (int c = c0[e]; c <= c1[e]; ++c) ++start[r * columns + c + 1];
     }
     for (int c = 0; c <= count; ++c) start[c + 1] += start[c];
     list.resize((size_t)start[count + 1]);
-    std::vector<int>& fill = fillScratch();
-    fill.assign(start.begin(), start.end() - 1);
+    gFill.assign(start.begin(), start.end() - 1);
+    int* fill = gFill.data();
+    int* out = list.data();
     for (int e = 0; e < edges; ++e) {
-        if (isLong(e)) {
-            list[fill[count]++] = e;
-            continue;
+        const Span& s = spans[e];
+        if (s.c0 == s.c1 && s.r0 == s.r1) {
+            out[fill[s.r0 * columns + s.c0]++] = e;
+        } else if (isLong(s)) {
+            out[fill[count]++] = e;
+        } else {
+            for (int r = s.r0; r <= s.r1; ++r)
+                for (int c = s.c0; c <= s.c1; ++c) out[fill[r * columns + c]++] = e;
         }
-        for (int r = r0[e]; r <= r1[e]; ++r)
-            for (int c = c0[e]; c <= c1[e]; ++c) list[fill[r * columns + c]++] = e;
     }
 }
 
-}  // namespace
-
-namespace {
 int gIndexThreshold = 32;
+
 }  // namespace
 
 void polSetIndexThreshold(int points) { gIndexThreshold = std::max(0, points); }
 int polIndexThreshold() { return gIndexThreshold; }
 
 void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
-    first.clear();
-    second.clear();
-    xmin.clear();
-    xmax.clear();
-    ymin.clear();
-    ymax.clear();
     // The edges exactly as plptsi lists them: from each point to the next one of its ring,
     // the last point of a ring back to the ring's first.
     const double* qx = q.x;
     const double* qy = q.y;
     stripMargin = 0.009999999776482582 * qlplst.width;
+    edges.resize((size_t)std::max(q.n, 0));
+    int count = 0;
+    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
     polForEachEdge(qx, q.n, [&](int v1, int v2) {
-        const double lower = std::min(qx[v1], qx[v2]), higher = std::max(qx[v1], qx[v2]);
-        first.push_back(v1);
-        second.push_back(v2);
-        xmin.push_back(lower);
-        xmax.push_back(higher);
-        ymin.push_back(std::min(qy[v1], qy[v2]));
-        ymax.push_back(std::max(qy[v1], qy[v2]));
+        const Edge d{qx[v1], qy[v1], qx[v2], qy[v2]};
+        edges[count] = d;
+        if (count == 0) {
+            left = std::min(d.ax, d.bx);
+            right = std::max(d.ax, d.bx);
+            bottom = std::min(d.ay, d.by);
+            top = std::max(d.ay, d.by);
+        } else {
+            left = std::min(left, std::min(d.ax, d.bx));
+            right = std::max(right, std::max(d.ax, d.bx));
+            bottom = std::min(bottom, std::min(d.ay, d.by));
+            top = std::max(top, std::max(d.ay, d.by));
+        }
+        ++count;
         return true;
     });
-    const int edges = (int)first.size();
-    seen.assign(edges, 0);
+    edges.resize((size_t)count);
+    seen.assign(count, 0);
     stamp = 0;
-
     margin = bounds.margin;
     shortEdge = bounds.shortEdge;
 
-    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
-    if (edges > 0) {
-        left = *std::min_element(xmin.begin(), xmin.end());
-        right = *std::max_element(xmax.begin(), xmax.end());
-        bottom = *std::min_element(ymin.begin(), ymin.end());
-        top = *std::max_element(ymax.begin(), ymax.end());
-    }
     const double width = right - left, height = top - bottom;
     gridX = left;
     gridY = bottom;
     // About one cell per edge, shaped like the polygon's box.
     columns = rows = 1;
-    if (edges > 1 && width > 0.0 && height > 0.0) {
+    if (count > 1 && width > 0.0 && height > 0.0) {
         const double aspect = width / height;
-        columns = std::clamp((int)std::sqrt(edges * aspect), 1, edges);
-        rows = std::clamp(edges / columns, 1, edges);
-    } else if (edges > 1 && width > 0.0) {
-        columns = edges;
-    } else if (edges > 1 && height > 0.0) {
-        rows = edges;
+        columns = std::clamp((int)std::sqrt(count * aspect), 1, count);
+        rows = std::clamp(count / columns, 1, count);
+    } else if (count > 1 && width > 0.0) {
+        columns = count;
+    } else if (count > 1 && height > 0.0) {
+        rows = count;
     }
     cellWidth = width > 0.0 ? width / columns : 1.0;
     cellHeight = height > 0.0 ? height / rows : 1.0;
-    static std::vector<int> c0, c1, r0, r1;
-    c0.resize(edges);
-    c1.resize(edges);
-    r0.resize(edges);
-    r1.resize(edges);
-    for (int e = 0; e < edges; ++e) {
-        c0[e] = slotOf(xmin[e], gridX, cellWidth, columns);
-        c1[e] = slotOf(xmax[e], gridX, cellWidth, columns);
-        r0[e] = slotOf(ymin[e], gridY, cellHeight, rows);
-        r1[e] = slotOf(ymax[e], gridY, cellHeight, rows);
+    gSpans.resize((size_t)count);
+    for (int e = 0; e < count; ++e) {
+        const Edge& d = edges[e];
+        Span& s = gSpans[e];
+        s.c0 = slot(std::min(d.ax, d.bx), gridX, cellWidth, columns);
+        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, cellWidth, columns);
+        s.r0 = slot(std::min(d.ay, d.by), gridY, cellHeight, rows);
+        s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, cellHeight, rows);
     }
-    fillLists(c0, c1, r0, r1, columns, columns * rows, cellStart, cellEdges);
+    fillLists(gSpans, count, columns, columns * rows, cellStart, cellEdges);
 
-    buckets = std::clamp(edges, 1, 1 << 16);
+    buckets = std::clamp(count, 1, 1 << 16);
     bucketWidth = width > 0.0 ? width / buckets : 1.0;
     if (!(width > 0.0)) buckets = 1;
-    for (int e = 0; e < edges; ++e) {
-        c0[e] = slotOf(xmin[e], gridX, bucketWidth, buckets);
-        c1[e] = slotOf(xmax[e], gridX, bucketWidth, buckets);
-        r0[e] = r1[e] = 0;
+    for (int e = 0; e < count; ++e) {
+        const Edge& d = edges[e];
+        Span& s = gSpans[e];
+        s.c0 = slot(std::min(d.ax, d.bx), gridX, bucketWidth, buckets);
+        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, bucketWidth, buckets);
+        s.r0 = s.r1 = 0;
     }
-    fillLists(c0, c1, r0, r1, buckets, buckets, bucketStart, bucketEdges);
+    fillLists(gSpans, count, buckets, buckets, bucketStart, bucketEdges);
+
+    // The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
+    // coordinate involved; the nudge of an end may narrow dx by the nudge.
+    const double nudge = pldels.xdel;
+    const double limit = bounds.margin / bounds.widest - 1e-12;
+    narrowBands.assign((size_t)buckets + 1, 1);
+    for (int b = 0; b <= buckets; ++b) {
+        for (int i = bucketStart[b]; i < bucketStart[b + 1]; ++i) {
+            const Edge& d = edges[bucketEdges[i]];
+            const double dx = std::fabs(d.bx - d.ax), dy = std::fabs(d.by - d.ay);
+            if (dx == 0.0) continue;  // vertical edges are passed over
+            const double narrowest = dx - 2.0 * nudge;
+            if (!(narrowest > 0.0) || !((dx + dy + 2.0 * nudge) * 1.01e-10 < limit * narrowest)) {
+                narrowBands[b] = 0;
+                break;
+            }
+        }
+    }
 }

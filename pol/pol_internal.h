@@ -145,19 +145,27 @@ struct PolygonBounds;
 // the same order and with the same repeats, only without visiting the edges that cannot
 // meet.
 struct EdgeIndex {
-    // Per edge: its two vertices and its bounding box.
-    std::vector<int> first, second;
-    std::vector<double> xmin, xmax, ymin, ymax;
+    // Per edge: its first and second vertex as the strip index lists them.
+    struct Edge {
+        double ax, ay, bx, by;
+    };
+    std::vector<Edge> edges;
     double stripMargin = 0.0;  // the strip index's widening of an edge's x range
     // Cells of (cellWidth x cellHeight) from (gridX, gridY): edge lists of every cell the
-    // edge's box, widened by the margin, touches.
+    // edge's box touches; edges over too many cells are listed once, after the cells.
     double gridX = 0.0, gridY = 0.0, cellWidth = 1.0, cellHeight = 1.0;
     int columns = 1, rows = 1;
     std::vector<int> cellStart, cellEdges;
-    // Columns of bucketWidth from gridX: edge lists of every column the edge's x range touches.
+    // Columns of bucketWidth from gridX: edge lists of every column the edge's x range
+    // touches, with the long edges after them.
     double bucketWidth = 1.0;
     int buckets = 1;
     std::vector<int> bucketStart, bucketEdges;
+    // Per column (and the long edges after them): whether a point in it that lies beyond the
+    // margin of every edge is also beyond every band of the midpoint test, its steepest edge
+    // with its ends nudged included. The answer for such a point is the parity of the
+    // crossings, the same along any path that stays that far from Q.
+    std::vector<char> narrowBands;
     // Two edges whose boxes lie further apart than this never meet, whatever their lengths.
     double margin = 0.0;
     // An edge of P shorter than this (|dx| + |dy|) is searched through the strips instead:
@@ -170,10 +178,22 @@ struct EdgeIndex {
 
     // Indexes Q (its strip index already built) with the margins of its bounds.
     void build(const PolygonView& q, const PolygonBounds& bounds);
+    // Slot of v on an axis of count slots of the given width from origin, clamped: the same
+    // function places the edges and the searches.
+    static int slot(double v, double origin, double width, int count) {
+        const double s = (v - origin) / width;
+        if (!(s >= 0.0)) return 0;
+        if (s >= (double)count) return count - 1;
+        return (int)s;
+    }
+    bool narrowBandsAt(double x) const {
+        return narrowBands[slot(x, gridX, bucketWidth, buckets)] && narrowBands[buckets];
+    }
     // The strips edge e is listed in (as plptsi lists it).
     void strips(int e, double qxmin, int& firstStrip, int& lastStrip) const {
-        firstStrip = polStripOf(xmin[e] - stripMargin, qxmin);
-        lastStrip = polStripOf(xmax[e] + stripMargin, qxmin);
+        const Edge& d = edges[e];
+        firstStrip = polStripOf(std::min(d.ax, d.bx) - stripMargin, qxmin);
+        lastStrip = polStripOf(std::max(d.ax, d.bx) + stripMargin, qxmin);
     }
 };
 
@@ -193,6 +213,7 @@ struct PolygonBounds {
     // A point further above or below Q than reach times the largest of its own |x|, |y| and
     // largest lies outside Q and off its boundary.
     double reach = 0.0, largest = 0.0;
+    double widest = 0.0;  // the largest |x| or |y| of P and Q
 };
 
 // The polygon Q with its strip index, as the visibility passes see it.

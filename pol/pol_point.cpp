@@ -21,13 +21,10 @@ namespace {
 // second) until visit returns false; edges whose x range misses the point count for nothing,
 // so the answer does not depend on which of those are handed over, nor on the order.
 template <class EachEdge>
-int indexedPass(double tx, double ty, const double* qx, const double* qy, double m0,
-                double nudge, bool& nudged, EachEdge eachEdge) {
+int indexedPass(double tx, double ty, double m0, double nudge, bool& nudged, EachEdge eachEdge) {
     int crossings = 0;
     bool on = false;
-    eachEdge([&](int first, int second) {
-        double x1 = qx[first], y1 = qy[first];
-        double x2 = qx[second], y2 = qy[second];
+    eachEdge([&](double x1, double y1, double x2, double y2) {
         if (x1 == x2) return true;
         if (tx == x1) {
             x1 += nudge;
@@ -62,14 +59,13 @@ int indexedPass(double tx, double ty, const double* qx, const double* qy, double
 // Both passes of the indexed test: the nudge to the right, and when it moved an end point,
 // the nudge to the left too; answers that differ put the point on the boundary.
 template <class EachEdge>
-int indexedTest(double tx, double ty, const double* qx, const double* qy, double xdel,
-                EachEdge eachEdge) {
+int indexedTest(double tx, double ty, double xdel, EachEdge eachEdge) {
     const double m0 = std::max(std::fabs(tx), std::fabs(ty));
     bool nudged = false;
-    int result = indexedPass(tx, ty, qx, qy, m0, xdel, nudged, eachEdge);
+    int result = indexedPass(tx, ty, m0, xdel, nudged, eachEdge);
     if (nudged) {
         bool again = false;
-        if (indexedPass(tx, ty, qx, qy, m0, -xdel, again, eachEdge) != result) result = 0;
+        if (indexedPass(tx, ty, m0, -xdel, again, eachEdge) != result) result = 0;
     }
     return result;
 }
@@ -186,9 +182,11 @@ void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, do
         return;
     }
     const int strip = polStripOf(tx, qxmin);
-    result = indexedTest(tx, ty, qx, qy, xdel, [&](auto&& visit) {
-        for (int e = index.heads[strip - 1]; e != 0; e = index.next[e])
-            if (!visit(index.first[e], index.second[e])) return;
+    result = indexedTest(tx, ty, xdel, [&](auto&& visit) {
+        for (int e = index.heads[strip - 1]; e != 0; e = index.next[e]) {
+            const int a = index.first[e], b = index.second[e];
+            if (!visit(qx[a], qy[a], qx[b], qy[b])) return;
+        }
     });
 }
 
@@ -208,13 +206,13 @@ int polPointTest(double tx, double ty, const PolygonView& q) {
     if (tx < q.xmin || tx > q.xmax) return 1;
     // Every edge whose x range holds tx is listed in tx's column (or with the long edges).
     const EdgeIndex& g = *q.edges;
-    double s = (tx - g.gridX) / g.bucketWidth;
-    const int bucket = !(s >= 0.0) ? 0 : s >= (double)g.buckets ? g.buckets - 1 : (int)s;
-    return indexedTest(tx, ty, q.x, q.y, pldels.xdel, [&](auto&& visit) {
+    const int bucket = EdgeIndex::slot(tx, g.gridX, g.bucketWidth, g.buckets);
+    const EdgeIndex::Edge* edges = g.edges.data();
+    return indexedTest(tx, ty, pldels.xdel, [&](auto&& visit) {
         for (int list : {bucket, g.buckets})
             for (int i = g.bucketStart[list]; i < g.bucketStart[list + 1]; ++i) {
-                const int e = g.bucketEdges[i];
-                if (!visit(g.first[e], g.second[e])) return;
+                const EdgeIndex::Edge& d = edges[g.bucketEdges[i]];
+                if (!visit(d.ax, d.ay, d.bx, d.by)) return;
             }
     });
 }

@@ -29,6 +29,17 @@ struct Meeting {
 };
 std::vector<Meeting> gMeetings;
 
+// Set by the library's own search when no edge of Q comes within the margin of the edge
+// searched. Along a run of such edges the midpoint test cannot change its answer: the path
+// between two midpoints stays further from Q than any test's band, so plvseg hands the last
+// answer on instead of testing again (the bounds say whether the bands stay that narrow).
+bool gSearchClear = false;
+struct LastTest {
+    const PolygonView* view = nullptr;
+    bool clear = false;
+    int result = 0;
+} gLast;
+
 void tooManyIntersections(const char* routine, int& iflerr) {
     std::fprintf(stderr, "%s: max of %4d intersections in 1 seg exceeded\n", routine,
                  gPolMaxIntersections);
@@ -159,8 +170,10 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     const bool shortEdge = bounds != nullptr && std::fabs(x2 - x1) + std::fabs(y2 - y1) < bounds->shortEdge;
     // A long edge whose box lies beyond the margin above or below Q meets none of its edges.
     if (bounds != nullptr && !shortEdge &&
-        (std::max(y1, y2) < bounds->ymin - bounds->margin || std::min(y1, y2) > bounds->ymax + bounds->margin))
+        (std::max(y1, y2) < bounds->ymin - bounds->margin || std::min(y1, y2) > bounds->ymax + bounds->margin)) {
+        gSearchClear = true;
         return;
+    }
     const EdgeIndex* index = q.edges;
     if (index == nullptr || shortEdge) {
         stripScan(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr, bounds);
@@ -173,32 +186,46 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     const EdgeIndex& g = *index;
     const double lx = std::min(x1, x2) - g.margin, hx = std::max(x1, x2) + g.margin;
     const double ly = std::min(y1, y2) - g.margin, hy = std::max(y1, y2) + g.margin;
-    auto slot = [](double v, double origin, double width, int slots) {
-        const double s = (v - origin) / width;
-        if (!(s >= 0.0)) return 0;
-        if (s >= (double)slots) return slots - 1;
-        return (int)s;
-    };
-    const int c0 = slot(lx, g.gridX, g.cellWidth, g.columns), c1 = slot(hx, g.gridX, g.cellWidth, g.columns);
-    const int r0 = slot(ly, g.gridY, g.cellHeight, g.rows), r1 = slot(hy, g.gridY, g.cellHeight, g.rows);
-    if (++g.stamp == 0) {
-        std::fill(g.seen.begin(), g.seen.end(), 0);
-        g.stamp = 1;
-    }
+    const int c0 = EdgeIndex::slot(lx, g.gridX, g.cellWidth, g.columns);
+    const int c1 = EdgeIndex::slot(hx, g.gridX, g.cellWidth, g.columns);
+    const int r0 = EdgeIndex::slot(ly, g.gridY, g.cellHeight, g.rows);
+    const int r1 = EdgeIndex::slot(hy, g.gridY, g.cellHeight, g.rows);
     g.found.clear();
-    auto consider = [&](int cell) {
-        for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i) {
-            const int e = g.cellEdges[i];
-            if (g.seen[e] == g.stamp) continue;
-            g.seen[e] = g.stamp;
-            if (g.xmax[e] < lx || g.xmin[e] > hx || g.ymax[e] < ly || g.ymin[e] > hy) continue;
-            g.found.push_back(e);
-        }
+    const EdgeIndex::Edge* edges = g.edges.data();
+    auto near = [&](int e) {
+        const EdgeIndex::Edge& d = edges[e];
+        return !(std::max(d.ax, d.bx) < lx || std::min(d.ax, d.bx) > hx || std::max(d.ay, d.by) < ly ||
+                 std::min(d.ay, d.by) > hy);
     };
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) consider(r * g.columns + c);
-    consider(g.columns * g.rows);  // the long edges
-    if (g.found.empty()) return;
+    if (c0 == c1 && r0 == r1) {
+        // One cell lists each edge once.
+        const int cell = r0 * g.columns + c0;
+        for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i)
+            if (near(g.cellEdges[i])) g.found.push_back(g.cellEdges[i]);
+    } else {
+        if (++g.stamp == 0) {
+            std::fill(g.seen.begin(), g.seen.end(), 0);
+            g.stamp = 1;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const int cell = r * g.columns + c;
+                for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i) {
+                    const int e = g.cellEdges[i];
+                    if (g.seen[e] == g.stamp) continue;
+                    g.seen[e] = g.stamp;
+                    if (near(e)) g.found.push_back(e);
+                }
+            }
+    }
+    // The long edges are listed in no cell.
+    const int longList = g.columns * g.rows;
+    for (int i = g.cellStart[longList]; i < g.cellStart[longList + 1]; ++i)
+        if (near(g.cellEdges[i])) g.found.push_back(g.cellEdges[i]);
+    if (g.found.empty()) {
+        gSearchClear = true;
+        return;
+    }
 
     // Each pair once; the points go out as the strip scan appends them: strip by strip, each
     // strip's edges from the last listed to the first, an edge again in every strip it shares.
@@ -211,21 +238,22 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
         Meeting m;
         g.strips(e, q.xmin, m.firstStrip, m.lastStrip);
         if (m.lastStrip < s1 || m.firstStrip > s2) continue;  // never listed where the edge runs
-        const int a = g.first[e], b = g.second[e];
+        const EdgeIndex::Edge& d = edges[e];
         int code = 0;
         double x = 0.0, y = 0.0;
-        plsint(x1, y1, x2, y2, q.x[a], q.y[a], q.x[b], q.y[b], code, x, y);
+        plsint(x1, y1, x2, y2, d.ax, d.ay, d.bx, d.by, code, x, y);
         m.edge = e;
         if (code == 1) {
             m.x[0] = x;
             m.y[0] = y;
             m.points = 1;
         } else if (code == 2) {
-            for (int v : {a, b}) {
-                const double c = alongY ? q.y[v] : q.x[v];
+            for (int v = 0; v < 2; ++v) {
+                const double vx = v == 0 ? d.ax : d.bx, vy = v == 0 ? d.ay : d.by;
+                const double c = alongY ? vy : vx;
                 if (c >= low && c <= high) {
-                    m.x[m.points] = q.x[v];
-                    m.y[m.points] = q.y[v];
+                    m.x[m.points] = vx;
+                    m.y[m.points] = vy;
                     ++m.points;
                 }
             }
@@ -260,7 +288,11 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
         gOrder.assign(maxCount, 0);
     }
     int count = 0;
+    gSearchClear = false;
     plintr(x1, y1, x2, y2, q, gCutX.data(), gCutY.data(), count, maxCount, iflerr);
+    const bool clear = gSearchClear && q.edges != nullptr;
+    const bool handOn = clear && gLast.clear && gLast.view == &q;
+    gLast.clear = false;
     if (iflerr) return;
     if (count == 0) {
         // No cut: the edge is one piece, unless its ends merge into one point.
@@ -268,7 +300,10 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
         const double scale = std::max({std::fabs(x2), std::fabs(y2), std::fabs(x1), std::fabs(y1)});
         if ((dx == 0.0 && dy == 0.0) || polHypotBelow(dx, dy, 1e-12 * scale)) return;
         const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
-        const int result = gSearch != nullptr ? gSearch->pointTest(mx, my, q) : polPointTest(mx, my, q);
+        const int result = handOn && q.edges->narrowBandsAt(mx)
+                               ? gLast.result
+                               : gSearch != nullptr ? gSearch->pointTest(mx, my, q) : polPointTest(mx, my, q);
+        gLast = {&q, clear && result != 0, result};
         if (result == wanted || result == 0) plsadd(x1, y1, x2, y2, result, store, iflerr);
         return;
     }
@@ -368,6 +403,7 @@ void measureBounds(const double* px, const double* py, int pn, const PolygonView
     bounds.shortEdge = 1e4 * pairTolerance;
     bounds.reach = 4e-10 * steepest + 1e-12;
     bounds.largest = std::max(qX, qY);
+    bounds.widest = std::max({largestX, largestY, qX, qY});
 }
 }  // namespace
 
@@ -389,6 +425,7 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
     int start = 0;
     bool firstRing = true;
     while (start < pn) {
+        gLast.clear = false;  // each ring starts with a test
         int end = start;
         while (end < pn && !polIsNull(px[end])) ++end;
         const int last = end - 1;
