@@ -123,6 +123,29 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
     buckets = std::clamp(count, 1, 1 << 16);
     bucketWidth = width > 0.0 ? width / buckets : 1.0;
     if (!(width > 0.0)) buckets = 1;
+    listed = false;
+    columnTests = 0;
+
+    // The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
+    // coordinate involved; the nudge of an end may narrow dx by the nudge.
+    const double nudge = pldels.xdel;
+    const double limit = bounds.margin / bounds.widest - 1e-12;
+    wideBands.assign((size_t)buckets, 0);
+    for (int e = 0; e < count; ++e) {
+        const Edge& d = edges[e];
+        const double dx = std::fabs(d.bx - d.ax), dy = std::fabs(d.by - d.ay);
+        if (dx == 0.0) continue;  // vertical edges are passed over
+        const double narrowest = dx - 2.0 * nudge;
+        if (narrowest > 0.0 && (dx + dy + 2.0 * nudge) * 1.01e-10 < limit * narrowest) continue;
+        const int b0 = slot(std::min(d.ax, d.bx), gridX, bucketWidth, buckets);
+        const int b1 = slot(std::max(d.ax, d.bx), gridX, bucketWidth, buckets);
+        for (int b = b0; b <= b1; ++b) wideBands[b] = 1;
+    }
+}
+
+void EdgeIndex::listColumns() const {
+    const int count = (int)edges.size();
+    gSpans.resize((size_t)count);
     for (int e = 0; e < count; ++e) {
         const Edge& d = edges[e];
         Span& s = gSpans[e];
@@ -131,22 +154,5 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
         s.r0 = s.r1 = 0;
     }
     fillLists(gSpans, count, buckets, buckets, bucketStart, bucketEdges);
-
-    // The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
-    // coordinate involved; the nudge of an end may narrow dx by the nudge.
-    const double nudge = pldels.xdel;
-    const double limit = bounds.margin / bounds.widest - 1e-12;
-    narrowBands.assign((size_t)buckets + 1, 1);
-    for (int b = 0; b <= buckets; ++b) {
-        for (int i = bucketStart[b]; i < bucketStart[b + 1]; ++i) {
-            const Edge& d = edges[bucketEdges[i]];
-            const double dx = std::fabs(d.bx - d.ax), dy = std::fabs(d.by - d.ay);
-            if (dx == 0.0) continue;  // vertical edges are passed over
-            const double narrowest = dx - 2.0 * nudge;
-            if (!(narrowest > 0.0) || !((dx + dy + 2.0 * nudge) * 1.01e-10 < limit * narrowest)) {
-                narrowBands[b] = 0;
-                break;
-            }
-        }
-    }
+    listed = true;
 }

@@ -156,16 +156,20 @@ struct EdgeIndex {
     double gridX = 0.0, gridY = 0.0, cellWidth = 1.0, cellHeight = 1.0;
     int columns = 1, rows = 1;
     std::vector<int> cellStart, cellEdges;
-    // Columns of bucketWidth from gridX: edge lists of every column the edge's x range
-    // touches, with the long edges after them.
+    // Columns of bucketWidth from gridX. wideBands marks the columns that a steep edge
+    // touches: a point in any other column that lies beyond the margin of every edge is also
+    // beyond every band of the midpoint test (hypot(dx, dy) / |dx| times 1e-10 of the largest
+    // coordinate, the ends nudged), so its answer is the parity of the crossings, the same
+    // along any path that stays that far from Q.
     double bucketWidth = 1.0;
     int buckets = 1;
-    std::vector<int> bucketStart, bucketEdges;
-    // Per column (and the long edges after them): whether a point in it that lies beyond the
-    // margin of every edge is also beyond every band of the midpoint test, its steepest edge
-    // with its ends nudged included. The answer for such a point is the parity of the
-    // crossings, the same along any path that stays that far from Q.
-    std::vector<char> narrowBands;
+    std::vector<char> wideBands;
+    // Edge lists of every column the edge's x range touches, with the long edges after them,
+    // for the midpoint test; made when the tests first need them (until then a test visits
+    // the cells of its column).
+    mutable bool listed = false;
+    mutable int columnTests = 0;
+    mutable std::vector<int> bucketStart, bucketEdges;
     // Two edges whose boxes lie further apart than this never meet, whatever their lengths.
     double margin = 0.0;
     // An edge of P shorter than this (|dx| + |dy|) is searched through the strips instead:
@@ -186,9 +190,12 @@ struct EdgeIndex {
         if (s >= (double)count) return count - 1;
         return (int)s;
     }
-    bool narrowBandsAt(double x) const {
-        return narrowBands[slot(x, gridX, bucketWidth, buckets)] && narrowBands[buckets];
-    }
+    bool narrowBandsAt(double x) const { return !wideBands[slot(x, gridX, bucketWidth, buckets)]; }
+    // Calls visit(edge) once for every edge whose x range may hold x, until visit returns
+    // false.
+    template <class Visit>
+    void forEdgesAt(double x, Visit visit) const;
+    void listColumns() const;
     // The strips edge e is listed in (as plptsi lists it).
     void strips(int e, double qxmin, int& firstStrip, int& lastStrip) const {
         const Edge& d = edges[e];
@@ -196,6 +203,36 @@ struct EdgeIndex {
         lastStrip = polStripOf(std::max(d.ax, d.bx) + stripMargin, qxmin);
     }
 };
+
+template <class Visit>
+void EdgeIndex::forEdgesAt(double x, Visit visit) const {
+    if (!listed && (long long)(columnTests + 1) * (rows + 4) <= (long long)edges.size()) {
+        // A few tests visit the cells of their column; an edge over several rows is handed
+        // over once.
+        ++columnTests;
+        const int column = slot(x, gridX, cellWidth, columns);
+        if (++stamp == 0) {
+            std::fill(seen.begin(), seen.end(), 0);
+            stamp = 1;
+        }
+        const int longList = columns * rows;
+        for (int r = 0; r <= rows; ++r) {
+            const int cell = r == rows ? longList : r * columns + column;
+            for (int i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
+                const int e = cellEdges[i];
+                if (seen[e] == stamp) continue;
+                seen[e] = stamp;
+                if (!visit(edges[e])) return;
+            }
+        }
+        return;
+    }
+    if (!listed) listColumns();
+    const int bucket = slot(x, gridX, bucketWidth, buckets);
+    for (int list : {bucket, buckets})
+        for (int i = bucketStart[list]; i < bucketStart[list + 1]; ++i)
+            if (!visit(edges[bucketEdges[i]])) return;
+}
 
 // Polygons of fewer points than this search the other one through the strips, and a segment
 // store of fewer pieces is scanned whole: indexing costs more than those few searches (0

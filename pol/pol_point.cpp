@@ -206,14 +206,8 @@ int polPointTest(double tx, double ty, const PolygonView& q) {
     if (tx < q.xmin || tx > q.xmax) return 1;
     // Every edge whose x range holds tx is listed in tx's column (or with the long edges).
     const EdgeIndex& g = *q.edges;
-    const int bucket = EdgeIndex::slot(tx, g.gridX, g.bucketWidth, g.buckets);
-    const EdgeIndex::Edge* edges = g.edges.data();
     return indexedTest(tx, ty, pldels.xdel, [&](auto&& visit) {
-        for (int list : {bucket, g.buckets})
-            for (int i = g.bucketStart[list]; i < g.bucketStart[list + 1]; ++i) {
-                const EdgeIndex::Edge& d = edges[g.bucketEdges[i]];
-                if (!visit(d.ax, d.ay, d.bx, d.by)) return;
-            }
+        g.forEdgesAt(tx, [&](const EdgeIndex::Edge& d) { return visit(d.ax, d.ay, d.bx, d.by); });
     });
 }
 
