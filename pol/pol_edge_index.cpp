@@ -107,21 +107,21 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
     } else if (count > 1 && height > 0.0) {
         rows = count;
     }
-    cellWidth = width > 0.0 ? width / columns : 1.0;
-    cellHeight = height > 0.0 ? height / rows : 1.0;
+    columnScale = width > 0.0 ? columns / width : 1.0;
+    rowScale = height > 0.0 ? rows / height : 1.0;
     gSpans.resize((size_t)count);
     for (int e = 0; e < count; ++e) {
         const Edge& d = edges[e];
         Span& s = gSpans[e];
-        s.c0 = slot(std::min(d.ax, d.bx), gridX, cellWidth, columns);
-        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, cellWidth, columns);
-        s.r0 = slot(std::min(d.ay, d.by), gridY, cellHeight, rows);
-        s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, cellHeight, rows);
+        s.c0 = slot(std::min(d.ax, d.bx), gridX, columnScale, columns);
+        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, columnScale, columns);
+        s.r0 = slot(std::min(d.ay, d.by), gridY, rowScale, rows);
+        s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, rowScale, rows);
     }
     fillLists(gSpans, count, columns, columns * rows, cellStart, cellEdges);
 
     buckets = std::clamp(count, 1, 1 << 16);
-    bucketWidth = width > 0.0 ? width / buckets : 1.0;
+    bucketScale = width > 0.0 ? buckets / width : 1.0;
     if (!(width > 0.0)) buckets = 1;
     listed = false;
     columnTests = 0;
@@ -137,8 +137,8 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
         if (dx == 0.0) continue;  // vertical edges are passed over
         const double narrowest = dx - 2.0 * nudge;
         if (narrowest > 0.0 && (dx + dy + 2.0 * nudge) * 1.01e-10 < limit * narrowest) continue;
-        const int b0 = slot(std::min(d.ax, d.bx), gridX, bucketWidth, buckets);
-        const int b1 = slot(std::max(d.ax, d.bx), gridX, bucketWidth, buckets);
+        const int b0 = slot(std::min(d.ax, d.bx), gridX, bucketScale, buckets);
+        const int b1 = slot(std::max(d.ax, d.bx), gridX, bucketScale, buckets);
         for (int b = b0; b <= b1; ++b) wideBands[b] = 1;
     }
 }
@@ -149,8 +149,8 @@ void EdgeIndex::listColumns() const {
     for (int e = 0; e < count; ++e) {
         const Edge& d = edges[e];
         Span& s = gSpans[e];
-        s.c0 = slot(std::min(d.ax, d.bx), gridX, bucketWidth, buckets);
-        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, bucketWidth, buckets);
+        s.c0 = slot(std::min(d.ax, d.bx), gridX, bucketScale, buckets);
+        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, bucketScale, buckets);
         s.r0 = s.r1 = 0;
     }
     fillLists(gSpans, count, buckets, buckets, bucketStart, bucketEdges);

@@ -91,6 +91,8 @@ bool polForEachEdge(const double* x, int n, Visit visit) {
 
 // Strip number (1-based) of x in the current strip index, clamped to its strip count.
 int polStripOf(double x, double xmin);
+// The strip count and width of the strip index of a polygon (plptsi sets them first).
+void polStripSetup(int qn, double qxmin, double qxmax);
 // Builds the strip index of Q; iflerr 10 when its entries do not fit.
 void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxmax,
             int& iflerr, StripIndex& index);
@@ -151,17 +153,18 @@ struct EdgeIndex {
     };
     std::vector<Edge> edges;
     double stripMargin = 0.0;  // the strip index's widening of an edge's x range
-    // Cells of (cellWidth x cellHeight) from (gridX, gridY): edge lists of every cell the
-    // edge's box touches; edges over too many cells are listed once, after the cells.
-    double gridX = 0.0, gridY = 0.0, cellWidth = 1.0, cellHeight = 1.0;
+    // Cells, columns x rows over the polygon's box from (gridX, gridY), columnScale and
+    // rowScale cells to the unit: edge lists of every cell the edge's box touches; edges over
+    // too many cells are listed once, after the cells.
+    double gridX = 0.0, gridY = 0.0, columnScale = 1.0, rowScale = 1.0;
     int columns = 1, rows = 1;
     std::vector<int> cellStart, cellEdges;
-    // Columns of bucketWidth from gridX. wideBands marks the columns that a steep edge
-    // touches: a point in any other column that lies beyond the margin of every edge is also
+    // Columns, bucketScale to the unit from gridX. wideBands marks the columns that a steep
+    // edge touches: a point in any other column that lies beyond the margin of every edge is also
     // beyond every band of the midpoint test (hypot(dx, dy) / |dx| times 1e-10 of the largest
     // coordinate, the ends nudged), so its answer is the parity of the crossings, the same
     // along any path that stays that far from Q.
-    double bucketWidth = 1.0;
+    double bucketScale = 1.0;
     int buckets = 1;
     std::vector<char> wideBands;
     // Edge lists of every column the edge's x range touches, with the long edges after them,
@@ -182,15 +185,15 @@ struct EdgeIndex {
 
     // Indexes Q (its strip index already built) with the margins of its bounds.
     void build(const PolygonView& q, const PolygonBounds& bounds);
-    // Slot of v on an axis of count slots of the given width from origin, clamped: the same
-    // function places the edges and the searches.
-    static int slot(double v, double origin, double width, int count) {
-        const double s = (v - origin) / width;
+    // Slot of v on an axis of count slots from origin, scale slots to the unit, clamped: the
+    // same function places the edges and the searches.
+    static int slot(double v, double origin, double scale, int count) {
+        const double s = (v - origin) * scale;
         if (!(s >= 0.0)) return 0;
         if (s >= (double)count) return count - 1;
         return (int)s;
     }
-    bool narrowBandsAt(double x) const { return !wideBands[slot(x, gridX, bucketWidth, buckets)]; }
+    bool narrowBandsAt(double x) const { return !wideBands[slot(x, gridX, bucketScale, buckets)]; }
     // Calls visit(edge) once for every edge whose x range may hold x, until visit returns
     // false.
     template <class Visit>
@@ -210,7 +213,7 @@ void EdgeIndex::forEdgesAt(double x, Visit visit) const {
         // A few tests visit the cells of their column; an edge over several rows is handed
         // over once.
         ++columnTests;
-        const int column = slot(x, gridX, cellWidth, columns);
+        const int column = slot(x, gridX, columnScale, columns);
         if (++stamp == 0) {
             std::fill(seen.begin(), seen.end(), 0);
             stamp = 1;
@@ -228,7 +231,7 @@ void EdgeIndex::forEdgesAt(double x, Visit visit) const {
         return;
     }
     if (!listed) listColumns();
-    const int bucket = slot(x, gridX, bucketWidth, buckets);
+    const int bucket = slot(x, gridX, bucketScale, buckets);
     for (int list : {bucket, buckets})
         for (int i = bucketStart[list]; i < bucketStart[list + 1]; ++i)
             if (!visit(edges[bucketEdges[i]])) return;
@@ -251,6 +254,10 @@ struct PolygonBounds {
     // largest lies outside Q and off its boundary.
     double reach = 0.0, largest = 0.0;
     double widest = 0.0;  // the largest |x| or |y| of P and Q
+    // The sum of the x extents of Q's edges and their count, which bound the entries of its
+    // strip index.
+    double extents = 0.0;
+    int edgeCount = 0;
 };
 
 // The polygon Q with its strip index, as the visibility passes see it.
@@ -268,6 +275,8 @@ struct PolygonView {
 // through the edge index when Q has one, else through the strips.
 void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
             double* iy, int& count, int maxCount, int& iflerr);
+// Fills Q's strip index when the pass left it for the first search that needs it.
+void polStripsReady(const PolygonView& q);
 // The plain search: every edge listed in the strips the edge spans, strip by strip.
 void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView& q, double* ix,
                   double* iy, int& count, int maxCount, int& iflerr);

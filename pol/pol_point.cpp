@@ -143,13 +143,17 @@ int bucketPass(double tx, double ty, const RingIndex& index, int bucket, double 
 }  // namespace
 
 // ---------------------------------------------------------------------------- strip index
+void polStripSetup(int qn, double qxmin, double qxmax) {
+    qlplst.count = std::min(qn, kPolMaxStrips);
+    qlplst.width = qlplst.count > 1 ? (qxmax - qxmin) / (qlplst.count - 1) : (qxmax - qxmin);
+    if (qlplst.width <= 0.0) qlplst.width = 1.0;
+}
+
 void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxmax, int& iflerr,
             StripIndex& index) {
     (void)qy;
     iflerr = 0;
-    qlplst.count = std::min(qn, kPolMaxStrips);
-    qlplst.width = qlplst.count > 1 ? (qxmax - qxmin) / (qlplst.count - 1) : (qxmax - qxmin);
-    if (qlplst.width <= 0.0) qlplst.width = 1.0;
+    polStripSetup(qn, qxmin, qxmax);
     for (int s = 0; s < kPolMaxStrips; ++s) index.heads[s] = 0;
     const double margin = 0.009999999776482582 * qlplst.width;
     int used = 0;
@@ -199,6 +203,7 @@ int polPointTest(double tx, double ty, const PolygonView& q) {
         if (beyond > q.bounds->reach * largest) return 1;
     }
     if (q.edges == nullptr) {
+        polStripsReady(q);
         int result = 1;
         plptsj(tx, ty, q.x, q.y, q.n, pldels.xdel, pldels.ydel, q.xmin, q.xmax, result, *q.index);
         return result;

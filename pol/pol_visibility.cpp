@@ -34,6 +34,8 @@ std::vector<Meeting> gMeetings;
 // between two midpoints stays further from Q than any test's band, so plvseg hands the last
 // answer on instead of testing again (the bounds say whether the bands stay that narrow).
 bool gSearchClear = false;
+// The polygon whose strip index waits for its first search (null: none waits).
+const PolygonView* gPendingStrips = nullptr;
 struct LastTest {
     const PolygonView* view = nullptr;
     bool clear = false;
@@ -112,6 +114,7 @@ void stripScan(double x1, double y1, double x2, double y2, const PolygonView& q,
     if ((x1 < q.xmin && x2 < q.xmin) || (x1 > q.xmax && x2 > q.xmax)) return;
     int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
     if (s1 > s2) std::swap(s1, s2);
+    polStripsReady(q);
     const StripIndex& index = *q.index;
     auto append = [&](double x, double y) {
         if (count >= maxCount) {
@@ -186,10 +189,10 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     const EdgeIndex& g = *index;
     const double lx = std::min(x1, x2) - g.margin, hx = std::max(x1, x2) + g.margin;
     const double ly = std::min(y1, y2) - g.margin, hy = std::max(y1, y2) + g.margin;
-    const int c0 = EdgeIndex::slot(lx, g.gridX, g.cellWidth, g.columns);
-    const int c1 = EdgeIndex::slot(hx, g.gridX, g.cellWidth, g.columns);
-    const int r0 = EdgeIndex::slot(ly, g.gridY, g.cellHeight, g.rows);
-    const int r1 = EdgeIndex::slot(hy, g.gridY, g.cellHeight, g.rows);
+    const int c0 = EdgeIndex::slot(lx, g.gridX, g.columnScale, g.columns);
+    const int c1 = EdgeIndex::slot(hx, g.gridX, g.columnScale, g.columns);
+    const int r0 = EdgeIndex::slot(ly, g.gridY, g.rowScale, g.rows);
+    const int r1 = EdgeIndex::slot(hy, g.gridY, g.rowScale, g.rows);
     g.found.clear();
     const EdgeIndex::Edge* edges = g.edges.data();
     auto near = [&](int e) {
@@ -388,12 +391,17 @@ void measureBounds(const double* px, const double* py, int pn, const PolygonView
     }
     // The on-boundary band of a point's test against an edge is hypot(dx, dy) / |dx| times
     // 1e-10 of the largest coordinate involved: steep edges widen it.
-    double steepest = 1.0;
+    double steepest = 1.0, extents = 0.0;
+    int edgeCount = 0;
     polForEachEdge(q.x, q.n, [&](int v1, int v2) {
         const double dx = std::fabs(q.x[v2] - q.x[v1]), dy = std::fabs(q.y[v2] - q.y[v1]);
         if (dx > 0.0 && dx + dy > steepest * dx) steepest = (dx + dy) / dx;
+        extents += dx;
+        ++edgeCount;
         return true;
     });
+    bounds.extents = extents;
+    bounds.edgeCount = edgeCount;
     bounds.ymin = ymin;
     bounds.ymax = ymax;
     // Tolerances of the pair test grow with the coordinates (1e-10 of the largest |x| plus the
@@ -407,15 +415,35 @@ void measureBounds(const double* px, const double* py, int pn, const PolygonView
 }
 }  // namespace
 
+void polStripsReady(const PolygonView& q) {
+    if (gPendingStrips != &q) return;
+    gPendingStrips = nullptr;
+    int iflerr = 0;
+    plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
+}
+
 void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView& q, int reverse,
             SegmentStore& store, int& iflerr) {
     iflerr = 0;
-    plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
-    if (iflerr) return;
     q.edges = nullptr;
     q.bounds = nullptr;
+    gPendingStrips = nullptr;
+    if (gSearch == nullptr) measureBounds(px, py, pn, q, gBounds);
+    // The strip index is filled now when it might not fit (that is an error before any edge
+    // is walked); otherwise when a search first needs it, if one does.
+    polStripSetup(q.n, q.xmin, q.xmax);
+    const double width = qlplst.width;
+    const double mostEntries = gBounds.extents / width + gBounds.edgeCount * (0.02 + 2.0);
+    if (gSearch == nullptr && mostEntries * 1.001 + 16.0 < (double)q.index->capacity) {
+        gPendingStrips = &q;
+    } else {
+        plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
+        if (iflerr) return;
+    }
+    struct Forget {
+        ~Forget() { gPendingStrips = nullptr; }
+    } forget;
     if (gSearch == nullptr) {
-        measureBounds(px, py, pn, q, gBounds);
         q.bounds = &gBounds;
         if (pn >= polIndexThreshold()) {
             gEdgeIndex.build(q, gBounds);
