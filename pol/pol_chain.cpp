@@ -19,12 +19,12 @@ std::vector<int> gPath;
 // joining box wide, so that a search box meets at most two cells per axis.
 struct StartGrid {
     bool valid = false;
-    double x0 = 0.0, y0 = 0.0, cellWidth = 1.0, cellHeight = 1.0;
+    double x0 = 0.0, y0 = 0.0, columnScale = 1.0, rowScale = 1.0;
     int columns = 1, rows = 1;
     std::vector<int> cellStart, items, cellOf, fill;
 
-    int slot(double v, double origin, double width, int count) const {
-        const double s = (v - origin) / width;
+    static int slot(double v, double origin, double scale, int count) {
+        const double s = (v - origin) * scale;
         if (!(s >= 0.0)) return 0;
         if (s >= (double)count) return count - 1;
         return (int)s;
@@ -40,17 +40,17 @@ struct StartGrid {
         const int side = std::max(1, (int)std::sqrt((double)numseg));
         x0 = xmin;
         y0 = ymin;
-        cellWidth = std::max(2.0 * wide, (xmax - xmin) / side);
-        cellHeight = std::max(2.0 * wide, (ymax - ymin) / side);
-        if (!(cellWidth > 0.0)) cellWidth = 1.0;
-        if (!(cellHeight > 0.0)) cellHeight = 1.0;
-        columns = std::clamp((int)std::min((xmax - xmin) / cellWidth, (double)side) + 1, 1, side + 1);
-        rows = std::clamp((int)std::min((ymax - ymin) / cellHeight, (double)side) + 1, 1, side + 1);
+        const double cellWidth = std::max(2.0 * wide, (xmax - xmin) / side);
+        const double cellHeight = std::max(2.0 * wide, (ymax - ymin) / side);
+        columns = cellWidth > 0.0 ? std::clamp((int)std::min((xmax - xmin) / cellWidth, (double)side) + 1, 1, side + 1) : 1;
+        rows = cellHeight > 0.0 ? std::clamp((int)std::min((ymax - ymin) / cellHeight, (double)side) + 1, 1, side + 1) : 1;
+        columnScale = cellWidth > 0.0 ? 1.0 / cellWidth : 1.0;
+        rowScale = cellHeight > 0.0 ? 1.0 / cellHeight : 1.0;
         const int cells = columns * rows;
         cellStart.assign((size_t)cells + 1, 0);
         cellOf.resize((size_t)numseg + 1);
         for (int k = 1; k <= numseg; ++k) {
-            const int c = slot(sy[k], y0, cellHeight, rows) * columns + slot(sx[k], x0, cellWidth, columns);
+            const int c = slot(sy[k], y0, rowScale, rows) * columns + slot(sx[k], x0, columnScale, columns);
             cellOf[k] = c;
             ++cellStart[c + 1];
         }
@@ -63,8 +63,8 @@ struct StartGrid {
     // Calls visit(k) for every start in the cells that the box meets (and maybe others).
     template <class Visit>
     void visit(double xlow, double xhigh, double ylow, double yhigh, Visit visit) const {
-        const int c0 = slot(xlow, x0, cellWidth, columns), c1 = slot(xhigh, x0, cellWidth, columns);
-        const int r0 = slot(ylow, y0, cellHeight, rows), r1 = slot(yhigh, y0, cellHeight, rows);
+        const int c0 = slot(xlow, x0, columnScale, columns), c1 = slot(xhigh, x0, columnScale, columns);
+        const int r0 = slot(ylow, y0, rowScale, rows), r1 = slot(yhigh, y0, rowScale, rows);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 for (int i = cellStart[r * columns + c]; i < cellStart[r * columns + c + 1]; ++i) visit(items[i]);
@@ -397,14 +397,19 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
     });
 
-    // 1 when no point of ring c lies outside ring o, whose index is built. A point left or
-    // right of o, or further above or below it than half its height (no tolerance band is
-    // wider), lies outside.
+    // 1 when no point of ring c lies outside ring o, whose index is built when first needed.
+    // A point left or right of o, or further above or below it than half its height (no
+    // tolerance band is wider), lies outside.
+    bool outerIndexed = false;
     auto noPointOutside = [&](int c, int o) {
         const double h = (gBoxYmax[o] - gBoxYmin[o]) / 2.0;
         if (gBoxXmin[c] < gBoxXmin[o] || gBoxXmax[c] > gBoxXmax[o] ||
             gBoxYmin[c] < gBoxYmin[o] - h || gBoxYmax[c] > gBoxYmax[o] + h)
             return false;
+        if (!outerIndexed) {
+            gOuterIndex.build(ex + ringStart[o], ey + ringStart[o], gRingCount[o], xdel, ydel);
+            outerIndexed = true;
+        }
         for (int m = 0; m < gRingCount[c]; ++m)
             if (gOuterIndex.test(ex[ringStart[c] + m], ey[ringStart[c] + m]) == 1) return false;
         return true;
@@ -466,8 +471,7 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
                 gCandidates.push_back(*it);
         std::sort(gCandidates.begin(), gCandidates.end());
         int innerCount = 0, holeCount = 0;
-        if (!gCandidates.empty())
-            gOuterIndex.build(ex + ringStart[outer], ey + ringStart[outer], n, xdel, ydel);
+        outerIndexed = false;
         for (int c : gCandidates) {
             if (!noPointOutside(c, outer)) continue;
             if (area[c] > 0.0) {

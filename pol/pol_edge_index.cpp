@@ -88,8 +88,8 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
         return true;
     });
     edges.resize((size_t)count);
-    seen.assign(count, 0);
-    stamp = 0;
+    // Marks of earlier searches stay: every search takes a new, larger stamp.
+    if (seen.size() < (size_t)count) seen.resize((size_t)count, 0);
     margin = bounds.margin;
     shortEdge = bounds.shortEdge;
 

@@ -106,7 +106,7 @@ struct RingIndex {
     const double* x = nullptr;
     const double* y = nullptr;
     int n = 0;
-    double xdel = 0.0, ydel = 0.0, xmin = 0.0, width = 1.0;
+    double xdel = 0.0, ydel = 0.0, xmin = 0.0, scale = 1.0;  // scale: buckets to the unit
     int buckets = 1;
     std::vector<int> bucketStart;  // buckets + 1 offsets into edges
     std::vector<int> edges;        // edge k runs from point k to point k + 1 (or 0)
@@ -179,8 +179,8 @@ struct EdgeIndex {
     // nearly collinear pieces that short can meet edges of Q further away than the margin.
     double shortEdge = 0.0;
     // Scratch of one search.
-    mutable std::vector<int> seen;
-    mutable int stamp = 0;
+    mutable std::vector<unsigned> seen;
+    mutable unsigned stamp = 0;
     mutable std::vector<int> found;
 
     // Indexes Q (its strip index already built) with the margins of its bounds.

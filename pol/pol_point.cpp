@@ -244,14 +244,15 @@ void RingIndex::build(const double* rx, const double* ry, int count, double xdel
     xmin = n > 0 ? *std::min_element(x, x + n) : 0.0;
     const double xmax = n > 0 ? *std::max_element(x, x + n) : 0.0;
     buckets = std::max(1, std::min(n, 4096));
-    width = (xmax - xmin) / buckets;
-    if (!(width > 0.0)) {
+    const double width = (xmax - xmin) / buckets;
+    scale = buckets / (xmax - xmin);
+    if (!(width > 0.0) || !(scale < 1e300)) {
         buckets = 1;
-        width = 1.0;
+        scale = 1.0;
     }
     // Every edge whose x range, widened by the nudge, meets a bucket is listed in it.
     auto bucketOf = [&](double v) {
-        double b = (v - xmin) / width;
+        double b = (v - xmin) * scale;
         if (!(b >= 0.0)) return 0;
         if (b >= buckets) return buckets - 1;
         return (int)b;
@@ -276,7 +277,7 @@ void RingIndex::build(const double* rx, const double* ry, int count, double xdel
 
 int RingIndex::test(double tx, double ty) const {
     if (n < 1) return 1;
-    double b = (tx - xmin) / width;
+    double b = (tx - xmin) * scale;
     if (!(b >= 0.0) || b >= buckets + 1.0) return 1;  // left or right of every edge
     const int bucket = b >= buckets ? buckets - 1 : (int)b;
     bool nudged = false;
