@@ -18,24 +18,13 @@ struct Span {
 std::vector<Span> gSpans;
 std::vector<int> gFill;
 
-// Fills start/list (compressed rows) from each edge's span (a rectangle of columns x rows);
-// an edge over more than kMaxCellsPerEdge slots goes to the extra list at index `count`.
-void fillLists(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
-               std::vector<int>& list) {
-    start.assign((size_t)count + 2, 0);
-    auto isLong = [](const Span& s) { return (long long)(s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxCellsPerEdge; };
-    int* counts = start.data() + 1;
-    for (int e = 0; e < edges; ++e) {
-        const Span& s = spans[e];
-        if (s.c0 == s.c1 && s.r0 == s.r1) {
-            ++counts[s.r0 * columns + s.c0];
-        } else if (isLong(s)) {
-            ++counts[count];
-        } else {
-            for (int r = s.r0; r <= s.r1; ++r)
-                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
-        }
-    }
+bool isLong(const Span& s) { return (long long)(s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxCellsPerEdge; }
+
+// Fills list (compressed rows) from each edge's span (a rectangle of columns x rows) once
+// start holds the counts of every slot from index 1 (the count of slot k at k + 1); an edge
+// over more than kMaxCellsPerEdge slots goes to the extra list at index `count`.
+void fillFromCounts(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
+                    std::vector<int>& list) {
     for (int c = 0; c <= count; ++c) start[c + 1] += start[c];
     list.resize((size_t)start[count + 1]);
     gFill.assign(start.begin(), start.end() - 1);
@@ -54,6 +43,25 @@ void fillLists(const std::vector<Span>& spans, int edges, int columns, int count
     }
 }
 
+// Counts, then fills, as above.
+void fillLists(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
+               std::vector<int>& list) {
+    start.assign((size_t)count + 2, 0);
+    int* counts = start.data() + 1;
+    for (int e = 0; e < edges; ++e) {
+        const Span& s = spans[e];
+        if (s.c0 == s.c1 && s.r0 == s.r1) {
+            ++counts[s.r0 * columns + s.c0];
+        } else if (isLong(s)) {
+            ++counts[count];
+        } else {
+            for (int r = s.r0; r <= s.r1; ++r)
+                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
+        }
+    }
+    fillFromCounts(spans, edges, columns, count, start, list);
+}
+
 int gIndexThreshold = 32;
 
 }  // namespace
@@ -61,41 +69,19 @@ int gIndexThreshold = 32;
 void polSetIndexThreshold(int points) { gIndexThreshold = std::max(0, points); }
 int polIndexThreshold() { return gIndexThreshold; }
 
-void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
-    // The edges exactly as plptsi lists them: from each point to the next one of its ring,
-    // the last point of a ring back to the ring's first.
-    const double* qx = q.x;
-    const double* qy = q.y;
+void EdgeIndex::build(const PolygonBounds& bounds) {
+    // The edges are those plptsi lists, in its order: from each point to the next one of its
+    // ring, the last point of a ring back to the ring's first.
     stripMargin = 0.009999999776482582 * qlplst.width;
-    edges.resize((size_t)std::max(q.n, 0));
-    int count = 0;
-    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
-    polForEachEdge(qx, q.n, [&](int v1, int v2) {
-        const Edge d{qx[v1], qy[v1], qx[v2], qy[v2]};
-        edges[count] = d;
-        if (count == 0) {
-            left = std::min(d.ax, d.bx);
-            right = std::max(d.ax, d.bx);
-            bottom = std::min(d.ay, d.by);
-            top = std::max(d.ay, d.by);
-        } else {
-            left = std::min(left, std::min(d.ax, d.bx));
-            right = std::max(right, std::max(d.ax, d.bx));
-            bottom = std::min(bottom, std::min(d.ay, d.by));
-            top = std::max(top, std::max(d.ay, d.by));
-        }
-        ++count;
-        return true;
-    });
-    edges.resize((size_t)count);
+    const int count = (int)edges.size();
     // Marks of earlier searches stay: every search takes a new, larger stamp.
     if (seen.size() < (size_t)count) seen.resize((size_t)count, 0);
     margin = bounds.margin;
     shortEdge = bounds.shortEdge;
 
-    const double width = right - left, height = top - bottom;
-    gridX = left;
-    gridY = bottom;
+    const double width = bounds.xmax - bounds.xmin, height = bounds.ymax - bounds.ymin;
+    gridX = bounds.xmin;
+    gridY = bounds.ymin;
     // About one cell per edge, shaped like the polygon's box.
     columns = rows = 1;
     if (count > 1 && width > 0.0 && height > 0.0) {
@@ -109,38 +95,46 @@ void EdgeIndex::build(const PolygonView& q, const PolygonBounds& bounds) {
     }
     columnScale = width > 0.0 ? columns / width : 1.0;
     rowScale = height > 0.0 ? rows / height : 1.0;
-    gSpans.resize((size_t)count);
-    for (int e = 0; e < count; ++e) {
-        const Edge& d = edges[e];
-        Span& s = gSpans[e];
-        s.c0 = slot(std::min(d.ax, d.bx), gridX, columnScale, columns);
-        s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, columnScale, columns);
-        s.r0 = slot(std::min(d.ay, d.by), gridY, rowScale, rows);
-        s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, rowScale, rows);
-    }
-    fillLists(gSpans, count, columns, columns * rows, cellStart, cellEdges);
-
     buckets = std::clamp(count, 1, 1 << 16);
     bucketScale = width > 0.0 ? buckets / width : 1.0;
     if (!(width > 0.0)) buckets = 1;
     listed = false;
     columnTests = 0;
 
-    // The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
+    // One pass for the cells each edge covers, their counts, and the columns of the steep
+    // edges. The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
     // coordinate involved; the nudge of an end may narrow dx by the nudge.
     const double nudge = pldels.xdel;
     const double limit = bounds.margin / bounds.widest - 1e-12;
     wideBands.assign((size_t)buckets, 0);
+    const int cells = columns * rows;
+    cellStart.assign((size_t)cells + 2, 0);
+    int* counts = cellStart.data() + 1;
+    gSpans.resize((size_t)count);
     for (int e = 0; e < count; ++e) {
         const Edge& d = edges[e];
-        const double dx = std::fabs(d.bx - d.ax), dy = std::fabs(d.by - d.ay);
+        Span& s = gSpans[e];
+        const double lowX = std::min(d.ax, d.bx), highX = std::max(d.ax, d.bx);
+        s.c0 = slot(lowX, gridX, columnScale, columns);
+        s.c1 = d.ax == d.bx ? s.c0 : slot(highX, gridX, columnScale, columns);
+        s.r0 = slot(std::min(d.ay, d.by), gridY, rowScale, rows);
+        s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, rowScale, rows);
+        if (s.c0 == s.c1 && s.r0 == s.r1) {
+            ++counts[s.r0 * columns + s.c0];
+        } else if (isLong(s)) {
+            ++counts[cells];
+        } else {
+            for (int r = s.r0; r <= s.r1; ++r)
+                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
+        }
+        const double dx = highX - lowX, dy = std::fabs(d.by - d.ay);
         if (dx == 0.0) continue;  // vertical edges are passed over
         const double narrowest = dx - 2.0 * nudge;
         if (narrowest > 0.0 && (dx + dy + 2.0 * nudge) * 1.01e-10 < limit * narrowest) continue;
-        const int b0 = slot(std::min(d.ax, d.bx), gridX, bucketScale, buckets);
-        const int b1 = slot(std::max(d.ax, d.bx), gridX, bucketScale, buckets);
+        const int b0 = slot(lowX, gridX, bucketScale, buckets), b1 = slot(highX, gridX, bucketScale, buckets);
         for (int b = b0; b <= b1; ++b) wideBands[b] = 1;
     }
+    fillFromCounts(gSpans, count, columns, cells, cellStart, cellEdges);
 }
 
 void EdgeIndex::listColumns() const {

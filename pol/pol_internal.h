@@ -183,8 +183,9 @@ struct EdgeIndex {
     mutable unsigned stamp = 0;
     mutable std::vector<int> found;
 
-    // Indexes Q (its strip index already built) with the margins of its bounds.
-    void build(const PolygonView& q, const PolygonBounds& bounds);
+    // Indexes the edges of Q gathered into `edges` (its strips set up), with the margins and
+    // box of its bounds.
+    void build(const PolygonBounds& bounds);
     // Slot of v on an axis of count slots from origin, scale slots to the unit, clamped: the
     // same function places the edges and the searches.
     static int slot(double v, double origin, double scale, int count) {
@@ -246,7 +247,7 @@ int polIndexThreshold();
 // What the library's own searches know of Q beyond its x range, to pass over the edges and
 // points that cannot meet it without testing them.
 struct PolygonBounds {
-    double ymin = 0.0, ymax = 0.0;  // y range of Q's points
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;  // the box of Q's edges
     // An edge whose box lies further than this from an edge of Q never meets it, unless it is
     // shorter (|dx| + |dy|) than shortEdge: see EdgeIndex.
     double margin = 0.0, shortEdge = 0.0;

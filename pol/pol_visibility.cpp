@@ -369,39 +369,51 @@ void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q
 
 // ---------------------------------------------------------------------------- one polygon
 namespace {
-// Q's bounds as P's edges will search it.
-void measureBounds(const double* px, const double* py, int pn, const PolygonView& q, PolygonBounds& bounds) {
+// Q's bounds as P's edges will search it, in one pass over Q's edges; with an index, the
+// edges are gathered into it on the way.
+void measureBounds(const double* px, const double* py, int pn, const PolygonView& q, PolygonBounds& bounds,
+                   EdgeIndex* index) {
     double largestX = 0.0, largestY = 0.0;
     for (int i = 0; i < pn; ++i) {
         if (polIsNull(px[i])) continue;
         largestX = std::max(largestX, std::fabs(px[i]));
         largestY = std::max(largestY, std::fabs(py[i]));
     }
-    double qX = 0.0, qY = 0.0;
-    double ymin = 0.0, ymax = 0.0;
-    bool first = true;
-    for (int i = 0; i < q.n; ++i) {
-        if (polIsNull(q.x[i])) continue;
-        const double y = q.y[i];
-        if (first || y < ymin) ymin = y;
-        if (first || y > ymax) ymax = y;
-        first = false;
-        qX = std::max(qX, std::fabs(q.x[i]));
-        qY = std::max(qY, std::fabs(y));
-    }
     // The on-boundary band of a point's test against an edge is hypot(dx, dy) / |dx| times
     // 1e-10 of the largest coordinate involved: steep edges widen it.
     double steepest = 1.0, extents = 0.0;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
     int edgeCount = 0;
-    polForEachEdge(q.x, q.n, [&](int v1, int v2) {
-        const double dx = std::fabs(q.x[v2] - q.x[v1]), dy = std::fabs(q.y[v2] - q.y[v1]);
+    const double* qx = q.x;
+    const double* qy = q.y;
+    EdgeIndex::Edge* gathered = nullptr;
+    if (index != nullptr) {
+        index->edges.resize((size_t)std::max(q.n, 0));
+        gathered = index->edges.data();
+    }
+    polForEachEdge(qx, q.n, [&](int v1, int v2) {
+        const double ax = qx[v1], ay = qy[v1], bx = qx[v2], by = qy[v2];
+        const double dx = std::fabs(bx - ax), dy = std::fabs(by - ay);
         if (dx > 0.0 && dx + dy > steepest * dx) steepest = (dx + dy) / dx;
         extents += dx;
+        const double lowX = std::min(ax, bx), highX = std::max(ax, bx);
+        const double lowY = std::min(ay, by), highY = std::max(ay, by);
+        if (edgeCount == 0) {
+            xmin = lowX, xmax = highX, ymin = lowY, ymax = highY;
+        } else {
+            xmin = std::min(xmin, lowX), xmax = std::max(xmax, highX);
+            ymin = std::min(ymin, lowY), ymax = std::max(ymax, highY);
+        }
+        if (gathered) gathered[edgeCount] = {ax, ay, bx, by};
         ++edgeCount;
         return true;
     });
+    if (index != nullptr) index->edges.resize((size_t)edgeCount);
+    const double qX = std::max(std::fabs(xmin), std::fabs(xmax)), qY = std::max(std::fabs(ymin), std::fabs(ymax));
     bounds.extents = extents;
     bounds.edgeCount = edgeCount;
+    bounds.xmin = xmin;
+    bounds.xmax = xmax;
     bounds.ymin = ymin;
     bounds.ymax = ymax;
     // Tolerances of the pair test grow with the coordinates (1e-10 of the largest |x| plus the
@@ -428,7 +440,8 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
     q.edges = nullptr;
     q.bounds = nullptr;
     gPendingStrips = nullptr;
-    if (gSearch == nullptr) measureBounds(px, py, pn, q, gBounds);
+    const bool indexed = gSearch == nullptr && pn >= polIndexThreshold();
+    if (gSearch == nullptr) measureBounds(px, py, pn, q, gBounds, indexed ? &gEdgeIndex : nullptr);
     // The strip index is filled now when it might not fit (that is an error before any edge
     // is walked); otherwise when a search first needs it, if one does.
     polStripSetup(q.n, q.xmin, q.xmax);
@@ -443,12 +456,10 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
     struct Forget {
         ~Forget() { gPendingStrips = nullptr; }
     } forget;
-    if (gSearch == nullptr) {
-        q.bounds = &gBounds;
-        if (pn >= polIndexThreshold()) {
-            gEdgeIndex.build(q, gBounds);
-            q.edges = &gEdgeIndex;
-        }
+    if (gSearch == nullptr) q.bounds = &gBounds;
+    if (indexed) {
+        gEdgeIndex.build(gBounds);
+        q.edges = &gEdgeIndex;
     }
     int start = 0;
     bool firstRing = true;
