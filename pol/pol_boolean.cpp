@@ -97,9 +97,19 @@ void plbool(double* xa, double* ya, int na, double areaA, double* xb, double* yb
     ChainTables tables;
     StripIndex index;
     try {
-        gSegments.resize(4 * (size_t)(npt + 1));
-        gBuffer.resize(2 * (size_t)(npt + 1));
-        gRingAreas.resize((size_t)plsize.nplmax + 1);
+        // Scratch that grows by half again at least, so that operations on a polygon that
+        // gains a few points each time do not reallocate each time.
+        auto atLeast = [](std::vector<double>& v, size_t size) {
+            if (v.size() >= size) return;
+            try {
+                v.resize(std::max(size, v.size() * 3 / 2));
+            } catch (const std::bad_alloc&) {
+                v.resize(size);
+            }
+        };
+        atLeast(gSegments, 4 * (size_t)(npt + 1));
+        atLeast(gBuffer, 2 * (size_t)(npt + 1));
+        atLeast(gRingAreas, (size_t)plsize.nplmax + 1);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, " PLBOOL: Error, work array (iwk) too small (%06d)\n", iwkSize);
         iflerr = kPolWorkTooSmall;

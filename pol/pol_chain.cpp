@@ -144,13 +144,19 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     // the nearest is the least distance, then the least segment number, so that the grid of
     // starts (built when a chain first ends open) finds the one a scan in any order finds.
     const double wide = 1.5 * std::max(far, farY);
+    // With the plain searches installed (tests), every start is visited.
+    const bool plain = polInstalledSearch() != nullptr;
     gStarts.valid = false;
     auto nearestStart = [&](double x, double y) {
-        if (!gStarts.valid) gStarts.build(sx, sy, numseg, wide);
+        if (!plain && !gStarts.valid) gStarts.build(sx, sy, numseg, wide);
         const double low = x - wide, high = x + wide;
         int best = 0;
         double bestDistance = 0.0;
-        gStarts.visit(low, high, y - 2.0 * wide, y + 2.0 * wide, [&](int k) {
+        auto visit = [&](auto&& consider) {
+            if (!plain) return gStarts.visit(low, high, y - 2.0 * wide, y + 2.0 * wide, consider);
+            for (int k = 1; k <= numseg; ++k) consider(k);
+        };
+        visit([&](int k) {
             if (sx[k] < low || sx[k] > high) return;
             if (link[k] != 0 || std::fabs(sy[k] - y) > wide) return;
             double d = (sx[k] - x) * (sx[k] - x) + (sy[k] - y) * (sy[k] - y);
@@ -406,6 +412,16 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         if (gBoxXmin[c] < gBoxXmin[o] || gBoxXmax[c] > gBoxXmax[o] ||
             gBoxYmin[c] < gBoxYmin[o] - h || gBoxYmax[c] > gBoxYmax[o] + h)
             return false;
+        if (plain) {
+            // The direct test over the whole ring.
+            for (int m = 0; m < gRingCount[c]; ++m) {
+                int result = 1;
+                plptst(ex[ringStart[c] + m], ey[ringStart[c] + m], ex + ringStart[o], ey + ringStart[o], gRingCount[o],
+                       plnull.value, plnull.tolerance, xdel, ydel, result);
+                if (result == 1) return false;
+            }
+            return true;
+        }
         if (!outerIndexed) {
             gOuterIndex.build(ex + ringStart[o], ey + ringStart[o], gRingCount[o], xdel, ydel);
             outerIndexed = true;

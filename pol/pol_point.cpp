@@ -241,9 +241,19 @@ void RingIndex::build(const double* rx, const double* ry, int count, double xdel
     n = count;
     xdel = xdelValue;
     ydel = ydelValue;
-    xmin = n > 0 ? *std::min_element(x, x + n) : 0.0;
-    const double xmax = n > 0 ? *std::max_element(x, x + n) : 0.0;
+    xmin = n > 0 ? x[0] : 0.0;
+    double xmax = xmin, extents = 0.0;
+    for (int k = 0; k < n; ++k) {
+        xmin = std::min(xmin, x[k]);
+        xmax = std::max(xmax, x[k]);
+        extents += std::fabs(x[k + 1 < n ? k + 1 : 0] - x[k]);
+    }
+    // About one bucket per edge, but few enough that the edges' lists hold about three
+    // entries per edge when the edges are long across the ring (which buckets an edge is
+    // listed in does not change any answer).
     buckets = std::max(1, std::min(n, 4096));
+    const double span = xmax - xmin;
+    if (extents > 0.0 && 2.0 * n * span < buckets * extents) buckets = std::max(1, (int)(2.0 * n * span / extents));
     const double width = (xmax - xmin) / buckets;
     scale = buckets / (xmax - xmin);
     if (!(width > 0.0) || !(scale < 1e300)) {

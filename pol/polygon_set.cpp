@@ -212,9 +212,19 @@ void PolygonSet::dropSmall(PolygonRecord*& list, double minimumArea) {
 
 // ---------------------------------------------------------------------------- PSpolyNot
 namespace {
+// The integer work array handed to the library: the size the library is told, over storage
+// that only grows, by half again at least, so that a running polygon that gains a few points
+// each pass does not reallocate each pass. The library writes every entry before it reads
+// it, so nothing is cleared.
+struct WorkArray {
+    std::vector<int> storage;
+    long long size = 0;
+    int* data() { return storage.data(); }
+};
+
 // The library's work and output arrays of one PSpolyNot call.
 struct NotWork {
-    std::vector<int> iwk;
+    WorkArray iwk;
     std::vector<int> iptarr;
     std::vector<double> xplout, yplout;
 };
@@ -222,6 +232,14 @@ struct NotWork {
 bool growTo(std::vector<int>& v, long long size, long long cap) {
     if (size > cap || size > 0x7fffffff) return false;
     v.assign((size_t)size, 0);
+    return true;
+}
+
+bool growTo(WorkArray& w, long long size, long long cap) {
+    if (size > cap || size > 0x7fffffff) return false;
+    if ((long long)w.storage.size() < size)
+        w.storage.resize((size_t)std::max(size, std::min(cap, (long long)w.storage.size() * 3 / 2)));
+    w.size = size;
     return true;
 }
 
@@ -257,11 +275,11 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
     for (;;) {
         std::fill(work.iptarr.begin(), work.iptarr.end(), 0);
         plynot(a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count,
-               work.iwk.data(), (int)work.iwk.size(), outCount, work.iptarr.data(),
+               work.iwk.data(), (int)work.iwk.size, outCount, work.iptarr.data(),
                (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(),
                (int)work.xplout.size(), iflerr);
         if (iflerr == 0) break;
-        const long long iwkSize = (long long)work.iwk.size();
+        const long long iwkSize = work.iwk.size;
         switch (iflerr) {
         case kPolTooManyChains:
         case kPolWorkTooSmall:
@@ -336,7 +354,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
         result = nullptr;
         for (const PolygonRecord* a = running; a; a = a->next) {
             const long long need = 80LL * ((long long)a->count + b->count);
-            if (need > (long long)work.iwk.size() &&
+            if (need > work.iwk.size &&
                 !growTo(work.iwk, std::min(need, kPolMaxWorkInts), kPolMaxWorkInts)) {
                 failure = kPolWorkTooSmall;
                 break;
@@ -355,7 +373,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     if (failure) {
         if (running != listA) PolygonRecord::freeList(running);
         PolygonRecord::freeList(result);
-        setError(kErrGeneral, "POL error (not - %d) alloc: %d", failure, (int)work.iwk.size());
+        setError(kErrGeneral, "POL error (not - %d) alloc: %d", failure, (int)work.iwk.size);
         return -1;
     }
     if (running == listA) running = PolygonRecord::copyList(listA, true);
