@@ -84,8 +84,12 @@ private:
     FileFacts facts_;
 };
 
-// The renderer's grid: a Grid3d with nothing of its own.
+// The renderer's grid: a Grid3d with the range of its node values as the renderer scanned
+// it (valueMinimum HUGE: not scanned yet).
 class VoxelFloat : public Grid3d {
 public:
     using Grid3d::Grid3d;
+
+    float valueMinimum = kGridHuge;
+    float valueMaximum = kGridHuge;
 };

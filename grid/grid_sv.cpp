@@ -82,6 +82,8 @@ bool GridSv::hasNulls() {
     return (flags & kGridHasNulls) != 0;
 }
 
+bool gridHasNulls(GridSv& grid) { return grid.hasNulls(); }
+
 void GridSv::applyHeaderNullCount(int64_t headerCount, uint64_t nodes) {
     flags &= ~(kGridHasNulls | kGridAllNull | kGridNullsStale);
     if (headerCount < 0 || static_cast<uint64_t>(headerCount) > nodes) {

@@ -243,6 +243,9 @@ public:
     GridSv& multiply(float x) override;
 };
 
+// True when a node of grid is null (the null state refreshed first when stale): hasNulls.
+bool gridHasNulls(GridSv& grid);
+
 extern template class TypedGrid<uint8_t>;
 extern template class TypedGrid<uint16_t>;
 extern template class TypedGrid<float>;
