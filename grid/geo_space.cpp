@@ -462,10 +462,8 @@ int GeoConform3d::copyBaseSurface(ArrayQ<float>& out) const { return copySurface
 
 int GeoConform3d::copySpacingSurface(ArrayQ<float>& out) const { return copySurface(spacingSurface, out); }
 
-float GeoConform3d::surfaceValue(const double point[3]) const {
-    float z = static_cast<float>(point[2]);
-    size_t layer = static_cast<size_t>(std::max(nx, 0)) * static_cast<size_t>(std::max(ny, 0));
-    if (baseSurface.empty() || baseSurface.size() != layer) return z;
+float bilinearSurfaceValue(const float* surface, int32_t nx, int32_t ny, double x, double y) {
+    if (surface == nullptr || nx < 1 || ny < 1) return 0.0f;
     // Cell and fraction along one axis; points beyond the grid use its border cells.
     auto cell = [](double t, int32_t n, int32_t* index, int32_t* next, float* fraction) {
         double last = static_cast<double>(n - 1);
@@ -487,15 +485,21 @@ float GeoConform3d::surfaceValue(const double point[3]) const {
     };
     int32_t i, i1, j, j1;
     float fx, fy;
-    cell(point[0], nx, &i, &i1, &fx);
-    cell(point[1], ny, &j, &j1, &fy);
-    auto bilinear = [&](const std::vector<float>& a) {
-        auto at = [&](int32_t x, int32_t y) { return a[static_cast<size_t>(x) + static_cast<size_t>(y) * nx]; };
-        return (1.0f - fy) * (1.0f - fx) * at(i, j) + (1.0f - fy) * fx * at(i1, j) + fy * fx * at(i1, j1) +
-               fy * (1.0f - fx) * at(i, j1);
+    cell(x, nx, &i, &i1, &fx);
+    cell(y, ny, &j, &j1, &fy);
+    auto at = [&](int32_t column, int32_t row) {
+        return surface[static_cast<size_t>(column) + static_cast<size_t>(row) * static_cast<size_t>(nx)];
     };
-    float base = bilinear(baseSurface);
-    if (spacingSurface.size() == layer) return base + z * bilinear(spacingSurface);
+    return (1.0f - fy) * (1.0f - fx) * at(i, j) + (1.0f - fy) * fx * at(i1, j) + fy * fx * at(i1, j1) +
+           fy * (1.0f - fx) * at(i, j1);
+}
+
+float GeoConform3d::surfaceValue(const double point[3]) const {
+    float z = static_cast<float>(point[2]);
+    size_t layer = static_cast<size_t>(std::max(nx, 0)) * static_cast<size_t>(std::max(ny, 0));
+    if (baseSurface.empty() || baseSurface.size() != layer) return z;
+    float base = bilinearSurfaceValue(baseSurface.data(), nx, ny, point[0], point[1]);
+    if (spacingSurface.size() == layer) return base + z * bilinearSurfaceValue(spacingSurface.data(), nx, ny, point[0], point[1]);
     return base + z;
 }
 

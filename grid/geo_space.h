@@ -142,6 +142,11 @@ public:
 
 // ---- GeoConform3d -----------------------------------------------------------------------
 
+// Bilinear interpolation of an nx x ny surface (element i + j nx) at the index point (x, y).
+// Points beyond the grid take its border cells (fraction 1 in the last cell, 0 before the
+// first; NaN counts as 0), so a node's value comes back exactly. 0 for a missing surface.
+float bilinearSurfaceValue(const float* surface, int32_t nx, int32_t ny, double x, double y);
+
 class GeoConform3d : public GeoCube3d {
 public:
     GeoConform3d() = default;

@@ -16,6 +16,10 @@
 #include "grid/containers.h"
 #include "grid/polyhedral_surface.h"
 
+struct CutBox;
+class Lut;
+class Ren3grd;
+
 // ---- IsoSurface -----------------------------------------------------------------------
 
 class IsoSurface {
@@ -60,6 +64,18 @@ public:
 
     // Destroys every isosurface and frees the array (count 0); the caps stay.
     void clearSurfaces();
+
+    // Extracts the isosurfaces of renderer's values at the bounds of lut inside cutBox and
+    // builds the caps. 0, or 3 when nothing could be built.
+    int build(Ren3grd& renderer, const Lut& lut, const CutBox& cutBox);
+    // Draws the caps and the isosurfaces (smooth or flat normals), rebuilding the set first
+    // when it is older than lut or cutBox. 0, or 3 when it cannot be built.
+    int draw(Ren3grd& renderer, const Lut& lut, const CutBox& cutBox, bool smooth);
+    // The volume the caps and isosurfaces enclose, in index units.
+    double enclosedVolume();
+    // The least ray parameter at which origin + t direction (index space) meets a cap or an
+    // isosurface; HUGE_VAL when nothing is hit.
+    double pick(const float origin[3], const float direction[3]);
 
     std::unique_ptr<IsoSurface[]> surfaces;  // surfaceCount elements, or none
     int32_t surfaceCount = 0;

@@ -59,8 +59,12 @@ void Ren3grd::refreshBlockLut() {
 
 int Ren3grd::render() {
     if (voxelColors() != 0) return 3;
-    // Slices, blocks and volume textures draw from the cache alone.
-    values->clearIfUnlocked();
+    // Isosurfaces need the values; slices, blocks and volume textures draw from the cache.
+    if (isoSurfaces) {
+        if (applyIndicatorMask() != 0) return 3;
+    } else {
+        values->clearIfUnlocked();
+    }
     for (int axis = 0; axis < 3; ++axis) {
         std::unique_ptr<TextureStack>& slice = sliceOf(axis);
         if (slice && (slice->olderThan(colorLut) || slice->olderThan(*colors))) setSlice(axis, slice->index);
@@ -88,6 +92,7 @@ int Ren3grd::render() {
         status |= drawVoxelFaces(*colors, blockLut, cutBox);
         glDisable(GL_CULL_FACE);
     }
+    if (isoSurfaces) status |= isoSurfaces->draw(*this, colorLut, cutBox, smoothIsoSurfaces);
     if (volume) {
         glDisable(GL_LIGHTING);
         glDisable(GL_COLOR_MATERIAL);
@@ -135,6 +140,13 @@ int Ren3grd::stepXSlice(int32_t delta) { return setSlice(0, xSlice ? xSlice->ind
 int Ren3grd::stepYSlice(int32_t delta) { return setSlice(1, ySlice ? ySlice->index + delta : delta); }
 int Ren3grd::stepZSlice(int32_t delta) { return setSlice(2, zSlice ? zSlice->index + delta : delta); }
 
+int Ren3grd::buildIsoSurfaces() {
+    if (colorLut.stepped) return 3;
+    if (applyIndicatorMask() != 0) return 3;
+    isoSurfaces = std::make_unique<IsoSurfaceSet>();
+    return isoSurfaces->build(*this, colorLut, cutBox);
+}
+
 int Ren3grd::createVolumeTextures() {
     if (colorLut.stepped) return 3;
     if (!volume) volume = std::make_unique<VolumeTextureSet>();
@@ -144,10 +156,12 @@ int Ren3grd::createVolumeTextures() {
 // ---- Questions ----------------------------------------------------------------------------
 
 double Ren3grd::enclosedVolume() {
+    // A left-handed frame turns the determinant negative; a volume is not.
+    double cell = std::fabs(determinant());
+    if (isoSurfaces) return cell * isoSurfaces->enclosedVolume();
     if (!voxelBlocks || !colors) return -1.0;
     refreshBlockLut();
-    // A left-handed frame or a downward z unit turns the determinant negative; a volume is not.
-    return std::fabs(determinant()) * measureVoxelVolume(*colors, blockLut, cutBox);
+    return cell * measureVoxelVolume(*colors, blockLut, cutBox);
 }
 
 double Ren3grd::pick(const double point[3], const double ray[3]) {
@@ -166,7 +180,9 @@ double Ren3grd::pick(const double point[3], const double ray[3]) {
         direction[row] = static_cast<float>(b) - static_cast<float>(a);
     }
     double t = HUGE_VAL;
-    if (voxelBlocks && colors) {
+    if (isoSurfaces) {
+        t = isoSurfaces->pick(origin, direction);
+    } else if (voxelBlocks && colors) {
         refreshBlockLut();
         t = pickVoxelFaces(*colors, blockLut, cutBox, origin, direction);
     }
@@ -236,6 +252,7 @@ void Ren3grd::invalidateValues() {
     values->clearIfUnlocked();
     colors.reset();
     cacheMapping_.reset();
+    if (isoSurfaces) isoSurfaces->clearSurfaces();
 }
 
 int Ren3grd::loadIndicatorGrid(const Ascii& path) {

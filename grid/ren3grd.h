@@ -27,6 +27,7 @@
 #include "grid/cut_box.h"
 #include "grid/grid3d.h"
 #include "grid/indicator_grid.h"
+#include "grid/iso_surface.h"
 #include "grid/lut.h"
 #include "grid/texture_stack.h"
 #include "grid/voxel_uint8.h"
@@ -60,6 +61,11 @@ public:
     int stepZSlice(int32_t delta);
     // Creates the volume textures: 0; 3 (nothing created) for a stepped colour table.
     int createVolumeTextures();
+    // Makes the isosurfaces of the colour table's bounds in the cut box (a set attached
+    // before is dropped by the caller first): 3 for a stepped colour table or when the
+    // values cannot be read (nothing attached); otherwise the set is attached and its build
+    // status returned.
+    int buildIsoSurfaces();
     // Multiplies the current GL matrix by the index-to-model transform; a downward z unit
     // negates the z row and makes clockwise faces the front faces (counter-clockwise
     // otherwise), so that culling keeps the outer sides of the mirrored picture.
@@ -69,12 +75,13 @@ public:
 
     // ---- Questions ----------------------------------------------------------------------
 
-    // The model-space volume enclosed by the visible voxel blocks (always 0 or more: the
-    // index-space volume times the absolute cell volume); -1 without them.
+    // The model-space volume enclosed by the isosurfaces, or else by the visible voxel blocks
+    // (always 0 or more: the index-space volume times the absolute cell volume); -1 without
+    // either.
     double enclosedVolume();
-    // The ray parameter of the nearest voxel-block face that point + t ray meets (t >= 0,
-    // point and ray in the space render draws in); HUGE_VAL when nothing is hit. Slices and
-    // volume textures are never hit.
+    // The ray parameter of the nearest isosurface or, without them, voxel-block face that
+    // point + t ray meets (t >= 0, point and ray in the space render draws in); HUGE_VAL when
+    // nothing is hit. Slices and volume textures are never hit.
     double pick(const double point[3], const double ray[3]);
 
     // ---- Node values and the indicator grid ---------------------------------------------
@@ -128,6 +135,7 @@ public:
     std::unique_ptr<TextureStack> xSlice, ySlice, zSlice;
     bool voxelBlocks = false;
     std::unique_ptr<VolumeTextureSet> volume;
+    std::unique_ptr<IsoSurfaceSet> isoSurfaces;
     float transparency = 0.5f;
     bool smoothIsoSurfaces = true;
 

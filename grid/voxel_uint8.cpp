@@ -9,6 +9,7 @@
 #include "grid/grid3d.h"
 #include "grid/grid_sv.h"
 #include "grid/lut.h"
+#include "platform/memory.h"
 
 // ---- Value-to-index mapping -------------------------------------------------------------
 
@@ -34,31 +35,56 @@ void ColourIndexer::checkOrder() {
 }
 
 uint8_t ColourIndexer::indexOf(float value) const {
-    if (value == kGridHuge) return 0;
-    size_t n = breakpoints_.size();
-    if (n == 0) return 1;
-    if (breakpoints_[n - 1] <= value) return 255;
-    if (n < 3) return 1;
-    // The highest k in 1..n-2 with breakpoint[k] < value: when the breakpoints ascend the
-    // predicate holds for a prefix of them (for none when value is NaN); a table built
-    // otherwise is searched from the top, as the table itself does.
+    uint8_t index;
+    indexRun(&value, &index, 1);
+    return index;
+}
+
+void ColourIndexer::indexRun(const float* values, unsigned char* indices, size_t count) const {
+    const size_t n = breakpoints_.size();
+    const float* breakpoints = breakpoints_.data();
+    const float* slopes = slopes_.data();
+    const float* starts = starts_.data();
+    const float top = n > 0 ? breakpoints[n - 1] : 0.0f;
+    // The piece of the value before: neighbouring nodes mostly fall on the same one.
     size_t k = 0;
-    if (ascending_) {
-        auto first = breakpoints_.begin() + 1;
-        auto last = breakpoints_.begin() + static_cast<std::ptrdiff_t>(n - 1);
-        auto bound = std::lower_bound(first, last, value);
-        if (bound == first) return 1;
-        k = static_cast<size_t>(bound - breakpoints_.begin()) - 1;
-    } else {
-        for (k = n - 2; k >= 1 && !(breakpoints_[k] < value); --k) {
+    for (size_t i = 0; i < count; ++i) {
+        const float value = values[i];
+        if (value == kGridHuge) {
+            indices[i] = 0;
+            continue;
         }
-        if (k == 0) return 1;
+        if (n == 0) {
+            indices[i] = 1;
+            continue;
+        }
+        if (top <= value) {
+            indices[i] = 255;
+            continue;
+        }
+        // The highest k in 1..n-2 with breakpoint[k] < value (0: none). When the breakpoints
+        // ascend the predicate holds for a prefix of them (for none when value is NaN); a
+        // table built otherwise is searched from the top, as the table itself does.
+        bool sameAsBefore = ascending_ && k >= 1 && breakpoints[k] < value && (k + 2 >= n || !(breakpoints[k + 1] < value));
+        if (!sameAsBefore) {
+            if (n < 3) {
+                k = 0;
+            } else if (ascending_) {
+                const float* bound = std::lower_bound(breakpoints + 1, breakpoints + (n - 1), value);
+                k = static_cast<size_t>(bound - breakpoints) - 1;
+            } else {
+                for (k = n - 2; k >= 1 && !(breakpoints[k] < value); --k) {
+                }
+            }
+        }
+        if (k == 0) {
+            indices[i] = 1;
+            continue;
+        }
+        // The same arithmetic as Lut::indexOf, so that the cache holds its truncated result.
+        float index = static_cast<float>((static_cast<double>(value) - breakpoints[k]) * slopes[k] + starts[k]);
+        indices[i] = !(index >= 1.0f) ? 1 : index >= 255.0f ? 255 : static_cast<unsigned char>(index);
     }
-    // The same arithmetic as Lut::indexOf, so that the cache holds its truncated result.
-    float index = static_cast<float>((static_cast<double>(value) - breakpoints_[k]) * slopes_[k] + starts_[k]);
-    if (!(index >= 1.0f)) return 1;
-    if (index >= 255.0f) return 255;
-    return static_cast<uint8_t>(index);
 }
 
 // ---- Construction -----------------------------------------------------------------------
@@ -66,8 +92,8 @@ uint8_t ColourIndexer::indexOf(float value) const {
 namespace {
 
 // Runs work(begin, end) over [0, count) in contiguous parts, one thread each; small jobs
-// stay on the calling thread. Parts never overlap, so the result is the same for any number
-// of threads.
+// stay on the calling thread, and so does a part no thread can be started for. Parts never
+// overlap, so the result is the same for any number of threads.
 template <class Work>
 void forEachPart(uint32_t count, uint64_t workPerItem, const Work& work) {
     constexpr uint64_t kWorkPerThread = 1u << 20;
@@ -81,7 +107,13 @@ void forEachPart(uint32_t count, uint64_t workPerItem, const Work& work) {
     std::vector<std::thread> pool;
     uint32_t step = (count + threads - 1) / threads;
     for (uint32_t begin = step; begin < count; begin += step) {
-        pool.emplace_back([&work, begin, step, count] { work(begin, std::min(count, begin + step)); });
+        uint32_t end = std::min(count, begin + step);
+        try {
+            pool.emplace_back([&work, begin, end] { work(begin, end); });
+        } catch (...) {
+            // No thread to be had: this part runs here.
+            work(begin, end);
+        }
     }
     work(0u, std::min(count, step));
     for (std::thread& thread : pool) thread.join();
@@ -118,6 +150,7 @@ void VoxelUint8::build(const Grid3d& grid, const ColourIndexer& indexer) {
         byXYZ.clear(), byZXY.clear(), byYZX.clear();
         return;
     }
+    for (ArrayQ<unsigned char>* order : {&byXYZ, &byZXY, &byYZX}) platformPreferLargePages(order->data(), n);
     const float* source = floats->values.data();
     unsigned char* xyz = byXYZ.begin();
     unsigned char* zxy = byZXY.begin();
@@ -125,37 +158,47 @@ void VoxelUint8::build(const Grid3d& grid, const ColourIndexer& indexer) {
 
     // x fastest: the node order of the values, one z plane after another.
     forEachPart(nz, plane * 8, [&](uint32_t z0, uint32_t z1) {
-        for (uint64_t i = z0 * plane, end = z1 * plane; i < end; ++i) xyz[i] = indexer.indexOf(source[i]);
+        indexer.indexRun(source + z0 * plane, xyz + z0 * plane, (z1 - z0) * plane);
     });
-    // z fastest: for each y, the (z, x) block of that row turned over, tile by tile.
+    // z fastest: for each y, the (z, x) block of that row turned over a tile at a time. A
+    // tile's rows are read whole (they lie a plane apart) into a small block, whose columns
+    // are then written out as runs.
     forEachPart(ny, static_cast<uint64_t>(nx) * nz, [&](uint32_t y0, uint32_t y1) {
+        unsigned char tile[kTile][kTile];
         for (uint32_t y = y0; y < y1; ++y) {
             unsigned char* out = zxy + static_cast<uint64_t>(y) * nx * nz;
             const unsigned char* in = xyz + static_cast<uint64_t>(y) * nx;
             for (uint32_t zt = 0; zt < nz; zt += kTile) {
-                uint32_t ze = std::min(nz, zt + kTile);
+                uint32_t zCount = std::min(kTile, nz - zt);
                 for (uint32_t xt = 0; xt < nx; xt += kTile) {
-                    uint32_t xe = std::min(nx, xt + kTile);
-                    for (uint32_t x = xt; x < xe; ++x) {
-                        unsigned char* column = out + static_cast<uint64_t>(x) * nz;
-                        for (uint32_t z = zt; z < ze; ++z) column[z] = in[z * plane + x];
+                    uint32_t xCount = std::min(kTile, nx - xt);
+                    for (uint32_t z = 0; z < zCount; ++z) {
+                        const unsigned char* row = in + (zt + z) * plane + xt;
+                        for (uint32_t x = 0; x < xCount; ++x) tile[x][z] = row[x];
+                    }
+                    for (uint32_t x = 0; x < xCount; ++x) {
+                        std::memcpy(out + static_cast<uint64_t>(xt + x) * nz + zt, tile[x], zCount);
                     }
                 }
             }
         }
     });
-    // y fastest: for each block of x, every z plane's (y, x) tile turned over.
+    // y fastest: for each block of x, every z plane's (y, x) tile turned over the same way.
     uint32_t xBlocks = (nx + kTile - 1) / kTile;
     forEachPart(xBlocks, static_cast<uint64_t>(kTile) * ny * nz, [&](uint32_t b0, uint32_t b1) {
+        unsigned char tile[kTile][kTile];
         for (uint32_t b = b0; b < b1; ++b) {
-            uint32_t xt = b * kTile, xe = std::min(nx, xt + kTile);
+            uint32_t xt = b * kTile, xCount = std::min(kTile, nx - xt);
             for (uint32_t z = 0; z < nz; ++z) {
-                const unsigned char* in = xyz + z * plane;
+                const unsigned char* in = xyz + z * plane + xt;
                 for (uint32_t yt = 0; yt < ny; yt += kTile) {
-                    uint32_t ye = std::min(ny, yt + kTile);
-                    for (uint32_t x = xt; x < xe; ++x) {
-                        unsigned char* row = yzx + (static_cast<uint64_t>(x) * nz + z) * ny;
-                        for (uint32_t y = yt; y < ye; ++y) row[y] = in[static_cast<uint64_t>(y) * nx + x];
+                    uint32_t yCount = std::min(kTile, ny - yt);
+                    for (uint32_t y = 0; y < yCount; ++y) {
+                        const unsigned char* row = in + static_cast<uint64_t>(yt + y) * nx;
+                        for (uint32_t x = 0; x < xCount; ++x) tile[x][y] = row[x];
+                    }
+                    for (uint32_t x = 0; x < xCount; ++x) {
+                        std::memcpy(yzx + (static_cast<uint64_t>(xt + x) * nz + z) * ny + yt, tile[x], yCount);
                     }
                 }
             }
@@ -179,29 +222,8 @@ int VoxelUint8::axisNodes(int axis) const {
 // ---- Conformal surfaces -----------------------------------------------------------------
 
 float VoxelUint8::interpolate(const ArrayQ<float>& surface, float x, float y) const {
-    if (surface.count() == 0 || nx == 0 || ny == 0) return 0.0f;
-    auto cell = [](float t, uint32_t n, uint32_t* index, uint32_t* next, float* fraction) {
-        float floorT = std::floor(t);
-        int64_t i = std::isfinite(floorT) ? static_cast<int64_t>(floorT) : 0;
-        float f = t - floorT;
-        if (i >= static_cast<int64_t>(n) - 1) {
-            i = static_cast<int64_t>(n) - 2;
-            f = 1.0f;
-        }
-        if (i < 0) {
-            i = 0;
-            f = 0.0f;
-        }
-        *index = static_cast<uint32_t>(i);
-        *next = std::min(static_cast<uint32_t>(i) + 1, n - 1);
-        *fraction = f;
-    };
-    uint32_t i, i1, j, j1;
-    float fx, fy;
-    cell(x, nx, &i, &i1, &fx);
-    cell(y, ny, &j, &j1, &fy);
-    return (1 - fy) * ((1 - fx) * surface[i + j * nx] + fx * surface[i1 + j * nx]) +
-           fy * (fx * surface[i1 + j1 * nx] + (1 - fx) * surface[i + j1 * nx]);
+    if (surface.count() != static_cast<uint64_t>(nx) * ny) return 0.0f;
+    return bilinearSurfaceValue(surface.begin(), static_cast<int32_t>(nx), static_cast<int32_t>(ny), x, y);
 }
 
 float VoxelUint8::conformBase(float x, float y) const { return interpolate(conformBases, x, y); }

@@ -43,6 +43,8 @@ public:
     ColourIndexer(const float* breakpoints, const float* slopes, const float* starts, int32_t n);
 
     uint8_t indexOf(float value) const;
+    // indexOf of count values into count indices.
+    void indexRun(const float* values, unsigned char* indices, size_t count) const;
     // Same mapping (every breakpoint, slope and start index equal).
     bool operator==(const ColourIndexer& other) const {
         return breakpoints_ == other.breakpoints_ && slopes_ == other.slopes_ && starts_ == other.starts_;

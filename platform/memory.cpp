@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 void platformKeepFreedMemory(size_t bytes) {
@@ -20,10 +21,18 @@ void* platformAllocateLarge(size_t size) {
     // Aligned to the unit, so that a large page can back each unit.
     void* block = std::aligned_alloc(kLargeBlockUnit, size);
     if (block == nullptr) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(block, size, MADV_HUGEPAGE);
-#endif
+    platformPreferLargePages(block, size);
     return block;
 }
 
 void platformFreeLarge(void* block, size_t /*size*/) { std::free(block); }
+
+void platformPreferLargePages(void* block, size_t bytes) {
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    if (block == nullptr || end <= start) return;
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}

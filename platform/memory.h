@@ -7,7 +7,8 @@
 //
 // A data model of a million points takes its records from chunks of a few megabytes. Where
 // the system offers large pages, those chunks ask for them, so that filling a chunk costs a
-// fault per two megabytes instead of one per four kilobytes.
+// fault per two megabytes instead of one per four kilobytes; so do the colour caches of
+// rendered grids, hundreds of megabytes each, on the blocks they already have.
 #pragma once
 
 #include <cstddef>
@@ -24,3 +25,9 @@ constexpr size_t kLargeBlockUnit = size_t{2} << 20;
 void* platformAllocateLarge(size_t size);
 // Gives a block back; null does nothing.
 void platformFreeLarge(void* block, size_t size);
+
+// Asks the system to back the block with large pages where it can, before it is first
+// touched: a block of hundreds of megabytes then costs a few hundred page faults instead of
+// tens of thousands. Only the whole 2 MB pages inside the block are concerned; a system
+// that cannot do it leaves the block as it is.
+void platformPreferLargePages(void* block, size_t bytes);

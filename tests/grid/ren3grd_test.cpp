@@ -190,6 +190,8 @@ TEST(RendererValues, RangeSkipsNullsAndUnreadableValuesFailCleanly) {
     EXPECT_EQ(renderer.render(), 3) << "nothing of the grid is drawn";
     EXPECT_FALSE(renderer.isEntirelyNull());
     EXPECT_EQ(renderer.applyIndicatorMask(), 3);
+    EXPECT_EQ(renderer.buildIsoSurfaces(), 3);
+    EXPECT_EQ(renderer.isoSurfaces, nullptr) << "no isosurfaces from missing values";
     renderer.scanValueRange();
     EXPECT_EQ(renderer.minValue(), 0.25f) << "the stored range stays";
 }
@@ -226,10 +228,12 @@ TEST(RendererValues, TheCacheFollowsTheTablesMappingButNotItsBounds) {
     ASSERT_EQ(renderer.voxelColors(), 0);
     EXPECT_GT(renderer.colors->stamp, firstStamp);
     EXPECT_EQ(renderer.colors->indexAt(3, 0, 0), static_cast<unsigned>(renderer.colorLut.indexOf(7.5f)));
-    // A stepped table refuses volume textures.
+    // A stepped table refuses volume textures and isosurfaces.
     renderer.colorLut.setStepped(values, rgb, 2);
     EXPECT_EQ(renderer.createVolumeTextures(), 3);
     EXPECT_EQ(renderer.volume, nullptr);
+    EXPECT_EQ(renderer.buildIsoSurfaces(), 3);
+    EXPECT_EQ(renderer.isoSurfaces, nullptr);
 }
 
 // ---- Volumes and picks --------------------------------------------------------------------
