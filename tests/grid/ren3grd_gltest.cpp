@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "grid/ren3grd.h"
@@ -382,4 +383,55 @@ TEST_F(RendererDrawing, ConformalSlicesLieOnTheirLayers) {
     // A conformal grid has no volume textures to draw.
     VolumeTextureSet volume;
     EXPECT_EQ(volume.draw(*renderer.colors, renderer.colorLut, renderer.cutBox), 3);
+}
+
+TEST_F(RendererDrawing, BorderedSlabsErodeAroundNullsAndFadeAtTouchedFaces) {
+    // A 6 x 6 plane (z = 1): a null node at (2, 3); below it, at (2, 2), a black node, whose
+    // texel becomes all zero once eroded; (2, 1) below that must keep its alpha.
+    Lut lut;
+    makeIndexLut(lut);
+    lut[200] = 0xFF000000u;  // opaque black
+    Ren3grd renderer(6, 6, 3);
+    fillValues(renderer, [](int x, int y, int z) {
+        if (z == 1 && x == 2 && y == 3) return HUGE_VALF;
+        if (z == 1 && x == 2 && y == 2) return valueOfEntry(200);
+        return valueOfEntry(static_cast<uint32_t>(1 + x + 6 * y));
+    });
+    renderer.colorLut.copyMapping(lut);
+    ASSERT_EQ(renderer.voxelColors(), 0);
+    TextureStack stack;
+    stack.flags |= kStackBordered;
+    const CutBox& box = renderer.cutBox;
+    // Ranges on the box's faces: widened by a node on every side, those texels transparent.
+    ASSERT_EQ(stack.loadZSlab(*renderer.colors, box, lut, 1, 0, 5, 0, 5), 0);
+    EXPECT_EQ(std::make_tuple(stack.uStart, stack.uEnd, stack.vStart, stack.vEnd), std::make_tuple(-1, 6, -1, 6));
+    auto texels = [&]() {
+        std::vector<uint32_t> t(8 * 8);
+        glBindTexture(GL_TEXTURE_2D, stack.textureAt(0, 0));
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+        return t;
+    };
+    std::vector<uint32_t> t = texels();
+    auto texel = [&](int x, int y) { return t[(y + 1) * 8 + (x + 1)]; };  // node (x, y)
+    for (int y = -1; y <= 6; ++y)
+        for (int x = -1; x <= 6; ++x) {
+            uint32_t alpha = texel(x, y) >> 24;
+            bool border = x < 0 || y < 0 || x > 5 || y > 5;
+            bool besideNull = std::abs(x - 2) <= 1 && std::abs(y - 3) <= 1 && !(x == 2 && y == 3);
+            uint32_t expectedAlpha = border || besideNull || (x == 2 && y == 3) ? 0u : 255u;
+            EXPECT_EQ(alpha, expectedAlpha) << "node " << x << "," << y;
+        }
+    // The eroded neighbours keep their colours.
+    EXPECT_EQ(texel(1, 3) & 0xFFFFFFu, entryColour(1 + 1 + 18) & 0xFFFFFFu);
+    EXPECT_EQ(texel(2, 2), 0u) << "the black node, eroded";
+    // Border texels repeat their neighbours' colours.
+    EXPECT_EQ(texel(-1, 0) & 0xFFFFFFu, entryColour(1) & 0xFFFFFFu);
+    // Ranges inside the box: nothing widened, nothing faded at the ends.
+    ASSERT_EQ(stack.loadZSlab(*renderer.colors, box, lut, 1, 0, 4, 1, 5), 0);
+    EXPECT_EQ(std::make_tuple(stack.uStart, stack.uEnd, stack.vStart, stack.vEnd), std::make_tuple(-1, 4, 1, 6));
+    t = texels();
+    auto inner = [&](int x, int y) { return t[(y - 1) * 8 + (x + 1)]; };
+    EXPECT_EQ(inner(4, 1) >> 24, 255u) << "the range's last column lies inside the box";
+    EXPECT_EQ(inner(0, 1) >> 24, 255u) << "its first row too";
+    EXPECT_EQ(inner(-1, 1) >> 24, 0u) << "the box's first column is a face";
 }
