@@ -108,3 +108,5 @@ void krtQltxsz(const char* text, int count, float height, float& width) {
 void krtQlcppg(float pageX, float pageY, float& x, float& y) { qlcppg(pageX, pageY, x, y); }
 
 void krtClcpwn(float x, float y, float& pageX, float& pageY) { clcpwn(x, y, pageX, pageY); }
+
+void krtSetViewPen(KrtViewPen pen) { gKrtRunState.viewPen = pen; }

@@ -505,6 +505,8 @@ struct KrtRunState {
     bool plotHeaderWritten = false;
     float plotLastWidth = 0;
     KrtOpsHook opsHook = nullptr;  // null: this system's hook qlxops
+    // The caller's 3-D pen of the perspective view (krtSetViewPen); null projects to the page.
+    KrtViewPen viewPen = nullptr;
 };
 
 // ---------------------------------------------------------------------------- the records

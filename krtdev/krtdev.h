@@ -157,6 +157,12 @@ void qlevis(float x, float y, float z, int& visible);
 // nothing: the segment always comes back whole with code 4.
 void qleclp(float x1, float y1, float z1, float x2, float y2, float z2, float& cx1, float& cy1,
             float& cz1, float& cx2, float& cy2, float& cz2, int& code);
+// The caller's pen in the perspective view: while one is set, the captions of VUECAC hand
+// it their stroke points in working coordinates (op 2 move, 1 draw) instead of projecting
+// them onto the page, so that a caller who draws the view in 3-D places them in its own
+// scene. Null (the default) projects them as usual. Kept across initialisations.
+using KrtViewPen = void (*)(float x, float y, float z, int op);
+void krtSetViewPen(KrtViewPen pen);
 // Polyline of n points, x and y in map coordinates and z in elevation units, in the view
 // (not tested against the surface).
 void qlvlnc(const float* x, const float* y, const float* z, int n);

@@ -92,9 +92,13 @@ void qlvcap(int side, float offset, int justification, int textStyle, const char
             point[plane.acrossAxis] = plane.origin + plane.acrossSign * ys[p] * plane.acrossScale;
             if (plane.mirrorAxis >= 0)
                 point[plane.mirrorAxis] = plane.mirrorSum - point[plane.mirrorAxis];
-            float px = 0, py = 0;
-            qlcpvu(point[0], point[1], point[2], px, py);
-            qliplt(px, py, move ? 2 : 1);
+            if (gKrtRunState.viewPen != nullptr) {
+                gKrtRunState.viewPen(point[0], point[1], point[2], move ? 2 : 1);
+            } else {
+                float px = 0, py = 0;
+                qlcpvu(point[0], point[1], point[2], px, py);
+                qliplt(px, py, move ? 2 : 1);
+            }
             move = false;
         }
         start += width * plane.alongScale;

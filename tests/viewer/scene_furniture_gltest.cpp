@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "support/xtest_driver.h"
 #include "tools/lib/bwd_writer.h"
 #include "viewer/scene/axes_drawing.h"
+#include "viewer/scene/axis_labels.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/cursor_drawing.h"
@@ -422,6 +424,51 @@ TEST_F(FurnitureGl, TriadLettersAtTheTips) {
     record->infoLines[kInfoTriad] = 0;
     draw();
     EXPECT_EQ(countAll(magenta), 0) << "the triad switch off";
+}
+
+namespace {
+std::vector<std::array<double, 3>> gLabelPoints;
+void recordLabelPoint(double x, double y, double z, int) { gLabelPoints.push_back({x, y, z}); }
+}  // namespace
+
+TEST_F(FurnitureGl, AxisLabelsLieWhereTheirStrokesGoAndNotBelowZoomOne) {
+    gDisplaySettings.axes = 0;
+    gDisplaySettings.slicemarkers = 0;
+    gDisplaySettings.axeslabels = 1;
+    gModelSettings.axeslabsize = 4;
+    setZoom(3.5f, -1);
+    setAzimuth(200.0f, -1);
+    setInclination(30.0f, -1);
+    const Rgb axes{0, 200, 255};
+    // The strokes as the pen receives them (scene coordinates), then the picture.
+    gLabelPoints.clear();
+    setAxisPenSink(recordLabelPoint);
+    draw();
+    setAxisPenSink(nullptr);
+    ASSERT_GT(gLabelPoints.size(), 100u);
+    draw();
+    int hits = 0, tried = 0;
+    for (size_t i = 0; i < gLabelPoints.size(); i += 7) {
+        int x, y;
+        setupModelProjection(kMainWindowId, 0, 0);  // the labels are drawn unmirrored
+        double model[16], proj[16], wx, wy, wz;
+        GLint viewport[4] = {0, 0, kWidth, kHeight};
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glGetDoublev(GL_PROJECTION_MATRIX, proj);
+        gluProject(gLabelPoints[i][0], gLabelPoints[i][1], gLabelPoints[i][2], model, proj, viewport, &wx, &wy, &wz);
+        x = static_cast<int>(std::lround(wx));
+        y = static_cast<int>(std::lround(wy));
+        if (x < 3 || y < 3 || x >= kWidth - 3 || y >= kHeight - 3) continue;
+        ++tried;
+        hits += near(axes, x, y, 2);
+    }
+    ASSERT_GT(tried, 20) << "the labels are on screen";
+    EXPECT_GT(hits, tried * 8 / 10) << hits << " of " << tried << " stroke points drawn in the axes colour";
+    EXPECT_GT(countAll(axes), 200);
+
+    setZoom(0.9f, -1);
+    draw();
+    EXPECT_EQ(countAll(axes), 0) << "zoomed out below 1: no labels";
 }
 
 // ---- well displays --------------------------------------------------------------------------------

@@ -54,3 +54,11 @@ void restoreAnnotationDevice() {
     endplt();
     krtSetDeviceCallback(annotationDeviceCallback);
 }
+
+void setCaptionPlotWindow() {
+    const double k = 10.0 * (gModelBounds.range[1] / definedRange(gModelBounds.range[0]));
+    const float height = static_cast<float>(k > 0.0 ? k : 10.0);
+    krtSetpag(12.0f, height + 2.0f, 0.0f, 0.0f);
+    krtSetwin(10.0f, height, 1.0f, 1.0f);
+    krtSetslb(1, 0.0f);
+}

@@ -15,3 +15,7 @@ void initAnnotationPlotting();
 // After the well display drew through its own device: GL line width 1, the plot ended, the
 // annotation device installed again.
 void restoreAnnotationDevice();
+// The kernel's page and window for the axis captions, from the model's proportions: with
+// k = 10 x Y range / X range, a page of 12 by k + 2 and a window of 10 by k at (1, 1); slab
+// setting (1, 0).
+void setCaptionPlotWindow();
