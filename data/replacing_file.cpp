@@ -6,6 +6,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 bool ReplacingFile::open(const std::string& target) {
@@ -30,7 +32,7 @@ bool ReplacingFile::open(const std::string& target) {
     return false;
 }
 
-bool ReplacingFile::commit() {
+bool ReplacingFile::commit(bool sync) {
     if (temporary_.empty()) {
         errno = EBADF;
         return false;
@@ -38,7 +40,7 @@ bool ReplacingFile::commit() {
     bool ok = true;
     int savedErrno = 0;
     if (file_ != nullptr) {
-        if (std::fflush(file_) != 0 || std::ferror(file_)) {
+        if (std::fflush(file_) != 0 || std::ferror(file_) || (sync && !platformSyncFile(file_))) {
             ok = false;
             savedErrno = errno;
         }

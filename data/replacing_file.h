@@ -27,9 +27,10 @@ public:
     FILE* file() const { return file_; }
     // The file was closed by its user (after a successful close): commit only renames.
     void released() { file_ = nullptr; }
-    // Flushes and closes the file, then renames it over the target. False (temporary file
-    // removed, target untouched, errno telling why) when any step fails.
-    bool commit();
+    // Flushes and closes the file (with sync, first puts its data on the disk), then
+    // renames it over the target. False (temporary file removed, target untouched, errno
+    // telling why) when any step fails.
+    bool commit(bool sync = false);
     // Closes and removes the temporary file; nothing when there is none.
     void abandon();
 

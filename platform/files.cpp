@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 std::string platformExecutablePath() {
     char buffer[PATH_MAX + 1];
@@ -21,4 +22,9 @@ bool platformFileStamp(FILE* file, PlatformFileStamp* stamp) {
     stamp->modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
     stamp->modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
     return true;
+}
+
+bool platformSyncFile(FILE* file) {
+    if (file == nullptr || std::fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
 }

@@ -24,3 +24,6 @@ struct PlatformFileStamp {
 };
 // The stamp of an open file; false (stamp untouched) when the system cannot give it.
 bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);
+// Flushes an open file's buffer and asks the system to put its data on the disk; false
+// when either fails.
+bool platformSyncFile(FILE* file);

@@ -316,30 +316,6 @@ int TimeRole::claim(int newColumn) {
     return 1;
 }
 
-PropertyRole::~PropertyRole() = default;
-
-int PropertyRole::claim(int newColumn) {
-    if (owner->fileKind != 71 || !named(owner, newColumn, "p")) return 0;
-    column = newColumn;
-    claimAs(owner, newColumn, ClaimUnits::Real);
-    return 1;
-}
-
-int PropertyRole::selectColumn(const char* requestedName, const int* /*position*/, std::string* /*message*/) {
-    if (requestedName == nullptr) return 7;
-    if (column != kNoColumn && isEqualNoCase(columnName(owner, column), requestedName)) return 7;
-    const UnclaimedFields* fields = owner->unclaimed.get();
-    for (int i = 0; fields != nullptr && i < fields->count(); ++i) {
-        if (!fields->isPropertyColumnCandidate(i)) continue;
-        int candidate = fields->columns[static_cast<size_t>(i)];
-        if (isEqualNoCase(columnName(owner, candidate), requestedName)) {
-            column = candidate;
-            return 7;
-        }
-    }
-    return 7;
-}
-
 // ---------------------------------------------------------------------------------------
 // Unclaimed columns
 // ---------------------------------------------------------------------------------------

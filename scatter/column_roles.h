@@ -223,6 +223,13 @@ struct TimeRole {
     int hasColumn() const { return column != kNoColumn; }
 };
 
+// The property column of a .pdat file with its levels, shown range and colours. The
+// property set of the scene forwards the user's changes to these setters; change bits go
+// to the owning model (4 the range filter, 2 the colours, 0x10 the tubes).
+//
+// Level indices: 0 stands for -HUGE_VAL, levelCount() + 1 for +HUGE_VAL and i in 1..count
+// for levels[i - 1]. A value's class is the number of levels that do not exceed it (at
+// most 63 while some level is greater, levelCount() when none is).
 struct PropertyRole {
     explicit PropertyRole(ModelData* model) : owner(model) {}
     ~PropertyRole();
@@ -241,21 +248,81 @@ struct PropertyRole {
     double upperValue = 0.0;
     int lowerIndex = 1;
     int upperIndex = 1;
-    int side = 1;
+    int side = 1;            // 1 values inside the range are shown, 0 those outside
     int colorStart = 1;
     int colorStep = 1;
     std::string colorFile;
     RgbColor colorTable[kColorTableSize] = {};
     int continuous = 0;
 
+    int levelCount() const { return static_cast<int>(levels.size()); }
+
+    // ---- the column ----
     // In a .pdat file (type 71) only: takes the column "p"; a text or integer column is
     // read and written as a real. 1 when taken.
     int claim(int column);
-    // Chooses the property column among the claimed "p" and the unclaimed candidates.
-    // Keeps a claimed column (or a requested one that names a candidate); the list that
-    // offers the others comes with the property colouring, and until then no other column
-    // is chosen. 7.
+    // Unless skip is set: appends a real column named name to the header and makes it the
+    // property column (12 characters wide after the last used column in a fixed-column
+    // file).
+    void addColumn(int skip, const char* name);
+    // Chooses the property column: a requested name (case ignored) among the claimed "p"
+    // and the candidates; else the claimed "p" alone, the only candidate, the time column,
+    // or the user's choice in the "P fields" list at position (null: the pointer). Warnings
+    // (16 no field to select, 17 none matching the requested name) go to message. 7.
     int selectColumn(const char* requestedName, const int* position, std::string* message);
+    // The "P fields" list: the current column, the time column and every candidate; the
+    // chosen column, or kNoColumn for "No selection".
+    int buildColumnMenu(const int* position);
+    // Column index 0: " " for a null value, else 6 significant digits; none otherwise.
+    std::optional<std::string> formatValue(const DataPoint& point, int i) const;
+
+    // ---- levels and range ----
+    // Replaces the levels; the shown range is not touched.
+    void setLevels(const std::vector<double>& values);
+    // Replaces the levels and their initial copy, shows every value (indices 0 and
+    // count + 1, side 1); change bit 4 when an index changed.
+    void setLevelsAndResetRange(const std::vector<double>& values);
+    // First set-up after loading: shared levels and colours of a property of the same name
+    // (asked for models added as data files), else nice levels over the value range and
+    // the default colours spread over them.
+    void initLevels();
+    // valueMin and valueMax over every non-null property value (0 and 0 without any).
+    void computeValueRange();
+    void setLowerLevelIndex(int index);
+    void setUpperLevelIndex(int index);
+    double lowerLevelValue() const { return levelValue(lowerIndex); }
+    double upperLevelValue() const { return levelValue(upperIndex); }
+    // The value of a level index by the convention above.
+    double levelValue(int index) const;
+    // Shows every value: indices 0 and count + 1, side 1; change bit 4.
+    void resetRange();
+    // side 1 shows the values inside the range, 0 those outside; change bit 4 when it
+    // changes.
+    void setColorMode(int newSide);
+    void setColorStart(int start);
+    void setColorStep(int step);
+
+    // ---- colours ----
+    // Loads the colour file (null: "defaults"); a file that cannot be read leaves the
+    // table as it was. The name becomes colorFile.
+    void loadColorTable(const char* name);
+    void setColorTable(const RgbColor table[kColorTableSize]);
+    // The default table, its colours spread over the level classes.
+    void resetColorTable();
+    // The table entry of class k: (k x step + start - 1) modulo 64, taken into 0..63.
+    int colorIndex(int k) const;
+    // The class of a value.
+    int levelClass(double value) const;
+    // 1 when the value is shown by the range: a null always; side 1 inside [lower, upper],
+    // side 0 at or beyond a bound.
+    int isShown(double value) const;
+    // The colour of a value: the grid's table when continuous, else the table entry of its
+    // class; a null value is grey (170).
+    RgbColor valueColor(double value) const;
+
+private:
+    // Change bits 2 and 0x10 when the model is coloured by property.
+    void markColorsIfShown();
 };
 
 // ---------------------------------------------------------------------------------------

@@ -17,12 +17,8 @@ void ensureIdList(std::unique_ptr<IdList>& list) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Construction and release
+// The ring of lines
 // ---------------------------------------------------------------------------------------
-
-ModelData::ModelData() : Model(nullptr) {}
-
-ModelData::~ModelData() { freeLines(); }
 
 void ModelData::freeLines() {
     if (lines != nullptr) lines->destroyAll();

@@ -4,35 +4,127 @@
 // A ModelData is a Model (model/model.h) kept in the list of loaded data models. It owns
 // the file's header, one role group per kind of column the file carries (scatter/
 // column_roles.h, scatter/glyph_roles.h), the ring of lines with their points (scatter/
-// data_point.h), the three id lists (line ids, feature ids, fault-block labels) and the
-// record pool every point and record of the model comes from. Points keep model-local
-// coordinates: world = local + origin.
+// data_point.h), the three id lists (line ids, feature ids, fault-block labels), the
+// display record, the edit state and history, and the record pool every point and record
+// of the model comes from. Points keep model-local coordinates: world = local + origin.
 //
-// This header holds the fields the column roles use, the claiming of a header's columns,
-// the column accessors and the parsing and rewriting of one record line; loading and
-// saving files, the display and editing state come with their own parts.
+// Loading and saving end with a status: 7 success; 0 no Z column, 1 no such file, 2 not
+// readable, 3 no valid points, 4 no X, 5 no Y, 8 .pdat without z, 9 projection, 11
+// unreadable, 12 not writable, 13 XY units, 14 Z reversed, 15 Z units; 16 and 17 are
+// property warnings that do not stop a load. statusMessage gives each its text.
+//
+// The loaded models form one ring list headed by a ModelData made with the default
+// constructor (the viewer keeps it); the list operations below are called on the head or on
+// any member. The save commands that talk to the user are in scatter/data_saving.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/data_header.h"
 #include "model/model.h"
+#include "platform/files.h"
 #include "scatter/column_roles.h"
+#include "scatter/data_display.h"
 #include "scatter/data_point.h"
+#include "scatter/edit_state.h"
 #include "scatter/glyph_roles.h"
 #include "scatter/id_list.h"
 #include "scatter/point_records.h"
 #include "scatter/record_pool.h"
 
+class SourceReader;
+
+// A record that did not become a point: where it stood in the source file, so that saving
+// writes it back unchanged in its place.
+struct RejectedRecord {
+    int64_t offset = 0;
+};
+
+// The load and save statuses.
+enum : int {
+    kDataNoZField = 0,
+    kDataNoFile = 1,
+    kDataNotReadable = 2,
+    kDataNoValidPoints = 3,
+    kDataNoX = 4,
+    kDataNoY = 5,
+    kDataOpenError = 6,
+    kDataOk = 7,
+    kDataPdatWithoutZ = 8,
+    kDataProjection = 9,
+    kDataUnreadable = 11,
+    kDataNotWritable = 12,
+    kDataXyUnits = 13,
+    kDataZReversed = 14,
+    kDataZUnits = 15,
+    kDataNoPropertyField = 16,
+    kDataNoMatchingProperty = 17,
+};
+
 class ModelData : public Model {
 public:
-    // A list head: no path, no header, groups or lines; change requests 255.
+    // ---- construction ----
+    // A list head (also a bare model for tests): no path, no header, groups or lines;
+    // change requests 255.
     ModelData();
-    // Frees the lines (every point), the groups, the id lists and the header.
+    // A new, empty data set of path, made in the program: free format, columns x and y,
+    // then by the path's kind z named zName (else "z"; a .path file "tvdss (z)") and, for a
+    // .pdat file, the property column named propertyName (else "p"). Edit status 2. Never
+    // fails; message is cleared.
+    ModelData(ModelData* list, const char* path, const char* zName, const char* propertyName, std::string* message);
+    // A model read from the file at path for the list headed by list (null: none yet).
+    // requestedNames: the double-quoted names of the Z columns to select (for a .pdat file
+    // the name of the property column), null to ask the user; position: the screen place of
+    // the lists (null: the pointer). status receives 7 or the failure; message a failure
+    // text or the warning of a successful load (empty: none). The caller deletes the object
+    // when the status is not 7. loadFlag is set by every loader but the adding of a
+    // secondary data file (sharing property levels is offered only when it is clear).
+    ModelData(ModelData* list, const char* path, const char* requestedNames, int primary, const int* position,
+              std::string* message, int* status, int loadFlag = 0);
+    // Frees everything the model owns (see the destructor's order in the .cpp); a twin is
+    // deleted with it.
     ~ModelData() override;
     ModelData(const ModelData&) = delete;
     ModelData& operator=(const ModelData&) = delete;
+
+    // ---- statuses and checks ----
+    // The text of a status with the file's base name fitted to the message box; "" for 7,
+    // 10 and codes without a text.
+    std::string statusMessage(int code) const;
+    // Gives the header's space the Z unit of the first Z column, then compares it with the
+    // primary model's reference space: 7, or (after a beep) 9 projection, 13 XY units, 14 Z
+    // reversed, 15 Z units. A primary model always passes.
+    int checkUnits();
+    // Z values (a glyph's first position for cells and vectors) whose world position lies
+    // outside the primary model's box; a count above 0 sets message to the warning.
+    int countClippedPoints(std::string* message);
+    // Prepares a model after its records are read: the data box, local coordinates, the Z
+    // scale, the property levels, the default and change switches.
+    void computeBounds(ModelData* list);
+    // Adds a column to the model: role kind 1 coordinate (slot 0 x, 1 y, 2 z, 3 lineid), 2
+    // feature (slot 0 colour, 1 name), 4 property, 8 symbol attributes (slot 0..26), 16
+    // time; other kinds do nothing.
+    void addColumn(int roleKind, int slot, const char* name);
+    // The line named name ignoring case (an exact match first), or null.
+    DataLine* findLine(const char* name) const;
+    // The column's name up to the first "(" without the blanks before it; "" for null.
+    static std::string baseFieldName(const FieldDef* column);
+    // The names of the columns listed in the pick information, sorted ignoring case (at
+    // most 1024).
+    std::vector<std::string> pickFieldNames() const;
+    // Switches the pick flag of every column on when its name is one of names (case
+    // ignored), off otherwise.
+    void setPickFields(const std::vector<std::string>& names);
+    // Edit mode 0, every id shown, the display and edit state reset, change requests 255.
+    void resetDisplay();
+    // Every Z value that keeps the colour it had before a highlight gets it back.
+    void restoreColors();
+    // The data box was widened by no value (a model without values): unions and extents
+    // leave it out.
+    bool hasEmptyBox() const { return emptyBox != 0; }
 
     // ---- claiming the columns ----
     // Offers every header column to the groups in their order and keeps the first claim;
@@ -81,6 +173,20 @@ public:
     int extraFieldFlag(int i) const;
 
     // ---- records ----
+    // Reads the record lines of the file into points and lines: 7, or 11 when the file
+    // cannot be opened or read. Records that do not become points are remembered in place.
+    int readRecords();
+    // Writes one record line of the point to target: the source's line at the point's
+    // offset when it is unedited, else that line (or the template, or "") with the roles'
+    // columns rewritten; a record without a line end gets one, an edited record keeps its
+    // "\r\n". The bytes written, or -1 (the source line cannot be read again, or the write
+    // failed).
+    int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine);
+    // Writes the model to newPath (null: its own file) through a temporary file in the
+    // target's directory: 7 saved; 11 the model's file cannot be read (or changed since it
+    // was read; reason says so); 12 the target cannot be written. With renew the model
+    // follows the new file (offsets, edited marks, time, path).
+    int save(const char* newPath, int renew, std::string* reason = nullptr);
     // Makes the head and end sentinel lines of an empty ring (when there is none).
     void initLines();
     // One record line as a new point with the records of the model's roles, or null when
@@ -93,6 +199,35 @@ public:
     void rewriteRecord(const DataPoint& point, std::string& line) const;
     // The values every role with a writer puts into the point's record line.
     void collectRecordValues(const DataPoint& point, RecordValues& out) const;
+
+    // ---- the list of data models (called on the head or any member) ----
+    ModelData* listHead() const;
+    // The members in list order.
+    std::vector<ModelData*> members() const;
+    void setFlagsOnAll(uint32_t requests);
+    void resetDisplayAll();
+    // Makes model the one current member; null (every flag cleared) when it is no member.
+    ModelData* makeCurrent(ModelData* model);
+    ModelData* firstSavedModel() const;
+    int anyHasFocalMechanisms() const;
+    // Members with edits, and their twins with edits.
+    int countEdited() const;
+    void setAutoSymbolSizes(int pointDisplaySwitch);
+    void setPointSizeAll(float factor);
+    void setPointDisplayAll(int on);
+    void setDipDisplayAll(int option);
+    // The union of the members' world data boxes (axes-range flag set, empty boxes left
+    // out): x, y, z minima then maxima; 1e20 and -1e20 when none counts.
+    void unionDataBoxes(double box[6]) const;
+    int anyHasMode(int mode) const;
+    // Inserts model before the first member whose first ordering key is larger (after the
+    // members of an equal key), else at the end.
+    void insertSorted(ModelData* model);
+    // The first .pdat member whose property column is named name (case ignored), or null.
+    ModelData* findPropertyModel(const char* name) const;
+    void restoreColorsAll();
+    // The first position i whose member's first ordering key is not i.
+    int nextOrderingKey() const;
 
     // ---- fields ----
     RecordPool pool;                      // first, so that it outlives every record
@@ -114,13 +249,43 @@ public:
     std::unique_ptr<IdList> featureIds;
     std::unique_ptr<IdList> faultBlocks;
     DataLine* lines = nullptr;            // head of the ring of lines
+    DataPoint* defaultPoint = nullptr;    // owned: the field values of new points
+    std::unique_ptr<DataDisplay> display;
+    std::unique_ptr<EditState> editState;
     int editStatus = 0;                   // 0 unchanged, 1 edited, 2 new, never saved
+    int editMode = 0;                     // 0 none, 1..7 the edit in progress
+    int designMark = 0;                   // the header says "created with svvazizera"
+    int editWarningPending = 0;
+    int saveWarningPending = 0;
+    std::vector<int> defaultSwitches;     // per field code: the field has a default value
+    std::vector<int> changeSwitches;      // per field code: selected for a Change edit
+    int currentFlag = 0;
+    int axesRangeFlag = 1;                // the data box counts for "Resize axes for data"
     uint32_t changeRequests = 255;        // 1 positions, 2 colours, 4 range, 8 filters, 16 tubes
     int maxEndColumn = 0;                 // fixed-column file: the last used character column
+    ModelData* twin = nullptr;            // owned by the control member of a pair
+    int interpolatedFlag = 0;
+    DataLine* reinterpolationLine = nullptr;
+    std::unique_ptr<EditHistory> editHistory;
+    int loadFlag = 0;                     // set by the loaders other than adding a data file
     double origin[3] = {0.0, 0.0, 0.0};   // world = local + origin
+    int emptyBox = 0;                     // no value widened the data box
+
+    // What was read: the records that became no point (in file order), the stamp of the
+    // file when it was read (a save refuses a source that changed since), and the line end
+    // its records used.
+    std::vector<RejectedRecord> rejectedRecords;
+    PlatformFileStamp sourceStamp;
+    bool hasSourceStamp = false;
 
 private:
     void freeLines();
+    // Shared steps of the constructors: the display record, edit state, default point and
+    // edit history.
+    void createEditingParts(ModelData* list);
+    // The box of the points' positions, the origin, and the points moved to local
+    // coordinates.
+    void computeDataBox();
 };
 
 // Makes an id list that does not exist yet.

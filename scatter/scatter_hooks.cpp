@@ -56,6 +56,14 @@ std::optional<std::string> scatterPromptText(const std::string& question, int bl
     return answer;
 }
 
+std::optional<std::string> scatterPromptText(const std::string& question, const std::string& trailing,
+                                             int blanksAllowed) {
+    if (gScatterHooks.promptTextTrailing == nullptr) return scatterPromptText(question, blanksAllowed);
+    std::string answer;
+    if (!gScatterHooks.promptTextTrailing(question.c_str(), trailing.c_str(), blanksAllowed, answer)) return std::nullopt;
+    return answer;
+}
+
 int scatterPopupFitsPage(int rows, int* pageSize) {
     if (gScatterHooks.popupFitsPage != nullptr) return gScatterHooks.popupFitsPage(rows, pageSize);
     constexpr int kPageRows = 20;
@@ -81,4 +89,45 @@ int scatterCursorPosition(int axis) {
 int scatterTextWidth(int font, const std::string& text) {
     if (gScatterHooks.textWidth != nullptr) return gScatterHooks.textWidth(font, text.c_str());
     return 8 * static_cast<int>(text.size());
+}
+
+ModelData* scatterDataFileList() { return gScatterHooks.dataFileList != nullptr ? gScatterHooks.dataFileList() : nullptr; }
+
+ModelData* scatterPrimaryDataFile() {
+    return gScatterHooks.primaryDataFile != nullptr ? gScatterHooks.primaryDataFile() : nullptr;
+}
+
+int scatterSetCursorShape(int shape) {
+    return gScatterHooks.setCursorShape != nullptr ? gScatterHooks.setCursorShape(shape) : 0;
+}
+
+std::string scatterFitMessageText(const std::string& text) {
+    return gScatterHooks.fitMessageText != nullptr ? gScatterHooks.fitMessageText(text) : text;
+}
+
+void scatterPostMessage(int kind, const std::string& text, int slot) {
+    if (gScatterHooks.postMessage != nullptr) gScatterHooks.postMessage(kind, text.c_str(), slot);
+}
+
+void scatterShowMessages() {
+    if (gScatterHooks.showMessages != nullptr) gScatterHooks.showMessages();
+}
+
+void scatterLogFileOpen(const char* path, const char* mode) {
+    if (gScatterHooks.logFileOpen != nullptr) gScatterHooks.logFileOpen(path, mode);
+}
+
+int scatterConfirmOverwrite(const char* path) {
+    return gScatterHooks.confirmOverwrite != nullptr ? gScatterHooks.confirmOverwrite(path) : 1;
+}
+
+void scatterRebuildMenus(std::initializer_list<int> menus, std::initializer_list<int> show) {
+    if (gScatterHooks.menusBuilt == nullptr || !gScatterHooks.menusBuilt()) return;
+    if (gScatterHooks.initMenu != nullptr) {
+        for (int menu : menus) gScatterHooks.initMenu(menu, 1);
+    }
+    int onShow = gScatterHooks.menuOnShow != nullptr ? gScatterHooks.menuOnShow() : -1;
+    for (int menu : show) {
+        if (menu == onShow && gScatterHooks.showMenu != nullptr) gScatterHooks.showMenu(menu, 1);
+    }
 }

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <initializer_list>
+
+#include "color/color_tables.h"
+
 // ---------------------------------------------------------------------------------------
 // Selection lists
 // ---------------------------------------------------------------------------------------
@@ -61,12 +65,39 @@ struct ChoiceList {
 // ---------------------------------------------------------------------------------------
 
 class ModelData;
+struct Space;
 
 struct ScatterHooks {
     // ---- the data models ----
     // The active edit file: the data model the data menus, editing and saving work on.
     // Null: none.
     ModelData* (*activeEditFile)() = nullptr;
+    // The head of the list of loaded data models, or null while none is loaded. Null: none.
+    ModelData* (*dataFileList)() = nullptr;
+    // The data model that is the primary model of the file cycle's entry. Null: none.
+    ModelData* (*primaryDataFile)() = nullptr;
+    // After a save of model to target succeeded: a primary data file renames its file-cycle
+    // entry, and the next frame is told that data changed. Null: nothing.
+    void (*dataFileSaved)(ModelData* model, const char* target) = nullptr;
+
+    // ---- the scene ----
+    // The reference space of the primary model, or null when there is none. Null: none.
+    const Space* (*referenceSpace)() = nullptr;
+    // 1 when the file's space agrees with the reference space in units, projection and Z
+    // direction; else 0 with kind 1 XY units, 2 Z units, 3 projection, 4 Z reversed.
+    // Null: every space agrees.
+    int (*checkCompatibility)(const Space& file, const Space& reference, int* kind) = nullptr;
+    // The mismatch message of kind for the file at path. Null: a message of the library's.
+    std::string (*unitMismatchMessage)(const char* path, int kind) = nullptr;
+    // The scene's box (world minimum and maximum x, y, z); 0 when no scene is set up yet.
+    // Null: none.
+    int (*sceneBox)(double minimum[3], double maximum[3]) = nullptr;
+    // Half the diagonal of the scene box. Null: 1.
+    double (*viewRadius)() = nullptr;
+    // The Z exaggeration that suits the three extents. Null: 1.
+    double (*autoZExaggeration)(double dx, double dy, double dz) = nullptr;
+    // 1 when the world point lies in the primary model's box. Null: every point does.
+    int (*isPointInModelBox)(double x, double y, double z) = nullptr;
 
     // ---- messages and prompts ----
     // The system beep before an error or a refusal. Null: silence.
@@ -80,6 +111,10 @@ struct ScatterHooks {
     // 0 for none (Return on an empty line, Escape, or a blank in the answer when blanks are
     // not allowed). Null: never an answer.
     int (*promptText)(const char* question, int blanksAllowed, std::string& answer) = nullptr;
+    // The same with a text shown after the typed answer (an extension the program will
+    // append). Null: promptText without it.
+    int (*promptTextTrailing)(const char* question, const char* trailing, int blanksAllowed,
+                              std::string& answer) = nullptr;
 
     // ---- selection lists and the pointer ----
     // Whether rows rows fit one page of the short list; otherwise 0 and the page size.
@@ -92,6 +127,50 @@ struct ScatterHooks {
     int (*cursorPosition)(int axis) = nullptr;
     // Width in pixels of the text in bitmap font 1..13. Null: 8 pixels a character.
     int (*textWidth)(int font, const char* text) = nullptr;
+    // Sets the cursor shape (0 the arrow, 20 and 21 the wait cursors) and returns the one it
+    // replaces. Null: nothing changes (0).
+    int (*setCursorShape)(int shape) = nullptr;
+
+    // ---- messages and the log ----
+    // The text shortened to fit the message box ("..." in front). Null: the text itself.
+    std::string (*fitMessageText)(const std::string& text) = nullptr;
+    // Stores a message (kind 0 plain, 1 error or warning) in slot 1..3. Null: dropped.
+    void (*postMessage)(int kind, const char* text, int slot) = nullptr;
+    // Shows the stored messages and empties the slots. Null: nothing.
+    void (*showMessages)() = nullptr;
+    // Records the opening of a file in the log file, when there is one. Null: nothing.
+    void (*logFileOpen)(const char* path, const char* mode) = nullptr;
+    // 1 when path does not exist or the user agrees to overwrite it. Null: 1.
+    int (*confirmOverwrite)(const char* path) = nullptr;
+
+    // ---- menus ----
+    // 1 once the menus of the menu window are built. Null: 0.
+    int (*menusBuilt)() = nullptr;
+    // Rebuilds one menu. Null: nothing.
+    void (*initMenu)(int menu, int flag) = nullptr;
+    // The number of the menu on show (-1 none); showMenu shows a menu again. Null: -1 and
+    // nothing.
+    int (*menuOnShow)() = nullptr;
+    void (*showMenu)(int menu, int flag) = nullptr;
+
+    // ---- the property set and property levels ----
+    // Number of properties the set lists. Null: 0.
+    int (*propertyCount)() = nullptr;
+    // Levels, colour table, colour-file name, start and step that another model of the
+    // property name offers to share with the file at path, after asking the user; the level
+    // count (0 when declined or nothing shares). Null: 0.
+    int (*takeSharedLevels)(const char* path, const char* name, std::vector<double>& levels,
+                            RgbColor table[kColorTableSize], std::string& colorFile, int& start, int& step) = nullptr;
+    // Asks for a property range; 1 with minimum < maximum, 0 without an answer. Null: 0.
+    int (*promptPropertyRange)(double& minimum, double& maximum) = nullptr;
+    // At most n nice levels between lower and upper; their count. Null: lower and upper.
+    int (*niceLevels)(double lower, double upper, int n, std::vector<double>& levels) = nullptr;
+    // The step and 1-based start that spread n key colours over size table entries.
+    // Null: step 1, start 1.
+    void (*spreadColors)(int n, int size, int* step, int* start) = nullptr;
+    // The colour of a value in the 3D grid's colour table (black without a grid). Null:
+    // black.
+    RgbColor (*gridColorAt)(double value) = nullptr;
 };
 
 extern ScatterHooks gScatterHooks;
@@ -101,14 +180,28 @@ extern ScatterHooks gScatterHooks;
 // ---------------------------------------------------------------------------------------
 
 ModelData* scatterActiveEditFile();
+ModelData* scatterDataFileList();
+ModelData* scatterPrimaryDataFile();
 void scatterBeep();
 void scatterShowPrompt(int force, const std::string& text);
 void scatterKeepPrompt();
 // The answer, or none.
 std::optional<std::string> scatterPromptText(const std::string& question, int blanksAllowed);
+// The same with the trailing text shown after the answer.
+std::optional<std::string> scatterPromptText(const std::string& question, const std::string& trailing,
+                                             int blanksAllowed);
 int scatterPopupFitsPage(int rows, int* pageSize);
 int scatterRunChoiceList(ChoiceList& list, int x, int y);
 // Runs the list at position (x, y), or at the pointer when position is null.
 int scatterRunChoiceListAt(ChoiceList& list, const int* position);
 int scatterCursorPosition(int axis);
 int scatterTextWidth(int font, const std::string& text);
+int scatterSetCursorShape(int shape);
+std::string scatterFitMessageText(const std::string& text);
+void scatterPostMessage(int kind, const std::string& text, int slot);
+void scatterShowMessages();
+void scatterLogFileOpen(const char* path, const char* mode);
+int scatterConfirmOverwrite(const char* path);
+// Rebuilds the menus in order (once the menus are built) and shows the menu on show again
+// when it is one of show.
+void scatterRebuildMenus(std::initializer_list<int> menus, std::initializer_list<int> show);

@@ -111,7 +111,7 @@ TEST(ZFields, FilesThatNeedNoChoice) {
         {"tvdss in a .dat file is the one candidate", "w.dat", {{"x"}, {"y"}, {"tvdss", 2}, {"lineid", -2}}, 7, {"tvdss"}, false},
         {"only a time column", "t.dat", {{"x"}, {"y"}, {"time"}, {"label", -2}}, 7, {"time"}, false},
         {"z and nothing else that can serve", "z.dat", {{"x"}, {"y"}, {"z"}, {"row"}, {"label", -2}}, 7, {"z"}, false},
-        {"a .pdat file takes z", "p.pdat", {{"x"}, {"y"}, {"z"}, {"p"}, {"a"}}, 7, {"z"}, false},
+        {"a .pdat file takes z", "p.pdat", {{"x"}, {"y"}, {"z"}, {"p"}}, 7, {"z"}, false},
         {"a vector file keeps z", "v.dat", {{"x"}, {"y"}, {"z"}, {"a"}, {"vec_x1"}}, 7, {"z"}, true},
         {"nothing can serve", "n.dat", {{"x"}, {"y"}, {"row"}, {"lineid", -2}}, 0, {}, false},
     };

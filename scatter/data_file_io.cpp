@@ -1,0 +1,248 @@
+// Reading the record lines of a data file into a model, and writing a model back.
+//
+// Reading streams the file once: every record line is split once and made a point (the
+// line id of consecutive records decides the lines), and every point keeps the offset of
+// its record. Saving writes the header anew and every point in ring order: an unedited
+// point copies its record from the source file unchanged, an edited one has its roles'
+// columns rewritten; records that became no point go back where they stood. The new file
+// is written beside the target and renamed over it only when everything was written.
+#include <cstring>
+
+#include "data/header_writer.h"
+#include "data/paths.h"
+#include "data/replacing_file.h"
+#include "data/tokenizer.h"
+#include "scatter/model_data.h"
+#include "scatter/record_lines.h"
+#include "scatter/scatter_hooks.h"
+
+namespace {
+
+// The record without its line end ("\n" or "\r\n").
+size_t contentLength(const char* text, size_t length) {
+    if (length > 0 && text[length - 1] == '\n') --length;
+    if (length > 0 && text[length - 1] == '\r') --length;
+    return length;
+}
+
+// A line that holds nothing but blanks, tabs and its line end.
+bool isBlankLine(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+bool sameStampContent(const PlatformFileStamp& a, const PlatformFileStamp& b) {
+    return a.size == b.size && a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
+// Writes a block; false when the file refused it.
+bool put(FILE* target, const char* text, size_t length) {
+    return length == 0 || std::fwrite(text, 1, length, target) == length;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------
+
+int ModelData::readRecords() {
+    scatterLogFileOpen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        scatterBeep();
+        return kDataUnreadable;
+    }
+    scatterSetCursorShape(21);
+    scatterShowPrompt(0, scatterFitMessageText(getBaseName(path)) + ":~Reading...");
+    hasSourceStamp = platformFileStamp(file, &sourceStamp);
+    initLines();
+    rejectedRecords.clear();
+
+    SourceReader reader(file);
+    RecordSplit record;
+    RecordLineId lineName;
+    IdNode* hint = nullptr;
+    const int fixed = isFixedFormat();
+    const int zCount = coordinates ? coordinates->zCount : 0;
+    DataLine* current = nullptr;
+    const char* text = nullptr;
+    size_t length = 0;
+    int64_t offset = 0;
+    while (reader.next(text, length, offset)) {
+        if (text[0] == '#' || isBlankLine(text, length)) continue;
+        record.split(text, length, fixed);
+        DataPoint* point = parseRecord(record, lineName, hint);
+        if (point == nullptr) {
+            rejectedRecords.push_back({offset});
+            continue;
+        }
+        const char* name = lineName.present ? lineName.text.c_str() : nullptr;
+        if (current == nullptr || !current->name.has() || name == nullptr || std::strcmp(current->name.get(), name) != 0) {
+            current = new DataLine(this, name);
+            lines->append(current);
+        }
+        current->appendPoint(point);
+        valueCount += zCount;
+        point->fileOffset = offset;
+    }
+    bool failed = reader.failed();
+    std::fclose(file);
+    if (failed) {
+        scatterBeep();
+        return kDataUnreadable;
+    }
+    timeStamp = 0;
+    if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
+    return kDataOk;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------------------
+
+int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine) {
+    std::string line;
+    const char* ending = "\n";
+    if (source != nullptr && point.fileOffset >= 0) {
+        const char* text = nullptr;
+        size_t length = 0;
+        if (!source->lineAt(point.fileOffset, text, length)) return -1;
+        size_t content = contentLength(text, length);
+        if (!point.edited) {
+            // Copied as it stands, line end included; a last line gets one.
+            if (!put(target, text, length)) return -1;
+            if (content == length) {
+                if (!put(target, "\n", 1)) return -1;
+                return static_cast<int64_t>(length) + 1;
+            }
+            return static_cast<int64_t>(length);
+        }
+        if (length - content == 2) ending = "\r\n";
+        line.assign(text, content);
+    } else if (templateLine != nullptr && !isFixedFormat()) {
+        line = *templateLine;
+    }
+    rewriteRecord(point, line);
+    size_t endingLength = std::strlen(ending);
+    if (!put(target, line.data(), line.size()) || !put(target, ending, endingLength)) return -1;
+    return static_cast<int64_t>(line.size() + endingLength);
+}
+
+int ModelData::save(const char* newPath, int renew, std::string* reason) {
+    const std::string target = newPath != nullptr && *newPath ? std::string(newPath) : path;
+    const std::string name = getBaseName(path);
+    auto refuse = [&](int code, const std::string& why) {
+        if (reason != nullptr) *reason = why;
+        return code;
+    };
+
+    // The source: the records are copied from the file as it was read.
+    FILE* source = nullptr;
+    if (editStatus != 2) {
+        scatterLogFileOpen(path.c_str(), "rb");
+        source = std::fopen(path.c_str(), "rb");
+        if (source == nullptr) return refuse(kDataUnreadable, "Error: No read permission~for " + name);
+        PlatformFileStamp now;
+        if (hasSourceStamp && platformFileStamp(source, &now) && !sameStampContent(now, sourceStamp)) {
+            std::fclose(source);
+            return refuse(kDataUnreadable, "Error: " + name + "~changed since it was read.~Not saved.");
+        }
+    }
+    // The buffer outlives the file that writes through it.
+    std::vector<char> outputBuffer(size_t{1} << 20);
+    ReplacingFile output;
+    if (!output.open(target)) {
+        if (source != nullptr) std::fclose(source);
+        return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+    }
+    FILE* out = output.file();
+    std::setvbuf(out, outputBuffer.data(), _IOFBF, outputBuffer.size());
+
+    bool written = header && putHeader(out, *header, target.c_str()) == 0;
+    int64_t position = std::ftell(out);
+    std::string templateLine;
+    if (header && !header->fixedFormat && !header->fields.empty()) {
+        // A record of empty fields up to the last column.
+        templateLine.assign(8191, ' ');
+        RecordValue value;
+        value.field = &header->fields.back();
+        value.blank = true;
+        formatRecord(templateLine, 0, {value});
+    }
+
+    SourceReader reader(source);
+    std::vector<int64_t> pointOffsets;
+    std::vector<int64_t> rejectedOffsets(rejectedRecords.size(), -1);
+    size_t nextRejected = 0;
+    bool readable = true;
+    // Records that became no point go back before the first saved record that followed
+    // them in the source.
+    auto writeRejectedBefore = [&](int64_t limit) {
+        while (written && readable && nextRejected < rejectedRecords.size() &&
+               (limit < 0 || rejectedRecords[nextRejected].offset < limit)) {
+            const char* text = nullptr;
+            size_t length = 0;
+            if (!reader.lineAt(rejectedRecords[nextRejected].offset, text, length)) {
+                readable = false;
+                return;
+            }
+            rejectedOffsets[nextRejected] = position;
+            size_t content = contentLength(text, length);
+            written = put(out, text, length) && (content < length || put(out, "\n", 1));
+            position += static_cast<int64_t>(length + (content < length ? 0 : 1));
+            ++nextRejected;
+        }
+    };
+    if (written && lines != nullptr) {
+        for (DataLine* line = lines->next; written && readable && line != lines && !line->isSentinel(); line = line->next) {
+            for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
+                if (source != nullptr && point->fileOffset >= 0) writeRejectedBefore(point->fileOffset);
+                if (!written || !readable) break;
+                int64_t bytes = writeRecord(*point, source != nullptr ? &reader : nullptr, out, &templateLine);
+                if (bytes < 0) {
+                    // Either the source line could not be read again or the write failed.
+                    if (std::ferror(out)) written = false;
+                    else readable = false;
+                    break;
+                }
+                pointOffsets.push_back(position);
+                position += bytes;
+            }
+        }
+    }
+    if (source != nullptr) writeRejectedBefore(-1);
+    if (source != nullptr) std::fclose(source);
+    if (!readable) {
+        output.abandon();
+        return refuse(kDataUnreadable, "Error: cannot read the records~of " + name + " again.~Not saved.");
+    }
+    if (!written || std::ferror(out)) {
+        output.abandon();
+        return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+    }
+    if (!output.commit(true)) return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+
+    if (renew) {
+        // Only now that the new file stands does the model follow it.
+        size_t i = 0;
+        for (DataLine* line = lines != nullptr ? lines->next : nullptr; line != nullptr && line != lines && !line->isSentinel();
+             line = line->next) {
+            for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
+                if (i < pointOffsets.size()) point->fileOffset = pointOffsets[i++];
+                point->edited = 0;
+            }
+        }
+        for (size_t r = 0; r < rejectedRecords.size(); ++r) rejectedRecords[r].offset = rejectedOffsets[r];
+        if (target != path) setPath(target.c_str());
+        if (FILE* saved = std::fopen(target.c_str(), "rb")) {
+            hasSourceStamp = platformFileStamp(saved, &sourceStamp);
+            std::fclose(saved);
+        }
+        if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
+    }
+    return kDataOk;
+}

@@ -1,0 +1,231 @@
+// Saving data models, with the questions and messages of the save commands.
+#include "scatter/data_saving.h"
+
+#include <cctype>
+#include <string>
+
+#include "data/file_types.h"
+#include "data/paths.h"
+#include "data/space.h"
+#include "data/sv_alloc.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+
+namespace {
+
+// Menus rebuilt after the save options ran: EDIT DATA, POST DATA, WELL POSITIONING and
+// ANIMATION; the first two are shown again when on show.
+constexpr int kEditDataMenu = 10;
+constexpr int kPostDataMenu = 5;
+constexpr int kWellPositioningMenu = 17;
+constexpr int kAnimationMenu = 13;
+
+bool startsWith(const std::string& text, char letter) {
+    return !text.empty() && std::tolower(static_cast<unsigned char>(text[0])) == letter;
+}
+
+int unitWithoutDepth(int units) { return units > 0 ? (units & ~kDepthUnitFlag) : units; }
+
+// The unknown-units question: the file's XY or Z unit is unknown while the primary
+// model's is known.
+void offerPrimaryUnits(ModelData& model) {
+    const Space* reference = gScatterHooks.referenceSpace != nullptr ? gScatterHooks.referenceSpace() : nullptr;
+    if (reference == nullptr || !model.header) return;
+    const Space& space = model.header->space;
+    bool zUnknown = unitWithoutDepth(space.zUnits) == -1 && unitWithoutDepth(reference->zUnits) != -1;
+    bool xyUnknown = space.xyUnits == -1 && reference->xyUnits != -1;
+    if (!zUnknown && !xyUnknown) return;
+    scatterBeep();
+    std::optional<std::string> answer = scatterPromptText(
+        "Warning: unknown units for~\"" + getBaseName(model.path) + "\".~Save using 3D Ivevuz space~XY and Z units? (y/n [y]) >",
+        1);
+    if (answer && !startsWith(*answer, 'y')) return;
+    model.header->space.xyUnits = reference->xyUnits;
+    if (model.coordinates && !model.coordinates->zColumns.empty()) {
+        if (FieldDef* first = model.column(model.coordinates->zColumns[0])) first->units = reference->zUnits;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------------
+
+int saveDataFile(ModelData* model, const char* newPath) {
+    if (model == nullptr) return 0;
+    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, model->path.c_str());
+    const std::string name = getBaseName(model->path);
+    if (ownFile && model->designMark && model->saveWarningPending) {
+        scatterBeep();
+        model->saveWarningPending = 0;
+        std::optional<std::string> answer =
+            scatterPromptText("Warning: saving this file may~corrupt \"dozirorido\" project.~Save anyway? (y/n [n]) >", 1);
+        if (!answer || startsWith(*answer, 'n')) {
+            scatterShowPrompt(0, "Canceling file save to~\"" + name + "\".");
+            return 0;
+        }
+    }
+    offerPrimaryUnits(*model);
+    scatterSetCursorShape(20);
+    if (gDataEditPick.point != nullptr) {
+        if (ModelData* list = scatterDataFileList()) list->restoreColorsAll();
+        else model->restoreColors();
+        gDataEditPick = DataEditPick();
+    }
+    std::string reason;
+    int status = model->save(ownFile ? nullptr : newPath, 1, &reason);
+    const std::string target = getBaseName(std::string(ownFile ? model->path : std::string(newPath)));
+    if (status != kDataOk) {
+        if (reason.empty()) {
+            reason = status == kDataUnreadable ? "Error: No read permission~for " + name
+                                               : "Error: no write permission~for " + target;
+        }
+        scatterBeep();
+        scatterPostMessage(1, reason, 3);
+        scatterSetCursorShape(0);
+        return 0;
+    }
+    scatterShowPrompt(0, "File saved to~" + target + ".");
+    model->restoreColors();
+    if (gScatterHooks.dataFileSaved != nullptr) gScatterHooks.dataFileSaved(model, model->path.c_str());
+    // The saved state is where undo starts from.
+    model->editHistory = std::make_unique<EditHistory>(model);
+    scatterSetCursorShape(0);
+    scatterPostMessage(0, "Data file saved to~\"" + target + "\"", 3);
+    return 1;
+}
+
+int saveDataFileAs(ModelData* model) {
+    if (model == nullptr) return 0;
+    const std::string extension = getFileTypeExtension(model->fileKind);
+    std::optional<std::string> answer =
+        scatterPromptText("Please enter new " + extension + "~file name to save, then~press <return>:", extension, 1);
+    if (!answer || answer->empty()) {
+        scatterPostMessage(0, "Save data file cancelled.", 3);
+        return 0;
+    }
+    std::string typed = *answer + extension;
+    std::optional<std::string> expanded = expandEnvPath(typed.c_str());
+    if (!expanded) {
+        scatterBeep();
+        scatterPostMessage(1, "Error: cannot expand~" + typed + ".", 3);
+        return 4;
+    }
+    if (!scatterConfirmOverwrite(expanded->c_str())) {
+        scatterPostMessage(0, "Data file not saved.", 3);
+        return 0;
+    }
+    if (!saveDataFile(model, expanded->c_str())) return 4;
+    model->setPath(expanded->c_str());
+    model->editStatus = 0;
+    return 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// The save options
+// ---------------------------------------------------------------------------------------
+
+int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const char* title, int x, int y) {
+    if (model == nullptr) return 0;
+    const bool exiting = exitFlag != nullptr;
+    ChoiceList list;
+    list.title = title != nullptr ? title : "";
+    list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
+    list.add("Save as...", -1, 1);
+    list.add("---", -1, kChoiceSeparator);
+    if (exiting) {
+        list.add("Cancel exit", -1, 3);
+        list.add("Exit without save", -1, 2);
+    } else {
+        list.add("Cancel save", -1, 2);
+    }
+    int result = 0;
+    for (;;) {
+        int key = scatterRunChoiceList(list, x, y);
+        if (key == 0) {
+            if (saveDataFile(model, nullptr)) {
+                model->editStatus = 0;
+                result = 1;
+                break;
+            }
+            if (exiting) {
+                scatterShowMessages();
+                continue;
+            }
+            result = 0;
+            break;
+        }
+        if (key == 1) {
+            result = saveDataFileAs(model);
+            if (result == 4 && exiting) {
+                scatterShowMessages();
+                continue;
+            }
+            break;
+        }
+        if (key == 2) {
+            scatterShowPrompt(0, "Save data file~cancelled.");
+            result = 0;
+            break;
+        }
+        if (key == 3 || exiting) {
+            // With an exit flag, anything but a choice (a click outside the options) keeps
+            // the program and the edits.
+            scatterShowPrompt(0, "Exit 3D Ivevuz~cancelled.");
+            if (exitFlag != nullptr) *exitFlag = 0;
+            return 3;
+        }
+        if (key == kChoiceSeparator && separatorAgain) continue;
+        result = 0;
+        break;
+    }
+    if (exitFlag != nullptr) *exitFlag = 1;
+    return result;
+}
+
+int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag) {
+    int x = scatterCursorPosition(0);
+    int y = scatterCursorPosition(1);
+    auto offer = [&](ModelData* file, const char* message, const char* title) {
+        scatterPostMessage(1, message, 3);
+        scatterShowMessages();
+        return chooseSaveOption(exitFlag, file, separatorAgain, title, x, y);
+    };
+    int result = 0;
+    if (model != nullptr) {
+        result = offer(model, "Data file edited.~Select save options.", "Data file edited:");
+    } else if (ModelData* list = scatterDataFileList()) {
+        for (ModelData* member : list->members()) {
+            if (member->editStatus != 0) {
+                int choice = offer(member, "Data file edited.~Select save options.", "Data file edited:");
+                if (choice >= 1 && choice <= 3) result = choice;
+                if (choice >= 1 && choice <= 3 && exitFlag != nullptr && *exitFlag == 0) return result;
+            }
+            if (member->twin != nullptr && member->twin->editStatus != 0) {
+                int choice = offer(member->twin, "Control data file edited.~Select save options.", "Control data edited:");
+                if (choice >= 1 && choice <= 3) result = choice;
+                if (choice >= 1 && choice <= 3 && exitFlag != nullptr && *exitFlag == 0) return result;
+            }
+        }
+    }
+    scatterRebuildMenus({kEditDataMenu, kPostDataMenu, kWellPositioningMenu, kAnimationMenu},
+                        {kEditDataMenu, kPostDataMenu});
+    return result;
+}
+
+void askSaveBeforeVueSave() {
+    ModelData* list = scatterDataFileList();
+    if (list == nullptr || scatterActiveEditFile() == nullptr) return;
+    int x = scatterCursorPosition(0);
+    int y = scatterCursorPosition(1);
+    bool saved = false;
+    for (ModelData* member : list->members()) {
+        if (member->editStatus != 2) continue;
+        scatterPostMessage(1, "Save new data file~before saving Vue file?~Select save options.", 3);
+        scatterShowMessages();
+        int choice = chooseSaveOption(nullptr, member, 0, "Data file edited:", x, y);
+        if (choice == 1 || choice == 2) saved = true;
+    }
+    if (saved) scatterRebuildMenus({kEditDataMenu, kPostDataMenu}, {kEditDataMenu, kPostDataMenu});
+}

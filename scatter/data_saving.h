@@ -1,0 +1,31 @@
+// Saving data models, with the questions and messages of the save commands.
+//
+// These talk to the user through the viewer's hooks (scatter/scatter_hooks.h): typed
+// answers, the save-options pop-up, the prompt line and the message slots. The writing
+// itself is ModelData::save (scatter/model_data.h).
+#pragma once
+
+class ModelData;
+
+// Saves model to newPath (null: its own file), after the once-only warning of a file made
+// by the design program and the offer to give a file of unknown units the primary model's
+// units. 1 saved (the edit history is emptied, the file-cycle entry follows a primary data
+// file), 0 not saved (cancelled, or the failure posted with a beep).
+int saveDataFile(ModelData* model, const char* newPath);
+// Asks for a new name (the kind's extension is always appended, $NAME variables
+// expanded) and saves there: 0 cancelled, 2 saved (the model takes the name and counts as
+// unedited), 4 failed.
+int saveDataFileAs(ModelData* model);
+// The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
+// an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
+// 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving
+// under a new name failed. With an exit flag a failed save asks again, and a click
+// outside the options cancels the exit; the separator asks again when separatorAgain is
+// set.
+int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const char* title, int x, int y);
+// Offers the save options for model, or for every edited member of the list (and edited
+// twins); with an exit flag a cancelled exit ends the walk. The result of the last choice
+// from 1 to 3, or 0; the data menus are rebuilt afterwards.
+int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag);
+// Before a vue file is saved: offers to save every new data set that was never saved.
+void askSaveBeforeVueSave();

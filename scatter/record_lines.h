@@ -1,0 +1,42 @@
+// Record lines of a data file read through one growing buffer.
+//
+// A SourceReader reads the lines of an open file one after the other, each with the file
+// offset of its first character, or the line that starts at a given offset. A line is the
+// text up to and including its "\n" (the last line of a file may lack it), of any length:
+// the buffer grows to hold the longest line. Reading at an offset that lies in the buffer
+// or just after it needs no seek, so that writing the records of a file back in their
+// order streams the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+class SourceReader {
+public:
+    // Reads file (opened in binary mode, positioned at offset start); the caller keeps
+    // and closes it.
+    explicit SourceReader(FILE* file, int64_t start = 0);
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    // The next line: its text and length (line end included; valid until the next call)
+    // and its offset. False at the end of the file or on a read error (failed() tells).
+    bool next(const char*& text, size_t& length, int64_t& offset);
+    // The line that starts at offset; false when there is none (past the end, or a read
+    // error).
+    bool lineAt(int64_t offset, const char*& text, size_t& length);
+    bool failed() const { return failed_; }
+
+private:
+    // Reads more of the file after the buffered text; false when nothing more came.
+    bool fill();
+
+    FILE* file_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;        // the first unread character
+    size_t end_ = 0;          // the end of the buffered text
+    int64_t bufferOffset_ = 0; // file offset of buffer_[0]
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
