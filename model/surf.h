@@ -179,6 +179,7 @@ struct Surf {
     SurfLayout fileLayout;
     uint32_t dataOffset;     // file offset of the data block (a serial number when built)
     Container* container;
+    void* owner;             // the record that builds a surface made in memory; null for a file's
 };
 
 // The use count kept in state bits 0xF0.

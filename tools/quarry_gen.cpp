@@ -1,7 +1,8 @@
 // quarry-gen: writes test and demo data from our own generators.
 //
 //   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue,
-//                                          demo.3grd and its indicator grid demo.3igrd)
+//                                          demo.3grd and its indicator grid demo.3igrd,
+//                                          the 2D grid demo-terrain.2grd)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -38,6 +39,7 @@
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/demo_grids.h"
 #include "tools/lib/sgi_writer.h"
+#include "tools/lib/terrain_grid.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
 #include "tools/lib/glyph_table_writer.h"
@@ -81,6 +83,10 @@ int makeDemo(const char* directory) {
     }
     std::printf("%s: the demo view\n", vuePath.c_str());
     if (!tools::writeDemoGrids(directory, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    if (!tools::writeDemoTerrain(directory, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
         return 1;
     }

@@ -4,10 +4,13 @@
 
 #include "loading_support.h"
 #include "data/strings.h"
+#include "grid/grid2d_im.h"
 #include "model/faces.h"
+#include "tools/lib/grid_writer.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
@@ -56,6 +59,9 @@ TEST_F(LoadingRoadTest, FailedPrimaryLoadsPostTheirMessagesAndLeaveNoModel) {
     std::ofstream(dir_ / "grid.2grd") << "x";
     std::ofstream(dir_ / "grid.3grd") << "x";
     std::ofstream(dir_ / "broken.faces") << "not a faces file";
+    tools::GridFilePlan lake;
+    lake.values.assign(6, 1e20f);
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "lake.2grd").string(), lake));
     FacesFileDescription v3;
     v3.defect = FacesDefect::Version3;
     writeFaces("v3.faces", v3);
@@ -67,7 +73,8 @@ TEST_F(LoadingRoadTest, FailedPrimaryLoadsPostTheirMessagesAndLeaveNoModel) {
         {"absent.faces", "Error: Read error occurred~in absent.faces.~Deselecting file from list."},
         {"broken.faces", "Error: Read error occurred~in broken.faces.~Deselecting file from list."},
         {"v3.faces", "Error: Read error occurred~in v3.faces.~Deselecting file from list."},
-        {"grid.2grd", "Error: grid.2grd~cannot be shown:~2D grids~are not supported yet."},
+        {"grid.2grd", "Error: Read error occurred~in grid.2grd.~Deselecting file from list."},
+        {"lake.2grd", "Error: lake.2grd~is entirely null."},
         {"grid.3grd", "Error: grid.3grd~cannot be shown:~3D grids~are not supported yet."},
     };
     for (const Case& c : cases) {
@@ -81,6 +88,38 @@ TEST_F(LoadingRoadTest, FailedPrimaryLoadsPostTheirMessagesAndLeaveNoModel) {
         EXPECT_EQ(gMessageSlots[2].kind, 1) << c.file;
         EXPECT_EQ(gFacesModel, nullptr) << c.file << ": the previous model was unloaded";
     }
+}
+
+TEST_F(LoadingRoadTest, A2dGridEntryLoadsAsItsMeshFace) {
+    tools::GridFilePlan plan;  // 3 x 2 nodes over 0..100 x 0..50
+    plan.values = {10, 12, 14, 16, 18, 20};
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "terrain.2grd").string(), plan));
+    makeCycle({"terrain.2grd"});
+    int error = -1;
+    EXPECT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    EXPECT_EQ(error, 0);
+    ASSERT_NE(gGrid2d, nullptr);
+    EXPECT_EQ(gFacesModel, static_cast<Face*>(gGrid2d));
+    EXPECT_TRUE(gPrimaryIsGrid2d);
+    EXPECT_EQ(gSliceState.hasPlainVolumes, 1);
+    EXPECT_EQ(gModelTables.zoneCount, 1);
+    EXPECT_DOUBLE_EQ(gModelBounds.minimum[0], 0.0);
+    EXPECT_DOUBLE_EQ(gModelBounds.maximum[0], 100.0);
+    EXPECT_DOUBLE_EQ(gModelBounds.maximum[1], 50.0);
+    EXPECT_DOUBLE_EQ(gModelBounds.minimum[2], 9.5) << "the heights' range with a margin of 5 percent";
+    EXPECT_DOUBLE_EQ(gModelBounds.maximum[2], 20.5);
+    EXPECT_NE(logText().find("terrain.2grd"), std::string::npos) << "the open is logged";
+
+    // Another primary model replaces the grid.
+    writeFaces("model.faces", FacesFileDescription());
+    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+    EXPECT_EQ(gGrid2d, nullptr);
+    EXPECT_FALSE(gPrimaryIsGrid2d);
+    ASSERT_NE(gFacesModel, nullptr);
+    EXPECT_EQ(loadModelFile("terrain.2grd", 1, &error), 1);
+    unloadPrimaryModel(1);
+    EXPECT_EQ(gGrid2d, nullptr);
+    EXPECT_EQ(gFacesModel, nullptr);
 }
 
 TEST_F(LoadingRoadTest, SecondaryFilesLoadAfterThePrimaryAndKeepTheirMessage) {

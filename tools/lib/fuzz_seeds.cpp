@@ -20,6 +20,7 @@
 #include "tools/lib/indicator_writer.h"
 #include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/sgi_writer.h"
+#include "tools/lib/terrain_grid.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace tools {
@@ -537,6 +538,41 @@ std::vector<FuzzSeed> bwdSeeds() {
     return seeds;
 }
 
+std::vector<FuzzSeed> grid2dMeshSeeds() {
+    std::vector<FuzzSeed> seeds;
+    int n = 0;
+    for (GridLayout layout : {GridLayout::OldBig, GridLayout::NewLittle, GridLayout::NewBig}) {
+        for (GridBody body : {GridBody::Real, GridBody::Byte, GridBody::Short}) {
+            GridFilePlan plan;
+            plan.layout = layout;
+            plan.body = body;
+            plan.nx = 5;
+            plan.ny = 4;
+            plan.values = patternValues(plan.nx, plan.ny, 1, true);
+            plan.scale = 4.0f;
+            plan.border = n % 4 == 1;
+            seeds.push_back({"mesh" + std::to_string(n++) + ".2grd", buildGridFile(plan)});
+        }
+    }
+    GridFilePlan flat;
+    flat.values.assign(6, 3.0f);
+    seeds.push_back({"flat.2grd", buildGridFile(flat)});
+    GridFilePlan empty;
+    empty.values.assign(6, 1e20f);
+    seeds.push_back({"all-null.2grd", buildGridFile(empty)});
+    GridFilePlan fractions;
+    fractions.values = {0, 0.5f, 1, 0.25f, 1e20f, 0.75f};
+    fractions.writeSpaceToken = true;
+    fractions.space = boxSpace(0, 30, 0, 20, 100, 200);
+    seeds.push_back({"z-range.2grd", buildGridFile(fractions)});
+    TerrainSpec terrain;
+    terrain.nx = 24;
+    terrain.ny = 18;
+    terrain.spacing = 400.0;
+    seeds.push_back({"terrain.2grd", buildGridFile(terrainGridPlan(terrain))});
+    return seeds;
+}
+
 }  // namespace
 
 const std::vector<std::string>& fuzzTargetNames() {
@@ -545,7 +581,7 @@ const std::vector<std::string>& fuzzTargetNames() {
                                                    "grid_values", "annotation_file",
                                                    "sgi_image", "polygon_file", "stroke_font",
                                                    "symbol_file", "grid3d_file", "indicator_grid", "bwd_file",
-                                                   "scatter_records"};
+                                                   "scatter_records", "grid2d_mesh"};
     return names;
 }
 
@@ -568,6 +604,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     if (target == "indicator_grid") return indicatorSeeds();
     if (target == "bwd_file") return bwdSeeds();
     if (target == "scatter_records") return scatterRecordSeeds();
+    if (target == "grid2d_mesh") return grid2dMeshSeeds();
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "viewer/shell/view_params.h"
 
 Face* gFacesModel = nullptr;
+Grid2dIm* gGrid2d = nullptr;
 ModelGrid3d* gGrid3dModel = nullptr;
 ModelGrid3d* gGrid3dModelClone = nullptr;
 

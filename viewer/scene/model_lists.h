@@ -13,9 +13,11 @@
 #include "viewer/scene/scene_hooks.h"
 
 struct Face;
+struct Grid2dIm;
 class ModelGrid3d;
 
 extern Face* gFacesModel;              // the faces model of the current entry, or null
+extern Grid2dIm* gGrid2d;              // the 2D grid primary model (gFacesModel is its mesh face), or null
 extern ModelGrid3d* gGrid3dModel;      // the 3D grid model, or null
 extern ModelGrid3d* gGrid3dModelClone; // the 3D grid model of clone windows, or null
 

@@ -16,6 +16,7 @@
 #include "model/faces_reader.h"
 #include "data/runtime.h"
 #include "data/space.h"
+#include "grid/grid2d_im.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/menus/menu_system.h"
@@ -122,6 +123,12 @@ void offerToSaveEdits() {
 // ---- reading -----------------------------------------------------------------------------------
 
 void releaseFacesModel() {
+    if (gGrid2d != nullptr) {
+        // A 2D grid's mesh face: the grid owns it, with its heights and its mesh.
+        if (gFacesModel == gGrid2d) gFacesModel = nullptr;
+        Grid2dImFree(gGrid2d, 1);
+        gGrid2d = nullptr;
+    }
     if (gFacesModel != nullptr) {
         FaceDelete(gFacesModel, 1);
         gFacesModel = nullptr;

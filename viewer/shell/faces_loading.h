@@ -41,7 +41,8 @@ constexpr size_t kMaxTitleLength = 60;
 // 1 on a read error, with "Error: Read error occurred~in <name>.~Deselecting file from
 // list." posted in slot 3 (and the reader's reason in the log). Returns *status.
 int readFacesFile(const char* path, Face** model, Container** container, int* status);
-// Frees gFacesModel and closes gFacesContainer (nothing when none is loaded).
+// Frees gFacesModel (a 2D grid's mesh face: the grid gGrid2d, whole) and closes
+// gFacesContainer (nothing when none is loaded).
 void releaseFacesModel();
 // After a successful read of gFacesModel: the two title texts (at most 60 characters each;
 // left as they are when the information has none), the property unit and name, the model

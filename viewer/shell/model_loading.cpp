@@ -1,6 +1,7 @@
 // Loading of primary and secondary models.
 #include "viewer/shell/model_loading.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -8,9 +9,11 @@
 #include "data/file_types.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "model/faces.h"
 #include "data/space.h"
 #include "grid/geo_projection.h"
+#include "grid/grid2d_im.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model_lists.h"
@@ -21,6 +24,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
@@ -93,6 +97,46 @@ bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, s
     return true;
 }
 
+bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string* title2) {
+    if (isLogging()) gLog->logOpen(path.c_str(), "rb");
+    FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        reportLoadError(path.c_str(), 1);
+        return false;
+    }
+    const std::string name = baseName(path.c_str());
+    const std::string reading = "Reading " + name + "...";
+    postMessage(0, reading.c_str(), 3);
+    postMessage(0, nullptr, 0);
+    // The new primary model sets the run's reference projection.
+    ProjReferenceReset();
+    clearErrors();
+    Grid2dIm* grid = Grid2dImRead(nullptr, stream, path.c_str());
+    std::fclose(stream);
+    postMessage(0, " ", 3);
+    postMessage(0, nullptr, 0);
+    if (grid == nullptr) {
+        if (isLogging()) logLinef("%s: %s", path.c_str(), getErrorText());
+        reportLoadError(path.c_str(), 1);
+        return false;
+    }
+    if (grid->gridFlags & kGrid2dEntirelyNull) {
+        Grid2dImFree(grid, 1);
+        std::string text = "Error: " + name + "~is entirely null.";
+        postMessage(1, text.c_str(), 3);
+        return false;
+    }
+    SpaceCheckProjection(&grid->space, path.c_str(), nullptr, false);
+    gGrid2d = grid;
+    gFacesModel = grid;
+    gSliceState.hasPlainVolumes = 1;
+    describeFacesModel(title1, title2);
+    // Its z runs 0..1 over the grid's z range: the model transform knows it from here on.
+    gPrimaryIsGrid2d = true;
+    gModelTransform.setup(nullptr);
+    return true;
+}
+
 bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll) {
     if (gSceneHooks.loadDataFile == nullptr) {
         refuseUnsupported(path.c_str(), "data files");
@@ -154,7 +198,7 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
     bool loaded = false;
     switch (primaryType) {
     case 1:
-        refuseUnsupported(path.c_str(), "2D grids");
+        loaded = loadGrid2dPrimary(path, &title1, &title2);
         break;
     case 6:
         refuseUnsupported(path.c_str(), "3D grids");
