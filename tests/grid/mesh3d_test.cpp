@@ -264,3 +264,34 @@ TEST(Mesh3d, WindingKeepsClockwisePolygonsAndTracesOutside) {
         EXPECT_LT(p.x, 4.0f) << "the counter-clockwise square is gone";
     }
 }
+
+TEST(Mesh3d, RingsOfMoreThan256HalfEdgesAreReconnectedWhole) {
+    Mesh3d mesh;
+    const int rays = 300;
+    for (int k = 0; k < rays; ++k) {
+        const double angle = 2 * M_PI * (k * 7 % rays) / rays;  // added out of angular order
+        addTrace(mesh, {{0, 0}, {float(std::cos(angle)), float(std::sin(angle))}});
+    }
+    testing::internal::CaptureStderr();
+    selfOverlay(mesh);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(invariantProblems(mesh), "");
+    int32_t centre = kMeshNone;
+    for (int32_t v : verticesWithEdges(mesh))
+        if (std::fabs(mesh.vertices[static_cast<size_t>(v)].x) < 1e-6f && std::fabs(mesh.vertices[static_cast<size_t>(v)].y) < 1e-6f)
+            centre = v;
+    ASSERT_NE(centre, kMeshNone);
+    std::vector<float> angles;
+    int32_t head = mesh.vertices[static_cast<size_t>(centre)].head;
+    int32_t h = head;
+    do {
+        angles.push_back(Vrtx3dPseudoAngle(mesh, Edge3dEnd(mesh, h), centre));
+        h = mesh.edges[static_cast<size_t>(h ^ 1)].next;
+    } while (h != head && angles.size() < 1000);
+    ASSERT_EQ(angles.size(), size_t(rays));
+    int wraps = 0;
+    for (size_t i = 0; i < angles.size(); ++i)
+        if (angles[(i + 1) % angles.size()] > angles[i]) ++wraps;
+    EXPECT_EQ(wraps, 1) << "one turn, by decreasing angle";
+}

@@ -262,6 +262,7 @@ void emitGridFile(const GridFilePlan& plan, OrderedBytes& out) {
     if (!plan.relatedPath.empty()) textToken(out, 12, plan.relatedPath);
     if (!plan.valueName.empty()) textToken(out, 13, plan.valueName);
     if (!plan.is3d && !plan.faultPath.empty()) textToken(out, 14, plan.faultPath);
+    if (!plan.is3d && !plan.secondPolygonPath.empty()) textToken(out, 15, plan.secondPolygonPath);
     if (!plan.parameterValues.empty()) {
         intToken(out, 61, 1);
         out.tokenHead(62, 8 * static_cast<int64_t>(plan.parameterValues.size()));
@@ -274,13 +275,13 @@ void emitGridFile(const GridFilePlan& plan, OrderedBytes& out) {
         intToken(out, 52, c.type);
         out.tokenHead(67, 8);
         out.f64(c.realParameter);
-        if (!c.topPath.empty()) {
-            textToken(out, 53, c.topPath);
+        if (!c.topPath.empty()) textToken(out, 53, c.topPath);
+        if (!c.topPath.empty() || c.topNumber != 0.0) {
             out.tokenHead(55, 8);
             out.f64(c.topNumber);
         }
-        if (!c.bottomPath.empty()) {
-            textToken(out, 54, c.bottomPath);
+        if (!c.bottomPath.empty()) textToken(out, 54, c.bottomPath);
+        if (!c.bottomPath.empty() || c.bottomNumber != 0.0) {
             out.tokenHead(56, 8);
             out.f64(c.bottomNumber);
         }

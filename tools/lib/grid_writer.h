@@ -102,6 +102,7 @@ struct GridFilePlan {
     std::string date;
     std::string relatedPath;  // token 12
     std::string faultPath;    // token 14 (2D)
+    std::string secondPolygonPath;  // token 15 (2D)
     std::vector<std::string> history;
     std::vector<GridPolygonPlan> polygons;         // token 69
     std::vector<GridPolygonPlan> secondPolygons;   // token 70

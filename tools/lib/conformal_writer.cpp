@@ -1,0 +1,128 @@
+#include "tools/lib/conformal_writer.h"
+
+#include <cstdio>
+
+#include "tools/lib/kernel_file_writer.h"
+
+namespace tools {
+
+// ---- Surfaces -----------------------------------------------------------------------------
+
+double surfaceZ(const SurfaceSpec& s, double x, double y) {
+    switch (s.kind) {
+    case SurfaceKind::ExactCubic: {
+        const double* a = s.cubic;
+        return a[0] + a[1] * x + a[2] * y + a[3] * x * x + a[4] * x * y + a[5] * y * y + a[6] * x * x * x +
+               a[7] * x * x * y + a[8] * x * y * y + a[9] * y * y * y;
+    }
+    case SurfaceKind::SteppedPlane:
+        return s.z0 + s.gx * x + s.gy * y + (x > s.stepX ? s.step : 0.0);
+    case SurfaceKind::TiltedPlane:
+    default:
+        return s.z0 + s.gx * x + s.gy * y;
+    }
+}
+
+std::vector<float> surfaceGridValues(const SurfaceGridPlan& plan) {
+    std::vector<float> values;
+    values.reserve(static_cast<size_t>(plan.nx) * static_cast<size_t>(plan.ny));
+    const double dx = plan.nx > 1 ? (plan.xmax - plan.xmin) / (plan.nx - 1) : 0;
+    const double dy = plan.ny > 1 ? (plan.ymax - plan.ymin) / (plan.ny - 1) : 0;
+    for (int j = 0; j < plan.ny; ++j)
+        for (int i = 0; i < plan.nx; ++i) {
+            const bool null = plan.allNull || (i >= plan.nullFrom[0] && i <= plan.nullTo[0] && j >= plan.nullFrom[1] &&
+                                               j <= plan.nullTo[1]) ||
+                              (plan.cornerData > 0 && (i >= plan.cornerData || j >= plan.cornerData));
+            if (null) {
+                values.push_back(1e20f);
+                continue;
+            }
+            const bool byIndex = plan.surface.kind == SurfaceKind::ExactCubic;
+            const double x = byIndex ? i : plan.xmin + i * dx, y = byIndex ? j : plan.ymin + j * dy;
+            values.push_back(static_cast<float>(surfaceZ(plan.surface, x, y)));
+        }
+    return values;
+}
+
+GridFilePlan surfaceGridFilePlan(const SurfaceGridPlan& plan) {
+    GridFilePlan file;
+    file.is3d = false;
+    file.nx = plan.nx;
+    file.ny = plan.ny;
+    file.nz = 1;
+    file.values = surfaceGridValues(plan);
+    file.writeSpaceToken = true;
+    file.space = boxSpace(plan.xmin, plan.xmax, plan.ymin, plan.ymax, 0, 1);
+    file.space.zUnits = plan.zUnits;
+    file.valueName = "surface";
+    file.faultPath = plan.verticalFaultPath;
+    file.secondPolygonPath = plan.faultPolygonPath;
+    return file;
+}
+
+bool writeSurfaceGrid(const std::string& path, const SurfaceGridPlan& plan) {
+    return writeGridFile(path, surfaceGridFilePlan(plan));
+}
+
+// ---- Fault files --------------------------------------------------------------------------
+
+std::string verticalFaultText(const std::vector<Polyline>& traces) {
+    std::vector<IdPoint> points;
+    for (size_t n = 0; n < traces.size(); ++n)
+        for (const auto& p : traces[n]) points.push_back({p.first, p.second, std::to_string(n + 1)});
+    return buildIdGroupedFile("vertical fault", "fltnum", points);
+}
+
+std::string faultPolygonText(const std::vector<Polyline>& polygons) {
+    std::vector<PolygonRecord> records;
+    for (size_t n = 0; n < polygons.size(); ++n) {
+        PolygonRecord record;
+        record.firstName = "fault" + std::to_string(n + 1);
+        record.points = polygons[n];
+        records.push_back(record);
+    }
+    return buildPolygonFile("nvflt", records);
+}
+
+bool writeTextFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// ---- Conformal 3D grids -------------------------------------------------------------------
+
+GridFilePlan conformalGridFilePlan(const ConformalGridSpec& spec) {
+    GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = spec.nx;
+    plan.ny = spec.ny;
+    plan.nz = spec.nz;
+    plan.version = spec.version;
+    plan.values.assign(static_cast<size_t>(spec.nx) * spec.ny * spec.nz, spec.value);
+    plan.writeSpaceToken = true;
+    plan.space = boxSpace(spec.box[0], spec.box[1], spec.box[2], spec.box[3], spec.box[4], spec.box[5]);
+    plan.space.zUnits = spec.zUnits;
+    plan.valueName = "conformal";
+    ConformalPlan c;
+    c.type = spec.type;
+    c.realParameter = spec.spacing;
+    c.topPath = spec.topPath;
+    c.bottomPath = spec.bottomPath;
+    c.topNumber = spec.topExtension;
+    c.bottomNumber = spec.bottomExtension;
+    c.topInteger = spec.topRelative;
+    c.bottomInteger = spec.bottomRelative;
+    c.base = spec.base;
+    c.spacing = spec.spacingSurface;
+    c.cellFlags = spec.dividers;
+    plan.conformal = c;
+    return plan;
+}
+
+bool writeConformalGrid(const std::string& path, const ConformalGridSpec& spec) {
+    return writeGridFile(path, conformalGridFilePlan(spec));
+}
+
+}  // namespace tools

@@ -1,0 +1,86 @@
+// Writers of conformal grid test data: surface grids (2D grid files of tilted planes, an
+// exact cubic, a plane stepped across a fault, with null patches), fault files (vertical
+// fault traces, .vflt, and non-vertical fault polygons, .nvflt, as text data files) and
+// conformal 3D grids whose headers name their surfaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/grid_writer.h"
+
+namespace tools {
+
+// ---- Surfaces -----------------------------------------------------------------------------
+
+enum class SurfaceKind {
+    TiltedPlane,   // z0 + gx x + gy y (world coordinates)
+    ExactCubic,    // the cubic below in node indices (i, j)
+    SteppedPlane   // the tilted plane plus `step` where x > stepX
+};
+
+struct SurfaceSpec {
+    SurfaceKind kind = SurfaceKind::TiltedPlane;
+    double z0 = 0, gx = 0, gy = 0;
+    // a0 + a1 i + a2 j + a3 i^2 + a4 i j + a5 j^2 + a6 i^3 + a7 i^2 j + a8 i j^2 + a9 j^3
+    double cubic[10] = {};
+    double stepX = 0, step = 0;
+};
+
+// The surface's z at a world point (planes) or node (cubic: i, j as x, y).
+double surfaceZ(const SurfaceSpec& surface, double x, double y);
+
+struct SurfaceGridPlan {
+    int nx = 11, ny = 11;
+    double xmin = 0, xmax = 100, ymin = 0, ymax = 100;
+    int zUnits = 8;  // metres; | 0x1000 for depth
+    SurfaceSpec surface;
+    // Nodes (column, row) from nullFrom to nullTo (inclusive) are null.
+    int nullFrom[2] = {-1, -1}, nullTo[2] = {-2, -2};
+    bool allNull = false;
+    // When above 0, only the nodes with column and row below it hold data.
+    int cornerData = 0;
+    std::string verticalFaultPath;  // token 14
+    std::string faultPolygonPath;   // token 15
+};
+
+// The node values, row after row (nulls 1e20).
+std::vector<float> surfaceGridValues(const SurfaceGridPlan& plan);
+// The 2D grid file plan of the surface (a Space token with the units).
+GridFilePlan surfaceGridFilePlan(const SurfaceGridPlan& plan);
+bool writeSurfaceGrid(const std::string& path, const SurfaceGridPlan& plan);
+
+// ---- Fault files --------------------------------------------------------------------------
+
+using Polyline = std::vector<std::pair<double, double>>;
+// A vertical fault file: one trace per polyline (points grouped by the fltnum field).
+std::string verticalFaultText(const std::vector<Polyline>& traces);
+// A non-vertical fault file: one polygon record per polyline; a point (1e20, 1e20)
+// separates the parts of one polygon.
+std::string faultPolygonText(const std::vector<Polyline>& polygons);
+bool writeTextFile(const std::string& path, const std::string& text);
+
+// ---- Conformal 3D grids -------------------------------------------------------------------
+
+struct ConformalGridSpec {
+    int type = 1;
+    int nx = 6, ny = 5, nz = 4;
+    double box[6] = {0, 100, 0, 100, 0, 100};
+    int zUnits = 8;
+    std::string topPath, bottomPath;
+    double topExtension = 0, bottomExtension = 0;
+    int topRelative = 0, bottomRelative = 0;
+    double spacing = 0;  // token 67; 0 derives it
+    int version = 3;
+    // Stored transform arrays (tokens 64, 65, 66), written when not empty.
+    std::vector<float> base, spacingSurface;
+    std::vector<int32_t> dividers;
+    float value = 1.0f;  // every node's value
+};
+
+GridFilePlan conformalGridFilePlan(const ConformalGridSpec& spec);
+bool writeConformalGrid(const std::string& path, const ConformalGridSpec& spec);
+
+}  // namespace tools
