@@ -222,7 +222,8 @@ TEST(Grid3dRead, ConformalGridsInABoxOnly) {
     plan.conformal->cellFlags.clear();
     Grid3d missing(Ascii(writePlan(dir, "missing.3grd", plan).c_str()), true);
     EXPECT_EQ(missing.values->status, kStatusCorruptHeader);
-    EXPECT_NE(MessageCapture::all().find("transform grids"), std::string::npos) << MessageCapture::all();
+    EXPECT_NE(MessageCapture::all().find("missing top internal conformal information"), std::string::npos)
+        << MessageCapture::all();
 }
 
 TEST(Grid3dRead, StatusesOfRefusedFiles) {

@@ -84,13 +84,6 @@ std::string faultPolygonText(const std::vector<Polyline>& polygons) {
     return buildPolygonFile("nvflt", records);
 }
 
-bool writeTextFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 // ---- Conformal 3D grids -------------------------------------------------------------------
 
 GridFilePlan conformalGridFilePlan(const ConformalGridSpec& spec) {

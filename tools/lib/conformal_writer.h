@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/lib/datafile_writer.h"
 #include "tools/lib/grid_writer.h"
 
 namespace tools {
@@ -60,7 +61,6 @@ std::string verticalFaultText(const std::vector<Polyline>& traces);
 // A non-vertical fault file: one polygon record per polyline; a point (1e20, 1e20)
 // separates the parts of one polygon.
 std::string faultPolygonText(const std::vector<Polyline>& polygons);
-bool writeTextFile(const std::string& path, const std::string& text);
 
 // ---- Conformal 3D grids -------------------------------------------------------------------
 
