@@ -86,36 +86,36 @@ std::string faultPolygonText(const std::vector<Polyline>& polygons) {
 
 // ---- Conformal 3D grids -------------------------------------------------------------------
 
-GridFilePlan conformalGridFilePlan(const ConformalGridSpec& spec) {
+GridFilePlan conformalGridFilePlan(const ConformalGridSpec& shape) {
     GridFilePlan plan;
     plan.is3d = true;
-    plan.nx = spec.nx;
-    plan.ny = spec.ny;
-    plan.nz = spec.nz;
-    plan.version = spec.version;
-    plan.values.assign(static_cast<size_t>(spec.nx) * spec.ny * spec.nz, spec.value);
+    plan.nx = shape.nx;
+    plan.ny = shape.ny;
+    plan.nz = shape.nz;
+    plan.version = shape.version;
+    plan.values.assign(static_cast<size_t>(shape.nx) * shape.ny * shape.nz, shape.value);
     plan.writeSpaceToken = true;
-    plan.space = boxSpace(spec.box[0], spec.box[1], spec.box[2], spec.box[3], spec.box[4], spec.box[5]);
-    plan.space.zUnits = spec.zUnits;
+    plan.space = boxSpace(shape.box[0], shape.box[1], shape.box[2], shape.box[3], shape.box[4], shape.box[5]);
+    plan.space.zUnits = shape.zUnits;
     plan.valueName = "conformal";
     ConformalPlan c;
-    c.type = spec.type;
-    c.realParameter = spec.spacing;
-    c.topPath = spec.topPath;
-    c.bottomPath = spec.bottomPath;
-    c.topNumber = spec.topExtension;
-    c.bottomNumber = spec.bottomExtension;
-    c.topInteger = spec.topRelative;
-    c.bottomInteger = spec.bottomRelative;
-    c.base = spec.base;
-    c.spacing = spec.spacingSurface;
-    c.cellFlags = spec.dividers;
+    c.type = shape.type;
+    c.realParameter = shape.spacing;
+    c.topPath = shape.topPath;
+    c.bottomPath = shape.bottomPath;
+    c.topNumber = shape.topExtension;
+    c.bottomNumber = shape.bottomExtension;
+    c.topInteger = shape.topRelative;
+    c.bottomInteger = shape.bottomRelative;
+    c.base = shape.base;
+    c.spacing = shape.spacingSurface;
+    c.cellFlags = shape.dividers;
     plan.conformal = c;
     return plan;
 }
 
-bool writeConformalGrid(const std::string& path, const ConformalGridSpec& spec) {
-    return writeGridFile(path, conformalGridFilePlan(spec));
+bool writeConformalGrid(const std::string& path, const ConformalGridSpec& shape) {
+    return writeGridFile(path, conformalGridFilePlan(shape));
 }
 
 }  // namespace tools

@@ -80,7 +80,7 @@ struct ConformalGridSpec {
     float value = 1.0f;  // every node's value
 };
 
-GridFilePlan conformalGridFilePlan(const ConformalGridSpec& spec);
-bool writeConformalGrid(const std::string& path, const ConformalGridSpec& spec);
+GridFilePlan conformalGridFilePlan(const ConformalGridSpec& shape);
+bool writeConformalGrid(const std::string& path, const ConformalGridSpec& shape);
 
 }  // namespace tools
