@@ -11,6 +11,7 @@
 #include "loading_support.h"
 #include "tools/lib/bwd_writer.h"
 #include "viewer/scene/bwd_file.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -246,6 +247,24 @@ TEST_F(BwdFileTest, BrokenFilesAreRefusedWithTheirMessage) {
         EXPECT_EQ(slot(1), magic ? "Error: Incorrect magic number~in " + name + "!" : "Error reading " + name + "!");
         EXPECT_EQ(gBwdFile, nullptr) << name << ": the good display was deleted and nothing loaded";
     }
+}
+
+TEST_F(BwdFileTest, ABrokenDisplayBesideTheModelKeepsItsMessageForAfterTheFirstDraw) {
+    // A model and its well display as one cycle entry, as the command line makes it.
+    writeFaces("model.faces", FacesFileDescription());
+    const std::string wells = writeBytes(dir_, "wells.bwd", tools::damagedBwdFile(tools::BwdDamage::NegativeCount));
+    makeCycle({"model.faces"});
+    gFileCycle->setSecondaryFiles({wells});
+    int error = -1;
+    EXPECT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    EXPECT_EQ(error, 0) << "the model is loaded all the same";
+    EXPECT_NE(gFacesModel, nullptr);
+    EXPECT_EQ(gBwdFile, nullptr);
+    ASSERT_TRUE(hasHeldLoadMessages()) << "held while the model is drawn";
+    postMessage(0, "Rendering...", 1);
+    postMessage(0, nullptr, -1);
+    releaseLoadMessages();
+    EXPECT_EQ(slot(1), "Error reading wells.bwd!");
 }
 
 TEST_F(BwdFileTest, LoadingSwitchesTheDisplayOnAndMarksTheViews) {

@@ -1,4 +1,5 @@
-// The scene furniture drawn under Xvfb: the axes box's margins and colours, the slice markers
+// The scene furniture drawn under Xvfb: the axes box's margins and colours, the rotation axes
+// and markers of a turned frame, the slice markers
 // and chair markers, the tick lattice on the front side, the 3D cursor with its scale bars,
 // ruler disks and marks, the orientation triad's letters, and a well display's curve and fill
 // on its ribbon (also after a rotation made with the real pointer).
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "data/space.h"
 #include "loaded_viewer.h"
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
@@ -34,6 +36,7 @@
 #include "viewer/scene/scene_furniture.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
@@ -469,6 +472,75 @@ TEST_F(FurnitureGl, AxisLabelsLieWhereTheirStrokesGoAndNotBelowZoomOne) {
     setZoom(0.9f, -1);
     draw();
     EXPECT_EQ(countAll(axes), 0) << "zoomed out below 1: no labels";
+}
+
+TEST_F(FurnitureGl, TypedIntervalsSurviveRangeChangesUntilTheReset) {
+    gDisplaySettings.axeslabels = 1;
+    setZoom(3.0f, -1);
+    setAzimuth(200.0f, -1);
+    setInclination(30.0f, -1);
+    gTickIntervalTyped[0] = 1;
+    gTickSettings.interval[0] = 7.0;
+    gTickSettings.interval[1] = 3.0;
+    draw();
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 7.0) << "typed";
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[1], 20.0) << "follows the range of 100";
+    setExtents(0, 0, 0, 1000, 1000, 50);
+    draw();
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 7.0) << "still typed";
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[1], 200.0) << "the range of 1,000";
+    resetAxes();
+    draw();
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 200.0) << "the reset hands it back to the range";
+}
+
+TEST_F(FurnitureGl, RotationAxesAndMarkersFollowTheRotatedFrame) {
+    gDisplaySettings.axes = 0;
+    gDisplaySettings.slicemarkers = 0;
+    gDisplaySettings.axesrot = 1;
+    const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, box{190, 190, 20}, marker{15, 150, 210};
+    draw();
+    EXPECT_EQ(countAll(box) + countAll(red), 0) << "a plain box frame has no rotation axes";
+
+    // The model's frame turned by 30 degrees inside the same box.
+    Space space;
+    SpaceReset(&space);
+    SpaceSetRotated3d(&space, 40.0, 10.0, 0.0, 50.0, 50.0, 50.0, 30.0, false);
+    ASSERT_TRUE(gModelTransform.setup(&space));
+    ASSERT_TRUE(isRotatedFrame());
+    draw();
+    // Each axis from the frame's origin corner: its far end in scene units, and the pixel
+    // a little before it.
+    const float* m = gModelTransform.pointMatrix();
+    auto scenePoint = [&](double u, double v, double w, double out[3]) {
+        for (int k = 0; k < 3; ++k) out[k] = m[k] * u + m[4 + k] * v + m[8 + k] * w + m[12 + k];
+    };
+    struct Axis {
+        double u, v, w;
+        Rgb color;
+        const char* name;
+    } axes[] = {{0.9, 0, 0, red, "X"}, {0, 0.9, 0, green, "Y"}, {0, 0, 0.9, blue, "Z"}};
+    for (const Axis& a : axes) {
+        double p[3];
+        scenePoint(a.u, a.v, a.w, p);
+        int x, y;
+        project(p, x, y);
+        EXPECT_TRUE(near(a.color, x, y, 2)) << "the " << a.name << " axis of the turned frame at " << x << "," << y;
+    }
+    double far[3];
+    scenePoint(1.0, 1.0, 0.5, far);
+    int fx, fy;
+    project(far, fx, fy);
+    EXPECT_TRUE(near(box, fx, fy, 2)) << "the far vertical edge of the unit box";
+    EXPECT_EQ(countAll(marker), 0);
+
+    gDisplaySettings.slicemarkers = 1;
+    draw();
+    EXPECT_GT(countAll(marker), 20) << "the markers drawn in the turned frame";
+
+    SpaceReset(&space);
+    SpaceSetBox(&space, 0, 100, 0, 100, 0, 50, false);
+    gModelTransform.setup(&space);
 }
 
 // ---- well displays --------------------------------------------------------------------------------
