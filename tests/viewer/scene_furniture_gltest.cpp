@@ -609,6 +609,30 @@ TEST_F(WellDisplayGl, KernelLinesLandOnTheRibbonWhateverTheSizeScale) {
     EXPECT_FALSE(near({0, 255, 0}, x, y, 1)) << "not at half the value";
 }
 
+TEST_F(WellDisplayGl, ACurveLeavingTheRangeBoxBreaksAndResumes) {
+    // A curve on a track 10 wide whose values 200 stand far beyond the box at depths 40 and 50.
+    const double origin[3] = {0.0, 0.0, 0.0};
+    tools::BwdWriter w(8.0f, 1.0, origin, 0.0, {{255, 0, 0}});
+    w.lineStyle(0, 1, 0.01f)
+        .path({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, -100.0f}, {0.0f, 50.0f, 100.0f})
+        .track(0.0f, 10.0f)
+        .curve({2.0f, 2.0f, 2.0f, 200.0f, 200.0f, 2.0f, 2.0f, 2.0f}, {10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f, 80.0f});
+    ASSERT_EQ(loadBwdFile(write(w).c_str()), 0);
+    draw();
+    const Rgb red{255, 0, 0};
+    int x, y;
+    ASSERT_TRUE(ribbonPixel(2.0, 20.0, x, y));
+    EXPECT_TRUE(near(red, x, y, 1)) << "inside the box before the break";
+    ASSERT_TRUE(ribbonPixel(2.0, 75.0, x, y));
+    EXPECT_TRUE(near(red, x, y, 1)) << "resumed where the curve comes back";
+    // On the way out (30 to 40) and back in (50 to 60), a tenth of the way: still inside the
+    // box, but the vertices beyond it are not sent, so nothing joins them.
+    ASSERT_TRUE(ribbonPixel(2.0 + 19.8, 31.0, x, y));
+    EXPECT_FALSE(near(red, x, y, 1)) << "no line towards the first point outside";
+    ASSERT_TRUE(ribbonPixel(2.0 + 19.8, 59.0, x, y));
+    EXPECT_FALSE(near(red, x, y, 1)) << "no line from the last point outside";
+}
+
 TEST_F(WellDisplayGl, TextsAndSymbolsComeThroughTheKernelOntoTheRibbon) {
     const double origin[3] = {0.0, 0.0, 0.0};
     tools::BwdWriter w(8.0f, 1.0, origin, 0.0, {{255, 0, 0}, {0, 255, 0}});
