@@ -65,8 +65,11 @@ void qlncpw(int unit, int& count);
 // (6 text heights) into values when capacity holds the set, count its size; set 4 (frame
 // margin) needs capacity 1; otherwise count 0. Determined once per program run.
 void qlipdv(int set, int capacity, float* values, int& count);
-// Installation hook of qlipdv: answers nothing (found 0).
+// Installation hook of qlipdv: answers nothing (found 0) unless a hook is installed.
 void qlxpdv(int set, int& found, float* values, int& count);
+// Installs the hook qlxpdv asks (null: none) and has the device parameters determined again
+// at their next use. For tests.
+void krtSetDeviceParameterHook(KrtDeviceParameterHook hook);
 // Logical unit of kind 1 (report, 6), 2 (device, 20) or 3 (probe, none: 0); 0 for another kind.
 void qlilun(int kind, int& unit);
 // Installation hook of qlilun: kind 1 gives 6, kind 2 gives 20, kind 3 gives 0.
@@ -361,22 +364,10 @@ void srfpacWork(float* x, float* y, int count, int pattern, const char* text, in
 void mshvueWork(float* elevations, int columns, int rows, int* work, int workSize);
 void vuecacWork(int side, float offset, int justification, int textStyle, const char* text,
                 int charCount);
-// Starts an empty occupancy bitmap (SETOVP 2).
-void qloint();
 // Width of the widest line of the first count characters at the given height.
 void qltxsz(const char* text, int count, float height, float& width);
 // Page point to working point.
 void qlcppg(float pageX, float pageY, float& x, float& y);
-// Label of width x height inside the polygon: lower-left corner, status 0 found, 1 not.
-void qlsllc(float* xs, float* ys, int n, float width, float height, float& x, float& y,
-            int& status);
-// Marks the cells of the occupancy bitmap that the text box (centre x, y, height h, width w,
-// sine s and cosine c of its angle) covers.
-void qloset(float x, float y, float h, float w, float s, float c);
-// 0 when the box touches no marked cell, 1 when it touches one, 2 when it leaves the bitmap.
-void qlochk(float x, float y, float h, float w, float s, float c, int& result);
-// Page point and visibility code of a working point (x, y, z) in the perspective view.
-void locateInView(float x, float y, float z, float& pageX, float& pageY, int& visibility);
 // z of the elevation grid (IDMXCL x IDMYRW, column-major) at working point (x, y) over the
 // grid nx x ny from xmin..xmax, ymin..ymax (spacing flag 1: the column and row coordinates
 // give the lines): bilinear in its cell, extrapolated within 1/10,000 of the extent beyond
@@ -385,6 +376,127 @@ void qldhgt(float x, float y, const float* elevations, int columns, int rows, in
             float xmax, int ny, float ymin, float ymax, int spacingFlag,
             const float* columnCoordinates, const float* rowCoordinates, float& z, int iflnul,
             float zgdnul, float epsnul, int& status);
-// Overlap answer for a text of SRFTXC at map point (x, y).
+
+// ---------------------------------------------------------------------------- overlap protection
+// Builds the occupancy bitmap, empty, over the current window on the page (SETOVP 2).
+void qloint();
+// Frees the bits and allocates nx x ny zeroed cells of about 0.01 page units over a window of
+// xlen x ylen page units; a window that cannot be had at that size gets coarser cells.
+void allocOverlapBitmap(float xlen, float ylen, int& nx, int& ny);
+// One bit of the bitmap by its number i + (j - 1) nx; numbers outside it are left alone
+// (set) or read as clear (test).
+void setOverlapBit(int n);
+int testOverlapBit(int n);
+// Marks the cells of the bitmap that the text box (centre x, y in page units, height h,
+// width w, sine s and cosine c of its angle) covers. Nothing without a bitmap.
+void qloset(float x, float y, float h, float w, float s, float c);
+// 0 when the box touches no marked cell, 1 when it touches one, 2 when it leaves the bitmap;
+// 0 without a bitmap.
+void qlochk(float x, float y, float h, float w, float s, float c, int& result);
+// Winding number of the closed polygon xs, ys (n points) about (px, py); 2 when the point
+// lies on an edge.
+void qlowna(float px, float py, const float* xs, const float* ys, int n, int& w);
+// Overlap answer for a text of SRFTXC at map point (x, y), line `lineNumber`, style
+// `textStyle`: 0 free, 1 taken (or the point is not visible, or the box leaves the window),
+// 2 the box leaves the bitmap. Nothing is registered.
 void clcovp(float x, float y, int lineNumber, int textStyle, const char* text, int charCount,
             float* elevations, int columns, int rows, int* work, int workSize, int& result);
+
+// ---------------------------------------------------------------------------- label placement
+// Lower-left corner (x, y) of a width x height label inside the page polygon xs, ys (n
+// points; a point whose x is within 1e15 of 1e20 ends one closed part): status 0 when found
+// with 0.04 page units of clearance from every edge, 1 otherwise (the corner is still set when
+// a place was found).
+void qlsllc(const float* xs, const float* ys, int n, float width, float height, float& x,
+            float& y, int& status);
+// Fit score of a label box centred at (cx, cy) inside the polygon: the smaller clearance plus
+// 0.3 times the larger; -0.1 when the box does not fit.
+void qlstst(const float* xs, const float* ys, int n, float cx, float cy, float w, float h,
+            float& score);
+// Signed distance d along the line u = p from (p, q) to the polygon us, vs: the nearest
+// crossing, negative when the point is outside; -1e6 when the line misses the polygon.
+void qlsdst(const float* us, const float* vs, int n, float p, float q, float nullValue,
+            float tolerance, float& d);
+
+// ---------------------------------------------------------------------------- pattern-filled polygons
+// SRFPAC's pattern path: the label (placed, drawn and kept clear by the blank box) and the
+// pattern fill with its boundary line, in line mode 2.
+void qlspat(const float* x, const float* y, int n, int pattern, const char* text, int charCount,
+            int textStyle, const KrtSurfaceArgs& surface);
+// The boundary x, y (n map points) located on the page for label placement: at most max
+// points into px, py and their count; failed 1 when a point cannot be located (off the grid,
+// in a null cell, hidden for good) or max is too small, else 0.
+void qlsppb(const float* x, const float* y, int n, const KrtSurfaceArgs& surface, int max,
+            float* px, float* py, int& count, int& failed);
+// The visible page location of the map point (x, y) on the perspective surface: a point the
+// surface hides is lifted towards the grid's top until it shows; failed 1 when it has no
+// height or stays hidden.
+void qlshvs(float x, float y, const KrtSurfaceArgs& surface, float& px, float& py, int& failed);
+
+// ---------------------------------------------------------------------------- fill patterns
+// Fills the polygon x, y (n map points, holes after null marks) with `pattern` (1..6
+// hatching, 7..999 tiles, below 1 none) at spacing s page units, ux and uy map units per page
+// unit, and draws its boundary in line type `boundaryType` (below 1 none); every stroke is a
+// line in line mode `mode`.
+void qlplyp(int mode, const float* x, const float* y, int n, int pattern, float s, float ux,
+            float uy, int boundaryType, const KrtSurfaceArgs& surface);
+// The polygon's extent over its points that are not null.
+void qlplyr(const float* x, const float* y, int n, float& xmin, float& xmax, float& ymin,
+            float& ymax);
+// Draws the tiles (tx, ty, ids: count stroke points of a tile tw x th, normalised units) over
+// [x0, xEnd] x [y0, yEnd] of the normalised polygon of the fill, classified in a gx x gy grid.
+void qltilp(int mode, int gx, int gy, const float* tx, const float* ty, const int* ids, int count,
+            float tw, float th, float x0, float y0, float xEnd, float yEnd,
+            const KrtSurfaceArgs& surface);
+// Classifies the gx x gy cells over [x0, xEnd] x [y0, yEnd] (row j at grid[(j - 1) gx ..]):
+// -1 inside the polygon xn, yn, 1 outside, 0 crossed by its boundary.
+void qlplyf(const float* xn, const float* yn, int n, int* grid, int gx, int gy, float x0,
+            float xEnd, float y0, float yEnd);
+// Marks with 0 every cell that an edge of the polygon passes through.
+void qlpolb(float x0, float y0, float xEnd, float yEnd, const float* xn, const float* yn, int n,
+            int gx, int gy, int* grid);
+// Edge index of the point-in-polygon test over the polygon's own x range (min(n, 100) slabs,
+// vertical edges left out); failed 1 beyond 25,000 entries.
+void qlptsi(const float* xn, const float* yn, int n, float nullValue, float tolerance,
+            KrtEdgeIndex& index, int& failed);
+// Point in polygon through that index: -1 inside, 1 outside, 0 on the boundary.
+void qlptsj(float x, float y, const float* xn, const float* yn, const KrtEdgeIndex& index,
+            float xTolerance, float yTolerance, int& result);
+// Sets n integers to `value`.
+void qlgprf(int value, int n, int* array);
+// The slab of an edge index (1-based, clamped to its slabs) that holds x.
+int krtEdgeSlab(const KrtEdgeIndex& index, double x);
+
+// ---------------------------------------------------------------------------- pattern strokes
+// Edge index of the pattern fill's normalised polygon over lo..hi (min(n, 50) slabs); failed 1
+// beyond 20,000 entries.
+void qlstsi(const float* xn, const float* yn, int n, float lo, float hi, KrtEdgeIndex& index,
+            int& failed);
+// Draws the parts of the stroke (x1, y1)-(x2, y2), normalised units, that lie inside the
+// polygon of the fill, in line mode `mode` and line type `type`.
+void qlpats(int mode, float x1, float y1, float x2, float y2, int type,
+            const KrtSurfaceArgs& surface);
+// Intersections of the stroke with the polygon's edges through the index, at most max into
+// ox, oy (failed 1 when there are more).
+void qlsntr(float x1, float y1, float x2, float y2, const float* xn, const float* yn,
+            const KrtEdgeIndex& index, float* ox, float* oy, int& count, int max, int& failed);
+// Intersection of segments a = (x1, y1)-(x2, y2) and b = (x3, y3)-(x4, y4): kind 0 none, 1 one
+// point (x, y), 2 collinear.
+void qlints(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+            int& kind, float& x, float& y);
+// Point in polygon through the stroke index: -1 inside, 1 outside, 0 on the boundary.
+void qlstsj(float x, float y, const float* xn, const float* yn, const KrtEdgeIndex& index,
+            float xTolerance, float yTolerance, int& result);
+// Draws n normalised points of the fill's polygon as one line in line mode `mode` (1 plain, 2
+// and 7 draped, 3 block side, 4 fence panel, 6 faulted surface), in batches of 250 points.
+void qlpatl(int mode, const float* xn, const float* yn, int n, int type,
+            const KrtSurfaceArgs& surface);
+
+// ---------------------------------------------------------------------------- plain, block and fence lines
+// Built in krtdev/surface/. Line mode 1: n page points as given, in line type `type` (0 and 1
+// solid, 2 bold, 3..12 dashed; negative asks for an end arrowhead).
+void qlplne(const float* x, const float* y, int n, int type);
+// Line mode 3: stroke points (u, w) on the block side of the block-side transform, in the view.
+void qlblkl(const float* x, const float* y, int n, int type);
+// Line mode 4: stroke points on a fence panel, in the view, without what the surface hides.
+void qlfncl(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);

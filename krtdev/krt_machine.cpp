@@ -110,7 +110,16 @@ void loadDeviceParameters() {
 }
 }  // namespace
 
-void qlxpdv(int /*set*/, int& found, float* /*values*/, int& /*count*/) { found = 0; }
+void qlxpdv(int set, int& found, float* values, int& count) {
+    found = 0;
+    if (gKrtRunState.deviceParameterHook != nullptr)
+        gKrtRunState.deviceParameterHook(set, found, values, count);
+}
+
+void krtSetDeviceParameterHook(KrtDeviceParameterHook hook) {
+    gKrtRunState.deviceParameterHook = hook;
+    gKrtRunState.deviceParametersKnown = false;
+}
 
 void qlipdv(int set, int capacity, float* values, int& count) {
     if (!gKrtRunState.deviceParametersKnown) loadDeviceParameters();

@@ -23,6 +23,8 @@ KrtTransform gKrtTransform;
 KrtPlotState gKrtPlotState;
 KrtConstants gKrtConstants;
 KrtRunState gKrtRunState;
+KrtPatternFill gKrtPatternFill;
+OccupancyBitmap gKrtOverlap;
 
 void krtResetRunState() {
     gKrtCallStats = KrtCallStats{};
@@ -42,6 +44,8 @@ void krtResetRunState() {
     gKrtPlotState = KrtPlotState{};
     gKrtConstants = KrtConstants{};
     gKrtRunState = KrtRunState{};
+    gKrtPatternFill = KrtPatternFill{};
+    gKrtOverlap = OccupancyBitmap{};
     krtResetTextStores();
 }
 

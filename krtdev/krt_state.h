@@ -341,6 +341,9 @@ struct KrtViewState {
     float frontLine[4] = {0, 0, 0, 0};
     // Working units per page unit along x, y and z at the view centre (qlrtio).
     float unitsPerPage[3] = {0, 0, 0};
+    // Block-side transform (T0, T1, T2, T3): a stroke point (u, w) of a block or fence panel
+    // becomes the 3-D point (T0 + T2 u, T1 + T3 u, w). No routine of this system sets it.
+    float blockSide[4] = {0, 0, 0, 0};
 
     KrtHorizonState horizon;
     KrtMeshPassState mesh;
@@ -378,6 +381,50 @@ struct KrtFillState {
     // The fill's one-value slot (qlblno).
     int slotFull = 0;
     float slotValue = 0;
+    // Line width of pattern strokes (setbwd): 0 leaves the current width alone; and the width
+    // it takes after a pattern fill has drawn its boundary line.
+    float patternLineWidth = 0;
+    float boundaryPatternWidth = 0.01f;
+    // Largest height of the grid of the last label placed on a perspective surface: where a
+    // hidden boundary point is lifted to.
+    float surfaceTop = 0;
+};
+
+// ---------------------------------------------------------------------------- pattern fills
+// The edge index of a polygon: its x range lo..hi cut into slabs, each with a list of the
+// edges whose x range touches it. An edge is kept as its two point indices (0-based).
+struct KrtEdgeIndex {
+    float lo = 0, hi = 0, width = 1;
+    int slabs = 0;
+    std::vector<int> heads;  // per slab the first entry, -1 none
+    struct Entry {
+        int next, first, second;
+    };
+    std::vector<Entry> entries;
+};
+
+// The polygon of the pattern fill in progress, normalised to its bounding box (the box maps
+// onto the unit square), with the transform back to map coordinates and the edge index that
+// clips the pattern strokes. It lives from one fill to the next.
+struct KrtPatternFill {
+    std::vector<float> xn, yn;  // normalised points; null marks stay the null value
+    int n = 0;
+    float xmin = 0, ymin = 0, dx = 1, dy = 1;  // map x = dx xn + xmin, likewise y
+    float nullValue = 1e20f, nullTolerance = 1e16f;  // of the null marks between contours
+    KrtEdgeIndex strokeIndex;
+};
+
+// ---------------------------------------------------------------------------- overlap protection
+// The occupancy bitmap of placed texts over the window on the page: nx x ny cells of kx x ky
+// page units from (x0, y0); cell (i, j), 1-based, is bit i + (j - 1) nx, least significant
+// bit first in each byte. It exists from SETOVP(2) until the next SETOVP(2) rebuilds it,
+// across frames and plots.
+struct OccupancyBitmap {
+    bool exists = false;
+    float x0 = 0, y0 = 0, xlen = 0, ylen = 0;
+    int nx = 0, ny = 0;
+    float kx = 1, ky = 1;
+    std::vector<unsigned char> bits;
 };
 
 // ---------------------------------------------------------------------------- line styles
@@ -473,6 +520,8 @@ struct KrtPenColor {
 // The installation hook of the date, time and clock service (see qlxops).
 using KrtOpsHook = void (*)(int& request, int& reading, int& capacity, int& status, char* text,
                             int* values, int& count);
+// The installation hook of the device parameters (see qlxpdv).
+using KrtDeviceParameterHook = void (*)(int set, int& found, float* values, int& count);
 
 struct KrtRunState {
     int initMarker = kKrtMarker;  // initOnceMarker's value
@@ -507,6 +556,7 @@ struct KrtRunState {
     KrtOpsHook opsHook = nullptr;  // null: this system's hook qlxops
     // The caller's 3-D pen of the perspective view (krtSetViewPen); null projects to the page.
     KrtViewPen viewPen = nullptr;
+    KrtDeviceParameterHook deviceParameterHook = nullptr;  // null: qlxpdv answers nothing
 };
 
 // ---------------------------------------------------------------------------- the records
@@ -524,6 +574,8 @@ extern KrtTransform gKrtTransform;
 extern KrtPlotState gKrtPlotState;
 extern KrtConstants gKrtConstants;
 extern KrtRunState gKrtRunState;
+extern KrtPatternFill gKrtPatternFill;
+extern OccupancyBitmap gKrtOverlap;
 
 // Puts every record, the run state included, back to its program-start values, so that the
 // next public call initialises the library as the first call of a program would. For tests.

@@ -1,7 +1,7 @@
 // Stroke text: measuring and drawing one string at a page point, and SRFTXC's multi-line text
 // at map points on the current surface (a symbol at each point, lines stacked by the line
 // spacing, numeric lines lined up on their decimal point, hidden or null points skipped,
-// overlap protection). Also the location of surface points on the page.
+// overlap protection).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -193,49 +193,6 @@ int alignNumericLines(const char* text, int count, int mode, float height, float
         offset = mode == 1 ? whole : mode == 2 ? -referenceWidth / 2 : 0;
     }
     return 1;
-}
-
-// ---------------------------------------------------------------------------- locating points
-void qlsloc(const float* x, const float* y, const float* z, int n, float* pageX, float* pageY,
-            int* visibility, const float* elevations, int columns, int rows, int* /*work*/,
-            int /*workSize*/) {
-    const int lineMode = gKrtSectionState.surfaceKind;
-    int ncol = 0, nrow = 0;
-    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    qlgxyg(ncol, xmin, xmax, nrow, ymin, ymax);
-    int iflnul = 0;
-    float nullValue = 0, tolerance = 0;
-    qlgnul(iflnul, nullValue, tolerance);
-    const float xSlack = 1e-5f * (xmax - xmin), ySlack = 1e-5f * (ymax - ymin);
-    for (int i = 0; i < n; ++i) {
-        if (lineMode == 0) {
-            pageX[i] = pageY[i] = 0;
-            visibility[i] = 0;
-            continue;
-        }
-        if (lineMode != 1) {
-            locateInView(x[i], y[i], z != nullptr ? z[i] : 0.0f, pageX[i], pageY[i], visibility[i]);
-            continue;
-        }
-        qlcpwn(x[i], y[i], pageX[i], pageY[i]);
-        const bool inside = x[i] >= xmin - xSlack && x[i] <= xmax + xSlack && y[i] >= ymin - ySlack &&
-                            y[i] <= ymax + ySlack;
-        visibility[i] = inside ? 1 : 2;
-        if (!inside || iflnul == 0 || elevations == nullptr || ncol < 2 || nrow < 2 || columns < ncol ||
-            rows < nrow)
-            continue;
-        // A cell with a null corner hides the point.
-        const float dx = (xmax - xmin) / float(ncol - 1), dy = (ymax - ymin) / float(nrow - 1);
-        const int column = int(std::clamp((x[i] - xmin) / dx + 1.0f, 1.0f, float(ncol - 1)));
-        const int row = int(std::clamp((y[i] - ymin) / dy + 1.0f, 1.0f, float(nrow - 1)));
-        for (int corner = 0; corner < 4; ++corner) {
-            const int c = column - 1 + corner % 2, r = row - 1 + corner / 2;
-            if (std::fabs(elevations[size_t(r) * size_t(columns) + size_t(c)] - nullValue) <= tolerance) {
-                visibility[i] = 2;
-                break;
-            }
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------- SRFTXC

@@ -68,9 +68,11 @@ int isNumericText(int count, const char* text);
 // at `height`; 0 when the text holds fewer than two numeric lines.
 int alignNumericLines(const char* text, int count, int mode, float height, float& offset,
                       float& gap);
-// Page points and visibility codes (1 visible, 0 not located, 2 off the grid or in a null
-// cell) of n points on the current surface: relative to the grid origin in map view, through
-// the view's projection otherwise. The elevation grid is `columns` x `rows` nodes.
+// Page points and visibility codes of n working points (x, y and elevation z) on the current
+// surface: through the window transform in map view, through the view's projection otherwise.
+// Codes: 1 visible, 0 not located (no display), 2 off the grid or in a null cell; in the
+// perspective view a point the surface hides gains 2 (3 on the grid, 4 off it). The elevation
+// grid is `columns` x `rows` nodes; `work` holds the horizon of the last MSHVUE.
 void qlsloc(const float* x, const float* y, const float* z, int n, float* pageX, float* pageY,
             int* visibility, const float* elevations, int columns, int rows, int* work,
             int workSize);

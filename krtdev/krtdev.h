@@ -110,6 +110,8 @@ void setcnl(int& flag, int& count, int& position);
 void setarw(int& startKind, float& startSize, int& endKind, float& endSize);
 // Current line width.
 void setlwd(float& width);
+// Line width of pattern strokes (0: they keep the current width).
+void setbwd(float& width);
 // Regular and bold pens, unchecked.
 void qlspen(int& regular, int& bold);
 

@@ -53,14 +53,13 @@ void decodeEntry(const int* work, int entry, int& i, int& j, bool& inX) {
 
 int depthOfEntry(const int* work, int entry) { return (word(work, entry) >> kHorizonDepthShift) & 0xF; }
 
-// The horizon may be walked: it is being built or was built whole, its layout lies inside the
-// work array it was built in, and the caller hands an array at least that large.
-bool walkable(const KrtSurfaceArgs& surface) {
+}  // namespace
+
+bool horizonWalkable(const KrtSurfaceArgs& surface) {
     const KrtHorizonState& h = gKrtViewState.horizon;
     return (h.ready == 1 || h.ready == 2) && surface.work != nullptr &&
            h.fixedWords <= h.workSize && surface.workSize >= h.workSize;
 }
-}  // namespace
 
 // ---------------------------------------------------------------------------- grid access
 SurfaceGrid surfaceGrid(const KrtSurfaceArgs& surface) {
@@ -321,39 +320,12 @@ void qlrbgn(float x, float y, const KrtSurfaceArgs& surface, HorizonWalk& walk) 
 
 void qlsvis(float x, float y, float z, const KrtSurfaceArgs& surface, int& code) {
     code = 1;
-    if (!walkable(surface)) return;
+    if (!horizonWalkable(surface)) return;
     HorizonWalk walk;
     qlrbgn(x, y, surface, walk);
-    int r = 0, k = 0;
-    bool crossed = false;
-    while (qlnxtr(walk)) {
-        float sightZ = 0, edgeZ = 0;
-        if (!qlchkr(walk, x, y, z, sightZ, edgeZ)) continue;
-        if (walk.nullEdge) k += 1;
-        if (k == 1 && !crossed) k = 0;
-        // Past an even number of null boundaries the sight line is over the surface again.
-        if (walk.nullEdge && k >= 2 && k % 2 == 0) r = 0;
-        if (r < 0) {
-            if (edgeZ < sightZ) {
-                code = 0;
-                return;
-            }
-        } else if (r > 0) {
-            if (sightZ < edgeZ) {
-                code = 0;
-                return;
-            }
-        } else if (sightZ < edgeZ) {
-            r = -1;
-        } else if (edgeZ < sightZ) {
-            r = 1;
-        }
-        crossed = true;
-    }
-    if (!crossed)
-        code = 1;
-    else if (r == 0)
-        code = 2;
-    else
-        code = r < 0 ? 0 : 1;
+    code = horizonVisibility(
+        walk, [](HorizonWalk& w) { return qlnxtr(w); },
+        [x, y, z](const HorizonWalk& w, float& sightZ, float& edgeZ) {
+            return qlchkr(w, x, y, z, sightZ, edgeZ);
+        });
 }

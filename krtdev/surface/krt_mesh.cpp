@@ -288,32 +288,26 @@ void qlshlr(const KrtSurfaceArgs& surface, int known1, int& code2) {
     qlvlne(xs, ys, zs, 2, 1);
 }
 
+int changeHalvings(float inches) {
+    // Enough halvings to place the change within about 0.01 inch.
+    static const float kLimits[10] = {0.01f, 0.02f, 0.04f, 0.08f, 0.16f,
+                                      0.32f, 0.64f, 1.25f, 2.5f,  5.0f};
+    for (int k = 0; k < 10; ++k)
+        if (inches <= kLimits[k]) return k + 1;
+    return 11;
+}
+
 void qlchng(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
             float x[3]) {
     float ax = 0, ay = 0, bx = 0, by = 0;
     qlcpvu(a[0], a[1], a[2], ax, ay);
     qlcpvu(b[0], b[1], b[2], bx, by);
-    const float inches = std::hypot(bx - ax, by - ay) * gKrtFrameState.pageScale;
-    // Enough halvings to place the change within about 0.01 inch.
-    static const float kLimits[10] = {0.01f, 0.02f, 0.04f, 0.08f, 0.16f,
-                                      0.32f, 0.64f, 1.25f, 2.5f,  5.0f};
-    int halvings = 11;
-    for (int k = 0; k < 10; ++k) {
-        if (inches <= kLimits[k]) {
-            halvings = k + 1;
-            break;
-        }
-    }
-    float lo[3] = {a[0], a[1], a[2]}, hi[3] = {b[0], b[1], b[2]};
-    for (int n = 0; n < halvings; ++n) {
-        float mid[3];
-        for (int k = 0; k < 3; ++k) mid[k] = (lo[k] + hi[k]) / 2;
+    const int halvings = changeHalvings(std::hypot(bx - ax, by - ay) * gKrtFrameState.pageScale);
+    halveToChange(a, b, codeA, halvings, x, [&surface](const float* p) {
         int code = 0;
-        qlsvis(mid[0], mid[1], mid[2], surface, code);
-        float* moved = code == codeA ? lo : hi;
-        std::copy(mid, mid + 3, moved);
-    }
-    for (int k = 0; k < 3; ++k) x[k] = (lo[k] + hi[k]) / 2;
+        qlsvis(p[0], p[1], p[2], surface, code);
+        return code;
+    });
 }
 
 void qlvlne(const float* x, const float* y, const float* z, int n, int type) {

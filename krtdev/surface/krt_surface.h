@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "krtdev/krt_internal.h"
 
@@ -187,6 +188,41 @@ inline bool qlchkr(const HorizonWalk& walk, float x, float y, float z, float& si
     return true;
 }
 
+// Whether a horizon can be walked in `surface`'s work array: it is being built or was built
+// whole, and the array is the one it was built in (or larger).
+bool horizonWalkable(const KrtSurfaceArgs& surface);
+
+// The visibility code of the walk's point: each edge `next` delivers that `crossing` finds
+// the sight line to cross (giving the sight line's and the edge's heights there) may hide the
+// point, once the first crossing has set which side of the surface the sight line runs; an
+// even number of null boundaries crossed puts it over the surface again. 1 visible, 0 hidden,
+// 2 undecided.
+template <typename Next, typename Crossing>
+inline int horizonVisibility(HorizonWalk& walk, Next next, Crossing crossing) {
+    int r = 0, k = 0;
+    bool crossed = false;
+    while (next(walk)) {
+        float sightZ = 0, edgeZ = 0;
+        if (!crossing(walk, sightZ, edgeZ)) continue;
+        if (walk.nullEdge) k += 1;
+        if (k == 1 && !crossed) k = 0;
+        if (walk.nullEdge && k >= 2 && k % 2 == 0) r = 0;
+        if (r < 0) {
+            if (edgeZ < sightZ) return 0;
+        } else if (r > 0) {
+            if (sightZ < edgeZ) return 0;
+        } else if (sightZ < edgeZ) {
+            r = -1;
+        } else if (edgeZ < sightZ) {
+            r = 1;
+        }
+        crossed = true;
+    }
+    if (!crossed) return 1;
+    if (r == 0) return 2;
+    return r < 0 ? 0 : 1;
+}
+
 // Words of node position `node` in the current layout: its entry position and next node.
 int horizonEntryOf(const int* work, int node);
 int horizonNextOf(const int* work, int node);
@@ -205,6 +241,49 @@ void qldrng(float x1, float y1, float x2, float y2, const SurfaceGrid& grid, int
 // (x, y); defined false when a node of the crossed cell edge is null.
 void qldint(int column, int row, float x, float y, const SurfaceGrid& grid, float& z,
             bool& defined);
+
+// ---------------------------------------------------------------------------- block and fence lines
+// Halvings that place a change of visibility within about 0.01 inch on a segment whose image
+// is `inches` long: the first k in 1..10 whose limit (0.01 to 5 inches, doubling) holds it,
+// else 11.
+int changeHalvings(float inches);
+// Halves the segment a-b `halvings` times, keeping the half where the visibility (code(p) of
+// the middle) changes from a's code `codeA`; x is the middle of what is left.
+template <typename Code>
+inline void halveToChange(const float a[3], const float b[3], int codeA, int halvings, float x[3],
+                          Code code) {
+    float lo[3] = {a[0], a[1], a[2]}, hi[3] = {b[0], b[1], b[2]};
+    for (int n = 0; n < halvings; ++n) {
+        float mid[3];
+        for (int k = 0; k < 3; ++k) mid[k] = (lo[k] + hi[k]) / 2;
+        float* moved = code(mid) == codeA ? lo : hi;
+        std::copy(mid, mid + 3, moved);
+    }
+    for (int k = 0; k < 3; ++k) x[k] = (lo[k] + hi[k]) / 2;
+}
+// The next horizon edge of a fence walk: the walk of the visibility test, each caller with its
+// own walk state.
+inline bool qlnxrf(HorizonWalk& walk) { return qlnxtr(walk); }
+// Whether the sight line from `eye` to `point` crosses the horizon edge {x1, y1, z1, x2, y2,
+// z2} before the point, with the x and y fuzz tx, ty and the length fuzz td; the heights of
+// the sight line and of the edge there. Edges along y and along x are cut exactly; any other
+// edge where the sight line meets its line within the fuzz, a point on the edge (within td)
+// not being hidden by it.
+bool fenceCrossing(const float edge[6], const float point[3], const float eye[3], float tx,
+                   float ty, float td, float& sightZ, float& edgeZ);
+// Visibility code of the working point (x, y, z) for fence lines: the walk of qlsvis with the
+// crossing test of fenceCrossing.
+void qlsvsf(float x, float y, float z, const KrtSurfaceArgs& surface, int& code);
+// The visibility code of a working point, as fence lines ask for it.
+using FenceVisibility = std::function<int(const float point[3])>;
+// The point x between a (code `codeA`) and b where the visibility changes, by halving.
+void fenceChangePoint(const float a[3], const float b[3], int codeA,
+                      const FenceVisibility& visibility, float x[3]);
+void qlfchg(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
+            float x[3]);
+// qlfncl's work with the visibility test given: each segment sampled about every 0.03 page
+// units, the visible runs drawn from change point to change point.
+void fenceLine(const float* x, const float* y, int n, int type, const FenceVisibility& visibility);
 
 // ---------------------------------------------------------------------------- captions
 // VUECAC's work: the caption of side `side` in the view.
