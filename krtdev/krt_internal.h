@@ -284,6 +284,9 @@ void krtBoldPolyline(const float* px, const float* py, int n);
 bool krtArrowHead(int type, int atEnd, float size, float scale, float lengthFactor,
                   const float* x, const float* y, int n, int& tip, int& tail, float headX[3],
                   float headY[3], float& baseX, float& baseY);
+// Map units per page unit along x and y of the map area that NULMAP fits into the window
+// (the grid of SETXYG in the proportions of SETPRP).
+void krtMapUnitsPerPage(float& ux, float& uy);
 // Grid units per page unit of the map frame (the scale F of fixed-size arrowheads).
 float krtArrowScale();
 // Left normal of p1 -> p2 scaled to `length`; (0, 0) for a zero-length segment.

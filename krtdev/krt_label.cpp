@@ -155,34 +155,26 @@ void qlsllc(const float* xs, const float* ys, int n, float width, float height, 
     // around the best of them; only a positive score counts, the first of equal ones wins.
     const float fx = (xmax - xmin - width) / 8, fy = (ymax - ymin - height) / 8;
     float best = 0, bx = 0, by = 0;
-    bool found = false;
-    for (int j = 1; j <= kSearchSteps; ++j)
-        for (int i = 1; i <= kSearchSteps; ++i) {
-            const float cx = xmin + width / 2 + float(i) * fx, cy = ymin + height / 2 + float(j) * fy;
-            float score = 0;
-            qlstst(xs, ys, n, cx, cy, width, height, score);
-            if (score > best) {
-                best = score;
-                bx = cx;
-                by = cy;
-                found = true;
+    // 7 x 7 centres from (x0 + step x, y0 + step y) on; true when one beat `best`.
+    auto search = [&](float x0, float y0, float stepX, float stepY) {
+        bool better = false;
+        for (int j = 1; j <= kSearchSteps; ++j)
+            for (int i = 1; i <= kSearchSteps; ++i) {
+                const float cx = x0 + float(i) * stepX, cy = y0 + float(j) * stepY;
+                float score = 0;
+                qlstst(xs, ys, n, cx, cy, width, height, score);
+                if (score > best) {
+                    best = score;
+                    bx = cx;
+                    by = cy;
+                    better = true;
+                }
             }
-        }
-    if (!found) return;
+        return better;
+    };
+    if (!search(xmin + width / 2, ymin + height / 2, fx, fy)) return;
     status = 0;
-    const float fx2 = 2 * fx / 8, fy2 = 2 * fy / 8;
-    const float coarseX = bx, coarseY = by;
-    for (int j = 1; j <= kSearchSteps; ++j)
-        for (int i = 1; i <= kSearchSteps; ++i) {
-            const float cx = coarseX - fx + float(i) * fx2, cy = coarseY - fy + float(j) * fy2;
-            float score = 0;
-            qlstst(xs, ys, n, cx, cy, width, height, score);
-            if (score > best) {
-                best = score;
-                bx = cx;
-                by = cy;
-            }
-        }
+    search(bx - fx, by - fy, 2 * fx / 8, 2 * fy / 8);
     x = bx - width / 2;
     y = by - height / 2;
 

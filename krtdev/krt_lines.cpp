@@ -295,7 +295,7 @@ void qldpar(int op) {
 }
 
 // ---------------------------------------------------------------------------- arrowheads
-float krtArrowScale() {
+void krtMapUnitsPerPage(float& ux, float& uy) {
     int columns = 0, rows = 0;
     float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     qlgxyg(columns, xmin, xmax, rows, ymin, ymax);
@@ -317,7 +317,14 @@ float krtArrowScale() {
         lx = wy * sx * gx / (sy * gy);
         ly = wy;
     }
-    return std::sqrt((gx / lx) * (gx / lx) + (gy / ly) * (gy / ly)) / 1.4142135f;
+    ux = gx / lx;
+    uy = gy / ly;
+}
+
+float krtArrowScale() {
+    float ux = 0, uy = 0;
+    krtMapUnitsPerPage(ux, uy);
+    return std::sqrt(ux * ux + uy * uy) / 1.4142135f;
 }
 
 bool krtArrowHead(int type, int atEnd, float size, float scale, float lengthFactor,

@@ -110,29 +110,8 @@ void qlspat(const float* x, const float* y, int n, int pattern, const char* text
     }
     const float s = gKrtFillState.dstpat * pmufac;
 
-    // Map units per page unit of the map area that NULMAP fits into the window.
-    int ncol = 0, nrow = 0;
-    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    qlgxyg(ncol, xmin, xmax, nrow, ymin, ymax);
-    float lengthX = 0, lengthY = 0, offsetX = 0, offsetY = 0;
-    qlgwin(lengthX, lengthY, offsetX, offsetY);
-    int flag = 0;
-    float xprfac = 1, yprfac = 1, zprfac = 1;
-    qlgprp(flag, xprfac, yprfac, zprfac);
-    float kx = 1, ky = 1;
-    if (flag == 1) {
-        kx = xprfac;
-        ky = yprfac;
-    } else if (flag == 2) {
-        ky = (yprfac / xprfac) * (xmax - xmin) / (ymax - ymin);
-    }
-    const float wide = kx * (xmax - xmin), high = ky * (ymax - ymin);
-    float pw = lengthX, ph = lengthX * high / wide;
-    if (lengthY < ph) {
-        pw = lengthY * wide / high;
-        ph = lengthY;
-    }
-    const float ux = (xmax - xmin) / pw, uy = (ymax - ymin) / ph;
+    float ux = 0, uy = 0;
+    krtMapUnitsPerPage(ux, uy);
 
     float flagValue = float(section.blankBox);
     qlblno(0, flagValue);
