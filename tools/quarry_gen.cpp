@@ -26,6 +26,9 @@
 //                                          a broken variant (bad-magic, truncated-record,
 //                                          negative-count, one-point-path, bad-color-index,
 //                                          count-past-end)
+//   quarry-gen conformal <directory>       conformal 3D grids of types 1 to 3 (versions 3
+//                                          and 4, elevation and depth) with their surface
+//                                          grids and fault files
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +39,7 @@
 
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
+#include "tools/lib/conformal_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/demo_grids.h"
 #include "tools/lib/sgi_writer.h"
@@ -284,7 +288,7 @@ int makeGlyphTables(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory>\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -300,6 +304,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "ann") == 0) return makeAnnotation(argc, argv);
     if (std::strcmp(argv[1], "glyph-tables") == 0) return makeGlyphTables(argc, argv);
     if (std::strcmp(argv[1], "bwd") == 0) return makeWellDisplay(argc, argv);
+    if (std::strcmp(argv[1], "conformal") == 0) {
+        std::string reason;
+        if (!tools::writeConformalSet(argv[2], nullptr, &reason)) {
+            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+            return 1;
+        }
+        return 0;
+    }
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

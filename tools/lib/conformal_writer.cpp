@@ -118,4 +118,83 @@ bool writeConformalGrid(const std::string& path, const ConformalGridSpec& shape)
     return writeGridFile(path, conformalGridFilePlan(shape));
 }
 
+// ---- A sample set -------------------------------------------------------------------------
+
+bool writeConformalSet(const std::string& directory, std::vector<std::string>* gridNames, std::string* reason) {
+    auto file = [&](const std::string& name) { return directory + "/" + name; };
+    auto fail = [&](const std::string& name) {
+        *reason = "cannot write " + file(name);
+        return false;
+    };
+    // Surfaces over 0..200 on 21 x 21 nodes.
+    auto surface = [](double z0, double gx, double gy) {
+        SurfaceGridPlan plan;
+        plan.nx = plan.ny = 21;
+        plan.xmax = plan.ymax = 200;
+        plan.surface.z0 = z0;
+        plan.surface.gx = gx;
+        plan.surface.gy = gy;
+        return plan;
+    };
+    SurfaceGridPlan top = surface(400, 0.1, 0.1);
+    SurfaceGridPlan bottom = surface(100, 0.5, 0.2);
+    bottom.surface.kind = SurfaceKind::SteppedPlane;
+    bottom.surface.stepX = 105;
+    bottom.surface.step = 50;
+    bottom.verticalFaultPath = file("step.vflt");
+    SurfaceGridPlan polygon = bottom;
+    polygon.verticalFaultPath.clear();
+    polygon.faultPolygonPath = file("block.nvflt");
+    SurfaceGridPlan depth = surface(-400, -0.1, -0.1);
+    depth.zUnits = 8 | 0x1000;
+    SurfaceGridPlan small = surface(100, 0.5, 0.2);
+    small.nx = small.ny = 13;
+    small.xmax = small.ymax = 120;
+    if (!writeTextFile(file("step.vflt"), verticalFaultText({{{105, -20}, {105, 220}}}))) return fail("step.vflt");
+    if (!writeTextFile(file("block.nvflt"), faultPolygonText({{{100, 60}, {100, 140}, {112, 140}, {112, 60}}})))
+        return fail("block.nvflt");
+    const std::pair<const char*, const SurfaceGridPlan*> surfaces[] = {
+        {"top.2grd", &top}, {"bottom.2grd", &bottom}, {"polygon.2grd", &polygon}, {"depth.2grd", &depth},
+        {"small.2grd", &small}};
+    for (const auto& s : surfaces)
+        if (!writeSurfaceGrid(file(s.first), *s.second)) return fail(s.first);
+
+    auto grid = [&](int type, const std::string& topName, const std::string& bottomName) {
+        ConformalGridSpec g;
+        g.type = type;
+        g.nx = 12;
+        g.ny = 6;
+        g.nz = 5;
+        g.box[1] = 198;
+        g.box[3] = 200;
+        g.box[5] = 500;
+        if (!topName.empty()) g.topPath = file(topName);
+        if (!bottomName.empty()) g.bottomPath = file(bottomName);
+        return g;
+    };
+    std::vector<std::pair<std::string, ConformalGridSpec>> grids;
+    grids.push_back({"type1.3grd", grid(1, "top.2grd", "bottom.2grd")});
+    grids.push_back({"type2.3grd", grid(2, "", "bottom.2grd")});
+    ConformalGridSpec type3 = grid(3, "top.2grd", "");
+    type3.spacing = 20;
+    grids.push_back({"type3.3grd", type3});
+    ConformalGridSpec stored = grid(1, "", "");
+    stored.version = 4;
+    stored.base.assign(72, 100.0f);
+    stored.spacingSurface.assign(72, 25.0f);
+    stored.dividers.assign(55, 1);
+    grids.push_back({"stored.3grd", stored});
+    ConformalGridSpec inDepth = grid(3, "depth.2grd", "");
+    inDepth.zUnits = 8 | 0x1000;
+    inDepth.spacing = 20;
+    grids.push_back({"depth.3grd", inDepth});
+    grids.push_back({"polygon.3grd", grid(1, "top.2grd", "polygon.2grd")});
+    grids.push_back({"small.3grd", grid(1, "top.2grd", "small.2grd")});
+    for (const auto& g : grids) {
+        if (!writeConformalGrid(file(g.first), g.second)) return fail(g.first);
+        if (gridNames != nullptr) gridNames->push_back(g.first);
+    }
+    return true;
+}
+
 }  // namespace tools

@@ -83,4 +83,15 @@ struct ConformalGridSpec {
 GridFilePlan conformalGridFilePlan(const ConformalGridSpec& shape);
 bool writeConformalGrid(const std::string& path, const ConformalGridSpec& shape);
 
+// ---- A sample set -------------------------------------------------------------------------
+
+// Writes into the directory (which must exist) a set that loads: a tilted top plane, a
+// bottom plane stepped across a vertical fault (bottom.2grd with step.vflt), a bottom with a
+// non-vertical fault polygon (polygon.2grd with block.nvflt), a depth surface, one smaller
+// than the grids, and conformal 3D grids naming them: type1.3grd (version 3), type2.3grd,
+// type3.3grd, stored.3grd (version 4 with its arrays), depth.3grd (depth units),
+// polygon.3grd and small.3grd (a bottom to extrapolate). The names written go to *names
+// (the grids only). False with the reason on the first failure.
+bool writeConformalSet(const std::string& directory, std::vector<std::string>* gridNames, std::string* reason);
+
 }  // namespace tools
