@@ -2,8 +2,10 @@
 // lazy load of surface data.
 #include "model/faces_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -365,151 +367,272 @@ Face* finishModel(Container* container, Face* model, uint32_t nameIndex, uint32_
 // Surface data
 // ---------------------------------------------------------------------------------------
 
-// Decodes the polygon part of a surface block into the surface. 0, or 1280 after the
-// warning. The vertex array is allocated but its records are not yet filled.
-int decodePolygons(Surf* surface, const unsigned char* part, uint32_t partBytes, std::unique_ptr<Node*[]>& nodeTable) {
-    const Container* container = surface->container;
-    const SurfLayout* file = &surface->fileLayout;
-    const SurfLayout* memory = &surface->vertices.layout;
-    const uint32_t polygons = static_cast<uint32_t>(surface->polygonCount);
-    const uint32_t nodes = static_cast<uint32_t>(surface->nodeCount);
+// A node's fields after its two links fill one 8-byte word (with its padding), written at once.
+static_assert(offsetof(Node, corner) + 8 == sizeof(Node) && offsetof(Node, cornersAfter) == offsetof(Node, corner) + 1 &&
+                  offsetof(Node, edge) == offsetof(Node, corner) + 2,
+              "Node layout");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are composed little-endian");
 
-    uint64_t recordBytes = static_cast<uint64_t>(polygons) * file->polyLength;
-    uint64_t wordBytes = static_cast<uint64_t>(nodes) * 4;
-    if (recordBytes + wordBytes > partBytes)
-        return refuse("Faces file %s: the polygon part of surface \"%s\" (%u bytes) cannot hold %u polygons and %u nodes",
-                      fileName(container), surface->name ? surface->name : "", partBytes, polygons, nodes);
+// The checks and the decoding of one surface block, in the order of the file's parts: the
+// polygon records, the edge codes, the node words, then the vertices with their node rings.
+// Every fault is found before anything is laid out in memory, in the order the parts are
+// read, so that the first fault of a file is the one reported.
+class SurfaceDecoder {
+public:
+    SurfaceDecoder(Surf* surface, const unsigned char* part, uint32_t partBytes)
+        : surface_(surface), container_(surface->container), file_(&surface->fileLayout),
+          memory_(&surface->vertices.layout), part_(part), partBytes_(partBytes),
+          polygons_(static_cast<uint32_t>(surface->polygonCount)), nodes_(static_cast<uint32_t>(surface->nodeCount)),
+          vertices_(surface->vertices.count), name_(surface->name ? surface->name : "") {}
 
-    // Corner counts: check them and size the memory block.
-    uint64_t memoryBytes = 0, cornerTotal = 0;
-    for (uint32_t p = 0; p < polygons; ++p) {
-        const unsigned char* record = part + static_cast<size_t>(p) * file->polyLength;
-        uint32_t corners = (static_cast<uint32_t>(record[2]) << 8) | record[3];
-        if (corners < 3 || corners > 255)
-            return refuse("Faces file %s: polygon %u of surface \"%s\" has %u corners (3 to 255)", fileName(container), p,
-                          surface->name ? surface->name : "", corners);
-        cornerTotal += corners;
-        memoryBytes += PolyBytes(memory, static_cast<int>(corners));
+    // Checks everything, then lays the polygons, nodes and vertices out. 0, or 1280 after the
+    // warning (the surface then keeps nothing).
+    int decode() {
+        if (checkPolygons() || checkEdgeCodes() || checkNodeWords() || walkRings()) return kStatusError;
+        layOutPolygons();
+        layOutVertices();
+        return 0;
     }
-    if (cornerTotal != nodes)
-        return refuse("Faces file %s: the polygons of surface \"%s\" have %llu corners, but the directory says %u nodes",
-                      fileName(container), surface->name ? surface->name : "", static_cast<unsigned long long>(cornerTotal),
-                      nodes);
 
-    // Node words and edge codes.
-    const unsigned char* words = part + recordBytes;
-    const unsigned char* codes = words + wordBytes;
-    const unsigned char* codesEnd = part + partBytes;
-    // Every entry is written below before it is read: no clearing pass over a table of
-    // millions of entries.
-    std::unique_ptr<uint16_t[]> edge(new uint16_t[nodes ? nodes : 1]);
-    const unsigned char* at = codes;
-    for (uint32_t g = 0; g < nodes;) {
-        if (at >= codesEnd) return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container),
-                                          surface->name ? surface->name : "");
-        unsigned char code = *at++;
-        if (code != 255) {
-            edge[g++] = code;
-            continue;
+private:
+    // Polygon records: corner counts, and the memory they take.
+    int checkPolygons() {
+        const uint64_t recordBytes = static_cast<uint64_t>(polygons_) * file_->polyLength;
+        const uint64_t wordBytes = static_cast<uint64_t>(nodes_) * 4;
+        if (recordBytes + wordBytes > partBytes_)
+            return refuse("Faces file %s: the polygon part of surface \"%s\" (%u bytes) cannot hold %u polygons and %u nodes",
+                          fileName(container_), name_, partBytes_, polygons_, nodes_);
+        uint64_t cornerTotal = 0;
+        memoryBytes_ = 0;
+        uniformCorners_ = polygons_ > 0 ? corners(0) : 0;
+        for (uint32_t p = 0; p < polygons_; ++p) {
+            const uint32_t count = corners(p);
+            if (count < 3 || count > 255)
+                return refuse("Faces file %s: polygon %u of surface \"%s\" has %u corners (3 to 255)", fileName(container_),
+                              p, name_, count);
+            if (count != uniformCorners_) uniformCorners_ = 0;
+            cornerTotal += count;
+            memoryBytes_ += PolyBytes(memory_, static_cast<int>(count));
         }
-        if (at >= codesEnd) return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container),
-                                          surface->name ? surface->name : "");
-        uint32_t run = static_cast<uint32_t>(*at++) + 1;
-        if (run > nodes - g)
-            return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container),
-                          surface->name ? surface->name : "");
-        for (uint32_t r = 0; r < run; ++r) edge[g++] = kEdgeNone;
-    }
-    for (uint32_t g = 0; g < nodes; ++g) {
-        uint32_t next = bigEndianWord(words + static_cast<size_t>(g) * 4);
-        if (next > nodes)
-            return refuse("Faces file %s: node %u of surface \"%s\" names node %u, but the surface has %u nodes",
-                          fileName(container), g, surface->name ? surface->name : "", next, nodes);
+        if (cornerTotal != nodes_)
+            return refuse("Faces file %s: the polygons of surface \"%s\" have %llu corners, but the directory says %u nodes",
+                          fileName(container_), name_, static_cast<unsigned long long>(cornerTotal), nodes_);
+        words_ = part_ + recordBytes;
+        codes_ = words_ + wordBytes;
+        return 0;
     }
 
-    // Lay the polygons out in memory. Each record and its nodes are cleared as they are
-    // written, while they are in the cache, instead of clearing the whole block first.
-    char* block = static_cast<char*>(MemAlloc(memoryBytes ? static_cast<size_t>(memoryBytes) : 1));
-    nodeTable.reset(new Node*[static_cast<size_t>(nodes) + 1]);
-    nodeTable[nodes] = nullptr;
-    char* poly = block;
-    uint32_t g = 0;
-    for (uint32_t p = 0; p < polygons; ++p) {
-        const unsigned char* record = part + static_cast<size_t>(p) * file->polyLength;
-        uint16_t corners = static_cast<uint16_t>((record[2] << 8) | record[3]);
-        std::memset(poly, 0, PolyBytes(memory, corners));
-        poly[0] = static_cast<char>(record[0]);
-        poly[1] = static_cast<char>(record[1]);
-        PolySetCornerCount(poly, corners);
-        if (memory->polyPairOffset && file->polyPairOffset) {
-            uint32_t pair = bigEndianWord(record + file->polyPairOffset);
-            std::memcpy(poly + memory->polyPairOffset, &pair, sizeof pair);
+    // Edge codes: one byte per node, 255 followed by a count for a run of none.
+    template <class Emit>
+    int forEdgeCodes(Emit emit) const {
+        const unsigned char* at = codes_;
+        const unsigned char* end = part_ + partBytes_;
+        for (uint32_t g = 0; g < nodes_;) {
+            if (at >= end)
+                return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
+            const unsigned char code = *at++;
+            if (code != 255) {
+                emit(g++, code);
+                continue;
+            }
+            if (at >= end)
+                return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
+            const uint32_t run = static_cast<uint32_t>(*at++) + 1;
+            if (run > nodes_ - g)
+                return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container_),
+                              name_);
+            for (uint32_t r = 0; r < run; ++r) emit(g++, kEdgeNone);
         }
-        if (memory->polyNormalOffset && file->polyNormalOffset) {
-            for (int i = 0; i < 3; ++i) {
-                float value = wordToFloat(bigEndianWord(record + file->polyNormalOffset + 4 * i));
-                std::memcpy(poly + memory->polyNormalOffset + 4 * i, &value, sizeof value);
+        return 0;
+    }
+    int checkEdgeCodes() const {
+        return forEdgeCodes([](uint32_t, uint16_t) {});
+    }
+
+    // Node words: the next node at the same vertex, the node count for none.
+    int checkNodeWords() const {
+        // The largest word first (a pass the compiler vectorizes); only a file that fails
+        // looks for the first word that is too large.
+        uint32_t largest = 0;
+        const unsigned char* at = words_;
+        for (uint32_t g = 0; g < nodes_; ++g, at += 4) {
+            uint32_t raw;
+            std::memcpy(&raw, at, sizeof raw);
+            largest = std::max(largest, __builtin_bswap32(raw));
+        }
+        if (largest <= nodes_) return 0;
+        for (uint32_t g = 0; g < nodes_; ++g) {
+            const uint32_t next = word(g);
+            if (next > nodes_)
+                return refuse("Faces file %s: node %u of surface \"%s\" names node %u, but the surface has %u nodes",
+                              fileName(container_), g, name_, next, nodes_);
+        }
+        return 0;
+    }
+
+    // Each vertex's ring from its first node: every node of a ring takes the vertex; a ring
+    // that loops without coming back, or that meets a node of another vertex, breaks the
+    // file, as does a node that no ring reaches.
+    int walkRings() {
+        owner_.reset(new uint32_t[nodes_ ? nodes_ : 1]);
+        // Which nodes a ring has reached: a bit each, so that the test stays in the cache.
+        std::vector<uint64_t> reached((static_cast<size_t>(nodes_) + 63) / 64, 0);
+        const unsigned char* records = part_ + partBytes_;
+        uint32_t owned = 0;
+        for (uint32_t v = 0; v < vertices_; ++v) {
+            const uint32_t first = bigEndianWord(records + static_cast<size_t>(v) * file_->vertexLength + kFileVertexFirstNode);
+            if (first > nodes_)
+                return refuse("Faces file %s: vertex %u of surface \"%s\" names first node %u, but the surface has %u nodes",
+                              fileName(container_), v, name_, first, nodes_);
+            uint32_t steps = 0;
+            for (uint32_t node = first; node != nodes_;) {
+                const uint64_t bit = uint64_t{1} << (node & 63);
+                if (reached[node >> 6] & bit)
+                    return refuse("Faces file %s: the node ring of vertex %u of surface \"%s\" is broken", fileName(container_),
+                                  v, name_);
+                reached[node >> 6] |= bit;
+                owner_[node] = v;
+                ++owned;
+                const uint32_t next = word(node);
+                if (++steps > nodes_ || next == first) break;
+                node = next;
             }
         }
-        Node* corner = PolyNodes(poly, memory);
-        for (uint16_t k = 0; k < corners; ++k, ++g) {
-            corner[k].corner = static_cast<uint8_t>(k);
-            corner[k].cornersAfter = static_cast<uint8_t>(corners - k - 1);
-            corner[k].edge = edge[g];
-            corner[k].vertex = nullptr;
-            nodeTable[g] = &corner[k];
-        }
-        poly = PolyNext(poly, memory);
+        if (owned != nodes_)
+            for (uint32_t n = 0; n < nodes_; ++n)
+                if (!(reached[n >> 6] & (uint64_t{1} << (n & 63))))
+                    return refuse("Faces file %s: node %u of surface \"%s\" belongs to no vertex", fileName(container_), n,
+                                  name_);
+        return 0;
     }
-    for (uint32_t n = 0; n < nodes; ++n) nodeTable[n]->next = nodeTable[bigEndianWord(words + static_cast<size_t>(n) * 4)];
 
-    surface->polygons = block;
-    return 0;
-}
-
-// Decodes the vertex part into the surface's vertex array and links the nodes to their
-// vertices. 0, or 1280 after the warning.
-int decodeVertices(Surf* surface, const unsigned char* part, const std::unique_ptr<Node*[]>& nodeTable) {
-    const Container* container = surface->container;
-    const SurfLayout* file = &surface->fileLayout;
-    Vrtx* array = &surface->vertices;
-    const SurfLayout* memory = &array->layout;
-    const uint32_t nodes = static_cast<uint32_t>(surface->nodeCount);
-    const bool copyNormal = memory->vertexNormalOffset && file->vertexNormalOffset;
-    for (uint32_t v = 0; v < array->count; ++v) {
-        const unsigned char* in = part + static_cast<size_t>(v) * file->vertexLength;
-        char* out = VrtxRecord(array, v);
-        std::memset(out, 0, memory->vertexLength);
-        float* point = VrtxPoint(out);
-        for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
-        uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
-        if (first > nodes)
-            return refuse("Faces file %s: vertex %u of surface \"%s\" names first node %u, but the surface has %u nodes",
-                          fileName(container), v, surface->name ? surface->name : "", first, nodes);
-        Node* firstNode = nodeTable[first];
-        VrtxSetFirstNode(out, firstNode);
-        if (copyNormal)
-            for (int i = 0; i < 3; ++i) {
-                float value = wordToFloat(bigEndianWord(in + file->vertexNormalOffset + 4 * i));
-                std::memcpy(out + memory->vertexNormalOffset + 4 * i, &value, sizeof value);
+    // The polygons with their nodes, each record written whole (unused bytes zero) in one
+    // pass over the records, the edge codes and the node words.
+    void layOutPolygons() {
+        block_ = static_cast<char*>(MemAlloc(memoryBytes_ ? static_cast<size_t>(memoryBytes_) : 1));
+        // The uniform stride needs the polygon number of a node by multiplication, exact
+        // and without overflow below 2^24 nodes; larger surfaces keep an offset table.
+        if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
+        if (uniformCorners_) reciprocal_ = ((uint64_t{1} << 40) + uniformCorners_ - 1) / uniformCorners_;
+        array()->data = static_cast<char*>(MemAlloc(static_cast<size_t>(vertices_ ? vertices_ : 1) * memory_->vertexLength));
+        array()->capacity = vertices_;
+        if (!uniformCorners_) {
+            // Where each node lies in the block, when the polygons differ in size.
+            nodeOffset_.reset(new size_t[nodes_ ? nodes_ : 1]);
+            size_t at = 0;
+            uint32_t g = 0;
+            for (uint32_t p = 0; p < polygons_; ++p) {
+                const uint32_t count = corners(p);
+                for (uint32_t k = 0; k < count; ++k, ++g)
+                    nodeOffset_[g] = at + memory_->polyLength + k * sizeof(Node);
+                at += PolyBytes(memory_, static_cast<int>(count));
             }
-        // Every node of the ring gets this vertex; a ring that loops without coming back, or
-        // that meets a node of another vertex, breaks the file.
-        uint32_t steps = 0;
-        for (Node* node = firstNode; node; node = node->next) {
-            if (node->vertex)
-                return refuse("Faces file %s: the node ring of vertex %u of surface \"%s\" is broken",
-                              fileName(container), v, surface->name ? surface->name : "");
-            node->vertex = out;
-            if (++steps > nodes || node->next == firstNode) break;
+        }
+        // The edge codes, checked before, read along with the nodes.
+        const unsigned char* code = codes_;
+        uint32_t runLeft = 0;
+        auto nextEdge = [&]() -> uint16_t {
+            if (runLeft > 0) {
+                --runLeft;
+                return kEdgeNone;
+            }
+            const unsigned char c = *code++;
+            if (c != 255) return c;
+            runLeft = *code++;  // the run holds one more
+            return kEdgeNone;
+        };
+        const bool pairs = memory_->polyPairOffset && file_->polyPairOffset;
+        const bool normals = memory_->polyNormalOffset && file_->polyNormalOffset;
+        char* poly = block_;
+        uint32_t g = 0;
+        for (uint32_t p = 0; p < polygons_; ++p) {
+            const unsigned char* record = part_ + static_cast<size_t>(p) * file_->polyLength;
+            const uint16_t count = static_cast<uint16_t>(corners(p));
+            clear(poly, memory_->polyLength);
+            poly[0] = static_cast<char>(record[0]);
+            poly[1] = static_cast<char>(record[1]);
+            PolySetCornerCount(poly, count);
+            if (pairs) {
+                const uint32_t pair = bigEndianWord(record + file_->polyPairOffset);
+                std::memcpy(poly + memory_->polyPairOffset, &pair, sizeof pair);
+            }
+            if (normals)
+                for (int i = 0; i < 3; ++i) {
+                    const float value = wordToFloat(bigEndianWord(record + file_->polyNormalOffset + 4 * i));
+                    std::memcpy(poly + memory_->polyNormalOffset + 4 * i, &value, sizeof value);
+                }
+            Node* corner = PolyNodes(poly, memory_);
+            for (uint16_t k = 0; k < count; ++k, ++g) {
+                corner[k].vertex = vertexRecord(owner_[g]);
+                const uint32_t next = word(g);
+                corner[k].next = next == nodes_ ? nullptr : nodeAt(next);
+                // Corner, corners after, edge code and the padding after them in one store.
+                const uint64_t tail = static_cast<uint64_t>(k) | static_cast<uint64_t>(count - k - 1) << 8 |
+                                      static_cast<uint64_t>(nextEdge()) << 16;
+                std::memcpy(reinterpret_cast<char*>(&corner[k]) + offsetof(Node, corner), &tail, sizeof tail);
+            }
+            poly += PolyBytes(memory_, count);
+        }
+        surface_->polygons = block_;
+    }
+
+    // The vertex records, each written whole (unused bytes zero), with their first nodes.
+    void layOutVertices() {
+        const unsigned char* records = part_ + partBytes_;
+        const bool normals = memory_->vertexNormalOffset && file_->vertexNormalOffset;
+        for (uint32_t v = 0; v < vertices_; ++v) {
+            const unsigned char* in = records + static_cast<size_t>(v) * file_->vertexLength;
+            char* out = vertexRecord(v);
+            clear(out, memory_->vertexLength);
+            float* point = VrtxPoint(out);
+            for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
+            const uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
+            VrtxSetFirstNode(out, first == nodes_ ? nullptr : nodeAt(first));
+            if (normals)
+                for (int i = 0; i < 3; ++i) {
+                    const float value = wordToFloat(bigEndianWord(in + file_->vertexNormalOffset + 4 * i));
+                    std::memcpy(out + memory_->vertexNormalOffset + 4 * i, &value, sizeof value);
+                }
         }
     }
-    for (uint32_t n = 0; n < nodes; ++n)
-        if (!nodeTable[n]->vertex)
-            return refuse("Faces file %s: node %u of surface \"%s\" belongs to no vertex", fileName(container), n,
-                          surface->name ? surface->name : "");
-    return 0;
-}
+
+    // Zeroes a record whose length is a multiple of 8.
+    static void clear(char* record, size_t length) {
+        for (size_t i = 0; i < length; i += 8) std::memset(record + i, 0, 8);
+    }
+    uint32_t corners(uint32_t p) const {
+        const unsigned char* record = part_ + static_cast<size_t>(p) * file_->polyLength;
+        return (static_cast<uint32_t>(record[2]) << 8) | record[3];
+    }
+    uint32_t word(uint32_t g) const { return bigEndianWord(words_ + static_cast<size_t>(g) * 4); }
+    Vrtx* array() const { return &surface_->vertices; }
+    char* vertexRecord(uint32_t v) const { return array()->data + static_cast<size_t>(v) * memory_->vertexLength; }
+    // Node g of the block. Polygons of one size put it at a fixed stride: node g lies after
+    // the records of its polygon and those before it, and after g nodes; the polygon number
+    // g / corners comes from a multiplication (exact below 2^24 nodes and up to 255 corners).
+    Node* nodeAt(uint32_t g) const {
+        if (!uniformCorners_) return reinterpret_cast<Node*>(block_ + nodeOffset_[g]);
+        const uint64_t p = (static_cast<uint64_t>(g) * reciprocal_) >> 40;
+        return reinterpret_cast<Node*>(block_ + (p + 1) * memory_->polyLength + static_cast<size_t>(g) * sizeof(Node));
+    }
+
+    Surf* surface_;
+    const Container* container_;
+    const SurfLayout* file_;
+    const SurfLayout* memory_;
+    const unsigned char* part_;
+    uint32_t partBytes_;
+    uint32_t polygons_, nodes_, vertices_;
+    const char* name_;
+    const unsigned char* words_ = nullptr;
+    const unsigned char* codes_ = nullptr;
+    uint64_t memoryBytes_ = 0;
+    uint32_t uniformCorners_ = 0;
+    uint64_t reciprocal_ = 0;
+    std::unique_ptr<uint32_t[]> owner_;
+    std::unique_ptr<size_t[]> nodeOffset_;
+    char* block_ = nullptr;
+};
 
 }  // namespace
 
@@ -711,17 +834,8 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (buffer.size() > 0 && FileRd(container->file, buffer.data(), buffer.size(), 1) == 0)
         return refuseTruncated(container, "a surface data block");
 
-    std::unique_ptr<Node*[]> nodeTable;
-    if (decodePolygons(surface, buffer.data(), partBytes, nodeTable)) return kStatusError;
-
-    // Every record is cleared as it is decoded.
+    if (SurfaceDecoder(surface, buffer.data(), partBytes).decode()) return kStatusError;
     Vrtx* array = &surface->vertices;
-    array->data = static_cast<char*>(MemAlloc(static_cast<size_t>(vertexCount ? vertexCount : 1) * array->layout.vertexLength));
-    array->capacity = vertexCount;
-    if (decodeVertices(surface, buffer.data() + partBytes, nodeTable)) {
-        SurfUnload(surface);
-        return kStatusError;
-    }
 
     if (surface->cellWordCount > 0) {
         surface->cells = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
