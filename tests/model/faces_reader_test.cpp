@@ -322,6 +322,53 @@ TEST_F(FacesReaderTest, FailedReadKeepsTheProgramSurfaceTable) {
     EXPECT_EQ(SurfGet(0), nullptr) << "freed with its model";
 }
 
+// Horizons of triangles among quads: polygons of two sizes in one block, which the reader
+// cannot lay out at a fixed stride. Every node must come back in its polygon, in order, on
+// its own vertex, with its ring intact.
+TEST_F(FacesReaderTest, SurfacesOfTrianglesAmongQuadsReadBackWhole) {
+    for (uint16_t extra : {uint16_t{0}, uint16_t{kSurfPolyPair | kSurfPolyNormal | kSurfVertexNormal}}) {
+        SCOPED_TRACE("extra flags " + std::to_string(extra));
+        FacesFileDescription description;
+        description.fault = true;
+        description.zones = 2;
+        description.columns = 7;
+        description.rows = 5;
+        description.curvature = 0.2;
+        description.triangleCells = 3;
+        description.extraSurfaceFlags = extra;
+        FacesFileSummary summary;
+        OpenModel open(write("triangles.faces", description, &summary));
+        ASSERT_NE(open.model, nullptr) << getMessageText();
+        LoadTotals totals = loadAll(open.model);
+        EXPECT_EQ(totals.failures, 0) << getMessageText();
+        EXPECT_EQ(totals.polygons, summary.polygons);
+        EXPECT_EQ(totals.nodes, summary.nodes);
+        EXPECT_EQ(totals.vertices, summary.vertices);
+        int triangles = 0, quads = 0;
+        for (int s = 0; s < open.model->surfaceCount; ++s) {
+            Surf* surface = &open.model->surfaces[s];
+            const SurfLayout* layout = &surface->vertices.layout;
+            const char* begin = surface->vertices.data;
+            const char* end = begin + static_cast<size_t>(surface->vertices.count) * layout->vertexLength;
+            char* poly = surface->polygons;
+            for (int p = 0; p < surface->polygonCount; ++p, poly = PolyNext(poly, layout)) {
+                const int count = PolyCornerCount(poly);
+                triangles += count == 3;
+                quads += count == 4;
+                Node* nodes = PolyNodes(poly, layout);
+                for (int k = 0; k < count; ++k) {
+                    EXPECT_EQ(nodes[k].corner, k);
+                    EXPECT_EQ(nodes[k].cornersAfter, count - k - 1);
+                    EXPECT_TRUE(nodes[k].vertex >= begin && nodes[k].vertex < end);
+                    EXPECT_NE(nodes[k].vertex, NodeNextCorner(&nodes[k])->vertex);
+                }
+            }
+        }
+        EXPECT_GT(triangles, 0);
+        EXPECT_GT(quads, 0);
+    }
+}
+
 TEST_F(FacesReaderTest, EdgeCodesAndNormalsComeBackAsWritten) {
     FacesFileDescription description;
     description.fault = true;

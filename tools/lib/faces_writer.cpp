@@ -240,6 +240,7 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
     const bool bottom = m == 0 || role == 1, top = m == description.zones || role == 2;
     const bool highSidePlane = description.sliced && top;
     const double normal[3] = {0, 0, bottom || highSidePlane ? -1.0 : 1.0};
+    std::vector<int> splitCells;
     for (int i = i0; i < i1; ++i)
         for (int j = 0; j < description.rows; ++j) {
             int ci[4] = {i, i + 1, i + 1, i};
@@ -249,6 +250,14 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
             for (int c = 0; c < 4; ++c) {
                 corners[c] = vertexAt(ci[c], cj[c]);
                 codes[c] = edgeCode(ci[c], cj[c], ci[(c + 1) % 4], cj[(c + 1) % 4]);
+            }
+            const int cell = (i - i0) * description.rows + j;
+            if (description.triangleCells > 0 && cell % description.triangleCells == 0) {
+                // Split along the diagonal from corner 0 to corner 2, which borders nothing.
+                addPolygon(&surface, {corners[0], corners[1], corners[2]}, normal, {codes[0], codes[1], kEdgeNone});
+                addPolygon(&surface, {corners[0], corners[2], corners[3]}, normal, {kEdgeNone, codes[2], codes[3]});
+                splitCells.push_back(cell);
+                continue;
             }
             addPolygon(&surface, corners, normal, codes);
         }
@@ -271,6 +280,7 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
             setIndexBox(&surface, i0, 0, m - 1, i1 - 1, description.rows - 1, m - 1);
         }
         surface.cells.assign(static_cast<size_t>(i1 - i0) * description.rows, 1);
+        for (int cell : splitCells) surface.cells[static_cast<size_t>(cell)] = 2;
     }
     return surface;
 }

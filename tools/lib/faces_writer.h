@@ -72,6 +72,8 @@ struct FacesFileDescription {
     int faultColumn = -1;          // -1: the middle column line
     double faultThrow = 0.25;      // throw of block 1 as a fraction of a zone's thickness
     uint16_t extraSurfaceFlags = 0;// 0x10, 0x20, 0x40, 0x80, 0x100 added to every surface
+    int triangleCells = 0;         // > 0: every n-th cell of a horizon is two triangles, so that
+                                   // its polygons differ in size
     std::vector<std::string> zoneNames;      // default "Zone_1" ...
     std::vector<double> zoneProperties;      // one value per zone (properties slot data)
 
