@@ -75,7 +75,7 @@ TEST_F(LoadingRoadTest, FailedPrimaryLoadsPostTheirMessagesAndLeaveNoModel) {
         {"v3.faces", "Error: Read error occurred~in v3.faces.~Deselecting file from list."},
         {"grid.2grd", "Error: Read error occurred~in grid.2grd.~Deselecting file from list."},
         {"lake.2grd", "Error: lake.2grd~is entirely null."},
-        {"grid.3grd", "Error: grid.3grd~cannot be shown:~3D grids~are not supported yet."},
+        {"grid.3grd", "Error: Read error occurred~in grid.3grd.~Deselecting file from list."},
     };
     for (const Case& c : cases) {
         writeFaces("good.faces", FacesFileDescription());

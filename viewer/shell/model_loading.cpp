@@ -16,6 +16,7 @@
 #include "grid/grid2d_im.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/scene/bwd_file.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/command_line.h"
@@ -137,6 +138,47 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
     return true;
 }
 
+bool loadGrid3dPrimary(const std::string& path, std::string* title1, std::string* title2) {
+    ProjReferenceReset();
+    clearErrors();
+    int status = 0;
+    auto* grid = new ModelGrid3d(path.c_str(), 1, status);
+    if (status != 0) {
+        delete grid;
+        return false;
+    }
+    gGrid3dModel = grid;
+    // A grid that follows another in the file cycle takes over its display.
+    grid->initView(gGrid3dModelClone != nullptr ? 0 : 1);
+    delete gGrid3dModelClone;
+    gGrid3dModelClone = nullptr;
+    *title1 = baseName(path.c_str());
+    *title2 = grid->propertyName() + " (" + grid->propertyUnit + ")";
+    return true;
+}
+
+// A further 3D grid replaces the one shown inside the primary model's space.
+int loadGrid3dSecondary(const std::string& path) {
+    if (gGrid3dModel != nullptr && gGrid3dModel->isSameFile(path.c_str())) return kSecondaryAlreadyLoaded;
+    if (gGrid3dModel != nullptr && gGrid3dModel->primaryFlag) {
+        std::string text = "Error: " + baseName(path.c_str()) + "~cannot be shown:~the primary model~is a 3D grid.";
+        postMessage(1, text.c_str(), 3);
+        return kSecondaryRefused;
+    }
+    clearErrors();
+    int status = 0;
+    auto* grid = new ModelGrid3d(path.c_str(), 0, status);
+    if (status != 0) {
+        delete grid;
+        return kSecondaryRefused;
+    }
+    releaseGrid3dModel();
+    gGrid3dModel = grid;
+    grid->initView(1);
+    gPropertySet.refresh();
+    return kSecondaryLoaded;
+}
+
 bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll) {
     if (gSceneHooks.loadDataFile == nullptr) {
         refuseUnsupported(path.c_str(), "data files");
@@ -201,7 +243,7 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
         loaded = loadGrid2dPrimary(path, &title1, &title2);
         break;
     case 6:
-        refuseUnsupported(path.c_str(), "3D grids");
+        loaded = loadGrid3dPrimary(path, &title1, &title2);
         break;
     case 38:
         loaded = loadFacesPrimary(path, flags, &title1, &title2);
@@ -309,8 +351,7 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     const std::string& file = *expanded;
     switch (fileType) {
     case 6:
-        refuseUnsupported(file.c_str(), "3D grids");
-        return kSecondaryRefused;
+        return loadGrid3dSecondary(file);
     case 14:
         refuseUnsupported(file.c_str(), "annotation files");
         return kSecondaryRefused;
@@ -342,6 +383,8 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
 
 void unloadPrimaryModel(int unloadAll) {
     releaseFacesModel();
+    // A 3D grid goes with its primary model: as the primary itself, or inside its space.
+    if (gGrid3dModel != nullptr && (gGrid3dModel->primaryFlag || unloadAll)) releaseGrid3dModel();
     gPrimaryIsGrid2d = false;
     if (gDataFileList != nullptr) {
         if (gPrimaryDataFile != nullptr) {
@@ -367,6 +410,7 @@ void unloadAllModels() {
         if (gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
     }
     unloadWellDisplay();
+    if (gGrid3dModel != nullptr && !gGrid3dModel->primaryFlag) releaseGrid3dModel();
     gSecondaryOverlays = SecondaryOverlays();
     gDisplaySettings.vfaults = 0;
     gDisplaySettings.plydata = 0;

@@ -1,6 +1,8 @@
 // Model set-up after loading.
 #include "viewer/shell/model_setup.h"
 
+#include "viewer/scene/grid3d_model.h"
+
 #include "data/strings.h"
 #include "model/faces.h"
 #include "viewer/commands/commands.h"
@@ -91,6 +93,7 @@ void setupModelRanges(int reset, int full) {
             setChairSlice(axis, minimum + (n / 2 > 0 ? n / 2 - 1 : 0) * step);
         }
         gPropertySet.resetRange(std::string(), 0);
+        if (gGrid3dModel != nullptr) gGrid3dModel->resetDisplay();
         markSlicesChanged(1, 1);
 
         // The default view of every model window: look at the model's centre.

@@ -1,6 +1,8 @@
 // View parameters, the model box, slice ranges and cuts, and local coordinates.
 #include "viewer/shell/view_params.h"
 
+#include "viewer/scene/grid3d_model.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -185,10 +187,11 @@ void setChairSlice(int axis, double position) {
     gGridCut.chair[axis] = position - gModelBounds.center[axis];
 }
 
-void markSlicesChanged(int primary, int) {
+void markSlicesChanged(int primary, int grid) {
     if (primary) {
         for (int& changed : gGridCut.sliceChanged) changed = 1;
     }
+    if (grid && gGrid3dModel != nullptr) gGrid3dModel->slicesDirty = 1;
     // What is clipped to the cuts (data points, well displays, overlays) follows them.
     updateRangeBox();
 }

@@ -1,0 +1,335 @@
+// The 3D grid model without a display: loading as primary and secondary model with its
+// refusals, the start state of seismic and other grids, levels, shown range, rendering
+// modes against an indicator grid, slice indices and the hand-over across file cycling.
+#include <cmath>
+
+#include "loading_support.h"
+#include "grid/ren3grd.h"
+#include "tools/lib/grid_writer.h"
+#include "tools/lib/indicator_writer.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+
+using namespace loading_test;
+
+namespace {
+
+constexpr int kNx = 6, kNy = 5, kNz = 4;
+
+// A grid over 0..100 x 0..50 x 0..10 whose values run 1.0 .. 2.0 with the node number.
+tools::GridFilePlan gridPlan(bool seismic) {
+    tools::GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = kNx, plan.ny = kNy, plan.nz = kNz;
+    const int count = kNx * kNy * kNz;
+    for (int n = 0; n < count; ++n) plan.values.push_back(1.0f + static_cast<float>(n) / (count - 1));
+    plan.box[1] = 100, plan.box[3] = 50, plan.box[5] = 10;
+    plan.valueName = "Porosity";
+    if (seismic) plan.gridKind = 4;
+    return plan;
+}
+
+tools::GridFilePlan gridInUnits(int xyUnits) {
+    tools::GridFilePlan plan = gridPlan(false);
+    plan.writeSpaceToken = true;
+    plan.space = tools::boxSpace(0, 100, 0, 50, 0, 10);
+    plan.space.xyUnits = xyUnits;
+    plan.space.zUnits = 8;
+    return plan;
+}
+
+class Grid3dModelTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        installGrid3dModel();
+    }
+    void write(const std::string& name, const tools::GridFilePlan& plan) {
+        ASSERT_TRUE(tools::writeGridFile((dir_ / name).string(), plan));
+    }
+    ModelGrid3d* loadPrimary(const std::string& name) {
+        int error = -1;
+        EXPECT_EQ(loadModelFile(name.c_str(), 1, &error), 1) << slot(3);
+        EXPECT_EQ(error, 0);
+        return gGrid3dModel;
+    }
+};
+
+TEST_F(Grid3dModelTest, ASeismicGridStartsAsSlicesWithContinuousSeismicColours) {
+    write("seis.3grd", gridPlan(true));
+    ModelGrid3d* grid = loadPrimary("seis.3grd");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->primaryFlag, 1);
+    EXPECT_EQ(grid->seismic, 1);
+    EXPECT_EQ(grid->requestedMode, kGrid3dSlicesOnly);
+    EXPECT_EQ(grid->display().continuous, 1);
+    EXPECT_EQ(grid->display().colorFile, "defaults");
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(grid->planar[axis], 1) << axis;
+        EXPECT_EQ(grid->planarPosition[axis], grid->n[axis] / 2 + 1) << axis;
+        EXPECT_EQ(grid->sliceIndex[axis + 6], grid->n[axis] / 2 + 1) << "chair of axis " << axis;
+    }
+    RgbColor seismicTable[kColorTableSize];
+    getDefaultColorTable(kColorKindSeismic, seismicTable);
+    EXPECT_EQ(grid->display().colorTable[0], seismicTable[0]);
+    EXPECT_EQ(grid->display().colorTable[40], seismicTable[40]);
+    // Continuous colouring: 63 even levels from the minimum, the maximum not among them.
+    ASSERT_EQ(grid->display().levelCount(), kGrid3dMaxLevels);
+    EXPECT_NEAR(grid->display().levels.front(), 1.0, 1e-6);
+    EXPECT_NEAR(grid->display().levels.back(), 1.0 + 62.0 / 63.0, 1e-6);
+    EXPECT_NEAR(grid->display().levels[1] - grid->display().levels[0], 1.0 / 63.0, 1e-6);
+    EXPECT_EQ(grid->n[0], kNx);
+    EXPECT_DOUBLE_EQ(grid->spacing[0], 20.0);
+    EXPECT_DOUBLE_EQ(gModelBounds.maximum[0], 100.0) << "a primary grid sets the scene's box";
+    EXPECT_EQ(gGridCut.nodeCount[2], kNz);
+
+    // Changed, then reset: the same start state again.
+    grid->setRenderMode(kGrid3dCubes);
+    grid->planar[1] = 0;
+    grid->setSliceMinIndex(0, 3);
+    grid->chairMode = 1;
+    grid->loadColorTable("propdefaults");
+    grid->resetDisplay();
+    EXPECT_EQ(grid->requestedMode, kGrid3dSlicesOnly);
+    EXPECT_EQ(grid->planar[1], 1);
+    EXPECT_EQ(grid->sliceIndex[0], 1);
+    EXPECT_DOUBLE_EQ(grid->sliceLocation[0], 0.0);
+    EXPECT_EQ(grid->chairMode, 0);
+    EXPECT_EQ(grid->display().colorTable[40], seismicTable[40]);
+    EXPECT_EQ(grid->display().continuous, 1);
+}
+
+TEST_F(Grid3dModelTest, AnOrdinaryGridStartsAsDiscreteCubesWithNiceLevels) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->requestedMode, kGrid3dCubes);
+    EXPECT_EQ(grid->display().continuous, 0);
+    EXPECT_EQ(grid->planar[0] + grid->planar[1] + grid->planar[2], 0);
+    EXPECT_EQ(grid->propertyName(), "Porosity");
+    EXPECT_EQ(grid->unitLabel(), "unknown");
+    const std::vector<double>& levels = grid->display().levels;
+    ASSERT_GE(levels.size(), 2u);
+    ASSERT_LE(levels.size(), static_cast<size_t>(kGrid3dMaxLevels));
+    const double step = levels[1] - levels[0];
+    for (double level : levels) {
+        EXPECT_GE(level, 1.0 - 1e-9);
+        EXPECT_LE(level, 2.0 + 1e-9);
+        EXPECT_NEAR(std::remainder(level, step), 0.0, 1e-9) << "a multiple of the nice step";
+    }
+    // The discrete range covers every level; the level colours step through the table.
+    EXPECT_EQ(grid->display().lowerIndex, 0);
+    EXPECT_EQ(grid->display().upperIndex, grid->display().levelCount() + 1);
+    const std::vector<RgbColor> colors = grid->levelColors();
+    ASSERT_EQ(colors.size(), levels.size() + 1);
+    const int start = grid->display().colorStart, colorStep = grid->display().colorStep;
+    EXPECT_EQ(colors[2], grid->display().colorTable[(2 * colorStep + start - 1) % kColorTableSize]);
+    EXPECT_EQ(gPropertySet.activeName(), "Porosity") << "the grid's property is offered";
+}
+
+TEST_F(Grid3dModelTest, ShownBoundsAtTheGridEndsAreStoredAsInfinities) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    grid->rangeDirty = 0;
+    grid->setLowerValue(1.0 + 1e-15);
+    EXPECT_EQ(grid->display().lowerValue, -HUGE_VAL);
+    EXPECT_DOUBLE_EQ(grid->displayMin(), 1.0);
+    grid->setUpperValue(1.5);
+    EXPECT_DOUBLE_EQ(grid->display().upperValue, 1.5);
+    EXPECT_EQ(grid->rangeDirty, 1);
+    grid->rangeDirty = 0;
+    grid->setUpperValue(1.5 + 1e-15);
+    EXPECT_DOUBLE_EQ(grid->display().upperValue, 1.5) << "a nearly equal value leaves the bound";
+    EXPECT_EQ(grid->rangeDirty, 0);
+    grid->setUpperValue(2.0);
+    EXPECT_EQ(grid->display().upperValue, HUGE_VAL);
+    EXPECT_DOUBLE_EQ(grid->displayMax(), 2.0);
+    // Level indices give their values, 0 and count + 1 the open ends.
+    grid->setLowerLevelIndex(2);
+    EXPECT_DOUBLE_EQ(grid->display().lowerValue, grid->display().levels[1]);
+    grid->setLowerLevelIndex(0);
+    EXPECT_EQ(grid->display().lowerValue, -HUGE_VAL);
+    // The property set's index change reaches the grid with its value.
+    gPropertySet.setUpperLevelIndex("Porosity", 6, 1);
+    EXPECT_DOUBLE_EQ(grid->display().upperValue, grid->display().levels[0]);
+}
+
+TEST_F(Grid3dModelTest, VolumetricIsRefusedWhileAnIndicatorGridIsAttached) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    tools::IndicatorGridPlan zones = tools::zonesAndBlocksPlan(kNx, kNy, kNz, 2, 2);
+    zones.geometryCode = 2;
+    zones.geometry = {0, 100, 0, 50, 0, 10};
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "zones.3igrd").string(), zones));
+    ASSERT_EQ(grid->renderer->loadIndicatorGrid(Ascii((dir_ / "zones.3igrd").string().c_str())), 0);
+    EXPECT_EQ(grid->setRenderMode(kGrid3dVolumetric), 0);
+    EXPECT_EQ(grid->requestedMode, kGrid3dCubes) << "the request is left as it was";
+    EXPECT_EQ(grid->setRenderMode(kGrid3dIsoSurfaces), 1);
+    grid->renderer->dropIndicatorGrid();
+    EXPECT_EQ(grid->setRenderMode(kGrid3dVolumetric), 1);
+    EXPECT_EQ(grid->requestedMode, kGrid3dVolumetric);
+    EXPECT_EQ(grid->opacityDirty, 1);
+}
+
+TEST_F(Grid3dModelTest, ChairSlicesSitAtHalfPlusOneUntilTheSliceIndicesAreReset) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->sliceIndex[6], kNx / 2 + 1);
+    EXPECT_EQ(grid->sliceIndex[3], kNx);
+    EXPECT_DOUBLE_EQ(grid->sliceLocation[3], 100.0);
+    grid->setSliceMaxIndex(0, 4);
+    grid->slicesDirty = 0;
+    grid->resetSliceIndices();
+    EXPECT_EQ(grid->sliceIndex[6], kNx / 2);
+    EXPECT_EQ(grid->sliceIndex[8], kNz / 2);
+    EXPECT_DOUBLE_EQ(grid->sliceLocation[7], (kNy / 2 - 1) * 12.5);
+    EXPECT_EQ(grid->sliceIndex[3], kNx);
+    EXPECT_EQ(grid->slicesDirty, 1) << "the cuts are marked changed for the grid";
+}
+
+TEST_F(Grid3dModelTest, RefusedGridsPostTheirTextsAndLeaveNoGrid) {
+    tools::GridFilePlan empty = gridPlan(false);
+    for (float& v : empty.values) v = 1e20f;
+    write("void.3grd", empty);
+    std::ofstream(dir_ / "junk.3grd") << "not a grid";
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"void.3grd", "Error: void.3grd~entirely null."},
+        {"junk.3grd", "Error: Read error occurred~in junk.3grd.~Deselecting file from list."},
+        {"absent.3grd", "Error: Read error occurred~in absent.3grd.~Deselecting file from list."},
+    };
+    for (const Case& c : cases) {
+        clearMessages();
+        int error = 0;
+        EXPECT_EQ(loadModelFile(c.file, 1, &error), 0) << c.file;
+        EXPECT_EQ(error, 1);
+        EXPECT_EQ(slot(3), c.message) << c.file;
+        EXPECT_EQ(gGrid3dModel, nullptr) << c.file;
+    }
+    // The program goes on: a good grid loads after them.
+    write("poro.3grd", gridPlan(false));
+    EXPECT_NE(loadPrimary("poro.3grd"), nullptr);
+}
+
+TEST_F(Grid3dModelTest, ASecondaryGridInOtherUnitsIsRefused) {
+    write("metres.3grd", gridInUnits(8));
+    write("feet.3grd", gridInUnits(2));
+    write("also-metres.3grd", gridInUnits(8));
+    writeFaces("model.faces", FacesFileDescription());
+    int error = 0;
+    ASSERT_EQ(loadModelFile("metres.3grd", 1, &error), 1);
+    // A grid is the primary model: no second grid beside it.
+    clearMessages();
+    EXPECT_EQ(loadSecondaryFile("also-metres.3grd", 6, 1), kSecondaryRefused);
+    EXPECT_NE(slot(3).find("also-metres.3grd"), std::string::npos);
+
+    // Beside a faces model in metres: the grid in feet is refused, the one in metres shown.
+    FacesFileDescription faces;
+    faces.xyUnits = 8;
+    faces.zUnits = 8;
+    writeFaces("model.faces", faces);
+    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+    EXPECT_EQ(gGrid3dModel, nullptr) << "the primary grid went with its entry";
+    clearMessages();
+    EXPECT_EQ(loadSecondaryFile("feet.3grd", 6, 1), kSecondaryRefused);
+    EXPECT_NE(slot(3), "");
+    EXPECT_EQ(gMessageSlots[2].kind, 1);
+    EXPECT_EQ(gGrid3dModel, nullptr);
+    EXPECT_EQ(loadSecondaryFile("also-metres.3grd", 6, 1), kSecondaryLoaded);
+    ASSERT_NE(gGrid3dModel, nullptr);
+    EXPECT_EQ(gGrid3dModel->primaryFlag, 0);
+    EXPECT_EQ(loadSecondaryFile("also-metres.3grd", 6, 1), kSecondaryAlreadyLoaded);
+}
+
+TEST_F(Grid3dModelTest, CyclingHandsTheDisplayOverToTheNextGrid) {
+    write("a.3grd", gridPlan(false));
+    tools::GridFilePlan smaller = gridPlan(false);
+    smaller.nx = 4;
+    smaller.values.resize(4 * kNy * kNz);
+    write("b.3grd", smaller);
+    ModelGrid3d* a = loadPrimary("a.3grd");
+    ASSERT_NE(a, nullptr);
+    a->setSliceMinIndex(1, 2);
+    a->setSliceMaxIndex(0, 6);
+    a->planar[2] = 1;
+    a->planarPosition[2] = 3;
+    a->opacity = 0.25f;
+    a->setRenderMode(kGrid3dIsoSurfaces);
+    a->cloneCurrent();
+    ASSERT_NE(gGrid3dModelClone, nullptr);
+    ModelGrid3d* b = loadPrimary("b.3grd");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(gGrid3dModelClone, nullptr) << "the clone is used up";
+    EXPECT_EQ(b->sliceIndex[1], 2);
+    EXPECT_DOUBLE_EQ(b->sliceLocation[1], 12.5);
+    EXPECT_EQ(b->sliceIndex[3], 4) << "an index beyond the new grid is clamped";
+    EXPECT_EQ(b->planar[2], 1);
+    EXPECT_EQ(b->planarPosition[2], 3);
+    EXPECT_FLOAT_EQ(b->opacity, 0.25f);
+    EXPECT_EQ(b->requestedMode, kGrid3dIsoSurfaces);
+    EXPECT_EQ(b->slicesDirty, 1);
+}
+
+TEST_F(Grid3dModelTest, MoreThan63SharedLevelsAreCutWithAWarning) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    grid->primaryFlag = 0;  // a secondary grid takes shared levels
+    std::vector<double> many;
+    for (int i = 0; i < 80; ++i) many.push_back(1.0 + i * 0.01);
+    RgbColor table[kColorTableSize] = {};
+    table[5] = RgbColor{1, 2, 3};
+    clearMessages();
+    grid->setLevels(many, table, "shared.clr", 3, 2);
+    EXPECT_EQ(grid->display().levelCount(), kGrid3dMaxLevels);
+    EXPECT_DOUBLE_EQ(grid->display().levels.back(), 1.62);
+    EXPECT_NE(slot(3).find("80"), std::string::npos) << slot(3);
+    EXPECT_EQ(grid->display().colorFile, "shared.clr");
+    EXPECT_EQ(grid->display().colorStart, 3);
+    EXPECT_EQ(grid->display().colorTable[5], (RgbColor{1, 2, 3}));
+    EXPECT_EQ(grid->display().levelCopy.size(), static_cast<size_t>(kGrid3dMaxLevels));
+}
+
+TEST_F(Grid3dModelTest, OneSweepPassRunsTheFrontSliceBetweenTheCuts) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(gSweepGridSource, nullptr);
+    GridSweepGrid* target = gSweepGridSource();
+    ASSERT_NE(target, nullptr);
+    grid->setSliceMinIndex(0, 2);
+    grid->setSliceMaxIndex(0, 5);
+    getWindowRecord(gMainWindowId)->cutSide[0] = 0;
+    GridAnimation state;
+    state.axis = 0;
+    state.frontToBack = 1;
+    target->prepareSweepRendering();
+    EXPECT_EQ(grid->requestedMode, kGrid3dSlicesOnly);
+    beginGridSweep(state, *target);
+    EXPECT_EQ(grid->planar[0], 1);
+    EXPECT_EQ(grid->planar[1] + grid->planar[2], 0) << "the front slice alone";
+    std::vector<int> visited{grid->planarPosition[0]};
+    int complete = 0;
+    for (int step = 0; step < 10 && !complete; ++step) {
+        grid->slicesDirty = 0;
+        complete = stepGridSweep(*target, state);
+        EXPECT_EQ(grid->slicesDirty, 1);
+        visited.push_back(grid->planarPosition[0]);
+    }
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 2})) << "lower cut to upper cut, then back to the start";
+    releaseGrid3dModel();
+    EXPECT_EQ(gSweepGridSource(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// A 3D grid on screen, the way a user sees it: quarry is started on a generated grid and
+// the screen captured. An ordinary grid shows as cubes in the colours of its discrete
+// levels; a seismic grid shows its three planar slices in its continuous seismic colours.
+// The expected colours come from the grid model itself, loaded in this process.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "color/color_tables.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/screen_capture.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/grid_writer.h"
+#include "viewer/scene/grid3d_model.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNodes = 12;
+
+// Two halves across x: value 1 below the middle, 2 above it.
+tools::GridFilePlan halvesGrid(bool seismic) {
+    tools::GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = plan.ny = plan.nz = kNodes;
+    plan.box[1] = 1000, plan.box[3] = 1000, plan.box[5] = 600;
+    for (int k = 0; k < kNodes; ++k)
+        for (int j = 0; j < kNodes; ++j)
+            for (int i = 0; i < kNodes; ++i) plan.values.push_back(i < kNodes / 2 ? 1.0f : 2.0f);
+    plan.valueName = "Velocity";
+    if (seismic) plan.gridKind = 4;
+    return plan;
+}
+
+struct Window {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Grid3dOnScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(testsupport::kImportProgram)) GTEST_SKIP() << "ImageMagick's import is not installed";
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+    }
+
+    // The colours the grid model gives the two values of the grid at path.
+    void expectedColours(const fs::path& path, RgbColor& low, RgbColor& high) {
+        int status = -1;
+        ModelGrid3d grid(path.c_str(), 0, status);
+        ASSERT_EQ(status, 0);
+        grid.applyColors();
+        grid.applyLevelRange();
+        low = grid.colorOfValue(1.0);
+        high = grid.colorOfValue(2.0);
+        ASSERT_FALSE(low == high);
+    }
+
+    int pixelsOf(const testsupport::ScreenImage& image, const RgbColor& colour) const {
+        int count = 0;
+        for (int y = window_.y; y < window_.y + window_.height; y += 2)
+            for (int x = window_.x; x < window_.x + window_.width; x += 2)
+                count += testsupport::isLitColour(image.at(x, y), colour);
+        return count;
+    }
+
+    // Starts quarry on the file and waits until both colours cover enough of the window.
+    void showAndCount(const std::string& file, const RgbColor& low, const RgbColor& high, int& lowCount,
+                      int& highCount) {
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "-n grid " + file));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+        std::vector<unsigned long> windows;
+        testsupport::waitUntil([&] { return !(windows = user_.findWindowsTitled("3D Ivevuz (grid):")).empty(); },
+                               5000);
+        ASSERT_EQ(windows.size(), 1u);
+        ASSERT_TRUE(user_.windowGeometry(windows[0], window_.x, window_.y, window_.width, window_.height));
+        testsupport::ScreenImage image;
+        lowCount = highCount = 0;
+        for (int round = 0; round < 40 && (lowCount < 2000 || highCount < 2000); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::string failure = testsupport::captureScreen(dir_ / "shot.ppm", &image);
+            ASSERT_EQ(failure, "");
+            lowCount = pixelsOf(image, low);
+            highCount = pixelsOf(image, high);
+        }
+        if (lowCount < 2000 || highCount < 2000 || std::getenv("QUARRY_KEEP_SCREEN")) {
+            std::error_code ignored;
+            fs::copy_file(dir_ / "shot.ppm", fs::temp_directory_path() / ("quarry_grid3d_" + file + ".ppm"),
+                          fs::copy_options::overwrite_existing, ignored);
+        }
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    Window window_;
+};
+
+TEST_F(Grid3dOnScreen, CubesShowTheColoursOfTheirLevels) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "cubes.3grd").string(), halvesGrid(false)));
+    RgbColor low{}, high{};
+    expectedColours(dir_ / "cubes.3grd", low, high);
+    int lowCount = 0, highCount = 0;
+    showAndCount("cubes.3grd", low, high, lowCount, highCount);
+    // Sampled every other pixel in each direction: 2000 samples are some 8000 pixels.
+    EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
+    EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+}
+
+TEST_F(Grid3dOnScreen, ASeismicGridShowsItsPlanarSlicesInSeismicColours) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "seismic.3grd").string(), halvesGrid(true)));
+    RgbColor low{}, high{};
+    expectedColours(dir_ / "seismic.3grd", low, high);
+    RgbColor seismic[kColorTableSize];
+    getDefaultColorTable(kColorKindSeismic, seismic);
+    EXPECT_EQ(low, seismic[0]) << "the lowest value takes the seismic table's first colour";
+    int lowCount = 0, highCount = 0;
+    showAndCount("seismic.3grd", low, high, lowCount, highCount);
+    EXPECT_GE(lowCount, 2000) << "slice pixels in the colour of value 1";
+    EXPECT_GE(highCount, 2000) << "slice pixels in the colour of value 2";
+}
+
+}  // namespace
