@@ -60,6 +60,11 @@ void qlplne(const float* x, const float* y, int n, int type) {
 
 // ---------------------------------------------------------------------------- block sides
 void qlblkl(const float* x, const float* y, int n, int type) {
+    blockLine(x, y, n, type, [](const float* bx, const float* by, const float* bz, int count,
+                                int lineType) { qlvlne(bx, by, bz, count, lineType); });
+}
+
+void blockLine(const float* x, const float* y, int n, int type, const BlockBatch& draw) {
     float originX = 0, originY = 0;
     qlgxym(originX, originY);
     float bx[kBlockBatch], by[kBlockBatch], bz[kBlockBatch];
@@ -74,8 +79,8 @@ void qlblkl(const float* x, const float* y, int n, int type) {
             by[k] = p[1] - originY;
             bz[k] = p[2];
         }
-        qlvlne(bx, by, bz, count, type);
-        if (first + count >= n) break;
+        draw(bx, by, bz, count, type);
+        if (first + count >= n || count < 2) break;
         first += count - 1;
     }
 }

@@ -281,6 +281,11 @@ void fenceChangePoint(const float a[3], const float b[3], int codeA,
                       const FenceVisibility& visibility, float x[3]);
 void qlfchg(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
             float x[3]);
+// A batch of a block-side line in working coordinates (x, y, z, count, line type).
+using BlockBatch = std::function<void(const float* x, const float* y, const float* z, int n, int type)>;
+// qlblkl's work with the drawing of each batch given: the stroke points through the
+// block-side transform, less the grid origin, in batches of at most 100 that share their ends.
+void blockLine(const float* x, const float* y, int n, int type, const BlockBatch& draw);
 // qlfncl's work with the visibility test given: each segment sampled about every 0.03 page
 // units, the visible runs drawn from change point to change point.
 void fenceLine(const float* x, const float* y, int n, int type, const FenceVisibility& visibility);
