@@ -1,7 +1,8 @@
 // Fault-aware surface interpolation: node values, the tenth of a cell beyond the lattice,
 // nodes without value (and the cache), step faults without blending, two structures and the
 // one cache, constant grids, data in one corner, block entries beside a one-segment trace,
-// the relaxation's round counts, and bad input failing without ending the program.
+// the relaxation's round counts, a trace carried into a fault polygon, and bad input failing
+// without ending the program.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -326,4 +327,28 @@ TEST(Grid2dInterp, MoreThan127FaultsAroundAPatchFailTheEvaluation) {
             EXPECT_STREQ(getErrorText(), "Grid2dZCalCore: Too many local faults in a patch");
         }
     }
+}
+
+TEST(Grid2dInterp, TraceEndingOnAFaultPolygonIsCarriedIntoIt) {
+    testsupport::ScratchDir dir;
+    // The trace along x = 105 ends on the bottom edge of the block 100..112 x 60..140.
+    const std::string trace = dir.file("end.vflt"), block = dir.file("block.nvflt");
+    ASSERT_TRUE(tools::writeTextFile(trace, tools::verticalFaultText({{{105, -20}, {105, 60}}})));
+    ASSERT_TRUE(tools::writeTextFile(block, tools::faultPolygonText({{{100, 60}, {100, 140}, {112, 140}, {112, 60}}})));
+    SurfaceGridPlan plan = steppedPlane(trace);
+    plan.faultPolygonPath = block;
+    testing::internal::CaptureStderr();
+    Surface surface(dir, "both.2grd", plan);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(surface.defined()) << getErrorText();
+    EXPECT_EQ(surface.get()->failure, 0) << log;
+    // The trace goes on inside the block (grid-index coordinates 10..11.2 x 6..14).
+    bool inside = false;
+    for (const Vrtx3d& v : surface.get()->mesh.vertices)
+        if (v.x > 10.01 && v.x < 11.19 && v.y > 6.01 && v.y < 13.99) inside = true;
+    EXPECT_TRUE(inside);
+    // Below the block each side of the trace keeps its own plane.
+    auto planeAt = [](double x, double y) { return 100 + 0.5 * x + 0.2 * y + (x > 105 ? 50 : 0); };
+    for (double y : {10.0, 30.0})
+        for (double x : {101.0, 109.0}) EXPECT_NEAR(surface.at(x, y), planeAt(x, y), 0.5) << x << ", " << y;
 }
