@@ -688,6 +688,8 @@ TokenResult handleBody(GridRead& r, int token, int64_t length, std::vector<float
 namespace {
 
 ConformalPrepareHook gConformalPrepareHook = nullptr;
+// Set while readGridHeaderUnprepared reads: the hook is passed over.
+thread_local bool tSkipConformalPrepare = false;
 
 struct MagicInfo {
     bool known = false;
@@ -860,7 +862,7 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
         }
     }
     ConformalPrepareHook prepare = gConformalPrepareHook;
-    if (magic.is3d && grid.conformal && prepare != nullptr && prepare(header.get()) != 0) {
+    if (magic.is3d && grid.conformal && prepare != nullptr && !tSkipConformalPrepare && prepare(header.get()) != 0) {
         if (values != nullptr) values->clear();
         return nullptr;  // the hook's error stays set
     }
@@ -879,6 +881,14 @@ DataHeaderPtr readGridInner(FILE* stream, std::vector<float>* values, const char
 }
 
 DataHeaderPtr readGridHeader(FILE* stream, const char* path) { return readGridFile(stream, nullptr, path, false); }
+
+DataHeaderPtr readGridHeaderUnprepared(FILE* stream, const char* path) {
+    struct Skip {
+        Skip() { tSkipConformalPrepare = true; }
+        ~Skip() { tSkipConformalPrepare = false; }
+    } skip;
+    return readGridFile(stream, nullptr, path, false);
+}
 
 void splitGridParams(DataHeader* header) {
     if (header != nullptr && header->grid) splitParams(*header->grid, header->type != 1);

@@ -81,6 +81,10 @@ DataHeaderPtr readGrid(FILE* stream, std::vector<float>* values, const char* pat
 DataHeaderPtr readGridInner(FILE* stream, std::vector<float>* values, const char* path);
 // The header alone (no values, border flag kept): readGridFile(stream, null, path, false).
 DataHeaderPtr readGridHeader(FILE* stream, const char* path);
+// readGridHeader without the conformal hook: for a second look at a header whose transform
+// arrays were built when it was first read (a 3D grid's check before it reads its body),
+// so that they are not built again from the surface files.
+DataHeaderPtr readGridHeaderUnprepared(FILE* stream, const char* path);
 // Opens a path for reading and reads it with readGridFile ("Cannot open %s: %s", -12).
 DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool stripBorder);
 

@@ -284,7 +284,8 @@ int Grid3d::readBody(int removeMean) {
         return 3;
     }
     clearErrors();
-    DataHeaderPtr header = readGridHeader(file.get(), grid.fileName.c_str());
+    // Only the layout is compared: a conformal grid's transform grids were built with its header.
+    DataHeaderPtr header = readGridHeaderUnprepared(file.get(), grid.fileName.c_str());
     if (!header || !header->grid) {
         reportReason();
         grid.clear();

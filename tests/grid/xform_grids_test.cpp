@@ -469,3 +469,21 @@ TEST(XformGrids, TheSampleSetLoadsWithItsLayersBetweenItsSurfaces) {
               std::string::npos)
         << log;
 }
+
+TEST(XformGrids, ValuesLoadWithoutBuildingTheTransformGridsAgain) {
+    testsupport::ScratchDir dir;
+    gridtest::MessageCapture capture;
+    std::vector<std::string> names;
+    std::string reason;
+    ASSERT_TRUE(tools::writeConformalSet(dir.path(), &names, &reason)) << reason;
+    Grid3d grid(Ascii(dir.file("type1.3grd").c_str()), true);
+    ASSERT_EQ(grid.values->status, kStatusFine) << getErrorText();
+    // The surfaces are gone once the header is read: the values still load, and the geometry
+    // stays the one built with the header.
+    const double node[3] = {3, 2, 2};
+    const float before = grid.surfaceValue(node);
+    ASSERT_EQ(std::remove(dir.file("top.2grd").c_str()), 0);
+    EXPECT_EQ(grid.readBody(0), 0) << getErrorText() << gridtest::MessageCapture::all();
+    EXPECT_EQ(grid.values->status, kStatusFine);
+    EXPECT_EQ(grid.surfaceValue(node), before);
+}

@@ -141,10 +141,10 @@ bool writeConformalSet(const std::string& directory, std::vector<std::string>* g
     bottom.surface.kind = SurfaceKind::SteppedPlane;
     bottom.surface.stepX = 105;
     bottom.surface.step = 50;
-    bottom.verticalFaultPath = file("step.vflt");
+    bottom.verticalFaultPath = "step.vflt";
     SurfaceGridPlan polygon = bottom;
     polygon.verticalFaultPath.clear();
-    polygon.faultPolygonPath = file("block.nvflt");
+    polygon.faultPolygonPath = "block.nvflt";
     SurfaceGridPlan depth = surface(-400, -0.1, -0.1);
     depth.zUnits = 8 | 0x1000;
     SurfaceGridPlan small = surface(100, 0.5, 0.2);
@@ -168,8 +168,8 @@ bool writeConformalSet(const std::string& directory, std::vector<std::string>* g
         g.box[1] = 198;
         g.box[3] = 200;
         g.box[5] = 500;
-        if (!topName.empty()) g.topPath = file(topName);
-        if (!bottomName.empty()) g.bottomPath = file(bottomName);
+        if (!topName.empty()) g.topPath = topName;
+        if (!bottomName.empty()) g.bottomPath = bottomName;
         return g;
     };
     std::vector<std::pair<std::string, ConformalGridSpec>> grids;

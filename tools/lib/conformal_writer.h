@@ -90,8 +90,9 @@ bool writeConformalGrid(const std::string& path, const ConformalGridSpec& shape)
 // non-vertical fault polygon (polygon.2grd with block.nvflt), a depth surface, one smaller
 // than the grids, and conformal 3D grids naming them: type1.3grd (version 3), type2.3grd,
 // type3.3grd, stored.3grd (version 4 with its arrays), depth.3grd (depth units),
-// polygon.3grd and small.3grd (a bottom to extrapolate). The names written go to *names
-// (the grids only). False with the reason on the first failure.
+// polygon.3grd and small.3grd (a bottom to extrapolate). Files name one another by their
+// bare names, found beside the file that names them, so the set can be moved. The grids'
+// names go to *gridNames. False with the reason on the first failure.
 bool writeConformalSet(const std::string& directory, std::vector<std::string>* gridNames, std::string* reason);
 
 }  // namespace tools
