@@ -2,10 +2,7 @@
 // boundary lines.
 #include "model/face_draw.h"
 
-// glMultiDrawArrays (GL 1.4) is declared with the extension prototypes.
-#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -207,7 +204,20 @@ public:
                 glEnableClientState(GL_NORMAL_ARRAY);
                 glNormalPointer(GL_FLOAT, 6 * sizeof(float), data_.data());
             }
-            glMultiDrawArrays(GL_TRIANGLE_STRIP, firsts_.data(), counts_.data(), static_cast<GLsizei>(counts_.size()));
+            // The strips as one list of triangles, each with its vertices in the order the
+            // strip gives them (every second one starts with its second vertex), so that
+            // the same vertex ends each triangle and the winding is kept: the same pixels
+            // as a draw per strip, in one draw the driver need not set up per strip.
+            indices_.clear();
+            for (size_t s = 0; s < counts_.size(); ++s) {
+                const GLuint first = static_cast<GLuint>(firsts_[s]);
+                for (GLsizei t = 0; t + 2 < counts_[s]; ++t) {
+                    const GLuint a = first + static_cast<GLuint>(t);
+                    if (t & 1) indices_.insert(indices_.end(), {a + 1, a, a + 2});
+                    else indices_.insert(indices_.end(), {a, a + 1, a + 2});
+                }
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
             glPopClientAttrib();
             if (withNormals_) glNormal3fv(normal_);
         }
@@ -223,6 +233,7 @@ private:
     size_t used_ = 0;          // floats of data_ in use
     std::vector<GLint> firsts_;
     std::vector<GLsizei> counts_;
+    std::vector<GLuint> indices_;
 };
 
 StripBatch gStrips;
