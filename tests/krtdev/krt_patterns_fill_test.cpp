@@ -120,6 +120,20 @@ TEST_F(PatternFillTest, HorizontalLinesLieOnTheMapLatticeInsideThePolygonOnly) {
     }
     // Lines at 1.5 .. 8.5, 8 long; the five at 4 .. 6 lose 2 to the hole.
     EXPECT_NEAR(total, 15 * 8 - 5 * 2, 1e-3);
+    // Upwards line by line, drawn alternately rightwards and leftwards.
+    std::vector<std::pair<float, bool>> lines;  // y and direction of each line, in order
+    for (const Piece& p : all) {
+        const bool rightwards = p.x2 > p.x1;
+        if (lines.empty() || std::fabs(lines.back().first - p.y1) > 1e-4f)
+            lines.push_back({p.y1, rightwards});
+        else
+            EXPECT_EQ(lines.back().second, rightwards) << "pieces of one line at y " << p.y1;
+    }
+    ASSERT_EQ(lines.size(), 15u);
+    for (size_t k = 1; k < lines.size(); ++k) {
+        EXPECT_NEAR(lines[k].first - lines[k - 1].first, 0.5f, 1e-4);
+        EXPECT_NE(lines[k].second, lines[k - 1].second) << "line at y " << lines[k].first;
+    }
 }
 
 TEST_F(PatternFillTest, CombinedPatternsDrawTheirFamiliesInOrder) {
