@@ -58,15 +58,6 @@ int PropertyRole::selectColumn(const char* requestedName, const int* position, s
         // The property asked for is not in this file: the choice below decides.
         if (message != nullptr) *message = owner->statusMessage(kDataNoMatchingProperty);
     }
-    if (column == kNoColumn && fields == nullptr) {
-        if (message != nullptr) *message = owner->statusMessage(kDataNoPropertyField);
-        return 7;
-    }
-    if (column != kNoColumn && (fields == nullptr || fields->count() == 0)) return 7;
-    if (column != kNoColumn) {
-        column = buildColumnMenu(position);
-        return 7;
-    }
     int candidates = 0;
     int only = kNoColumn;
     for (int i = 0; fields != nullptr && i < fields->count(); ++i) {
@@ -75,6 +66,16 @@ int PropertyRole::selectColumn(const char* requestedName, const int* position, s
         only = fields->columns[static_cast<size_t>(i)];
     }
     const bool hasTime = owner->time && owner->time->hasColumn();
+    // Nothing at all could serve: a warning, not a list that offers only "No selection".
+    if (column == kNoColumn && candidates == 0 && !hasTime) {
+        if (message != nullptr) *message = owner->statusMessage(kDataNoPropertyField);
+        return 7;
+    }
+    if (column != kNoColumn && (fields == nullptr || fields->count() == 0)) return 7;
+    if (column != kNoColumn) {
+        column = buildColumnMenu(position);
+        return 7;
+    }
     if (candidates == 1 && !hasTime) {
         column = only;
     } else if (candidates == 0 && hasTime) {

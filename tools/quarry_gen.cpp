@@ -2,7 +2,8 @@
 //
 //   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue,
 //                                          demo.3grd and its indicator grid demo.3igrd,
-//                                          the 2D grid demo-terrain.2grd)
+//                                          the 2D grid demo-terrain.2grd, the wells demo.bwd
+//                                          and demo-wells.pdat)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -29,6 +30,14 @@
 //   quarry-gen conformal <directory>       conformal 3D grids of types 1 to 3 (versions 3
 //                                          and 4, elevation and depth) with their surface
 //                                          grids and fault files
+//   quarry-gen scatter <file> [options]    a scattered-data file (.dat, .pdat or .path by
+//                                          its extension): --fixed --lines N --points N
+//                                          --z N --z-units U --downward --features
+//                                          --symbols --time --property --radius
+//                                          --unclaimed N --text --nulls F --seed N --crlf
+//                                          --no-final-line-end --variant NAME (no-header,
+//                                          no-x, no-y, nothing-for-z, all-invalid,
+//                                          blank-and-comment, rejected-row)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +56,7 @@
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/fuzz_seeds.h"
 #include "tools/lib/glyph_table_writer.h"
+#include "tools/lib/scatter_writer.h"
 #include "tools/lib/vue_text_writer.h"
 
 namespace {
@@ -100,6 +110,13 @@ int makeDemo(const char* directory) {
         return 1;
     }
     std::printf("%s: two wells\n", wellsPath.c_str());
+    const std::string pdatPath = (std::filesystem::path(directory) / "demo-wells.pdat").string();
+    const FacesFileDescription box = demoFacesDescription();
+    if (!tools::writeDemoWells(pdatPath, box.xmin, box.ymin, box.zmin, box.xmax, box.ymax, box.zmax)) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", pdatPath.c_str());
+        return 1;
+    }
+    std::printf("%s: a dozen deviated wells with a property\n", pdatPath.c_str());
     return 0;
 }
 
@@ -284,11 +301,75 @@ int makeGlyphTables(int argc, char** argv) {
     return 0;
 }
 
+int makeScatter(int argc, char** argv) {
+    tools::ScatterFilePlan plan;
+    std::string path = argv[2];
+    size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    if (extension == "pdat" || extension == "path") plan.kind = extension;
+    const std::pair<const char*, tools::ScatterVariant> variants[] = {
+        {"no-header", tools::ScatterVariant::NoHeader},       {"no-x", tools::ScatterVariant::NoX},
+        {"no-y", tools::ScatterVariant::NoY},                 {"nothing-for-z", tools::ScatterVariant::NothingForZ},
+        {"all-invalid", tools::ScatterVariant::AllInvalid},   {"blank-and-comment", tools::ScatterVariant::BlankAndComment},
+        {"rejected-row", tools::ScatterVariant::RejectedRow},
+    };
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto number = [&](double& out) {
+            if (value == nullptr) return false;
+            out = std::atof(value);
+            ++i;
+            return true;
+        };
+        double n = 0;
+        if (option == "--fixed") plan.fixed = true;
+        else if (option == "--features") plan.featureIds = true;
+        else if (option == "--symbols") plan.symbolColumns = true;
+        else if (option == "--time") plan.time = true;
+        else if (option == "--property") plan.property = true;
+        else if (option == "--radius") plan.radius = true;
+        else if (option == "--text") plan.unclaimedText = true;
+        else if (option == "--downward") plan.zDownward = true;
+        else if (option == "--crlf") plan.crlf = true;
+        else if (option == "--no-final-line-end") plan.finalLineEnd = false;
+        else if (option == "--lines" && number(n)) plan.lines = static_cast<int>(n);
+        else if (option == "--points" && number(n)) plan.pointsPerLine = static_cast<int>(n);
+        else if (option == "--z" && number(n)) plan.zColumns = static_cast<int>(n);
+        else if (option == "--unclaimed" && number(n)) plan.unclaimedReals = static_cast<int>(n);
+        else if (option == "--nulls" && number(n)) plan.nullShare = n;
+        else if (option == "--seed" && number(n)) plan.seed = static_cast<unsigned>(n);
+        else if (option == "--z-units" && value != nullptr) plan.zUnits = argv[++i];
+        else if (option == "--variant" && value != nullptr) {
+            bool known = false;
+            for (const auto& [name, variant] : variants) {
+                if (std::strcmp(name, value) == 0) {
+                    plan.variant = variant;
+                    known = true;
+                }
+            }
+            if (!known) {
+                std::fprintf(stderr, "quarry-gen: unknown scatter variant '%s'\n", value);
+                return 2;
+            }
+            ++i;
+        } else {
+            std::fprintf(stderr, "quarry-gen: unknown scatter option '%s'\n", option.c_str());
+            return 2;
+        }
+    }
+    if (!tools::writeScatterFile(path, plan)) {
+        std::fprintf(stderr, "quarry-gen: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -312,6 +393,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (std::strcmp(argv[1], "scatter") == 0) return makeScatter(argc, argv);
     std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
     return 2;
 }

@@ -9,6 +9,7 @@
 #include "model/faces.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
@@ -39,10 +40,12 @@ int isCursorAxisPickOn() { return 0; }
 
 int areCursorMarksShown() { return 0; }
 
-int countEditedDataSets() { return 0; }
+int countEditedDataSets() { return countEditedDataFiles(); }
 
 void askSaveEditedData(void*, int, int* choice) {
-    if (choice != nullptr) *choice = 1;
+    int exitFlag = 1;
+    askSaveEditedDataFiles(&exitFlag);
+    if (choice != nullptr) *choice = exitFlag;
 }
 
 int hasActiveEditFile() { return 0; }

@@ -40,4 +40,5 @@ void installScatterHooks() {
     gScatterHooks.promptText = promptForText;
     gScatterHooks.cursorPosition = getCursorPosition;
     gScatterHooks.textWidth = textWidthInFont;
+    installDataFileHooks();
 }

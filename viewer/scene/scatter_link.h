@@ -5,5 +5,15 @@
 // answers "No more selections".
 #pragma once
 
-// Installs the viewer's functions in gScatterHooks. Called once at start-up.
+// Installs the viewer's functions in gScatterHooks (and, through installDataFileHooks, the
+// data-file hooks of the scene and the property set). Called once at start-up.
 void installScatterHooks();
+// The data models' side of the scene (viewer/scene/data_file_link.cpp): gSceneHooks'
+// data-file entries, the property set's data-file source and the library's hooks into the
+// scene, units, messages, log, menus and property set.
+void installDataFileHooks();
+// Loaded data sets with unsaved edits (their twins included); 0 without data files.
+int countEditedDataFiles();
+// Offers the save options for every edited data set; a cancelled exit clears exitFlag.
+// The result of the last choice from 1 to 3, or 0.
+int askSaveEditedDataFiles(int* exitFlag);

@@ -1,0 +1,835 @@
+// Loading and saving scattered-data files: every load status with its text, round trips in
+// free and fixed format, saves that fail without touching their target, the data box with
+// its margins, the list of data models and the property levels and colours.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/field_def.h"
+#include "data/space.h"
+#include "scatter/data_saving.h"
+#include "scatter/model_data.h"
+#include "scatter/record_lines.h"
+#include "scatter_test_support.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+using namespace scattertest;
+using tools::ScatterFilePlan;
+using tools::ScatterVariant;
+
+namespace {
+
+// A fresh directory per test, removed afterwards.
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quarry-datafile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::permissions(dir, fs::perms::owner_all, error);
+        fs::remove_all(dir, error);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string write(const std::string& name, const ScatterFilePlan& plan) const {
+        std::string file = path(name);
+        EXPECT_TRUE(tools::writeScatterFile(file, plan));
+        return file;
+    }
+    std::string writeText(const std::string& name, const std::string& text) const {
+        std::string file = path(name);
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+    std::string dir;
+};
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The record lines of a text: every line after the header's "# End:" that is neither blank
+// nor a "#" line, line ends included.
+std::vector<std::string> recordLines(const std::string& text) {
+    std::vector<std::string> records;
+    size_t at = text.find("# End:");
+    at = at == std::string::npos ? 0 : text.find('\n', at) + 1;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        at = end;
+        if (line[0] == '#' || line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+        records.push_back(line);
+    }
+    return records;
+}
+
+struct Loaded {
+    std::unique_ptr<ModelData> model;
+    int status = -1;
+    std::string message;
+};
+
+Loaded load(const std::string& file, int primary = 1, const char* requested = nullptr) {
+    Loaded out;
+    out.model = std::make_unique<ModelData>(nullptr, file.c_str(), requested, primary, nullptr, &out.message, &out.status);
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> lineShape(const ModelData& model) {
+    std::vector<std::pair<std::string, int>> shape;
+    for (DataLine* line = model.lines->next; line != model.lines && !line->isSentinel(); line = line->next) {
+        int points = 0;
+        for (DataPoint* p = line->firstPoint(); p != nullptr && !p->isSentinel(); p = p->next) ++points;
+        shape.push_back({line->name.has() ? line->name.get() : "", points});
+    }
+    return shape;
+}
+
+std::vector<DataPoint*> allPoints(const ModelData& model) {
+    std::vector<DataPoint*> points;
+    for (DataLine* line = model.lines->next; line != model.lines && !line->isSentinel(); line = line->next) {
+        for (DataPoint* p = line->firstPoint(); p != nullptr && !p->isSentinel(); p = p->next) points.push_back(p);
+    }
+    return points;
+}
+
+const char* kHeader =
+    "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z meters\n"
+    "# Field: 4 lineid non-numeric\n# End:\n";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Load statuses
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DataFileTest, EveryFailedLoadGivesItsStatusAndText) {
+    ScriptedUser user;
+    auto plan = [](ScatterVariant variant, const char* kind = "dat") {
+        ScatterFilePlan p;
+        p.variant = variant;
+        p.kind = kind;
+        p.lines = 2;
+        p.pointsPerLine = 3;
+        return p;
+    };
+    ScatterFilePlan pdatWithoutZ = plan(ScatterVariant::NothingForZ, "pdat");
+    const std::string folder = path("folder.dat");
+    fs::create_directory(folder);
+    struct Case {
+        const char* what;
+        std::string file;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing", path("gone.dat"), 1, "gone.dat:~Error: file does not~exist."},
+        {"no header can be read (a directory)", folder, 3, "folder.dat:~Error: no valid points read."},
+        {"no x", write("nox.dat", plan(ScatterVariant::NoX)), 4, "nox.dat:~Error: missing required~\"X\" field."},
+        {"no y", write("noy.dat", plan(ScatterVariant::NoY)), 5, "noy.dat:~Error: missing required~\"Y\" field."},
+        {"nothing for z", write("noz.dat", plan(ScatterVariant::NothingForZ)), 0,
+         "noz.dat:~Error: no appropriate fields~to select for \"Z\"."},
+        {".pdat without z", write("noz.pdat", pdatWithoutZ), 8,
+         "noz.pdat:~Error: missing required \"Z\"field for pdat file."},
+        {"all invalid as primary", write("bad.dat", plan(ScatterVariant::AllInvalid)), 3,
+         "bad.dat:~Error: no valid points read."},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded = load(c.file);
+        EXPECT_EQ(loaded.status, c.status) << c.what;
+        EXPECT_EQ(loaded.message, c.text) << c.what;
+        EXPECT_EQ(loaded.model->statusMessage(c.status), c.text) << c.what;
+    }
+    // Without any header the columns are x, y and z.
+    Loaded bare = load(write("bare.dat", plan(ScatterVariant::NoHeader)));
+    EXPECT_EQ(bare.status, 7);
+    EXPECT_EQ(bare.model->valueCount, 6);
+    // All invalid as a secondary file: loaded, with no points and an empty box.
+    Loaded secondary = load(path("bad.dat"), 0);
+    EXPECT_EQ(secondary.status, 7);
+    EXPECT_EQ(secondary.model->valueCount, 0);
+    EXPECT_TRUE(secondary.model->hasEmptyBox());
+    EXPECT_EQ(secondary.model->minimum[2], 0.0);
+    EXPECT_EQ(secondary.model->maximum[2], 0.0);
+}
+
+TEST_F(DataFileTest, StatusTextsWithoutAFileAndUnreadableFiles) {
+    ModelData model;
+    model.setPath("/some/where/w.dat");
+    const std::pair<int, const char*> texts[] = {
+        {2, "w.dat:~Error: no read permission."},
+        {6, "w.dat:~Error: opening file."},
+        {11, "w.dat:~Error: could not be read."},
+        {12, "w.dat:~Error: no write permission."},
+        {16, "w.dat:~Warning: no appropriate field~to select for property."},
+        {17, "w.dat:~Warning: no field name matching~current property.~Displayed without property."},
+        {7, ""}, {10, ""}, {42, ""},
+    };
+    for (const auto& [code, text] : texts) EXPECT_EQ(model.statusMessage(code), text) << code;
+    if (geteuid() != 0) {
+        std::string file = write("locked.dat", ScatterFilePlan());
+        chmod(file.c_str(), 0);
+        EXPECT_EQ(load(file).status, 2);
+    }
+}
+
+TEST_F(DataFileTest, UnitMismatchesAgainstThePrimaryModel) {
+    ScriptedUser user;
+    static int kind = 0;
+    static Space reference;
+    gScatterHooks.referenceSpace = [] { return static_cast<const Space*>(&reference); };
+    gScatterHooks.checkCompatibility = [](const Space&, const Space&, int* out) {
+        *out = kind;
+        return kind == 0 ? 1 : 0;
+    };
+    gScatterHooks.unitMismatchMessage = [](const char* path, int k) {
+        return std::string(path).substr(std::string(path).rfind('/') + 1) + " mismatch " + std::to_string(k);
+    };
+    std::string file = write("u.dat", ScatterFilePlan());
+    const std::pair<int, int> cases[] = {{1, 13}, {2, 15}, {3, 9}, {4, 14}, {0, 7}};
+    for (const auto& [mismatch, status] : cases) {
+        kind = mismatch;
+        int beeps = user.beeps;
+        Loaded secondary = load(file, 0);
+        EXPECT_EQ(secondary.status, status) << mismatch;
+        EXPECT_EQ(user.beeps - beeps, mismatch == 0 ? 0 : 1) << mismatch;
+        if (mismatch != 0) {
+            EXPECT_EQ(secondary.message, "u.dat mismatch " + std::to_string(mismatch));
+        }
+        // The primary model is the reference: it always passes.
+        EXPECT_EQ(load(file, 1).status, 7) << mismatch;
+    }
+}
+
+TEST_F(DataFileTest, PropertyWarningsLeaveTheModelLoaded) {
+    ScriptedUser user;
+    // No p and no numeric column beside z: warning 16.
+    std::string none = writeText("none.pdat",
+                                 "# Type: property scattered data\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                                 "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# End:\n1 2 3 A\n");
+    Loaded a = load(none);
+    EXPECT_EQ(a.status, 7);
+    EXPECT_EQ(a.message, "none.pdat:~Warning: no appropriate field~to select for property.");
+    // A requested property the file lacks: warning 17, and the list decides ("No selection").
+    ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.propertyName = "poro";
+    plan.unclaimedReals = 2;
+    Loaded b = load(write("other.pdat", plan), 1, "perm");
+    EXPECT_EQ(b.status, 7);
+    EXPECT_EQ(b.message, "other.pdat:~Warning: no field name matching~current property.~Displayed without property.");
+    // A request differing only in case takes the column without asking.
+    size_t lists = user.lists.size();
+    Loaded c = load(path("other.pdat"), 1, "A2");
+    EXPECT_EQ(c.status, 7);
+    EXPECT_EQ(user.lists.size(), lists);
+    EXPECT_EQ(c.model->column(c.model->property->column)->name, "a2");
+}
+
+TEST_F(DataFileTest, ThePFieldsListOffersTheClaimedColumnFirst) {
+    ScriptedUser user;
+    ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.time = true;
+    plan.unclaimedReals = 2;
+    std::string file = write("w.pdat", plan);
+    user.runs.push_back(choose(kChoiceSeparator));  // the separator asks again
+    user.runs.push_back(choose(2));
+    Loaded loaded = load(file, 1);
+    ASSERT_EQ(loaded.status, 7);
+    ASSERT_EQ(user.lists.size(), 2u);
+    EXPECT_EQ(user.lists[0].title, "P fields for \"w.pdat\":");
+    EXPECT_EQ(labelsOf(user.lists[0]), (std::vector<std::string>{"p", "time", "a1", "a2", "---", "No selection"}));
+    EXPECT_EQ(loaded.model->column(loaded.model->property->column)->name, "a1");
+    // "No selection" leaves the model without a property column.
+    Loaded none = load(file, 1);
+    EXPECT_EQ(none.status, 7);
+    EXPECT_EQ(none.model->property ? none.model->property->column : kNoColumn, kNoColumn);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DataFileTest, LinesComeFromConsecutiveEqualLineIds) {
+    std::string file = writeText("lines.dat", std::string(kHeader) +
+                                                  "1 1 1 A\n2 2 2 A\n\n3 3 3 B\n# note\n4 4 4 A\n5 5 5 a\n6 6 6\n");
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    const std::vector<std::pair<std::string, int>> expected = {{"A", 2}, {"B", 1}, {"A", 1}, {"a", 1}, {"", 1}};
+    EXPECT_EQ(lineShape(*loaded.model), expected);
+    EXPECT_EQ(loaded.model->valueCount, 6);
+    // An exact match first; case is ignored only when there is none.
+    EXPECT_EQ(loaded.model->findLine("a")->firstPoint()->coordinates->x + loaded.model->origin[0], 5.0);
+    EXPECT_EQ(loaded.model->findLine("b"), loaded.model->findLine("B"));
+    EXPECT_EQ(loaded.model->findLine("C"), nullptr);
+    // Each point keeps the offset of its own line.
+    std::string text = readAll(file);
+    for (DataPoint* p : allPoints(*loaded.model)) {
+        ASSERT_GE(p->fileOffset, 0);
+        double x = p->coordinates->x + loaded.model->origin[0];
+        EXPECT_EQ(std::stod(text.substr(static_cast<size_t>(p->fileOffset))), x);
+    }
+}
+
+TEST(SourceReader, LinesOfAnyLengthAndAtTheirOffsets) {
+    FILE* file = tmpfile();
+    std::string longLine(3 << 20, 'x');
+    std::string text = "a\n" + longLine + "\r\n\nlast";
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    SourceReader reader(file);
+    const char* line = nullptr;
+    size_t length = 0;
+    int64_t offset = 0;
+    std::vector<std::pair<int64_t, size_t>> seen;
+    while (reader.next(line, length, offset)) seen.push_back({offset, length});
+    const std::vector<std::pair<int64_t, size_t>> expected = {
+        {0, 2}, {2, longLine.size() + 2}, {static_cast<int64_t>(longLine.size()) + 4, 1},
+        {static_cast<int64_t>(longLine.size()) + 5, 4}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(reader.failed());
+    // Read again, backwards (a seek each time), and past the end (none there).
+    ASSERT_TRUE(reader.lineAt(2, line, length));
+    EXPECT_EQ(length, longLine.size() + 2);
+    ASSERT_TRUE(reader.lineAt(0, line, length));
+    EXPECT_EQ(std::string(line, length), "a\n");
+    EXPECT_FALSE(reader.lineAt(static_cast<int64_t>(text.size()) + 10, line, length));
+    std::fclose(file);
+}
+
+// ---------------------------------------------------------------------------------------
+// Round trips
+// ---------------------------------------------------------------------------------------
+
+class RoundTrip : public DataFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RoundTrip, UneditedRecordsComeBackByteForByte) {
+    ScriptedUser user;
+    const bool fixed = GetParam();
+    ScatterFilePlan plan;
+    plan.fixed = fixed;
+    plan.lines = 3;
+    plan.pointsPerLine = 4;
+    plan.unclaimedReals = 1;
+    plan.unclaimedText = true;
+    plan.symbolColumns = true;
+    plan.nullShare = 0.3;
+    plan.variant = ScatterVariant::RejectedRow;
+    plan.crlf = true;
+    plan.finalLineEnd = false;
+    std::string file = write("trip.dat", plan);
+    std::string original = readAll(file);
+    Loaded loaded = load(file, 1, "\"z\"");
+    ASSERT_EQ(loaded.status, 7);
+    ASSERT_EQ(loaded.model->rejectedRecords.size(), 1u);
+    std::string copy = path("copy.dat");
+    ASSERT_EQ(loaded.model->save(copy.c_str(), 0), 7);
+    std::vector<std::string> before = recordLines(original);
+    std::vector<std::string> after = recordLines(readAll(copy));
+    // The last record gains its line end; everything else, the rejected row in its place
+    // included, is unchanged.
+    before.back() += "\n";
+    EXPECT_EQ(after, before);
+    // A save that the model does not follow leaves its offsets on the source.
+    EXPECT_EQ(loaded.model->path, file);
+    EXPECT_EQ(loaded.model->save(nullptr, 1), 7);
+    EXPECT_EQ(recordLines(readAll(file)), before);
+}
+
+TEST_P(RoundTrip, AnEditedRecordChangesInItsColumnsOnly) {
+    ScriptedUser user;
+    const bool fixed = GetParam();
+    ScatterFilePlan plan;
+    plan.fixed = fixed;
+    plan.lines = 2;
+    plan.pointsPerLine = 3;
+    plan.unclaimedReals = 1;
+    plan.crlf = true;
+    std::string file = write("edit.dat", plan);
+    std::vector<std::string> before = recordLines(readAll(file));
+    Loaded loaded = load(file, 1, "\"z\"");
+    ASSERT_EQ(loaded.status, 7);
+    DataPoint* second = allPoints(*loaded.model)[1];
+    second->coordinates->zValues[0].value = -1234.5 - loaded.model->origin[2];
+    second->edited = 1;
+    ASSERT_EQ(loaded.model->save(nullptr, 1), 7);
+    std::vector<std::string> after = recordLines(readAll(file));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i != 1) {
+            EXPECT_EQ(after[i], before[i]) << i;
+            continue;
+        }
+        // Its CR LF stays; x, y, lineid and a1 keep their values; z has the new one.
+        ASSERT_GE(after[i].size(), 2u);
+        EXPECT_EQ(after[i].substr(after[i].size() - 2), "\r\n");
+        RecordSplit a, b;
+        a.split(before[i].substr(0, before[i].size() - 2), fixed);
+        b.split(after[i].substr(0, after[i].size() - 2), fixed);
+        auto value = [&](const RecordSplit& record, int column) {
+            const FieldDef& field = loaded.model->header->fields[static_cast<size_t>(column)];
+            double v = 0;
+            readFieldsAsDoubles(record, {{&field, &v}});
+            return v;
+        };
+        EXPECT_NEAR(value(b, 0), value(a, 0), 1e-3);
+        EXPECT_NEAR(value(b, 1), value(a, 1), 1e-3);
+        EXPECT_NEAR(value(b, 2), -1234.5, 1e-6);
+        EXPECT_NEAR(value(b, 4), value(a, 4), 1e-9);
+    }
+    // The model follows the saved file: offsets on the new lines, no edited marks.
+    for (DataPoint* p : allPoints(*loaded.model)) EXPECT_EQ(p->edited, 0);
+    Loaded again = load(file, 1, "\"z\"");
+    ASSERT_EQ(again.status, 7);
+    EXPECT_EQ(allPoints(*again.model)[1]->coordinates->zValues[0].value + again.model->origin[2], -1234.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeAndFixed, RoundTrip, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("Fixed") : std::string("Free"); });
+
+TEST_F(DataFileTest, AwkwardRecordsRoundTrip) {
+    ScriptedUser user;
+    std::string longRecord = "7 7 7 ";
+    longRecord += std::string(10000, 'L');
+    std::string text = std::string(kHeader) + "1 1 1 A\r\n2 2 2 A\n\n3 3 3 B\n# dropped\nnot a record\n" + longRecord +
+                       "\n4 4 4 A";
+    std::string file = writeText("odd.dat", text);
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    ASSERT_EQ(loaded.model->valueCount, 5);
+    EXPECT_EQ(loaded.model->findLine(std::string(10000, 'L').c_str())->firstPoint()->coordinates->x +
+                  loaded.model->origin[0],
+              7.0);
+    ASSERT_EQ(loaded.model->save(nullptr, 1), 7);
+    std::string saved = readAll(file);
+    const std::vector<std::string> expected = {"1 1 1 A\r\n", "2 2 2 A\n",    "3 3 3 B\n",
+                                               "not a record\n", longRecord + "\n", "4 4 4 A\n"};
+    EXPECT_EQ(recordLines(saved), expected);
+    EXPECT_EQ(saved.find("# dropped"), std::string::npos);
+    // Saved again, the model reads its records from the new offsets.
+    ASSERT_EQ(loaded.model->save(nullptr, 1), 7);
+    EXPECT_EQ(readAll(file), saved);
+}
+
+TEST_F(DataFileTest, ANewSetSavesWithoutASource) {
+    ScriptedUser user;
+    std::string message = "x";
+    std::string file = path("new.pdat");
+    ModelData model(nullptr, file.c_str(), nullptr, "poro", &message);
+    EXPECT_TRUE(message.empty());
+    EXPECT_EQ(model.editStatus, 2);
+    std::vector<std::string> names;
+    for (const FieldDef& field : model.header->fields) names.push_back(field.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "z", "poro"}));
+    EXPECT_TRUE(model.hasEmptyBox());
+    // One point made in the program.
+    DataLine* line = new DataLine(&model, nullptr);
+    model.lines->append(line);
+    DataPoint* point = DataPoint::create(&model, model.coordinates->zCount, 0, kRecordAll);
+    point->coordinates->x = 10;
+    point->coordinates->y = 20;
+    point->coordinates->zValues[0].value = -30;
+    point->coordinates->zValues[0].missing = 0;
+    point->property->value = 0.25;
+    point->edited = 1;
+    line->appendPoint(point);
+    ASSERT_EQ(model.save(nullptr, 1), 7);
+    std::vector<std::string> records = recordLines(readAll(file));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "10\t20\t-30\t0.25\n");
+    Loaded again = load(file, 1, "poro");
+    EXPECT_EQ(again.status, 7);
+    EXPECT_EQ(again.model->valueCount, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Failed saves
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DataFileTest, AnUnwritableTargetLeavesEverythingAsItWas) {
+    ScriptedUser user;
+    std::string file = write("s.dat", ScatterFilePlan());
+    std::string original = readAll(file);
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    allPoints(*loaded.model)[0]->edited = 1;
+    // A target under a plain file can never be created, whoever runs the test.
+    std::string reason;
+    EXPECT_EQ(loaded.model->save(path("s.dat/inside.dat").c_str(), 1, &reason), 12);
+    EXPECT_EQ(allPoints(*loaded.model)[0]->edited, 1);
+    EXPECT_EQ(readAll(file), original);
+    if (geteuid() != 0) {
+        fs::create_directory(path("ro"));
+        std::string target = writeText("ro/t.dat", "keep");
+        chmod(path("ro").c_str(), 0555);
+        EXPECT_EQ(loaded.model->save(target.c_str(), 1), 12);
+        EXPECT_EQ(readAll(target), "keep");
+    }
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dir)) entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries.size(), geteuid() != 0 ? 2u : 1u) << "no temporary file is left";
+}
+
+TEST_F(DataFileTest, AChangedOrRemovedSourceIsNeverCalledSaved) {
+    ScriptedUser user;
+    std::string file = write("c.dat", ScatterFilePlan());
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    std::string copy = writeText("copy.dat", "untouched");
+    // Changed on disk since the load: a different size.
+    std::string changed = readAll(file) + "1 2 3 L9\n";
+    writeText("c.dat", changed);
+    std::string reason;
+    EXPECT_EQ(loaded.model->save(copy.c_str(), 1, &reason), 11);
+    EXPECT_NE(reason.find("c.dat"), std::string::npos);
+    EXPECT_EQ(readAll(copy), "untouched");
+    EXPECT_EQ(readAll(file), changed);
+    // Removed: the same status, through the save command with a beep and a message.
+    fs::remove(file);
+    std::vector<std::string> posted;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &posted;
+    gScatterHooks.postMessage = [](int, const char* text, int) { sink->push_back(text); };
+    int beeps = user.beeps;
+    EXPECT_EQ(saveDataFile(loaded.model.get(), copy.c_str()), 0);
+    EXPECT_EQ(user.beeps - beeps, 1);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], "Error: No read permission~for c.dat");
+    EXPECT_EQ(readAll(copy), "untouched");
+}
+
+// ---------------------------------------------------------------------------------------
+// The save commands
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DataFileTest, SaveAsAppendsTheExtensionAndRefusesUnexpandableNames) {
+    ScriptedUser user;
+    std::string file = write("a.dat", ScatterFilePlan());
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    loaded.model->editStatus = 1;
+    std::vector<std::string> posted;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &posted;
+    gScatterHooks.postMessage = [](int, const char* text, int) { sink->push_back(text); };
+    user.answers = {"$QUARRY_UNSET_36/x", path("b.dat"), ""};
+    EXPECT_EQ(saveDataFileAs(loaded.model.get()), 4);
+    EXPECT_EQ(posted.back(), "Error: cannot expand~$QUARRY_UNSET_36/x.dat.");
+    EXPECT_EQ(user.questions.back(), "Please enter new .dat~file name to save, then~press <return>:");
+    // "b.dat" + ".dat": the extension is always appended.
+    EXPECT_EQ(saveDataFileAs(loaded.model.get()), 2);
+    EXPECT_TRUE(fs::exists(path("b.dat.dat")));
+    EXPECT_EQ(loaded.model->path, path("b.dat.dat"));
+    EXPECT_EQ(loaded.model->editStatus, 0);
+    EXPECT_EQ(posted.back(), "Data file saved to~\"b.dat.dat\"");
+    EXPECT_EQ(saveDataFileAs(loaded.model.get()), 0);
+    EXPECT_EQ(posted.back(), "Save data file cancelled.");
+}
+
+TEST_F(DataFileTest, TheSaveOptionsAndTheExitFlag) {
+    ScriptedUser user;
+    std::string file = write("o.dat", ScatterFilePlan());
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    ModelData* model = loaded.model.get();
+    model->editStatus = 1;
+    struct Case {
+        const char* what;
+        bool exiting;
+        std::vector<int> keys;
+        int result;
+        int exitFlag;
+        int editStatus;
+    };
+    const Case cases[] = {
+        {"a click outside with the exit flag cancels the exit", true, {kChoiceSeparator}, 3, 0, 1},
+        {"no choice at all with the exit flag cancels the exit", true, {kChoiceDone}, 3, 0, 1},
+        {"cancel exit", true, {3}, 3, 0, 1},
+        {"exit without save", true, {2}, 0, 1, 1},
+        {"cancel save", false, {2}, 0, 1, 1},
+        {"the separator asks again", false, {kChoiceSeparator, 2}, 0, 1, 1},
+        {"save to its own file", true, {0}, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        user.lists.clear();
+        for (int key : c.keys) user.runs.push_back(choose(key));
+        int exitFlag = 1;
+        model->editStatus = 1;
+        int result = chooseSaveOption(c.exiting ? &exitFlag : nullptr, model, 1, "Data file edited:", 10, 20);
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.exiting) {
+            EXPECT_EQ(exitFlag, c.exitFlag) << c.what;
+        }
+        EXPECT_EQ(model->editStatus, c.editStatus) << c.what;
+        EXPECT_EQ(user.lists.size(), c.keys.size()) << c.what;
+        EXPECT_TRUE(user.runs.empty()) << c.what;
+    }
+    const std::vector<std::string> exitRows = {"Save to \"o.dat\"", "Save as...", "---", "Cancel exit",
+                                               "Exit without save"};
+    EXPECT_EQ(labelsOf(user.lists[0]), exitRows);
+    EXPECT_EQ(user.lists[0].title, "Data file edited:");
+}
+
+TEST_F(DataFileTest, TheDesignProgramsFilesWarnOnceBeforeSaving) {
+    ScriptedUser user;
+    std::string file = writeText("d.dat",
+                                 "# Type: scattered data\n# Description: created with SVVAZIZERA 2\n# Format: free\n"
+                                 "# Field: 1 x\n# Field: 2 y\n# Field: 3 z meters\n# End:\n1 2 3\n");
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7);
+    EXPECT_EQ(loaded.model->designMark, 1);
+    user.answers = {"no"};
+    EXPECT_EQ(saveDataFile(loaded.model.get(), nullptr), 0);
+    EXPECT_EQ(user.questions.back(), "Warning: saving this file may~corrupt \"dozirorido\" project.~Save anyway? (y/n [n]) >");
+    EXPECT_EQ(user.prompts.back(), "Canceling file save to~\"d.dat\".");
+    size_t asked = user.questions.size();
+    EXPECT_EQ(saveDataFile(loaded.model.get(), nullptr), 1);
+    EXPECT_EQ(user.questions.size(), asked) << "asked once only";
+    EXPECT_EQ(user.prompts.back(), "File saved to~d.dat.");
+}
+
+// ---------------------------------------------------------------------------------------
+// The data box
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DataFileTest, MarginsForFlatData) {
+    ScriptedUser user;
+    static double sceneRange[3];
+    gScatterHooks.sceneBox = [](double minimum[3], double maximum[3]) {
+        for (int i = 0; i < 3; ++i) {
+            minimum[i] = 0;
+            maximum[i] = sceneRange[i];
+        }
+        return 1;
+    };
+    struct Case {
+        const char* what;
+        std::string records;
+        double scene[3];
+        double margin[3];
+    };
+    const double r8 = std::sqrt(8.0) / 50.0;
+    const Case cases[] = {
+        {"one point in a scene", "5 6 7\n", {100, 200, 300}, {5, 10, 15}},
+        {"one point at the origin, no scene", "0 0 0\n", {0, 0, 0}, {1, 1, r8}},
+        {"one point, no scene: 5% of the first non-zero maximum", "0 4 0\n", {0, 0, 0},
+         {0.2, 0.2, std::sqrt(0.32) / 50.0}},
+        {"a vertical well in a scene", "5 6 0\n5 6 -100\n", {100, 200, 300}, {5, 10, 0}},
+        {"a vertical well, no scene", "5 6 0\n5 6 -100\n", {0, 0, 0}, {50, 50, 0}},
+        {"dx <= 0.04 dy, flat z", "0 0 5\n4 100 5\n", {0, 0, 0}, {2, 0, std::sqrt(8.0 * 8.0 + 100.0 * 100.0) / 50.0}},
+        {"dy <= 0.04 dx, flat z", "0 0 5\n100 1 5\n", {0, 0, 0}, {0, 2, std::sqrt(100.0 * 100.0 + 5.0 * 5.0) / 50.0}},
+        {"thin in x but not flat: no margins", "0 0 0\n4 100 10\n", {0, 0, 0}, {0, 0, 0}},
+        {"flat z in a scene", "0 0 5\n100 100 5\n", {10, 10, 40}, {0, 0, 2}},
+        {"flat z, no scene", "0 0 5\n30 40 5\n", {0, 0, 0}, {0, 0, 1}},
+        {"nothing flat", "0 0 0\n10 10 10\n", {0, 0, 0}, {0, 0, 0}},
+    };
+    const char* header = "# Type: scattered data\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# End:\n";
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) sceneRange[i] = c.scene[i];
+        std::string file = writeText("m.dat", header + c.records);
+        Loaded loaded = load(file, 0);
+        ASSERT_EQ(loaded.status, 7) << c.what;
+        // The data extents from the records themselves.
+        double lo[3] = {1e31, 1e31, 1e31}, hi[3] = {-1e31, -1e31, -1e31};
+        std::istringstream in(c.records);
+        double v[3];
+        while (in >> v[0] >> v[1] >> v[2]) {
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], v[i]);
+                hi[i] = std::max(hi[i], v[i]);
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lo[i] - loaded.model->minimum[i], c.margin[i], 1e-9) << c.what << " axis " << i;
+            EXPECT_NEAR(loaded.model->maximum[i] - hi[i], c.margin[i], 1e-9) << c.what << " axis " << i;
+            EXPECT_NEAR(loaded.model->origin[i], (lo[i] + hi[i]) / 2.0, 1e-9) << c.what;
+        }
+    }
+}
+
+TEST_F(DataFileTest, LocalCoordinatesAndClippedValues) {
+    ScriptedUser user;
+    gScatterHooks.isPointInModelBox = [](double x, double, double) { return x < 100.0 ? 1 : 0; };
+    std::string file = writeText("clip.dat", "# Type: scattered data\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                                             "# Field: 3 z\n# Field: 4 z2\n# End:\n50 0 1 2\n150 0 3 -999999\n");
+    Loaded loaded = load(file, 1, "\"z\" \"z2\"");
+    ASSERT_EQ(loaded.status, 7);
+    EXPECT_EQ(loaded.model->valueCount, 4);
+    std::string message;
+    // The second point's two values lie outside; its null second value too is a position.
+    EXPECT_EQ(loaded.model->countClippedPoints(&message), 2);
+    EXPECT_EQ(message, "clip.dat:~Warning: 2 points clipped.");
+    DataPoint* first = allPoints(*loaded.model)[0];
+    EXPECT_EQ(first->coordinates->x + loaded.model->origin[0], 50.0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The list of data models
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A member with its display record, holding values Z values.
+ModelData* member(ModelData* head, int key, int values) {
+    auto* model = new ModelData();
+    model->display = std::make_unique<DataDisplay>(model, nullptr);
+    model->display->orderingKeys = {key};
+    model->valueCount = values;
+    (void)head;
+    return model;
+}
+
+std::vector<int> keysOf(const ModelData& head) {
+    std::vector<int> keys;
+    for (ModelData* m : head.members()) keys.push_back(m->display->orderingKeys[0]);
+    return keys;
+}
+
+}  // namespace
+
+TEST(DataList, SortedInsertionKeysCountsAndSearches) {
+    ScriptedUser user;
+    auto* head = new ModelData();
+    head->initList();
+    // An empty list.
+    EXPECT_EQ(head->countEdited(), 0);
+    EXPECT_EQ(head->firstSavedModel(), nullptr);
+    EXPECT_EQ(head->findPropertyModel("p"), nullptr);
+    EXPECT_EQ(head->nextOrderingKey(), 0);
+    double box[6];
+    head->unionDataBoxes(box);
+    EXPECT_EQ(box[0], 1e20);
+    EXPECT_EQ(box[5], -1e20);
+
+    ModelData* a = member(head, 0, 600);
+    ModelData* b = member(head, 2, 400);
+    ModelData* c = member(head, 0, 1);
+    head->insertSorted(a);
+    head->insertSorted(b);
+    head->insertSorted(c);  // after the member of an equal key
+    EXPECT_EQ(head->members(), (std::vector<ModelData*>{a, c, b}));
+    EXPECT_EQ(keysOf(*head), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(head->nextOrderingKey(), 1);
+    EXPECT_EQ(a->listHead(), head);
+
+    // Edited members and their twins.
+    b->editStatus = 2;
+    c->editStatus = 1;
+    auto* twin = new ModelData();
+    twin->editStatus = 1;
+    a->twin = twin;
+    twin->twin = a;
+    EXPECT_EQ(head->countEdited(), 3);
+    EXPECT_EQ(head->firstSavedModel(), a);
+
+    // The current model: one at most; a stranger clears them all.
+    EXPECT_EQ(head->makeCurrent(c), c);
+    EXPECT_EQ(a->currentFlag + b->currentFlag + c->currentFlag, 1);
+    ModelData stranger;
+    EXPECT_EQ(head->makeCurrent(&stranger), nullptr);
+    EXPECT_EQ(a->currentFlag + b->currentFlag + c->currentFlag, 0);
+
+    // Automatic symbol sizes: 1001 values in all make the factor 0.004.
+    gScatterHooks.viewRadius = [] { return 1000.0; };
+    head->setAutoSymbolSizes(1);
+    EXPECT_DOUBLE_EQ(a->display->defaultSymbolSize, 4.0);
+    EXPECT_EQ(a->display->pointDisplay, 0);
+    c->valueCount = 0;
+    head->setAutoSymbolSizes(1);
+    EXPECT_DOUBLE_EQ(b->display->defaultSymbolSize, 6.0);
+
+    // Change requests: 4 only on .pdat members with a property column.
+    for (ModelData* m : head->members()) m->changeRequests = 0;
+    head->setFlagsOnAll(1 | 4);
+    EXPECT_EQ(a->changeRequests, 17u);
+
+    // Boxes: empty boxes and models outside "Resize axes" are left out.
+    a->minimum[0] = -5; a->maximum[0] = 5;
+    b->minimum[0] = 1; b->maximum[0] = 50;
+    b->axesRangeFlag = 0;
+    c->emptyBox = 1;
+    head->unionDataBoxes(box);
+    EXPECT_EQ(box[0], -5);
+    EXPECT_EQ(box[3], 5);
+    Model::destroyList(head);
+}
+
+// ---------------------------------------------------------------------------------------
+// Property levels and colours
+// ---------------------------------------------------------------------------------------
+
+TEST(PropertyColors, ClassesIndicesAndTheShownRange) {
+    ModelData model;
+    PropertyRole role(&model);
+    role.setLevelsAndResetRange({10, 20, 30});
+    EXPECT_EQ(role.lowerIndex, 0);
+    EXPECT_EQ(role.upperIndex, 4);
+    const std::pair<double, int> classes[] = {{5, 0}, {10, 1}, {15, 1}, {20, 2}, {30, 3}, {99, 3}};
+    for (const auto& [value, k] : classes) {
+        EXPECT_EQ(role.levelClass(value), k) << value;
+        EXPECT_EQ(role.colorIndex(k), k) << value;
+    }
+    role.colorStep = -1;
+    EXPECT_EQ(role.colorIndex(1), 63);
+    role.colorStep = 1;
+    // More than 64 levels: above every level is class levelCount, and its entry wraps.
+    std::vector<double> many;
+    for (int i = 0; i < 70; ++i) many.push_back(i);
+    role.setLevels(many);
+    EXPECT_EQ(role.levelClass(1000), 70);
+    EXPECT_EQ(role.colorIndex(70), 6);
+    EXPECT_EQ(role.levelClass(65.5), 63);
+
+    role.setLevelsAndResetRange({10, 20, 30});
+    role.setLowerLevelIndex(1);
+    role.setUpperLevelIndex(2);
+    EXPECT_EQ(role.lowerLevelValue(), 10);
+    EXPECT_EQ(role.upperLevelValue(), 20);
+    model.changeRequests = 0;
+    role.setColorMode(0);
+    EXPECT_EQ(model.changeRequests, 4u);
+    const std::pair<double, int> outside[] = {{5, 1}, {10, 1}, {15, 0}, {20, 1}, {25, 1}, {1e20, 1}};
+    for (const auto& [value, shown] : outside) EXPECT_EQ(role.isShown(value), shown) << value;
+    role.setColorMode(1);
+    const std::pair<double, int> inside[] = {{5, 0}, {10, 1}, {15, 1}, {20, 1}, {25, 0}, {1e20, 1}};
+    for (const auto& [value, shown] : inside) EXPECT_EQ(role.isShown(value), shown) << value;
+    role.setColorMode(0);
+    role.resetRange();
+    EXPECT_EQ(role.side, 1);
+    EXPECT_EQ(role.lowerLevelValue(), -HUGE_VAL);
+    EXPECT_EQ(role.upperLevelValue(), HUGE_VAL);
+    EXPECT_EQ(role.valueColor(1e20).red, 170);
+}
+
+TEST_F(DataFileTest, AllNullPropertiesGetOneLevelZero) {
+    ScriptedUser user;
+    ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.nullShare = 1.0;
+    Loaded loaded = load(write("nulls.pdat", plan));
+    ASSERT_EQ(loaded.status, 7);
+    PropertyRole& role = *loaded.model->property;
+    EXPECT_EQ(role.valueMin, 0.0f);
+    EXPECT_EQ(role.valueMax, 0.0f);
+    EXPECT_EQ(role.levels, std::vector<double>{0.0});
+    EXPECT_EQ(role.colorFile, "defaults");
+    for (DataPoint* p : allPoints(*loaded.model)) {
+        RgbColor color = role.valueColor(p->property->value);
+        EXPECT_EQ(color.red, 170);
+        EXPECT_EQ(color.green, 170);
+    }
+}
