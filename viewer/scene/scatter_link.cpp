@@ -28,6 +28,11 @@ int promptForText(const char* question, int blanksAllowed, std::string& answer) 
     return promptText(question, 0, kAnswerLineY, kMenuWindow, nullptr, blanksAllowed, &answer);
 }
 
+// The same with a text shown after the caret (the extension a file name will get).
+int promptForTextWithTail(const char* question, const char* tail, int blanksAllowed, std::string& answer) {
+    return promptText(question, 0, kAnswerLineY, kMenuWindow, tail, blanksAllowed, &answer);
+}
+
 int textWidthInFont(int font, const char* text) { return getTextWidth(font, text != nullptr ? text : ""); }
 
 }  // namespace
@@ -38,6 +43,7 @@ void installScatterHooks() {
     gScatterHooks.showPrompt = showPromptLine;
     gScatterHooks.keepPrompt = keepPromptLine;
     gScatterHooks.promptText = promptForText;
+    gScatterHooks.promptTextTrailing = promptForTextWithTail;
     gScatterHooks.cursorPosition = getCursorPosition;
     gScatterHooks.textWidth = textWidthInFont;
     installDataFileHooks();
