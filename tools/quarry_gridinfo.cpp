@@ -113,7 +113,10 @@ int describeGrid(const char* path) {
     unsigned char word[4] = {0, 0, 0, 0};
     readFirstBytes(path, word, 4);
     clearErrors();
-    DataHeaderPtr header = readGridPath(path, nullptr, false);
+    // As stored: a conformal grid's transform grids were built when the grid was read.
+    FILE* file = std::fopen(path, "rb");
+    DataHeaderPtr header = file != nullptr ? readGridHeaderUnprepared(file, path) : nullptr;
+    if (file != nullptr) std::fclose(file);
     if (!header || !header->grid) return reportFailure();
     const GridInfo& info = *header->grid;
     const char* kind = info.storageKind == kGridStoreByte ? "8-bit codes"

@@ -13,6 +13,7 @@
 #include "grid/grid_file_writer.h"
 #include "grid_test_support.h"
 #include "support/run_program.h"
+#include "tools/lib/conformal_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
 
@@ -157,6 +158,28 @@ TEST(GridInfo, DamagedFilesExitWithTheLibrarysText) {
     ProgramRun refused = gridinfo(dir, {indicator});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("had a read error"), std::string::npos) << refused.err;
+}
+
+TEST(GridInfo, ConformalGridsBuildTheirTransformGridsOnce) {
+    testsupport::ScratchDir dir;
+    std::string reason;
+    ASSERT_TRUE(tools::writeConformalSet(dir.path(), nullptr, &reason)) << reason;
+    ProgramRun run = gridinfo(dir, {dir.file("small.3grd")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string warning = dir.file("small.2grd") + " does not cover the 3d grid area. Extrapolating outside values.";
+    const size_t first = run.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(warning, first + 1), std::string::npos) << run.err;
+    auto report = reports(run.out)[dir.file("small.3grd")];
+    ASSERT_GE(report.size(), 3u) << run.out;
+    EXPECT_NE(report[0].find("version 3,"), std::string::npos) << report[0] << ": the file's own version";
+    EXPECT_NE(report[2].find("z from conformal surfaces"), std::string::npos) << report[2];
+
+    // A fault file that is gone fails the grid with the reason.
+    ASSERT_EQ(std::remove(dir.file("step.vflt").c_str()), 0);
+    ProgramRun broken = gridinfo(dir, {dir.file("type1.3grd")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("Unable to open file " + dir.file("step.vflt")), std::string::npos) << broken.err;
 }
 
 TEST(GridInfo, IndicatorGridReport) {
