@@ -289,8 +289,9 @@ TEST_F(MenuRecords, MainOffersItsTitleFrameAndExitEntries) {
     EXPECT_EQ(main.headings[0].framed, 1);
     ASSERT_EQ(counts.separators, 1);
     EXPECT_EQ(main.separators[0], 65);
-    ASSERT_EQ(counts.buttons, 2);
-    const MenuButton& exit = main.buttons[0];
+    // Twenty menu buttons, then the exit button and its keyboard-only twin.
+    ASSERT_EQ(counts.buttons, 22);
+    const MenuButton& exit = main.buttons[20];
     EXPECT_EQ(exit.label, " Exit 3D Ivevuz");
     EXPECT_EQ(exit.x, 1025);
     EXPECT_EQ(exit.y, 47);
@@ -301,7 +302,7 @@ TEST_F(MenuRecords, MainOffersItsTitleFrameAndExitEntries) {
     EXPECT_EQ(exit.callback, &closeCurrentWindow);
     EXPECT_EQ(exit.helpTopic, 6);
     EXPECT_EQ(exit.busyMessage, "");
-    const MenuButton& twin = main.buttons[1];
+    const MenuButton& twin = main.buttons[21];
     EXPECT_EQ(twin.keyKind, kMenuKeyboardOnly);
     EXPECT_EQ(twin.modifier, kMenuModCtrl);
     EXPECT_EQ(twin.keyCode, 'Q');
@@ -310,7 +311,7 @@ TEST_F(MenuRecords, MainOffersItsTitleFrameAndExitEntries) {
     gFlowVectorsEnabled = true;
     initMenu(0, 0);
     EXPECT_EQ(main.headings[0].y, 790) << "flow vectors move the list up by 14";
-    EXPECT_EQ(counts.buttons, 2) << "a rebuild starts the list afresh";
+    EXPECT_EQ(counts.buttons, 23) << "a rebuild starts the list afresh, with \" Flow Vector\" added";
     gFlowVectorsEnabled = false;
 }
 

@@ -4,6 +4,7 @@
 #include "viewer/scene/drape_images.h"
 
 #include <cstring>
+#include <string>
 
 #include "model/face_draw.h"
 #include "model/faces.h"
@@ -11,6 +12,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -105,4 +107,10 @@ int isColorKindAvailable(int kind) {
     default:
         return 0;
     }
+}
+
+void postNotAvailableYet(const char* what) {
+    std::string text = what != nullptr ? what : "";
+    text += ":~not available yet";
+    postMessage(0, text.c_str(), 1);
 }

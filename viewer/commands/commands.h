@@ -70,3 +70,7 @@ void resetZoneColors();
 // grid's mesh (Z) and the data files by the colour modes they support (any data file takes
 // Z and uniform colours). 1 or 0; 0 for another kind.
 int isColorKindAvailable(int kind);
+
+// For a menu command whose work is not built yet: posts "<what>:~not available yet" on the
+// prompt line and changes nothing else.
+void postNotAvailableYet(const char* what);

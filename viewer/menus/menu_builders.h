@@ -2,9 +2,11 @@
 // the element adders (viewer/menus/menu_records.h) and returns the result of its last adder.
 // A builder never draws. initMenu runs them through gMenuBuilders.
 //
-// MAIN gives its title, the "Menus" heading, the separator and the exit entries (the
-// " Exit" button on Esc and its keyboard-only twin on Ctrl+Q); its list of menus and the
-// other 23 menus are not built yet: they set their titles only.
+// MAIN and menus 1..10 (MANIPULATE, VIEW, ZONE, FILE, POST DATA, CAPTURE DATA, SCREEN,
+// COLOR, OUTPUT, EDIT DATA) are built in full; menus 11..23 set their titles only. Every
+// builder except MAIN's reads SV_DISABLE_SENSITIVITY when it runs and enables every element
+// while it is set; SCREEN and OUTPUT read SV_PADKEY_REMAP when they run; POST DATA reads
+// SV_DATAPOINT_CLIP once, at its first build.
 #pragma once
 
 int buildMainMenu();
@@ -31,3 +33,10 @@ int buildCursorOptionsMenu();
 int buildEarthquakeMenu();
 int buildFlowVectorMenu();
 int buildStereoMenu();
+
+// Forgets POST DATA's reading of SV_DATAPOINT_CLIP, so that the next build reads it again
+// (for tests: the program reads it once per run).
+void forgetDataPointClipSetting();
+// Installs what the view and well-display commands show in the menus (the VIEW fields and
+// dials, POST DATA's well-display toggle).
+void installMenuCommandHooks();

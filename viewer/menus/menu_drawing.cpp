@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gl_buffers.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
@@ -35,6 +36,7 @@ void connectMenuSystem() {
     setMenuPromptSource(menuPromptMessage);
     setAnswerPrompt(promptAnswer);
     gSceneHooks.initMenu = initMenu;
+    installMenuCommandHooks();
     gSceneHooks.promptText = [](const char* question, std::string& answer) {
         return promptAnswer(question != nullptr ? question : "", promptLineY(question), &answer);
     };

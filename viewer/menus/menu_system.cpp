@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "viewer/commands/commands.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
@@ -81,3 +82,5 @@ std::string chooseFileFromDirectory(const char*, int, const char* const*, int* a
     if (answer) *answer = -100;
     return std::string();
 }
+
+void changeWorkingDirectory() { postNotAvailableYet("Change directory"); }

@@ -45,3 +45,7 @@ int popupRunAtPointer(PopupMenu* menu);
 // chosen.
 std::string chooseFileFromDirectory(const char* directory, int extraCount, const char* const* extraTexts, int* answer,
                                     int flag, int fileType);
+
+// " Change directory" of the FILE menu: the directory choice. Not built yet: it changes
+// nothing and says so.
+void changeWorkingDirectory();

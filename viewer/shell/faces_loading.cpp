@@ -638,6 +638,16 @@ void showSelectedFileReset() {
     reloadModel(previous != gFileCycle ? previous : nullptr, 1, &status);
 }
 
+void readSelectedFileNoReset() {
+    int number = 0;
+    if (chooseCycleEntry(&number)) return;
+    FileCycle* previous = gFileCycle;
+    gFileCycle = gFileCycleList->entryAt(number - 1);
+    if (gFileCycle == previous) return;
+    int status = 0;
+    cycleModelFile(previous, 1, &status);
+}
+
 void editFileSelection() {
     std::string name = gFileCycle != nullptr ? gFileCycle->modelFile() : std::string();
     std::string directory = gFileCycle != nullptr ? gFileCycle->directory() : std::string();

@@ -79,6 +79,8 @@ void showPreviousFileReset();
 void showNextFileNoReset();
 void showPreviousFileNoReset();
 void showSelectedFileReset();
+// The chosen entry replaces the current model keeping the view (as cycling without reset).
+void readSelectedFileNoReset();
 void editFileSelection();
 
 // One row of the file chooser: its label and key.

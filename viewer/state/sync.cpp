@@ -2,8 +2,9 @@
 #include "viewer/state/sync.h"
 
 #include "platform/events.h"
+#include "viewer/commands/commands.h"
 
-int gSyncState = 0;
+int gSyncState = 2;
 
 int isSyncInputActive() { return 0; }
 
@@ -28,3 +29,7 @@ int isWellToolboxLinked() { return 0; }
 void stopWellToolbox() {}
 
 void sleepCentiseconds(int n) { platformSleepMilliseconds(n * 10); }
+
+void initSyncSocket() { postNotAvailableYet("Synchronize viewers"); }
+void connectSync() { postNotAvailableYet("Synchronize viewers"); }
+void disconnectSync() { postNotAvailableYet("Synchronize viewers"); }

@@ -8,7 +8,8 @@
 // applies a vue file that arrived (non-zero), found receiving the number of files seen.
 int isSyncInputActive();
 int pollSyncInputDir(int* found);
-// The socket link: whether its input or output is active, its state (1 connected), its poll.
+// The socket link: whether its input or output is active, its state (0 initialised, 1
+// connected, 2 not initialised), its poll.
 int isSocketSyncInputActive();
 int isSocketSyncOutputActive();
 extern int gSyncState;
@@ -20,3 +21,8 @@ int isWellToolboxLinked();
 void stopWellToolbox();
 // Sleeps n x 10 ms.
 void sleepCentiseconds(int n);
+// The FILE menu's link buttons: " Initialize socket", " Connect", " Disconnect". Not built
+// yet: they change nothing and say so (the link state stays 2, not initialised).
+void initSyncSocket();
+void connectSync();
+void disconnectSync();
