@@ -1,0 +1,255 @@
+// Black-box: quarry on a faces file with fixed window geometry, driven through the real X
+// server. Keys 1..9, Ctrl+1 and Ctrl+2 show their menus from any menu, real clicks on
+// MAIN's drawn buttons open theirs, " Stretch" and the typed " Z exaggeration" change the
+// exaggeration the -vo file reports (0 refused), "y" with one file in the cycle changes
+// nothing, a greyed button shows the halftone stipple where an enabled one does not, and Esc
+// and Ctrl+Q end the program with status 0 from menus other than MAIN.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The menu window fills x 970..1279 of the screen over the full height: a design point
+// (x, y) of the menu (x 970..1280 over 310 pixels, y counted up from the bottom over 1024)
+// is the screen pixel below.
+constexpr int kMenuLeft = 970, kMenuWidth = 310, kMenuHeight = 1024;
+int screenX(double x) { return kMenuLeft + static_cast<int>(std::floor((x - 970.0) * kMenuWidth / 310.0)); }
+int screenY(double y) { return kMenuHeight - 1 - static_cast<int>(std::floor(y * kMenuHeight / 1024.0)); }
+
+// The middle of the key box of a button whose right edge is at offset x and top at y.
+int buttonX(int x) { return screenX(970 + x - 17); }
+int buttonY(int y) { return screenY(y - 10); }
+
+// The tops of the push buttons in the first column of each menu (x 55, SCREEN's at 53):
+// which of them show a button face tells the menus apart on screen.
+struct MenuFace {
+    const char* word;  // the menu's word in vue files
+    std::vector<int> tops;
+};
+std::vector<int> mainTops() {
+    std::vector<int> tops;
+    for (int y = 760; y >= 190; y -= 30) tops.push_back(y);
+    tops.push_back(47);
+    return tops;
+}
+const std::vector<MenuFace>& menuFaces() {
+    static const std::vector<MenuFace> faces = {
+        {"main", mainTops()},
+        {"manipulate", {554, 498, 155, 86, 59, 32}},
+        {"view", {561, 533, 444, 380, 252, 188, 124, 59, 32}},
+        {"zone", {706, 635, 604, 533, 327, 256, 225, 194, 59, 32}},
+        {"file", {752, 681, 651, 580, 550, 479, 449, 378, 307, 277, 113, 86, 59, 32}},
+        {"data", {621, 559, 470, 381, 353, 264, 236, 147, 59, 32}},
+        {"capture", {619, 548, 518, 447, 247, 86, 59, 32}},
+        {"screen", {791, 763, 601, 544, 487, 364, 336, 241, 59, 32}},
+        {"color", {794, 765, 613, 544, 516, 488, 419, 113, 86, 59, 32}},
+        {"output", {599, 371, 338, 306, 113, 86, 59, 32}},
+        {"dataedit", {828, 801, 710, 683, 656, 629, 443, 378, 339, 312, 246, 179, 113, 86, 59, 32}},
+    };
+    return faces;
+}
+
+class MenusOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
+        fs::create_directories(dir_ / "d");
+    }
+
+    void start() {
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  "model.faces -so d -vo v.vue"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, 30000))
+            << "no vue file with MAIN\n"
+            << quarry_.errors();
+    }
+
+    // The value of a keyword in the -vo file ("" while it is not there).
+    std::string word(const std::string& keyword) const {
+        std::istringstream in(testsupport::readAll(dir_ / "v.vue"));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string first, value;
+            if (words >> first >> value && first == keyword) return value;
+        }
+        return "";
+    }
+    double number(const std::string& keyword) const {
+        const std::string text = word(keyword);
+        return text.empty() ? -1.0 : std::atof(text.c_str());
+    }
+    // Whether the menu window shows the menu: a button face in the middle of each of its
+    // first-column buttons, and (outside MAIN) none where MAIN's " View" button stands,
+    // which no other menu covers. The mismatches, or "" when the menu is shown.
+    std::string mismatches(const std::string& menu) {
+        const MenuFace* shown = nullptr;
+        for (const MenuFace& face : menuFaces())
+            if (menu == face.word) shown = &face;
+        if (shown == nullptr) return "unknown menu " + menu;
+        const std::vector<unsigned> screen = user_.readScreen(kMenuLeft, 0, kMenuWidth, kMenuHeight);
+        if (screen.empty()) return "no screen";
+        auto faceAt = [&](int middle) {
+            int blue = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int row = screenY(middle + dy);
+                for (int x = 1017; x <= 1022; ++x)
+                    blue += screen[static_cast<size_t>(row) * kMenuWidth + (screenX(x) - kMenuLeft)] == kFace ? 1 : 0;
+            }
+            return blue >= 4;
+        };
+        std::string out;
+        for (int top : shown->tops)
+            if (!faceAt(top - 10)) out += " no face at " + std::to_string(top);
+        if (menu != "main" && faceAt(720)) out += " MAIN's View button";
+        return out;
+    }
+    bool waitForMenu(const std::string& menu) {
+        return testsupport::waitUntil([&] { return mismatches(menu).empty(); }, 5000);
+    }
+
+    void key(const char* keysym, const char* modifier = nullptr) {
+        user_.moveTo(450, 400);
+        if (modifier != nullptr) user_.keyDown(modifier);
+        user_.tapKey(keysym);
+        if (modifier != nullptr) user_.keyUp(modifier);
+    }
+    void clickAt(int x, int y) {
+        user_.moveTo(x, y);
+        user_.click(1);
+    }
+    void type(const std::string& text) {
+        for (char ch : text) {
+            const char keysym[2] = {ch, 0};
+            user_.tapKey(keysym);
+        }
+        user_.tapKey("Return");
+    }
+
+    // How often neighbouring pixels of a row differ over the key box of a button.
+    int alternations(int x, int y) {
+        const std::vector<unsigned> box = user_.readScreen(screenX(970 + x - 30), screenY(y - 10), 26, 1);
+        int changes = 0;
+        for (size_t i = 1; i < box.size(); ++i) changes += box[i] != box[i - 1] ? 1 : 0;
+        return changes;
+    }
+
+    static constexpr unsigned kFace = 0x0F8CE1;  // a push button's face (15, 140, 225)
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+};
+
+}  // namespace
+
+TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
+    start();
+    ASSERT_TRUE(waitForMenu("main")) << mismatches("main");
+    // Keys from any menu.
+    struct KeyCase {
+        const char* keysym;
+        const char* modifier;
+        const char* menu;
+    };
+    const KeyCase keys[] = {
+        {"2", nullptr, "manipulate"}, {"3", nullptr, "view"},   {"4", nullptr, "zone"},
+        {"5", nullptr, "file"},       {"6", nullptr, "data"},   {"7", nullptr, "capture"},
+        {"8", nullptr, "screen"},     {"9", nullptr, "color"},  {"1", "Control_L", "output"},
+        {"2", "Control_L", "dataedit"}, {"1", nullptr, "main"},
+    };
+    for (const KeyCase& k : keys) {
+        key(k.keysym, k.modifier);
+        EXPECT_TRUE(waitForMenu(k.menu)) << k.keysym << " did not show " << k.menu << ":" << mismatches(k.menu);
+    }
+
+    // Real clicks on MAIN's buttons (the list starts at 760 and steps by 30).
+    struct ClickCase {
+        int y;
+        const char* menu;
+    };
+    const ClickCase clicks[] = {{730, "view"}, {670, "file"}, {580, "screen"}, {520, "output"}};
+    for (const ClickCase& c : clicks) {
+        clickAt(buttonX(55), buttonY(c.y));
+        EXPECT_TRUE(waitForMenu(c.menu)) << "click at " << c.y << ":" << mismatches(c.menu);
+        key("1");
+        ASSERT_TRUE(waitForMenu("main"));
+    }
+
+    // VIEW: " Stretch" multiplies the exaggeration by 1.25.
+    key("3");
+    ASSERT_TRUE(waitForMenu("view"));
+    const double before = number("zexag");
+    ASSERT_GT(before, 0.0);
+    clickAt(buttonX(55), buttonY(444));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before * 1.25) < 1e-3 * before; },
+                                       10000))
+        << before << " became " << number("zexag");
+
+    // The typed exaggeration: 2, then 3, then 0 which is refused.
+    const int fieldX = screenX(970 + 22 + 6), fieldY = screenY(454 + 8);
+    clickAt(fieldX, fieldY);
+    type("2");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 2.0) < 1e-3; }, 10000))
+        << number("zexag");
+    const double two = number("zexag");
+    clickAt(fieldX, fieldY);
+    type("3");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 3.0) < 1e-3; }, 10000));
+    EXPECT_NEAR(number("zexag") / two, 1.5, 1e-3);
+    clickAt(fieldX, fieldY);
+    type("0");
+    // " Zoom in" redraws, and the vue file written after it still holds 3.
+    const double zoom = number("zoom");
+    key("i");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return number("zoom") != zoom; }, 10000));
+    EXPECT_NEAR(number("zexag"), 3.0, 1e-3) << "0 is refused";
+
+    // FILE with one file in the cycle: "y" is greyed and changes nothing.
+    key("1");
+    ASSERT_TRUE(waitForMenu("main"));
+    key("5");
+    ASSERT_TRUE(waitForMenu("file"));
+    testsupport::XTestDriver::pause(300);
+    const auto written = fs::last_write_time(dir_ / "v.vue");
+    const std::string text = testsupport::readAll(dir_ / "v.vue");
+    key("y");
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_EQ(fs::last_write_time(dir_ / "v.vue"), written);
+    EXPECT_EQ(testsupport::readAll(dir_ / "v.vue"), text);
+    EXPECT_TRUE(fs::is_empty(dir_ / "d")) << "no new file in d";
+
+    // The greyed " Get next file, reset" carries the stipple over its key box; the enabled
+    // " Change directory" does not.
+    EXPECT_GT(alternations(55, 681), 10);
+    EXPECT_LT(alternations(55, 752), 6);
+
+    // Esc ends the program from FILE.
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+TEST_F(MenusOnScreen, CtrlQEndsTheProgramFromScreen) {
+    start();
+    key("8");
+    ASSERT_TRUE(waitForMenu("screen"));
+    key("q", "Control_L");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
