@@ -3,9 +3,18 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 #include "viewer/commands/commands.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/axis_labels.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
@@ -145,10 +154,151 @@ void onPerspective(int state) {
     redrawModelWindows(-1);
 }
 
-void onResetAttributes() { postNotAvailableYet("Reset attributes"); }
+// ---- reset attributes
+
+namespace {
+
+// The rows of "Reset attributes", ids 1..20 in order.
+const char* const kResetRows[20] = {
+    "   XYZ slices",         "   Chair mode",          "   Property min/max levels", "   Azimuth",
+    "   Inclination",        "   Lookpoint",           "   Z exaggeration",          "   Zoom",
+    "   Zone menu",          "   Color menu",          "   Lighting",                "   Transparency",
+    "   Animation menu",     "   Axes menu",           "   Image menu",              "   Allan Fault menu",
+    "   Well Positioning menu", "   3D Grid menu",     "   3D Cursor menu",          "   All program attributes"};
+
+// Performs the reset of row id; 1 when something was reset.
+int performReset(int id) {
+    switch (id) {
+        case 1:
+            if (gVueApplyHooks.resetSlicePlanes == nullptr) return 0;
+            gVueApplyHooks.resetSlicePlanes(1, 1);
+            return 1;
+        case 2:
+            if (!gDisplaySettings.chairmode) return 0;
+            gDisplaySettings.chairmode = 0;
+            return 1;
+        case 3: gPropertySet.resetRange("", 0); return 1;
+        case 4: applyAzimuth(); return 1;
+        case 5: applyInclination(); return 1;
+        case 6: centerLookPoint(eventWindow() != nullptr ? eventWindow()->id : kMainWindowId); return 1;
+        case 7: applyZExaggeration(); return 1;
+        case 8: resetZoom(); return 1;
+        case 9: setDefaultColorKey(1); return 1;
+        case 10: resetColors(1); return 1;
+        case 11: resetLighting(); return 1;
+        case 12: resetTransparency(); return 1;
+        case 14: resetAxes(); return 1;
+        case 15: resetDrapedImages(1); return 1;
+        case 17: resetWellPositioning(1); return 1;
+        case 19: resetCursor3d(1); return 1;
+        default: return 0;  // the animation, Allan fault, 3D grid and whole-program resets are not built yet
+    }
+}
+
+}  // namespace
+
+std::vector<int> chooseResetRows() {
+    std::vector<int> checked(21, 0);
+    for (;;) {
+        PopupMenu* list = popupCreate("Reset attributes");
+        for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], checked[id], id);
+        popupAddItem(list, "---", -1, -100);
+        popupAddItem(list, kResetRows[19], checked[20], 20);
+        popupAddItem(list, "No more resets", -1, -101);
+        const int choice = popupRunAtPointer(list);
+        if (choice == -101) break;
+        if (choice < 1 || choice > 20) return {};
+        checked[choice] = 1 - checked[choice];
+    }
+    std::vector<int> rows;
+    for (int id = 20; id >= 1; --id)
+        if (checked[id]) rows.push_back(id);
+    return rows;
+}
+
+void onResetAttributes() {
+    const int redrawSuppressed = gRedrawSuppressed;
+    gRedrawSuppressed = 1;
+    const std::vector<int> rows = chooseResetRows();
+    int reset = 0;
+    for (int id : rows) {
+        // "All program attributes" is performed alone.
+        if (id == 20) {
+            postNotAvailableYet("All program attributes");
+            break;
+        }
+        reset |= performReset(id);
+    }
+    gRedrawSuppressed = redrawSuppressed;
+    if (!reset) return;
+    redrawModelWindows(-1);
+    if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
+    showPrompt(1, "Attributes reset.");
+}
+
 void onResetAllAttributes() { postNotAvailableYet("Reset of all attributes"); }
-void onReadVue() { postNotAvailableYet("Read vue"); }
-void onSaveVue() { postNotAvailableYet("Save vue"); }
+
+// ---- vue files
+
+namespace {
+
+const char* vueExtensionOfPrimary() {
+    const int type = gFileCycle != nullptr ? gFileCycle->primaryType() : 0;
+    return type == 1 ? ".2gvue" : type == 6 ? ".3gvue" : type == 25 ? ".dvue" : ".vue";
+}
+
+std::string quotedBaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return "\"" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "\"";
+}
+
+}  // namespace
+
+void onReadVue() {
+    static const int kinds[][2] = {{1, 3}, {6, 8}, {25, 32}, {38, 106}};
+    const int type = gFileCycle != nullptr ? gFileCycle->primaryType() : 0;
+    int kind = -1;
+    for (const auto& pair : kinds)
+        if (pair[0] == type) kind = pair[1];
+    int answer = 0;
+    const std::string path = kind < 0 ? std::string() : chooseFileFromDirectory(nullptr, 0, nullptr, &answer, 0, kind);
+    if (path.empty()) {
+        postMessage(0, "Read vue file cancelled.", 1);
+        return;
+    }
+    int status = 1;
+    readVueFile(path.c_str(), 0, 1, &status);
+    if (status == 1) {
+        postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
+        return;
+    }
+    redrawModelWindows(-1);
+    if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
+    const size_t slash = path.find_last_of('/');
+    postMessage(0, ((slash == std::string::npos ? path : path.substr(slash + 1)) + " read.").c_str(), 1);
+}
+
+void onSaveVue() {
+    const char* extension = vueExtensionOfPrimary();
+    char question[160];
+    std::snprintf(question, sizeof question, "Please enter %s file name to~save, then press <return>:", extension);
+    std::string answer;
+    if (gSceneHooks.promptText == nullptr || gSceneHooks.promptText(question, answer) == 0 || answer.empty()) {
+        postMessage(0, "Save vue file cancelled.", 1);
+        return;
+    }
+    const std::string path = answer + extension;
+    if (!confirmOverwrite(path, kMainWindowId)) {
+        postMessage(0, "Save vue file cancelled.", 1);
+        return;
+    }
+    if (writeVueFile(path.c_str(), 0) != 0) {
+        postMessage(0, ("Current view saved to~" + quotedBaseName(path)).c_str(), 1);
+    } else {
+        platformBeep();
+        postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
+    }
+}
 void onCloneView() { postNotAvailableYet("Clone view"); }
 
 void rotateViewLeftKey() { rotateBy(kArrowStep, 0.0f); }

@@ -3,9 +3,11 @@
 //
 // Built so far: the Z exaggeration (typed, " Stretch", " Flatten"), the zoom buttons, the
 // azimuth and inclination dials and the arrow keys, the typed look point, the look-point
-// reset and the projection toggle. The other commands are not built yet: they change
-// nothing and say so on the prompt line.
+// reset, the projection toggle, " Reset attributes" and the vue file buttons. The other
+// commands are not built yet: they change nothing and say so on the prompt line.
 #pragma once
+
+#include <vector>
 
 // ---------------------------------------------------------------- VIEW
 
@@ -28,7 +30,13 @@ void onFlatten();
 void onZoomIn();
 void onZoomOut();
 void onPerspective(int state);
+// " Reset attributes": the sticky "Reset attributes" list, run until "No more resets" is
+// chosen (a click outside or on the separator resets nothing), then the checked rows reset
+// from the last to the first. The rows without a reset yet (animation, Allan fault, 3D grid,
+// all program attributes) change nothing.
 void onResetAttributes();
+// The rows the user checked, ids from 20 down to 1; none when the list was left.
+std::vector<int> chooseResetRows();
 void onResetAllAttributes();
 void onReadVue();
 void onSaveVue();
