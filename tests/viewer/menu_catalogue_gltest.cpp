@@ -142,6 +142,14 @@ protected:
         user_.tapKey("Return");
     }
 
+    // Pixels of the label colour in the title band.
+    int titleInk() {
+        const std::vector<unsigned> band = user_.readScreen(screenX(990), screenY(1016), screenX(1260) - screenX(990), 18);
+        int ink = 0;
+        for (unsigned pixel : band) ink += pixel == kLabel ? 1 : 0;
+        return ink;
+    }
+
     // How often neighbouring pixels of a row differ over the key box of a button.
     int alternations(int x, int y) {
         const std::vector<unsigned> box = user_.readScreen(screenX(970 + x - 30), screenY(y - 10), 26, 1);
@@ -150,7 +158,8 @@ protected:
         return changes;
     }
 
-    static constexpr unsigned kFace = 0x0F8CE1;  // a push button's face (15, 140, 225)
+    static constexpr unsigned kFace = 0x0F8CE1;   // a push button's face (15, 140, 225)
+    static constexpr unsigned kLabel = 0x000028;  // labels and titles (0, 0, 40)
 
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
@@ -175,9 +184,11 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
         {"8", nullptr, "screen"},     {"9", nullptr, "color"},  {"1", "Control_L", "output"},
         {"2", "Control_L", "dataedit"}, {"1", nullptr, "main"},
     };
+    EXPECT_GT(titleInk(), 20) << "\"MAIN ( 1 )\" in the title band";
     for (const KeyCase& k : keys) {
         key(k.keysym, k.modifier);
         EXPECT_TRUE(waitForMenu(k.menu)) << k.keysym << " did not show " << k.menu << ":" << mismatches(k.menu);
+        EXPECT_GT(titleInk(), 20) << k.menu << "'s title";
     }
 
     // Real clicks on MAIN's buttons (the list starts at 760 and steps by 30).
