@@ -17,6 +17,7 @@
 #include "viewer/state/vue_writer.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -113,7 +114,20 @@ void onLookPointX(int, double value, const char*) { setLookAxis(0, value); }
 void onLookPointY(int, double value, const char*) { setLookAxis(1, value); }
 void onLookPointZ(int, double value, const char*) { setLookAxis(2, value); }
 
-void onLookPointToCursor() { postNotAvailableYet("Look point to 3D cursor"); }
+void onLookPointToCursor() {
+    if (!gModelSettings.cursor3d) {
+        platformBeep();
+        postMessage(1, "Turn 3D cursor on~before moving slices!", 1);
+        return;
+    }
+    WindowRecord* record = eventWindow();
+    if (record == nullptr) return;
+    setLookPoint(gModelBounds.center[0] + gCursor3dPosition[0], gModelBounds.center[1] + gCursor3dPosition[1],
+                 gModelBounds.center[2] + gCursor3dPosition[2], 1, record->id);
+    if (gViewMenuHooks.setLookField != nullptr)
+        for (int axis = 0; axis < 3; ++axis) gViewMenuHooks.setLookField(axis, getLookCoordinate(*record, axis));
+    redrawModelWindows(record->id);
+}
 
 void onResetLookPoint() {
     if (centerLookPoint(kMainWindowId) != 0) redrawModelWindows(kMainWindowId);

@@ -3,7 +3,8 @@
 //
 // Built so far: the Z exaggeration (typed, " Stretch", " Flatten"), the zoom buttons, the
 // azimuth and inclination dials and the arrow keys, the typed look point, the look-point
-// reset, the projection toggle, " Reset attributes" and the vue file buttons. The other
+// reset and " Set lookpoint to 3D cursor", the projection toggle, " Reset attributes" and
+// the vue file buttons. The other
 // commands are not built yet: they change nothing and say so on the prompt line.
 #pragma once
 
