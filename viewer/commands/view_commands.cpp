@@ -67,7 +67,7 @@ void rotateBy(float azimuthStep, float inclinationStep) {
     setAzimuth(azimuth, record->id);
     setInclination(inclination, record->id);
     if (record->id == kMainWindowId && gViewMenuHooks.setDialAngle != nullptr) {
-        gViewMenuHooks.setDialAngle(0, azimuth, 1);
+        gViewMenuHooks.setDialAngle(0, 90.0f - azimuth, 1);
         gViewMenuHooks.setDialAngle(1, inclination, 1);
     }
     redrawModelWindows(record->id);

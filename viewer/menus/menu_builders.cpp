@@ -526,22 +526,40 @@ void redrawIfShown(int menu) {
     if (gCurrentMenu == menu && isMenuBuilt(menu)) showMenu(menu, 0);
 }
 
+// The hooks run in the middle of model frames: the window that was current is made current
+// again once the menu's records and picture are updated.
+class KeepCurrentWindow {
+public:
+    KeepCurrentWindow() : id_(getCurrentWindow()) {}
+    ~KeepCurrentWindow() {
+        if (getCurrentWindow() != id_) setCurrentWindow(id_);
+    }
+    KeepCurrentWindow(const KeepCurrentWindow&) = delete;
+    KeepCurrentWindow& operator=(const KeepCurrentWindow&) = delete;
+
+private:
+    int id_;
+};
+
 }  // namespace
 
 void installMenuCommandHooks() {
+    // The dial angle is the pointer's (90 - azimuth for the azimuth dial).
     gViewMenuHooks.setDialAngle = [](int dial, float angle, int redraw) {
         if (dial < 0 || dial > 1 || gViewDials[dial] < 0) return;
-        // The azimuth dial's pointer stands at 90 - azimuth.
-        menuSetDialAngle(kView, gViewDials[dial], dial == 0 ? 90.0f - angle : angle);
+        KeepCurrentWindow keep;
+        menuSetDialAngle(kView, gViewDials[dial], angle);
         if (redraw) redrawIfShown(kView);
     };
     gViewMenuHooks.setLookField = [](int axis, double value) {
         if (axis < 0 || axis > 2 || gViewLookFields[axis] < 0) return;
+        KeepCurrentWindow keep;
         setMenuFieldValue(kView, gViewLookFields[axis], 0, value, nullptr);
         redrawIfShown(kView);
     };
     gViewMenuHooks.setZExaggerationField = [](double value) {
         if (gViewZExaggerationField < 0) return;
+        KeepCurrentWindow keep;
         setMenuFieldValue(kView, gViewZExaggerationField, 0, value, nullptr);
         redrawIfShown(kView);
     };
