@@ -3,6 +3,9 @@
 
 #include "viewer/scene/drape_images.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/projection.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
@@ -58,9 +62,51 @@ int handleDataEditPick(int, int) { return 0; }
 
 void digitizeAtCursor() {}
 
-void beginPick(int, int, int, int) {}
+// ---- selection-mode picking ------------------------------------------------------------------
 
-std::vector<unsigned> endPick() { return {}; }
+namespace {
+
+constexpr int kPickBufferWords = 5000;
+GLuint gPickBuffer[kPickBufferWords];
+int gPickWindow = -1;
+
+}  // namespace
+
+void beginPick(int x, int y, int boxSize, int useFrameRotation) {
+    (void)useFrameRotation;  // the scene transform's rotation is part of the model projection
+    gPickWindow = getCurrentModelWindowId();
+    glSelectBuffer(kPickBufferWords, gPickBuffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    setProjectionPickRegion(1, x, y, boxSize);
+    setupModelProjection(gPickWindow, 1, 1);
+}
+
+std::vector<unsigned> endPick() {
+    GLint hits = glRenderMode(GL_RENDER);
+    setProjectionPickRegion(0, 0, 0, 1);
+    if (gPickWindow >= 0) setupModelProjection(gPickWindow, 0, 1);
+    // An overflowing buffer is read as full: as many records of one name as it holds.
+    if (hits < 0) hits = kPickBufferWords / 4;
+    struct Hit {
+        GLuint depth;
+        GLuint name;
+    };
+    std::vector<Hit> found;
+    size_t at = 0;
+    for (GLint h = 0; h < hits; ++h) {
+        if (at + 3 > static_cast<size_t>(kPickBufferWords)) break;
+        const GLuint count = gPickBuffer[at];
+        if (at + 3 + count > static_cast<size_t>(kPickBufferWords)) break;
+        if (count > 0) found.push_back({gPickBuffer[at + 1], gPickBuffer[at + 2 + count]});
+        at += 3 + count;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Hit& a, const Hit& b) { return a.depth < b.depth; });
+    std::vector<unsigned> names;
+    for (const Hit& hit : found) names.push_back(hit.name);
+    return names;
+}
 
 int hasFileKindTag(const char* tag, int bits) {
     static const char* const kKinds[8] = {"fenc", "2grd", "3grd", "merg", "extr", "fly", "flyf", "seq"};

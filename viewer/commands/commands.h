@@ -41,10 +41,11 @@ int activeEditMode();
 // of a point at a picked surface position.
 int handleDataEditPick(int x, int y);
 void digitizeAtCursor();
-// Selection-mode picking in the current model window: a pick box of boxSize pixels around
-// the window point (y up), with the rotation of a rotated frame when useFrameRotation is
-// set. endPick leaves selection mode and gives the hit names, nearest first (none yet:
-// selection picking is not built, so nothing is ever hit).
+// Selection-mode picking in the current model window: beginPick enters selection mode with
+// a pick box of boxSize pixels around the window point (y up) and the window's model
+// projection (a rotated frame's rotation is part of it); the caller then draws under GL
+// names (glLoadName). endPick leaves selection mode and gives the name of every hit,
+// nearest first; a full buffer of 5000 words is read as 1250 hits.
 void beginPick(int x, int y, int boxSize, int useFrameRotation);
 std::vector<unsigned> endPick();
 

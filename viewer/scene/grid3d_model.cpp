@@ -14,6 +14,7 @@
 #include "grid/ren3grd.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_draw.h"
@@ -636,9 +637,7 @@ void ModelGrid3d::applySlices() {
     if (chairMode) {
         if (!chairFreeze) {
             const WindowRecord* record = getWindowRecord(getCurrentModelWindowId());
-            if (record != nullptr) {
-                chairCorner = (record->cutSide[0] ? 1 : 0) | (record->cutSide[1] ? 2 : 0) | (record->cutSide[2] ? 4 : 0);
-            }
+            if (record != nullptr) chairCorner = getChairOctantMask(*record);
         }
         cut.mode = chairShells ? 0 : 1;
         cut.clampCorner(chairCorner < 0 ? 0 : chairCorner);

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/slice_drag.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -463,12 +464,13 @@ int pickDataPoint(WindowRecord& record, int x, int y, int code) {
     return 1;
 }
 
-int doModelWindowAction(WindowRecord&, int, int) {
+int doModelWindowAction(WindowRecord& record, int x, int y) {
     // The slice drags need the MANIPULATE menu's slice selection.
-    if (!isSliceSelectionActive()) {
+    if (!isSliceSelectionActive() && !isSliceDragSelected()) {
         beep();
         return 0;
     }
+    const int moved = followSliceDrag(x - record.x, y - record.y);
     redrawModelWindows(-1);
-    return 1;
+    return moved;
 }

@@ -83,6 +83,23 @@ void applyViewRotation(double distance, float azimuth, float tilt, float roll) {
     glRotatef(-azimuth, 0.0f, 0.0f, 1.0f);
 }
 
+namespace {
+
+struct PickRegion {
+    int active = 0;
+    double x = 0.0, y = 0.0, size = 1.0;
+};
+PickRegion gPickRegion;
+
+}  // namespace
+
+void setProjectionPickRegion(int active, double x, double y, double size) {
+    gPickRegion.active = active;
+    gPickRegion.x = x;
+    gPickRegion.y = y;
+    gPickRegion.size = size;
+}
+
 void setupModelProjection(int id, int recomputeClip, int mirrorDepth) {
     makeWindowCurrent(id);
     const WindowRecord& record = *getWindowRecord(id);
@@ -92,6 +109,11 @@ void setupModelProjection(int id, int recomputeClip, int mirrorDepth) {
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    if (gPickRegion.active) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        gluPickMatrix(gPickRegion.x, gPickRegion.y, gPickRegion.size, gPickRegion.size, viewport);
+    }
     if (gStereo.mode != 0) {
         setStereoPerspective(35.0f, static_cast<float>(gProjection.aspect), gProjection.nearPlane,
                              gProjection.farPlane, gStereo.getEyeSeparation(), gStereo.getFocusOffset());

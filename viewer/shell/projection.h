@@ -31,6 +31,9 @@ extern ProjectionState gProjection;
 // Makes window id current and loads its projection and modelview: with recomputeClip the
 // clip planes are computed first; with mirrorDepth a depth Z unit turns Z upside down.
 void setupModelProjection(int id, int recomputeClip, int mirrorDepth);
+// While a pick region is set (active 1), every model projection is narrowed to the square of
+// size pixels about the window point (x, y; y up), as selection-mode picking needs.
+void setProjectionPickRegion(int active, double x, double y, double size);
 // Eye distance (zoom x view radius), field of view, aspect (width / height) and the near and
 // far planes of window id; also computes its eye point. Never a near plane of 0 or less nor
 // a far plane at or before the near one.

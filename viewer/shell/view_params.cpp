@@ -172,28 +172,73 @@ void setSliceTarget(int target, int reinitMenus) {
 
 // ---- cuts --------------------------------------------------------------------------------------
 
+namespace {
+
+// The fraction of the axis's extent at which a cut position lies above the slicing minimum.
+double cutFraction(int axis, double position) {
+    return (position - gDataCutRanges.lower[axis]) / definedRange(gModelBounds.range[axis]);
+}
+
+}  // namespace
+
 void setSliceMin(int axis, double position) {
     if (axis < 0 || axis > 2) return;
     gGridCut.lower[axis] = position - gModelBounds.center[axis];
+    gGridCut.lowerFraction[axis] = cutFraction(axis, position);
 }
 
 void setSliceMax(int axis, double position) {
     if (axis < 0 || axis > 2) return;
     gGridCut.upper[axis] = position - gModelBounds.center[axis];
+    gGridCut.upperFraction[axis] = cutFraction(axis, position);
 }
 
 void setChairSlice(int axis, double position) {
     if (axis < 0 || axis > 2) return;
     gGridCut.chair[axis] = position - gModelBounds.center[axis];
+    gGridCut.chairFraction[axis] = cutFraction(axis, position);
 }
 
 void markSlicesChanged(int primary, int grid) {
     if (primary) {
         for (int& changed : gGridCut.sliceChanged) changed = 1;
     }
+    raiseChangeFlags({7, 8, 9, 10, 11, 12});
+    if (primary && gFacesModel != nullptr && !gWindowRecords.empty()) setDisplayListRebuild(gMainWindowId, 1);
     if (grid && gGrid3dModel != nullptr) gGrid3dModel->slicesDirty = 1;
     // What is clipped to the cuts (data points, well displays, overlays) follows them.
     updateRangeBox();
+    if (gDataFileList != nullptr && gSceneHooks.markDataFile != nullptr) {
+        for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+            gSceneHooks.markDataFile(file, 1);
+        }
+    }
+}
+
+void snapSlicesToSteps() {
+    for (int axis = 0; axis < 3; ++axis) {
+        const int n = gGridCut.nodeCount[axis];
+        const double minimum = gDataCutRanges.lower[axis];
+        const double extent = gModelBounds.range[axis];
+        const double step = gGridCut.step[axis];
+        const double centre = gModelBounds.center[axis];
+        int& lower = gGridCut.lowerIndex[axis];
+        int& upper = gGridCut.upperIndex[axis];
+        int& chair = gGridCut.chairIndex[axis];
+        lower = snapToSliceIndex(gGridCut.lower[axis] + centre, minimum, extent, n);
+        upper = snapToSliceIndex(gGridCut.upper[axis] + centre, minimum, extent, n);
+        chair = snapToSliceIndex(gGridCut.chair[axis] + centre, minimum, extent, n);
+        setSliceMin(axis, minimum + (lower - 1) * step);
+        setSliceMax(axis, minimum + (upper - 1) * step);
+        setChairSlice(axis, minimum + (chair - 1) * step);
+    }
+    markSlicesChanged(1, 1);
+}
+
+int snapToSliceIndex(double position, double minimum, double extent, int nodeCount) {
+    if (nodeCount < 2) return 1;
+    const float quotient = static_cast<float>((position - minimum) / definedRange(extent) * (nodeCount - 1));
+    return static_cast<int>(std::trunc(quotient + 0.5f)) + 1;
 }
 
 void updateCutBounds() {

@@ -56,6 +56,10 @@ struct GridCutState {
     double lower[3] = {0.0, 0.0, 0.0};
     double upper[3] = {0.0, 0.0, 0.0};
     double chair[3] = {0.0, 0.0, 0.0};
+    // The cut positions as fractions of the axis extent above the slicing minimum.
+    double lowerFraction[3] = {0.0, 0.0, 0.0};
+    double upperFraction[3] = {1.0, 1.0, 1.0};
+    double chairFraction[3] = {0.5, 0.5, 0.5};
     int sliceChanged[3] = {0, 0, 0};
 };
 extern GridCutState gGridCut;
@@ -140,13 +144,20 @@ void setSliceTarget(int target, int reinitMenus);
 // ---- cuts --------------------------------------------------------------------------------------
 
 // Lower, upper and chair cut positions of an axis (world position; kept relative to the
-// model centre).
+// model centre) with their fractions of the axis extent.
 void setSliceMin(int axis, double position);
 void setSliceMax(int axis, double position);
 void setChairSlice(int axis, double position);
-// Marks the cuts of the primary model and/or the 3D grid changed; the range box follows the
-// cuts.
+// Marks the cuts changed: the six slice-changed flags, with primary the faces model's display
+// list, with grid the 3D grid's slices; the range box follows the cuts and every data file
+// is asked to recompute its positions.
 void markSlicesChanged(int primary, int grid);
+// Moves every cut position onto its slice step (the nearest node, halfway going up) with
+// the cut indices; then as markSlicesChanged(1, 1).
+void snapSlicesToSteps();
+// The 1-based node index nearest a position of an axis with that minimum, extent and node
+// count: trunc((p - min) / extent x (n - 1) + 0.5) + 1 in single precision; 1 for n < 2.
+int snapToSliceIndex(double position, double minimum, double extent, int nodeCount);
 // Saves the absolute cursor, cut and chair positions and the eye distance.
 void updateCutBounds();
 // Puts the saved positions back, clamped into the new box and slice ranges; the range box
