@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "loading_support.h"
+#include "grid/grid_sv.h"
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/animation.h"
@@ -330,6 +333,125 @@ TEST_F(Grid3dModelTest, OneSweepPassRunsTheFrontSliceBetweenTheCuts) {
     EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 2})) << "lower cut to upper cut, then back to the start";
     releaseGrid3dModel();
     EXPECT_EQ(gSweepGridSource(), nullptr);
+}
+
+
+// ---- indicator zones and fault blocks -------------------------------------------------------
+
+// Zones "Upper", "" and "Lower", blocks "West" and "East" over the test grid's nodes.
+std::string writeZones(const fs::path& dir, const std::vector<std::string>& zoneNames) {
+    tools::IndicatorGridPlan plan;
+    plan.nx = kNx, plan.ny = kNy, plan.nz = kNz;
+    plan.geometryCode = 2;
+    plan.geometry = {0, 100, 0, 50, 0, 10};
+    tools::IndicatorAttributePlan zone{"Zone", {}, {}}, block{"FaultBlock", {"West", "East"}, {0, 1}};
+    for (size_t z = 0; z < zoneNames.size(); ++z) {
+        zone.names.push_back(zoneNames[z]);
+        zone.ids.push_back(static_cast<int32_t>(z));
+    }
+    plan.attributes = {zone, block};
+    for (int k = 0; k < kNz; ++k)
+        for (int j = 0; j < kNy; ++j)
+            for (int i = 0; i < kNx; ++i) plan.codes.push_back(static_cast<uint16_t>(k % zoneNames.size()));
+    const std::string path = (dir / "zones.3igrd").string();
+    EXPECT_TRUE(tools::writeIndicatorGrid(path, plan));
+    return path;
+}
+
+TEST_F(Grid3dModelTest, AnIndicatorGridGivesZonesAndBlocksToTheGridAndTheScene) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    const std::string path = writeZones(dir_, {"Upper", "", "Lower"});
+    ASSERT_EQ(grid->loadIndicatorGrid(path.c_str()), 0);
+    EXPECT_EQ(grid->indicatorLoaded, 1);
+    EXPECT_EQ(grid->indicatorPath, path);
+    EXPECT_EQ(grid->zoneCount, 3);
+    EXPECT_EQ(grid->faultBlockCount, 2);
+    EXPECT_EQ(grid->zoneSwitches, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(gZoneSwitches.zoneCount, 3) << "a primary grid gives the scene its zones";
+    EXPECT_EQ(gZoneSwitches.blockCount, 2);
+    ASSERT_NE(gSceneHooks.grid3dHasZones, nullptr);
+    EXPECT_EQ(gSceneHooks.grid3dHasZones(), 1);
+
+    // The rows: zones from the highest number down, an empty name shown as such; blocks up.
+    const std::vector<Grid3dSelectionRow> zones = grid->selectionRows(true);
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(zones[0].label, "   3)     Lower");
+    EXPECT_EQ(zones[0].key, 3);
+    EXPECT_EQ(zones[1].label, "   2)     (empty)");
+    EXPECT_EQ(zones[2].label, "   1)     Upper");
+    const std::vector<Grid3dSelectionRow> blocks = grid->selectionRows(false);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].label, "   1)     West");
+    EXPECT_EQ(blocks[1].label, "   2)     East");
+
+    // A switch applied reaches the renderer (its nodes masked) and the scene's table.
+    grid->zoneSwitches[1] = 0;
+    grid->applyZoneSelection();
+    EXPECT_EQ(gZoneSwitches.zoneShown[0], 1);
+    EXPECT_EQ(gZoneSwitches.zoneShown[1], 0);
+    EXPECT_EQ(grid->selectionRows(true)[1].state, 0);
+    ASSERT_EQ(grid->renderer->applyIndicatorMask(), 0);
+    const std::vector<float>& values = dynamic_cast<Grid32&>(*grid->renderer->values).values;
+    const size_t layer = static_cast<size_t>(kNx) * kNy;
+    EXPECT_GE(values[layer], 1e19f) << "a node of zone 2 is hidden";
+    EXPECT_LT(values[0], 1e19f) << "a node of zone 1 is not";
+
+    // Volumetric waits for the indicator grid to go; showing all puts every switch back.
+    EXPECT_EQ(grid->setRenderMode(kGrid3dVolumetric), 0);
+    grid->showAllZonesAndBlocks();
+    EXPECT_EQ(grid->zoneSwitches, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(gZoneSwitches.zoneShown[1], 1);
+    grid->dropIndicatorGrid();
+    EXPECT_EQ(grid->indicatorPath, "");
+    EXPECT_EQ(grid->setRenderMode(kGrid3dVolumetric), 1);
+}
+
+TEST_F(Grid3dModelTest, ASingleZoneTogglesWithoutAPopUpAndABadIndicatorGridIsRefused) {
+    write("poro.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("poro.3grd");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->loadIndicatorGrid(writeZones(dir_, {"Only"}).c_str()), 0);
+    EXPECT_EQ(grid->chooseZones(), 1);
+    EXPECT_EQ(grid->zoneSwitches, (std::vector<int>{0}));
+    EXPECT_EQ(grid->chooseZones(), 1);
+    EXPECT_EQ(grid->zoneSwitches, (std::vector<int>{1}));
+    // Two blocks need the pop-up; without a choice nothing changes.
+    EXPECT_EQ(grid->chooseFaultBlocks(), 0);
+    EXPECT_EQ(grid->faultBlockSwitches, (std::vector<int>{1, 1}));
+
+    std::ofstream(dir_ / "junk.3igrd") << "not an indicator grid";
+    EXPECT_EQ(grid->loadIndicatorGrid((dir_ / "junk.3igrd").string().c_str()), 1);
+    EXPECT_EQ(grid->indicatorPath, "");
+    EXPECT_EQ(grid->indicatorLoaded, 0);
+}
+
+TEST_F(Grid3dModelTest, CyclingKeepsTheZoneSwitchesWhenTheCountsAgree) {
+    write("a.3grd", gridPlan(false));
+    write("b.3grd", gridPlan(false));
+    ModelGrid3d* a = loadPrimary("a.3grd");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->loadIndicatorGrid(writeZones(dir_, {"Upper", "Middle", "Lower"}).c_str()), 0);
+    a->zoneSwitches = {1, 0, 1};
+    a->faultBlockSwitches = {0, 1};
+    a->applyZoneSelection();
+    a->cloneCurrent();
+    ModelGrid3d* b = loadPrimary("b.3grd");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->indicatorLoaded, 1) << "the clone's indicator grid is loaded for the next grid";
+    EXPECT_EQ(b->zoneSwitches, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(b->faultBlockSwitches, (std::vector<int>{0, 1}));
+    EXPECT_EQ(gZoneSwitches.zoneShown[1], 0);
+    // Counts that differ leave the switches alone.
+    b->cloneCurrent();
+    gGrid3dModelClone->zoneCount = 4;
+    EXPECT_EQ(b->copySelectionFromClone(), 1);
+    gGrid3dModelClone->zoneCount = 3;
+    gGrid3dModelClone->faultBlockCount = 5;
+    EXPECT_EQ(b->copySelectionFromClone(), 2);
+    delete gGrid3dModelClone;
+    gGrid3dModelClone = nullptr;
 }
 
 }  // namespace

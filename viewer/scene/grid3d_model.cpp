@@ -125,7 +125,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
 }
 
 ModelGrid3d::~ModelGrid3d() {
-    if (renderer) renderer->dropIndicatorGrid();
+    if (renderer && indicatorLoaded) renderer->dropIndicatorGrid();
 }
 
 // ---- view set-up -----------------------------------------------------------------------------
@@ -281,8 +281,7 @@ void ModelGrid3d::resetDisplay() {
     display_.lowerIndex = 0;
     display_.upperIndex = display_.levelCount() + 1;
     resetLevelRange();
-    std::fill(zoneSwitches.begin(), zoneSwitches.end(), 1);
-    std::fill(faultBlockSwitches.begin(), faultBlockSwitches.end(), 1);
+    showAllZonesAndBlocks();
     slicesDirty = rangeDirty = opacityDirty = colorsDirty = 1;
     gSliceTargetPrimary = 1;
     for (int menu : {kManipulateMenu, kZoneMenu, kColorMenu}) rebuildMenu(menu);
@@ -665,7 +664,8 @@ void ModelGrid3d::applySlices() {
 }
 
 void ModelGrid3d::requestRebuild() {
-    requestedMode = builtMode;
+    // A pending request stands: it builds everything anyway.
+    if (requestedMode == kGrid3dNoMode) requestedMode = builtMode;
     slicesDirty = rangeDirty = opacityDirty = colorsDirty = 1;
 }
 
@@ -765,6 +765,12 @@ SweepTarget gSweepTarget;
 
 GridSweepGrid* sweepTarget() { return gGrid3dModel != nullptr ? &gSweepTarget : nullptr; }
 
+int gridHasZones() { return gGrid3dModel != nullptr && gGrid3dModel->indicatorLoaded && gGrid3dModel->zoneCount > 0; }
+
+void gridZoneColorsChanged() {
+    if (gGrid3dModel != nullptr) gGrid3dModel->colorsDirty = 1;
+}
+
 // The grid's display for the vue writer (modes as state files number them: 0 for slices only,
 // mode + 1 otherwise).
 int describeGrid(VueGrid3dState& out) {
@@ -802,6 +808,8 @@ void installGrid3dModel() {
     gGridSliceMarkerProvider = gridSliceMarkers;
     gSweepGridSource = sweepTarget;
     gVueModelSources.describeGrid3d = describeGrid;
+    gSceneHooks.grid3dHasZones = gridHasZones;
+    gSceneHooks.grid3dZoneColorsChanged = gridZoneColorsChanged;
 }
 
 void releaseGrid3dModel() {

@@ -39,6 +39,13 @@ enum : int {
 // Most levels a grid keeps: the colour buffers hold 64 values with the open top.
 constexpr int kGrid3dMaxLevels = 63;
 
+// A row of the zone or fault-block pop-up: its label, key (the 1-based number) and check.
+struct Grid3dSelectionRow {
+    std::string label;
+    int key = 0;
+    int state = 0;
+};
+
 class ModelGrid3d : public Model, public PropertyDisplay {
 public:
     // ---- construction and life --------------------------------------------------------------
@@ -133,6 +140,31 @@ public:
     // Model coordinate of a 1-based index on an axis.
     double locationOf(int axis, int index) const;
 
+    // ---- indicator zones and fault blocks --------------------------------------------------
+
+    // Attaches the indicator grid at path (null: the indicator path kept) with every zone
+    // and fault block shown; a primary grid gives the scene its counts. 0; 1 when it cannot
+    // be read or does not fit the grid (the grid library's message), the path then cleared.
+    int loadIndicatorGrid(const char* path);
+    void dropIndicatorGrid();
+    // The switches to the renderer (and, for a primary grid, to the scene's first 256 zones
+    // and 1024 fault blocks); the renderer objects are made again at the next draw.
+    void applyZoneSelection();
+    void applyFaultBlockSelection();
+    // The rows of the "Display zones:" pop-up (zones from the highest number down) or of the
+    // "Display fault blocks:" pop-up (blocks from 1 up).
+    std::vector<Grid3dSelectionRow> selectionRows(bool zones);
+    // The pop-ups: rows chosen apply at "No more selections", or at once with "   Immediate
+    // update" on; a single zone (block) is toggled without a pop-up. 1 when a selection was
+    // applied that way, else 0.
+    int chooseZones();
+    int chooseFaultBlocks();
+    // With an indicator grid: every zone and block shown and applied.
+    void showAllZonesAndBlocks();
+    // The clone's switches when its counts agree (0); 1 when the zone counts differ, 2 when
+    // the fault-block counts do (nothing changes).
+    int copySelectionFromClone();
+
     // ---- the property set's view ------------------------------------------------------------
 
     int kind() const override { return 6; }
@@ -176,6 +208,8 @@ public:
 
 private:
     void storeSlice(int slot, int axis, int index);
+    void applySelection(bool zones);
+    int chooseSelection(bool zones);
     // A level index (clamped to 0..count + 1) and its value: the open ends as infinities.
     void storeLevelIndex(int index, int& storedIndex, int& seenIndex, double& value);
     void spreadLevelColors();

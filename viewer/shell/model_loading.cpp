@@ -150,6 +150,9 @@ bool loadGrid3dPrimary(const std::string& path, std::string* title1, std::string
     gGrid3dModel = grid;
     // A grid that follows another in the file cycle takes over its display.
     grid->initView(gGrid3dModelClone != nullptr ? 0 : 1);
+    if (gGrid3dModelClone != nullptr && !grid->indicatorPath.empty() && grid->loadIndicatorGrid(nullptr) == 0) {
+        grid->copySelectionFromClone();
+    }
     delete gGrid3dModelClone;
     gGrid3dModelClone = nullptr;
     *title1 = baseName(path.c_str());

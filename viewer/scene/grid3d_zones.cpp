@@ -1,0 +1,189 @@
+// The 3D grid's indicator zones and fault blocks: loading the indicator grid, the display
+// switches, their pop-ups and their hand-over across file cycling.
+#include <algorithm>
+#include <cstdio>
+
+#include "grid/ren3grd.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/redraw.h"
+
+namespace {
+
+// Pop-up keys of the fixed rows.
+enum : int {
+    kKeySeparator = -100,
+    kKeyNoMore = -101,
+    kKeyShowAll = -104,
+    kKeyHideAll = -105,
+    kKeyImmediate = -113
+};
+
+std::vector<std::string> namesOf(Ren3grd& renderer, bool zones) {
+    Array<Ascii> names;
+    if (zones) renderer.zoneSelection(names);
+    else renderer.faultBlockSelection(names);
+    std::vector<std::string> out;
+    for (uint32_t i = 0; i < names.count(); ++i) out.push_back(names[i].c_str());
+    return out;
+}
+
+}  // namespace
+
+int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
+    const int shape = getCursorShape();
+    setCursorShape(21);
+    if (renderer->indicator != nullptr) renderer->dropIndicatorGrid();
+    if (newPath != nullptr) indicatorPath = newPath;
+    if (renderer->loadIndicatorGrid(Ascii(indicatorPath.c_str())) != 0) {
+        indicatorPath.clear();
+        indicatorLoaded = 0;
+        setCursorShape(shape);
+        return 1;
+    }
+    indicatorLoaded = 1;
+    zoneCount = static_cast<int>(namesOf(*renderer, true).size());
+    faultBlockCount = static_cast<int>(namesOf(*renderer, false).size());
+    zoneSwitches.assign(zoneCount, 1);
+    faultBlockSwitches.assign(faultBlockCount, 1);
+    if (primaryFlag) {
+        gZoneSwitches.zoneCount = std::min(zoneCount, kMaxZoneSwitches);
+        gZoneSwitches.blockCount = std::min(faultBlockCount, kMaxBlockSwitches);
+        countColorKeyEntries(kKeyZ);
+    }
+    if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(3, 0);
+    setCursorShape(shape);
+    return 0;
+}
+
+void ModelGrid3d::dropIndicatorGrid() {
+    if (indicatorLoaded) {
+        renderer->dropIndicatorGrid();
+        indicatorLoaded = 0;
+    }
+    indicatorPath.clear();
+}
+
+void ModelGrid3d::applySelection(bool zones) {
+    const std::vector<int>& switches = zones ? zoneSwitches : faultBlockSwitches;
+    std::vector<uint8_t> flags;
+    for (int on : switches) flags.push_back(on != 0 ? 1 : 0);
+    if (zones) renderer->setZoneSelection(flags.data(), flags.size());
+    else renderer->setFaultBlockSelection(flags.data(), flags.size());
+    if (primaryFlag) {
+        const int limit = std::min<int>(static_cast<int>(switches.size()), zones ? kMaxZoneSwitches : kMaxBlockSwitches);
+        int* table = zones ? gZoneSwitches.zoneShown : gZoneSwitches.blockShown;
+        for (int i = 0; i < limit; ++i) table[i] = switches[i] != 0 ? 1 : 0;
+    }
+    // The cubes and volumes take the new selection from the renderer at their next draw; the
+    // slice textures are made again.
+    if (zones && (planar[0] || planar[1] || planar[2])) slicesDirty = 1;
+    requestRebuild();
+}
+
+void ModelGrid3d::applyZoneSelection() { applySelection(true); }
+void ModelGrid3d::applyFaultBlockSelection() { applySelection(false); }
+
+std::vector<Grid3dSelectionRow> ModelGrid3d::selectionRows(bool zones) {
+    const std::vector<std::string> names = namesOf(*renderer, zones);
+    const std::vector<int>& switches = zones ? zoneSwitches : faultBlockSwitches;
+    std::vector<Grid3dSelectionRow> rows;
+    const int count = static_cast<int>(names.size());
+    for (int n = 0; n < count; ++n) {
+        // Zones from the highest number down, fault blocks from 1 up.
+        const int number = zones ? count - n : n + 1;
+        char label[512];
+        const std::string& name = names[number - 1];
+        std::snprintf(label, sizeof label, "   %d)     %s", number, name.empty() ? "(empty)" : name.c_str());
+        const int state = number - 1 < static_cast<int>(switches.size()) ? (switches[number - 1] != 0) : 1;
+        rows.push_back({label, number, state});
+    }
+    return rows;
+}
+
+int ModelGrid3d::chooseSelection(bool zones) {
+    std::vector<int>& switches = zones ? zoneSwitches : faultBlockSwitches;
+    const std::vector<Grid3dSelectionRow> rows = selectionRows(zones);
+    if (rows.empty()) return 0;
+    if (switches.size() < rows.size()) switches.resize(rows.size(), 1);
+    if (rows.size() == 1) {
+        switches[0] = switches[0] ? 0 : 1;
+        applySelection(zones);
+        return 1;
+    }
+    PopupMenu* menu = popupCreate(zones ? "Display zones:" : "Display fault blocks:");
+    for (const Grid3dSelectionRow& row : rows) popupAddItem(menu, row.label.c_str(), row.state, row.key);
+    popupAddItem(menu, "---", -1, kKeySeparator);
+    popupAddItem(menu, "   Immediate update", 0, kKeyImmediate);
+    popupAddItem(menu, zones ? "Display all zones" : "Display all fault blocks", -1, kKeyShowAll);
+    popupAddItem(menu, zones ? "Remove all zones" : "Remove all fault blocks", -1, kKeyHideAll);
+    popupAddItem(menu, "No more selections", -1, kKeyNoMore);
+    // The rows' check states as the list shows them.
+    std::vector<int> states(switches.begin(), switches.end());
+    bool immediate = false, applied = false;
+    const int x = getCursorPosition(0), y = getCursorPosition(1);
+    auto readBack = [&] {
+        bool changed = false;
+        for (size_t i = 0; i < states.size(); ++i) {
+            if ((states[i] != 0) != (switches[i] != 0)) {
+                switches[i] = states[i] ? 1 : 0;
+                changed = true;
+            }
+        }
+        if (!changed) return;
+        applySelection(zones);
+        redrawModelWindows(-1);
+        applied = true;
+    };
+    for (;;) {
+        const int key = popupRun(menu, x, y);
+        // A choice outside the list (or no list at all) ends the selection unread.
+        if (key == kKeySeparator) break;
+        if (key == kKeyImmediate) {
+            immediate = !immediate;
+            if (immediate) readBack();
+            continue;
+        }
+        if (key == kKeyShowAll || key == kKeyHideAll) {
+            std::fill(states.begin(), states.end(), key == kKeyShowAll ? 1 : 0);
+        } else if (key >= 1 && key <= static_cast<int>(states.size())) {
+            states[key - 1] = states[key - 1] ? 0 : 1;
+        }
+        if (key == kKeyNoMore || immediate) readBack();
+        if (key == kKeyNoMore) break;
+    }
+    popupFree(menu);
+    if (applied && immediate) {
+        applySelection(zones);
+        return 1;
+    }
+    return 0;
+}
+
+int ModelGrid3d::chooseZones() { return chooseSelection(true); }
+int ModelGrid3d::chooseFaultBlocks() { return chooseSelection(false); }
+
+void ModelGrid3d::showAllZonesAndBlocks() {
+    if (indicatorPath.empty()) return;
+    std::fill(zoneSwitches.begin(), zoneSwitches.end(), 1);
+    std::fill(faultBlockSwitches.begin(), faultBlockSwitches.end(), 1);
+    applySelection(true);
+    applySelection(false);
+}
+
+int ModelGrid3d::copySelectionFromClone() {
+    const ModelGrid3d* clone = gGrid3dModelClone;
+    if (clone == nullptr) return 0;
+    if (clone->zoneCount != zoneCount) return 1;
+    if (clone->faultBlockCount != faultBlockCount) return 2;
+    zoneSwitches = clone->zoneSwitches;
+    faultBlockSwitches = clone->faultBlockSwitches;
+    applySelection(true);
+    applySelection(false);
+    return 0;
+}
