@@ -1,6 +1,7 @@
 // A 3D grid on screen, the way a user sees it: quarry is started on a generated grid and
 // the screen captured. An ordinary grid shows as cubes in the colours of its discrete
-// levels; a seismic grid shows its three planar slices in its continuous seismic colours.
+// levels; a seismic grid shows its three planar slices in its continuous seismic colours,
+// and its colour key the bands between the grid's levels.
 // The expected colours come from the grid model itself, loaded in this process.
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ protected:
             lowCount = pixelsOf(image, low);
             highCount = pixelsOf(image, high);
         }
+        lastImage_ = image;
         if (lowCount < 2000 || highCount < 2000 || std::getenv("QUARRY_KEEP_SCREEN")) {
             std::error_code ignored;
             fs::copy_file(dir_ / "shot.ppm", fs::temp_directory_path() / ("quarry_grid3d_" + file + ".ppm"),
@@ -104,6 +106,7 @@ protected:
     testsupport::ScratchDir scratch_;
     fs::path dir_;
     Window window_;
+    testsupport::ScreenImage lastImage_;
 };
 
 TEST_F(Grid3dOnScreen, CubesShowTheColoursOfTheirLevels) {
@@ -124,10 +127,21 @@ TEST_F(Grid3dOnScreen, ASeismicGridShowsItsPlanarSlicesInSeismicColours) {
     RgbColor seismic[kColorTableSize];
     getDefaultColorTable(kColorKindSeismic, seismic);
     EXPECT_EQ(low, seismic[0]) << "the lowest value takes the seismic table's first colour";
+    // A value between the two the grid holds shows only in the continuous key's bands.
+    RgbColor between{};
+    {
+        int status = -1;
+        ModelGrid3d grid((dir_ / "seismic.3grd").c_str(), 0, status);
+        ASSERT_EQ(status, 0);
+        grid.applyColors();
+        between = grid.colorOfValue(1.25);
+    }
+    ASSERT_FALSE(between == low);
     int lowCount = 0, highCount = 0;
     showAndCount("seismic.3grd", low, high, lowCount, highCount);
     EXPECT_GE(lowCount, 2000) << "slice pixels in the colour of value 1";
     EXPECT_GE(highCount, 2000) << "slice pixels in the colour of value 2";
+    EXPECT_GE(pixelsOf(lastImage_, between), 40) << "the key's band around 1.25";
 }
 
 }  // namespace

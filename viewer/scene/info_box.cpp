@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "data/units.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/orientation_triad.h"
 #include "viewer/scene/property_set.h"
@@ -215,17 +217,102 @@ KeyLabels makeKeyLabels(int keyType, int n) {
     return labels;
 }
 
+// ---- the continuous key of the 3D grid ------------------------------------------------------
+
+// The 3D grid whose levels a continuous property key shows, or null (then the key shows
+// 64 plain bars).
+ModelGrid3d* continuousKeyGrid(int keyType) {
+    ModelGrid3d* grid = gGrid3dModel;
+    if (keyType != kKeyProperty || !gPropertySet.mirror.continuous || grid == nullptr) return nullptr;
+    return grid->display().levelCount() >= 2 ? grid : nullptr;
+}
+
+// Bands between consecutive levels, each in strips a unit high coloured by the grid's
+// colour of the value the strip stands for.
+void drawGridBands(ModelGrid3d& grid, int X, int B, int height) {
+    const std::vector<double>& levels = grid.display().levels;
+    const int m = static_cast<int>(levels.size());
+    const double s = static_cast<double>(height) / (m - 1);
+    const int k = std::max(1, static_cast<int>(s));
+    const double strip = s / k;
+    for (int j = 0; j + 1 < m; ++j) {
+        for (int q = 0; q < k; ++q) {
+            const RgbColor colour = grid.colorOfValue(levels[j] + q * (levels[j + 1] - levels[j]) / s);
+            setColorRgb(colour.red, colour.green, colour.blue);
+            const int y0 = B + static_cast<int>(j * s + q * strip);
+            const int y1 = B + static_cast<int>(j * s + (q + 1) * strip);
+            fillRect(X + 28, y0, X + 48, std::max(y1, y0 + 1));
+        }
+    }
+}
+
+// Where a value stands on the banded bars: between the levels around it, linearly.
+int placeOnGridLevels(const std::vector<double>& levels, double value, int B, int T) {
+    const int m = static_cast<int>(levels.size());
+    const double s = static_cast<double>(T - B) / (m - 1);
+    int i = 0;
+    while (i < m && !(static_cast<float>(levels[i]) > static_cast<float>(value))) ++i;
+    if (i == m) return T;
+    if (i == 0) return B;
+    const double span = levels[i] - levels[i - 1];
+    const double f = span != 0.0 ? (value - levels[i - 1]) / span : 0.0;
+    return B + static_cast<int>((i - 1) * s + f * s);
+}
+
+// A tick from X + 52 to X + 57 at y and the text at X + 67 centred on it.
+void drawGridKeyLabel(int X, int y, int ascent, const std::string& text) {
+    drawLine2d(X + 52, y, X + 57, y);
+    drawGlText(text, static_cast<float>(X + 67), static_cast<float>(y - ascent / 2));
+}
+
+void drawGridKeyLabels(ModelGrid3d& grid, const BoxPen& pen, int X, int B, int T) {
+    const PropertyDisplayState& state = gPropertySet.mirror;
+    const std::vector<double>& levels = grid.display().levels;
+    const int m = static_cast<int>(levels.size());
+    selectFont(pen.standardFont);
+    int ascent = 0, descent = 0;
+    getTextAscentDescent(&ascent, &descent);
+    if (state.explicitLevels) {
+        if (state.initialContinuous) {
+            drawGridKeyLabel(X, B + 3, ascent, "<=  " + formatReal(levels.front(), 6));
+            for (int i = 1; i + 1 < m; ++i) {
+                drawGridKeyLabel(X, B + static_cast<int>(static_cast<double>(i) * (T - B) / (m - 1)), ascent,
+                                 formatReal(levels[i], 6));
+            }
+            drawGridKeyLabel(X, T, ascent, ">=  " + formatReal(levels.back(), 6));
+        } else {
+            const std::vector<double>& initial = grid.display().savedLevels;
+            for (size_t i = 0; i + 1 < initial.size(); ++i) {
+                drawGridKeyLabel(X, placeOnGridLevels(levels, initial[i], B, T), ascent, formatReal(initial[i], 6));
+            }
+        }
+        return;
+    }
+    const double low = grid.gridMinimum, high = grid.gridMaximum;
+    std::vector<double> nice;
+    computeNiceLevels(low, high, 10, nice);
+    for (double value : nice) {
+        const double f = high > low ? (value - low) / (high - low) : 0.0;
+        drawGridKeyLabel(X, B + static_cast<int>(f * (T - B)), ascent, formatReal(value, 6));
+    }
+}
+
 void drawKeyBlock(const BoxPen& pen, int keyType, int n, int r) {
     const int X = pen.X;
     const int T = pen.Y + pen.u - 23;
     const int B = T - n * r;
     const PropertyDisplayState& state = gPropertySet.mirror;
 
-    // Bars, counted from the bottom.
-    for (int i = 0; i < n; ++i) {
-        const RgbColor colour = barColor(keyType, i, n);
-        setColorRgb(colour.red, colour.green, colour.blue);
-        fillRect(X + 28, B + i * r, X + 48, B + (i + 1) * r);
+    // Bars, counted from the bottom; a continuous property key shows the 3D grid's bands.
+    ModelGrid3d* grid = continuousKeyGrid(keyType);
+    if (grid != nullptr) {
+        drawGridBands(*grid, X, B, n * r);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const RgbColor colour = barColor(keyType, i, n);
+            setColorRgb(colour.red, colour.green, colour.blue);
+            fillRect(X + 28, B + i * r, X + 48, B + (i + 1) * r);
+        }
     }
     // Frames.
     pen.useBackground();
@@ -233,16 +320,26 @@ void drawKeyBlock(const BoxPen& pen, int keyType, int n, int r) {
     pen.useForeground();
     drawRectOutline(X + 26, B - 2, X + 49, T + 2);
 
-    // The property's shown range (discrete levels; a continuous key needs its 3D grid).
-    if (keyType == kKeyProperty && !state.continuous) {
-        const int lower = B + state.lowerIndex * r;
-        const int upper = B + state.upperIndex * r;
+    // The property's shown range: level indices on a discrete key, values placed among the
+    // 3D grid's levels on a continuous one.
+    if (keyType == kKeyProperty && (!state.continuous || grid != nullptr)) {
+        int lower = B + state.lowerIndex * r;
+        int upper = B + state.upperIndex * r;
+        if (grid != nullptr) {
+            const std::vector<double>& levels = grid->display().levels;
+            lower = placeOnGridLevels(levels, std::max<double>(grid->gridMinimum, state.lowerValue), B, T);
+            upper = placeOnGridLevels(levels, std::min<double>(grid->gridMaximum, state.upperValue), B, T);
+        }
         if (state.isoSurfaceSide) {
             drawBracket(X + 12, lower, upper);
         } else {
             drawBracket(X + 12, B, lower);
             drawBracket(X + 12, upper, T);
         }
+    }
+    if (grid != nullptr) {
+        drawGridKeyLabels(*grid, pen, X, B, T);
+        return;
     }
     if (keyType == kKeyProperty && state.continuous) return;
 
