@@ -17,6 +17,7 @@
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/overlay_lines.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/command_line.h"
@@ -371,15 +372,17 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     case 68:
     case 73:
     case 103:
-        refuseUnsupported(file.c_str(), "polygon files");
-        return kSecondaryRefused;
+        if (!loadPolygonOverlay(file.c_str())) return kSecondaryRefused;
+        gDisplaySettings.plydata = 1;
+        return kSecondaryLoaded;
     case 79:
         refuseUnsupported(file.c_str(), "screen annotation files");
         return kSecondaryRefused;
     case 96:
     case 101:
-        refuseUnsupported(file.c_str(), "fault files");
-        return kSecondaryRefused;
+        if (!loadVerticalFaultOverlay(file.c_str())) return kSecondaryRefused;
+        gDisplaySettings.vfaults = 1;
+        return kSecondaryLoaded;
     default:
         return kSecondaryRefused;
     }
@@ -417,6 +420,8 @@ void unloadAllModels() {
     }
     unloadWellDisplay();
     if (gGrid3dModel != nullptr && !gGrid3dModel->primaryFlag) releaseGrid3dModel();
+    freeVerticalFaultOverlay();
+    freePolygonOverlay();
     gSecondaryOverlays = SecondaryOverlays();
     gDisplaySettings.vfaults = 0;
     gDisplaySettings.plydata = 0;

@@ -28,6 +28,7 @@
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/overlay_lines.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
@@ -128,6 +129,7 @@ void runQuarry(int argc, char** argv) {
     installDrapeImages();
     installAnimation();
     installGrid3dModel();
+    installOverlayLines();
     // Conformal 3D grids get their transform grids whenever a grid file is read.
     installGridFileHooks();
     // Scattered data reaches the prompts, the pointer and the fonts through its hooks.

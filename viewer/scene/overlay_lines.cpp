@@ -1,0 +1,379 @@
+// Vertical-fault, polygon and flow-vector overlays.
+#include "viewer/scene/overlay_lines.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "data/data_object.h"
+#include "data/polygon_file.h"
+#include "data/sv_error.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+std::unique_ptr<FlowVectorField> gFlowVectorField;
+
+// ---- polylines kept from a file ---------------------------------------------------------------
+
+namespace {
+
+bool stampOf(const std::string& path, PlatformFileStamp& stamp) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    const bool known = platformFileStamp(file, &stamp);
+    std::fclose(file);
+    return known;
+}
+
+void keepPolyline(int code, const float* x, const float* y, int count, void* context) {
+    auto* out = static_cast<std::vector<OverlayPolyline>*>(context);
+    OverlayPolyline line;
+    line.code = code;
+    line.x.assign(x, x + count);
+    line.y.assign(y, y + count);
+    out->push_back(std::move(line));
+}
+
+}  // namespace
+
+bool OverlayFile::refresh(const std::string& path) {
+    PlatformFileStamp stamp;
+    const bool known = stampOf(path, stamp);
+    if (loaded_ && known && path == path_ && stamp == stamp_) return true;
+    clear();
+    std::vector<OverlayPolyline> lines;
+    ++reads_;
+    if (forEachPolygonInFile(path.c_str(), 0.0, 0.0, keepPolyline, &lines) != 0) return false;
+    polylines_ = std::move(lines);
+    path_ = path;
+    stamp_ = stamp;
+    loaded_ = known;
+    return true;
+}
+
+void OverlayFile::clear() {
+    polylines_.clear();
+    lineVertices.clear();
+    lineKey[7] = -1;
+    path_.clear();
+    loaded_ = false;
+}
+
+// ---- segments and clipping --------------------------------------------------------------------
+
+int clipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const double rect[4]) {
+    // Liang and Barsky: the parameter range of the segment inside each pair of edges.
+    const double dx = x1 - x0, dy = y1 - y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - rect[0], rect[2] - x0, y0 - rect[1], rect[3] - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return 1;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return 1;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return 1;
+            if (t < t1) t1 = t;
+        }
+    }
+    const double sx = x0, sy = y0;
+    x0 = sx + t0 * dx;
+    y0 = sy + t0 * dy;
+    x1 = sx + t1 * dx;
+    y1 = sy + t1 * dy;
+    return 0;
+}
+
+namespace {
+
+bool isNullCoordinate(float v) { return std::fabs(static_cast<double>(v) - 1e20) < 1e15 || !std::isfinite(v); }
+
+bool inside(double x, double y, const double rect[4]) {
+    return x >= rect[0] && x <= rect[2] && y >= rect[1] && y <= rect[3];
+}
+
+void addSegment(double x0, double y0, double x1, double y1, const double rect[4], std::vector<OverlaySegment>& out) {
+    if (!(inside(x0, y0, rect) && inside(x1, y1, rect)) && clipSegmentToRect(x0, y0, x1, y1, rect) == 1) return;
+    out.push_back({x0, y0, x1, y1});
+}
+
+}  // namespace
+
+void overlaySegments(const float* x, const float* y, int n, double dx, double dy, bool rings, const double rect[4],
+                     std::vector<OverlaySegment>& out) {
+    int first = -1, previous = -1;
+    auto closeRing = [&] {
+        if (rings && first >= 0 && previous != first) {
+            addSegment(x[previous] - dx, y[previous] - dy, x[first] - dx, y[first] - dy, rect, out);
+        }
+        first = previous = -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (rings && (isNullCoordinate(x[i]) || isNullCoordinate(y[i]))) {
+            closeRing();
+            continue;
+        }
+        if (previous >= 0) addSegment(x[previous] - dx, y[previous] - dy, x[i] - dx, y[i] - dy, rect, out);
+        if (first < 0) first = i;
+        previous = i;
+    }
+    closeRing();
+}
+
+// ---- the two files ----------------------------------------------------------------------------
+
+namespace {
+
+OverlayFile gVerticalFaults, gPolygons;
+
+// Selection shared by the two files.
+int selectOverlay(const char* path, std::string& kept, int& setFlag) {
+    kept.clear();
+    setFlag = 0;
+    if (path == nullptr) return 0;
+    const int access = checkFileAccess(path, "rf");
+    if ((access & (kAccessExists | kAccessRead)) != (kAccessExists | kAccessRead)) {
+        reportAccessError(path, "rf", 1);
+        return 0;
+    }
+    DataObject* object = openPolygonObject(path);
+    if (object == nullptr) {
+        reportLoadError(path, 1);
+        return 0;
+    }
+    int code = 0;
+    const Space* primary = gModelTransform.space();
+    const bool compatible =
+        primary == nullptr || object->header == nullptr || checkModelCompatibility(object->header->space, *primary, code);
+    destroyDataObject(object);
+    if (!compatible) {
+        beep();
+        const std::string text = makeUnitMismatchMessage(path, code);
+        postMessage(1, text.c_str(), 3);
+        return 0;
+    }
+    kept = path;
+    setFlag = 1;
+    return 1;
+}
+
+void drawLineArray(const std::vector<float>& vertices) {
+    if (vertices.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size() / 3));
+    glPopClientAttrib();
+}
+
+// The clipping rectangle: the range box's X and Y limits about the scene centre.
+void clipRectangle(double rect[4]) {
+    rect[0] = gRangeBox.lower[0] - gModelBounds.center[0];
+    rect[1] = gRangeBox.lower[1] - gModelBounds.center[1];
+    rect[2] = gRangeBox.upper[0] - gModelBounds.center[0];
+    rect[3] = gRangeBox.upper[1] - gModelBounds.center[1];
+}
+
+void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings, const int rgb[3], bool curtains) {
+    if (path.empty()) return;
+    if (!file.refresh(path)) {
+        path.clear();
+        setFlag = 0;
+        const char* text = getErrorText();
+        if (text != nullptr && text[0] != '\0') showPrompt(0, text);
+        return;
+    }
+    double rect[4];
+    clipRectangle(rect);
+    const double zRange = gModelBounds.range[2];
+    const double top = gGridCut.upper[2] + 0.004 * zRange;
+    const double bottom = gGridCut.lower[2] - 0.004 * zRange;
+    setColorRgb(rgb[0], rgb[1], rgb[2]);
+    const double key[8] = {rect[0], rect[1], rect[2], rect[3], gModelBounds.center[0], gModelBounds.center[1],
+                           top, static_cast<double>(file.reads())};
+    if (!curtains && std::equal(key, key + 8, file.lineKey)) {
+        // Nothing that the lines depend on changed since the last frame.
+        drawLineArray(file.lineVertices);
+        return;
+    }
+    std::vector<OverlaySegment> segments;
+    size_t points = 0;
+    for (const OverlayPolyline& line : file.polylines()) points += line.x.size();
+    segments.reserve(points + file.polylines().size());
+    for (const OverlayPolyline& line : file.polylines()) {
+        overlaySegments(line.x.data(), line.y.data(), static_cast<int>(line.x.size()), gModelBounds.center[0],
+                        gModelBounds.center[1], rings, rect, segments);
+    }
+    if (!curtains) {
+        // Lines at the top of the Z cuts, all in one vertex array kept for the next frames.
+        std::vector<float>& vertices = file.lineVertices;
+        vertices.resize(segments.size() * 6);
+        float* v = vertices.data();
+        const float z = static_cast<float>(top);
+        for (const OverlaySegment& s : segments) {
+            v[0] = static_cast<float>(s.x0);
+            v[1] = static_cast<float>(s.y0);
+            v[2] = z;
+            v[3] = static_cast<float>(s.x1);
+            v[4] = static_cast<float>(s.y1);
+            v[5] = z;
+            v += 6;
+        }
+        std::copy(key, key + 8, file.lineKey);
+        drawLineArray(vertices);
+        return;
+    }
+    // Curtains: a stippled quad per segment between the Z cuts, outlined in white.
+    for (const OverlaySegment& s : segments) {
+        setColorRgb(rgb[0], rgb[1], rgb[2]);
+        setPolygonStipple(1);
+        glBegin(GL_QUADS);
+        glVertex3d(s.x0, s.y0, top);
+        glVertex3d(s.x1, s.y1, top);
+        glVertex3d(s.x1, s.y1, bottom);
+        glVertex3d(s.x0, s.y0, bottom);
+        glEnd();
+        setPolygonStipple(0);
+        setColorRgb(255, 255, 255);
+        glBegin(GL_LINE_LOOP);
+        glVertex3d(s.x0, s.y0, top);
+        glVertex3d(s.x1, s.y1, top);
+        glVertex3d(s.x1, s.y1, bottom);
+        glVertex3d(s.x0, s.y0, bottom);
+        glEnd();
+    }
+}
+
+}  // namespace
+
+int loadVerticalFaultOverlay(const char* path) {
+    return selectOverlay(path, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet);
+}
+
+int loadPolygonOverlay(const char* path) {
+    return selectOverlay(path, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet);
+}
+
+void freeVerticalFaultOverlay() {
+    gSecondaryOverlays.verticalFaultFile.clear();
+    gSceneSwitches.verticalFaultFileSet = 0;
+    gVerticalFaults.clear();
+}
+
+void freePolygonOverlay() {
+    gSecondaryOverlays.polygonFile.clear();
+    gSceneSwitches.polygonFileSet = 0;
+    gPolygons.clear();
+}
+
+void drawVerticalFaultOverlay() {
+    drawOverlay(gVerticalFaults, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet, false,
+                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0);
+}
+
+void drawPolygonOverlay() {
+    drawOverlay(gPolygons, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet, true,
+                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0);
+}
+
+// ---- flow vectors -----------------------------------------------------------------------------
+
+std::vector<int> flowVectorNodesToDraw(const FlowVectorField& field, const int lower[3], const int upper[3],
+                                       const int skip[3]) {
+    std::vector<int> nodes;
+    auto kept = [&](int index, int axis) { return skip[axis] <= 1 || index % skip[axis] == 0; };
+    for (int z = lower[2]; z < upper[2]; ++z) {
+        if (!kept(z, 2) || z < 1 || z > field.nz) continue;
+        for (int y = lower[1]; y < upper[1]; ++y) {
+            if (!kept(y, 1) || y < 1 || y > field.ny) continue;
+            for (int x = lower[0]; x < upper[0]; ++x) {
+                if (!kept(x, 0) || x < 1 || x > field.nx) continue;
+                const int record = (x - 1) + (y - 1) * field.nx + (z - 1) * field.nx * field.ny;
+                if (record < static_cast<int>(field.nodes.size()) && field.nodes[record].validity == 0) {
+                    nodes.push_back(record);
+                }
+            }
+        }
+    }
+    return nodes;
+}
+
+void drawFlowVectorCone() {
+    static GLuint list = 0;
+    if (list == 0) {
+        list = glGenLists(1);
+        GLUquadric* quadric = gluNewQuadric();
+        gluQuadricNormals(quadric, GLU_SMOOTH);
+        glNewList(list, GL_COMPILE);
+        glPushMatrix();
+        glTranslated(0.0, 0.0, -1.0);
+        gluCylinder(quadric, 0.25, 0.0, 1.0, 20, 20);
+        glRotated(180.0, 1.0, 0.0, 0.0);
+        gluDisk(quadric, 0.0, 0.25, 20, 20);
+        glPopMatrix();
+        glEndList();
+        gluDeleteQuadric(quadric);
+    }
+    glCallList(list);
+}
+
+void drawFlowVectors() {
+    glLineWidth(1.0f);
+    const int* rgb = gModelSettings.flowvecrgb;
+    setColorRgb(rgb[0], rgb[1], rgb[2]);
+    const FlowVectorField* field = gFlowVectorField.get();
+    if (field == nullptr) return;
+    const std::vector<int> nodes =
+        flowVectorNodesToDraw(*field, gGridCut.lowerIndex, gGridCut.upperIndex, gModelSettings.flowvecskip);
+    glBegin(GL_LINES);
+    for (int n : nodes) {
+        glVertex3fv(field->nodes[n].tail);
+        glVertex3fv(field->nodes[n].head);
+    }
+    glEnd();
+    const int window = getCurrentModelWindowId();
+    setLightingEnabled(1, window);
+    const double ze = gModelBounds.zExaggeration != 0.0f ? gModelBounds.zExaggeration : 1.0f;
+    for (int n : nodes) {
+        const FlowVectorNode& node = field->nodes[n];
+        const double s = field->coneSize;
+        const double length = std::sqrt(node.vector[0] * node.vector[0] + node.vector[1] * node.vector[1] +
+                                         node.vector[2] * node.vector[2]);
+        glPushMatrix();
+        glTranslatef(node.head[0], node.head[1], node.head[2]);
+        glScaled(s, s, s / ze);
+        glRotated(node.azimuth + 180.0, 0.0, 0.0, -1.0);
+        glRotated(node.tilt, 1.0, 0.0, 0.0);
+        const double u = length * ze * gModelSettings.flowvecscale * 0.25;
+        glScaled(u, u, u);
+        drawFlowVectorCone();
+        glPopMatrix();
+    }
+    setLightingEnabled(0, window);
+}
+
+// ---- layers -----------------------------------------------------------------------------------
+
+void installOverlayLines() {
+    gSceneLayers.draw[static_cast<int>(SceneLayer::VerticalFaults)] = [](int) { drawVerticalFaultOverlay(); };
+    gSceneLayers.draw[static_cast<int>(SceneLayer::PolygonOverlay)] = [](int) { drawPolygonOverlay(); };
+    gSceneLayers.draw[static_cast<int>(SceneLayer::FlowVectors)] = [](int) { drawFlowVectors(); };
+}
