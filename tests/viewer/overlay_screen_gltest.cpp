@@ -1,0 +1,81 @@
+// A polygon overlay drawn by the scene: a polygon file given as a secondary file beside a
+// faces model draws its ring in the overlay colour, and nothing of it once the range box no
+// longer holds it.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "loaded_viewer.h"
+#include "viewer/scene/overlay_lines.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+class OverlayOnScreen : public LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        installOverlayLines();
+        savedColour_[0] = gModelSettings.plyfilergb[0];
+        savedColour_[1] = gModelSettings.plyfilergb[1];
+        savedColour_[2] = gModelSettings.plyfilergb[2];
+    }
+    void TearDown() override {
+        freePolygonOverlay();
+        for (int i = 0; i < 3; ++i) gModelSettings.plyfilergb[i] = savedColour_[i];
+        gDisplaySettings.plydata = 0;
+        gSceneLayers = SceneLayers();
+        LoadedViewerTest::TearDown();
+    }
+    // Pixels of the overlay colour in the scene drawn into the back buffer.
+    int overlayPixels() {
+        makeWindowCurrent(kMainWindowId);
+        glDrawBuffer(GL_BACK);
+        glViewport(0, 0, kMainWidth, kMainHeight);
+        drawScene();
+        glFinish();
+        glReadBuffer(GL_BACK);
+        std::vector<unsigned char> pixels(static_cast<size_t>(kMainWidth) * kMainHeight * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kMainWidth, kMainHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        int count = 0;
+        for (size_t i = 0; i < pixels.size(); i += 3) count += pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] > 215;
+        return count;
+    }
+    int savedColour_[3] = {0, 0, 0};
+};
+
+TEST_F(OverlayOnScreen, APolygonRingDrawsInsideTheRangeBoxOnly) {
+    // A square ring around the model's centre, at a third of its extent.
+    const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
+    const double r = gModelBounds.range[0] / 3.0;
+    const std::string path = (dir_ / "ring.ply").string();
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon ring\n");
+    std::fprintf(file, "%f %f\n%f %f\n%f %f\n%f %f\n", cx - r, cy - r, cx + r, cy - r, cx + r, cy + r, cx - r, cy + r);
+    std::fclose(file);
+    gModelSettings.plyfilergb[0] = 0;
+    gModelSettings.plyfilergb[1] = 255;
+    gModelSettings.plyfilergb[2] = 255;
+    updateRangeBox();
+    ASSERT_EQ(overlayPixels(), 0) << "nothing of the overlay colour before the file is given";
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 68, 1), kSecondaryLoaded);
+    EXPECT_EQ(gDisplaySettings.plydata, 1);
+    EXPECT_GT(overlayPixels(), 200) << "the ring's four sides";
+    // A range box in one corner of the model, away from the ring: nothing of it is drawn.
+    gRangeBox.upper[0] = gRangeBox.lower[0] + gModelBounds.range[0] * 0.05;
+    gRangeBox.upper[1] = gRangeBox.lower[1] + gModelBounds.range[1] * 0.05;
+    EXPECT_EQ(overlayPixels(), 0);
+}
+
+}  // namespace
