@@ -9,8 +9,13 @@
 
 #include "loading_support.h"
 #include "support/view_state.h"
+#include "scatter/scatter_hooks.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/state/vue_reader.h"
 
 using namespace loading_test;
@@ -135,6 +140,73 @@ TEST_F(VuePropertiesTest, OldFilesStartAnEntryForThePropertyShown) {
     EXPECT_EQ((std::vector<double>{10, 20}), getVueReadContext()->entries[0].levels);
     EXPECT_EQ(1, gPropertySetState.lowerIndex);
     EXPECT_EQ(2, gPropertySetState.upperIndex);
+}
+
+namespace {
+std::vector<std::string> gAskedQuestions;
+int recordQuestion(const char* question, std::string& answer) {
+    gAskedQuestions.push_back(question);
+    answer = "n";
+    return 1;
+}
+}  // namespace
+
+// A property data file named by "dataeditfile" loads while the vue file is read, so it takes
+// its own levels without the question of sharing the faces property's; the same kind of file
+// added outside a vue read still asks. A missing file says so and loads nothing.
+TEST_F(VuePropertiesTest, DataFileToEditLoadsWithoutTheSharingQuestion) {
+    const SceneHooks savedScene = gSceneHooks;
+    const ScatterHooks savedScatter = gScatterHooks;
+    const PropertySources savedSources = getPropertySources();
+    const FrameHooks savedFrame = gFrameHooks;
+    installVueState();  // as the program starts: the scene knows when a vue file is read
+    installDataFileHooks();
+    gSceneHooks.promptText = recordQuestion;
+    gAskedQuestions.clear();
+    const std::string header = "# Type: property scattered data\n# Version: 8\n# Format: free\n"
+                               "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 p\n# End:\n";
+    std::ofstream(dir_ / "wells.pdat") << header << "100 100 10 12.5\n200 300 40 17\n500 500 80 30\n";
+    std::string other = header;
+    other.replace(other.find("4 p"), 3, "4 q");  // a property no loaded file shares yet
+    std::ofstream(dir_ / "more.pdat") << other << "150 150 20 14\n250 250 50 21\n";
+
+    writeVue("model.vue", "# Version: 8.0\n\ndataeditfile\t$QUARRY_VUE_TEST_DIR/wells.pdat\n");
+    setenv("QUARRY_VUE_TEST_DIR", dir_.string().c_str(), 1);
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_TRUE(gAskedQuestions.empty()) << (gAskedQuestions.empty() ? "" : gAskedQuestions[0]);
+    ASSERT_NE(nullptr, gDataFileList);
+    ASSERT_EQ(1, gDataFileList->count());
+    Model* wells = gDataFileList->nth(0);
+    EXPECT_EQ(wells, gActiveEditFile) << "the named file is the one to edit";
+    EXPECT_EQ("Face", gFacesPropertyName) << "the faces property keeps its own levels";
+    EXPECT_NE(gPropertySet.names.end(), std::find(gPropertySet.names.begin(), gPropertySet.names.end(), "p"));
+
+    // Read again: the unchanged file stays loaded once.
+    readVueFile(nullptr, 0, 1, nullptr);
+    ASSERT_EQ(1, gDataFileList->count());
+    EXPECT_EQ(wells, gDataFileList->nth(0));
+    EXPECT_TRUE(gAskedQuestions.empty());
+
+    // Outside a vue read the question is still asked.
+    int status = -1;
+    std::string message;
+    ASSERT_NE(nullptr, addDataFile((dir_ / "more.pdat").string().c_str(), 0, 0, status, message)) << message;
+    ASSERT_EQ(1u, gAskedQuestions.size());
+    EXPECT_NE(std::string::npos, gAskedQuestions[0].find("more.pdat:~Share property levels"));
+
+    clearMessages();
+    writeVue("model.vue", "dataeditfile " + (dir_ / "gone.pdat").string() + "\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(2, gDataFileList->count());
+    EXPECT_NE("", slot(1) + slot(2) + slot(3)) << "the loader's failure is shown";
+
+    unsetenv("QUARRY_VUE_TEST_DIR");
+    destroyDataFileList(gDataFileList);
+    gPropertySet.refresh();
+    setPropertySources(savedSources);
+    gScatterHooks = savedScatter;
+    gSceneHooks = savedScene;
+    gFrameHooks = savedFrame;
 }
 
 TEST(VuePropertyValues, GroupsKindsAndSteps) {

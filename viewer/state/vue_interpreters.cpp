@@ -2,21 +2,27 @@
 //
 // Each interpreter reads its keyword's value first. The view keywords (angles, look point,
 // zoom, Z exaggeration, perspective, mouse mode, window geometry, two-button mouse), the
-// switches of the scene's furniture and of chair mode, and the property keywords are applied
-// here; every other keyword's value is read and dropped (with its continued lines for the
+// switches of the scene's furniture and of chair mode, the property keywords and the data file
+// to edit are applied here; every other keyword's value is read and dropped (with its continued lines for the
 // keywords that take lists) until its interpreter is written.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "data/strings.h"
+#include "data/sv_alloc.h"
 #include "model/face_draw.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/versions.h"
@@ -207,6 +213,35 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
     context.zFields = fields;
 }
 
+// "dataeditfile" with a path: the data file becomes the current data file, loaded first when
+// it is not loaded yet (a changed file is loaded again). Loaded here, while the vue file is
+// read, the file takes its own property levels without asking to share the faces file's:
+// the vue file's property settings decide. A failed load posts the loader's text.
+void applyDataEditFile(const std::string& value) {
+    size_t start = value.find_first_not_of(" \t");
+    if (start == std::string::npos) return;
+    size_t end = value.find_last_not_of(" \t\r");
+    std::string given = value.substr(start, end - start + 1);
+    if (given == "null") return;  // removing the other data files waits for the data menus
+    std::optional<std::string> path = expandEnvPath(given.c_str());
+    if (!path) {
+        beep();
+        postMessage(1, ("Error: cannot expand~" + given + ".").c_str(), 3);
+        return;
+    }
+    int status = kDataFileNotAdded;
+    std::string message;
+    Model* file = addDataFile(path->c_str(), 0, 0, status, message);
+    if (status == kDataFileUnchanged && gDataFileList != nullptr) file = gDataFileList->findByFileName(path->c_str());
+    if (!message.empty()) {
+        beep();
+        postMessage(1, message.c_str(), 3);
+    }
+    if (file == nullptr) return;
+    setCurrentDataFile(file, 0);
+    refreshDataFileKeys();
+}
+
 // The on/off switches of the scene's furniture and of the chair cut that shows what lies
 // inside the model.
 int* furnitureSwitch(const std::string& key) {
@@ -268,6 +303,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
         applyPField(value, readType, *context);
     } else if (key == "zfield") {
         applyZFields(value, more, readType, *context);
+    } else if (key == "dataeditfile") {
+        applyDataEditFile(value);
     } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
         const int axis = key[0] - 'x';
         applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
