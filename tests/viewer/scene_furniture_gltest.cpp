@@ -655,6 +655,28 @@ TEST_F(WellDisplayGl, TextsAndSymbolsComeThroughTheKernelOntoTheRibbon) {
     EXPECT_GT(count({0, 255, 0}, sx - 8, sy - 8, sx + 8, sy + 8), 5) << "symbol 1 around (5, 25)";
 }
 
+TEST_F(WellDisplayGl, APatternFillDrawsItsStrokesInsideItsAreaOnTheRibbon) {
+    // A hatched area (pattern 1) over values 2..8 and depths 30..70 of a track 10 wide.
+    const double origin[3] = {0.0, 0.0, 0.0};
+    tools::BwdWriter w(8.0f, 1.0, origin, 0.0, {{0, 255, 255}});
+    w.fillStyle(0, 1, 5.0f)
+        .path({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, -100.0f}, {0.0f, 50.0f, 100.0f})
+        .track(0.0f, 10.0f)
+        .filledArea({2.0f, 8.0f, 8.0f, 2.0f, 2.0f}, {30.0f, 30.0f, 70.0f, 70.0f, 30.0f});
+    ASSERT_EQ(loadBwdFile(write(w).c_str()), 0);
+    draw();
+    const Rgb cyan{0, 255, 255};
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(ribbonPixel(2.0, 30.0, x0, y0));
+    ASSERT_TRUE(ribbonPixel(8.0, 70.0, x1, y1));
+    const int left = std::min(x0, x1), right = std::max(x0, x1), top = std::min(y0, y1), bottom = std::max(y0, y1);
+    const int inside = count(cyan, left, top, right, bottom);
+    const int area = (right - left + 1) * (bottom - top + 1);
+    EXPECT_GT(inside, area / 20) << "the pattern's strokes inside the area";
+    EXPECT_LT(inside, area * 9 / 10) << "strokes, not a solid fill";
+    EXPECT_LE(countAll(cyan) - inside, (right - left + bottom - top) * 2) << "nothing beyond the area's edges";
+}
+
 // ---- a real pointer -------------------------------------------------------------------------------
 
 namespace {
