@@ -294,3 +294,38 @@ void fenceLine(const float* x, const float* y, int n, int type, const FenceVisib
 // VUECAC's work: the caption of side `side` in the view.
 void qlvcap(int side, float offset, int justification, int textStyle, const char* text,
             int charCount);
+
+// ---------------------------------------------------------------------------- least squares
+// The weighted least-squares fit behind the nodal functions of faulted surfaces: at most a few
+// hundred rows and a handful of unknowns, single-precision data, double-precision work.
+//
+// Relative tolerance of the rank decision and of the norm recomputation (2^-20).
+constexpr double kLeastSquaresTolerance = 1.0 / 1048576.0;
+// Words the work array of qlbll2 needs for n rows and m unknowns: m^2 + 2mn + 4n + 4m + 1.
+long leastSquaresWorkSize(int n, int m);
+// Solves min sum_i (w_i (A x - b)_i)^2 for the n x m design A (column j at design[j * lda]),
+// the right-hand side `rhs` and the row weights `weights` (a row weight w weights the squared
+// residual by w^2). `work` holds `workSize` doubles. Status 0 solved; 1 the work array is too
+// small (solution untouched); 2 no solution (bad sizes, largest element or right-hand side
+// not above 1e-20 or 20 decades or more apart, no rank, refinement not converging), with a
+// zero solution.
+void qlbll2(int n, int m, const float* design, int lda, int maxCols, const float* rhs,
+            const float* weights, double* work, long workSize, float* solution, int& status);
+// The fit on the laid-out work array: `a` (n x m, column-major, the weighted design, kept for
+// the refinement), `q` (n x m, its copy that the decomposition orthogonalises), `b` (n, the
+// right-hand side), `scratch` (3n), `r` (m x m), `norms`, `x`, `dx` (m each), `pivot` (m).
+void qlblla(int n, int m, const float* weights, double* a, double* q, double* b,
+            double* scratch, double* r, double* norms, double* x, double* dx, int* pivot,
+            float* solution, int& status);
+// Modified Gram-Schmidt with column pivoting of the n x m matrix `q` (orthonormal columns on
+// return, in pivot order), the upper triangular factor `r` (m x m, column-major), the rank,
+// the squared column norms as they were down-dated, and `pivot` (original column of each
+// position, 0-based).
+void qldcmp(int n, int m, double tolerance, double* q, int& rank, double* norms, double* r,
+            int* pivot);
+// The solve of the decomposed system for `b` by back substitution with iterative refinement
+// of solution and residual against the original matrix `a`; x in original column order.
+// Returns false when the refinement does not converge.
+bool qlslve(int n, int m, int rank, const double* a, const double* q, const double* r,
+            const int* pivot, const double* b, double* residual, double* correction,
+            double* x, double* dx);
