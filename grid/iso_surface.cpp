@@ -4,4 +4,5 @@
 void IsoSurfaceSet::clearSurfaces() {
     surfaces.reset();
     surfaceCount = 0;
+    built_ = false;
 }

@@ -123,6 +123,15 @@ public:
     // 0 give the midpoint.
     static Vertex lerpVertex(const Vertex& p, float a, const Vertex& q, float b);
 
+    // Draws every shown ring as one polygon with its normal and its vertices' colours
+    // (after colorVertices), smooth shaded. Returns 0.
+    int draw();
+    // The signed volume the shown rings bound (divergence theorem along z, each ring fanned
+    // from its first vertex); 0 without edges.
+    double enclosedVolume();
+    // The least t >= 0 at which origin + t direction meets a shown ring; HUGE_VAL when none.
+    double pick(const float origin[3], const float direction[3]);
+
     uint32_t vertexCount() const { return vertices.count(); }
     uint32_t edgeCount() const { return edges.count(); }
     uint32_t polygonCount() const { return polygons.count(); }
@@ -133,5 +142,3 @@ public:
     ArrayOfPolygon polygons;
 };
 
-// A cap surface of the isosurfaces: a PolyhedralSurface laid on the faces of a box.
-class IsoBound : public PolyhedralSurface {};

@@ -195,6 +195,16 @@ double Ren3grd::pick(const double point[3], const double ray[3]) {
 
 // ---- Node values and the indicator grid ---------------------------------------------------
 
+float* Ren3grd::valueAt(int32_t x, int32_t y, int32_t z) {
+    auto* floats = dynamic_cast<Grid32*>(values.get());
+    if (floats == nullptr || x < 0 || y < 0 || z < 0 || x >= nx || y >= ny || z >= nz) return nullptr;
+    size_t at = (static_cast<size_t>(z) * static_cast<size_t>(ny) + static_cast<size_t>(y)) * static_cast<size_t>(nx) +
+                static_cast<size_t>(x);
+    return at < floats->values.size() ? floats->values.data() + at : nullptr;
+}
+
+float* Ren3grd::layerValues(int32_t z) { return valueAt(0, 0, z); }
+
 int Ren3grd::readBody(int removeMean) {
     int status = Grid3d::readBody(removeMean);
     if (status == 0) maskValues();

@@ -120,6 +120,11 @@ public:
     // Scans the values for their range; keeps the stored range when they cannot be read.
     void scanValueRange();
 
+    // The value of node (x, y, z), and the first value of node layer z, in the float values
+    // held in memory; null when they are not held or the node lies outside the grid.
+    float* valueAt(int32_t x, int32_t y, int32_t z);
+    float* layerValues(int32_t z);
+
     // Loads the values (through the Grid3d reader) and masks them with the indicator grid.
     int readBody(int removeMean) override;
 

@@ -1,0 +1,506 @@
+// Isosurfaces without a display: thresholds from the colour table, caps on the box and on
+// the present cells, bands cut into the caps, the cell walk, volumes and picks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid/cut_box.h"
+#include "grid/iso_bound.h"
+#include "grid/iso_surface.h"
+#include "grid/lut.h"
+#include "grid/ren3grd.h"
+#include "grid_test_support.h"
+#include "render_test_support.h"
+
+using gridtest::fillValues;
+using gridtest::MessageCapture;
+
+namespace {
+
+using Edge = PolyhedralSurface::Edge;
+
+// Shown rings of a surface as lists of vertex indices (edges visited without marks).
+std::vector<std::vector<int32_t>> shownRings(const PolyhedralSurface& surface) {
+    std::vector<std::vector<int32_t>> rings;
+    std::vector<bool> seen(surface.edges.count(), false);
+    for (uint32_t e = 0; e < surface.edges.count(); ++e) {
+        if (seen[e] || (surface.edges[e].flags & PolyhedralSurface::kEdgeHidden)) continue;
+        std::vector<int32_t> ring;
+        uint32_t at = e;
+        for (uint32_t steps = 0; steps <= surface.edges.count() && !seen[at]; ++steps) {
+            seen[at] = true;
+            ring.push_back(surface.edges[at].vertex);
+            at = static_cast<uint32_t>(surface.edges[at].next);
+        }
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+// Every edge's partner runs back along it and has it as its own partner.
+testing::AssertionResult edgesPairUp(const IsoBound& cap) {
+    for (uint32_t e = 0; e < cap.edges.count(); ++e) {
+        int32_t p = cap.edges[e].partner;
+        if (p < 0 || static_cast<uint32_t>(p) >= cap.edges.count() || p == static_cast<int32_t>(e)) {
+            return testing::AssertionFailure() << "edge " << e << " has no partner";
+        }
+        if (cap.edges[static_cast<uint32_t>(p)].partner != static_cast<int32_t>(e)) {
+            return testing::AssertionFailure() << "edge " << e << ": partner's partner differs";
+        }
+        if (cap.edges[static_cast<uint32_t>(p)].vertex != cap.endVertex(static_cast<int32_t>(e)) ||
+            cap.endVertex(p) != cap.edges[e].vertex) {
+            return testing::AssertionFailure() << "edge " << e << ": partner does not run back";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// A renderer whose node values come from value(x, y, z).
+void fill(Ren3grd& renderer, const std::function<float(int, int, int)>& value) {
+    fillValues(renderer, value);
+    renderer.values->flags |= kGridNullsStale;
+}
+
+// A continuous table over [0, 30] from blue to red, bounded as asked.
+void rampLut(Lut& lut, float lower, float upper, bool invert = false) {
+    const float values[2] = {0.0f, 30.0f};
+    const int rgb[6] = {0, 0, 255, 255, 0, 0};
+    lut.setContinuous(values, rgb, 2);
+    lut.invert = invert;
+    lut.setLower(lower);
+    lut.setUpper(upper);
+}
+
+}  // namespace
+
+// ---- Thresholds ---------------------------------------------------------------------------
+
+TEST(IsoThresholds, BoundsAgainstTheValueRangeGiveThresholdsAndParities) {
+    struct Case {
+        const char* name;
+        float lower, upper;
+        bool invert;
+        int count;
+        std::vector<float> thresholds;
+        std::vector<int> parity;
+    };
+    const float H = HUGE_VALF;
+    const Case cases[] = {
+        {"enclosing", -5, 50, false, 0, {-H, H}, {1}},
+        {"enclosing, inverted", -5, 50, true, 0, {-H, H}, {0}},
+        {"lower inside", 4, 50, false, 1, {-H, 4, H}, {0, 1}},
+        {"upper inside", -5, 7, false, 1, {-H, 7, H}, {1, 0}},
+        {"both inside", 4, 7, false, 2, {-H, 4, 7, H}, {0, 1, 0}},
+        {"both inside, inverted", 4, 7, true, 2, {-H, 4, 7, H}, {1, 0, 1}},
+        {"bounds at the range's ends", 0, 10, false, 0, {-H, H}, {1}},
+    };
+    for (const Case& c : cases) {
+        Lut lut;
+        rampLut(lut, c.lower, c.upper, c.invert);
+        float t[4];
+        uint8_t parity[3];
+        ASSERT_EQ(IsoSurfaceSet::thresholdList(lut, 0.0f, 10.0f, t, parity), c.count) << c.name;
+        for (int k = 0; k < c.count + 2; ++k) EXPECT_EQ(t[k], c.thresholds[k]) << c.name << " t" << k;
+        for (int k = 0; k < c.count + 1; ++k) EXPECT_EQ(parity[k], c.parity[k]) << c.name << " parity" << k;
+    }
+}
+
+// ---- Caps ---------------------------------------------------------------------------------
+
+TEST(IsoCaps, BoxFacesMeshEveryCellFaceAndACutCornerTurnsItsOctantInward) {
+    Ren3grd renderer(6, 6, 6);
+    fill(renderer, [](int x, int y, int z) { return static_cast<float>(x + y + z); });
+    CutBox box;
+    box.setRanges(1, 3, 0, 3, 1, 5);  // 2 x 3 x 4 cells
+    IsoBound cap;
+    ASSERT_EQ(cap.build(renderer, box), 0);
+    EXPECT_EQ(shownRings(cap).size(), 12u + 12 + 8 + 8 + 6 + 6);
+    EXPECT_TRUE(edgesPairUp(cap));
+    EXPECT_NEAR(cap.enclosedVolume(), 24.0, 1e-9) << "outward normals";
+    // Vertices carry their node values.
+    for (uint32_t v = 0; v < cap.vertexCount(); ++v) {
+        const PolyhedralSurface::Vertex& p = cap.vertices[v];
+        ASSERT_EQ(p.value, p.x + p.y + p.z);
+    }
+    // The high corner octant (1 x 2 x 2 cells) cut away: its three outer faces (4 + 2 + 2
+    // quads) go, its three inner faces (4 + 2 + 2) come, 4 cells less inside.
+    box.ci = 2, box.cj = 1, box.ck = 3, box.corner = 7;
+    ASSERT_EQ(cap.build(renderer, box), 0);
+    auto rings = shownRings(cap);
+    EXPECT_EQ(rings.size(), 52u);
+    EXPECT_NEAR(cap.enclosedVolume(), 20.0, 1e-9);
+    int inner = 0;
+    for (const auto& ring : rings) {
+        bool onCut = true;
+        for (int32_t v : ring) {
+            const PolyhedralSurface::Vertex& p = cap.vertices[static_cast<uint32_t>(v)];
+            onCut &= (p.x == 2 && p.y >= 1 && p.z >= 3) || (p.y == 1 && p.x >= 2 && p.z >= 3) ||
+                     (p.z == 3 && p.x >= 2 && p.y >= 1);
+        }
+        inner += onCut;
+    }
+    EXPECT_EQ(inner, 8);
+    // An empty box has no cap.
+    box.setRanges(1, 1, 0, 3, 1, 5);
+    ASSERT_EQ(cap.build(renderer, box), 0);
+    EXPECT_EQ(cap.edgeCount(), 0u);
+}
+
+TEST(IsoCaps, OneNullAnywhereSwitchesToThePresentCellBoundary) {
+    struct Case {
+        const char* name;
+        int nullX, nullY, nullZ;  // -1: no null
+        size_t quads;
+        double volume;
+    };
+    const Case cases[] = {
+        {"no null: box faces", -1, -1, -1, 24, 8.0},
+        {"a null outside the box", 4, 4, 4, 24, 8.0},
+        {"a null at the box's corner node", 0, 0, 0, 24, 7.0},
+        {"a null in the middle", 1, 1, 1, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        Ren3grd renderer(5, 5, 5);
+        fill(renderer, [&](int x, int y, int z) {
+            return x == c.nullX && y == c.nullY && z == c.nullZ ? HUGE_VALF : static_cast<float>(x);
+        });
+        CutBox box;
+        box.setRanges(0, 2, 0, 2, 0, 2);
+        IsoBound cap;
+        ASSERT_EQ(cap.build(renderer, box), 0) << c.name;
+        EXPECT_EQ(shownRings(cap).size(), c.quads) << c.name;
+        EXPECT_NEAR(cap.enclosedVolume(), c.volume, 1e-9) << c.name;
+        EXPECT_TRUE(edgesPairUp(cap)) << c.name;
+        if (c.nullX >= 0) {
+            // The present-cell boundary closes: no hidden boundary ring is needed.
+            for (uint32_t e = 0; e < cap.edgeCount(); ++e) {
+                ASSERT_FALSE(cap.edges[e].flags & PolyhedralSurface::kEdgeHidden) << c.name;
+            }
+        }
+    }
+}
+
+TEST(IsoCaps, OpenBoundariesGetHiddenRingsAndNonManifoldEdgesAreReported) {
+    // Two quads side by side: the shared edge pairs, the six outer edges get a hidden ring.
+    IsoBound cap;
+    for (int i = 0; i < 6; ++i) cap.vertices.append({static_cast<float>(i % 3), static_cast<float>(i / 3), 0, 0});
+    cap.addQuad(0, 1, 4, 3);
+    cap.addQuad(1, 2, 5, 4);
+    ASSERT_EQ(cap.pairSharedEdges(), 0);
+    EXPECT_TRUE(edgesPairUp(cap));
+    int hidden = 0;
+    for (uint32_t e = 0; e < cap.edgeCount(); ++e) {
+        if (cap.edges[e].flags & PolyhedralSurface::kEdgeHidden) {
+            ++hidden;
+            // Hidden edges form rings among themselves.
+            EXPECT_TRUE(cap.edges[static_cast<uint32_t>(cap.edges[e].next)].flags & PolyhedralSurface::kEdgeHidden);
+            EXPECT_EQ(cap.edges[static_cast<uint32_t>(cap.edges[e].next)].vertex, cap.endVertex(static_cast<int32_t>(e)));
+        }
+    }
+    EXPECT_EQ(hidden, 6);
+    // Three quads on one edge: an odd number of sharers, reported and left chained.
+    IsoBound fan;
+    for (int i = 0; i < 8; ++i) fan.vertices.append({static_cast<float>(i), 0, 0, 0});
+    fan.addQuad(0, 1, 2, 3);
+    fan.addQuad(1, 0, 4, 5);
+    fan.addQuad(0, 1, 6, 7);
+    testing::internal::CaptureStdout();
+    fan.pairSharedEdges();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "odd number of shared edges\n");
+}
+
+// ---- Bands --------------------------------------------------------------------------------
+
+namespace {
+
+// One quad over (0,0), (1,0), (1,1), (0,1) with the given corner values.
+void unitQuad(IsoBound& cap, float a, float b, float c, float d) {
+    const float origin[3] = {0, 0, 0}, rowStep[3] = {0, 1, 0}, columnStep[3] = {1, 0, 0};
+    const float values[4] = {a, b, d, c};  // row 0: a, b; row 1: d, c
+    cap.meshFace(origin, rowStep, 1, columnStep, 1, values, 2, 1);
+}
+
+}  // namespace
+
+TEST(IsoBands, EdgesSplitAtTheirThresholdsNearestFirst) {
+    IsoBound cap;
+    unitQuad(cap, 5, 1, 1, 5);
+    const float H = HUGE_VALF;
+    const float t[4] = {-H, 2, 4, H};
+    const uint8_t shown[3] = {1, 1, 1};
+    ASSERT_EQ(cap.splitBands(t, shown, 2), 0);
+    // The edge from 5 to 1 along y = 0 is split at x = 0.25 (value 4) and 0.75 (value 2).
+    std::vector<std::pair<float, int>> pieces;  // start x and band of the y = 0 pieces
+    for (uint32_t e = 0; e < cap.edgeCount(); ++e) {
+        const Edge& edge = cap.edges[e];
+        if (edge.flags & PolyhedralSurface::kEdgeHidden) continue;
+        const auto& start = cap.vertices[static_cast<uint32_t>(edge.vertex)];
+        const auto& end = cap.vertices[static_cast<uint32_t>(cap.endVertex(static_cast<int32_t>(e)))];
+        if (start.y == 0 && end.y == 0 && end.x > start.x) pieces.push_back({start.x, edge.band});
+    }
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<std::pair<float, int>> expected = {{0.0f, 2}, {0.25f, 1}, {0.75f, 0}};
+    EXPECT_EQ(pieces, expected);
+    EXPECT_EQ(shownRings(cap).size(), 3u) << "one chord per threshold";
+    EXPECT_TRUE(edgesPairUp(cap));
+    // Hiding the middle band leaves two rings.
+    IsoBound hidden;
+    unitQuad(hidden, 5, 1, 1, 5);
+    const uint8_t outer[3] = {1, 0, 1};
+    hidden.splitBands(t, outer, 2);
+    EXPECT_EQ(shownRings(hidden).size(), 2u);
+}
+
+TEST(IsoBands, SaddlesTakeTheShorterPairOfChords) {
+    // Corners above 3 at (0,0) and (1,1). Cut apart, the chords are (0.75,0)-(0,0.75) and
+    // (1,0.5)-(0.5,1) (1.625 squared); joined, (0.75,0)-(1,0.5) and (0,0.75)-(0.5,1)
+    // (0.625): joined wins, so the upper band is one ring through both high corners.
+    const float H = HUGE_VALF;
+    const float t[3] = {-H, 3, H};
+    const uint8_t shown[2] = {1, 1};
+    IsoBound cap;
+    unitQuad(cap, 9, 1, 5, 1);
+    ASSERT_EQ(cap.splitBands(t, shown, 1), 0);
+    auto rings = shownRings(cap);
+    ASSERT_EQ(rings.size(), 3u);
+    int joined = 0;
+    for (const auto& ring : rings) {
+        bool low = false, high = false;
+        for (int32_t v : ring) {
+            const auto& p = cap.vertices[static_cast<uint32_t>(v)];
+            low |= p.x == 0 && p.y == 0;
+            high |= p.x == 1 && p.y == 1;
+        }
+        joined += low && high;
+    }
+    EXPECT_EQ(joined, 1);
+    // A plain crossing gets one chord into two rings; a vertex at a threshold lies above.
+    IsoBound plain;
+    unitQuad(plain, 5, 5, 1, 1);
+    plain.splitBands(t, shown, 1);
+    EXPECT_EQ(shownRings(plain).size(), 2u);
+    IsoBound touching;
+    unitQuad(touching, 3, 1, 1, 1);
+    const uint8_t lowOnly[2] = {1, 0};
+    touching.splitBands(t, lowOnly, 1);
+    EXPECT_EQ(touching.edges[0].band, 1) << "the edge leaving the corner at 3";
+    EXPECT_TRUE(touching.edges[0].flags & PolyhedralSurface::kEdgeHidden);
+}
+
+TEST(IsoBands, WithoutThresholdsTheCapIsWholeOrEmptyAndStraightRampsAddNoCut) {
+    const float H = HUGE_VALF;
+    const float none[2] = {-H, H};
+    const uint8_t hidden[1] = {0}, shown[1] = {1};
+    IsoBound empty;
+    unitQuad(empty, 1, 2, 3, 4);
+    empty.splitBands(none, hidden, 0);
+    EXPECT_EQ(empty.edgeCount(), 0u);
+    IsoBound whole;
+    unitQuad(whole, 1, 2, 3, 4);
+    whole.splitBands(none, shown, 0);
+    EXPECT_EQ(shownRings(whole).size(), 1u);
+    EXPECT_GT(whole.polygons[0].nz, 0.0f) << "normals computed";
+    // Colours: a straight ramp adds nothing; a bent one adds cuts; vertices end coloured.
+    Lut straight;
+    rampLut(straight, -H, H);
+    IsoBound ramp;
+    unitQuad(ramp, 0, 30, 30, 0);
+    ramp.applyBands(straight, none, shown, 0);
+    EXPECT_EQ(ramp.vertexCount(), 4u);
+    EXPECT_EQ(ramp.vertices[0].color(), straight[static_cast<uint32_t>(straight.indexOf(0.0f))]);
+    Lut bent;
+    const float values[3] = {0.0f, 15.0f, 30.0f};
+    const int rgb[9] = {0, 0, 255, 0, 255, 0, 255, 0, 0};
+    bent.setContinuous(values, rgb, 3);
+    IsoBound bands;
+    unitQuad(bands, 0, 30, 30, 0);
+    bands.applyBands(bent, none, shown, 0);
+    EXPECT_GT(bands.vertexCount(), 4u);
+    EXPECT_GT(shownRings(bands).size(), 1u);
+}
+
+// ---- Extraction ---------------------------------------------------------------------------
+
+namespace {
+
+// Triangles of one surface extracted from a 2 x 2 x 2 grid with corner values f(corner),
+// corner = dx + 2 dy + 4 dz, at threshold 0.
+uint32_t cellTriangles(const float f[8]) {
+    Ren3grd renderer(2, 2, 2);
+    fill(renderer, [&](int x, int y, int z) { return f[x + 2 * y + 4 * z]; });
+    IsoSurface surface;
+    surface.extract(renderer, 0.0f);
+    return surface.polygons.count();
+}
+
+// Each undirected edge of the triangles with the number of triangles that use it.
+std::map<std::pair<int32_t, int32_t>, int> edgeUses(const IsoSurface& surface) {
+    std::map<std::pair<int32_t, int32_t>, int> uses;
+    for (uint32_t i = 0; i < surface.polygons.count(); ++i) {
+        const int32_t* v = surface.polygons[i].vertex;
+        for (int k = 0; k < 3; ++k) ++uses[{std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])}];
+    }
+    return uses;
+}
+
+void sphere(Ren3grd& renderer, float cx, float cy, float cz) {
+    fill(renderer, [=](int x, int y, int z) {
+        return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz));
+    });
+}
+
+}  // namespace
+
+TEST(IsoExtraction, SignTestNullsAndSaddles) {
+    const float below[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float f[8];
+    std::copy(below, below + 8, f);
+    f[5] = 0.0f;
+    EXPECT_EQ(cellTriangles(f), 0u) << "a corner at the threshold counts as below";
+    f[5] = 0.5f;
+    EXPECT_EQ(cellTriangles(f), 1u) << "one corner above: one triangle";
+    f[3] = HUGE_VALF;
+    EXPECT_EQ(cellTriangles(f), 0u) << "a null corner: nothing";
+    // Two high corners on a diagonal of the bottom face: cut off apart while the cut is
+    // short, joined into one ring of six crossings (four triangles) when it is long.
+    const float apart[8] = {0.1f, -9, -9, 0.1f, -9, -9, -9, -9};
+    const float together[8] = {9, -1, -1, 9, -1, -1, -1, -1};
+    EXPECT_EQ(cellTriangles(apart), 2u);
+    EXPECT_EQ(cellTriangles(together), 4u);
+}
+
+TEST(IsoExtraction, ASphereIsClosedCountedAndTheSameEveryRun) {
+    Ren3grd renderer(12, 11, 10);
+    sphere(renderer, 5.3f, 5.1f, 4.6f);
+    IsoSurface surface;
+    ASSERT_EQ(surface.extract(renderer, 3.7f), 0);
+    ASSERT_GT(surface.polygons.count(), 100u);
+    for (const auto& use : edgeUses(surface)) ASSERT_EQ(use.second, 2) << "every edge shared by two triangles";
+    // Run-length counts: the cells add up, the triangles too, INT_MIN at the end.
+    int64_t cells = 0, triangles = 0;
+    for (uint32_t i = 0; i + 1 < surface.cellCounts.count(); ++i) {
+        int32_t n = surface.cellCounts[i];
+        ASSERT_NE(n, 0);
+        cells += n < 0 ? -n : 1;
+        triangles += n > 0 ? n : 0;
+    }
+    EXPECT_EQ(surface.cellCounts[surface.cellCounts.count() - 1], INT_MIN);
+    EXPECT_EQ(triangles, surface.polygons.count());
+    EXPECT_LE(cells, int64_t{11} * 10 * 9);
+    // Normals point from the side above (outside) to the side below: inward.
+    const IsoSurface::Vertex& v = surface.vertices[0];
+    EXPECT_LT((v.x - 5.3f) * v.nx + (v.y - 5.1f) * v.ny + (v.z - 4.6f) * v.nz, 0.0f);
+    IsoSurface again;
+    again.extract(renderer, 3.7f);
+    ASSERT_EQ(again.vertices.count(), surface.vertices.count());
+    ASSERT_EQ(again.polygons.count(), surface.polygons.count());
+    EXPECT_EQ(std::memcmp(again.vertices.items(), surface.vertices.items(), surface.vertices.count() * sizeof(IsoSurface::Vertex)), 0);
+    EXPECT_EQ(std::memcmp(again.polygons.items(), surface.polygons.items(), surface.polygons.count() * sizeof(IsoSurface::Triangle)), 0);
+}
+
+TEST(IsoExtraction, BoxMovesHideTrianglesAndOnlyAChangedThresholdIsExtractedAgain) {
+    Ren3grd renderer(12, 12, 12);
+    sphere(renderer, 5.5f, 5.5f, 5.5f);
+    rampLut(renderer.colorLut, 2.0f, 4.0f);
+    ASSERT_EQ(renderer.buildIsoSurfaces(), 0);
+    IsoSurfaceSet& set = *renderer.isoSurfaces;
+    ASSERT_EQ(set.surfaceCount, 2);
+    IsoSurface& inner = set.surfaces[0];
+    IsoSurface& outer = set.surfaces[1];
+    EXPECT_EQ(inner.threshold, 2.0f);
+    EXPECT_EQ(outer.threshold, 4.0f);
+    EXPECT_EQ(inner.flags & IsoSurface::kAboveShown, IsoSurface::kAboveShown);
+    EXPECT_EQ(outer.flags & IsoSurface::kAboveShown, 0u);
+    const uint32_t vertices = outer.vertices.count(), triangles = outer.polygons.count();
+    auto hiddenCount = [](const IsoSurface& s) {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < s.polygons.count(); ++i) n += s.polygons[i].flags & IsoSurface::kTriangleHidden;
+        return n;
+    };
+    EXPECT_EQ(hiddenCount(outer), 0u);
+    // Half the box: the same triangles, those of the other half hidden.
+    renderer.cutBox.setRanges(0, 5, 0, 11, 0, 11);
+    ASSERT_EQ(set.build(renderer, renderer.colorLut, renderer.cutBox), 0);
+    EXPECT_EQ(outer.vertices.count(), vertices);
+    EXPECT_EQ(outer.polygons.count(), triangles);
+    EXPECT_GT(hiddenCount(outer), triangles / 3);
+    EXPECT_LT(hiddenCount(outer), triangles * 2 / 3);
+    // A new upper bound: the inner surface keeps its triangles (a marked vertex stays).
+    inner.vertices[0].x = -100.0f;
+    outer.vertices[0].x = -100.0f;
+    renderer.colorLut.setUpper(4.5f);
+    ASSERT_EQ(set.build(renderer, renderer.colorLut, renderer.cutBox), 0);
+    EXPECT_EQ(inner.vertices[0].x, -100.0f);
+    EXPECT_NE(outer.vertices[0].x, -100.0f);
+    EXPECT_EQ(outer.threshold, 4.5f);
+}
+
+// ---- Volumes and picks --------------------------------------------------------------------
+
+TEST(IsoVolume, AWholeBoxMeasuresItsCellsAndASphereItsBall) {
+    Ren3grd box(4, 5, 6);
+    fill(box, [](int x, int, int) { return static_cast<float>(x); });
+    box.setBox(0, 3, 0, 4, 0, 5);
+    rampLut(box.colorLut, -HUGE_VALF, HUGE_VALF);
+    ASSERT_EQ(box.buildIsoSurfaces(), 0);
+    EXPECT_EQ(box.isoSurfaces->surfaceCount, 0);
+    EXPECT_NEAR(box.enclosedVolume(), 3.0 * 4 * 5, 1e-9);
+
+    // A ball of radius 9 nodes, nodes 0.5 apart: (4/3) pi 4.5^3 in model units.
+    for (bool downward : {false, true}) {
+        Ren3grd ball(25, 25, 25);
+        sphere(ball, 12.2f, 11.9f, 12.1f);
+        ball.setBox(0, 12, 0, 12, 0, 12);
+        if (downward) ball.zUnit = GridUnit(514 | kGridUnitDownward);
+        rampLut(ball.colorLut, -HUGE_VALF, 9.0f);
+        ASSERT_EQ(ball.buildIsoSurfaces(), 0);
+        double expected = 4.0 / 3.0 * M_PI * std::pow(4.5, 3);
+        EXPECT_NEAR(ball.enclosedVolume(), expected, 0.01 * expected) << (downward ? "downward" : "upward");
+        // The complement: everything beyond the ball, closed by the box cap.
+        rampLut(ball.colorLut, 9.0f, HUGE_VALF);
+        ASSERT_EQ(ball.buildIsoSurfaces(), 0);
+        EXPECT_NEAR(ball.enclosedVolume(), 12.0 * 12 * 12 - expected, 0.01 * expected);
+    }
+}
+
+TEST(IsoPick, TheNearestHitInFrontOfTheOrigin) {
+    Ren3grd ball(21, 21, 21);
+    sphere(ball, 10, 10, 10);
+    ball.setBox(0, 20, 0, 20, 0, 20);
+    rampLut(ball.colorLut, -HUGE_VALF, 6.0f);
+    ASSERT_EQ(ball.buildIsoSurfaces(), 0);
+    IsoSurfaceSet& set = *ball.isoSurfaces;
+    struct Case {
+        const char* name;
+        float origin[3], direction[3];
+        double t;  // HUGE_VAL: no hit
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"straight down from above: the top", {10, 10, 30}, {0, 0, -1}, 14.0, 0.1},
+        {"along x: the nearer of two hits", {-5, 10, 10}, {1, 0, 0}, 9.0, 0.1},
+        {"obliquely", {10 - 20, 10, 10 + 20}, {1, 0, -1}, 20 - 6 / std::sqrt(2.0), 0.15},
+        {"the ball behind the origin", {10, 10, 30}, {0, 0, 1}, HUGE_VAL, 0},
+        {"a miss", {0, 0, 30}, {0, 0, -1}, HUGE_VAL, 0},
+    };
+    for (const Case& c : cases) {
+        double t = set.pick(c.origin, c.direction);
+        if (c.t == HUGE_VAL) {
+            EXPECT_EQ(t, HUGE_VAL) << c.name;
+        } else {
+            EXPECT_NEAR(t, c.t, c.tolerance) << c.name;
+        }
+    }
+    // Through the renderer, in model space with the index-space parameter.
+    const double point[3] = {10, 10, 30}, down[3] = {0, 0, -2};
+    EXPECT_NEAR(ball.pick(point, down), 7.0, 0.05);
+}
