@@ -23,15 +23,14 @@ EdgeVertexCache::EdgeVertexCache(IsoSurface& owner, int32_t nx, int32_t ny) : ow
 }
 
 void EdgeVertexCache::resetLayer(int32_t z) {
-    int parity = (z + 1) & 1;
-    std::fill(xEdges_[parity].begin(), xEdges_[parity].end(), -1);
-    std::fill(yEdges_[parity].begin(), yEdges_[parity].end(), -1);
-    std::fill(zEdges_.begin(), zEdges_.end(), -1);
+    // Vertices are made in increasing order: what was made before now is forgotten by
+    // taking only entries from here on, without clearing the arrays.
+    layerStart_[(z + 1) & 1] = zStart_ = static_cast<int32_t>(owner_.vertices.count());
 }
 
 int32_t EdgeVertexCache::xEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
     int32_t& slot = xEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < 0) {
+    if (slot < layerStart_[layer & 1]) {
         slot = owner_.addVertex(static_cast<float>(x) + fa / (fa - fb), static_cast<float>(y), static_cast<float>(layer));
     }
     return slot;
@@ -39,7 +38,7 @@ int32_t EdgeVertexCache::xEdgeVertex(int32_t layer, int32_t y, int32_t x, float 
 
 int32_t EdgeVertexCache::yEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
     int32_t& slot = yEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < 0) {
+    if (slot < layerStart_[layer & 1]) {
         slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y) + fa / (fa - fb), static_cast<float>(layer));
     }
     return slot;
@@ -47,7 +46,7 @@ int32_t EdgeVertexCache::yEdgeVertex(int32_t layer, int32_t y, int32_t x, float 
 
 int32_t EdgeVertexCache::zEdgeVertex(int32_t z, int32_t y, int32_t x, float fa, float fb) {
     int32_t& slot = zEdges_[static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < 0) {
+    if (slot < zStart_) {
         slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) + fa / (fa - fb));
     }
     return slot;
@@ -103,7 +102,19 @@ struct FaceLink {
 
 // ---- IsoSurface -------------------------------------------------------------------------
 
+namespace {
+
+// Doubles a record array before it fills up, so that a large extraction copies each record
+// about once (the arrays' own growth step is smaller); a failure leaves it to that growth.
+template <class Array>
+void roomForOneMore(Array& array) {
+    if (array.count() + 1 >= array.capacity()) array.grow(std::max<uint32_t>(array.capacity(), 4096));
+}
+
+}  // namespace
+
 int32_t IsoSurface::addVertex(float x, float y, float z) {
+    roomForOneMore(vertices);
     return static_cast<int32_t>(vertices.append(Vertex{x, y, z, 0.0f, 0.0f, 0.0f}));
 }
 
@@ -120,6 +131,7 @@ void newellNormal(const V& p, const V& q, const V& r, float n[3]) {
 }  // namespace
 
 void IsoSurface::setTriangle(int32_t p, int32_t q, int32_t r) {
+    roomForOneMore(polygons);
     uint32_t index = polygons.appendRecords(1);
     Triangle& triangle = polygons[index];
     triangle.flags = 0;
@@ -136,11 +148,12 @@ void IsoSurface::setTriangle(int32_t p, int32_t q, int32_t r) {
 namespace {
 
 // Links the crossings of one face from its case (bit k: corner ck above the threshold).
-void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, const IsoSurface& surface) {
+// The surface gives the crossings' positions, which only the two diagonal cases read.
+void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, const IsoSurface* surface) {
     auto link = [&](int a, int b) { links[a].next = static_cast<int8_t>(b); };
     auto distance2 = [&](int a, int b) {
-        const IsoSurface::Vertex& p = surface.vertices[static_cast<uint32_t>(links[a].vertex)];
-        const IsoSurface::Vertex& q = surface.vertices[static_cast<uint32_t>(links[b].vertex)];
+        const IsoSurface::Vertex& p = surface->vertices[static_cast<uint32_t>(links[a].vertex)];
+        const IsoSurface::Vertex& q = surface->vertices[static_cast<uint32_t>(links[b].vertex)];
         float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
         return dx * dx + dy * dy + dz * dz;
     };
@@ -193,12 +206,60 @@ int emitRing(IsoSurface& surface, FaceLink* links, int start) {
     return std::max(n - 2, 0);
 }
 
+// The rings of every cell case whose faces need no choice (no face with its two positive
+// corners on a diagonal), worked out once by the same linking: for each ring the crossed
+// edges in the order emitRing visits them. Cells of the other cases are linked one by one.
+struct CaseRings {
+    bool ambiguous = false;
+    int8_t ringCount = 0;
+    int8_t ringLength[4] = {0, 0, 0, 0};
+    int8_t edges[4][12] = {};
+};
+
+struct CaseTable {
+    CaseRings cases[256];
+    CaseTable() {
+        for (int above = 1; above < 255; ++above) {
+            CaseRings& rings = cases[above];
+            FaceLink links[12];
+            for (FaceLink& link : links) link.next = -1, link.vertex = 0;
+            for (const int* face : kFaces) {
+                int faceCase = 0;
+                for (int k = 0; k < 4; ++k) faceCase |= ((above >> face[k]) & 1) << k;
+                if (faceCase == 5 || faceCase == 10) rings.ambiguous = true;
+                int e0 = edgeBetween(face[0], face[1]), e1 = edgeBetween(face[1], face[2]);
+                int e2 = edgeBetween(face[2], face[3]), e3 = edgeBetween(face[3], face[0]);
+                if (faceCase != 5 && faceCase != 10) linkFace(links, faceCase, e0, e1, e2, e3, nullptr);
+            }
+            if (rings.ambiguous) continue;
+            for (int start : kRingStarts) {
+                if (links[start].next < 0 || rings.ringCount >= 4) continue;
+                int r = rings.ringCount++;
+                int at = start;
+                while (at >= 0 && rings.ringLength[r] < 12) {
+                    rings.edges[r][rings.ringLength[r]++] = static_cast<int8_t>(at);
+                    int next = links[at].next;
+                    links[at].next = -1;
+                    if (next == start) break;
+                    at = next;
+                }
+            }
+        }
+    }
+};
+
+const CaseTable& caseTable() {
+    static const CaseTable table;
+    return table;
+}
+
 }  // namespace
 
 int IsoSurface::extract(Ren3grd& renderer, float level) {
     drawArrays_.valid = false;
-    vertices.clear();
-    polygons.clear();
+    // The blocks stay: a new threshold mostly needs as many records again.
+    vertices.truncate(0);
+    polygons.truncate(0);
     cellCounts.setCount(0);
     auto* floats = dynamic_cast<Grid32*>(renderer.values.get());
     const int32_t nx = renderer.nx, ny = renderer.ny, nz = renderer.nz;
@@ -215,25 +276,56 @@ int IsoSurface::extract(Ren3grd& renderer, float level) {
     // Corner offsets in the value array.
     const size_t offsets[8] = {0, 1, static_cast<size_t>(nx), static_cast<size_t>(nx) + 1, plane, plane + 1,
                                plane + static_cast<size_t>(nx), plane + static_cast<size_t>(nx) + 1};
+    // Each node layer's sign test once: bit 0 above the threshold, bit 1 null.
+    std::vector<uint8_t> codes[2] = {std::vector<uint8_t>(plane), std::vector<uint8_t>(plane)};
+    auto classify = [&](int32_t z) {
+        const float* layer = values + static_cast<size_t>(z) * plane;
+        uint8_t* out = codes[z & 1].data();
+        for (size_t i = 0; i < plane; ++i) {
+            float v = layer[i];
+            out[i] = v == kGridHuge ? 2 : static_cast<uint8_t>(v - level > 0.0f);
+        }
+    };
+    classify(0);
+    const uint32_t rowCells = static_cast<uint32_t>(nx - 1);
+    const CaseTable& table = caseTable();
     for (int32_t z = 0; z + 1 < nz; ++z) {
         cache.resetLayer(z);
+        classify(z + 1);
+        const uint8_t* lower = codes[z & 1].data();
+        const uint8_t* upper = codes[(z + 1) & 1].data();
         for (int32_t y = 0; y + 1 < ny; ++y) {
+            const uint8_t* r00 = lower + static_cast<size_t>(y) * nx;
+            const uint8_t* r01 = r00 + nx;
+            const uint8_t* r10 = upper + static_cast<size_t>(y) * nx;
+            const uint8_t* r11 = r10 + nx;
+            // A row whose four node rows all lie on one side, without nulls, is empty.
+            uint8_t any = 0, all = 1;
+            for (int32_t x = 0; x < nx; ++x) {
+                uint8_t c = r00[x] | r01[x] | r10[x] | r11[x];
+                any |= c;
+                all &= r00[x] & r01[x] & r10[x] & r11[x];
+            }
+            if (any == 0 || (all == 1 && !(any & 2))) {
+                cellCounts[cellCounts.count() - 1] -= static_cast<int32_t>(rowCells);
+                continue;
+            }
             const float* row = values + static_cast<size_t>(z) * plane + static_cast<size_t>(y) * nx;
             for (int32_t x = 0; x + 1 < nx; ++x) {
-                const float* node = row + x;
-                float f[8];
-                int above = 0;
-                bool null = false;
+                const uint8_t corner[8] = {r00[x], r00[x + 1], r01[x], r01[x + 1],
+                                           r10[x], r10[x + 1], r11[x], r11[x + 1]};
+                int above = 0, null = 0;
                 for (int c = 0; c < 8; ++c) {
-                    float v = node[offsets[c]];
-                    null |= v == kGridHuge;
-                    f[c] = v - level;
-                    above |= (f[c] > 0.0f) << c;
+                    above |= (corner[c] & 1) << c;
+                    null |= corner[c] & 2;
                 }
                 if (null || above == 0 || above == 0xFF) {
                     --cellCounts[cellCounts.count() - 1];
                     continue;
                 }
+                const float* node = row + x;
+                float f[8];
+                for (int c = 0; c < 8; ++c) f[c] = node[offsets[c]] - level;
                 FaceLink links[12];
                 for (int e = 0; e < 12; ++e) {
                     links[e].next = -1;
@@ -249,16 +341,27 @@ int IsoSurface::extract(Ren3grd& renderer, float level) {
                         links[e].vertex = cache.zEdgeVertex(z, y + dy, x + dx, f[a], f[b]);
                     }
                 }
-                for (const int* face : kFaces) {
-                    int faceCase = 0;
-                    for (int k = 0; k < 4; ++k) faceCase |= ((above >> face[k]) & 1) << k;
-                    linkFace(links, faceCase, edgeBetween(face[0], face[1]), edgeBetween(face[1], face[2]),
-                             edgeBetween(face[2], face[3]), edgeBetween(face[3], face[0]), *this);
-                }
                 if (cellCounts[cellCounts.count() - 1] < 0) cellCounts.append(0);
                 int32_t triangles = 0;
-                for (int start : kRingStarts) {
-                    if (links[start].next >= 0) triangles += emitRing(*this, links, start);
+                const CaseRings& known = table.cases[above];
+                if (!known.ambiguous) {
+                    for (int r = 0; r < known.ringCount; ++r) {
+                        const int8_t* ring = known.edges[r];
+                        for (int j = 0; j + 2 < known.ringLength[r]; ++j) {
+                            setTriangle(links[ring[0]].vertex, links[ring[j + 1]].vertex, links[ring[j + 2]].vertex);
+                        }
+                        triangles += known.ringLength[r] - 2;
+                    }
+                } else {
+                    for (const int* face : kFaces) {
+                        int faceCase = 0;
+                        for (int k = 0; k < 4; ++k) faceCase |= ((above >> face[k]) & 1) << k;
+                        linkFace(links, faceCase, edgeBetween(face[0], face[1]), edgeBetween(face[1], face[2]),
+                                 edgeBetween(face[2], face[3]), edgeBetween(face[3], face[0]), this);
+                    }
+                    for (int start : kRingStarts) {
+                        if (links[start].next >= 0) triangles += emitRing(*this, links, start);
+                    }
                 }
                 cellCounts[cellCounts.count() - 1] += triangles;
                 cellCounts.append(0);

@@ -120,6 +120,8 @@ private:
     IsoSurface& owner_;
     int32_t nx_, ny_;
     std::vector<int32_t> xEdges_[2], yEdges_[2], zEdges_;
+    // Entries below these vertex indices are forgotten (x and y edges by layer parity).
+    int32_t layerStart_[2] = {0, 0}, zStart_ = 0;
 };
 
 // ---- IsoSurfaceSet --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -503,4 +504,161 @@ TEST(IsoPick, TheNearestHitInFrontOfTheOrigin) {
     // Through the renderer, in model space with the index-space parameter.
     const double point[3] = {10, 10, 30}, down[3] = {0, 0, -2};
     EXPECT_NEAR(ball.pick(point, down), 7.0, 0.05);
+}
+
+// ---- The walk against a plain one ---------------------------------------------------------
+
+namespace {
+
+// The cell walk written plainly from its tables: crossings kept in a map by edge, every
+// face of every cell linked by its case, rings fanned from the fixed start edges.
+struct PlainWalk {
+    std::vector<IsoSurface::Vertex> vertices;
+    std::vector<std::array<int32_t, 3>> triangles;
+    std::vector<int32_t> counts{0};
+
+    PlainWalk(const std::vector<float>& v, int nx, int ny, int nz, float level) {
+        std::map<std::array<int, 4>, int32_t> made;
+        auto at = [&](int x, int y, int z) { return v[(static_cast<size_t>(z) * ny + y) * nx + x]; };
+        // Corner c = dx + 2 dy + 4 dz; edges by their two corners as the walk numbers them.
+        const int edgeCorners[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        auto edgeOf = [&](int a, int b) {
+            for (int e = 0; e < 12; ++e) {
+                if ((edgeCorners[e][0] == a && edgeCorners[e][1] == b) || (edgeCorners[e][0] == b && edgeCorners[e][1] == a)) return e;
+            }
+            return -1;
+        };
+        const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+        const int starts[8][2] = {{0, 1}, {1, 5}, {5, 7}, {3, 7}, {2, 3}, {2, 6}, {4, 6}, {0, 4}};
+        for (int z = 0; z + 1 < nz; ++z)
+            for (int y = 0; y + 1 < ny; ++y)
+                for (int x = 0; x + 1 < nx; ++x) {
+                    float f[8];
+                    bool null = false, up[8];
+                    int ups = 0;
+                    for (int c = 0; c < 8; ++c) {
+                        float value = at(x + (c & 1), y + ((c >> 1) & 1), z + (c >> 2));
+                        null |= value == HUGE_VALF;
+                        f[c] = value - level;
+                        up[c] = f[c] > 0.0f;
+                        ups += up[c];
+                    }
+                    if (null || ups == 0 || ups == 8) {
+                        --counts.back();
+                        continue;
+                    }
+                    int32_t vertex[12];
+                    int next[12];
+                    for (int e = 0; e < 12; ++e) {
+                        vertex[e] = -1, next[e] = -1;
+                        int a = edgeCorners[e][0], b = edgeCorners[e][1];
+                        if (up[a] == up[b]) continue;
+                        int ax = x + (a & 1), ay = y + ((a >> 1) & 1), az = z + (a >> 2);
+                        int axis = e / 4;
+                        std::array<int, 4> key{axis, ax, ay, az};
+                        auto found = made.find(key);
+                        if (found != made.end()) {
+                            vertex[e] = found->second;
+                            continue;
+                        }
+                        float t = f[a] / (f[a] - f[b]);
+                        IsoSurface::Vertex p{static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(az), 0, 0, 0};
+                        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) += t;
+                        vertex[e] = made[key] = static_cast<int32_t>(vertices.size());
+                        vertices.push_back(p);
+                    }
+                    auto d2 = [&](int a, int b) {
+                        const auto& p = vertices[static_cast<size_t>(vertex[a])];
+                        const auto& q = vertices[static_cast<size_t>(vertex[b])];
+                        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+                    };
+                    for (const auto& face : faces) {
+                        int e0 = edgeOf(face[0], face[1]), e1 = edgeOf(face[1], face[2]);
+                        int e2 = edgeOf(face[2], face[3]), e3 = edgeOf(face[3], face[0]);
+                        int k = up[face[0]] | up[face[1]] << 1 | up[face[2]] << 2 | up[face[3]] << 3;
+                        auto link = [&](int a, int b) { next[a] = b; };
+                        switch (k) {
+                            case 1: link(e0, e3); break;
+                            case 2: link(e1, e0); break;
+                            case 3: link(e1, e3); break;
+                            case 4: link(e2, e1); break;
+                            case 5:
+                                if (2 * d2(e0, e3) > d2(e0, e1) + d2(e2, e3)) link(e0, e1), link(e2, e3);
+                                else link(e0, e3), link(e2, e1);
+                                break;
+                            case 6: link(e2, e0); break;
+                            case 7: link(e2, e3); break;
+                            case 8: link(e3, e2); break;
+                            case 9: link(e0, e2); break;
+                            case 10:
+                                if (2 * d2(e3, e2) > d2(e3, e0) + d2(e1, e2)) link(e3, e0), link(e1, e2);
+                                else link(e3, e2), link(e1, e0);
+                                break;
+                            case 11: link(e1, e2); break;
+                            case 12: link(e3, e1); break;
+                            case 13: link(e0, e1); break;
+                            case 14: link(e3, e0); break;
+                            default: break;
+                        }
+                    }
+                    if (counts.back() < 0) counts.push_back(0);
+                    for (const auto& s : starts) {
+                        int start = edgeOf(s[0], s[1]);
+                        if (next[start] < 0) continue;
+                        std::vector<int32_t> ring;
+                        for (int e = start;;) {
+                            ring.push_back(vertex[e]);
+                            int following = next[e];
+                            next[e] = -1;
+                            if (following == start || following < 0) break;
+                            e = following;
+                        }
+                        for (size_t j = 0; j + 2 < ring.size(); ++j) triangles.push_back({ring[0], ring[j + 1], ring[j + 2]});
+                        counts.back() += static_cast<int32_t>(ring.size()) - 2;
+                    }
+                    counts.push_back(0);
+                }
+        counts.back() = INT_MIN;
+    }
+};
+
+}  // namespace
+
+TEST(IsoExtraction, TheWalkGivesExactlyThePlainWalksTriangles) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const int nx = 7 + static_cast<int>(seed % 3), ny = 6, nz = 5 + static_cast<int>(seed % 2);
+        std::vector<float> v(static_cast<size_t>(nx) * ny * nz);
+        unsigned state = seed * 2654435761u;
+        for (float& value : v) {
+            state = state * 1664525u + 1013904223u;
+            value = static_cast<float>((state >> 8) % 2001) / 1000.0f - 1.0f;
+            // A few nulls, and a few values exactly at the threshold.
+            if ((state >> 4) % 53 == 0) value = HUGE_VALF;
+            if ((state >> 4) % 41 == 0) value = 0.25f;
+        }
+        // Smooth rows too: whole rows on one side, as a real field has.
+        if (seed % 2 == 0) {
+            for (int i = 0; i < 2 * nx * ny; ++i) v[static_cast<size_t>(i)] = -2.0f;
+        }
+        Ren3grd renderer(nx, ny, nz);
+        dynamic_cast<Grid32&>(*renderer.values).values = v;
+        IsoSurface surface;
+        surface.extract(renderer, 0.25f);
+        PlainWalk plain(v, nx, ny, nz, 0.25f);
+        ASSERT_EQ(surface.vertices.count(), plain.vertices.size()) << "seed " << seed;
+        for (uint32_t i = 0; i < surface.vertices.count(); ++i) {
+            const auto& a = surface.vertices[i];
+            const auto& b = plain.vertices[i];
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "seed " << seed << " vertex " << i;
+        }
+        ASSERT_EQ(surface.polygons.count(), plain.triangles.size()) << "seed " << seed;
+        for (uint32_t i = 0; i < surface.polygons.count(); ++i) {
+            const int32_t* t = surface.polygons[i].vertex;
+            ASSERT_TRUE(t[0] == plain.triangles[i][0] && t[1] == plain.triangles[i][1] && t[2] == plain.triangles[i][2])
+                << "seed " << seed << " triangle " << i;
+        }
+        std::vector<int32_t> counts(surface.cellCounts.begin(), surface.cellCounts.end());
+        EXPECT_EQ(counts, plain.counts) << "seed " << seed;
+    }
 }
