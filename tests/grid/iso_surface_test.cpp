@@ -662,3 +662,50 @@ TEST(IsoExtraction, TheWalkGivesExactlyThePlainWalksTriangles) {
         EXPECT_EQ(counts, plain.counts) << "seed " << seed;
     }
 }
+
+TEST(IsoVolume, ACutCornerRemovesItsOctantOrShowsTheSelectionInIt) {
+    // A ball of radius 6 in the middle of a 20^3 box; the high octant cut at the centre,
+    // which splits the ball into eight equal parts.
+    auto measure = [](int corner, int mode) {
+        Ren3grd renderer(21, 21, 21);
+        sphere(renderer, 10, 10, 10);
+        renderer.setBox(0, 20, 0, 20, 0, 20);
+        rampLut(renderer.colorLut, -HUGE_VALF, 6.0f);
+        renderer.cutBox.ci = renderer.cutBox.cj = renderer.cutBox.ck = 10;
+        renderer.cutBox.corner = corner;
+        renderer.cutBox.mode = mode;
+        renderer.cutBox.newStamp();
+        EXPECT_EQ(renderer.buildIsoSurfaces(), 0);
+        EXPECT_EQ(renderer.isoSurfaces->cornerCap.edgeCount() != 0, corner >= 0 && mode == 0);
+        return renderer.enclosedVolume();
+    };
+    const double ball = measure(kNoCutCorner, 1);
+    EXPECT_NEAR(ball, 4.0 / 3.0 * M_PI * 216.0, 0.03 * ball) << "the ball, a little inside its sphere";
+    struct Case {
+        const char* name;
+        int mode;
+        double volume;
+    };
+    const Case cases[] = {
+        {"octant removed: seven eighths of the ball", 1, ball * 7 / 8},
+        {"octant showing the selection: the box without it, and the ball's eighth", 0, 7000.0 + ball / 8},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(measure(7, c.mode), c.volume, 1e-4 * ball) << c.name;
+}
+
+TEST(IsoVolume, ConformalLayersTwoApartDoubleTheBall) {
+    auto indexVolume = [](bool conformal) {
+        Ren3grd renderer(17, 17, 17);
+        sphere(renderer, 8, 8, 8);
+        if (conformal) {
+            std::vector<float> base(17 * 17, 0.0f), spacing(17 * 17, 2.0f);
+            renderer.setConformSurfaces(base.data(), spacing.data());
+        }
+        rampLut(renderer.colorLut, -HUGE_VALF, 5.0f);
+        EXPECT_EQ(renderer.buildIsoSurfaces(), 0);
+        return renderer.isoSurfaces->enclosedVolume();
+    };
+    double plain = indexVolume(false);
+    EXPECT_NEAR(plain, 4.0 / 3.0 * M_PI * 125.0, 0.03 * plain);
+    EXPECT_NEAR(indexVolume(true), 2 * plain, 1e-3 * plain);
+}
