@@ -317,7 +317,12 @@ int IsoBound::pairSharedEdges() {
         } else {
             for (size_t k = first; k < last; ++k) group.push_back(keys[k].edge);
         }
-        for (size_t k = 0; k < n; ++k) edges[group[k]].partner = static_cast<int32_t>(group[(k + 1) % n]);
+        const bool unpairable = n > 10 || (n >= 3 && n % 2 == 1);
+        for (size_t k = 0; k < n; ++k) {
+            // Edges no pairing can serve stay their own partners: splitting them then
+            // touches their own rings only.
+            edges[group[k]].partner = static_cast<int32_t>(unpairable ? group[k] : group[(k + 1) % n]);
+        }
         if (n == 1) {
             lone.push_back(group[0]);
         } else if (n > 10) {

@@ -69,8 +69,9 @@ public:
     int32_t addQuad(int32_t a, int32_t b, int32_t c, int32_t d);
     // Partners the edges that join the same two vertices: pairs as they are; a lone edge
     // gets a reversed edge of one shared hidden boundary polygon, linked into rings; an odd
-    // number from 3, or more than 10, is reported on the standard output and left as
-    // chained; 4 to 10 are chained alternating in direction. Returns 0.
+    // number from 3, or more than 10, is reported on the standard output and those edges
+    // stay unpaired (each its own partner); 4 to 10 are chained alternating in direction.
+    // Returns 0.
     int pairSharedEdges();
 
     // Cuts the cap into the value bands of the thresholds t[0..e+1] (t[0] = -HUGE, t[e+1] =

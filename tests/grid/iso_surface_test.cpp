@@ -208,7 +208,7 @@ TEST(IsoCaps, OpenBoundariesGetHiddenRingsAndNonManifoldEdgesAreReported) {
         }
     }
     EXPECT_EQ(hidden, 6);
-    // Three quads on one edge: an odd number of sharers, reported and left chained.
+    // Three quads on one edge: an odd number of sharers, reported; they stay unpaired.
     IsoBound fan;
     for (int i = 0; i < 8; ++i) fan.vertices.append({static_cast<float>(i), 0, 0, 0});
     fan.addQuad(0, 1, 2, 3);
@@ -217,6 +217,7 @@ TEST(IsoCaps, OpenBoundariesGetHiddenRingsAndNonManifoldEdgesAreReported) {
     testing::internal::CaptureStdout();
     fan.pairSharedEdges();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "odd number of shared edges\n");
+    for (uint32_t e : {0u, 4u, 8u}) EXPECT_EQ(fan.edges[e].partner, static_cast<int32_t>(e)) << "edge " << e;
 }
 
 // ---- Bands --------------------------------------------------------------------------------
