@@ -458,7 +458,30 @@ struct KrtLineStyles {
     int dashCopyEnabled = 0;  // qldpar's saved dash state is disabled at initialisation
     DashState dashCopy;       // qldpar's copy
     // Labelled lines: label lengths and spacings; SETMSR rescales the first four and the last.
+    // In order: label spacing, first-label distance, the distance the position search leaves
+    // behind, stretch length, steepness limit (degrees), turn limit (degrees), label gap.
     float labelledLineLengths[7] = {0, 0, 0, 0, 0, 0, 0};
+    // The label that draped lines carry while `labelFlag` is set (no routine of this system
+    // sets it), and the pen buffer that collects each line's page points.
+    int labelFlag = 0;
+    char labelText[257] = {};
+    int labelCount = 0;
+    int labelStyle = 1;
+    int labelTick = 0;
+    float labelPenX[100] = {}, labelPenY[100] = {};
+    int labelPenCount = 0;
+    int labelPenType = 1;
+    float labelLineX[250] = {}, labelLineY[250] = {};
+    int labelLineCount = 0;
+};
+enum KrtLabelledLength {
+    kLabelSpacing = 0,
+    kLabelFirstDistance = 1,
+    kLabelCarriedDistance = 2,
+    kLabelStretch = 3,
+    kLabelSteepness = 4,
+    kLabelTurn = 5,
+    kLabelGap = 6,
 };
 
 // ---------------------------------------------------------------------------- transforms

@@ -289,8 +289,6 @@ void qldadp(int op, float x, float y, float z, int type, const KrtSurfaceArgs& s
     drape.lastVisibility = code;
 }
 
-void qldpnt(int op, float x, float y, int type) { qlepnt(op, x, y, type); }
-
 void qlepnt(int op, float x, float y, int type) {
     if (type == 0) return;
     auto pen = [type](float px, float py, bool draw) {

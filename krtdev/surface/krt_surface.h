@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "krtdev/krt_internal.h"
 
@@ -329,3 +330,52 @@ void qldcmp(int n, int m, double tolerance, double* q, int& rank, double* norms,
 bool qlslve(int n, int m, int rank, const double* a, const double* q, const double* r,
             const int* pivot, const double* b, double* residual, double* correction,
             double* x, double* dx);
+
+// ---------------------------------------------------------------------------- labelled lines
+// Draped lines that carry a label written into gaps along them, character by character along
+// the curve. All coordinates are page coordinates. The label settings are those of
+// gKrtLineStyles (text, count, text style, tick flag, lengths).
+//
+// One collected piece of a line (n points): resampled into steps of about 0.25 of path length
+// |dx| + |dy| and labelled.
+void qllne1(const float* x, const float* y, int n, int type, int count, const char* text,
+            int style, int tick);
+// The resampled line: op 0 starts it with (x, y), op 1 adds (x, y) (drawing the 250 held
+// points first when the buffer is full), op 2 or more draws what is held.
+void qllinv(int op, float x, float y, int type, int count, const char* text, int style,
+            int tick);
+// Draws one resampled line (n points, at most 250) with its labels.
+void qllinw(const float* x, const float* y, int n, int type, int count, const char* text,
+            int style, int tick);
+// The next label position on the points x, y (m): `start` is the 0-based index of the label's
+// first point; `none` is 1 when no stretch beyond `distance` of path length has a straight
+// run longer than `labelLength` within the steepness and turn limits (degrees).
+void qlstlb(const float* x, const float* y, int m, float distance, float stretch,
+            float steepness, float turn, float labelLength, int& start, int& none);
+// A polyline through qlepnt: a move to the first point and draws to the others; fewer than 2
+// points draw nothing.
+void qllinf(const float* x, const float* y, int n, int type);
+// One character of a label: its lower-left corner, its angle (degrees) and its place in the
+// label text (0-based).
+struct LabelCharacter {
+    float x = 0, y = 0, angle = 0;
+    int index = 0;
+};
+// The placement of the label from point `start` along the line (the characters and E, the
+// end of the trailing gap, with `next` the 0-based index of the line point before E). False,
+// with nothing placed, when the line's points end before the label and its gap do.
+bool labelPlacement(const float* x, const float* y, int n, int start, int count,
+                    const char* text, int style, std::vector<LabelCharacter>& characters,
+                    float& endX, float& endY, int& next);
+// Writes the label's characters from point `start` along the line; E and `next` as above.
+// False, writing nothing, when the label does not fit before the points end.
+bool qllabp(const float* x, const float* y, int n, int start, float& endX, float& endY,
+            int& next);
+// Advances from the current position (cx, cy), whose line point at or before it is `index`,
+// by `step` of straight distance along the line (n points): the new position and index, or
+// `ended` 1 (index n, position unchanged) when the points end first.
+void qlcspc(const float* x, const float* y, int n, float step, float& cx, float& cy,
+            int& index, int& ended);
+// Lower-left corner and angle (degrees) of a character of height h written from (x1, y1)
+// towards (x2, y2), centred on the line.
+void qlangl(float x1, float y1, float x2, float y2, float h, float& x, float& y, float& angle);
