@@ -30,6 +30,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_setting_keywords.h"
 #include "viewer/scene/drape_images.h"
 
 namespace {
@@ -38,33 +39,9 @@ namespace {
 // Value forms
 // ---------------------------------------------------------------------------------------
 
-// A real as "%f" reads it: leading blanks, a number, anything after it ignored.
-bool readReal(const std::string& value, double& out) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    double parsed = std::strtod(text, &end);
-    if (end == text || !std::isfinite(parsed)) return false;
-    out = parsed;
-    return true;
-}
-
-// An integer as "%d" reads it.
-bool readInteger(const std::string& value, int& out) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
-    out = static_cast<int>(parsed);
-    return true;
-}
-
-// A switch: "0" or "1"; anything else leaves the setting.
-bool readSwitch(const std::string& value, int& out) {
-    int parsed = 0;
-    if (!readInteger(value, parsed) || (parsed != 0 && parsed != 1)) return false;
-    out = parsed;
-    return true;
-}
+bool readReal(const std::string& value, double& out) { return readVueReal(value, out); }
+bool readInteger(const std::string& value, int& out) { return readVueInteger(value, out); }
+bool readSwitch(const std::string& value, int& out) { return readVueSwitch(value, out); }
 
 // Tenths, halves away from zero: ten times the value truncated, one tenth more (or less
 // below zero) when the dropped part is at least a half.
@@ -308,6 +285,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
     } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
         const int axis = key[0] - 'x';
         applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
+    } else if (applyVueSettingKeyword(key, vueKeywordIndex(token), value, *context)) {
+        // A setting of one of the display records.
     } else if (takesList(key)) {
         readContinuation(more, nullptr);
     }

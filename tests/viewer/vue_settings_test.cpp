@@ -1,0 +1,276 @@
+// The vue keywords that set display settings: one table per keyword interpreter of
+// (keyword and value, the setting afterwards), refusals included, each row read from a vue
+// file of its own through the real reader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "support/view_state.h"
+#include "color/color_tables.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+#include "viewer/state/vue_keywords.h"
+#include "viewer/state/vue_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One row: the file's text after the version line, and the setting it must leave.
+struct Row {
+    std::string text;
+    std::function<double()> setting;
+    double expected;
+    std::string version = "8.0";
+};
+
+class VueSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::canonical(scratch_.path());
+        fs::create_directories(root_ / "models");
+        const char* svhome = std::getenv("SVHOME");
+        hadSvhome_ = svhome != nullptr;
+        savedSvhome_ = hadSvhome_ ? svhome : "";
+        setenv("SVHOME", root_.string().c_str(), 1);
+        gFileCycleList = new FileCycle();
+        gFileCycleList->makeList();
+        gFileCycleList->append(new FileCycle("model.faces", (root_ / "models").string().c_str()));
+        gFileCycle = gFileCycleList->entryAt(0);
+        testsupport::resetWindowRecords();
+        setWorkArea(1280, 1024);
+        gVueOptionList.clear();
+        gVueApplyHooks = VueApplyHooks();
+        gVueApplyHooks.menusExist = []() { return 0; };
+        resetVueInterpreters();
+    }
+    void TearDown() override {
+        resetState();
+        gVueApplyHooks = VueApplyHooks();
+        delete gFileCycleList;
+        gFileCycleList = nullptr;
+        gFileCycle = nullptr;
+        if (hadSvhome_) {
+            setenv("SVHOME", savedSvhome_.c_str(), 1);
+        } else {
+            unsetenv("SVHOME");
+        }
+        gWindowRecords.clear();
+    }
+
+    static void resetState() {
+        gDisplaySettings = DisplaySettings();
+        gModelSettings = ModelDependentSettings();
+        gFacesDisplaySettings = FacesDisplaySettings();
+        resetZoneSwitches(4, 25);
+        gLighting = LightingSettings();
+        gStippleKind = 2;
+        gTickSettings = TickSettings();
+        for (int& typed : gTickIntervalTyped) typed = 0;
+        gAnimation = GridAnimation();
+        gAnimImageOutput = AnimationImageOutput();
+        gDataAnimation = DataAnimation();
+        gDataClipSettings = DataClipSettings();
+        gBackgroundColors = BackgroundColors();
+        gModelTables = ModelNameTables();
+        gModelTitle.clear();
+        gCurrentMenu = 0;
+    }
+
+    // Reads text as a vue file of the given version.
+    void read(const std::string& text, const std::string& version = "8.0") {
+        const fs::path path = root_ / "models" / "settings.vue";
+        std::ofstream(path, std::ios::binary) << "# Version: " << version << "\n\n" << text << "\n";
+        int status = 1;
+        readVueFile(path.string().c_str(), 0, 0, &status);
+        ASSERT_EQ(0, status);
+    }
+
+    void check(const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            resetState();
+            read(row.text, row.version);
+            EXPECT_DOUBLE_EQ(row.expected, row.setting()) << row.text;
+        }
+    }
+
+    testsupport::ScratchDir scratch_;
+    fs::path root_;
+    bool hadSvhome_ = false;
+    std::string savedSvhome_;
+};
+
+DisplaySettings& d = gDisplaySettings;
+FacesDisplaySettings& f = gFacesDisplaySettings;
+ModelDependentSettings& m = gModelSettings;
+ZoneSwitches& z = gZoneSwitches;
+
+}  // namespace
+
+TEST_F(VueSettingsTest, GroupZero) {
+    check({
+        {"animouton 1", [] { return gAnimImageOutput.on; }, 1},
+        {"animouton 2", [] { return gAnimImageOutput.on; }, 0},
+        {"animoutindex 17", [] { return gAnimImageOutput.start; }, 17},
+        {"animoutbase frames", [] { return gAnimImageOutput.base == "frames"; }, 1},
+        {"applyzonecols 1", [] { return f.applyZoneColors; }, 1},
+        {"alnpropinout all", [] { f.allanSide = 0; return f.allanSide; }, 0},
+        {"alnpropinout OUTSIDE", [] { return f.allanSide; }, 0},
+        {"alnzoneremoval 0110", [] { return z.allanZoneShown[0] * 1000 + z.allanZoneShown[1] * 100 + z.allanZoneShown[3]; }, 1001},
+        {"annpos bottom", [] { return d.annpos; }, 1},
+        {"annpos middle", [] { return d.annpos; }, 0},
+        {"ascdatwinpos 100 2000", [] { return d.ascdatwinpos[0] * 10000 + d.ascdatwinpos[1]; }, 1000000},
+        {"axescapsize 6", [] { return m.axescapsize; }, 6},
+        {"axescapsize 7", [] { return m.axescapsize; }, 3},
+        {"axeslabsize 0", [] { return m.axeslabsize; }, 2},
+        {"axescappixwid -1", [] { return m.axescappixwid; }, 1},
+        {"axespixwid 0", [] { return d.axes * 10 + m.axespixwid; }, 1},
+        {"axespixwid 5", [] { return m.axespixwid; }, 5},
+        {"axeslabpixwid 0", [] { return d.axeslabels * 10 + m.axeslabpixwid; }, 1},
+        {"axesoriginrgb 300 -4 7", [] { return d.axesoriginrgb[0] * 1e6 + d.axesoriginrgb[1] * 1e3 + d.axesoriginrgb[2]; }, 255e6 + 7},
+        {"axesoriginrgb 1 2", [] { return d.axesoriginrgb[2]; }, 0},
+        {"axesrgb 10 20 30", [] { return gBackgroundColors.axes.green; }, 20},
+    });
+}
+
+TEST_F(VueSettingsTest, GroupOneHundred) {
+    check({
+        // Blocks 1 to 10: 0111 hides block 1 and shows 2 to 4, leaving 5 to 10.
+        {"blocks1_10 0111", [] { return z.blockShown[0] * 1000 + z.blockShown[1] * 100 + z.blockShown[3] * 10 + z.blockShown[4]; }, 111},
+        {"blocks11_20 0", [] { return z.blockShown[10] * 10 + z.blockShown[0]; }, 1},
+        {"blocks3 0", [] { return z.blockShown[2]; }, 1},
+        // Counted back from the range's last number, up to the block count (25).
+        {"blocks21_30 0000000000", [] { return z.blockShown[19] * 100 + z.blockShown[20] * 10 + z.blockShown[24]; }, 100},
+        {"blocklbl3 \"third\"", [] { return gModelTables.blockLabels.size() >= 3 && gModelTables.blockLabels[2] == "third"; }, 1},
+        {"blocklbl0 \"none\"", [] { return static_cast<double>(gModelTables.blockLabels.size()); }, 0},
+        {"blocklbl26 \"none\"", [] { return static_cast<double>(gModelTables.blockLabels.size()); }, 0},
+        {"bckgrndrgb 12 34 56", [] { return gBackgroundColors.background.blue; }, 56},
+        {"bwswap 1", [] { return gBackgroundColors.reverseBlackWhite; }, 1},
+        {"cfcinterval 2.5", [] { return f.contourInterval; }, 2.5},
+        {"chairaxmarkers 1", [] { return d.chairaxmarkers; }, 1},
+        {"curs3daxtickscale 0", [] { return d.curs3daxtickscale; }, 0},
+        {"curs3daxtickscale 2.5", [] { return d.curs3daxtickscale; }, 2.5},
+        {"curs3dpixwid 7", [] { return d.curs3dpixwid; }, 1},
+        {"curs3dpixwid 6", [] { return d.curs3dpixwid; }, 6},
+        {"curs3dgaprgb 1 2 3", [] { return d.curs3dgaprgb[1]; }, 2},
+        {"curswinpos 10 20", [] { return d.curswinpos[1]; }, 20},
+    });
+}
+
+TEST_F(VueSettingsTest, GroupsTwoHundredAndThreeHundred) {
+    check({
+        {"datapointclip 1", [] { return gDataClipSettings.dataPointClip; }, 1},
+        {"eqtaxisrgb 0 255 51", [] { return d.eqtaxisrgb[2]; }, 0.2f},
+        {"faultcolor fault", [] { return f.faultColor; }, 1},
+        {"faultcolor PROPLITH", [] { f.faultColor = 1; return f.faultColor; }, 1},
+        {"fltoutlines 7", [] { return f.outlines[kOutlineFaultBlocks]; }, 1},
+        {"fltoutlnpixwid -3", [] { return f.outlineWidth[kOutlineFaultBlocks]; }, 1},
+        {"fltoutlnrgb 1 2 3", [] { return f.outlineColor[kOutlineFaultBlocks].red; }, 1},
+        {"grd3animslice 2", [] { return gAnimation.axis; }, 2},
+        {"grd3animslice 3", [] { return gAnimation.axis; }, 0},
+        {"grd3animframetime -1", [] { return gAnimation.frameTime; }, 0},
+        {"grd3animframetime 0.5", [] { return gAnimation.frameTime; }, 0.5},
+        {"grd3animcycle 1", [] { return gAnimation.cycle; }, 1},
+        {"grd3animfront 0", [] { return gAnimation.frontToBack; }, 0},
+        // Without a time column the data animation's settings are refused.
+        {"frametime 2", [] { return gDataAnimation.frameTime; }, 0},
+        {"growanimate 0", [] { return gDataAnimation.growingLines; }, 1},
+    });
+}
+
+TEST_F(VueSettingsTest, GroupsFourHundredToSixHundred) {
+    check({
+        // keyprop stops at 63, keyfeature at 64.
+        {"keyprop64 \"x\"", [] { return static_cast<double>(gModelTables.propertyLabels.size()); }, 0},
+        {"keyprop63 \"x\"", [] { return gModelTables.propertyLabels.size() == 63 && gModelTables.propertyLabels[62] == "x"; }, 1},
+        {"keyfeature64 \"x\"", [] { return gModelTables.featureLabels.size() == 64 && gModelTables.featureLabels[63] == "x"; }, 1},
+        {"keyzone5 \"x\"", [] { return static_cast<double>(gModelTables.zoneNames.size()); }, 0},
+        {"initmenu AXES", [] { return gCurrentMenu; }, 14},
+        {"initmenu earthquake", [] { return gCurrentMenu; }, 0},
+        {"initmenu nowhere", [] { return gCurrentMenu; }, 0},
+        {"lightazim 120", [] { return gLighting.lightAzimuth; }, 0},
+        {"lightazim -45", [] { return gLighting.lightAzimuth; }, -45},
+        {"light2inclin 30", [] { return gLighting.light2Inclination; }, 30},
+        {"light1intens 1.5", [] { return gLighting.light1Intensity; }, 1},
+        {"latticepixwid 5", [] { return m.latticepixwid; }, 2},
+        {"latticepixwid 4", [] { return m.latticepixwid; }, 4},
+        {"lineantialias 2", [] { return d.lineantialias; }, 0},
+        {"maintitle \"The \"best\" model\"", [] { return gModelTitle == "The \"best\" model"; }, 1},
+        {"nonproprgb 9 8 7", [] { return f.nonPropertyColor.blue; }, 7},
+        // Quality only while the format is JPEG; a format of 4 read first lets it apply.
+        {"outputformat 1\noutputquality 50", [] { return d.outputformat * 1000 + m.outputquality; }, kFormatSgi * 1000 + 75},
+        {"outputformat 4\noutputquality 50", [] { return d.outputformat * 1000 + m.outputquality; }, kFormatJpeg * 1000 + 50},
+        {"outputformat 5", [] { return d.outputformat; }, kFormatJpeg},
+        {"outputformat 2", [] { return d.outputformat; }, kFormatTiff},
+        {"outputimgxsize 640", [] { return d.outputimgxsize; }, 0},
+        {"revzcolors 1", [] { return d.revzcolors; }, 1},
+    });
+}
+
+TEST_F(VueSettingsTest, GroupsSevenHundredToOneThousand) {
+    const std::string seventy = "\"" + std::string(68, 'c') + "\"";
+    check({
+        {"slicemarkers 0", [] { return d.slicemarkers; }, 0},
+        {"specularity 0.25", [] { return gLighting.specularity; }, 0.25},
+        {"translevel 4", [] { return gStippleKind; }, 2},
+        {"translevel 3", [] { return gStippleKind; }, 3},
+        {"transzone 1010", [] { return f.zoneTransparent[0] * 10 + f.zoneTransparent[1]; }, 10},
+        {"volumefactor -2", [] { return m.volumefactor; }, 1},
+        {"volumeunits xy", [] { return d.volumeunits; }, 0},
+        {"xaxescaption \"East\"", [] { return d.axescaption[0] == "East"; }, 1},
+        // A caption of 70 characters is cut at 60: no closing quote is left in them.
+        {"yaxescaption " + seventy, [] { return static_cast<double>(d.axescaption[1].size()); }, 0},
+        // The last quote within the 60 characters closes it, even when it opens a second text.
+        {"zaxescaption \"" + std::string(40, 'z') + "\" \"tail" + std::string(30, ' ') + "\"",
+         [] { return d.axescaption[2] == std::string(40, 'z') + "\" "; }, 1},
+        {"xcaptiondpy 1", [] { return d.xcaptiondpy; }, 1},
+        {"zcaptiondpy 1", [] { return d.zcaptiondpy; }, 1},
+        {"ytickinterval -250", [] { return gTickSettings.interval[1] * 10 + gTickIntervalTyped[1]; }, 2501},
+        {"ztickinterval 0", [] { return gTickIntervalTyped[2]; }, 0},
+        {"xtickrefval 12.5", [] { return gTickSettings.reference[0]; }, 12.5},
+        {"zctstart 8", [] { return f.contourColorStart; }, 1},
+        {"zctstart 9", [] { return f.contourColorStart; }, 1},
+        {"zctstart 72", [] { return f.contourColorStart; }, 64},
+        {"zctstep -65", [] { return f.contourColorStep; }, -1},
+        {"zoneremoval 0100", [] { return z.zoneShown[0] * 10 + z.zoneShown[1]; }, 10},
+        {"zoneoutlines 3", [] { return f.outlines[kOutlineZones]; }, 1},
+        {"zoneoutlnpixwid -1", [] { return f.outlineWidth[kOutlineZones]; }, 1},
+        // Chair zones apply only in chair mode; before version 4 the characters are inverted.
+        {"zonechairmode 01", [] { return z.zoneChair[0] * 10 + z.zoneChair[1]; }, 11},
+        {"chairmode 1\nzonechairmode 01", [] { return z.zoneChair[0] * 10 + z.zoneChair[1]; }, 1},
+        {"chairmode 1\nzonechairmode 01", [] { return z.zoneChair[0] * 10 + z.zoneChair[1]; }, 10, "3.5"},
+    });
+}
+
+TEST_F(VueSettingsTest, ReversedColoursAreReversedOnceForTheSameValueTwice) {
+    ColorKeyMapping mapping;
+    mapping.entryCount = [](int) { return 8; };
+    mapping.entryColorIndex = [](int, int i) { return i; };
+    setColorKeyMapping(mapping);
+    std::vector<RgbColor> before(gZColorTable, gZColorTable + 64);
+    read("revzcolors 1\nrevzcolors 1");
+    EXPECT_EQ(1, d.revzcolors);
+    std::vector<RgbColor> after(gZColorTable, gZColorTable + 64);
+    EXPECT_NE(before, after);
+    read("revzcolors 0");
+    std::vector<RgbColor> back(gZColorTable, gZColorTable + 64);
+    EXPECT_EQ(before, back);
+    setColorKeyMapping(ColorKeyMapping());
+}

@@ -1,0 +1,574 @@
+// The vue keywords that set a display setting of a record.
+//
+// Most of them take one value form into one field; those are the tables below (one per
+// keyword group, so a group's keywords can be read at a glance). The rest, whose values are
+// words, offsets or conditions, follow the tables one by one.
+#include "viewer/state/vue_setting_keywords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "color/color_tables.h"
+#include "data/strings.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/stereo.h"
+#include "viewer/shell/versions.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
+
+// ---------------------------------------------------------------------------------------
+// Value forms
+// ---------------------------------------------------------------------------------------
+
+bool readVueReal(const std::string& value, double& out) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed)) return false;
+    out = parsed;
+    return true;
+}
+
+bool readVueInteger(const std::string& value, int& out) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    long parsed = std::strtol(text, &end, 10);
+    if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
+    out = static_cast<int>(parsed);
+    return true;
+}
+
+bool readVueSwitch(const std::string& value, int& out) {
+    int parsed = 0;
+    if (!readVueInteger(value, parsed) || (parsed != 0 && parsed != 1)) return false;
+    out = parsed;
+    return true;
+}
+
+bool readVueColor(const std::string& value, int rgb[3]) {
+    const char* text = value.c_str();
+    long parts[3];
+    for (long& part : parts) {
+        char* end = nullptr;
+        part = std::strtol(text, &end, 10);
+        if (end == text) return false;
+        text = end;
+    }
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::clamp(parts[i], 0L, 255L));
+    return true;
+}
+
+bool readVueQuoted(const std::string& value, std::string& out) {
+    size_t first = value.find('"');
+    if (first == std::string::npos) return false;
+    size_t last = value.rfind('"');
+    out = last > first ? value.substr(first + 1, last - first - 1) : std::string();
+    return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The one-field keywords
+// ---------------------------------------------------------------------------------------
+
+enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, Position, Word };
+
+struct SettingKeyword {
+    const char* key;
+    Form form;
+    void* target;
+    double minimum = -1e300;
+    double maximum = 1e300;
+};
+
+DisplaySettings& d = gDisplaySettings;
+ModelDependentSettings& m = gModelSettings;
+FacesDisplaySettings& f = gFacesDisplaySettings;
+
+constexpr double kAny = 1e300;
+
+// Codes 0 to 199.
+const SettingKeyword kGroup0[] = {
+    {"animouton", Form::Switch, &gAnimImageOutput.on},
+    {"animoutindex", Form::Integer, &gAnimImageOutput.start, -kAny, kAny},
+    {"animoutbase", Form::Word, &gAnimImageOutput.base},
+    {"annfollowz", Form::Switch, &d.annfollowz},
+    {"applyzonecols", Form::Switch, &f.applyZoneColors},
+    {"ascdatwinpos", Form::Position, d.ascdatwinpos},
+    {"axescappixwid", Form::Integer, &m.axescappixwid, 0, kAny},
+    {"axescapsize", Form::Integer, &m.axescapsize, 1, 6},
+    {"axeslabsize", Form::Integer, &m.axeslabsize, 1, 6},
+    {"axesoriginrgb", Form::Color, d.axesoriginrgb},
+    {"chairaxmarkers", Form::Switch, &d.chairaxmarkers},
+    {"curs3dautoints", Form::Switch, &d.curs3dautoints},
+    {"curs3daxes", Form::Switch, &d.curs3daxes},
+    {"curs3daxtickscale", Form::Real, &d.curs3daxtickscale, 1e-300, kAny},
+    {"curs3daxtickwhite", Form::Switch, &d.curs3daxtickwhite},
+    {"curs3dgaprgb", Form::Color, d.curs3dgaprgb},
+    {"curs3dpixwid", Form::Integer, &d.curs3dpixwid, 1, 6},
+    {"curs3dshade", Form::Switch, &d.curs3dshade},
+    {"curs3dsubdivide", Form::Switch, &d.curs3dsubdivide},
+    {"curs3dxaxesrgb", Form::Color, d.curs3dxaxesrgb},
+    {"curs3dyaxesrgb", Form::Color, d.curs3dyaxesrgb},
+    {"curs3dzaxesrgb", Form::Color, d.curs3dzaxesrgb},
+    {"curswinpos", Form::Position, d.curswinpos},
+};
+
+// Codes 200 to 399.
+const SettingKeyword kGroup200[] = {
+    {"dataeditfullline", Form::Switch, &d.dataeditfullline},
+    {"datapointcap", Form::Switch, &d.datapointcap},
+    {"datapointclip", Form::Switch, &gDataClipSettings.dataPointClip},
+    {"dlhighlight", Form::Integer, &d.dlhighlight, -kAny, kAny},
+    {"eqaxes", Form::Switch, &d.eqaxes},
+    {"eqplanes", Form::Switch, &d.eqplanes},
+    {"eqpaxisrgb", Form::Fraction, d.eqpaxisrgb},
+    {"eqtaxisrgb", Form::Fraction, d.eqtaxisrgb},
+    {"eqplanergb", Form::Fraction, d.eqplanergb},
+    {"flowvecrgb", Form::Color, m.flowvecrgb},
+    {"flowvectors", Form::Switch, &d.flowvectors},
+    {"fltoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineFaultBlocks]},
+    {"grd3animcycle", Form::Switch, &gAnimation.cycle},
+    {"grd3animframetime", Form::Float, &gAnimation.frameTime, 0, kAny},
+    {"grd3animfront", Form::Switch, &gAnimation.frontToBack},
+    {"grd3animslice", Form::Integer, &gAnimation.axis, 0, 2},
+};
+
+// Codes 400 to 699.
+const SettingKeyword kGroup400[] = {
+    {"interpdist", Form::Real, &d.interpdist},
+    {"keypropstrs", Form::Switch, &d.keypropstrs},
+    {"lattice", Form::Switch, &d.lattice},
+    {"latticepixwid", Form::Integer, &m.latticepixwid, 1, 4},
+    {"light1intens", Form::Float, &gLighting.light1Intensity, 0, 1},
+    {"light2intens", Form::Float, &gLighting.light2Intensity, 0, 1},
+    {"lightazim", Form::Float, &gLighting.lightAzimuth, -90, 90},
+    {"light2azim", Form::Float, &gLighting.light2Azimuth, -90, 90},
+    {"lightinclin", Form::Float, &gLighting.lightInclination, -90, 90},
+    {"light2inclin", Form::Float, &gLighting.light2Inclination, -90, 90},
+    {"light2", Form::Switch, &gLighting.light2On},
+    {"lineclipdashed", Form::Switch, &d.lineclipdashed},
+    {"linedata3d", Form::Switch, &d.bwdon},
+    {"local", Form::Switch, &d.local},
+    {"logo", Form::Integer, &d.logo, -kAny, kAny},
+    {"nonproprgb", Form::RgbColour, &f.nonPropertyColor},
+    {"plyfilergb", Form::Color, m.plyfilergb},
+    {"propoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineProperties]},
+};
+
+// Codes 700 to 1031.
+const SettingKeyword kGroup700[] = {
+    {"slicemarkers", Form::Switch, &d.slicemarkers},
+    {"snaptosurf", Form::Switch, &d.snaptosurf},
+    {"ambience", Form::Float, &gLighting.ambience, 0, 1},
+    {"specularity", Form::Float, &gLighting.specularity, 0, 1},
+    {"gouraudshading", Form::Switch, &gLighting.gouraudShading},
+    {"vfltfilergb", Form::Color, m.vfltfilergb},
+    {"volumefactor", Form::Float, &m.volumefactor, 1e-300, kAny},
+    {"volumewinpos", Form::Position, d.volumewinpos},
+    {"wellextwinpos", Form::Position, d.wellextwinpos},
+    {"xcaptiondpy", Form::Switch, &d.xcaptiondpy},
+    {"ycaptiondpy", Form::Switch, &d.ycaptiondpy},
+    {"zcaptiondpy", Form::Switch, &d.zcaptiondpy},
+    {"xtickrefval", Form::Real, &gTickSettings.reference[0]},
+    {"ytickrefval", Form::Real, &gTickSettings.reference[1]},
+    {"ztickrefval", Form::Real, &gTickSettings.reference[2]},
+    {"zoneoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineZones]},
+};
+
+bool inRange(double value, const SettingKeyword& entry) { return value >= entry.minimum && value <= entry.maximum; }
+
+// Applies one table entry; a value out of form or range leaves the field.
+void applyTableEntry(const SettingKeyword& entry, const std::string& value) {
+    double real = 0.0;
+    int integer = 0;
+    int rgb[3];
+    switch (entry.form) {
+    case Form::Switch:
+        readVueSwitch(value, *static_cast<int*>(entry.target));
+        break;
+    case Form::Integer:
+        if (readVueInteger(value, integer) && inRange(integer, entry)) *static_cast<int*>(entry.target) = integer;
+        break;
+    case Form::Real:
+        if (readVueReal(value, real) && inRange(real, entry)) *static_cast<double*>(entry.target) = real;
+        break;
+    case Form::Float:
+        if (readVueReal(value, real) && inRange(real, entry)) *static_cast<float*>(entry.target) = static_cast<float>(real);
+        break;
+    case Form::Color:
+        if (readVueColor(value, rgb)) std::copy(rgb, rgb + 3, static_cast<int*>(entry.target));
+        break;
+    case Form::RgbColour:
+        if (readVueColor(value, rgb)) *static_cast<RgbColor*>(entry.target) = RgbColor{rgb[0], rgb[1], rgb[2]};
+        break;
+    case Form::Fraction:
+        if (readVueColor(value, rgb)) {
+            for (int i = 0; i < 3; ++i) static_cast<float*>(entry.target)[i] = static_cast<float>(rgb[i]) / 255.0f;
+        }
+        break;
+    case Form::Position: {
+        const char* text = value.c_str();
+        char* end = nullptr;
+        long x = std::strtol(text, &end, 10);
+        if (end == text) break;
+        text = end;
+        long y = std::strtol(text, &end, 10);
+        if (end == text) break;
+        int* xy = static_cast<int*>(entry.target);
+        if (x >= 0 && x <= gWorkAreaWidth) xy[0] = static_cast<int>(x);
+        if (y >= 0 && y <= gWorkAreaHeight) xy[1] = static_cast<int>(y);
+        break;
+    }
+    case Form::Word: {
+        size_t start = value.find_first_not_of(" \t");
+        if (start == std::string::npos) break;
+        size_t end = value.find_first_of(" \t", start);
+        *static_cast<std::string*>(entry.target) = value.substr(start, end == std::string::npos ? end : end - start);
+        break;
+    }
+    }
+}
+
+template <size_t N>
+const SettingKeyword* findIn(const SettingKeyword (&table)[N], const std::string& key) {
+    for (const SettingKeyword& entry : table) {
+        if (key == entry.key) return &entry;
+    }
+    return nullptr;
+}
+
+const SettingKeyword* findSettingKeyword(const std::string& key) {
+    if (const SettingKeyword* entry = findIn(kGroup0, key)) return entry;
+    if (const SettingKeyword* entry = findIn(kGroup200, key)) return entry;
+    if (const SettingKeyword* entry = findIn(kGroup400, key)) return entry;
+    return findIn(kGroup700, key);
+}
+
+// The lighting keywords make the reader set the lighting up again after the read.
+bool isLightingKeyword(const std::string& key) {
+    return key.compare(0, 5, "light") == 0 || key == "ambience" || key == "specularity";
+}
+
+// ---------------------------------------------------------------------------------------
+// Value words
+// ---------------------------------------------------------------------------------------
+
+std::string firstWord(const std::string& value) {
+    size_t start = value.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    size_t end = value.find_first_of(" \t", start);
+    return value.substr(start, end == std::string::npos ? end : end - start);
+}
+
+bool sameWord(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// Zone flags: one character per zone; "0" and "1" set the flag (inverted when asked), other
+// characters leave it; characters past the zone count are ignored.
+void applyZoneFlags(const std::string& value, int* flags, bool inverted) {
+    const std::string word = firstWord(value);
+    const int count = std::min(gZoneSwitches.zoneCount, kMaxZoneSwitches);
+    for (int i = 0; i < count && i < static_cast<int>(word.size()); ++i) {
+        if (word[static_cast<size_t>(i)] != '0' && word[static_cast<size_t>(i)] != '1') continue;
+        const bool one = word[static_cast<size_t>(i)] == '1';
+        flags[i] = one != inverted ? 1 : 0;
+    }
+}
+
+// The zone-flag keywords and the arrays they set ("...removal" words mean hidden by "1").
+int* zoneFlagArray(const std::string& key, bool& inverted) {
+    inverted = false;
+    if (key == "zonepropclrs") return gZoneSwitches.zonePropColors;
+    if (key == "zonecfc") return gZoneSwitches.zoneContours;
+    if (key == "transzone") return f.zoneTransparent;
+    if (key == "transcolor") return f.zoneTransColor;
+    if (key == "anndrapezone") return f.zoneAnnotationDrape;
+    if (key == "alnzoneclrs") return gZoneSwitches.allanZoneColors;
+    inverted = true;
+    if (key == "zoneremoval") return gZoneSwitches.zoneShown;
+    if (key == "alnzoneremoval") return gZoneSwitches.allanZoneShown;
+    return nullptr;
+}
+
+// An axis caption: the value cut at 60 characters, then the text between the first and the
+// last double quote within them.
+void applyCaption(const std::string& value, int axis) {
+    std::string caption;
+    if (readVueQuoted(value.substr(0, 60), caption)) d.axescaption[axis] = caption;
+}
+
+// "blocks first_last": the characters set blocks last-9, last-8, ... up to the block count.
+void applyBlockFlags(const std::string& value, int last) {
+    if (last < 10) return;
+    const std::string word = firstWord(value);
+    const int count = std::min(gZoneSwitches.blockCount, kMaxBlockSwitches);
+    for (size_t i = 0; i < word.size() && i < 10; ++i) {
+        const int block = last - 9 + static_cast<int>(i);  // 1-based
+        if (block > count) break;
+        gZoneSwitches.blockShown[block - 1] = word[i] == '1' ? 1 : 0;
+    }
+}
+
+// "keyprop n", "keyzone n", "keyfeature n", "blocklbl n": a label of the model's tables.
+void applyLabel(std::vector<std::string>& table, int index, int limit, const std::string& value) {
+    std::string text;
+    if (index < 1 || index > limit || !readVueQuoted(value, text)) return;
+    if (static_cast<int>(table.size()) < index) table.resize(static_cast<size_t>(index));
+    table[static_cast<size_t>(index - 1)] = text;
+}
+
+// The number-label characters: the character after the first double quote.
+void applyLabelCharacter(const std::string& value, char& target) {
+    size_t quote = value.find('"');
+    if (quote != std::string::npos && quote + 1 < value.size() && value[quote + 1] != '"') target = value[quote + 1];
+}
+
+// The image formats of "outputformat" 1..4 as file types.
+constexpr int kOutputFormats[4] = {kFormatSgi, kFormatTiff, kFormatGif, kFormatJpeg};
+
+// The menus "initmenu" names by their words (vueMenuWord), and the two offered only with their data.
+constexpr int kEarthquakeMenu = 21;
+constexpr int kFlowVectorMenu = 22;
+
+// The data animation's settings act only on an active file with a time column and one Z field.
+bool canAnimateTime() {
+    return gDataAnimationHooks.canAnimateTime != nullptr && gDataAnimationHooks.canAnimateTime() != 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The keywords one by one
+// ---------------------------------------------------------------------------------------
+
+// Returns 1 when key is one of these keywords.
+int applySpecialKeyword(const std::string& key, int index, const std::string& value, VueReadContext& context) {
+    int integer = 0;
+    double real = 0.0;
+    bool inverted = false;
+    if (key == "xaxescaption" || key == "yaxescaption" || key == "zaxescaption") {
+        applyCaption(value, key[0] - 'x');
+    } else if (key == "xtickinterval" || key == "ytickinterval" || key == "ztickinterval") {
+        const int axis = key[0] - 'x';
+        if (readVueReal(value, real) && real != 0.0) {
+            gTickSettings.interval[axis] = std::fabs(real);
+            gTickIntervalTyped[axis] = 1;
+        }
+    } else if (int* flags = zoneFlagArray(key, inverted)) {
+        applyZoneFlags(value, flags, inverted);
+        if (key == "anndrapezone" || key == "transzone" || key == "transcolor") setDisplayListRebuild(-1, 1);
+    } else if (key == "zonechairmode") {
+        // Files older than version 4 wrote the opposite characters.
+        if (d.chairmode) applyZoneFlags(value, gZoneSwitches.zoneChair, compareVersions(context.version.c_str(), "4") < 0);
+    } else if (key == "blocks") {
+        applyBlockFlags(value, index);
+    } else if (key == "keyprop") {
+        applyLabel(gModelTables.propertyLabels, index, 63, value);
+    } else if (key == "keyfeature") {
+        applyLabel(gModelTables.featureLabels, index, 64, value);
+    } else if (key == "keyzone") {
+        applyLabel(gModelTables.zoneNames, index, gZoneSwitches.zoneCount, value);
+    } else if (key == "blocklbl") {
+        applyLabel(gModelTables.blockLabels, index, gZoneSwitches.blockCount, value);
+    } else if (key == "zctstart") {
+        if (readVueInteger(value, integer) && integer >= 9 && integer <= 72) f.contourColorStart = integer - 8;
+    } else if (key == "zctstep") {
+        if (readVueInteger(value, integer)) f.contourColorStep = integer % 64;
+    } else if (key == "zcfcmin" || key == "zcfcmax") {
+        if (readVueReal(value, real)) {
+            (key == "zcfcmin" ? f.contourMin : f.contourMax) = real - gModelBounds.center[2];
+            context.contoursRead = 1;
+        }
+    } else if (key == "cfcinterval") {
+        if (readVueReal(value, real)) {
+            f.contourInterval = real;
+            context.contoursRead = 1;
+        }
+    } else if (key == "maxcfcintvl") {
+        if (readVueInteger(value, integer) && integer != 0) context.fitContours = 1;
+    } else if (key == "translevel") {
+        if (readVueInteger(value, integer) && integer >= 1 && integer <= 3) gStippleKind = integer;
+    } else if (key == "fltoutlines" || key == "zoneoutlines" || key == "propoutlines") {
+        const int kind = key[0] == 'f' ? kOutlineFaultBlocks : key[0] == 'z' ? kOutlineZones : kOutlineProperties;
+        if (readVueInteger(value, integer)) f.outlines[kind] = integer != 0 ? 1 : 0;
+    } else if (key == "fltoutlnpixwid" || key == "zoneoutlnpixwid" || key == "propoutlnpixwid") {
+        const int kind = key[0] == 'f' ? kOutlineFaultBlocks : key[0] == 'z' ? kOutlineZones : kOutlineProperties;
+        if (readVueInteger(value, integer)) f.outlineWidth[kind] = integer < 0 ? 1 : integer;
+    } else if (key == "axespixwid") {
+        if (readVueInteger(value, integer)) {
+            if (integer == 0) {
+                d.axes = 0;
+                m.axespixwid = 1;
+            } else if (integer > 0) {
+                m.axespixwid = integer;
+            }
+        }
+    } else if (key == "axeslabpixwid") {
+        if (readVueInteger(value, integer)) {
+            if (integer == 0) {
+                d.axeslabels = 0;
+                m.axeslabpixwid = 1;
+            } else if (integer > 0) {
+                m.axeslabpixwid = integer;
+            }
+        }
+    } else if (key == "decimalpt") {
+        applyLabelCharacter(value, m.decimalCharacter);
+    } else if (key == "kilomark") {
+        applyLabelCharacter(value, m.groupingCharacter);
+    } else if (key == "revzcolors" || key == "revzonecolors") {
+        int on = 0;
+        int& setting = key == "revzcolors" ? d.revzcolors : d.revzonecolors;
+        if (readVueSwitch(value, on) && on != setting) {
+            setting = on;
+            reorderColorTable(key == "revzcolors" ? 2 : 1);
+        }
+    } else if (key == "outputformat") {
+        if (readVueInteger(value, integer) && integer >= 1 && integer <= 4) d.outputformat = kOutputFormats[integer - 1];
+    } else if (key == "outputquality") {
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= 100 &&
+            (d.outputformat == kFormatJpeg || d.outputformat == 56)) {
+            m.outputquality = integer;
+        }
+    } else if (key == "outputimgsize" || key == "keypropunits" || key == "viewnearcorner" || key == "welltoolboxsend") {
+        // Read and ignored.
+    } else if (key == "outputimgxsize" || key == "outputimgysize") {
+        if (d.outputimgsize == 2 && readVueInteger(value, integer) && integer > 0) {
+            int largest[2] = {kMaxOutputSide, kMaxOutputSide};
+            getMaxImageSize(largest, 0.0f, 0);
+            const int axis = key == "outputimgxsize" ? 0 : 1;
+            if (integer <= largest[axis]) (axis == 0 ? d.outputimgxsize : d.outputimgysize) = integer;
+        }
+    } else if (key == "faultcolor") {
+        const std::string word = firstWord(value);
+        if (sameWord(word, "propzone") || sameWord(word, "proplith")) f.faultColor = 0;
+        if (sameWord(word, "fault")) f.faultColor = 1;
+    } else if (key == "alnpropinout") {
+        const std::string word = firstWord(value);
+        if (sameWord(word, "inside") || sameWord(word, "all")) f.allanSide = 1;
+        if (sameWord(word, "outside")) f.allanSide = 0;
+    } else if (key == "annpos") {
+        const std::string word = firstWord(value);
+        if (sameWord(word, "top")) d.annpos = 0;
+        if (sameWord(word, "bottom")) d.annpos = 1;
+        if (sameWord(word, "topbottom")) d.annpos = 2;
+    } else if (key == "lineantialias") {
+        if (readVueInteger(value, integer)) d.lineantialias = integer == 1 ? 1 : 0;
+    } else if (key == "initmenu") {
+        const std::string word = firstWord(value);
+        for (int menu = 0; menu < 24; ++menu) {
+            if (!sameWord(word, vueMenuWord(menu))) continue;
+            // Earthquake data and flow vectors have no model here yet, so their menus are
+            // never offered.
+            if (menu == kEarthquakeMenu || menu == kFlowVectorMenu) break;
+            gCurrentMenu = menu;
+            break;
+        }
+    } else if (key == "qlilogoxpos" || key == "colorkeyxpos") {
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) {
+            if (key[0] == 'q') d.qlilogoxpos = integer;
+        }
+    } else if (key == "qlilogoypos") {
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaHeight) d.qlilogoypos = integer;
+    } else if (key == "xyclipdist" || key == "zclipdist") {
+        const bool xy = key[0] == 'x';
+        double& distance = xy ? gDataClipSettings.xyDistance : gDataClipSettings.zDistance;
+        const double limit = xy ? std::max(gModelBounds.range[0], gModelBounds.range[1]) : gModelBounds.range[2];
+        if (readVueReal(value, real) && real != distance && (xy ? real <= limit : real < limit)) distance = real;
+    } else if (key == "vecextenddist" || key == "dlmincutoff") {
+        if (readVueReal(value, real)) (key[0] == 'v' ? d.vecextenddist : d.dlmincutoff) = real;
+    } else if (key == "autosequence" || key == "growanimate") {
+        int on = 0;
+        if (readVueSwitch(value, on) && canAnimateTime()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
+    } else if (key == "frametime") {
+        if (readVueReal(value, real) && real >= 0.0 && real <= 60.0 && canAnimateTime()) gDataAnimation.frameTime = static_cast<float>(real);
+    } else if (key == "stereoeyefocusfac" || key == "stereoeyeoffsetfac") {
+        if (gStereo.mode != 0 && readVueReal(value, real)) (key[9] == 'f' ? gStereo.focusFactor : gStereo.eyeOffsetFactor) = static_cast<float>(real);
+    } else if (key == "stereofocusstep" || key == "stereooffsetstep") {
+        if (gStereo.mode != 0 && readVueInteger(value, integer) && integer > 0) (key[6] == 'f' ? gStereo.focusStep : gStereo.eyeOffsetStep) = integer;
+    } else if (key == "bckgrndrgb" || key == "forgrndrgb" || key == "axesrgb") {
+        int rgb[3];
+        if (!readVueColor(value, rgb)) return 1;
+        RgbColor colour{rgb[0], rgb[1], rgb[2]};
+        if (key[0] == 'b') gBackgroundColors.background = colour;
+        if (key[0] == 'f') gBackgroundColors.foreground = colour;
+        if (key[0] == 'a') gBackgroundColors.axes = colour;
+        adjustColorsForBackground();
+    } else if (key == "bwswap") {
+        int on = 0;
+        if (readVueSwitch(value, on)) {
+            gBackgroundColors.reverseBlackWhite = on;
+            adjustColorsForBackground();
+        }
+    } else if (key == "volumetrics") {
+        readVueSwitch(value, d.volumetrics);
+    } else if (key == "volumeunits") {
+        const std::string word = firstWord(value);
+        if (sameWord(word, "z")) d.volumeunits = 1;
+        if (sameWord(word, "xy")) d.volumeunits = 0;
+    } else if (key == "screenann" || key == "vfaults" || key == "vfltcurtain" || key == "plydata" || key == "plycurtain" ||
+               key == "annotation") {
+        // Shown only when their overlay is loaded.
+        const SecondaryOverlays& o = gSecondaryOverlays;
+        const std::string& file = key == "screenann" ? o.screenAnnotationFile
+                                  : key == "annotation" ? o.annotationFile
+                                  : key[0] == 'v' ? o.verticalFaultFile
+                                                  : o.polygonFile;
+        int on = 0;
+        if (file.empty() || !readVueSwitch(value, on)) return 1;
+        if (key == "screenann") d.screenann = on;
+        if (key == "annotation") d.annotation = on;
+        if (key == "vfaults") d.vfaults = on;
+        if (key == "vfltcurtain") d.vfltcurtain = on;
+        if (key == "plydata") d.plydata = on;
+        if (key == "plycurtain") d.plycurtain = on;
+    } else if (key == "maintitlepos" || key == "subtitlepos") {
+        const bool main = key[0] == 'm';
+        if (sameWord(firstWord(value), "default")) {
+            (main ? d.maintitleposDefault : d.subtitleposDefault) = 1;
+            return 1;
+        }
+        int xy[2] = {0, 0};
+        if (std::sscanf(value.c_str(), "%d %d", &xy[0], &xy[1]) != 2) return 1;
+        (main ? d.maintitleposDefault : d.subtitleposDefault) = 0;
+        std::copy(xy, xy + 2, main ? d.maintitlepos : d.subtitlepos);
+    } else if (key == "maintitle" || key == "subtitle") {
+        std::string text;
+        if (readVueQuoted(value, text)) (key[0] == 'm' ? gModelTitle : gModelSubTitle) = text;
+    } else if (key == "timeinfowin") {
+        int on = 0;
+        if (readVueSwitch(value, on) && canAnimateTime()) d.timeinfowin = on;
+    } else if (key == "quit") {
+        if (readVueInteger(value, integer) && integer == 1) exitProgram(0);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int applyVueSettingKeyword(const std::string& key, int index, const std::string& value, VueReadContext& context) {
+    if (const SettingKeyword* entry = findSettingKeyword(key)) {
+        applyTableEntry(*entry, value);
+        if (isLightingKeyword(key)) context.lightingChanged = 1;
+        if (key == "gouraudshading") f.gouraudShading = gLighting.gouraudShading;
+        return 1;
+    }
+    return applySpecialKeyword(key, index, value, context);
+}

@@ -1,0 +1,27 @@
+// The vue keywords that set a display setting held by a record (the display, faces, lighting,
+// axes, animation, output and stereo settings) rather than acting on a loaded model.
+//
+// Used by the keyword interpreters of the reader; main thread only.
+#pragma once
+
+#include <string>
+
+struct VueReadContext;
+
+// The value forms of vue files. Each returns false, leaving out untouched, when the value does
+// not have the form.
+// A real as "%f" reads it: leading blanks, a finite number, anything after it ignored.
+bool readVueReal(const std::string& value, double& out);
+// An integer as "%d" reads it.
+bool readVueInteger(const std::string& value, int& out);
+// A switch: "0" or "1".
+bool readVueSwitch(const std::string& value, int& out);
+// A colour: three integers, each clamped into 0..255.
+bool readVueColor(const std::string& value, int rgb[3]);
+// Quoted text: what stands between the first and the last double quote ("" for none).
+bool readVueQuoted(const std::string& value, std::string& out);
+
+// Applies key (lower case, index stripped; index is the token's index or -1) when it is one of
+// the setting keywords. Returns 1 when the keyword was one of them (whether or not its value was
+// taken), 0 otherwise. "quit 1" ends the program here.
+int applyVueSettingKeyword(const std::string& key, int index, const std::string& value, VueReadContext& context);
