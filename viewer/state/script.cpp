@@ -1,22 +1,510 @@
-// The chosen script and its start from the ANIMATION menu; running scripts is still to come.
+// Script files: opening with the pre-scan of the first model, the runner with its keys, the
+// line commands and the model lines.
 #include "viewer/state/script.h"
 
+#include <strings.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "data/paths.h"
+#include "data/sv_alloc.h"
+#include "platform/dialogs.h"
+#include "platform/keys.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/scene/vrml_output.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/faces_loading.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
+#include "viewer/state/sync.h"
+#include "viewer/state/vue_reader.h"
 
 ScriptState gScriptState;
+int gScriptLine = 0;
+int gBenchmarkOn = 0;
 
 namespace {
+
+// Whether the file exists and can be read.
+bool isReadable(const std::string& path) {
+    return checkFileAccess(path.c_str(), "rf") == (kAccessRead | kAccessExists);
+}
+
 // The key of the extra "Resume previous script" choice of the file list.
 constexpr int kResumeChoice = 1;
 // File type of script files.
 constexpr int kScriptFileType = 80;
+
+// ---------------------------------------------------------------------------------------
+// The script's lines
+// ---------------------------------------------------------------------------------------
+
+// The lines of the running script, read whole when it is opened; gScriptLine is the position.
+std::vector<std::string> gLines;
+bool gLinesLoaded = false;
+// The entry current before the script first switched models (null when none).
+FileCycle* gFallbackCycle = nullptr;
+std::chrono::steady_clock::time_point gBenchmarkStart;
+
+struct ScriptEntry {
+    std::string keyword;
+    std::string value;   // the first word of the rest of the line ("" for none)
+};
+
+ScriptEntry parseLine(const std::string& line) {
+    ScriptEntry entry;
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return entry;
+    size_t end = line.find_first_of(" \t", start);
+    entry.keyword = line.substr(start, end == std::string::npos ? end : end - start);
+    if (end == std::string::npos) return entry;
+    size_t valueStart = line.find_first_not_of(" \t", end);
+    if (valueStart == std::string::npos) return entry;
+    size_t valueEnd = line.find_first_of(" \t", valueStart);
+    entry.value = line.substr(valueStart, valueEnd == std::string::npos ? valueEnd : valueEnd - valueStart);
+    return entry;
+}
+
+// Reads the whole script; false when it cannot be opened.
+bool loadLines(const std::string& path) {
+    gLines.clear();
+    gLinesLoaded = false;
+    FILE* file = openLoggedFile(path.c_str(), "r");
+    if (file == nullptr) return false;
+    std::string line;
+    int c = 0;
+    bool pending = false;
+    while ((c = std::fgetc(file)) != EOF) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            gLines.push_back(line);
+            line.clear();
+            pending = false;
+        } else {
+            line += static_cast<char>(c);
+            pending = true;
+        }
+    }
+    if (pending) gLines.push_back(line);
+    std::fclose(file);
+    gLinesLoaded = true;
+    return true;
+}
+
+bool isFrameKeyword(const std::string& keyword) {
+    return classifyScriptKeyword(keyword) || keyword == "vuefile" || keyword == "vrmlfile" ||
+           keyword == "screendumpfile" || keyword == "quit";
+}
+
+void setMinFrameTime(ScriptState& state, int seconds) {
+    state.minFrameTime = seconds;
+    gMinimumFrameTime = seconds;
+}
+
+// The end of a run: the output switches off, cycling on, nothing running.
+void resetRun(ScriptState& state) {
+    state.savedMinFrameTime = 0;
+    state.autoScreenDump = 0;
+    state.autoVrml = 0;
+    state.cycle = 1;
+    state.running = 0;
+    setMinFrameTime(state, 0);
+}
+
+// Ends the script on an error; with a message naming the keyword.
+void reportScriptKeyword(ScriptState& state, const std::string& keyword, int withMessage) {
+    gLines.clear();
+    gLinesLoaded = false;
+    resetRun(state);
+    state.interrupted = 0;
+    state.path.clear();
+    gScriptName.clear();
+    if (withMessage) showPrompt(1, "Error: \"" + keyword + "\" not~a valid script keyword!");
+}
+
+// The normal end of a script: the benchmark's time is shown when it ran.
+void endScript(ScriptState& state) {
+    gLines.clear();
+    gLinesLoaded = false;
+    state.path.clear();
+    gScriptName.clear();
+    if (gBenchmarkOn) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gBenchmarkStart).count();
+        char text[64];
+        std::snprintf(text, sizeof text, "\nTime:  %f\n", seconds);
+        platformMessageBox("Benchmark", text, kBoxOk, kIconInformation);
+        gBenchmarkOn = 0;
+    }
+    resetRun(state);
+}
+
+void interruptScript(ScriptState& state) {
+    state.savedMinFrameTime = state.minFrameTime;
+    setMinFrameTime(state, 0);
+    state.running = 0;
+    state.interrupted = 1;
+    gFallbackCycle = nullptr;
+}
+
+// Whether the entry shows the file (base name and directory, without regard to case).
+bool showsFile(const FileCycle* entry, const std::string& path) {
+    if (entry == nullptr) return false;
+    return strcasecmp(entry->modelFile().c_str(), getBaseName(path).c_str()) == 0 &&
+           strcasecmp(entry->directory().c_str(), getDirectoryPart(path.c_str()).c_str()) == 0;
+}
+
+// A new entry for path, appended to the list and made current.
+void appendCurrentEntry(const std::string& path) {
+    if (gFileCycleList == nullptr) {
+        gFileCycleList = new FileCycle();
+        gFileCycleList->makeList();
+    }
+    FileCycle* entry = new FileCycle(getBaseName(path).c_str(), getDirectoryPart(path.c_str()).c_str());
+    gFileCycleList->append(entry);
+    gFileCycle = entry;
+}
+
+// The frame after a model line: every line up to and including the next "vuefile" line runs
+// in order; when another frame line (or the end) comes first, the model is shown as it is
+// and the position stays after the model line.
+int runLinesToVueFrame(ScriptState& state) {
+    int ahead = gScriptLine;
+    while (ahead < static_cast<int>(gLines.size())) {
+        const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(ahead)]);
+        if (entry.keyword == "vuefile") break;
+        if (isFrameKeyword(entry.keyword)) {
+            ahead = static_cast<int>(gLines.size());
+            break;
+        }
+        ++ahead;
+    }
+    if (ahead >= static_cast<int>(gLines.size())) {
+        redrawModelWindows(-1);
+        showMenu(gCurrentMenu, 0);
+        showPrompt(0, " ");
+        return 1;
+    }
+    while (gScriptLine <= ahead) {
+        const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(gScriptLine)]);
+        const int result = runScriptCommand(entry.value, &gScriptLine, state, entry.keyword);
+        if (result == 0) return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Steps
+// ---------------------------------------------------------------------------------------
+
+// Right: to the next frame line; a model line whose frame is a vue file is loaded now and the
+// position set to the vue line. False when the step is refused.
+bool stepForward(ScriptState& state) {
+    const int count = static_cast<int>(gLines.size());
+    int p = gScriptLine;
+    bool wrapped = false;
+    for (;;) {
+        if (p >= count) {
+            if (!state.cycle || wrapped) return false;
+            p = 0;
+            wrapped = true;
+        }
+        const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(p)]);
+        if (isFrameKeyword(entry.keyword)) break;
+        ++p;
+    }
+    const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(p)]);
+    if (classifyScriptKeyword(entry.keyword)) {
+        int vue = p + 1;
+        while (vue < count && !isFrameKeyword(parseLine(gLines[static_cast<size_t>(vue)]).keyword)) ++vue;
+        if (vue < count && parseLine(gLines[static_cast<size_t>(vue)]).keyword == "vuefile") {
+            int status = 0;
+            loadScriptModels(entry.value, entry.keyword, p, 0, &status);
+            if (status != 0) return false;
+            p = vue;
+        }
+    }
+    gScriptLine = p;
+    return true;
+}
+
+// Left: back over setting lines and model lines of the shown model to a vue line (its model
+// loaded when another is shown) or to a model line of another model. False at the first line.
+bool stepBack() {
+    int p = gScriptLine - 2;
+    for (; p >= 0; --p) {
+        const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(p)]);
+        if (entry.keyword == "vuefile") break;
+        if (classifyScriptKeyword(entry.keyword)) {
+            const std::optional<std::string> path = expandEnvPath(entry.value.c_str());
+            if (path && !showsFile(gFileCycle, *path)) break;
+        }
+    }
+    if (p < 0) return false;
+    const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(p)]);
+    if (entry.keyword == "vuefile") {
+        for (int m = p - 1; m >= 0; --m) {
+            const ScriptEntry model = parseLine(gLines[static_cast<size_t>(m)]);
+            if (!classifyScriptKeyword(model.keyword)) continue;
+            int status = 0;
+            loadScriptModels(model.value, model.keyword, m, 0, &status);
+            break;
+        }
+    }
+    gScriptLine = p;
+    return true;
+}
+
 }  // namespace
 
-int openScript() { return 0; }
+// ---------------------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------------------
 
-void runScript(int) {}
+bool classifyScriptKeyword(const std::string& word) {
+    return word == "displayfile" || word == "facesfile" || word == "scatfile" || word == "grid2dfile" ||
+           word == "grid3dfile";
+}
+
+int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& state, const std::string& keyword) {
+    if (lineCounter != nullptr) {
+        const int line = *lineCounter;
+        if (line >= 0 && line < static_cast<int>(gLines.size()) && gLines[static_cast<size_t>(line)].size() > kMaxScriptLine) {
+            beep();
+            const std::string where = state.path + " line " + std::to_string(line + 1);
+            reportScriptKeyword(state, keyword, 0);
+            showPrompt(1, "Script line too long:~" + where);
+            return 0;
+        }
+        ++*lineCounter;
+    }
+    int number = 0;
+    const bool isNumber = std::sscanf(value.c_str(), "%d", &number) == 1;
+    if (classifyScriptKeyword(keyword)) return 2;
+    if (keyword == "pfield" || keyword == "zfield") return 1;
+    if (keyword == "vuefile") {
+        const std::optional<std::string> path = expandEnvPath(value.c_str());
+        int status = 1;
+        if (path) readVueFile(path->c_str(), 0, 0, &status, VueRequester::Script);
+        if (status != 0) {
+            reportAccessError(path ? path->c_str() : value.c_str(), "rf", 0);
+        } else {
+            redrawModelWindows(-1);
+            showMenu(gCurrentMenu, 0);
+            showPrompt(0, "vue file: " + getBaseName(*path));
+        }
+        return 1;
+    }
+    if (keyword == "sleep") {
+        if (isNumber) {
+            state.sleepSeconds = number;
+            if (number > 0) sleepCentiseconds(number * 100);
+        }
+        return 1;
+    }
+    if (keyword == "minframetime") {
+        if (isNumber) {
+            setMinFrameTime(state, number);
+            state.savedMinFrameTime = number;
+            state.lastFrameTime = static_cast<long long>(std::time(nullptr));
+            gLastFrameTime = state.lastFrameTime;
+        }
+        return 1;
+    }
+    if (keyword == "benchmark") {
+        if (isNumber) {
+            gBenchmarkStart = std::chrono::steady_clock::now();
+            gBenchmarkOn = 1;
+        }
+        return 1;
+    }
+    if (keyword == "scriptcycle") {
+        if (isNumber) state.cycle = number != 0 ? 1 : 0;
+        return 1;
+    }
+    if (keyword == "autoscreendump") {
+        state.autoScreenDump = isNumber && number != 0 ? 1 : 0;
+        return 1;
+    }
+    if (keyword == "autovrml") {
+        state.autoVrml = isNumber && number != 0 ? 1 : 0;
+        return 1;
+    }
+    if (keyword == "screendumpfile") {
+        gOutputSettings.presetName = value;
+        if (state.autoScreenDump) outputImage();
+        return 1;
+    }
+    if (keyword == "vrmlfile") {
+        if (state.autoVrml) saveVrml(value.c_str());
+        return 1;
+    }
+    if (keyword == "interrupt") {
+        interruptScript(state);
+        return 0;
+    }
+    if (keyword == "quit") exitProgram(0);
+    beep();
+    if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
+    gFallbackCycle = nullptr;
+    reportScriptKeyword(state, keyword, 1);
+    return 0;
+}
+
+void loadScriptModels(const std::string& value, const std::string&, int, int fromVue, int* status) {
+    *status = 0;
+    const std::optional<std::string> expanded = expandEnvPath(value.c_str());
+    if (!expanded) return;
+    const std::string& path = *expanded;
+    if (!fromVue) {
+        if (showsFile(gFileCycle, path)) return;
+        if (gFallbackCycle == nullptr) gFallbackCycle = gFileCycle;
+        appendCurrentEntry(path);
+    }
+    if (isReadable(path) && gFileCycle != nullptr) {
+        gFileCycle->setModelFile(getBaseName(path).c_str(), getDirectoryPart(path.c_str()).c_str());
+        const int savedMenu = gMenuDrawSuspended, savedRedraw = gRedrawSuppressed;
+        gMenuDrawSuspended = 1;
+        gRedrawSuppressed = 1;
+        reloadModel(gFallbackCycle, 1, status);
+        gMenuDrawSuspended = savedMenu;
+        gRedrawSuppressed = savedRedraw;
+        if (*status == 0) return;
+        if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
+    } else {
+        *status = 2;
+        if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
+    }
+    if (gScriptState.running) {
+        beep();
+        reportScriptKeyword(gScriptState, value, 0);
+    }
+    if (gMenuActionState != -999) {
+        reportLoadError(path.c_str(), *status);
+        postMessage(0, nullptr, -1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and running
+// ---------------------------------------------------------------------------------------
+
+int openScript() {
+    ScriptState& state = gScriptState;
+    state.path = gScriptName;
+    if (!loadLines(state.path)) {
+        beep();
+        showPrompt(1, "Unable to open~\"" + state.path + "\"");
+        state.path.clear();
+        gScriptName.clear();
+        return 0;
+    }
+    bool found = false;
+    for (const std::string& line : gLines) {
+        const ScriptEntry entry = parseLine(line);
+        const std::optional<std::string> value = entry.value.empty() ? std::nullopt : expandEnvPath(entry.value.c_str());
+        if (!value) break;
+        if (!classifyScriptKeyword(entry.keyword)) continue;
+        found = true;
+        if (isReadable(*value)) {
+            appendCurrentEntry(*value);
+        } else {
+            reportAccessError(value->c_str(), "rf", 1);
+        }
+        break;
+    }
+    gLines.clear();
+    gLinesLoaded = false;
+    if (found && gFileCycle != nullptr) {
+        state.running = 1;
+        return 1;
+    }
+    beep();
+    state.path.clear();
+    gScriptName.clear();
+    return 0;
+}
+
+void runScript(int restart) {
+    ScriptState& state = gScriptState;
+    if (state.path.empty()) return;
+    if (restart) {
+        gScriptLine = 0;
+        state.sleepSeconds = 0;
+        resetRun(state);
+        state.interrupted = 0;
+        gFallbackCycle = nullptr;
+        if (!loadLines(state.path)) {
+            beep();
+            postMessage(3, ("Unable to open~\"" + state.path + "\"").c_str(), 3);
+            postMessage(0, nullptr, -1);
+            state.path.clear();
+            return;
+        }
+    }
+    if (!gLinesLoaded) return;
+    state.interrupted = 0;
+    setMinFrameTime(state, state.savedMinFrameTime);
+    state.running = 1;
+    bool firstRead = true;
+    bool paused = false;
+    int stepMode = 0;
+    for (;;) {
+        while (pollInputEvent() != 0) {
+            int x = 0, y = 0, code = 0, pressed = 0;
+            getInputEvent(&x, &y, &code, &pressed);
+            if (pressed) continue;
+            if (code == kVkEscape) {
+                showPrompt(1, "Vue file scripting ended");
+                interruptScript(state);
+                return;
+            }
+            if (code == kVkSpace) {
+                paused = !paused;
+                stepMode = 0;
+            } else if (code == kVkRight || code == kVkLeft) {
+                const bool stepped = code == kVkRight ? stepForward(state) : stepBack();
+                if (!state.running) return;
+                if (stepped) {
+                    stepMode = code == kVkRight ? 1 : 2;
+                } else {
+                    beep();
+                }
+            }
+        }
+        if (paused && stepMode == 0) {
+            sleepCentiseconds(1);
+            continue;
+        }
+        if (gScriptLine >= static_cast<int>(gLines.size())) {
+            if (firstRead || !state.cycle) {
+                endScript(state);
+                return;
+            }
+            gScriptLine = 0;
+        }
+        firstRead = false;
+        const ScriptEntry entry = parseLine(gLines[static_cast<size_t>(gScriptLine)]);
+        const int result = runScriptCommand(entry.value, &gScriptLine, state, entry.keyword);
+        if (result == 0) return;
+        if (result == 2) {
+            int status = 0;
+            loadScriptModels(entry.value, entry.keyword, gScriptLine - 1, 0, &status);
+            if (status != 0 || !state.running) return;
+            if (runLinesToVueFrame(state) == 0 || !state.running) return;
+        }
+        stepMode = 0;
+    }
+}
 
 void runScriptFromMenu() {
     if (!gScriptState.path.empty() && !gScriptState.interrupted) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/face_draw.h"
@@ -29,6 +30,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_keywords.h"
+#include "viewer/state/script.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
 #include "viewer/scene/drape_images.h"
@@ -219,6 +221,30 @@ void applyDataEditFile(const std::string& value) {
     refreshDataFileKeys();
 }
 
+// "modelload": the model is loaded in the middle of the read, with the reader's file closed and
+// its context set aside; the read goes on after the keyword. Another file type loads nothing.
+void applyModelLoad(const std::string& value) {
+    size_t start = value.find_first_not_of(" \t");
+    if (start == std::string::npos) return;
+    size_t end = value.find_first_of(" \t", start);
+    const std::string path = value.substr(start, end == std::string::npos ? end : end - start);
+    const int type = getFileType(path.c_str());
+    const char* kind = type == 1                              ? "grid2dfile"
+                       : type == 6                            ? "grid3dfile"
+                       : type == 25 || type == 69 || type == 71 ? "scatfile"
+                       : type == 38                           ? "facesfile"
+                                                              : nullptr;
+    if (kind == nullptr) return;
+    const int suspended = suspendVuePass();
+    VueReadContext* context = detachVueReadContext();
+    int status = 0;
+    loadScriptModels(path, kind, 0, 1, &status);
+    restoreVueReadContext(context);
+    if (suspended) resumeVuePass();
+    // Without any model the read cannot go on.
+    if (gFileCycle == nullptr) gVueReadStop = 1;
+}
+
 // The on/off switches of the scene's furniture and of the chair cut that shows what lies
 // inside the model.
 int* furnitureSwitch(const std::string& key) {
@@ -276,6 +302,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
         if (readSwitch(value, on)) gTwoButtonMouse = on;
     } else if (int* furniture = furnitureSwitch(key)) {
         readSwitch(value, *furniture);
+    } else if (key == "modelload") {
+        applyModelLoad(value);
     } else if (key == "pfield") {
         applyPField(value, readType, *context);
     } else if (key == "zfield") {

@@ -1,0 +1,184 @@
+// Script files in the viewer's windows: dumps written under a preset name, cycling and its
+// end, unknown keywords, sleeps, the pre-scan's refusal, "interrupt" and its resume, Escape
+// from the real keyboard (XTest), and vue files applied frame by frame.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/events.h"
+#include "support/gl_window_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/script.h"
+#include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::openViewerWindows("300x200+100+100", "310x900+900+0"));
+        installOffscreenRendering();
+        gScriptState = ScriptState();
+        gDisplaySettings = DisplaySettings();
+        gVueApplyHooks = VueApplyHooks();
+        gVueApplyHooks.menusExist = []() { return 0; };
+        gVueOptionList.clear();
+        clearMessages();
+    }
+    void TearDown() override {
+        gScriptState = ScriptState();
+        gScriptName.clear();
+        gOutputSettings.presetName.clear();
+        gVueApplyHooks = VueApplyHooks();
+        removeOutputTempDirectory();
+        testsupport::closeViewerWindows();
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = dir_.file(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Chooses the script and runs it from its start.
+    void run(const std::string& text) {
+        gScriptState.path = write("run.script", text);
+        runScript(1);
+    }
+    static float azimuth() { return getWindowRecord(gMainWindowId)->azimuth; }
+
+    testsupport::ScratchDir dir_;
+};
+
+TEST_F(ScriptTest, DumpsAreWrittenUnderThePresetNameAndTheScriptEndsWithoutCycling) {
+    gDisplaySettings.outputformat = kFormatSgi;
+    const std::string shot = dir_.file("shot.rgb");
+    const std::string later = dir_.file("later.rgb");
+    run("scriptcycle 0\nautoscreendump 1\nscreendumpfile " + shot + "\nautoscreendump 0\nscreendumpfile " + later + "\n");
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::file_size(shot), 512u) << "an SGI header and pixels";
+    unsigned char magic[2] = {0, 0};
+    std::ifstream(shot, std::ios::binary).read(reinterpret_cast<char*>(magic), 2);
+    EXPECT_EQ(0x01, magic[0]);
+    EXPECT_EQ(0xDA, magic[1]);
+    // With dumps off the name is only kept for the next output.
+    EXPECT_FALSE(fs::exists(later));
+    EXPECT_EQ(later, gOutputSettings.presetName);
+    // The script ended: nothing to run or resume, the switches back to their start.
+    EXPECT_TRUE(gScriptState.path.empty());
+    EXPECT_EQ(0, gScriptState.running);
+    EXPECT_EQ(1, gScriptState.cycle);
+    EXPECT_EQ(0, gScriptState.autoScreenDump);
+}
+
+TEST_F(ScriptTest, VueFramesApplyInOrderAndInterruptResumesAtTheNextLine) {
+    const std::string a = write("a.vue", "# Version: 8.0\n\nazimuth 10\n");
+    const std::string b = write("b.vue", "# Version: 8.0\n\nazimuth 20\n");
+    run("vuefile " + a + "\ninterrupt\nvuefile " + b + "\ninterrupt\n");
+    EXPECT_FLOAT_EQ(10.0f, azimuth());
+    EXPECT_EQ(1, gScriptState.interrupted);
+    EXPECT_EQ(2, gScriptLine);
+    runScript(0);
+    EXPECT_FLOAT_EQ(20.0f, azimuth());
+    EXPECT_EQ(4, gScriptLine);
+    // A resume that meets the end before reading any line ends the script.
+    runScript(0);
+    EXPECT_TRUE(gScriptState.path.empty());
+    // Without "scriptcycle" the script starts again from its first line...
+    run("interrupt\nvuefile " + a + "\n");
+    EXPECT_EQ(1, gScriptLine);
+    runScript(0);
+    EXPECT_FLOAT_EQ(10.0f, azimuth());
+    EXPECT_EQ(1, gScriptLine) << "wrapped round to the interrupt";
+    EXPECT_EQ(1, gScriptState.interrupted);
+    // ...and with "scriptcycle 0" it ends after its last line.
+    run("scriptcycle 0\ninterrupt\nvuefile " + b + "\n");
+    EXPECT_EQ(1, gScriptState.interrupted);
+    runScript(0);
+    EXPECT_FLOAT_EQ(20.0f, azimuth());
+    EXPECT_TRUE(gScriptState.path.empty());
+    // An unreadable vue file is reported and the script goes on.
+    run("scriptcycle 0\nvuefile " + dir_.file("missing.vue") + "\nvuefile " + b + "\n");
+    EXPECT_FLOAT_EQ(20.0f, azimuth());
+}
+
+TEST_F(ScriptTest, UnknownKeywordsEndTheScriptWithTheirMessage) {
+    run("sleep 0\nScriptCycle 0\nsleep 0\n");
+    EXPECT_TRUE(gScriptState.path.empty());
+    EXPECT_EQ(0, gScriptState.running);
+    EXPECT_EQ(0, gScriptState.interrupted);
+    EXPECT_EQ(2, gScriptLine);
+    // A line longer than the format's 259 characters ends it too, instead of being split.
+    run("scriptcycle 0\nvuefile " + std::string(300, 'x') + "\ninterrupt\n");
+    EXPECT_TRUE(gScriptState.path.empty());
+    EXPECT_EQ(0, gScriptState.interrupted);
+}
+
+TEST_F(ScriptTest, SleepWaitsItsSeconds) {
+    const auto start = std::chrono::steady_clock::now();
+    run("scriptcycle 0\nsleep 2\n");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 2.0);
+    EXPECT_EQ(2, gScriptState.sleepSeconds);
+}
+
+TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {
+    const std::string model = write("model.faces", "not read by the pre-scan\n");
+    gScriptName = write("bad.script", "interrupt\nfacesfile " + model + "\n");
+    EXPECT_EQ(0, openScript());
+    EXPECT_TRUE(gScriptName.empty());
+    EXPECT_TRUE(gScriptState.path.empty());
+    gScriptName = dir_.file("none.script");
+    EXPECT_EQ(0, openScript());
+
+    FileCycle* savedList = gFileCycleList;
+    FileCycle* savedEntry = gFileCycle;
+    gFileCycleList = nullptr;
+    gFileCycle = nullptr;
+    gScriptName = write("good.script", "sleep 0\nfacesfile " + model + "\nvuefile x.vue\n");
+    EXPECT_EQ(1, openScript());
+    ASSERT_NE(nullptr, gFileCycle);
+    EXPECT_EQ("model.faces", gFileCycle->modelFile());
+    EXPECT_EQ(1, gScriptState.running);
+    EXPECT_EQ(gScriptName, gScriptState.path);
+    delete gFileCycleList;
+    gFileCycleList = savedList;
+    gFileCycle = savedEntry;
+}
+
+TEST_F(ScriptTest, EscapeFromTheKeyboardInterruptsAndKeepsThePosition) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    platformShowWindow(getWindowHandle(gMainWindowId));
+    platformFocusWindow(getWindowHandle(gMainWindowId));
+    testsupport::drainMessages();
+    const std::string a = write("a.vue", "# Version: 8.0\n\nazimuth 30\n");
+    {
+        testsupport::UserThread keys([&] {
+            testsupport::waitUntil([&] { return gScriptLine >= 3; }, 5000);
+            user.tapKey("Escape");
+        });
+        run("vuefile " + a + "\nsleep 0\nsleep 0\n");
+        keys.join();
+    }
+    EXPECT_EQ(1, gScriptState.interrupted);
+    EXPECT_EQ(0, gScriptState.running);
+    EXPECT_FALSE(gScriptState.path.empty()) << "kept for a resume";
+    EXPECT_FLOAT_EQ(30.0f, azimuth());
+}
+
+}  // namespace
