@@ -99,6 +99,11 @@ int makeDemo(const char* directory) {
         return 1;
     }
     std::printf("%s: the demo view\n", vuePath.c_str());
+    if (!tools::writeDemoScript(directory, std::filesystem::absolute(facesPath).string(), &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    std::printf("%s/demo.script: a turntable of the demo (scripts/demo with QUARRY_DEMO_SCRIPT=1)\n", absolute.c_str());
     if (!tools::writeDemoGrids(directory, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
         return 1;

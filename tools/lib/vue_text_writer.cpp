@@ -1,6 +1,10 @@
 // Vue files for tests and demo data.
 #include "tools/lib/vue_text_writer.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 namespace tools {
 
 std::string buildVueText(const std::vector<std::pair<std::string, std::string>>& settings,
@@ -13,7 +17,34 @@ std::string buildVueText(const std::vector<std::pair<std::string, std::string>>&
 
 std::vector<std::pair<std::string, std::string>> demoVueSettings() {
     return {{"azimuth", "215.0"}, {"inclination", "28.0"}, {"zexag", "8.0"}, {"zoom", "1.3"}, {"perspective", "1"},
-            {"lattice", "1"},     {"cursor3d", "1"},      {"chairmode", "1"}};
+            {"lattice", "1"},     {"cursor3d", "1"},      {"chairmode", "1"},
+            {"xaxescaption", "\"Easting\""}, {"yaxescaption", "\"Northing\""}, {"zaxescaption", "\"Depth\""},
+            {"xcaptiondpy", "1"}, {"ycaptiondpy", "1"}, {"zcaptiondpy", "1"}};
+}
+
+bool writeDemoScript(const std::string& directory, const std::string& modelPath, std::string* reason) {
+    const std::filesystem::path base = std::filesystem::absolute(directory);
+    std::string script = "facesfile " + modelPath + "\n";
+    for (int azimuth = 0; azimuth < 360; azimuth += 30) {
+        char name[32];
+        std::snprintf(name, sizeof name, "demo-turn%03d.vue", azimuth);
+        const std::filesystem::path frame = base / name;
+        std::ofstream out(frame, std::ios::binary);
+        out << buildVueText({{"azimuth", std::to_string(azimuth) + ".0"}});
+        if (!out) {
+            if (reason != nullptr) *reason = "cannot write " + frame.string();
+            return false;
+        }
+        script += "vuefile " + frame.string() + "\nsleep 1\n";
+    }
+    const std::filesystem::path path = base / "demo.script";
+    std::ofstream out(path, std::ios::binary);
+    out << script;
+    if (!out) {
+        if (reason != nullptr) *reason = "cannot write " + path.string();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tools

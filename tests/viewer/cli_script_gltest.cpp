@@ -1,0 +1,177 @@
+// Black-box runs of quarry with scripts and vue options: a saved view restores whole (a
+// script applies a vue file, -vo writes the state, and the state written read back and
+// written again is the same), and "quit 1" among the -v options ends a start with status 0
+// before any later keyword applies.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "tools/lib/faces_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::quoted;
+using testsupport::readAll;
+
+// The words of a value, numbers in one form ("100" and "100.000000" alike).
+std::string normalised(const std::string& value) {
+    std::istringstream in(value);
+    std::string word, out;
+    while (in >> word) {
+        char* end = nullptr;
+        const double number = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && *end == '\0') {
+            std::ostringstream form;
+            form << number;
+            word = form.str();
+        }
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out;
+}
+
+// Keyword to normalised value of every line that holds one (the first of each keyword).
+std::map<std::string, std::string> entries(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word, value;
+        if (!(fields >> word) || word[0] == '#') continue;
+        std::getline(fields >> std::ws, value);
+        out.emplace(word, normalised(value));
+    }
+    return out;
+}
+
+// The text without the lines that name the model or the window's geometry.
+std::string withoutPlaceLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("#modelload", 0) == 0 || line.rfind("#win", 0) == 0) continue;
+        out += line + "\n";
+    }
+    return out;
+}
+
+class CliScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        fs::create_directories(dir_ / "etc");
+        std::string error;
+        FacesFileDescription model;
+        model.zones = 3;
+        ASSERT_TRUE(writeFacesFile((dir_ / "model.faces").string(), model, nullptr, &error)) << error;
+    }
+    void TearDown() override { stop(); }
+
+    void start(const std::string& arguments) {
+        std::string command = "cd " + quoted(dir_.string()) +
+                              " && exec env -u QLIHOME QUARRY_NONINTERACTIVE=1 SVHOME=" + quoted(dir_.string()) + " " +
+                              quoted(QUARRY_BINARY) + " " + arguments + " >out.txt 2>err.txt </dev/null";
+        pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
+        ASSERT_GT(pid_, 0) << platformLastProcessError();
+    }
+    void stop() {
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+        pid_ = -1;
+    }
+    // Waits (up to 30 s) until path holds text; "" when the program ended or time ran out.
+    std::string waitForFile(const fs::path& path, const std::string& text) {
+        for (int round = 0; round < 600; ++round) {
+            std::string content = readAll(path);
+            if (content.find(text) != std::string::npos) return content;
+            if (platformPollProcess(pid_) != -2) return std::string();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string();
+    }
+    // Waits (up to 30 s) for the program's end: its status, -2 when it still runs.
+    int waitForEnd() {
+        int status = -2;
+        for (int round = 0; round < 600 && (status = platformPollProcess(pid_)) == -2; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status;
+    }
+
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    int pid_ = -1;
+};
+
+// Every setting here differs from the viewer's start value and applies to a faces model.
+const char* const kView =
+    "# Version: 8.0\n\n"
+    "azimuth\t\t\t40.0\ninclination\t\t30.0\nzoom\t\t\t1.5\n"
+    "axes\t\t\t1\naxesrot\t\t\t0\naxespixwid\t\t3\naxeslabsize\t\t4\nlattice\t\t\t1\nlatticepixwid\t\t3\n"
+    "xtickrefval\t\t5.0\nxcaptiondpy\t\t1\nycaptiondpy\t\t1\n"
+    "xaxescaption\t\t\"East\"\nyaxescaption\t\t\"North ward\"\nzaxescaption\t\t\"Depth\"\n"
+    "axescappixwid\t\t2\naxescapsize\t\t5\n"
+    "zctstart\t\t12\nzctstep\t\t\t3\ntranslevel\t\t3\n"
+    "fltoutlines\t\t0\nzoneoutlnpixwid\t\t2\nzoneoutlnrgb\t\t10 20 30\nnonproprgb\t\t1 2 3\n"
+    "lightazim\t\t45.0\nlightinclin\t\t30.0\nambience\t\t0.30\nspecularity\t\t0.40\ngouraudshading\t\t0\n"
+    "grd3animslice\t\t1\ngrd3animframetime\t0.5\nanimouton\t\t1\nanimoutbase\t\tframes\nanimoutindex\t\t7\n"
+    "outputformat\t\t4\noutputquality\t\t50\n"
+    "axesoriginrgb\t\t1 2 3\ncurs3dpixwid\t\t3\ncurswinpos\t\t10 20\nvolumefactor\t\t2.0\ninterpdist\t\t5.0\n"
+    "bckgrndrgb\t\t10 10 10\nforgrndrgb\t\t200 200 200\naxesrgb\t\t\t100 100 100\n";
+
+}  // namespace
+
+TEST_F(CliScriptTest, ASavedViewRestoresWhole) {
+    std::ofstream(dir_ / "set.vue") << kView;
+    std::ofstream(dir_ / "apply.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
+                                         << (dir_ / "set.vue").string() << "\nscriptcycle 0\n";
+    start("apply.script -vo out.vue");
+    std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    // The first frames may be written before the script's vue file; wait for its values.
+    for (int round = 0; round < 200 && entries(written)["azimuth"] != "40"; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        written = readAll(dir_ / "out.vue");
+    }
+    ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+    stop();
+    const std::map<std::string, std::string> input = entries(kView), output = entries(written);
+    for (const auto& [keyword, value] : input) {
+        auto found = output.find(keyword);
+        ASSERT_NE(output.end(), found) << keyword << " is not written";
+        EXPECT_EQ(value, found->second) << keyword;
+    }
+
+    // The state written, read back and written again, is the same.
+    fs::copy_file(dir_ / "out.vue", dir_ / "first.vue");
+    std::ofstream(dir_ / "again.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
+                                         << (dir_ / "first.vue").string() << "\nscriptcycle 0\n";
+    fs::remove(dir_ / "out.vue");
+    start("again.script -vo second.vue");
+    std::string second = waitForFile(dir_ / "second.vue", "#winysize");
+    for (int round = 0; round < 200 && entries(second)["azimuth"] != "40"; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        second = readAll(dir_ / "second.vue");
+    }
+    ASSERT_FALSE(second.empty()) << "err: " << readAll(dir_ / "err.txt");
+    EXPECT_EQ(withoutPlaceLines(readAll(dir_ / "first.vue")), withoutPlaceLines(second));
+}
+
+TEST_F(CliScriptTest, QuitAmongTheOptionsEndsTheStartBeforeLaterKeywords) {
+    start("model.faces -v " + quoted("quit 1") + " -v " + quoted("azimuth 40") + " -vo out.vue");
+    EXPECT_EQ(0, waitForEnd());
+    EXPECT_FALSE(fs::exists(dir_ / "out.vue")) << "no frame was drawn";
+}
