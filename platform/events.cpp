@@ -222,17 +222,49 @@ void setPointerPosition(PlatformMessage& message, PlatformWindowData* window, in
     message.screenY = windowY + y;
 }
 
+// The X server's report of the button event SDL is about to translate (see noteRawButton).
+struct RawButtonNote {
+    bool pending = false;
+    bool down = false;
+    int button = 0;
+    int rootX = 0, rootY = 0;
+    bool outside = false;
+    PlatformWindowData* window = nullptr;
+};
+RawButtonNote gRawButton;
+
 void translateButton(const SDL_MouseButtonEvent& event) {
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    const int button = event.button == SDL_BUTTON_LEFT     ? 1
+                       : event.button == SDL_BUTTON_MIDDLE ? 2
+                       : event.button == SDL_BUTTON_RIGHT  ? 3
+                                                           : 4;
+    // A real button event follows the X server's report of it. The report gives the true
+    // position; an event outside the window has become a message of its own already.
+    RawButtonNote raw;
+    if (event.which != kInjectedMouseId && gRawButton.pending && gRawButton.down == down &&
+        gRawButton.button == button) {
+        raw = gRawButton;
+        gRawButton.pending = false;
+        if (raw.outside) return;
+    }
     PlatformWindowData* window = windowOfSdlId(event.windowID);
+    if (raw.pending && raw.window != nullptr && raw.window->alive) window = raw.window;
     if (window == nullptr) return;
     PlatformMessage message;
-    message.type = event.type == SDL_MOUSEBUTTONDOWN ? kMsgButtonDown : kMsgButtonUp;
+    message.type = down ? kMsgButtonDown : kMsgButtonUp;
     message.window = window;
-    message.button = event.button == SDL_BUTTON_LEFT     ? 1
-                     : event.button == SDL_BUTTON_MIDDLE ? 2
-                     : event.button == SDL_BUTTON_RIGHT  ? 3
-                                                         : 4;
-    setPointerPosition(message, window, event.x, event.y);
+    message.button = button;
+    if (raw.pending) {
+        int windowX = 0, windowY = 0;
+        SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+        message.screenX = raw.rootX;
+        message.screenY = raw.rootY;
+        message.x = raw.rootX - windowX;
+        message.y = raw.rootY - windowY;
+    } else {
+        setPointerPosition(message, window, event.x, event.y);
+    }
     enqueue(message, event.which != kInjectedMouseId);
 }
 
@@ -343,6 +375,7 @@ void pump() {
     if (!videoReady()) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) translate(event);
+    renewPointerGrab();
     reportLostWindows();
 }
 
@@ -409,6 +442,23 @@ namespace platform_internal {
 
 void registerWakeEvent() {
     if (gWakeEventType.load() == 0) gWakeEventType.store(SDL_RegisterEvents(1));
+}
+
+void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY, bool outside) {
+    gRawButton = RawButtonNote{true, down, button, rootX, rootY, outside, window};
+    if (!outside) return;
+    // SDL would drop it or place it at the last motion inside the window.
+    PlatformMessage message;
+    message.type = down ? kMsgButtonDown : kMsgButtonUp;
+    message.window = window;
+    message.button = button;
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    message.screenX = rootX;
+    message.screenY = rootY;
+    message.x = rootX - windowX;
+    message.y = rootY - windowY;
+    enqueue(message, true);
 }
 
 void purgeQueue(PlatformWindowData* window) {
@@ -479,6 +529,14 @@ bool platformRemoveCharMessage(PlatformWindow window) {
         }
     }
     return false;
+}
+
+void platformValidateWindow(PlatformWindow window) {
+    if (!platformIsWindow(window)) return;
+    // The exposures of what was drawn and closed before this call reach the queue first.
+    syncXServer();
+    pump();
+    window->invalid = false;
 }
 
 void platformPostQuitMessage() {

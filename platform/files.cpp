@@ -28,3 +28,18 @@ bool platformSyncFile(FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
 }
+namespace {
+
+// The lstat mode of a path owned by this user, 0 for a path of another owner or none.
+mode_t ownModeOf(const std::string& path) {
+    struct stat status;
+    if (path.empty() || lstat(path.c_str(), &status) != 0) return 0;
+    if (status.st_uid != getuid()) return 0;
+    return status.st_mode;
+}
+
+}  // namespace
+
+bool platformIsOwnRegularFile(const std::string& path) { return S_ISREG(ownModeOf(path)); }
+
+bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }

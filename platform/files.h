@@ -27,3 +27,10 @@ bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);
 // Flushes an open file's buffer and asks the system to put its data on the disk; false
 // when either fails.
 bool platformSyncFile(FILE* file);
+
+// True when path names a regular file (not a symbolic link) owned by the user who runs the
+// program; false for anything else and for a path that cannot be examined.
+bool platformIsOwnRegularFile(const std::string& path);
+// True when path names a directory (not a symbolic link) owned by the user who runs the
+// program.
+bool platformIsOwnDirectory(const std::string& path);

@@ -187,7 +187,13 @@ PlatformWindow platformCreateWindow(const PlatformWindowSpec& request) {
     if (!platformInitialize()) return nullptr;
     setGlAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (request.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (request.borderless) {
+        // On X a pop-up menu window is override-redirect: no frame, no placement by the
+        // window manager, mapped above everything.
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    } else if (request.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
     int width = request.width > 0 ? request.width : 1;
     int height = request.height > 0 ? request.height : 1;
     SDL_Window* sdl = SDL_CreateWindow(request.title.c_str(), request.x, request.y, width, height, flags);

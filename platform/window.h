@@ -61,6 +61,10 @@ struct PlatformWindowSpec {
     int userData = 0;             // handed back by platformWindowUserData
     bool resizable = true;
     PlatformWindow owner = nullptr; // the window stays above its owner (clones)
+    // A list window (pop-up selection lists): no frame, placed exactly where asked without
+    // the window manager, kept above every other window, no task-bar entry, never resized
+    // by the user.
+    bool borderless = false;
 };
 
 // Creates a hidden window prepared for OpenGL, then sends it the create message (the
@@ -95,6 +99,35 @@ bool platformGetClientRect(PlatformWindow window, int& x, int& y, int& width, in
 void platformSetClientRect(PlatformWindow window, int x, int y, int width, int height);
 // Marks the window for a paint message once the queue has nothing else.
 void platformInvalidateWindow(PlatformWindow window);
+// Drops the window's due paint, including the one for what the windowing system has
+// uncovered so far (a list window closed over it whose pixels were put back).
+void platformValidateWindow(PlatformWindow window);
+
+// ---- pixels on the screen ------------------------------------------------------------------
+
+// What the screen shows of a window's client area, kept to be put back later (save-under of
+// the list windows). The pixels come from the windowing system, not from a GL buffer, so
+// they are right whatever the renderer keeps in its front buffer.
+struct PlatformSavedPixels;
+// Saves the rectangle x, y (top-down client pixels), width x height of the window, cut to
+// the client area. Null when nothing could be saved (a dead window, an empty rectangle, a
+// window not wholly on the screen).
+PlatformSavedPixels* platformSaveWindowPixels(PlatformWindow window, int x, int y, int width, int height);
+// Puts the saved pixels back where they were taken (when the window still lives) and frees
+// them. A null save does nothing.
+void platformRestoreWindowPixels(PlatformSavedPixels* saved);
+// Frees saved pixels without putting them back.
+void platformFreeWindowPixels(PlatformSavedPixels* saved);
+
+// ---- pointer grab --------------------------------------------------------------------------
+
+// While a list window is open every press must reach it: presses and motion over the
+// program's other windows still go to those windows, and a press anywhere else on the
+// screen reaches this window with its true screen position. False when the windowing
+// system refused (another program holds a grab). platformReleasePointer ends the grab; the
+// window's destruction ends it too.
+bool platformGrabPointer(PlatformWindow window);
+void platformReleasePointer();
 
 // ---- GL contexts ---------------------------------------------------------------------------
 

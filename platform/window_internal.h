@@ -48,6 +48,12 @@ void setLastError(const std::string& text);
 void registerWakeEvent();
 // True once SDL's video subsystem runs.
 bool videoReady();
+// A button press or release as the X server reported it, before SDL's translation (which
+// takes the position from the last motion and drops presses outside the program's windows):
+// button 1..4, root position on the screen, and whether it lies outside the window (only
+// under a pointer grab). The next button message of the queue takes its position from it;
+// one outside the window becomes a message of its own.
+void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY, bool outside);
 
 // ---- the X server (x_server.cpp) ----
 
@@ -61,6 +67,12 @@ bool queryXPointer(int& x, int& y);
 void noteSystemEvent(const SDL_SysWMmsg* message);
 // Hands every window lost to another client its close and destroy (once).
 void reportLostWindows();
+// Takes the pointer grab of platformGrabPointer again when SDL may have let go of it (it
+// does so whenever the pointer enters one of its windows or the focus moves). Called after
+// every pump of SDL's events.
+void renewPointerGrab();
+// Waits until the X server has handled every request sent so far and its events are in.
+void syncXServer();
 // True when the window's X window is gone although the window still counts as live.
 inline bool isLost(const PlatformWindowData* window) { return window->lostToOutside.load(); }
 

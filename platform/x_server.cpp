@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cstdio>
@@ -20,6 +21,23 @@ namespace {
 
 // SDL's connection to the X server, known once the first window exists.
 std::atomic<Display*> gDisplay{nullptr};
+// The window that holds the pointer grab (null for none), and whether SDL may have let go
+// of it since it was taken.
+PlatformWindowData* gGrabWindow = nullptr;
+bool gGrabMayBeLost = false;
+
+// Takes the pointer: events over the program's own windows are reported to them (owner
+// events), the rest on the root window, where noteSystemEvent gives them to the grab's
+// window. The root, not the list window, holds the grab: SDL lets go of every grab of the
+// program when the pointer enters one of its windows, and a grab held by one of them would
+// make the pointer enter it again at once.
+bool grabPointerFor(Display* display, PlatformWindowData*) {
+    const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const int result = XGrabPointer(display, DefaultRootWindow(display), True, mask, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    XFlush(display);
+    return result == GrabSuccess;
+}
 PlatformLogSink gLogSink = nullptr;
 
 // The window of this layer (live or dead) whose X window is id, or null.
@@ -101,9 +119,37 @@ bool queryXPointer(int& x, int& y) {
 void noteSystemEvent(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
+    if (event.type == ButtonPress || event.type == ButtonRelease) {
+        const XButtonEvent& button = event.xbutton;
+        // Buttons 4 to 7 are the wheel; 8 and above the side buttons.
+        if (button.button >= 4 && button.button <= 7) return;
+        PlatformWindowData* window = windowOfXId(button.window);
+        bool outside = false;
+        if (window == nullptr && gGrabWindow != nullptr && button.window == button.root) {
+            // Outside every window of the program: the grab reports it on the root window.
+            window = gGrabWindow;
+            outside = true;
+        }
+        if (window == nullptr || !window->alive || window->sdl == nullptr) return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window->sdl, &width, &height);
+        outside = outside || button.x < 0 || button.y < 0 || button.x >= width || button.y >= height;
+        noteRawButton(window, event.type == ButtonPress, button.button <= 3 ? static_cast<int>(button.button) : 4,
+                      button.x_root, button.y_root, outside);
+        return;
+    }
+    if (event.type == EnterNotify || event.type == FocusIn || event.type == FocusOut) {
+        // SDL lets go of the pointer whenever it enters a window or the focus moves.
+        gGrabMayBeLost = true;
+        return;
+    }
     if (event.type != DestroyNotify) return;
     PlatformWindowData* window = windowOfXId(event.xdestroywindow.window);
     if (window != nullptr && window->alive && !window->destroying) window->lostToOutside.store(true);
+}
+
+void syncXServer() {
+    if (Display* display = gDisplay.load()) XSync(display, False);
 }
 
 void reportLostWindows() {
@@ -126,3 +172,104 @@ void reportLostWindows() {
 }  // namespace platform_internal
 
 void platformSetLogSink(PlatformLogSink sink) { gLogSink = sink; }
+
+using platform_internal::isLost;
+
+// ---- pointer grab --------------------------------------------------------------------------
+
+bool platformGrabPointer(PlatformWindow window) {
+    Display* display = gDisplay.load();
+    if (display == nullptr || !platformIsWindow(window) || window->xWindow == 0) return false;
+    gGrabWindow = window;
+    gGrabMayBeLost = false;
+    return grabPointerFor(display, window);
+}
+
+void platformReleasePointer() {
+    gGrabWindow = nullptr;
+    Display* display = gDisplay.load();
+    if (display == nullptr) return;
+    XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+}
+
+namespace platform_internal {
+
+void renewPointerGrab() {
+    if (!gGrabMayBeLost) return;
+    gGrabMayBeLost = false;
+    Display* display = gDisplay.load();
+    if (display == nullptr || gGrabWindow == nullptr) return;
+    if (!platformIsWindow(gGrabWindow)) {
+        gGrabWindow = nullptr;
+        return;
+    }
+    grabPointerFor(display, gGrabWindow);
+}
+
+}  // namespace platform_internal
+
+// ---- pixels on the screen ------------------------------------------------------------------
+
+struct PlatformSavedPixels {
+    PlatformWindow window = nullptr;
+    int x = 0, y = 0;
+    XImage* image = nullptr;
+};
+
+PlatformSavedPixels* platformSaveWindowPixels(PlatformWindow window, int x, int y, int width, int height) {
+    Display* display = gDisplay.load();
+    if (display == nullptr || !platformIsWindow(window) || window->xWindow == 0 || isLost(window)) return nullptr;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window->sdl, &windowWidth, &windowHeight);
+    // Cut to the client area: the server refuses any part outside it.
+    if (x < 0) {
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
+    if (x + width > windowWidth) width = windowWidth - x;
+    if (y + height > windowHeight) height = windowHeight - y;
+    if (width <= 0 || height <= 0) return nullptr;
+    // The server reads only what lies on the screen (else it answers with an error).
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    const int screen = DefaultScreen(display);
+    if (windowX + x < 0 || windowY + y < 0 || windowX + x + width > DisplayWidth(display, screen) ||
+        windowY + y + height > DisplayHeight(display, screen)) {
+        return nullptr;
+    }
+    // Everything drawn so far must be on the screen before it is read.
+    XSync(display, False);
+    XImage* image = XGetImage(display, window->xWindow, x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return nullptr;
+    auto* saved = new PlatformSavedPixels;
+    saved->window = window;
+    saved->x = x;
+    saved->y = y;
+    saved->image = image;
+    return saved;
+}
+
+void platformRestoreWindowPixels(PlatformSavedPixels* saved) {
+    if (saved == nullptr) return;
+    Display* display = gDisplay.load();
+    if (display != nullptr && platformIsWindow(saved->window) && !isLost(saved->window)) {
+        GC context = XCreateGC(display, saved->window->xWindow, 0, nullptr);
+        XPutImage(display, saved->window->xWindow, context, saved->image, 0, 0, saved->x, saved->y,
+                  static_cast<unsigned>(saved->image->width), static_cast<unsigned>(saved->image->height));
+        XFreeGC(display, context);
+        XFlush(display);
+    }
+    platformFreeWindowPixels(saved);
+}
+
+void platformFreeWindowPixels(PlatformSavedPixels* saved) {
+    if (saved == nullptr) return;
+    if (saved->image != nullptr) XDestroyImage(saved->image);
+    delete saved;
+}

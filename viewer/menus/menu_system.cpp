@@ -44,40 +44,6 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
     }
 }
 
-// ---- pop-up lists ---------------------------------------------------------------------------
-
-struct PopupMenu {
-    std::string title;
-    struct Row {
-        std::string label;
-        int state;
-        int key;
-    };
-    std::vector<Row> rows;
-};
-
-PopupMenu* popupCreate(const char* title) {
-    PopupMenu* menu = new PopupMenu;
-    menu->title = title != nullptr ? title : "";
-    return menu;
-}
-
-void popupAddItem(PopupMenu* menu, const char* label, int state, int key) {
-    if (menu != nullptr) menu->rows.push_back({label != nullptr ? label : "", state, key});
-}
-
-int popupRun(PopupMenu*, int, int) { return -100; }
-
-void popupFree(PopupMenu* menu) { delete menu; }
-
-int popupRunAtPointer(PopupMenu* menu) {
-    int x = 0, y = 0;
-    platformGetCursorPosition(x, y);
-    const int choice = popupRun(menu, x, y);
-    popupFree(menu);
-    return choice;
-}
-
 std::string chooseFileFromDirectory(const char*, int, const char* const*, int* answer, int, int) {
     if (answer) *answer = -100;
     return std::string();

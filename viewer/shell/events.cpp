@@ -83,7 +83,15 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         platformDispatchMessage(message);
         return false;
     }
-    if (getter != Getter::Main && (id == kMenuWindowId || id == kMenuTwinWindowId || id == kColorEditorWindowId)) {
+    if (getter == Getter::Popup && (id == kMenuWindowId || id == kMenuTwinWindowId)) {
+        // A list open over the menus: the menu uncovered by another window is drawn again.
+        updateWindowSize(id);
+        const WindowGeometry& geometry = id == kMenuWindowId ? gMenuWindowGeometry : gMenuTwinGeometry;
+        prepareWindow(id, geometry.width, geometry.height);
+        if (id == kMenuWindowId) paintMenuWindow(1);
+        else paintMenuTwinWindow(1);
+    } else if (getter != Getter::Main &&
+               (id == kMenuWindowId || id == kMenuTwinWindowId || id == kColorEditorWindowId)) {
         // The colour editor's and the pop-ups' loops draw these windows themselves.
         updateWindowSize(id);
     } else if (id == kMenuWindowId || id == kMenuTwinWindowId) {

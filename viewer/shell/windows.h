@@ -307,6 +307,28 @@ void setupMenuProjection(int id, const WindowGeometry& geometry);
 // For the pop-up windows that the menu system makes (ids 11 and 12).
 int popupWindowProc(PlatformWindow window, const PlatformMessage& message);
 
+// ---- list windows ----------------------------------------------------------------------------
+
+// Opens a selection-list window for slot id (11 "Quarry:Pop" or 12 "Quarry:Scroll"), titled
+// title: borderless, above every other window, its client area at screen x, top (top-down),
+// width x height, shown, with a GL context of its own that shares display lists with the main
+// model window's. The slot then holds the window and the context (the context is current);
+// *context receives it too, for lists that outlive the slot's next window. Every press reaches
+// the window while it is open. A window that cannot be made ends the program with
+// failureText.
+PlatformWindow openListWindow(int id, const char* title, int x, int top, int width, int height,
+                              const char* failureText, PlatformGlContext* context);
+// Closes a window of openListWindow: the pointer is let go, the window and its context are
+// destroyed and its slot is emptied when it still holds it. A dead handle does nothing.
+void closeListWindow(PlatformWindow window);
+
+// What the screen shows of window id (a model window, 8, 9 or 10) inside the rectangle
+// x0..x1 by y0..y1 (the window's pixels, y counted up from its bottom, inclusive), kept to
+// be put back by restoreScreenArea. Null when nothing could be read.
+PlatformSavedPixels* saveScreenArea(int id, int x0, int y0, int x1, int y1);
+// Puts saved pixels back into their window and frees them; null does nothing.
+void restoreScreenArea(PlatformSavedPixels* pixels);
+
 // Closes and forgets every window and the tables (tests; the program ends through
 // exitProgram).
 void destroyAllWindows();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "color/color_tables.h"
 #include "platform/dialogs.h"
@@ -444,22 +445,86 @@ int colorEditorWindowProc(PlatformWindow window, const PlatformMessage& message)
     }
 }
 
+namespace {
+
+// Every open list window with its GL context: the two lists of a pair share slot 12, which
+// holds only the one opened last.
+struct ListWindow {
+    PlatformWindow window;
+    PlatformGlContext context;
+};
+std::vector<ListWindow> gListWindows;
+
+}  // namespace
+
 int popupWindowProc(PlatformWindow window, const PlatformMessage& message) {
     int id = idFromUserData(window);
     switch (message.type) {
     case kMsgCreate:
-        platformFocusWindow(window);
-        platformCaptureMouse(true);
         attachContext(window, id, true);
+        gListWindows.push_back(ListWindow{window, getGlContext(id)});
         return 1;
     case kMsgDestroy:
-        releaseSlot(id, true);
-        platformPostQuitMessage();
+        for (auto it = gListWindows.begin(); it != gListWindows.end(); ++it) {
+            if (it->window != window) continue;
+            if (getWindowHandle(id) == window) gWindowSlots[id] = WindowSlot();
+            if (platformCurrentContext() == it->context) platformReleaseCurrent();
+            platformDeleteGlContext(it->context);
+            gListWindows.erase(it);
+            break;
+        }
         return 1;
     default:
         return 0;
     }
 }
+
+// ---- list windows ----------------------------------------------------------------------------
+
+PlatformWindow openListWindow(int id, const char* title, int x, int top, int width, int height,
+                              const char* failureText, PlatformGlContext* context) {
+    PlatformWindowSpec request;
+    request.title = title;
+    request.x = x;
+    request.y = top;
+    request.width = width;
+    request.height = height;
+    request.procedure = popupWindowProc;
+    request.userData = id;
+    request.borderless = true;
+    request.resizable = false;
+    request.owner = getWindowHandle(gMainWindowId);
+    PlatformWindow window = platformCreateWindow(request);
+    if (window == nullptr) {
+        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        fatalError(failureText);
+    }
+    platformShowWindow(window);
+    makeContextCurrent(window, getGlContext(id));
+    gCurrentWindow = id;
+    if (context != nullptr) *context = getGlContext(id);
+    platformGrabPointer(window);
+    return window;
+}
+
+void closeListWindow(PlatformWindow window) {
+    if (!platformIsWindow(window)) return;
+    platformReleasePointer();
+    platformDestroyWindow(window);
+    if (gCurrentWindow == kPopupWindowId || gCurrentWindow == kScrollWindowId) gCurrentWindow = -1;
+}
+
+PlatformSavedPixels* saveScreenArea(int id, int x0, int y0, int x1, int y1) {
+    PlatformWindow window = getWindowHandle(id);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (window == nullptr || !platformGetClientRect(window, left, top, width, height)) return nullptr;
+    if (x1 < x0 || y1 < y0) return nullptr;
+    // GL drawing still waiting must be on the screen first.
+    if (platformCurrentContext() != nullptr) glFinish();
+    return platformSaveWindowPixels(window, x0, height - 1 - y1, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+void restoreScreenArea(PlatformSavedPixels* pixels) { platformRestoreWindowPixels(pixels); }
 
 // ---- window creation -------------------------------------------------------------------------
 
@@ -668,6 +733,7 @@ void createColorEditorWindow() {
 
 void destroyAllWindows() {
     gTearingDown = true;
+    while (!gListWindows.empty()) closeListWindow(gListWindows.back().window);
     // The fonts' display lists die with the contexts: windows made later build them anew.
     deleteFonts();
     // Clones first (each one's destruction moves the later slots down).
