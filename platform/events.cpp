@@ -461,6 +461,8 @@ void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX,
     enqueue(message, true);
 }
 
+void forgetRawButton() { gRawButton.pending = false; }
+
 void purgeQueue(PlatformWindowData* window) {
     for (auto it = gQueue.begin(); it != gQueue.end();) {
         if (it->message.window == window) it = gQueue.erase(it);

@@ -48,12 +48,14 @@ void setLastError(const std::string& text);
 void registerWakeEvent();
 // True once SDL's video subsystem runs.
 bool videoReady();
-// A button press or release as the X server reported it, before SDL's translation (which
-// takes the position from the last motion and drops presses outside the program's windows):
-// button 1..4, root position on the screen, and whether it lies outside the window (only
-// under a pointer grab). The next button message of the queue takes its position from it;
+// A button press or release under a pointer grab as the X server reported it, before SDL's
+// translation (which takes the position from the last motion and drops presses outside the
+// program's windows): button 1..4, root position on the screen, and whether it lies outside
+// the window. The next button message of the queue takes its position from it;
 // one outside the window becomes a message of its own.
 void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY, bool outside);
+// Drops a note that no SDL event took (the grab ended before it came).
+void forgetRawButton();
 
 // ---- the X server (x_server.cpp) ----
 

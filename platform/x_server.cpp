@@ -120,6 +120,8 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
+        // Without a list open SDL's own translation serves.
+        if (gGrabWindow == nullptr) return;
         const XButtonEvent& button = event.xbutton;
         // Buttons 4 to 7 are the wheel; 8 and above the side buttons.
         if (button.button >= 4 && button.button <= 7) return;
@@ -187,6 +189,7 @@ bool platformGrabPointer(PlatformWindow window) {
 
 void platformReleasePointer() {
     gGrabWindow = nullptr;
+    platform_internal::forgetRawButton();
     Display* display = gDisplay.load();
     if (display == nullptr) return;
     XUngrabPointer(display, CurrentTime);

@@ -7,7 +7,6 @@
 #include <GL/gl.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -375,10 +374,8 @@ TEST_F(ListMenuTest, HeldScrollArrowStepsAboutARowEveryTwoHundredMilliseconds) {
         user.glideTo(box.x + 30, box.y + rowHeight + rowHeight / 2 + 4);
         user.click(1);
     });
-    const auto start = std::chrono::steady_clock::now();
     const int key = scrollMenuRun(menu, 400, 600);
     hold.join();
-    (void)start;
     // One step at the press, then one per 200 ms: 5 or 6 steps of about 1.2 rows in a second.
     EXPECT_GE(key, 4) << "the list hardly moved";
     EXPECT_LE(key, 11) << "the list moved faster than a row per 200 ms";

@@ -1,5 +1,4 @@
-// The least of the file choice and the pop-up lists: what start-up and the commands need
-// until the lists are built.
+// The file cycle's toggle and the slice-selection state of the menu system.
 #include "viewer/menus/menu_system.h"
 
 #include <vector>
@@ -13,14 +12,6 @@
 #include "viewer/shell/windows.h"
 
 int isSliceSelectionActive() { return 0; }
-
-int chooseModelFiles(int, int) {
-    // No file lists yet: wait for one event so that Esc and closing a window still work.
-    InputEvent event;
-    takeInputEvent(event);
-    if (event.code > 0 && event.pressed) handleMenuKey(event.code, -1, -1, -1);
-    return 0;
-}
 
 void toggleFileInCycle(const char* directory, const char* modelFile) {
     if (modelFile == nullptr) return;
@@ -42,11 +33,6 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
     } else {
         gFileCycleList->remove(entry);
     }
-}
-
-std::string chooseFileFromDirectory(const char*, int, const char* const*, int* answer, int, int) {
-    if (answer) *answer = -100;
-    return std::string();
 }
 
 void changeWorkingDirectory() { postNotAvailableYet("Change directory"); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_drawing.h"
@@ -18,21 +19,43 @@
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/menus/scroll_menu.h"
+#include "viewer/shell/file_cycle.h"
 
 // Whether the MANIPULATE menu's slice selection is active.
 int isSliceSelectionActive();
 
-// The file-type and directory lists of the file choice; non-zero when the user ended it.
-int chooseModelFiles(int firstCall, int flag);
+// ---- file choice -----------------------------------------------------------------------------
+
+// The model-file choice: six lists of the current directory's primary model files by type
+// (.faces, .3grd, .2grd, .pdat, .dat, .path) beside a "Directories" list; a file row adds
+// the file to the file cycle or takes it out, "Change directory..." asks for a directory,
+// the done row ends the choice ("No more files", or the exit row while the cycle is empty,
+// which ends the program). firstCall non-zero starts on the first list that has files, else
+// on the faces list; placePointer non-zero first moves the pointer to its start-up place
+// beside the menu panel. The current directory is entered again at the end unless it was
+// changed with "Change directory...". Returns 1.
+int chooseModelFiles(int firstCall, int placePointer);
 // Adds the file to the file cycle, or removes it when it is there.
 void toggleFileInCycle(const char* directory, const char* modelFile);
 
-// The file choice of a directory: a list of the current directory's files of the file type
-// with the extra choices and directory changes. The chosen path, or "" with *answer -100 or
-// -101 when cancelled (an extra choice's key in *answer). Until the lists exist nothing is
-// chosen.
-std::string chooseFileFromDirectory(const char* directory, int extraCount, const char* const* extraTexts, int* answer,
-                                    int flag, int fileType);
+// One file of the given types for a command: a list of the current directory's files of
+// those types (titled title, or "<extension> files" of the first type) with extraCount
+// extra rows under it (keys 4, 5, ...) and "No selection" (-101), beside a "Directories"
+// list to move about. With currentFile its row is marked. Returns the chosen file's name
+// (relative to the current directory, or its full path once another directory was entered)
+// with its key (14 and up) in *answer; "" with the extra row's key (4 ..) or -101 when no
+// file was chosen. The current directory is entered again at the end.
+std::string chooseFileFromDirectory(const char* title, int extraCount, const char* const* extraTexts, int* answer,
+                                    const char* currentFile, const std::vector<int>& types);
+std::string chooseFileFromDirectory(const char* title, int extraCount, const char* const* extraTexts, int* answer,
+                                    const char* currentFile, int fileType);
+
+// The "Directories" pop-up of "Change directory...": rows (a scroll list when they do not fit
+// a page) at the screen point x, y (y up); the chosen key.
+int runDirectoryRows(const std::vector<DirectoryRow>& rows, int x, int y);
+// Moves about the directories with that pop-up until "Done"; the directory last changed
+// into, "" for none (a directory that cannot be entered beeps and says so).
+std::string chooseDirectoryByList(int x, int y);
 
 // " Change directory" of the FILE menu: the directory choice. Not built yet: it changes
 // nothing and says so.

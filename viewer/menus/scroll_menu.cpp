@@ -577,6 +577,11 @@ int scrollMenuRun(ScrollMenu* menu, int x, int y) {
     for (;;) {
         trackPointer(*menu);
         waitListEvent(event);
+        if (event.code == kVkEscape && event.pressed) {
+            // Esc leaves the list as its done row would.
+            key = kListKeyDone;
+            break;
+        }
         if (!isButtonEvent(event) || !event.pressed || event.window != menu->window) continue;
         if (modalStep(*menu, event, key, state)) break;
     }
@@ -632,6 +637,12 @@ ScrollPairResult scrollMenuRunPair(ScrollMenu* list, ScrollMenu* side, int x, in
         trackPointer(*list);
         waitListEvent(event);
         if (!event.pressed) continue;
+        if (event.code == kVkEscape) {
+            // Esc leaves both lists as the file list's done row would.
+            key = kListKeyDone;
+            result.list = 0;
+            break;
+        }
         if (event.code == kVkLeft || event.code == kVkRight) {
             int px = 0, py = 0;
             pointerInWindow(*side, px, py);

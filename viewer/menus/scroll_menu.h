@@ -107,10 +107,11 @@ void scrollMenuFitLabels(ScrollMenu* menu, const std::vector<std::string>& names
 // Shows the list with its window's top 30 pixels above the screen point (pixels, y up; the
 // pointer) and runs until a row is chosen; the chosen row's key. Keys -112 .. -106, -102 and
 // -101 always close the window; any other key closes it only when the list is not sticky.
+// Esc answers -101.
 int scrollMenuRun(ScrollMenu* menu, int x, int y);
 // Shows list beside side (side to its left) and runs one loop for both until a row of either
 // is chosen. The left and right arrow keys shift the side list's labels a character (a beep
-// at the ends). Both close when list is not sticky, on -112, on list's -101 or on any side
+// at the ends); Esc answers -101 from list. Both close when list is not sticky, on -112, on list's -101 or on any side
 // row but -101; -111 .. -106 close list alone; otherwise both stay open.
 ScrollPairResult scrollMenuRunPair(ScrollMenu* list, ScrollMenu* side, int x, int y);
 // Lays the list out at the point, opens its window (no save-under) and draws it, without a

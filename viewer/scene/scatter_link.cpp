@@ -1,6 +1,5 @@
-// The viewer's side of the scattered-data library's hooks. The selection lists are left to the
-// library's own answer ("No more selections") until the menu system runs its lists: a list
-// that chose nothing for ever would keep the lists that run until "No more selections" open.
+// The viewer's side of the scattered-data library's hooks. The library's selection lists run
+// as the menu system's pop-up list, or its scroll list when they ask to scroll.
 #include "viewer/scene/scatter_link.h"
 
 #include "scatter/model_data.h"
@@ -35,9 +34,54 @@ int promptForTextWithTail(const char* question, const char* tail, int blanksAllo
 
 int textWidthInFont(int font, const char* text) { return getTextWidth(font, text != nullptr ? text : ""); }
 
+// ---- selection lists ----------------------------------------------------------------------
+
+// A list that stays open until "No more selections" is a sticky list; one whose clicks flip
+// the check rows is a multi-select list. Each run opens its own window: the library runs a
+// sticky list again after every choice, and a window kept between calls could outlive the
+// last of them.
+ListItem itemOfRow(const ChoiceRow& row) {
+    ListItem item = makeListItem(row.label.c_str(), row.state, row.key, row.rgb, 0, row.swatch);
+    if (row.swatch) item.numberText = row.numberText;
+    return item;
+}
+
+int runPopupList(ChoiceList& list, int x, int y) {
+    PopupMenu* menu = popupCreate(list.title.c_str());
+    menu->sticky = list.multiSelect ? 1 : 0;
+    menu->multiSelect = list.checkOnClick ? 1 : 0;
+    for (const ChoiceRow& row : list.rows) menu->items.push_back(itemOfRow(row));
+    const int key = popupRun(menu, x, y);
+    for (size_t i = 0; i < list.rows.size(); ++i) list.rows[i].state = menu->items[i].state;
+    popupFree(menu);
+    return key;
+}
+
+int runScrollList(ChoiceList& list, int x, int y) {
+    ScrollMenu* menu = scrollMenuCreate(list.title.c_str());
+    menu->visibleRows = list.visibleRows > 0 ? list.visibleRows : 20;
+    menu->sticky = list.multiSelect ? 1 : 0;
+    menu->multiSelect = list.checkOnClick ? 1 : 0;
+    for (const ChoiceRow& row : list.rows) {
+        (row.fixed ? menu->fixedRows : menu->rows).push_back(itemOfRow(row));
+    }
+    menu->fixedCount = static_cast<int>(menu->fixedRows.size());
+    const int key = scrollMenuRun(menu, x, y);
+    size_t scrolling = 0, fixed = 0;
+    for (ChoiceRow& row : list.rows) row.state = (row.fixed ? menu->fixedRows[fixed++] : menu->rows[scrolling++]).state;
+    scrollMenuFree(menu);
+    return key;
+}
+
+int runChoiceList(ChoiceList& list, int x, int y) {
+    return list.scrolling ? runScrollList(list, x, y) : runPopupList(list, x, y);
+}
+
 }  // namespace
 
 void installScatterHooks() {
+    gScatterHooks.popupFitsPage = popupFitsPage;
+    gScatterHooks.runChoiceList = runChoiceList;
     gScatterHooks.activeEditFile = activeEditFile;
     gScatterHooks.beep = beep;
     gScatterHooks.showPrompt = showPromptLine;
