@@ -36,8 +36,16 @@ struct Box {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The two windows of a pair, side (the "Directories" list) on the left; waits for windows
-// other than those in `not`.
+// Whether the window's top rows show the lists' cyan title bar: mapped and drawn (a window
+// is listed by title before it is shown).
+bool isDrawn(XTestDriver& user, const Box& box) {
+    int cyan = 0;
+    for (unsigned pixel : user.readScreen(box.x, box.y + 2, box.width, 4)) cyan += (pixel & 0xFFFFFF) == 0x00FFFF ? 1 : 0;
+    return cyan > box.width;
+}
+
+// The two windows of a pair, side (the "Directories" list) on the left, once both are drawn;
+// windows in stale (a pair closed since) do not count.
 bool waitForPair(XTestDriver& user, Box& side, Box& list, const std::vector<unsigned long>& stale = {}) {
     std::vector<unsigned long> ids;
     const bool seen = testsupport::waitUntil(
@@ -56,8 +64,13 @@ bool waitForPair(XTestDriver& user, Box& side, Box& list, const std::vector<unsi
     Box a, b;
     a.id = ids[0];
     b.id = ids[1];
-    user.windowGeometry(a.id, a.x, a.y, a.width, a.height);
-    user.windowGeometry(b.id, b.x, b.y, b.width, b.height);
+    const bool drawn = testsupport::waitUntil(
+        [&] {
+            return user.windowGeometry(a.id, a.x, a.y, a.width, a.height) &&
+                   user.windowGeometry(b.id, b.x, b.y, b.width, b.height) && isDrawn(user, a) && isDrawn(user, b);
+        },
+        10000);
+    if (!drawn) return false;
     side = a.x < b.x ? a : b;
     list = a.x < b.x ? b : a;
     return true;
@@ -212,8 +225,10 @@ TEST_F(FileChoiceTest, ScatteredDataListsRunAsPopUpsAndReadTheirChecksBack) {
     UserThread clicks([&] {
         const unsigned long id = user.waitForWindow("Quarry:Pop", 10000);
         ASSERT_NE(0UL, id);
-        int x = 0, y = 0, width = 0, height = 0;
-        user.windowGeometry(id, x, y, width, height);
+        Box box;
+        testsupport::waitUntil(
+            [&] { return user.windowGeometry(id, box.x, box.y, box.width, box.height) && isDrawn(user, box); }, 10000);
+        const int x = box.x, y = box.y, width = box.width, height = box.height;
         const int rowHeight = (height - 31) / 3;
         user.glideTo(x + width / 2, y + 31 + rowHeight / 2);
         user.click(1);

@@ -38,11 +38,32 @@ struct WindowBox {
     int x = 0, y = 0, width = 0, height = 0;  // top-down screen pixels
 };
 
-// The list window with the title, once it is on the screen.
+// Whether the window's top rows show the lists' cyan title bar: the window is mapped and
+// drawn (a window is listed by title before it is shown, and a press then reaches the
+// window under it).
+bool isDrawn(XTestDriver& user, int x, int y, int width) {
+    int cyan = 0;
+    for (unsigned pixel : user.readScreen(x, y + 2, width, 4)) cyan += (pixel & 0xFFFFFF) == 0x00FFFF ? 1 : 0;
+    return cyan > width;
+}
+
+// The list window with the title, once it is on the screen and drawn.
 WindowBox waitForList(XTestDriver& user, const char* title) {
     WindowBox box;
     box.id = user.waitForWindow(title, 10000);
-    if (box.id != 0) user.windowGeometry(box.id, box.x, box.y, box.width, box.height);
+    if (box.id == 0) return box;
+    testsupport::waitUntil(
+        [&] {
+            if (!user.windowGeometry(box.id, box.x, box.y, box.width, box.height)) return false;
+            if (box.y >= 0) return isDrawn(user, box.x, box.y, box.width);
+            // A list taller than the screen: its white rows at the bottom.
+            int white = 0;
+            for (unsigned pixel : user.readScreen(box.x, box.y + box.height - 8, box.width, 4)) {
+                white += (pixel & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+            }
+            return white > box.width;
+        },
+        10000);
     return box;
 }
 
@@ -408,8 +429,13 @@ TEST_F(ListMenuTest, PairLeftArrowAtTheFirstLabelCharacterBeepsAndADirectoryRowC
         WindowBox a, b;
         a.id = windows[0];
         b.id = windows[1];
-        user.windowGeometry(a.id, a.x, a.y, a.width, a.height);
-        user.windowGeometry(b.id, b.x, b.y, b.width, b.height);
+        testsupport::waitUntil(
+            [&] {
+                return user.windowGeometry(a.id, a.x, a.y, a.width, a.height) &&
+                       user.windowGeometry(b.id, b.x, b.y, b.width, b.height) && isDrawn(user, a.x, a.y, a.width) &&
+                       isDrawn(user, b.x, b.y, b.width);
+            },
+            10000);
         sideBox = a.x < b.x ? a : b;
         const WindowBox listBox = a.x < b.x ? b : a;
         EXPECT_EQ(sideBox.x + sideBox.width, listBox.x) << "the side list stands left of the list";

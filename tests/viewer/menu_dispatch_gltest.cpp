@@ -373,6 +373,22 @@ TEST_F(MenuDispatchXTest, AHeldArrowRepeatsAfterASecondThenEvery200Ms) {
     EXPECT_EQ(gCalls.integer, 2);
 }
 
+TEST_F(MenuDispatchXTest, TheMiddleButtonShowsTheHelpPageOfThePartUnderThePointer) {
+    // The integer slider's right arrow: topic 74, seven lines from 966 down to 882.
+    constexpr unsigned kHelpInk = 0x6E0000;
+    runWithUser([&] { clickAt(1090, 625, 2); });
+    for (int line = 0; line < 7; ++line) {
+        const int baseline = 966 - 14 * line;
+        EXPECT_GT(inkInMenu(screen, 980, baseline, 1270, baseline + 8, kHelpInk), 10) << "line " << line;
+    }
+    EXPECT_EQ(inkInMenu(screen, 980, 870, 1270, 876, kHelpInk), 0) << "nothing under the seventh line";
+    // A topic without a page clears the box: the lower lines of the last page are gone (the
+    // button's prompt may stand at the top of the box).
+    gMenuPanels[kTestMenu].buttons[0].helpTopic = 253;
+    runWithUser([&] { clickAt(1008, 830, 2); });  // the button's key box
+    EXPECT_EQ(inkInMenu(screen, 980, 870, 1270, 915, kHelpInk), 0);
+}
+
 // ---------------------------------------------------------------- typed entry
 
 TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
