@@ -53,6 +53,11 @@ bool isInsideWindow(const ScrollMenu& menu, int x, int y) {
     return x >= 0 && y >= 0 && x < menu.windowWidth && y < menu.windowHeight;
 }
 
+// Whether an event's screen position lies in the list's open window.
+bool containsPress(const ScrollMenu& menu, const InputEvent& event) {
+    return menu.window != nullptr && isInsideWindow(menu, event.x - menu.windowX, event.y - menu.windowY);
+}
+
 // The highlight for a point of the window: a scrolling row from the first shown, -(k + 1)
 // for fixed row k, or none.
 int highlightAt(ScrollMenu& menu, int x, int y) {
@@ -582,7 +587,9 @@ int scrollMenuRun(ScrollMenu* menu, int x, int y) {
             key = kListKeyDone;
             break;
         }
-        if (!isButtonEvent(event) || !event.pressed || event.window != menu->window) continue;
+        // A press counts by where it is on the screen: one that reaches the program as
+        // another window's (the list was being mapped) still belongs to the list.
+        if (!isButtonEvent(event) || !event.pressed || !containsPress(*menu, event)) continue;
         if (modalStep(*menu, event, key, state)) break;
     }
     if (alwaysCloses(key) || !menu->sticky) closeWindow(*menu, true);
@@ -657,10 +664,10 @@ ScrollPairResult scrollMenuRunPair(ScrollMenu* list, ScrollMenu* side, int x, in
             continue;
         }
         if (!isButtonEvent(event)) continue;
-        if (event.window == side->window) {
+        if (containsPress(*side, event)) {
             chosen = modalStep(*side, event, key, state);
             result.list = 1;
-        } else if (event.window == list->window) {
+        } else if (containsPress(*list, event)) {
             chosen = modalStep(*list, event, key, state);
             result.list = 0;
         }
