@@ -272,7 +272,8 @@ void popupPlace(PopupMenu* menu, int textWidth, int rowCount, int rowHeight, int
 // ---- running ----------------------------------------------------------------------------------
 
 int popupRun(PopupMenu* menu, int x, int y) {
-    if (menu == nullptr) return kListKeySeparator;
+    // Without the model window there is nothing to open the list over: nothing is chosen.
+    if (menu == nullptr || getWindowHandle(gMainWindowId) == nullptr) return kListKeySeparator;
     ListRunMark mark;
     selectFont(1);
     if (menu->needsOpen) {

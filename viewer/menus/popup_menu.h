@@ -82,7 +82,8 @@ int popupFitsPage(int count, int* pageSize);
 
 // Shows the list at the screen point (pixels, y counted up from the bottom of the work area;
 // callers pass the pointer), lets the user point and click, and returns the chosen row's
-// key, or -100 for a press released outside the rows (or on no row). The list opens over the
+// key, or -100 for a press released outside the rows (or on no row, or when the model
+// window does not exist). The list opens over the
 // window of the last input event and stays inside it and the screen; a sticky list that a
 // choice does not close keeps its window for the next run.
 int popupRun(PopupMenu* menu, int x, int y);

@@ -565,6 +565,8 @@ int scrollMenuHitTest(ScrollMenu* menu, int x, int y) {
 
 int scrollMenuRun(ScrollMenu* menu, int x, int y) {
     if (menu == nullptr) return kListKeySeparator;
+    // Without the model window there is nothing to open the list over: it ends at once.
+    if (getWindowHandle(gMainWindowId) == nullptr) return kListKeyDone;
     ListRunMark mark;
     selectFont(1);
     if (menu->needsOpen) {
@@ -600,6 +602,10 @@ int scrollMenuRun(ScrollMenu* menu, int x, int y) {
 ScrollPairResult scrollMenuRunPair(ScrollMenu* list, ScrollMenu* side, int x, int y) {
     ScrollPairResult result;
     if (list == nullptr || side == nullptr) return result;
+    if (getWindowHandle(gMainWindowId) == nullptr) {
+        result.key = kListKeyDone;
+        return result;
+    }
     ListRunMark mark;
     selectFont(1);
     const bool openList = list->needsOpen != 0;

@@ -107,7 +107,7 @@ void scrollMenuFitLabels(ScrollMenu* menu, const std::vector<std::string>& names
 // Shows the list with its window's top 30 pixels above the screen point (pixels, y up; the
 // pointer) and runs until a row is chosen; the chosen row's key. Keys -112 .. -106, -102 and
 // -101 always close the window; any other key closes it only when the list is not sticky.
-// Esc answers -101.
+// Esc answers -101, and so does a run without the model window.
 int scrollMenuRun(ScrollMenu* menu, int x, int y);
 // Shows list beside side (side to its left) and runs one loop for both until a row of either
 // is chosen. The left and right arrow keys shift the side list's labels a character (a beep
