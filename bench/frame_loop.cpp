@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_windows.h"
 #include "platform/events.h"
 #include "platform/window.h"
 #include "viewer/shell/events.h"
@@ -29,20 +30,7 @@ void drain() {
 bool setUpWindows() {
     static bool ready = false;
     if (ready) return true;
-    if (!platformInitialize()) {
-        std::fprintf(stderr, "bench_frame_loop: no display: %s\n", platformLastError().c_str());
-        return false;
-    }
-    setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
-    setenv("SV_MENUWIN_GEOM", "300x900+900+0", 1);
-    setIdentityStrings();
-    int x = 0, y = 0, width = 0, height = 0;
-    platformGetWorkArea(x, y, width, height);
-    setWorkArea(x + width, y + height);
-    allocWindowRecords();
-    setModelWindowGeometry(gWindowRecords[0]);
-    createMainModelWindow();
-    createMenuWindow();
+    if (!openBenchWindows("bench_frame_loop", "800x600+10+20", "300x900+900+0")) return false;
     drain();
     setModelExtents(0, 0, 0, 1000, 1000, 200);
     setLookPoint(500, 500, 100, 0, -1);

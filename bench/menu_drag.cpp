@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_windows.h"
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/memory.h"
@@ -62,20 +63,7 @@ bool setUpMenu() {
     if (ready) return true;
     // The memory policy of the program's start-up.
     platformKeepFreedMemory(size_t(512) << 20);
-    if (!platformInitialize()) {
-        std::fprintf(stderr, "bench_menu_drag: no display: %s\n", platformLastError().c_str());
-        return false;
-    }
-    setenv("SV_MODELWIN_GEOM", "600x500+0+0", 1);
-    setenv("SV_MENUWIN_GEOM", "310x1024+970+0", 1);
-    setIdentityStrings();
-    int x = 0, y = 0, width = 0, height = 0;
-    platformGetWorkArea(x, y, width, height);
-    setWorkArea(x + width, y + height);
-    allocWindowRecords();
-    setModelWindowGeometry(gWindowRecords[0]);
-    createMainModelWindow();
-    createMenuWindow();
+    if (!openBenchWindows("bench_menu_drag", "600x500+0+0", "310x1024+970+0")) return false;
     resetFonts(1);
     gMenuBuilders[kMenu] = buildBenchMenu;
     resetMenuPanelCounters();
