@@ -17,6 +17,7 @@
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
+#include "support/screen_test.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/grid_writer.h"
 
@@ -40,17 +41,11 @@ tools::GridFilePlan flatGridWithHole() {
     return plan;
 }
 
-struct Window {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-class Grid2dOnScreen : public testing::Test {
+class Grid2dOnScreen : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        if (!fs::exists(testsupport::kImportProgram)) GTEST_SKIP() << "ImageMagick's import is not installed";
-        ASSERT_TRUE(user_.isOpen()) << user_.error();
-        ASSERT_FALSE(scratch_.path().empty());
-        dir_ = fs::canonical(scratch_.path());
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const RgbColor* zones = getBuiltInColorTable(kColorKindZone);
         ASSERT_NE(zones, nullptr);
         mesh_ = zones[0];
@@ -95,11 +90,7 @@ protected:
         return count;
     }
 
-    testsupport::XTestDriver user_;
-    testsupport::ScratchDir scratch_;
-    fs::path dir_;
     RgbColor mesh_{};
-    Window window_;
 };
 
 TEST_F(Grid2dOnScreen, TheHoleShowsTheBackgroundAndALeftDragTurnsTheMesh) {

@@ -16,6 +16,7 @@
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
+#include "support/screen_test.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/grid_writer.h"
 #include "viewer/scene/grid3d_model.h"
@@ -40,19 +41,8 @@ tools::GridFilePlan halvesGrid(bool seismic) {
     return plan;
 }
 
-struct Window {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-class Grid3dOnScreen : public testing::Test {
+class Grid3dOnScreen : public testsupport::ScreenTest {
 protected:
-    void SetUp() override {
-        if (!fs::exists(testsupport::kImportProgram)) GTEST_SKIP() << "ImageMagick's import is not installed";
-        ASSERT_TRUE(user_.isOpen()) << user_.error();
-        ASSERT_FALSE(scratch_.path().empty());
-        dir_ = fs::canonical(scratch_.path());
-    }
-
     // The colours the grid model gives the two values of the grid at path.
     void expectedColours(const fs::path& path, RgbColor& low, RgbColor& high) {
         int status = -1;
@@ -102,10 +92,6 @@ protected:
         EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     }
 
-    testsupport::XTestDriver user_;
-    testsupport::ScratchDir scratch_;
-    fs::path dir_;
-    Window window_;
     testsupport::ScreenImage lastImage_;
 };
 
