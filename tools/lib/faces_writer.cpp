@@ -937,6 +937,8 @@ FacesFileDescription demoFacesDescription(int columns, int rows, bool rangePlane
     description.faultThrow = 0.3;
     description.extraSurfaceFlags = kSurfVertexNormal;
     description.zoneNames = {"Upper_Shale", "Sand_A", "Sand_B", "Lower_Carbonate"};
-    description.zoneProperties = {0.05, 0.24, 0.19, 0.11};
+    // The properties slot's values are the property levels (class boundaries), read in
+    // order: they must ascend, or the colour key lists them out of order.
+    description.zoneProperties = {0.05, 0.11, 0.19, 0.24};
     return description;
 }
