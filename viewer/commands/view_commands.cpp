@@ -5,7 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "platform/keys.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/popup_menu.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/vectors.h"
+#include "viewer/shell/events.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/axis_labels.h"
@@ -55,29 +64,70 @@ void changeZExaggeration(float exaggeration, const char* format) {
     postFormatted(format, gModelBounds.zExaggeration * unitRatio());
 }
 
-void rotateBy(float azimuthStep, float inclinationStep) {
-    WindowRecord* record = eventWindow();
-    if (record == nullptr) return;
-    float azimuth = record->azimuth + azimuthStep;
-    while (azimuth >= 360.0f) azimuth -= 360.0f;
-    while (azimuth < 0.0f) azimuth += 360.0f;
-    float inclination = record->inclination + inclinationStep;
-    if (inclination > 90.0f) inclination = 90.0f;
-    if (inclination < -90.0f) inclination = -90.0f;
-    setAzimuth(azimuth, record->id);
-    setInclination(inclination, record->id);
-    if (record->id == kMainWindowId && gViewMenuHooks.setDialAngle != nullptr) {
-        gViewMenuHooks.setDialAngle(0, 90.0f - azimuth, 1);
-        gViewMenuHooks.setDialAngle(1, inclination, 1);
+// The arrow step of a VIEW dial (10 degrees unless the user changed it).
+float dialArrowStep(MenuDialCallback callback) {
+    if (isMenuBuilt(kMenuView)) {
+        for (int i = 0; i < gMenuCounts[kMenuView].dials; ++i) {
+            const MenuDial& dial = gMenuPanels[kMenuView].dials[static_cast<size_t>(i)];
+            if (dial.callback == callback && dial.arrowStep > 0.0f) return dial.arrowStep;
+        }
     }
-    redrawModelWindows(record->id);
-    if (azimuthStep > 0.0f) postFormatted("Azimuth increased to %g.", azimuth);
-    if (azimuthStep < 0.0f) postFormatted("Azimuth decreased to %g.", azimuth);
-    if (inclinationStep > 0.0f) postFormatted("Inclination increased to %g.", inclination);
-    if (inclinationStep < 0.0f) postFormatted("Inclination decreased to %g.", inclination);
+    return 10.0f;
 }
 
-constexpr float kArrowStep = 10.0f;
+// After an arrow key: the window drawn again and, for the main window, the VIEW dials moved.
+void showRotatedView(WindowRecord* record) {
+    if (record->id == kMainWindowId && gViewMenuHooks.setDialAngle != nullptr) {
+        gViewMenuHooks.setDialAngle(0, 90.0f - record->azimuth, 1);
+        gViewMenuHooks.setDialAngle(1, record->inclination, 1);
+    }
+    redrawModelWindows(record->id);
+}
+
+void stepAzimuth(int up) {
+    WindowRecord* record = eventWindow();
+    if (record == nullptr) return;
+    const float step = dialArrowStep(onAzimuthDial);
+    float azimuth = record->azimuth;
+    if (up)
+        azimuth = azimuth < 360.0f - step ? azimuth + step : azimuth - (360.0f - step);
+    else
+        azimuth = step < azimuth ? azimuth - step : azimuth + (360.0f - step);
+    setAzimuth(azimuth, record->id);
+    gChangeFlags[5] = 1;
+    for (int cut = 7; cut <= 9; ++cut) gChangeFlags[cut] = 1;
+    showRotatedView(record);
+    postFormatted(up ? "Azimuth increased to %g." : "Azimuth decreased to %g.", record->azimuth);
+}
+
+// Up tilts towards -90 ("decreased"), Down towards 90; at the limit only a beep. The limit's
+// message goes to the higher slot, so that it is the one shown.
+void stepInclination(int down) {
+    WindowRecord* record = eventWindow();
+    if (record == nullptr) return;
+    const float step = dialArrowStep(onInclinationDial);
+    const float limit = down ? 90.0f : -90.0f;
+    const char* limitMessage = down ? "Maximum inclination reached." : "Minimum inclination reached.";
+    float inclination = record->inclination;
+    bool atLimit = false;
+    if (down ? inclination < 90.0f - step : inclination > step - 90.0f) {
+        inclination += down ? step : -step;
+    } else {
+        atLimit = true;
+        if (inclination == limit) {
+            postMessage(0, limitMessage, 2);
+            platformBeep();
+            return;
+        }
+        inclination = limit;
+    }
+    setInclination(inclination, record->id);
+    gChangeFlags[6] = 1;
+    for (int cut = 7; cut <= 9; ++cut) gChangeFlags[cut] = 1;
+    showRotatedView(record);
+    postFormatted(down ? "Inclination increased to %g." : "Inclination decreased to %g.", record->inclination);
+    if (atLimit) postMessage(0, limitMessage, 2);
+}
 
 void setLookAxis(int axis, double value) {
     WindowRecord* main = getWindowRecord(kMainWindowId);
@@ -153,6 +203,9 @@ void onZoomIn() {
     if (record == nullptr) return;
     setZoom(record->zoom * 0.85f, record->id);
     redrawModelWindows(record->id);
+    // Inside the model the axes labels are not drawn: " Labels" shows it, axeslabels stays.
+    if (record->id == kMainWindowId && record->zoom < 1.0f && shownMenuToggle(kMenuAxes, onAxesLabels) == 1)
+        showMenuToggle(kMenuAxes, onAxesLabels, 0);
 }
 
 void onZoomOut() {
@@ -160,6 +213,8 @@ void onZoomOut() {
     if (record == nullptr) return;
     setZoom(record->zoom / 0.85f, record->id);
     redrawModelWindows(record->id);
+    if (record->id == kMainWindowId && record->zoom >= 1.0f && gDisplaySettings.axeslabels)
+        showMenuToggle(kMenuAxes, onAxesLabels, 1);
 }
 
 void onPerspective(int state) {
@@ -219,7 +274,7 @@ std::vector<int> chooseResetRows() {
         popupAddItem(list, "---", -1, -100);
         popupAddItem(list, kResetRows[19], checked[20], 20);
         popupAddItem(list, "No more resets", -1, -101);
-        const int choice = popupRunAtPointer(list);
+        const int choice = runCommandListOnce(list);
         if (choice == -101) break;
         if (choice < 1 || choice > 20) return {};
         checked[choice] = 1 - checked[choice];
@@ -313,24 +368,132 @@ void onSaveVue() {
         postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
     }
 }
-void onCloneView() { postNotAvailableYet("Clone view"); }
+void onCloneView() {
+    if (gWindowLayout.sideBySideStereo) {
+        platformBeep();
+        postMessage(1, "Clone windows disabled while~in side-by-side stereo mode.", 1);
+        return;
+    }
+    PopupMenu* list = popupCreate("Select clone view");
+    popupAddItem(list, "Default view", -1, 0);
+    popupAddItem(list, "Top planar view", -1, 1);
+    popupAddItem(list, "---", -1, kListKeySeparator);
+    popupAddItem(list, "No selection", -1, kListKeyDone);
+    const int choice = runCommandListOnce(list);
+    if (choice != 0 && choice != 1) return;
+    WindowRecord* clone = createCloneWindow();
+    if (clone == nullptr) return;
+    const int id = clone->id;
+    const WindowRecord* main = getWindowRecord(kMainWindowId);
+    // The clone starts with the main window's view.
+    if (main != nullptr) {
+        setAzimuth(main->azimuth, id);
+        setInclination(main->inclination, id);
+        setZoom(main->zoom, id);
+        setLookPoint(main->lookX, main->lookY, main->lookZ, 0, id);
+    }
+    if (choice == 1) {
+        setAzimuth(0.0f, id);
+        setInclination(90.0f, id);
+    }
+    setupLighting(id);
+    setImageReloadFlag(id, 1);
+    if (WindowRecord* record = getWindowRecord(id)) resetInfoLineFlags(*record);
+    postMessage(1, "Exit cloned window by~pressing \"Esc\" inside~cloned window", 1);
+    redrawModelWindows(id);
+}
 
-void rotateViewLeftKey() { rotateBy(kArrowStep, 0.0f); }
-void rotateViewRightKey() { rotateBy(-kArrowStep, 0.0f); }
-void tiltViewUpKey() { rotateBy(0.0f, kArrowStep); }
-void tiltViewDownKey() { rotateBy(0.0f, -kArrowStep); }
-void shiftLookPointRight() { postNotAvailableYet("Look point shift"); }
-void shiftLookPointLeft() { postNotAvailableYet("Look point shift"); }
-void shiftLookPointDown() { postNotAvailableYet("Look point shift"); }
-void shiftLookPointUp() { postNotAvailableYet("Look point shift"); }
-// The modifier drags are done by the model windows' own mouse handling; the menu's bindings
-// only keep the keys from reaching other elements.
+void rotateViewLeftKey() { stepAzimuth(1); }
+void rotateViewRightKey() { stepAzimuth(0); }
+void tiltViewUpKey() { stepInclination(0); }
+void tiltViewDownKey() { stepInclination(1); }
+
+// ---- look-point shift
+
+void shiftLookPointOnce(int keyCode) {
+    WindowRecord* record = eventWindow();
+    if (record == nullptr) return;
+    // Orthographic zooms are 40 / (0.85 x 0.1) times larger: the angle shrinks alike.
+    const double shift = gDisplaySettings.perspective ? 2.5 : 2.5 * 0.85 * 0.1 / 40.0;
+    const double distance = record->zoom * gModelBounds.viewRadius;
+    double az1 = record->azimuth, inc1 = record->inclination;
+    double az2 = az1, inc2 = inc1;
+    switch (keyCode) {
+        case kVkLeft: az2 = az1 - shift; inc1 = inc2 = 0.0; break;
+        case kVkRight: az2 = az1 + shift; inc1 = inc2 = 0.0; break;
+        case kVkUp: inc2 = inc1 + shift; break;
+        case kVkDown: inc2 = inc1 - shift; break;
+        default: return;
+    }
+    double e1[3], e2[3];
+    sphericalToCartesian(az1, inc1, distance, e1[0], e1[1], e1[2]);
+    sphericalToCartesian(az2, inc2, distance, e2[0], e2[1], e2[2]);
+    const double exaggeration = gModelBounds.zExaggeration != 0.0f ? gModelBounds.zExaggeration : 1.0;
+    e1[2] /= exaggeration;
+    e2[2] /= exaggeration;
+    // The eye stays where it is; the line of sight turns.
+    setLookPoint(record->lookX + e1[0] - e2[0], record->lookY + e1[1] - e2[1], record->lookZ + e1[2] - e2[2], 0,
+                 record->id);
+    if (record->id == kMainWindowId && gViewMenuHooks.setLookField != nullptr)
+        for (int axis = 0; axis < 3; ++axis) gViewMenuHooks.setLookField(axis, getLookCoordinate(*record, axis));
+    redrawModelWindows(record->id);
+    redrawMenuIfShown(1);
+    redrawMenuIfShown(kMenuView);
+}
+
+void shiftLookPoint(int keyCode) {
+    shiftLookPointOnce(keyCode);
+    // Modal until Ctrl is let go: every further arrow press shifts again.
+    for (;;) {
+        int x = 0, y = 0, code = 0, pressed = 0;
+        if (getInputEvent(&x, &y, &code, &pressed) == nullptr && code == 0 && gWindowSlots.empty()) return;
+        if (code == kVkControl && !pressed) return;
+        if (pressed && code >= kVkLeft && code <= kVkDown) shiftLookPointOnce(code);
+    }
+}
+
+void shiftLookPointRight() { shiftLookPoint(kVkLeft); }
+void shiftLookPointLeft() { shiftLookPoint(kVkRight); }
+void shiftLookPointDown() { shiftLookPoint(kVkUp); }
+void shiftLookPointUp() { shiftLookPoint(kVkDown); }
+
+// ---- mouse modes
+
+// The modifier drags are done by the model windows' own mouse handling (the mouse mode
+// follows the modifier there); the menu's bindings only keep the keys from other elements.
 void dragViewCtrl() {}
 void dragViewShift() {}
 void dragViewAlt() {}
-void toggleWireframeMove() { postNotAvailableYet("Wireframe move"); }
-void toggleFullModelMove() { postNotAvailableYet("Full model move"); }
-void toggleScatteredDataMove() { postNotAvailableYet("Scattered data move"); }
+
+void toggleWireframeMove() {
+    if (gMoveMode != 0) {
+        gMoveMode = 0;
+        postMessage(1, "Wireframe moved directly~with mouse.", 1);
+    } else {
+        gMoveMode = 3;
+        postMessage(1, "Wireframe moved with~key press and mouse.", 1);
+    }
+}
+
+void toggleScatteredDataMove() {
+    if (gMoveMode == 1) {
+        gMoveMode = 3;
+        postMessage(1, "Scattered data moved with~key press and mouse.", 1);
+    } else {
+        gMoveMode = 1;
+        postMessage(1, "Scattered data moved~directly with mouse.", 1);
+    }
+}
+
+void toggleFullModelMove() {
+    if (gMoveMode == 2) {
+        gMoveMode = 3;
+        postMessage(1, "Full model moved with~key press and mouse.", 1);
+    } else {
+        gMoveMode = 2;
+        postMessage(1, "Full model moved directly~with mouse.", 1);
+    }
+}
 
 // ---------------------------------------------------------------- SCREEN
 

@@ -1,11 +1,9 @@
 // The commands of the VIEW and SCREEN menus and of POST DATA's vertical faults, polygons,
 // well displays and data query program.
 //
-// Built so far: the Z exaggeration (typed, " Stretch", " Flatten"), the zoom buttons, the
-// azimuth and inclination dials and the arrow keys, the typed look point, the look-point
-// reset and " Set lookpoint to 3D cursor", the projection toggle, " Reset attributes" and
-// the vue file buttons. The other
-// commands are not built yet: they change nothing and say so on the prompt line.
+// The view commands change the view parameters through the setters of view_params.h, which
+// keep a side-by-side stereo partner in step, redraw, keep the VIEW menu's dials and fields
+// in step and post short messages.
 #pragma once
 
 #include <vector>
@@ -41,12 +39,22 @@ std::vector<int> chooseResetRows();
 void onResetAllAttributes();
 void onReadVue();
 void onSaveVue();
+// " Clone view": a clone window with the main window's view or the top planar view
+// (refused in side-by-side stereo).
 void onCloneView();
-// The arrow keys: azimuth up and down, inclination up and down by the dial's arrow step.
+// The arrow keys (window of the last input event): Left and Right the azimuth up and down by
+// the azimuth dial's arrow step, wrapped into [0, 360); Up and Down the inclination down and
+// up by the inclination dial's step, stopping at -90 and 90 with a message (at the limit
+// already, only a beep).
 void rotateViewLeftKey();
 void rotateViewRightKey();
 void tiltViewUpKey();
 void tiltViewDownKey();
+// Ctrl with an arrow key: the look point turns by 2.5 degrees (perspective; the matching
+// angle in orthographic projection) around the eye, which stays put; Ctrl+Left and +Right
+// turn the sight line sideways, Ctrl+Up and +Down up and down. The command then keeps
+// reading input: each further arrow press shifts again, the release of Ctrl ends it.
+void shiftLookPointOnce(int keyCode);
 void shiftLookPointRight();
 void shiftLookPointLeft();
 void shiftLookPointDown();
@@ -54,6 +62,8 @@ void shiftLookPointUp();
 void dragViewCtrl();
 void dragViewShift();
 void dragViewAlt();
+// The move modes of a plain drag (gMoveMode): Ctrl+` the wireframe (0) or nothing (3),
+// Alt+` the scattered data (1) or nothing, Shift+` the full model (2) or nothing.
 void toggleWireframeMove();
 void toggleFullModelMove();
 void toggleScatteredDataMove();

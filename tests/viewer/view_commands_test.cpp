@@ -1,0 +1,486 @@
+// The VIEW, AXES, LIGHTING and TRANSPARENCY commands without a display: arrow keys and their
+// limits, the look-point shift, the move modes, Z exaggeration, zoom and projection there
+// and back, the reset lists answered by a scripted user, the axes' intervals, labels and
+// captions, the lights and the zone lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/keys.h"
+#include "support/scripted_lists.h"
+#include "support/view_state.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/lighting_commands.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/axes_drawing.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/vectors.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+namespace {
+
+int gFrames = 0;
+// Counts the frames drawn (the redraw asks for the synchronisation output after each) and
+// plays the part of the faces drawing, which rebuilds the display list it was asked for.
+int countFrame() {
+    ++gFrames;
+    setDisplayListRebuild(gMainWindowId, 0);
+    return 0;
+}
+
+std::string gAnswer;
+int gAnswerGiven = 1;
+int gQuestions = 0;
+int answerPrompt(const char*, std::string& answer) {
+    ++gQuestions;
+    answer = gAnswer;
+    return gAnswerGiven;
+}
+
+// The message the box would show: the highest filled slot.
+std::string posted() {
+    for (int slot = 2; slot >= 0; --slot)
+        if (gMessageSlots[slot].filled) return gMessageSlots[slot].text;
+    return std::string();
+}
+
+// A built menu carrying one toggle or field bound to a command, as its builder would make it.
+void bindToggle(int menu, MenuToggleCallback callback, int state) {
+    MenuPanel& panel = gMenuPanels[menu];
+    panel.built = 1;
+    const int index = gMenuCounts[menu].toggles++;
+    panel.toggles[static_cast<size_t>(index)].callback = callback;
+    panel.toggles[static_cast<size_t>(index)].state = state;
+}
+
+class ViewCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::resetWindowRecords();
+        gView = ViewGlobals();
+        gDisplaySettings = DisplaySettings();
+        gModelSettings = ModelDependentSettings();
+        gViewMenuHooks = ViewMenuHooks();
+        gModelBounds = ModelBounds();
+        gLighting = LightingSettings();
+        gTickSettings = TickSettings();
+        testsupport::useZUnits(8, 0, 1);
+        setModelExtents(0, 0, 0, 1000, 30, 200);
+        setEventWindow(kMainWindowId);
+        clearMessages();
+        clearMenuRecords();
+        gCurrentMenu = 0;
+        gFrames = 0;
+        gFrameHooks = FrameHooks();
+        gFrameHooks.isSyncOutputActive = countFrame;
+        gSceneHooks.promptText = answerPrompt;
+        gAnswer.clear();
+        gAnswerGiven = 1;
+        gQuestions = 0;
+        gMoveMode = 3;
+    }
+    void TearDown() override {
+        gFrameHooks = FrameHooks();
+        gSceneHooks.promptText = nullptr;
+        clearMenuRecords();
+        gWindowRecords.clear();
+        gCloneWindowCount = 0;
+        gWindowLayout = WindowLayout();
+    }
+    static void clearMenuRecords() {
+        for (int menu = 0; menu < kMenuCount; ++menu) {
+            gMenuPanels[menu] = MenuPanel();
+            gMenuCounts[menu] = MenuElementCounts();
+        }
+    }
+    WindowRecord& main() { return *getWindowRecord(kMainWindowId); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- VIEW
+
+TEST_F(ViewCommands, ArrowKeysWrapTheAzimuthAndStopTheInclinationAtItsLimits) {
+    struct Case {
+        const char* what;
+        void (*key)();
+        float azimuth, inclination;
+        float wantAzimuth, wantInclination;
+        const char* message;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"Left at 355", rotateViewLeftKey, 355, 0, 5, 0, "Azimuth increased to 5.", 0},
+        {"Right at 5", rotateViewRightKey, 5, 0, 355, 0, "Azimuth decreased to 355.", 0},
+        {"Right at 10", rotateViewRightKey, 10, 0, 360, 0, "Azimuth decreased to 360.", 0},
+        {"Up at 30", tiltViewUpKey, 0, 30, 0, 20, "Inclination decreased to 20.", 0},
+        {"Up at -85", tiltViewUpKey, 0, -85, 0, -90, "Minimum inclination reached.", 0},
+        {"Up at -90", tiltViewUpKey, 0, -90, 0, -90, "Minimum inclination reached.", 1},
+        {"Down at 85", tiltViewDownKey, 0, 85, 0, 90, "Maximum inclination reached.", 0},
+        {"Down at 90", tiltViewDownKey, 0, 90, 0, 90, "Maximum inclination reached.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearMessages();
+        setAzimuth(c.azimuth, kMainWindowId);
+        setInclination(c.inclination, kMainWindowId);
+        const int beeps = platformBeepCount();
+        c.key();
+        EXPECT_FLOAT_EQ(c.wantAzimuth, main().azimuth);
+        EXPECT_FLOAT_EQ(c.wantInclination, main().inclination);
+        EXPECT_EQ(c.message, posted());
+        EXPECT_EQ(c.beeps, platformBeepCount() - beeps);
+    }
+}
+
+TEST_F(ViewCommands, TheLookPointShiftTurnsTheSightLineAroundAStillEye) {
+    setAzimuth(30.0f, kMainWindowId);
+    setInclination(0.0f, kMainWindowId);
+    setLookPoint(500, 15, 100, 0, kMainWindowId);
+    const double distance = main().zoom * gModelBounds.viewRadius;
+    auto eye = [&](double out[3]) {
+        double e[3];
+        sphericalToCartesian(main().azimuth, 0.0, distance, e[0], e[1], e[2]);
+        out[0] = main().lookX + e[0];
+        out[1] = main().lookY + e[1];
+        out[2] = main().lookZ + e[2];
+    };
+    double before[3], after[3];
+    eye(before);
+    const double look0[3] = {main().lookX, main().lookY, main().lookZ};
+    shiftLookPointOnce(kVkLeft);
+    // The same eye seen from the new look point with the window's unchanged azimuth: the eye
+    // is where it was, the look point moved sideways by the 2.5 degrees' chord.
+    const double moved = std::hypot(main().lookX - look0[0], main().lookY - look0[1]);
+    EXPECT_NEAR(2.0 * distance * std::sin(1.25 * M_PI / 180.0), moved, 1e-6 * distance);
+    const double sight[3] = {before[0] - main().lookX, before[1] - main().lookY, before[2] - main().lookZ};
+    EXPECT_NEAR(distance, std::sqrt(sight[0] * sight[0] + sight[1] * sight[1] + sight[2] * sight[2]), 1e-6 * distance);
+    EXPECT_DOUBLE_EQ(look0[2], main().lookZ) << "a sideways shift keeps the height";
+    eye(after);
+    (void)after;
+    // Up then Down come back to the same look point.
+    const double look1[3] = {main().lookX, main().lookY, main().lookZ};
+    shiftLookPointOnce(kVkUp);
+    EXPECT_GT(std::fabs(main().lookZ - look1[2]), 0.0);
+    shiftLookPointOnce(kVkDown);
+    EXPECT_NEAR(look1[2], main().lookZ, 1e-9 * distance);
+}
+
+TEST_F(ViewCommands, MoveModesToggleBetweenTheirTargetAndNothing) {
+    struct Step {
+        void (*key)();
+        int mode;
+        const char* message;
+    };
+    gMoveMode = 2;
+    const Step steps[] = {
+        {toggleWireframeMove, 0, "Wireframe moved directly~with mouse."},
+        {toggleWireframeMove, 3, "Wireframe moved with~key press and mouse."},
+        {toggleScatteredDataMove, 1, "Scattered data moved~directly with mouse."},
+        {toggleScatteredDataMove, 3, "Scattered data moved with~key press and mouse."},
+        {toggleFullModelMove, 2, "Full model moved directly~with mouse."},
+        {toggleScatteredDataMove, 1, "Scattered data moved~directly with mouse."},
+        {toggleFullModelMove, 2, "Full model moved directly~with mouse."},
+        {toggleFullModelMove, 3, "Full model moved with~key press and mouse."},
+    };
+    for (const Step& step : steps) {
+        clearMessages();
+        step.key();
+        EXPECT_EQ(step.mode, gMoveMode) << step.message;
+        EXPECT_EQ(step.message, posted());
+    }
+}
+
+TEST_F(ViewCommands, ZExaggerationOfZeroIsRefusedWithTheFieldRestored) {
+    static double field = -1.0;
+    field = -1.0;
+    gViewMenuHooks.setZExaggerationField = [](double value) { field = value; };
+    setZExaggeration(2.0f);
+    const int beeps = platformBeepCount();
+    onZExaggeration(0, 0.0, nullptr);
+    EXPECT_EQ(1, platformBeepCount() - beeps);
+    EXPECT_FLOAT_EQ(2.0f, gModelBounds.zExaggeration);
+    EXPECT_DOUBLE_EQ(2.0, field) << "the field shows the exaggeration kept";
+    onZExaggeration(0, 4.0, nullptr);
+    EXPECT_FLOAT_EQ(4.0f, gModelBounds.zExaggeration);
+    EXPECT_EQ("Z exag set to 4.", posted());
+}
+
+TEST_F(ViewCommands, StretchZoomAndPerspectiveThereAndBackRestoreEachWindow) {
+    WindowRecord* clone = addCloneRecord();
+    const int cloneId = clone->id;
+    setZoom(2.0f, cloneId);
+    const float exaggeration = gModelBounds.zExaggeration;
+    onStretch();
+    EXPECT_FLOAT_EQ(exaggeration * 1.25f, gModelBounds.zExaggeration);
+    onFlatten();
+    EXPECT_FLOAT_EQ(exaggeration, gModelBounds.zExaggeration);
+
+    setEventWindow(cloneId);
+    onZoomIn();
+    EXPECT_FLOAT_EQ(2.0f * 0.85f, getWindowRecord(cloneId)->zoom);
+    EXPECT_FLOAT_EQ(3.0f, main().zoom) << "only the event window zooms";
+    onZoomOut();
+    EXPECT_FLOAT_EQ(2.0f, getWindowRecord(cloneId)->zoom);
+
+    onPerspective(0);
+    EXPECT_EQ(0, gDisplaySettings.perspective);
+    EXPECT_NEAR(3.0f * 40.0f / 0.085f, main().zoom, 1e-2);
+    onPerspective(1);
+    EXPECT_NEAR(3.0f, main().zoom, 1e-5);
+    EXPECT_NEAR(2.0f, getWindowRecord(cloneId)->zoom, 1e-5);
+}
+
+TEST_F(ViewCommands, ResetAttributesResetsTheCheckedRowsOnlyAfterNoMoreResets) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        bool azimuthReset, zoomReset;
+    };
+    const Case cases[] = {
+        {"azimuth and zoom checked, then no more resets", {4, 8, -101}, true, true},
+        {"a row checked twice is unchecked", {4, 8, 8, -101}, true, false},
+        {"a click outside resets nothing", {4, 8, -100}, false, false},
+        {"the separator resets nothing", {4, -100}, false, false},
+        {"all program attributes is performed alone", {4, 8, 20, -101}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAzimuth(123.0f, kMainWindowId);
+        setZoom(7.0f, kMainWindowId);
+        testsupport::ScriptedListUser user(c.keys);
+        onResetAttributes();
+        EXPECT_EQ(c.azimuthReset, main().azimuth != 123.0f);
+        EXPECT_EQ(c.zoomReset, main().zoom != 7.0f);
+        ASSERT_FALSE(user.seen().rows.empty());
+        EXPECT_EQ(22u, user.seen().rows[0].size()) << "20 rows, the separator and No more resets";
+    }
+}
+
+// ---------------------------------------------------------------- AXES
+
+TEST_F(ViewCommands, TickIntervalsOutsideTheAxisRangeBecomeTheNiceFifth) {
+    struct Case {
+        void (*field)(int, double, const char*);
+        int axis;
+        double value;
+        double want;
+        int typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {onTickIntervalZ, 2, 0.0, 40.0, 0, "Z interval must be > 0~and less than Z range!"},
+        {onTickIntervalX, 0, -3.0, 200.0, 0, "X interval must be > 0~and less than X range!"},
+        {onTickIntervalY, 1, 31.0, 5.0, 0, "Y interval must be > 0~and less than Y range!"},
+        {onTickIntervalY, 1, 30.0, 30.0, 1, ""},
+        {onTickIntervalX, 0, 125.0, 125.0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        clearMessages();
+        gTickIntervalTyped[c.axis] = 1;
+        const int beeps = platformBeepCount();
+        const int frames = gFrames;
+        c.field(0, c.value, nullptr);
+        EXPECT_DOUBLE_EQ(c.want, gTickSettings.interval[c.axis]);
+        EXPECT_EQ(c.typed, gTickIntervalTyped[c.axis]);
+        EXPECT_EQ(c.message, posted());
+        EXPECT_EQ(c.typed ? 0 : 1, platformBeepCount() - beeps);
+        EXPECT_EQ(c.typed ? 1 : 0, gFrames - frames) << "a refused interval draws nothing";
+    }
+}
+
+TEST_F(ViewCommands, ResetAxesGivesTheNiceFifthOfEachRangeAndResetsAllRows) {
+    gTickSettings.interval[1] = 7.0;
+    gTickIntervalTyped[1] = 1;
+    ASSERT_EQ(1, resetAxesRow(10));
+    EXPECT_DOUBLE_EQ(5.0, gTickSettings.interval[1]) << "a model 30 deep in Y";
+    EXPECT_EQ(0, gTickIntervalTyped[1]);
+
+    gDisplaySettings.axes = 0;
+    gDisplaySettings.lattice = 1;
+    gModelSettings.axescapsize = 6;
+    gTickSettings.reference[2] = 4.0;
+    gDisplaySettings.axescaption[0] = "East";
+    gDisplaySettings.xcaptiondpy = 1;
+    testsupport::ScriptedListUser user({-100, -104, -101});
+    onResetAxes();
+    EXPECT_EQ(1, gDisplaySettings.axes);
+    EXPECT_EQ(0, gDisplaySettings.lattice);
+    EXPECT_EQ(3, gModelSettings.axescapsize);
+    EXPECT_DOUBLE_EQ(0.0, gTickSettings.reference[2]);
+    EXPECT_EQ("", gDisplaySettings.axescaption[0]);
+    EXPECT_EQ(1, gDisplaySettings.xcaptiondpy) << "the caption switch is left as it is";
+    EXPECT_EQ(3, user.seen().runs) << "a click outside runs the list again";
+
+    gModelSettings.axescapsize = 6;
+    testsupport::ScriptedListUser retain({-104, -105, -101});
+    onResetAxes();
+    EXPECT_EQ(6, gModelSettings.axescapsize) << "Retain all above unchecks every row";
+}
+
+TEST_F(ViewCommands, LabelsInsideTheModelBeepAndShowOffUntilTheEyeLeavesIt) {
+    bindToggle(14, onAxesLabels, 1);
+    setZoom(0.9f, kMainWindowId);
+    const int beeps = platformBeepCount();
+    onAxesLabels(1);
+    EXPECT_EQ(1, platformBeepCount() - beeps);
+    EXPECT_EQ(1, gDisplaySettings.axeslabels) << "the setting stays on";
+    EXPECT_EQ(0, gMenuPanels[14].toggles[0].state);
+    EXPECT_EQ("Axes labels only displayed~if eyepoint outside model.", posted());
+    onZoomOut();
+    ASSERT_GE(main().zoom, 1.0f);
+    EXPECT_EQ(1, gMenuPanels[14].toggles[0].state) << "shown again once the eye is outside";
+    setZoom(1.1f, kMainWindowId);
+    onZoomIn();
+    EXPECT_EQ(0, gMenuPanels[14].toggles[0].state);
+    EXPECT_EQ(1, gDisplaySettings.axeslabels);
+}
+
+TEST_F(ViewCommands, ACancelledCaptionStaysOffAndALongOneIsCut) {
+    bindToggle(14, onCaptionX, 1);
+    gAnswerGiven = 0;
+    onCaptionX(1);
+    EXPECT_EQ(0, gDisplaySettings.xcaptiondpy);
+    EXPECT_EQ(0, gMenuPanels[14].toggles[0].state);
+    EXPECT_EQ("X axes caption cancelled.", posted());
+
+    gAnswerGiven = 1;
+    gAnswer = std::string(70, 'c');
+    onCaptionX(1);
+    EXPECT_EQ(1, gDisplaySettings.xcaptiondpy);
+    EXPECT_EQ(std::string(60, 'c'), gDisplaySettings.axescaption[0]);
+    const int questions = gQuestions;
+    onCaptionX(0);
+    onCaptionX(1);
+    EXPECT_EQ(questions, gQuestions) << "a caption that exists is not asked again";
+}
+
+TEST_F(ViewCommands, PixelWidthOneIsStoredWhileTheRotationAxesKeepTwo) {
+    gModelSettings.axespixwid = 3;
+    testsupport::ScriptedListUser user({1});
+    onAxesPixelWidth(0, 0.0, nullptr);
+    EXPECT_EQ(1, gModelSettings.axespixwid);
+    EXPECT_EQ(2, gRotationAxesLineWidth);
+    ASSERT_EQ(1u, user.seen().rows.size());
+    const std::vector<std::string> rows = {"    1", "    2", "*   3", "    4", "---", "No selection"};
+    EXPECT_EQ(rows, user.seen().rows[0]);
+    testsupport::ScriptedListUser none({-101});
+    onLabelsSize(0, 0.0, nullptr);
+    EXPECT_EQ(2, gModelSettings.axeslabsize) << "no choice changes nothing";
+}
+
+// ---------------------------------------------------------------- LIGHTING
+
+TEST_F(ViewCommands, ResetLightingListsItsRowsForOneAndTwoLights) {
+    gLighting.lightAzimuth = 40.0f;
+    gLighting.specularity = 0.9f;
+    gLighting.light2On = 0;
+    testsupport::ScriptedListUser user({1, -101});
+    onResetLighting();
+    EXPECT_FLOAT_EQ(0.0f, gLighting.lightAzimuth);
+    EXPECT_FLOAT_EQ(0.9f, gLighting.specularity);
+    const std::vector<std::string> one = {"   Light azimuth", "   Light inclination", "   Light intensity",
+                                          "   Ambience",      "   Specularity",        "   Smooth shading",
+                                          "---",              "Reset all above",       "Retain all above",
+                                          "No more resets"};
+    EXPECT_EQ(one, user.seen().rows[0]);
+
+    gLighting.light2On = 1;
+    gLighting.light2Azimuth = 20.0f;
+    gLighting.light2Intensity = 0.3f;
+    testsupport::ScriptedListUser two({9, -101});
+    onResetLighting();
+    EXPECT_EQ(0, gLighting.light2On) << "the single light source is back";
+    EXPECT_FLOAT_EQ(1.0f, gLighting.light2Intensity);
+    EXPECT_FLOAT_EQ(20.0f, gLighting.light2Azimuth);
+    EXPECT_EQ("   Single light source", two.seen().rows[0][5]);
+
+    gLighting.specularity = 0.9f;
+    testsupport::ScriptedListUser retain({-104, -105, -101});
+    const int frames = gFrames;
+    onResetLighting();
+    EXPECT_FLOAT_EQ(0.9f, gLighting.specularity);
+    EXPECT_EQ(frames, gFrames) << "Retain all above resets and draws nothing";
+    testsupport::ScriptedListUser outside({-104, -100});
+    onResetLighting();
+    EXPECT_FLOAT_EQ(0.9f, gLighting.specularity) << "a click outside resets nothing";
+}
+
+TEST_F(ViewCommands, LightsAndShadingStoreTheirSettings) {
+    onLight1Azimuth(45.0f);
+    onLight2Inclination(-30.0f);
+    setLight2Intensity(0.25);
+    setSceneAmbience(0.4);
+    setMaterialSpecularity(0.1);
+    onSecondLight(1);
+    onSmoothShading(0);
+    EXPECT_FLOAT_EQ(45.0f, gLighting.lightAzimuth);
+    EXPECT_FLOAT_EQ(-30.0f, gLighting.light2Inclination);
+    EXPECT_FLOAT_EQ(0.25f, gLighting.light2Intensity);
+    EXPECT_FLOAT_EQ(0.4f, gLighting.ambience);
+    EXPECT_FLOAT_EQ(0.1f, gLighting.specularity);
+    EXPECT_EQ(1, gLighting.light2On);
+    EXPECT_EQ(0, gLighting.gouraudShading);
+    EXPECT_EQ(0, gFacesDisplaySettings.gouraudShading);
+}
+
+// ---------------------------------------------------------------- TRANSPARENCY
+
+TEST_F(ViewCommands, ZoneListsNameZonesFromTheTopAndApplyAsTheUserAsks) {
+    resetZoneSwitches(3, 0);
+    resetZoneTransparency();
+    gModelTables.zoneNames.assign(256, "");
+    {
+        testsupport::ScriptedListUser user({3, 2, -101});
+        onZoneTransparencyDisplay();
+        const std::vector<std::string> rows = {"   3)", "   2)", "   1)", "---", "   Immediate update",
+                                               "All transparent", "All solid", "No more selections"};
+        EXPECT_EQ(rows, user.seen().rows[0]);
+        EXPECT_EQ(1, gFrames) << "without immediate update one frame at the end";
+        EXPECT_EQ(0, gFacesDisplaySettings.zoneTransparent[0]);
+        EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[1]);
+        EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[2]);
+    }
+    resetZoneTransparency();
+    gFrames = 0;
+    {
+        testsupport::ScriptedListUser user({-113, 3, 1, -101});
+        onZoneTransparencyDisplay();
+        EXPECT_EQ(3, gFrames) << "one frame per choice, and one after the list";
+        EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[0]);
+        EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[2]);
+    }
+    gModelTables.zoneNames[1] = "Sand";
+    {
+        testsupport::ScriptedListUser user({-104, -101});
+        onTransparencyColor();
+        EXPECT_EQ("   2)     Sand", user.seen().rows[0][1]);
+        for (int zone = 0; zone < 3; ++zone) EXPECT_EQ(0, gFacesDisplaySettings.zoneTransColor[zone]);
+    }
+    gModelTables.zoneNames.assign(256, "");
+}
+
+TEST_F(ViewCommands, TransparencyLevelChosenFromItsList) {
+    gStippleKind = 2;
+    testsupport::ScriptedListUser user({3});
+    onAdjustTransparency();
+    EXPECT_EQ(3, gStippleKind);
+    EXPECT_EQ("   Medium", user.seen().rows[0][1]);
+    testsupport::ScriptedListUser none({-100});
+    onAdjustTransparency();
+    EXPECT_EQ(3, gStippleKind);
+    gStippleKind = 2;
+}

@@ -1,0 +1,310 @@
+// The LIGHTING and TRANSPARENCY menus' commands.
+#include "viewer/commands/lighting_commands.h"
+
+#include <cstdio>
+
+#include "viewer/commands/command_lists.h"
+#include "viewer/menus/popup_menu.h"
+#include "viewer/menus/scroll_menu.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+// Every model window lit again, then the picture refreshed.
+void relightAndRefresh() {
+    applyLightingAllWindows();
+    refreshAllWindows();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lights
+
+void onLight1Azimuth(float angle) {
+    gLighting.lightAzimuth = angle;
+    relightAndRefresh();
+}
+
+void onLight1Inclination(float angle) {
+    gLighting.lightInclination = angle;
+    relightAndRefresh();
+}
+
+void onLight2Azimuth(float angle) {
+    gLighting.light2Azimuth = angle;
+    relightAndRefresh();
+}
+
+void onLight2Inclination(float angle) {
+    gLighting.light2Inclination = angle;
+    relightAndRefresh();
+}
+
+void setLight1Intensity(double value) {
+    gLighting.light1Intensity = static_cast<float>(value);
+    relightAndRefresh();
+}
+
+void setLight2Intensity(double value) {
+    gLighting.light2Intensity = static_cast<float>(value);
+    relightAndRefresh();
+}
+
+void onSecondLight(int state) {
+    gLighting.light2On = state ? 1 : 0;
+    // The builder swaps the intensity slider and enables the light-2 dials.
+    rebuildMenu(kMenuLighting, 1);
+    relightAndRefresh();
+}
+
+void setSceneAmbience(double value) {
+    gLighting.ambience = static_cast<float>(value);
+    relightAndRefresh();
+}
+
+void setMaterialSpecularity(double value) {
+    gLighting.specularity = static_cast<float>(value);
+    relightAndRefresh();
+}
+
+void onSmoothShading(int state) {
+    gLighting.gouraudShading = state ? 1 : 0;
+    gFacesDisplaySettings.gouraudShading = gLighting.gouraudShading;
+    setDisplayListRebuild(gMainWindowId, 1);
+    refreshAllWindows();
+}
+
+std::vector<std::pair<std::string, int>> resetLightingRows(int secondLight) {
+    if (secondLight)
+        return {{"   Light 1 azimuth", 1},     {"   Light 1 inclination", 2}, {"   Light 2 azimuth", 7},
+                {"   Light 2 inclination", 8}, {"   Light intensities", 3},   {"   Single light source", 9},
+                {"   Ambience", 4},            {"   Specularity", 5},         {"   Smooth shading", 6}};
+    return {{"   Light azimuth", 1}, {"   Light inclination", 2}, {"   Light intensity", 3},
+            {"   Ambience", 4},      {"   Specularity", 5},       {"   Smooth shading", 6}};
+}
+
+int resetLightingRow(int id) {
+    const LightingSettings defaults;
+    LightingSettings& l = gLighting;
+    switch (id) {
+        case 1: l.lightAzimuth = 0.0f; break;
+        case 2: l.lightInclination = 0.0f; break;
+        case 3: l.light1Intensity = l.light2Intensity = 1.0f; break;
+        case 4: l.ambience = defaults.ambience; break;
+        case 5: l.specularity = 0.5f; break;
+        case 6:
+            l.gouraudShading = 1;
+            gFacesDisplaySettings.gouraudShading = 1;
+            setDisplayListRebuild(gMainWindowId, 1);
+            break;
+        case 7: l.light2Azimuth = 0.0f; break;
+        case 8: l.light2Inclination = 0.0f; break;
+        case 9:
+            l.light2Intensity = 1.0f;
+            l.light2On = 0;
+            break;
+        default: return 0;
+    }
+    return 1;
+}
+
+void onResetLighting() {
+    PopupMenu* list = popupCreate("Reset lighting");
+    list->sticky = 1;
+    list->multiSelect = 1;
+    const auto rows = resetLightingRows(gLighting.light2On);
+    for (const auto& row : rows) popupAddItem(list, row.first.c_str(), 0, row.second);
+    popupAddItem(list, "---", -1, kListKeySeparator);
+    popupAddItem(list, "Reset all above", -1, kListKeyAllOn);
+    popupAddItem(list, "Retain all above", -1, kListKeyAllOff);
+    popupAddItem(list, "No more resets", -1, kListKeyDone);
+    int choice = kListKeySeparator;
+    do {
+        choice = runCommandList(list);
+    } while (choice != kListKeyDone && choice != kListKeySeparator);
+    int reset = 0;
+    if (choice == kListKeyDone) {
+        for (int id = 1; id <= 9; ++id) {
+            int state = 0;
+            popupFindItem(list, id, &state, nullptr);
+            if (state == 1) reset |= resetLightingRow(id);
+        }
+    }
+    popupFree(list);
+    if (!reset) return;
+    // The builder reads the dials, sliders and toggles from the settings (and the number of
+    // lights, when the single light source was reset).
+    rebuildMenu(kMenuLighting, 1);
+    relightAndRefresh();
+}
+
+// ---------------------------------------------------------------- transparency
+
+std::string zoneRowLabel(int zone) {
+    char text[320];
+    const std::string* name = zone >= 1 && zone <= static_cast<int>(gModelTables.zoneNames.size())
+                                  ? &gModelTables.zoneNames[static_cast<size_t>(zone - 1)]
+                                  : nullptr;
+    if (name != nullptr && !name->empty())
+        std::snprintf(text, sizeof text, "   %d)     %s", zone, name->c_str());
+    else
+        std::snprintf(text, sizeof text, "   %d)", zone);
+    return text;
+}
+
+int isFullInsidePropertyRange() {
+    const PropertyDisplayState& p = gPropertySetState;
+    return p.isoSurfaceSide == 1 && p.lowerIndex == 0 && p.upperIndex == p.levelCount() + 1 ? 1 : 0;
+}
+
+namespace {
+
+// A zone list of either kind (a pop-up when the rows fit one page, else the scroll list),
+// built, run and read through the same calls.
+class ZoneChoice {
+public:
+    ZoneChoice(const char* title, int zoneCount) {
+        int pageSize = 0;
+        if (popupFitsPage(zoneCount + 5, &pageSize)) {
+            popup_ = popupCreate(title);
+            popup_->sticky = 1;
+            popup_->multiSelect = 1;
+        } else {
+            scroll_ = scrollMenuCreate(title);
+            scroll_->visibleRows = pageSize;
+            scroll_->sticky = 1;
+            scroll_->multiSelect = 1;
+        }
+    }
+    ~ZoneChoice() {
+        if (popup_ != nullptr) popupFree(popup_);
+        if (scroll_ != nullptr) scrollMenuFree(scroll_);
+    }
+    ZoneChoice(const ZoneChoice&) = delete;
+    ZoneChoice& operator=(const ZoneChoice&) = delete;
+
+    void addZone(const char* label, int state, int key) {
+        if (popup_ != nullptr)
+            popupAddItem(popup_, label, state, key);
+        else
+            scrollMenuAddItem(scroll_, label, state, key);
+    }
+    // The rows under the zones: "---" in the pop-up only.
+    void addFixed(const char* label, int state, int key) {
+        if (popup_ != nullptr)
+            popupAddItem(popup_, label, state, key);
+        else if (key != kListKeySeparator)
+            scrollMenuAddFixedItem(scroll_, label, state, key);
+    }
+    int state(int key) {
+        int value = -1;
+        if (popup_ != nullptr) {
+            popupFindItem(popup_, key, &value, nullptr);
+        } else if (scrollMenuFindKey(scroll_, key, &value, nullptr) == nullptr) {
+            for (const ScrollItem& row : scroll_->fixedRows)
+                if (row.key == key) value = row.state;
+        }
+        return value;
+    }
+    int run() { return popup_ != nullptr ? runCommandList(popup_) : runCommandScrollList(scroll_); }
+
+private:
+    PopupMenu* popup_ = nullptr;
+    ScrollMenu* scroll_ = nullptr;
+};
+
+// What tells the two zone lists apart.
+struct ZoneListKind {
+    const char* title;
+    const char* allOn;
+    const char* allOff;
+    int (*checked)(int zone);                   // the row's check from the setting
+    void (*store)(int zone, int check);         // the check back into the setting
+    int (*mayRedraw)();                         // an apply redraws only while this holds
+    void (*afterApply)(bool anyChecked);        // after every apply
+};
+
+// Runs a zone list: the rows are taken over after "No more selections", and after every
+// choice while "   Immediate update" is checked; zones switched on mark the main window's
+// display list, which redraws the windows.
+void runZoneList(const ZoneListKind& kind) {
+    const int count = gZoneSwitches.zoneCount;
+    ZoneChoice list(kind.title, count);
+    for (int zone = count; zone >= 1; --zone) list.addZone(zoneRowLabel(zone).c_str(), kind.checked(zone), zone);
+    list.addFixed("---", -1, kListKeySeparator);
+    list.addFixed("   Immediate update", 0, kListKeyImmediateUpdate);
+    list.addFixed(kind.allOn, -1, kListKeyAllOn);
+    list.addFixed(kind.allOff, -1, kListKeyAllOff);
+    list.addFixed("No more selections", -1, kListKeyDone);
+    bool redrawn = false;
+    bool warned = false;
+    for (;;) {
+        const int choice = list.run();
+        const bool immediate = list.state(kListKeyImmediateUpdate) == 1;
+        const bool done = choice == kListKeyDone;
+        if (choice == kListKeySeparator && !commandListsCanRun()) break;
+        if (!done && !immediate) continue;
+        bool anyChecked = false;
+        for (int zone = 1; zone <= count; ++zone) {
+            const int check = list.state(zone) == 1 ? 1 : 0;
+            if (check) anyChecked = true;
+            if (check == kind.checked(zone)) continue;
+            kind.store(zone, check);
+            if (check) setDisplayListRebuild(gMainWindowId, 1);
+        }
+        if (kind.afterApply != nullptr) {
+            warned = warned || anyChecked;
+            kind.afterApply(warned);
+        }
+        if (needsDisplayListRebuild(gMainWindowId) && (kind.mayRedraw == nullptr || kind.mayRedraw())) {
+            redrawModelWindows(-1);
+            redrawn = true;
+        }
+        if (done) break;
+    }
+    if (redrawn && list.state(kListKeyImmediateUpdate) == 1) redrawModelWindows(-1);
+}
+
+int transparentChecked(int zone) { return gFacesDisplaySettings.zoneTransparent[zone - 1]; }
+void storeTransparent(int zone, int check) { gFacesDisplaySettings.zoneTransparent[zone - 1] = check; }
+void warnIsosurfaces(bool anyChecked) {
+    if (anyChecked && isFullInsidePropertyRange())
+        showPrompt(1, "Warning: isosurfaces need~to be removed to~activate transparency");
+}
+
+// The row is checked when the zone is drawn in property colours (transcolor 0).
+int propertyColorChecked(int zone) { return gFacesDisplaySettings.zoneTransColor[zone - 1] ? 0 : 1; }
+void storePropertyColor(int zone, int check) { gFacesDisplaySettings.zoneTransColor[zone - 1] = check ? 0 : 1; }
+
+}  // namespace
+
+void onZoneTransparencyDisplay() {
+    static const ZoneListKind kind = {"Enable transparency:", "All transparent", "All solid", transparentChecked,
+                                      storeTransparent, nullptr, warnIsosurfaces};
+    runZoneList(kind);
+}
+
+void onTransparencyColor() {
+    static const ZoneListKind kind = {"Display property colors:", "All property colors", "All zone colors",
+                                      propertyColorChecked, storePropertyColor, isFullInsidePropertyRange, nullptr};
+    runZoneList(kind);
+}
+
+void onAdjustTransparency() {
+    PopupMenu* list = popupCreate("Transparency:");
+    list->multiSelect = 1;
+    static const char* const kLevels[3] = {"   Low", "   Medium", "   High"};
+    for (int level = 1; level <= 3; ++level) popupAddItem(list, kLevels[level - 1], gStippleKind == level ? 1 : 0, level);
+    popupAddItem(list, "---", -1, kListKeySeparator);
+    popupAddItem(list, "No selection", -1, kListKeyDone);
+    const int choice = runCommandListOnce(list);
+    if (choice < 1 || choice > 3) return;
+    gStippleKind = choice;
+    refreshAllWindows();
+}
