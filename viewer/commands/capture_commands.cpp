@@ -1,25 +1,323 @@
-// Placeholders of the capture commands; the settings the menu shows are kept.
+// The capture file, volume calculation, distance units, the VRML save and the cursor switch.
 #include "viewer/commands/capture_commands.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data/strings.h"
+#include "data/sv_alloc.h"
+#include "model/face_draw.h"
+#include "model/faces.h"
+#include "model/surf.h"
+#include "model/triangle_visitor.h"
+#include "model/vol.h"
+#include "data/runtime.h"
+#include "scatter/edit_state.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/pick_boxes.h"
+#include "viewer/commands/well_extension.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_prompt.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/scene/vrml_output.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
-void onCursor3d(int state) {
-    gModelSettings.cursor3d = state;
-    redrawModelWindows(-1);
+namespace {
+
+constexpr int kCaptureMenu = 6;
+
+// The open capture file and its name; both empty while none is open.
+struct CaptureFile {
+    std::string name;
+    FILE* stream = nullptr;
+};
+CaptureFile gCapture;
+
+void refuse(const char* message) {
+    beep();
+    postMessage(1, message, 1);
 }
-void onSpecifyCaptureFile() { postNotAvailableYet("Capture files"); }
-void onCloseCaptureFile() { postNotAvailableYet("Capture files"); }
-void onSaveCursorPosition() { postNotAvailableYet("Capture files"); }
-void onSaveDataPoint() { postNotAvailableYet("Capture files"); }
-void onSaveDataWithinSlices() { postNotAvailableYet("Capture files"); }
-void onSaveIsosurfacePolygons() { postNotAvailableYet("Capture files"); }
-void onVolumeCalculation(int state) { gDisplaySettings.volumetrics = state; }
+
+void rebuildCaptureMenu() {
+    if (!isMenuBuilt(kCaptureMenu)) return;
+    initMenu(kCaptureMenu, 0);
+    if (gCurrentMenu == kCaptureMenu) showMenu(kCaptureMenu, 0);
+}
+
+// The radios of the capture file back to what is open.
+void resetCaptureRadio() {
+    if (isMenuBuilt(kCaptureMenu)) menuSelectRadio(kCaptureMenu, 0, gCapture.stream != nullptr ? 0 : 1);
+    if (gCurrentMenu == kCaptureMenu && isMenuBuilt(kCaptureMenu)) showMenu(kCaptureMenu, 0);
+}
+
+// Asks for the comment that heads a saved record; writes it when one was typed.
+void writeComment() {
+    std::string comment;
+    if (promptText("Please enter a comment,~or press <return> for none:", 0, 985, kMenuWindowId, nullptr, 1,
+                   &comment)) {
+        std::fprintf(gCapture.stream, "# %s\n", comment.c_str());
+    }
+}
+
+// ---- isosurface polygons ----------------------------------------------------------------------------------
+
+struct PolygonWalk {
+    FILE* stream;
+    double matrix[16];
+    const char* lastPolygon;
+};
+
+// The property index of a volume: the id of the property volume it lies in, -1 for none.
+int propertyIndexOf(Vol* volume) {
+    for (Vol* node = volume; node != nullptr; node = node->parent) {
+        const uint32_t type = VolType(node);
+        if (type == 13 || type == 14 || type == 15) break;
+        if (type == 2) return node->id;
+    }
+    return -1;
+}
+
+int writeIsosurfacePolygon(Face* model, Surf* surface, Vol*, char* polygon, const uint32_t*, const uint16_t*,
+                           void* user) {
+    PolygonWalk& walk = *static_cast<PolygonWalk*>(user);
+    // The visitor hands a polygon as triangles one after another: write it once, whole.
+    if (polygon == walk.lastPolygon) return 0;
+    walk.lastPolygon = polygon;
+    if ((surface->surfaceClass & 0xF) != 2) return 0;
+    if (static_cast<uint8_t>(polygon[0]) & (4 | 8)) return 0;
+    const int lowIndex = propertyIndexOf(FaceVolumeAt(model, surface->volumePair & 0xFFFF));
+    const int highIndex = propertyIndexOf(FaceVolumeAt(model, surface->volumePair >> 16));
+    int index = lowIndex < 0 ? highIndex : (highIndex < 0 ? lowIndex : std::min(lowIndex, highIndex));
+    const std::vector<double>& levels = gPropertySetState.levels;
+    const std::string level =
+        index >= 0 && index < static_cast<int>(levels.size()) ? formatReal(levels[index], 6) : std::string("none");
+    const SurfLayout* layout = &surface->vertices.layout;
+    Node* nodes = PolyNodes(polygon, layout);
+    const int count = nodes[0].cornersAfter + 1;
+    std::fprintf(walk.stream, "%s  \"%s\"  \"%d\"\n", "polygon", level.c_str(), count);
+    for (int k = 0; k < count; ++k) {
+        const float* xyz = VrtxPoint(nodes[k].vertex);
+        double point[3] = {xyz[0], xyz[1], xyz[2]};
+        MatrixTransformPoints(walk.matrix, point, 1);
+        std::fprintf(walk.stream, "%s  %f  %f  %f\n", " ", point[0], point[1], point[2]);
+    }
+    std::fputs("\n", walk.stream);
+    return 0;
+}
+
+}  // namespace
+
+// ---- the cursor switch ----------------------------------------------------------------------------------
+
+void onCursor3d(int state) { setCursor3dOn(state, 1, 1); }
+
+// ---- the capture file ---------------------------------------------------------------------------------------
+
+void onSpecifyCaptureFile() {
+    if (gCapture.stream != nullptr) {
+        refuse("Capture file name is~already specified.");
+        resetCaptureRadio();
+        return;
+    }
+    std::string answer;
+    const int answered =
+        promptText("Enter capture file name,~then press <return>:", 0, 985, kMenuWindowId, nullptr, 0, &answer);
+    std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
+    if (path && !(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
+        reportAccessError(path->c_str(), "w", 1);
+        gMenuActionState = -999;
+        resetCaptureRadio();
+        return;
+    }
+    if (!path || !confirmOverwrite(*path, gMainWindowId)) {
+        resetCaptureRadio();
+        clearMessages();
+        return;
+    }
+    gCapture.stream = std::fopen(path->c_str(), "w+");
+    if (gCapture.stream == nullptr) {
+        beep();
+        const char* slash = std::strrchr(path->c_str(), '/');
+        char message[1200];
+        std::snprintf(message, sizeof message, "\"%s\"~cannot be opened because~it does not have write~permission!",
+                      slash != nullptr ? slash + 1 : path->c_str());
+        postMessage(1, message, 1);
+        resetCaptureRadio();
+        return;
+    }
+    gCapture.name = *path;
+    rebuildCaptureMenu();
+}
+
+void onCloseCaptureFile() {
+    if (gCapture.stream == nullptr) {
+        refuse("No capture file currently~open.");
+        return;
+    }
+    closeCaptureFile();
+    rebuildCaptureMenu();
+}
+
+void closeCaptureFile() {
+    if (gCapture.stream != nullptr) std::fclose(gCapture.stream);
+    gCapture.stream = nullptr;
+    gCapture.name.clear();
+}
+
+int isCaptureFileOpen() { return gCapture.stream != nullptr ? 1 : 0; }
+
+const std::string& captureFileName() { return gCapture.name; }
+
+void onSaveCursorPosition() {
+    if (gCapture.stream == nullptr) {
+        refuse("Capture file name must~first be specified.");
+        return;
+    }
+    if (!gModelSettings.cursor3d) {
+        refuse("Turn on 3D cursor before~saving position.");
+        return;
+    }
+    writeComment();
+    std::fprintf(gCapture.stream, "%s  %f  %f  %f\n\n", "3dcursor", gCursor3dPosition[0] + gModelBounds.center[0],
+                 gCursor3dPosition[1] + gModelBounds.center[1], gCursor3dPosition[2] + gModelBounds.center[2]);
+    std::fflush(gCapture.stream);
+    showPrompt(1, "3D cursor position saved.");
+}
+
+void onSaveDataPoint() {
+    if (gActiveEditFile == nullptr) {
+        refuse("Error: no data file~loaded.");
+        return;
+    }
+    if (gCapture.stream == nullptr) {
+        refuse("Capture file name must~first be specified.");
+        return;
+    }
+    if (gDataEditPick.point == nullptr) {
+        refuse("Please pick a data point~with right mouse button.");
+        return;
+    }
+    // The picked point's record comes with the data files' picking.
+    postNotAvailableYet("Saving a data point");
+}
+
+void onSaveDataWithinSlices() {
+    if (gCapture.stream == nullptr) {
+        refuse("Capture file name must~first be specified.");
+        return;
+    }
+    writeComment();
+    // The records of the loaded data files come with their display flags; without an
+    // active data file there is nothing to write.
+    if (gActiveEditFile != nullptr) postNotAvailableYet("Saving data within slices");
+    std::fflush(gCapture.stream);
+    if (gActiveEditFile == nullptr) showPrompt(1, "All data points within~active region saved.");
+}
+
+void onSaveIsosurfacePolygons() {
+    if (gFacesModel == nullptr || gGrid2d != nullptr) {
+        refuse("This function only active~with faces files.");
+        return;
+    }
+    if (gCapture.stream == nullptr) {
+        refuse("Specify capture file name~before using this function.");
+        return;
+    }
+    writeComment();
+    PolygonWalk walk{gCapture.stream, {}, nullptr};
+    FaceGetMatrix(gFacesModel, walk.matrix);
+    FaceVisitVolumes(gFacesModel, nullptr, writeIsosurfacePolygon, &walk);
+    std::fflush(gCapture.stream);
+    showPrompt(1, "All isosurface polygons~within active region saved.");
+}
+
+// ---- volumes and units -------------------------------------------------------------------------------------------
+
+void onVolumeCalculation(int state) {
+    const bool faces = gFacesModel != nullptr && gGrid2d == nullptr;
+    const bool grid = gGrid3dModel != nullptr;
+    if (!faces && !grid) {
+        refuse("Volume not available~with this model type.");
+        gDisplaySettings.volumetrics = 0;
+        if (isMenuBuilt(kCaptureMenu)) {
+            initMenu(kCaptureMenu, 0);
+            if (gCurrentMenu == kCaptureMenu) showMenu(kCaptureMenu, 0);
+        }
+        return;
+    }
+    gDisplaySettings.volumetrics = state ? 1 : 0;
+    OverlayBox& box = gOverlayBoxes[kBoxVolume];
+    box.visible = box.baseVisible = state ? 1 : 0;
+    if (state && faces) setDisplayListRebuild(gMainWindowId, 1);
+    gFrameDrawn = 0;
+    redrawModelWindows(gMainWindowId);
+    if (!state) return;
+    if (faces && (gFacesModel->flags & kFaceHeaderBit3)) {
+        postMessage(1, "Volume not available~with converted faces file.", 1);
+    } else if (faces && (gFacesModel->flags & kFaceHeaderBit4)) {
+        postMessage(1, "Volume not available with~merged faces file.", 1);
+    } else if (grid && gGrid3dModel->modeInEffect() == 1) {
+        postMessage(1, "Volume not available with~3D grid using volumetric~rendering.", 1);
+    }
+}
+
 void onVolumeConversionFactor(int, double value, const char*) {
     gModelSettings.volumefactor = static_cast<float>(value);
+    if (gDisplaySettings.volumetrics) drawVolumeBox(1, gMainWindowId);
+    runAfterRedrawHooks();
 }
-void onDistanceUnits(int, double, const char*) { postNotAvailableYet("Volume units"); }
-void onSaveVrml() { postNotAvailableYet("VRML output"); }
-int isCaptureFileOpen() { return 0; }
+
+void onDistanceUnits(int, double, const char*) {
+    DisplaySettings& d = gDisplaySettings;
+    d.volumeunits = d.volumeunits ? 0 : 1;
+    if (areModelUnitsKnown()) {
+        const double r = getXyToZUnitRatio();
+        auto convert = [&](double& length) {
+            if (length == 1e20 || r <= 0.0) return;
+            length = d.volumeunits == 0 ? length / r : length * r;
+        };
+        convert(d.vecextenddist);
+        convert(d.interpdist);
+        if (d.wellExtendMode == 1) {
+            wellExtensionToPoint(gCursor3dPosition);
+        } else if (d.wellExtendMode == 2) {
+            wellExtensionAlongLine();
+        }
+    }
+    if (isMenuBuilt(0)) {
+        for (int menu : {kCaptureMenu, 19, 17}) initMenu(menu, 0);
+        showMenu(gCurrentMenu, 0);
+    }
+    if (d.curs3dmark1 || d.curs3dmark2) updateMarkDistance();
+    gFrameDrawn = 0;
+    redrawModelWindows(gMainWindowId);
+}
+
+// ---- VRML ---------------------------------------------------------------------------------------------------------------
+
+std::string vrmlPromptTail() { return locateProgram("gzip").empty() ? ".wrl" : ".wrl.gz"; }
+
+void onSaveVrml() {
+    std::string answer;
+    const std::string tail = vrmlPromptTail();
+    if (!promptText("Please enter VRML file name to~save, then press <return>:", 0, 985, kMenuWindowId,
+                    tail.c_str(), 0, &answer)) {
+        showPrompt(1, "Save VRML file cancelled.");
+        return;
+    }
+    saveVrml((answer + ".wrl").c_str());
+}

@@ -3,6 +3,14 @@
 
 #include "viewer/scene/drape_images.h"
 
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/cursor_commands.h"
+#include "viewer/commands/cursor_scales.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/state/view_settings.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -33,18 +41,6 @@ void setPerspectiveZoom(int state) {
         if (id != gStereoWindowId) setZoom(getWindowRecord(id)->zoom * factor, id);
     }
 }
-
-int pickSurfacePoint(int, int, int, int) { return 0; }
-
-int pickCursorAxis(int, int) { return 0; }
-
-int pickCursorMark(int, int) { return 0; }
-
-int isSurfaceSnapOn() { return 0; }
-
-int isCursorAxisPickOn() { return 0; }
-
-int areCursorMarksShown() { return 0; }
 
 int countEditedDataSets() { return countEditedDataFiles(); }
 
@@ -119,11 +115,58 @@ int hasFileKindTag(const char* tag, int bits) {
 
 void resetColors(int) {}
 
-void resetCursor3d(int) {}
+void resetCursor3d(int flag) {
+    DisplaySettings& d = gDisplaySettings;
+    d.curs3daxtickscale = kScalebarMarkerSizeReset;
+    d.curs3daxes = 1;
+    d.cursorcue3d = 0;
+    d.curs3dsubdivide = 0;
+    d.curs3dmark1 = d.curs3dmark2 = 0;
+    gSurfaceQuery = SurfaceQuery();
+    gCursorMarks.activeMark = 0;
+    d.curs3dshade = 1;
+    d.curs3daxtickwhite = 1;
+    double centre[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] = (gModelBounds.minimum[axis] + gModelBounds.maximum[axis]) * 0.5 - gModelBounds.center[axis];
+    }
+    setCursor3dPosition(centre);
+    d.curs3dautoints = 1;
+    autoCursorIntervals(1);
+    int* colors[4] = {d.curs3dxaxesrgb, d.curs3dyaxesrgb, d.curs3dzaxesrgb, d.curs3dgaprgb};
+    for (int bar = 0; bar < 4; ++bar) std::copy(kScalebarColorReset[bar], kScalebarColorReset[bar] + 3, colors[bar]);
+    d.curs3dpixwid = kCursorPixelWidthReset;
+    if (flag && isMenuBuilt(19)) {
+        initMenu(19, 0);
+        if (gCurrentMenu == 19) showMenu(19, 0);
+    }
+}
 
-void resetDrapedImages(int) { freeDrapedImages(); }
+void resetDrapedImages(int flag) {
+    freeDrapedImages();
+    gDisplaySettings.imagezpos = gModelBounds.plusHalfRange[2];
+    gFacesDisplaySettings.imageZPlanar = 0;
+    gFacesDisplaySettings.imageZPlanarTransparent = 0;
+    gFacesDisplaySettings.imageTransparent = 0;
+    setDisplayListRebuild(gMainWindowId, 1);
+    if (flag && isMenuBuilt(15)) initMenu(15, 0);
+}
 
-void resetWellPositioning(int) {}
+void resetWellPositioning(int flag) {
+    DisplaySettings& d = gDisplaySettings;
+    if (gActiveEditFile == nullptr) {
+        d.wellExtendMode = 3;
+        d.vecextenddist = 1e20;
+    }
+    d.interpdist = roundToNiceNumber(gModelBounds.viewRadius * 0.04);
+    if (areModelUnitsKnown()) {
+        const double r = getXyToZUnitRatio();
+        if (r > 0.0 && r != 1.0) d.interpdist /= r;
+    }
+    d.dlhighlight = 0;
+    d.dlmincutoff = static_cast<double>(1e20f);
+    if (flag && isMenuBuilt(17)) initMenu(17, 0);
+}
 
 void setDefaultColorKey(int) {}
 

@@ -45,6 +45,36 @@ void restoreZooms(const std::vector<SavedZoom>& saved, float globalZoom) {
     gView.zoom = globalZoom;
 }
 
+// Runs measure with the zooms of perspective viewing when the view is orthographic (and
+// switch is set), then puts every window's zoom and view flag back exactly.
+template <typename Measure>
+void measureInPerspective(bool switchView, Measure measure) {
+    const int id = getCurrentModelWindowId();
+    const bool orthographic = switchView && !gDisplaySettings.perspective;
+    std::vector<SavedZoom> saved;
+    const float globalZoom = gView.zoom;
+    if (orthographic) {
+        saved = saveZooms();
+        setPerspectiveZoom(1);
+        setupModelProjection(id, 1, 1);
+        computeEyePoint(id);
+    }
+    measure();
+    if (orthographic) {
+        setPerspectiveZoom(0);
+        restoreZooms(saved, globalZoom);
+        setupModelProjection(id, 1, 1);
+        computeEyePoint(id);
+    }
+}
+
+void computeAutoIntervals(double cursorDistance) {
+    DisplaySettings& d = gDisplaySettings;
+    const int n = autoCursorIntervalCount(cursorDistance, gModelBounds.viewRadius);
+    d.curs3dxytickint = getNiceInterval(std::max(gModelBounds.range[0], gModelBounds.range[1]), n);
+    d.curs3dztickint = getNiceInterval(gModelBounds.range[2], n);
+}
+
 }  // namespace
 
 double eyeDistanceTo(const double point[3]) {
@@ -65,43 +95,27 @@ int autoCursorIntervalCount(double eyeDistance, double viewRadius) {
     return static_cast<int>(60.0 / ratio);
 }
 
+void autoCursorIntervals(int forcePerspective) {
+    measureInPerspective(forcePerspective != 0, [] { computeAutoIntervals(eyeDistanceTo(gCursor3dPosition)); });
+}
+
 void updateCursorScales(double radii[3]) {
     if (gMeasuring) {
         if (radii != nullptr) std::copy(gCursorScales.radius, gCursorScales.radius + 3, radii);
         return;
     }
     gMeasuring = true;
-    const int id = getCurrentModelWindowId();
-    const bool orthographic = !gDisplaySettings.perspective;
-    std::vector<SavedZoom> saved;
-    const float globalZoom = gView.zoom;
-    if (orthographic) {
-        saved = saveZooms();
-        setPerspectiveZoom(1);
-        setupModelProjection(id, 1, 1);
-        computeEyePoint(id);
-    }
-
-    DisplaySettings& d = gDisplaySettings;
-    const double cursorDistance = eyeDistanceTo(gCursor3dPosition);
-    if (d.curs3dshade) {
-        gCursorScales.radius[0] = cursorDistance * kRadiusFactor;
-        if (d.curs3dmark1) gCursorScales.radius[1] = eyeDistanceTo(d.curs3dmark1pos) * kRadiusFactor;
-        if (d.curs3dmark2) gCursorScales.radius[2] = eyeDistanceTo(d.curs3dmark2pos) * kRadiusFactor;
-    }
-    if (d.curs3dautoints) {
-        const int n = autoCursorIntervalCount(cursorDistance, gModelBounds.viewRadius);
-        d.curs3dxytickint = getNiceInterval(std::max(gModelBounds.range[0], gModelBounds.range[1]), n);
-        d.curs3dztickint = getNiceInterval(gModelBounds.range[2], n);
-    }
-    std::copy(gView.eyePoint, gView.eyePoint + 3, gCursorScales.eyePoint);
-
-    if (orthographic) {
-        setPerspectiveZoom(0);
-        restoreZooms(saved, globalZoom);
-        setupModelProjection(id, 1, 1);
-        computeEyePoint(id);
-    }
+    measureInPerspective(true, [] {
+        DisplaySettings& d = gDisplaySettings;
+        const double cursorDistance = eyeDistanceTo(gCursor3dPosition);
+        if (d.curs3dshade) {
+            gCursorScales.radius[0] = cursorDistance * kRadiusFactor;
+            if (d.curs3dmark1) gCursorScales.radius[1] = eyeDistanceTo(d.curs3dmark1pos) * kRadiusFactor;
+            if (d.curs3dmark2) gCursorScales.radius[2] = eyeDistanceTo(d.curs3dmark2pos) * kRadiusFactor;
+        }
+        if (d.curs3dautoints) computeAutoIntervals(cursorDistance);
+        std::copy(gView.eyePoint, gView.eyePoint + 3, gCursorScales.eyePoint);
+    });
     if (radii != nullptr) std::copy(gCursorScales.radius, gCursorScales.radius + 3, radii);
     gMeasuring = false;
 }

@@ -34,3 +34,9 @@ int autoCursorIntervalCount(double eyeDistance, double viewRadius);
 // point is kept in gCursorScales. radii may be null. A call made while one is under way
 // only copies the radii.
 void updateCursorScales(double radii[3]);
+
+// The automatic scale-bar intervals (curs3dxytickint, curs3dztickint) from the eye's distance
+// to the cursor: nice steps of the larger XY range and of the Z range for
+// autoCursorIntervalCount steps. With forcePerspective set an orthographic view is measured
+// as in perspective and put back exactly afterwards.
+void autoCursorIntervals(int forcePerspective);

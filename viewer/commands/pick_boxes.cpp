@@ -3,9 +3,27 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "color/color_tables.h"
+#include "data/space.h"
+#include "data/strings.h"
+#include "model/faces.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/well_extension.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/projection.h"
@@ -49,6 +67,21 @@ public:
     void text(const char* line, int dx, int dy) const {
         drawGlText(line, static_cast<float>(box_.x + dx), static_cast<float>(box_.y + dy));
     }
+    // A laid-out box's texts and rules.
+    void picture(const BoxPicture& picture) const {
+        for (const BoxRule& rule : picture.rules) {
+            drawLine2d(box_.x + rule.x0, box_.y + rule.y0, box_.x + rule.x1, box_.y + rule.y1);
+        }
+        int font = 1;
+        for (const BoxText& item : picture.texts) {
+            if (item.font != font) {
+                font = item.font;
+                selectFont(font);
+            }
+            text(item.text.c_str(), item.x, item.y);
+        }
+        if (font != 1) selectFont(1);
+    }
 
 private:
     OverlayBox& box_;
@@ -75,12 +108,357 @@ void drawStereoInfoBox(int toFront, int windowId) {
     box.stale = 0;
 }
 
-void drawSurfaceQueryBox(int) {}
+
+// ---- shared pieces ----------------------------------------------------------------------------------
+
+namespace {
+
+BoxTextMeasure screenMeasure() {
+    return [](int font, const std::string& text) { return getTextWidth(font, text); };
+}
+
+// Lays out the box, then sizes its record to the picture keeping the top edge (keepRight:
+// the right edge too) and draws it.
+void drawPicture(OverlayBox& box, const BoxPicture& picture, int toFront, int windowId, bool keepRight) {
+    const int top = box.y + box.height;
+    const int right = box.x + box.width;
+    box.width = picture.width;
+    box.height = picture.height;
+    box.y = top - picture.height;
+    if (keepRight) box.x = right - picture.width;
+    BoxDrawing drawing(box, toFront, windowId);
+    drawing.picture(picture);
+}
+
+void addText(BoxPicture& picture, const std::string& text, int x, int y, int font = 1) {
+    picture.texts.push_back(BoxText{text, x, y, font});
+}
+
+// Text centred on a column that starts at x and is width wide.
+void addCentred(BoxPicture& picture, const BoxTextMeasure& measure, const std::string& text, int x, int width, int y) {
+    addText(picture, text, x + (width - measure(1, text)) / 2, y);
+}
+
+// The abbreviation of the chosen distance unit, "" when the units are not both known.
+std::string chosenUnitAbbreviation() {
+    const Space* space = gModelTransform.space();
+    if (space == nullptr || !areModelUnitsKnown()) return std::string();
+    const int z = space->zUnits > 0 ? (space->zUnits & ~kDepthUnitFlag) : space->zUnits;
+    return getUnitAbbrev(gDisplaySettings.volumeunits == 1 ? z : space->xyUnits);
+}
+
+}  // namespace
+
+bool BoxPicture::hasText(const std::string& text) const {
+    return std::any_of(texts.begin(), texts.end(), [&](const BoxText& item) { return item.text == text; });
+}
+
+std::string propertyRangeText(int index, const std::vector<std::string>& levels) {
+    const int n = static_cast<int>(levels.size());
+    if (index < 0 || n == 0) return std::string();
+    if (index == 0) return "< " + levels[0];
+    if (index >= n) return "> " + levels[n - 1];
+    return levels[index - 1] + " to " + levels[index];
+}
+
+std::string formatValueWithUnits(double volume, bool unitsKnown, double unitRatio, int zUnitsChosen,
+                                 const char* xyAbbrev, const char* zAbbrev, double factor, bool allPrecision,
+                                 char decimalMark, char thousandsMark, bool* cubed) {
+    if (cubed != nullptr) *cubed = false;
+    if (volume < 0.0) return "Unavailable";
+    std::string unit = "(unknown units)";
+    if (unitsKnown) {
+        if (zUnitsChosen == 1) {
+            volume *= unitRatio * unitRatio;
+            unit = zAbbrev != nullptr ? zAbbrev : " ";
+        } else {
+            volume /= unitRatio;
+            unit = xyAbbrev != nullptr ? xyAbbrev : " ";
+        }
+        if (cubed != nullptr) *cubed = unit.find_first_not_of(' ') != std::string::npos;
+    }
+    volume *= factor;
+    std::string number;
+    if (allPrecision) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%f", volume);
+        number = buffer;
+    } else {
+        number = formatReal(volume, 10);
+    }
+    if (number.find_first_of("eE") == std::string::npos) {
+        const size_t point = number.find('.');
+        if (point != std::string::npos) number[point] = decimalMark;
+        const size_t digitsEnd = point != std::string::npos ? point : number.size();
+        const size_t digitsStart = number[0] == '-' ? 1 : 0;
+        std::string grouped;
+        for (size_t i = digitsStart; i < digitsEnd; ++i) {
+            if (i > digitsStart && (digitsEnd - i) % 3 == 0) grouped += thousandsMark;
+            grouped += number[i];
+        }
+        number = number.substr(0, digitsStart) + grouped + number.substr(digitsEnd);
+    }
+    return number + " " + unit;
+}
+
+// ---- the 3D cursor box --------------------------------------------------------------------------------
+
+BoxPicture layoutSurfaceQueryBox(const BoxTextMeasure& measure, int, int, bool resetWidths) {
+    static int columnWidth[3] = {0, 0, 0};
+    static int markLabelWidth = 0, lineLabelWidth = 0;
+    if (resetWidths) {
+        std::fill(columnWidth, columnWidth + 3, 0);
+        markLabelWidth = lineLabelWidth = 0;
+    }
+    const DisplaySettings& d = gDisplaySettings;
+    const bool mark1 = d.curs3dmark1 != 0, mark2 = d.curs3dmark2 != 0;
+    const bool anyMark = mark1 || mark2;
+    BoxPicture picture;
+
+    // The coordinate rows: the cursor, then the marks that are set.
+    std::vector<std::pair<std::string, const double*>> rows = {{"Current:", gCursor3dPosition}};
+    if (mark1) rows.push_back({"Mark1:", d.curs3dmark1pos});
+    if (mark2) rows.push_back({"Mark2:", d.curs3dmark2pos});
+    std::vector<std::array<std::string, 3>> values;
+    for (const auto& row : rows) {
+        std::array<std::string, 3> texts;
+        for (int axis = 0; axis < 3; ++axis) texts[axis] = formatReal(cursorShownCoordinate(axis, row.second[axis]), 8);
+        values.push_back(texts);
+    }
+    static const char* const kHeadings[3] = {"X", "Y", "Z"};
+    for (int axis = 0; axis < 3; ++axis) {
+        columnWidth[axis] = std::max(columnWidth[axis], measure(1, kHeadings[axis]));
+        for (const auto& texts : values) columnWidth[axis] = std::max(columnWidth[axis], measure(1, texts[axis]));
+    }
+    if (anyMark) {
+        for (const auto& row : rows) markLabelWidth = std::max(markLabelWidth, measure(1, row.first));
+    }
+    const std::string title = "3D  Cursor  Coordinates";
+    int columnsWidth = columnWidth[0] + columnWidth[1] + columnWidth[2] + 40;
+    const int titleWidth = measure(1, title);
+    if (titleWidth > columnsWidth) {
+        const int spare = titleWidth - columnsWidth;
+        for (int axis = 0; axis < 3; ++axis) columnWidth[axis] += spare / 3;
+        columnsWidth = columnWidth[0] + columnWidth[1] + columnWidth[2] + 40;
+    }
+    const int left = anyMark ? 10 + markLabelWidth + 20 : 10;
+    int columnX[3];
+    columnX[0] = left;
+    columnX[1] = columnX[0] + columnWidth[0] + 20;
+    columnX[2] = columnX[1] + columnWidth[1] + 20;
+
+    // The label lines below the coordinates: marks' values or the surface query.
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<int> lineOffsets;
+    if (anyMark && !(mark1 && mark2)) {
+        std::string distance = formatFloat(static_cast<float>(gCursorMarks.distance));
+        const std::string unit = chosenUnitAbbreviation();
+        if (!unit.empty()) distance += " " + unit;
+        lines = {{"Mark distance:", distance},
+                 {"Mark vector plunge:", formatFloat(gCursorMarks.angle[0])},
+                 {"Mark vector bearing:", formatFloat(gCursorMarks.angle[1])}};
+        lineOffsets = {-136, -156, -176};
+    } else if (mark1 && mark2) {
+        lines = {{"Marked plane dip:", formatFloat(gCursorMarks.angle[0])},
+                 {"Marked plane dipazm:", formatFloat(gCursorMarks.angle[1])}};
+        lineOffsets = {-156, -176};
+    } else if (gSurfaceQuery.valid) {
+        int offset = -112;
+        static const char* const kTypeLabels[3] = {"Fault block:", "Zone:", "Property:"};
+        for (int type = 0; type < 3; ++type) {
+            if (gFacesModel == nullptr || FaceSetVolTypeCount(gFacesModel, type) == 0) continue;
+            std::string value = type < 2 ? (gSurfaceQuery.volumeIndex[type] >= 0 ? gSurfaceQuery.volumeName[type] : "")
+                                         : propertyRangeText(gSurfaceQuery.volumeIndex[2], gPropertySetState.labels);
+            lines.push_back({kTypeLabels[type], value});
+            lineOffsets.push_back(offset);
+            offset -= 17;
+        }
+        if (!gSurfaceQuery.surfaceName.empty()) {
+            lines.push_back({"Surface:", gSurfaceQuery.surfaceName});
+            lineOffsets.push_back(offset);
+            offset -= 17;
+        }
+        offset -= 9;
+        lines.push_back({"Surface dip:", formatFloat(gSurfaceQuery.dip)});
+        lineOffsets.push_back(offset);
+        lines.push_back({"Surface dipazm:", formatFloat(gSurfaceQuery.dipAzimuth)});
+        lineOffsets.push_back(offset - 17);
+    }
+    int widestValue = 0;
+    for (const auto& line : lines) {
+        lineLabelWidth = std::max(lineLabelWidth, measure(1, line.first));
+        widestValue = std::max(widestValue, measure(1, line.second));
+    }
+
+    // Size: the columns, the title and the label lines, down to the lowest line.
+    picture.width = std::max({columnX[2] + columnWidth[2] + 10, titleWidth + 20,
+                              lines.empty() ? 0 : 10 + lineLabelWidth + 20 + widestValue + 10});
+    int lowest = anyMark ? (mark1 && mark2 ? -126 : -106) : -84;
+    if (!lineOffsets.empty()) lowest = std::min(lowest, lineOffsets.back());
+    picture.height = -lowest + 16;
+    const int top = picture.height;
+
+    addCentred(picture, measure, title, 0, picture.width, top - 25);
+    for (int axis = 0; axis < 3; ++axis) {
+        addCentred(picture, measure, kHeadings[axis], columnX[axis], columnWidth[axis], top - 53);
+        const int valueWidth = measure(1, values[0][axis]);
+        const int ruleX = columnX[axis] + (columnWidth[axis] - valueWidth) / 2;
+        picture.rules.push_back(BoxRule{ruleX, top - 65, ruleX + valueWidth, top - 65});
+        addCentred(picture, measure, values[0][axis], columnX[axis], columnWidth[axis], top - 84);
+    }
+    if (anyMark) {
+        addText(picture, "Current:", 10, top - 86);
+        int offset = -106;
+        for (size_t row = 1; row < rows.size(); ++row, offset -= 20) {
+            addText(picture, rows[row].first, 10, top + offset);
+            for (int axis = 0; axis < 3; ++axis) {
+                addCentred(picture, measure, values[row][axis], columnX[axis], columnWidth[axis], top + offset);
+            }
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        addText(picture, lines[i].first, 10, top + lineOffsets[i]);
+        if (!lines[i].second.empty()) addText(picture, lines[i].second, 10 + lineLabelWidth + 20, top + lineOffsets[i]);
+    }
+    return picture;
+}
+
+void drawSurfaceQueryBox(int windowId) {
+    if (!drawsInto(windowId)) return;
+    OverlayBox& box = gOverlayBoxes[kBoxSurfaceQuery];
+    const BoxPicture picture = layoutSurfaceQueryBox(screenMeasure(), box.width, box.height, box.stale != 0);
+    box.stale = 0;
+    drawPicture(box, picture, 0, windowId, false);
+}
+
+// ---- the volume box -------------------------------------------------------------------------------------
+
+BoxPicture layoutVolumeBox(const BoxTextMeasure& measure, int width, int height, bool hasFaces, double facesVolume,
+                           bool hasGrid, double gridVolume) {
+    BoxPicture picture;
+    picture.width = width;
+    picture.height = height;
+    const Space* space = gModelTransform.space();
+    const bool known = areModelUnitsKnown();
+    const int z = space != nullptr && space->zUnits > 0 ? (space->zUnits & ~kDepthUnitFlag) : -1;
+    const char* xy = space != nullptr ? getUnitAbbrev(space->xyUnits) : " ";
+    const char* zAbbrev = getUnitAbbrev(z);
+    const bool allPrecision = std::getenv("SV_ALL_VOL_PRECISION") != nullptr;
+    const DisplaySettings& d = gDisplaySettings;
+    auto text = [&](double volume, bool& cubed) {
+        return formatValueWithUnits(volume, known, getXyToZUnitRatio(), d.volumeunits, xy, zAbbrev,
+                                    gModelSettings.volumefactor, allPrecision, d.decimalpt, d.kilomark, &cubed);
+    };
+    struct Row {
+        const char* label;
+        std::string value;
+        bool cubed;
+    };
+    std::vector<Row> rows;
+    bool cubed = false;
+    if (hasFaces) {
+        const std::string value = text(facesVolume, cubed);
+        rows.push_back({"Faces:", value, cubed});
+    }
+    if (hasGrid) {
+        const std::string value = text(gridVolume, cubed);
+        rows.push_back({"3D Grid:", value, cubed});
+    }
+    const int exponentWidth = measure(5, "3");
+    if (rows.size() == 2) {
+        const int labelWidth = std::max(measure(1, rows[0].label), measure(1, rows[1].label));
+        int widest = 0;
+        for (size_t i = 0; i < 2; ++i) {
+            const int y = i == 0 ? 40 : 20;
+            const int valueWidth = measure(1, rows[i].value);
+            widest = std::max(widest, valueWidth + (rows[i].cubed ? 3 + exponentWidth : 0));
+            addText(picture, rows[i].label, 10, y);
+            addText(picture, rows[i].value, 10 + labelWidth + 20, y);
+            if (rows[i].cubed) addText(picture, "3", 10 + labelWidth + 20 + valueWidth + 3, y + 4, 5);
+        }
+        picture.width = std::max(picture.width, 10 + labelWidth + 20 + widest + 30);
+    } else if (rows.size() == 1) {
+        const int valueWidth = measure(1, rows[0].value);
+        const int full = valueWidth + (rows[0].cubed ? 3 + exponentWidth : 0);
+        picture.width = std::max(picture.width, full + 30);
+        const int x = (picture.width - full) / 2;
+        addText(picture, rows[0].value, x, 30);
+        if (rows[0].cubed) addText(picture, "3", x + valueWidth + 3, 34, 5);
+    }
+    addCentred(picture, measure, "Volume", 0, picture.width, 70);
+    return picture;
+}
+
+void drawVolumeBox(int toFront, int windowId) {
+    if (!drawsInto(windowId)) return;
+    OverlayBox& box = gOverlayBoxes[kBoxVolume];
+    const int storedWidth = box.width;
+    const bool hasFaces = gFacesModel != nullptr;
+    const bool hasGrid = gGrid3dModel != nullptr;
+    const double facesVolume = hasFaces ? gFacesDisplaySettings.enclosedVolume : -1.0;
+    const double gridVolume = hasGrid ? gGrid3dModel->enclosedVolume : -1.0;
+    const BoxPicture picture =
+        layoutVolumeBox(screenMeasure(), box.width, box.height, hasFaces, facesVolume, hasGrid, gridVolume);
+    {
+        // The box widens for its text for this drawing only.
+        box.width = picture.width;
+        BoxDrawing drawing(box, toFront, windowId);
+        drawing.picture(picture);
+    }
+    box.width = storedWidth;
+}
+
+// ---- the well extension box ---------------------------------------------------------------------------------
+
+BoxPicture layoutWellExtensionBox(const BoxTextMeasure& measure, int width, int height) {
+    BoxPicture picture;
+    const WellExtensionState& w = gWellExtension;
+    auto isNull = [](double value) { return std::fabs(value - 1e20) <= 1e15; };
+    auto real8 = [&](double value) { return isNull(value) ? std::string() : formatReal(value, 8); };
+    auto asFloat = [&](double value) { return isNull(value) ? std::string() : formatFloat(static_cast<float>(value)); };
+    std::string distance = asFloat(w.distance);
+    const std::string unit = chosenUnitAbbreviation();
+    if (!distance.empty() && !unit.empty()) distance += " " + unit;
+    const std::pair<const char*, std::string> lines[9] = {
+        {"Bit Location X:", real8(w.bit[0])},        {"Bit Location Y:", real8(w.bit[1])},
+        {"Bit Location Z:", real8(w.bit[2])},        {"Target Location X:", real8(w.target[0])},
+        {"Target Location Y:", real8(w.target[1])},  {"Target Location Z:", real8(w.target[2])},
+        {"Rel Azimuth:", asFloat(w.relativeAzimuth)}, {"Rel Inclination:", asFloat(w.relativeInclination)},
+        {"Distance:", distance}};
+    int labelWidth = 0, valueWidth = 0;
+    for (const auto& line : lines) {
+        labelWidth = std::max(labelWidth, measure(1, line.first));
+        valueWidth = std::max(valueWidth, measure(1, line.second));
+    }
+    picture.width = std::max(width, labelWidth + valueWidth + 50);
+    picture.height = std::max(height, 24 + 30 + 8 * 17 + 2 * 9 + 15);
+    const int top = picture.height;
+    const std::string title = "Well Extension";
+    const int titleWidth = measure(1, title);
+    const int titleX = (picture.width - titleWidth) / 2;
+    addText(picture, title, titleX, top - 24);
+    picture.rules.push_back(BoxRule{titleX - 3, top - 29, titleX + titleWidth + 3, top - 29});
+    const int minusWidth = measure(1, "-");
+    int y = top - 24 - 30;
+    for (int i = 0; i < 9; ++i) {
+        addText(picture, lines[i].first, 15, y);
+        const std::string& value = lines[i].second;
+        if (!value.empty()) addText(picture, value, labelWidth + 35 - (value[0] == '-' ? minusWidth : 0), y);
+        y -= 17;
+        if (i % 3 == 2) y -= 9;
+    }
+    return picture;
+}
+
+void drawWellExtensionBox(int windowId) {
+    if (!drawsInto(windowId)) return;
+    OverlayBox& box = gOverlayBoxes[kBoxWellExtension];
+    const BoxPicture picture = layoutWellExtensionBox(screenMeasure(), box.width, box.height);
+    drawPicture(box, picture, 0, windowId, true);
+}
+
+// ---- waiting for the data files ---------------------------------------------------------------------------------
 
 void drawDataQueryBox(int, int) {}
 
 void drawAnimationInfoBox(int, int) {}
-
-void drawVolumeBox(int, int) {}
-
-void drawWellExtensionBox(int) {}

@@ -6,19 +6,68 @@
 // window ids return at once), clamped into the window, in the window's pixel projection:
 // a background fill, a double one-pixel frame and the text in the foreground colour, font 1.
 // With toFront set the box goes straight into the window's front buffer and the drawing
-// buffer is put back afterwards. Only the stereo box is built so far; the others draw
-// nothing until the 3D cursor, picking, data files, animation, volumes and wells exist.
-// Main thread only.
+// buffer is put back afterwards. The data query and animation boxes wait for the data
+// files' picked point and time animation and draw nothing yet. Main thread only.
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 // "Stereo eye offset: %f" and "Stereo eye focus: %f" with the stereo eye separation and
 // focus offset of the window's view; the box's contents are then no longer stale.
 void drawStereoInfoBox(int toFront, int windowId);
 
-// Not built yet (draw nothing): the 3D cursor box, the picked data point's values, the time
-// animation box, the volume box and the well extension box.
+// The 3D cursor box: the cursor's coordinates, the marks and their values, or the surface
+// query under the cursor.
 void drawSurfaceQueryBox(int windowId);
+// The enclosed volumes of the faces model and the 3D grid.
+void drawVolumeBox(int toFront, int windowId);
+// The well extension's bit, target, direction and distance.
+void drawWellExtensionBox(int windowId);
+// Not built yet (draw nothing): the picked data point's values and the time animation box.
 void drawDataQueryBox(int toFront, int windowId);
 void drawAnimationInfoBox(int toFront, int windowId);
-void drawVolumeBox(int toFront, int windowId);
-void drawWellExtensionBox(int windowId);
+
+// ---- layouts ------------------------------------------------------------------------------------
+
+// A box's contents, positions in pixels from the box's lower-left corner.
+struct BoxText {
+    std::string text;
+    int x = 0, y = 0;  // the baseline's start
+    int font = 1;
+};
+struct BoxRule {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+struct BoxPicture {
+    int width = 0, height = 0;
+    std::vector<BoxText> texts;
+    std::vector<BoxRule> rules;
+    // The text at index (tests look texts up by their order).
+    bool hasText(const std::string& text) const;
+};
+// The width in pixels of a text in a font (the shell's getTextWidth on screen).
+using BoxTextMeasure = std::function<int(int font, const std::string& text)>;
+
+// The 3D cursor box for the current cursor, marks and surface query, at least the given
+// size. Widths of its columns only grow between calls until resetWidths is set.
+BoxPicture layoutSurfaceQueryBox(const BoxTextMeasure& measure, int width, int height, bool resetWidths);
+// The volume box for the given volumes (negative: unavailable; hasFaces, hasGrid: which
+// models are loaded).
+BoxPicture layoutVolumeBox(const BoxTextMeasure& measure, int width, int height, bool hasFaces, double facesVolume,
+                           bool hasGrid, double gridVolume);
+// The well extension box for gWellExtension.
+BoxPicture layoutWellExtensionBox(const BoxTextMeasure& measure, int width, int height);
+
+// The property line's level range for property volume index (-1 none) among the level
+// texts: "< L0", "> Ln-1", "Li-1 to Li", or "" for -1 or no levels.
+std::string propertyRangeText(int index, const std::vector<std::string>& levels);
+// A volume's text: "Unavailable" when negative; else converted to the chosen distance unit
+// cubed (unitRatio: Z units per XY unit; unitsKnown false gives "(unknown units)"), times
+// factor, "%f" with allPrecision else 10 significant digits, its decimal point and thousands
+// grouped with the number marks unless it is in exponent form, then a blank and the unit.
+// cubed is set when the exponent "3" belongs after the text.
+std::string formatValueWithUnits(double volume, bool unitsKnown, double unitRatio, int zUnitsChosen,
+                                 const char* xyAbbrev, const char* zAbbrev, double factor, bool allPrecision,
+                                 char decimalMark, char thousandsMark, bool* cubed);

@@ -357,6 +357,8 @@ void setPlanarZImageModel(Face* model, FaceDrawStyle* style) {
     gPlanarZStyle = style;
 }
 
+unsigned gFacesDisplayGeneration = 0;
+
 void drawFacesModel() { drawFacesModel(*getWindowRecord(getCurrentModelWindowId())); }
 
 void drawFacesModel(WindowRecord& record) {
@@ -372,6 +374,7 @@ void drawFacesModel(WindowRecord& record) {
     const bool rebuild = record.rebuildDisplayList != 0;
 
     if (rebuild) {
+        ++gFacesDisplayGeneration;
         prepareFacesDisplay(model);
         for (int kind = 0; kind < kOutlineKinds; ++kind) {
             FaceSetDrawMode(model, kind, d.outlines[kind]);

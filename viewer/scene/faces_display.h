@@ -20,6 +20,10 @@ struct WindowRecord;
 // Draw
 // ---------------------------------------------------------------------------------------
 
+// Raised whenever the faces drawing rebuilds its display (shown volumes, levels, cuts), so
+// that what keeps a copy of the shown geometry (the pick tree) knows to renew it.
+extern unsigned gFacesDisplayGeneration;
+
 // Draws the loaded faces model (gFacesModel) into the current model window with its display
 // settings. Nothing without a faces model.
 void drawFacesModel();

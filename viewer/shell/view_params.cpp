@@ -27,7 +27,6 @@ ModelBounds gModelBounds;
 GridCutState gGridCut;
 DataCutRanges gDataCutRanges;
 SavedCutBounds gSavedCutBounds;
-double gCursor3dPosition[3] = {0.0, 0.0, 0.0};
 double gLocalOrigin[2] = {0.0, 0.0};
 ZContourSettings gZContours;
 int gTickIntervalTyped[3] = {0, 0, 0};

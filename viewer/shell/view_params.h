@@ -87,7 +87,8 @@ struct SavedCutBounds {
 };
 extern SavedCutBounds gSavedCutBounds;
 
-// The 3D cursor position relative to the model centre (moved by the cursor commands).
+// The 3D cursor position relative to the model centre, owned by viewer/commands/cursor3d.h:
+// move it through its setters there, which keep the mark values and the query in step.
 extern double gCursor3dPosition[3];
 
 // Local coordinates (vue keyword local lives in gDisplaySettings): the XY origin, the model's

@@ -54,6 +54,8 @@ struct DisplaySettings {
 
     // ---- volumes ----------------------------------------------------------------------------
     int volumewinpos[2] = {0, 0};
+    char decimalpt = '.';               // the decimal character of shown volumes
+    char kilomark = ',';                // their thousands mark
 
     // ---- animation --------------------------------------------------------------------------
     // The animations' own settings (autosequence, growanimate, frametime, grd3anim...,

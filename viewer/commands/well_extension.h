@@ -1,0 +1,24 @@
+// Extending the active data file's well: to the 3D cursor, or along a vector from the well's
+// last point. The well extension box (viewer/commands/pick_boxes.h) shows the result.
+//
+// Only the state is here so far: nothing is computed yet, every value stays unset (1e20)
+// and the box shows its labels alone. Main thread only.
+#pragma once
+
+// The extended well's bit and target locations (world coordinates), the direction from the
+// bit to the target relative to the well (degrees) and their distance (in the chosen
+// distance units); 1e20 while unset.
+struct WellExtensionState {
+    double bit[3] = {1e20, 1e20, 1e20};
+    double target[3] = {1e20, 1e20, 1e20};
+    double relativeAzimuth = 1e20;
+    double relativeInclination = 1e20;
+    double distance = 1e20;
+};
+extern WellExtensionState gWellExtension;
+
+// Extends the chosen well of the active data file to a model-local point (the 3D cursor).
+// Not built yet: nothing changes.
+void wellExtensionToPoint(const double point[3]);
+// Extends it along the vector of the extension settings. Not built yet: nothing changes.
+void wellExtensionAlongLine();
