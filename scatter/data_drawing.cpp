@@ -12,6 +12,7 @@
 
 #include "model/clip_box.h"
 #include "scatter/line_tube.h"
+#include "scatter/line_walk.h"
 #include "scatter/model_data.h"
 #include "scatter/point_records.h"
 
@@ -68,16 +69,26 @@ int SegClipX(const double p1[3], const double p2[3], double out[3], const double
 
 namespace {
 
-template <class Visit>
-void forEachDrawnLine(DataLine* lines, Visit visit) {
-    if (lines == nullptr) return;
-    for (DataLine* line = lines->next; line != lines && !line->isSentinel(); line = line->next) {
-        if (line->points == nullptr) break;
-        visit(*line);
-    }
-}
-
 bool rangeFlag(const ZValue& value) { return (value.flags & 1) != 0; }
+
+// Sets the drawn byte of every Z value of the shown lines (inside the range box, in the
+// property range, passing the id filters) and visits the drawn ones.
+template <class Visit>
+void forEachDrawnValue(DataLine* lines, Visit visit) {
+    forEachLine(lines, [&](DataLine& line) {
+        if (!line.shown) return;
+        for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) {
+            PointCoordinates* record = point->coordinates;
+            if (record == nullptr) continue;
+            const bool passes = (point->flags & kPointInPropertyRange) && (point->flags & kPointPassesIdFilters);
+            for (int z = 0; z < record->zCount; ++z) {
+                ZValue& value = record->zValues[z];
+                value.drawn = passes && rangeFlag(value) ? 1 : 0;
+                if (value.drawn) visit(*point, z);
+            }
+        }
+    });
+}
 
 // The line pieces of one pass: solid and dashed, each drawn as one array.
 struct LineBatch {
@@ -268,24 +279,14 @@ void DataDisplay::drawPointsBatched() {
     if (!pointCacheValid) {
         pointVertices.clear();
         pointColors.clear();
-        forEachDrawnLine(model->lines, [&](DataLine& line) {
-            if (!line.shown) return;
-            for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) {
-                PointCoordinates* record = point->coordinates;
-                if (record == nullptr) continue;
-                const bool passes = (point->flags & kPointInPropertyRange) && (point->flags & kPointPassesIdFilters);
-                for (int z = 0; z < record->zCount; ++z) {
-                    ZValue& value = record->zValues[z];
-                    value.drawn = passes && rangeFlag(value) ? 1 : 0;
-                    if (!value.drawn) continue;
-                    if (!value.missing) record->current = z;
-                    const ZValue& shown = record->zValues[record->current];
-                    pointVertices.insert(pointVertices.end(), {static_cast<float>(record->x),
-                                                               static_cast<float>(record->y),
-                                                               static_cast<float>(shown.value)});
-                    pointColors.insert(pointColors.end(), {value.color[0], value.color[1], value.color[2]});
-                }
-            }
+        forEachDrawnValue(model->lines, [&](DataPoint& point, int z) {
+            PointCoordinates* record = point.coordinates;
+            const ZValue& value = record->zValues[z];
+            if (!value.missing) record->current = z;
+            const ZValue& shown = record->zValues[record->current];
+            pointVertices.insert(pointVertices.end(), {static_cast<float>(record->x), static_cast<float>(record->y),
+                                                       static_cast<float>(shown.value)});
+            pointColors.insert(pointColors.end(), {value.color[0], value.color[1], value.color[2]});
         });
         pointCacheValid = true;
     }
@@ -315,19 +316,7 @@ void DataDisplay::drawPoints() {
         drawPointsBatched();
     } else {
         pointCacheValid = false;
-        forEachDrawnLine(model->lines, [&](DataLine& line) {
-            if (!line.shown) return;
-            for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) {
-                PointCoordinates* record = point->coordinates;
-                if (record == nullptr) continue;
-                const bool passes = (point->flags & kPointInPropertyRange) && (point->flags & kPointPassesIdFilters);
-                for (int z = 0; z < record->zCount; ++z) {
-                    ZValue& value = record->zValues[z];
-                    value.drawn = passes && rangeFlag(value) ? 1 : 0;
-                    if (value.drawn) point->draw(*model, z, 0, 0);
-                }
-            }
-        });
+        forEachDrawnValue(model->lines, [&](DataPoint& point, int z) { point.draw(*model, z, 0, 0); });
     }
     if (model->currentFlag && modelZCount(*model) == 1 && model->editState && model->editState->lineState == 2 &&
         model->editState->currentLine != nullptr && model->editState->currentLine->firstPoint() != nullptr)
@@ -397,7 +386,7 @@ void DataDisplay::drawLines() {
     LinePassState state;
     const int zCount = modelZCount(*model);
     for (int z = 0; z < zCount; ++z) {
-        forEachDrawnLine(model->lines, [&](DataLine& line) { drawLine(&line, z); });
+        forEachLine(model->lines, [&](DataLine& line) { drawLine(&line, z); });
     }
     lineBatch().flush();
     drawRubberBands();
@@ -426,7 +415,7 @@ void DataDisplay::drawPointSticks(DataPoint* point) {
 
 void DataDisplay::drawSticks() {
     LinePassState state;
-    forEachDrawnLine(owner->lines, [&](DataLine& line) {
+    forEachLine(owner->lines, [&](DataLine& line) {
         if (!line.shown) return;
         for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) drawPointSticks(point);
     });
@@ -466,7 +455,7 @@ void DataDisplay::drawRubberBands() {
 }
 
 void DataDisplay::drawTubes() {
-    forEachDrawnLine(owner->lines, [&](DataLine& line) {
+    forEachLine(owner->lines, [&](DataLine& line) {
         if (line.tube != nullptr && line.tube->shown) line.tube->draw(*this);
     });
 }

@@ -9,20 +9,12 @@
 #include "data/space.h"
 #include "scatter/data_drawing.h"
 #include "scatter/line_tube.h"
+#include "scatter/line_walk.h"
 #include "scatter/model_data.h"
 #include "scatter/point_records.h"
 #include "scatter/scatter_hooks.h"
 
 namespace {
-
-template <class Visit>
-void forEachLine(DataLine* lines, Visit visit) {
-    if (lines == nullptr) return;
-    for (DataLine* line = lines->next; line != lines && !line->isSentinel(); line = line->next) {
-        if (line->points == nullptr) break;
-        visit(*line);
-    }
-}
 
 template <class Visit>
 void forEachPoint(DataLine* lines, Visit visit) {
