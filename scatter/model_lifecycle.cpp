@@ -436,7 +436,7 @@ void ModelData::computeBounds(ModelData* /*list*/) {
                    ? static_cast<float>(gScatterHooks.autoZExaggeration(extents[0], extents[1], extents[2]))
                    : 1.0f;
     if (fileKind == 71 && property) property->initLevels();
-    // The time analysis comes with the time animation.
+    if (time && time->hasColumn()) time->analyzeTimes();
     size_t switches = 35 + static_cast<size_t>(unclaimedCount());
     defaultSwitches.assign(switches, 0);
     changeSwitches.assign(switches, 0);

@@ -231,3 +231,36 @@ TEST_F(DrawingGl, PickNamesFindLineCountAndZColumn) {
     EXPECT_EQ(model->findPickedPoint(99, &record), 0);
     EXPECT_EQ(model->findPickedPoint(108, &record), 0);
 }
+
+TEST_F(DrawingGl, GrowingLinesEndExactlyAtTimeMax) {
+    auto model = load("g.dat", header({"x", "y", "z meters", "lineid non-numeric", "time"}) +
+                                   "-8 0 0 A 0\n0 0 0 A 5\n8 0 0 A 10\n",
+                       "\"z\"");
+    ASSERT_TRUE(model);
+    TimeRole& role = *model->time;
+    ASSERT_EQ(role.timeOrder, 1);
+    EXPECT_FLOAT_EQ(role.timeStep, 1.0f);
+    model->display->pointDisplay = 1;
+    draw(*model);  // the first picture gives the points their colours
+    for (float step : {1.0f, 3.0f}) {
+        frame(false);
+        role.timeStep = step;
+        role.startAnimation();
+        role.beginPointSequence();
+        std::vector<float> times;
+        while (role.running) {
+            times.push_back(role.currentTime);
+            role.stepPointSequence();
+        }
+        role.endPointSequence();
+        ASSERT_FALSE(times.empty());
+        EXPECT_EQ(times.back(), 10.0f) << "the last frame is at time max exactly";
+        EXPECT_EQ(times.size(), step == 1.0f ? 11u : 5u);
+    }
+    // The whole line has grown: the segment between the first two points shows.
+    glFinish();
+    pixels.assign(kSize * kSize * 3, 0);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(lit(-4, 0));
+    EXPECT_TRUE(lit(4, 0));
+}

@@ -36,7 +36,15 @@ void vrmlLine(double x1, double y1, double z1, double x2, double y2, double z2, 
 
 void drawDataModelsLayer(int /*id*/) {
     refreshDataDrawEnvironment();
-    if (ModelData* list = asData(gDataFileList)) list->drawAll();
+    ModelData* list = asData(gDataFileList);
+    if (list == nullptr) return;
+    // While front points run, the active file shows only its points at the current time.
+    if (ModelData* animated = frontPointsFile()) {
+        list->drawAllExcept(animated);
+        animated->time->drawAnimationFrame();
+        return;
+    }
+    list->drawAll();
 }
 
 // ---- colour modes ----
@@ -159,4 +167,5 @@ void installDataDrawing() {
     gSceneHooks.prepareAddedDataFile = prepareAddedFile;
     gSceneHooks.drawDataPickNames = drawPickNames;
     gSceneHooks.findPickedDataPoint = findPickedPoint;
+    installDataAnimation();
 }
