@@ -188,6 +188,21 @@ void BM_DrawAllPointFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawAllPointFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same model with its 1,000 lines shown as well: the kept line pieces are drawn too.
+void BM_DrawAllLinesFrame(benchmark::State& state) {
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError(s.failure.c_str());
+        return;
+    }
+    makeOffscreenCurrent(s.target);
+    s.model->display->linesShown = 1;
+    s.drawAllFrame();  // gathers the line pieces once
+    for (auto _ : state) s.drawAllFrame();
+    s.model->display->linesShown = 0;
+}
+BENCHMARK(BM_DrawAllLinesFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_RecolourFrame(benchmark::State& state) {
     Scene& s = scene();
     if (!s.ready) {

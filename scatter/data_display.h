@@ -86,7 +86,10 @@ public:
     void drawSticks();
     void drawTubes();
     // Forgets the arrays of drawn values: the next draw rebuilds them.
-    void invalidate() { pointCacheValid = false; }
+    void invalidate() {
+        pointCacheValid = false;
+        lineCacheValid = false;
+    }
 
     ModelData* owner;
     int linesShown = 1;
@@ -110,10 +113,21 @@ public:
     std::vector<unsigned char> pointColors;
     bool pointCacheValid = false;
     double cachedRangeBox[6] = {0, 0, 0, 0, 0, 0};
+    // The line (or stick) pieces of the last pass, solid [0] and dashed [1], kept the same
+    // way, with the pass kind and dashing settings they were made for.
+    std::vector<float> lineVertices[2];
+    std::vector<unsigned char> lineColors[2];
+    bool lineCacheValid = false;
+    int lineCacheSettings = -1;
 
 private:
     void drawPointsBatched();
     void drawExtensionTarget();
     void drawRubberBands();
     void drawPointSticks(DataPoint* point);
+    // Draws the kept pieces when they fit the pass (1 lines, 2 sticks); false when the
+    // pass must be walked again.
+    bool drawKeptLines(int kind);
+    // Keeps the pieces the walk gathered and draws them.
+    void keepAndDrawLines();
 };

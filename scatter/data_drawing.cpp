@@ -90,39 +90,46 @@ void forEachDrawnValue(DataLine* lines, Visit visit) {
     });
 }
 
-// The line pieces of one pass: solid and dashed, each drawn as one array.
-struct LineBatch {
-    std::vector<double> solid, dashed;
-    std::vector<unsigned char> solidColours, dashedColours;
-
-    void add(bool isDashed, const double a[3], const double b[3], const unsigned char colour[3]) {
-        std::vector<double>& v = isDashed ? dashed : solid;
-        std::vector<unsigned char>& c = isDashed ? dashedColours : solidColours;
-        v.insert(v.end(), {a[0], a[1], a[2], b[0], b[1], b[2]});
-        c.insert(c.end(), {colour[0], colour[1], colour[2], colour[0], colour[1], colour[2]});
-    }
-    void flush() {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        if (!solid.empty()) {
-            glVertexPointer(3, GL_DOUBLE, 0, solid.data());
-            glColorPointer(3, GL_UNSIGNED_BYTE, 0, solidColours.data());
-            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(solid.size() / 3));
-        }
-        if (!dashed.empty()) {
+// Solid (0) and dashed (1) line pieces, each drawn as one array.
+void drawLineArrays(const std::vector<float> (&vertices)[2], const std::vector<unsigned char> (&colours)[2]) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (int dashed = 0; dashed < 2; ++dashed) {
+        if (vertices[dashed].empty()) continue;
+        if (dashed) {
             glEnable(GL_LINE_STIPPLE);
             glLineStipple(1, 0xF0F0);
-            glVertexPointer(3, GL_DOUBLE, 0, dashed.data());
-            glColorPointer(3, GL_UNSIGNED_BYTE, 0, dashedColours.data());
-            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(dashed.size() / 3));
-            glDisable(GL_LINE_STIPPLE);
         }
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        solid.clear();
-        dashed.clear();
-        solidColours.clear();
-        dashedColours.clear();
+        glVertexPointer(3, GL_FLOAT, 0, vertices[dashed].data());
+        glColorPointer(3, GL_UNSIGNED_BYTE, 0, colours[dashed].data());
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices[dashed].size() / 3));
+        if (dashed) glDisable(GL_LINE_STIPPLE);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The line pieces of one pass, gathered before they are drawn.
+struct LineBatch {
+    std::vector<float> vertices[2];  // model-local: small enough for floats
+    std::vector<unsigned char> colours[2];
+
+    void add(bool isDashed, const double a[3], const double b[3], const unsigned char colour[3]) {
+        vertices[isDashed].insert(vertices[isDashed].end(),
+                                  {static_cast<float>(a[0]), static_cast<float>(a[1]), static_cast<float>(a[2]),
+                                   static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2])});
+        colours[isDashed].insert(colours[isDashed].end(),
+                                 {colour[0], colour[1], colour[2], colour[0], colour[1], colour[2]});
+    }
+    void clear() {
+        for (int i = 0; i < 2; ++i) {
+            vertices[i].clear();
+            colours[i].clear();
+        }
+    }
+    void flush() {
+        drawLineArrays(vertices, colours);
+        clear();
     }
 };
 
@@ -230,7 +237,7 @@ void DataDisplay::draw() {
     uint32_t& requests = model->changeRequests;
     // A range box that moved since the flags were set renews them, whoever forgot to ask.
     if (std::memcmp(cachedRangeBox, gDataDraw.rangeBox, sizeof cachedRangeBox) != 0) requests |= 1;
-    if ((requests & 0x1f) != 0 || highlightLineId.has()) pointCacheValid = false;
+    if ((requests & 0x1f) != 0 || highlightLineId.has()) invalidate();
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -381,14 +388,39 @@ void DataDisplay::drawLine(DataLine* line, int z) {
     }
 }
 
+bool DataDisplay::drawKeptLines(int kind) {
+    // The kept pieces serve while nothing changed; a VRML capture walks the lines again to
+    // write them.
+    const int settings = kind | gDataDraw.lineClipDashed << 2 | gDataDraw.dataPrimary << 3;
+    if (lineCacheValid && settings == lineCacheSettings && !gDataDraw.vrmlCapture) {
+        drawLineArrays(lineVertices, lineColors);
+        return true;
+    }
+    lineCacheSettings = settings;
+    return false;
+}
+
+void DataDisplay::keepAndDrawLines() {
+    LineBatch& batch = lineBatch();
+    for (int i = 0; i < 2; ++i) {
+        lineVertices[i].swap(batch.vertices[i]);
+        lineColors[i].swap(batch.colours[i]);
+    }
+    batch.clear();
+    lineCacheValid = true;
+    drawLineArrays(lineVertices, lineColors);
+}
+
 void DataDisplay::drawLines() {
     ModelData* model = owner;
     LinePassState state;
-    const int zCount = modelZCount(*model);
-    for (int z = 0; z < zCount; ++z) {
-        forEachLine(model->lines, [&](DataLine& line) { drawLine(&line, z); });
+    if (!drawKeptLines(1)) {
+        const int zCount = modelZCount(*model);
+        for (int z = 0; z < zCount; ++z) {
+            forEachLine(model->lines, [&](DataLine& line) { drawLine(&line, z); });
+        }
+        keepAndDrawLines();
     }
-    lineBatch().flush();
     drawRubberBands();
 }
 
@@ -415,11 +447,12 @@ void DataDisplay::drawPointSticks(DataPoint* point) {
 
 void DataDisplay::drawSticks() {
     LinePassState state;
+    if (drawKeptLines(2)) return;
     forEachLine(owner->lines, [&](DataLine& line) {
         if (!line.shown) return;
         for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) drawPointSticks(point);
     });
-    lineBatch().flush();
+    keepAndDrawLines();
 }
 
 void DataDisplay::drawRubberBands() {
@@ -483,7 +516,7 @@ void DataDisplay::drawLineHighlighted(DataLine* line, int z) {
     }
     glPopMatrix();
     glFlush();
-    pointCacheValid = false;
+    invalidate();
 }
 
 // ---------------------------------------------------------------------------------------
