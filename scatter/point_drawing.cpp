@@ -288,6 +288,10 @@ void DataPoint::computeColor(const ModelData& model, int z, unsigned char rgb[3]
         }
         return;
     }
+    if (!model.display) {
+        uniformColour(0, rgb);
+        return;
+    }
     const std::vector<int>& keys = model.display->orderingKeys;
     int key = z >= 0 && z < static_cast<int>(keys.size()) ? keys[z] : (keys.empty() ? 0 : keys[0]);
     uniformColour(key, rgb);
@@ -338,7 +342,8 @@ void DataPoint::draw(const ModelData& model, int z, int translate, int single) {
     const DataDisplay& display = *model.display;
     ZValue& value = coordinates->zValues[z];
     glColor3ubv(value.color);
-    if (!value.missing) coordinates->current = z;
+    if (!value.missing || coordinates->current < 0 || coordinates->current >= coordinates->zCount)
+        coordinates->current = z;
     const double cz = coordinates->zValues[coordinates->current].value;
     if (translate) {
         glPushMatrix();
