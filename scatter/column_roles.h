@@ -221,6 +221,26 @@ struct TimeRole {
     // Takes "time" (a text or integer column is read as real); 1 when taken.
     int claim(int column);
     int hasColumn() const { return column != kNoColumn; }
+
+    // ---- the time animation (scatter/time_animation.cpp; hooks there) ----
+    // The time order, range and step from the lines' times (a new data set without values
+    // asks for the range); every line's cursor back at its first point.
+    void analyzeTimes();
+    // Asks for time min and time max on the prompt line.
+    void promptTimeRange();
+    // Current time min, running, first frame, step 0, the frame clock restarted.
+    void startAnimation();
+    // Growing lines: drawing into the main window's front buffer, one step per frame,
+    // the redraw after a step back, and the cursors reset at the end.
+    void beginPointSequence();
+    void stepPointSequence();
+    void redrawToCurrentTime();
+    void endPointSequence();
+    // Front points: one frame inside the scene draw, and the points of that frame.
+    void drawAnimationFrame();
+    void drawFrontPoints();
+    // Every line's cursor at its first point with a Z value, with the used flag.
+    void resetCursors(int used);
 };
 
 // The property column of a .pdat file with its levels, shown range and colours. The

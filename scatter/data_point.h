@@ -181,6 +181,25 @@ public:
 
     RecordPool* pool() const { return pool_; }
 
+    // ---- colours and drawing (scatter/point_drawing.cpp) ----
+    // The colour of Z value z by the model's colour mode; grey 170 when the mode's rule
+    // does not apply (missing column, null or out-of-range value).
+    void computeColor(const ModelData& model, int z, unsigned char rgb[3]) const;
+    // computeColor into Z value z, its highlighted byte cleared.
+    void setColor(const ModelData& model, int z);
+    // The line colour: the linecol palette colour outside the uniform mode, else the
+    // model's uniform data colour.
+    void setLineColor(const ModelData& model);
+    // Draws Z value z in the model's local frame: with translate the model's shift to the
+    // scene is applied around it; with single a GL point is its own batch, else a vertex of
+    // the caller's GL_POINTS batch. The Z value becomes current unless it is missing.
+    void draw(const ModelData& model, int z, int translate, int single);
+    // Multiplies the modelview by the symbol's scale for shape code; the XY scale.
+    double applySymbolScale(const ModelData& model, int code) const;
+    // Draws symbol shape code (1..10, others nothing) around the origin, the modelview
+    // translated to the point; the size the VRML cube takes.
+    double drawSymbolShape(const ModelData& model, int code, const ZValue& value) const;
+
     // ---- the records and the node ----
     PointCoordinates* coordinates = nullptr;
     PointDisk* disk = nullptr;
@@ -260,6 +279,19 @@ public:
     void appendPoint(DataPoint* point);
     // Links point in before other, a point of this line (or its tail).
     void insertPointBefore(DataPoint* point, DataPoint* other);
+
+    // ---- tubes (scatter/line_tube.cpp) ----
+    // From this line round the ring to the line before it, the first line named name
+    // exactly gets a new tube of radius (1e20: per-point radii) in place of its old one;
+    // that line, or this line when none matched. The mesh is built by the next draw.
+    DataLine* createTube(const char* lineName, double radius);
+    // Builds the line's tube: 5 built (maybe empty), 3 per-point radii without a "radius"
+    // column, 4 no two neighbouring points with a radius, 1 fewer than two points, 0 the
+    // mesh could not be made. The line has no tube unless the status is 5.
+    int buildTube(double radius);
+    // Rebuilds the tube with its radius (5 for an unnamed line); the new tube keeps the
+    // shown flag. The status of the build.
+    int rebuildTube();
 
     OwnedText name;                  // the lineid or wellid; none for the unnamed line
     ModelData* owner = nullptr;

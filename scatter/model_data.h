@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "scatter/column_roles.h"
 #include "scatter/data_display.h"
+#include "scatter/data_drawing.h"
 #include "scatter/data_point.h"
 #include "scatter/edit_state.h"
 #include "scatter/glyph_roles.h"
@@ -228,6 +229,20 @@ public:
     void restoreColorsAll();
     // The first position i whose member's first ordering key is not i.
     int nextOrderingKey() const;
+    // Draws every shown member (except one) into the current GL context, each through its
+    // display record (scatter/data_drawing.h gives the frame's scene).
+    void drawAll();
+    void drawAllExcept(const ModelData* except);
+    // 1 when some member can be coloured in mode.
+    int anySupportsColorMode(int mode) const;
+
+    // ---- picking ----
+    // Draws the model's drawn Z values, each under the next GL selection name from first
+    // on; the next free name.
+    unsigned drawPickNames(unsigned first);
+    // The point of a name of the last pick pass: 1 with the record, 0 when the name is not
+    // the model's.
+    int findPickedPoint(unsigned name, DataPickRecord* out);
 
     // ---- fields ----
     RecordPool pool;                      // first, so that it outlives every record

@@ -436,7 +436,7 @@ void ModelData::computeBounds(ModelData* /*list*/) {
                    ? static_cast<float>(gScatterHooks.autoZExaggeration(extents[0], extents[1], extents[2]))
                    : 1.0f;
     if (fileKind == 71 && property) property->initLevels();
-    // The time analysis comes with the time animation.
+    if (time && time->hasColumn()) time->analyzeTimes();
     size_t switches = 35 + static_cast<size_t>(unclaimedCount());
     defaultSwitches.assign(switches, 0);
     changeSwitches.assign(switches, 0);
@@ -621,6 +621,7 @@ void ModelData::resetDisplay() {
 }
 
 void ModelData::restoreColors() {
+    if (display) display->invalidate();
     forEachPoint(lines, [](DataPoint& point) {
         PointCoordinates* record = point.coordinates;
         if (record == nullptr) return;
@@ -645,6 +646,14 @@ DataDisplay::DataDisplay(ModelData* model, ModelData* list) : owner(model) {
     bool empty = list == nullptr || list->count() == 0;
     if (!empty) next = list->nextOrderingKey();
     for (int i = 0; i < zCount; ++i) orderingKeys.push_back(empty ? i : next);
+    if (model != nullptr && model->header && model->coordinates && model->coordinates->zCount > 0) {
+        std::string warning;
+        int dip = model->symbol && model->symbol->columns[kSlotDip] != kNoColumn ? 1 : 0;
+        int dipAzimuth = model->symbol && model->symbol->columns[kSlotDipazm] != kNoColumn ? 1 : 0;
+        unitRatio = zUnitRatio(model->header->space, model->column(model->coordinates->zColumns[0]), dip, dipAzimuth,
+                               &warning);
+        if (!warning.empty()) scatterPostMessage(0, warning, 3);
+    }
     reset();
 }
 
@@ -659,8 +668,6 @@ void DataDisplay::reset() {
     highlightSegment = -1;
     highlightColor[0] = highlightColor[1] = highlightColor[2] = 255;
 }
-
-void DataDisplay::chooseColorMode() { colorMode = kColorUniform; }
 
 void DataDisplay::setHighlightLineId(const char* name) { highlightLineId.set(name); }
 

@@ -91,4 +91,5 @@ void installScatterHooks() {
     gScatterHooks.cursorPosition = getCursorPosition;
     gScatterHooks.textWidth = textWidthInFont;
     installDataFileHooks();
+    installDataDrawing();
 }

@@ -5,6 +5,8 @@
 // answers "No more selections".
 #pragma once
 
+class ModelData;
+
 // Installs the viewer's functions in gScatterHooks (and, through installDataFileHooks, the
 // data-file hooks of the scene and the property set). Called once at start-up.
 void installScatterHooks();
@@ -17,3 +19,17 @@ int countEditedDataFiles();
 // Offers the save options for every edited data set; a cancelled exit clears exitFlag.
 // The result of the last choice from 1 to 3, or 0.
 int askSaveEditedDataFiles(int* exitFlag);
+// The data drawing (viewer/scene/data_drawing_link.cpp): the scene's DataModels layer, the
+// viewer's services in gDataDraw, the data colour-mode and pick hooks of gSceneHooks.
+void installDataDrawing();
+// Copies the frame's scene state (centre, range box, settings, key levels, cursor) into
+// gDataDraw; the layer does it before every draw.
+void refreshDataDrawEnvironment();
+// The time animation (viewer/scene/data_animation_link.cpp): gDataAnimationHooks, the time
+// role's services in gTimeAnimation, the time levels of the colour key.
+void installDataAnimation();
+// The active edit file while its front points animate, else null.
+ModelData* frontPointsFile();
+// The animation settings back to their start, the active file's time back to its minimum
+// and the time levels of the colour key from its time range.
+void resetTimeLevels();

@@ -297,13 +297,24 @@ void runDataAnimation() {
     const DataAnimationHooks& h = gDataAnimationHooks;
     if (h.start != nullptr) h.start();
     int frame = 0;
-    do {
-        setCursorShape(20);
+    if (gDataAnimation.growingLines) {
+        // The lines grow in the front buffer over one full picture.
         redrawModelWindows(-1);
-        ++frame;
-        if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
-        setCursorShape(0);
-    } while (h.step != nullptr && h.step() != 0);
+        if (h.beginSequence != nullptr) h.beginSequence();
+        while (h.step != nullptr && h.step() != 0) {
+            ++frame;
+            if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
+        }
+    } else {
+        // Front points: every frame is a full picture whose scene draws the front points.
+        do {
+            setCursorShape(20);
+            redrawModelWindows(-1);
+            ++frame;
+            if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
+            setCursorShape(0);
+        } while (h.step != nullptr && h.step() != 0);
+    }
     gDataAnimation.running = 0;
     if (h.finish != nullptr) h.finish();
     if (gDataAnimation.interrupted) {

@@ -76,7 +76,9 @@ struct DataAnimationHooks {
     int (*timeNotIncreasingAlongLine)() = nullptr;
     int (*hasLineOrWellIds)() = nullptr;
     // The time role's animation: start, one step (1 while it runs), back to the start.
+    // Growing lines draw into the front buffer between beginSequence and finish.
     void (*start)() = nullptr;
+    void (*beginSequence)() = nullptr;
     int (*step)() = nullptr;
     void (*finish)() = nullptr;
     // 1 when the time column has values and each point has at most one Z column (the

@@ -1,0 +1,82 @@
+// The time animation of a data file stepped the way a user steps it: with auto sequencing
+// off, growing lines wait for the Left, Right and Escape keys, pressed through the real X
+// server (XTest) while the program waits in the animation's loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "support/gl_window_fixture.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/messages.h"
+
+namespace {
+
+int gBeeps = 0;
+
+class DataAnimationXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        saved_ = gScatterHooks;
+        installScatterHooks();
+        gScatterHooks.beep = [] { ++gBeeps; };
+        clearMessages();
+    }
+    void TearDown() override {
+        gActiveEditFile = nullptr;
+        gScatterHooks = saved_;
+        gDataAnimation = DataAnimation();
+        clearMessages();
+        testsupport::closeViewerWindows();
+    }
+
+    testsupport::XTestDriver user;
+    testsupport::ScratchDir scratch_;
+
+private:
+    ScatterHooks saved_;
+};
+
+}  // namespace
+
+TEST_F(DataAnimationXTest, GrowingLinesStepByLeftRightAndEscape) {
+    const std::string path = scratch_.path() + "/times.dat";
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
+                           "0 0 0 A 0\n5 0 0 A 5\n10 0 0 A 10\n";
+    std::string message;
+    int status = 0;
+    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, 7) << message;
+    gActiveEditFile = &model;
+    gDataAnimation.autoSequencing = 0;
+    gDataAnimation.growingLines = 1;
+    gBeeps = 0;
+    // The first frame draws at once; Left at the frame after it goes below the start
+    // (a beep, time min again); two Rights step on; Escape ends the run.
+    testsupport::UserThread thread([&] {
+        user.moveTo(300, 250);
+        usleep(300000);
+        for (const char* key : {"Left", "Right", "Right", "Escape"}) {
+            user.tapKey(key);
+            usleep(150000);
+        }
+    });
+    runDataAnimation();
+    thread.join();
+    EXPECT_EQ(gBeeps, 1) << "Left at step 0 beeps";
+    EXPECT_EQ(model.time->stepNumber, 3) << "step 1 after the Left, 2 and 3 after the Rights";
+    EXPECT_EQ(model.time->running, 0);
+    EXPECT_FLOAT_EQ(model.time->currentTime, model.time->timeMin) << "back at the start after the run";
+    EXPECT_EQ(gDataAnimation.running, 0);
+}

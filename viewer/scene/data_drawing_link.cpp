@@ -1,0 +1,171 @@
+// The viewer's side of the data drawing: the scene's DataModels layer, the frame's scene
+// state handed to the scattered-data library (gDataDraw), the colour-mode hooks of the
+// colour key and COLOR menu, and the pick hooks of the data points.
+#include <cmath>
+
+#include "scatter/data_drawing.h"
+#include "scatter/model_data.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/scene/vrml_output.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
+
+namespace {
+
+ModelData* asData(Model* model) { return dynamic_cast<ModelData*>(model); }
+const ModelData* asData(const Model* model) { return dynamic_cast<const ModelData*>(model); }
+
+int currentEntryFileType() { return gFileCycle != nullptr ? gFileCycle->fileType() : 0; }
+
+int unitFactor(int unit, double& factor) { return getUnitFactorToFeet(unit, factor); }
+
+void vrmlCube(double x, double y, double z, double size, const int colour[3]) { vrmlWriteCube(x, y, z, size, colour); }
+
+void vrmlLine(double x1, double y1, double z1, double x2, double y2, double z2, const int colour[3]) {
+    vrmlWriteLineSegment(x1, y1, z1, x2, y2, z2, colour);
+}
+
+void drawDataModelsLayer(int /*id*/) {
+    refreshDataDrawEnvironment();
+    ModelData* list = asData(gDataFileList);
+    if (list == nullptr) return;
+    // While front points run, the active file shows only its points at the current time.
+    if (ModelData* animated = frontPointsFile()) {
+        list->drawAllExcept(animated);
+        animated->time->drawAnimationFrame();
+        return;
+    }
+    list->drawAll();
+}
+
+// ---- colour modes ----
+
+int colorMode(const Model* file) {
+    const ModelData* model = asData(file);
+    return model != nullptr && model->display ? model->display->colorMode : -1;
+}
+
+void setColorMode(Model* file, int mode) {
+    ModelData* model = asData(file);
+    if (model == nullptr || !model->display || mode < 0 || mode > 6) return;
+    model->display->colorMode = mode;
+    model->changeRequests |= 0x02 | 0x10;
+}
+
+int supportsColorMode(const Model* file, int mode) {
+    const ModelData* model = asData(file);
+    return model != nullptr && model->display ? model->display->supportsColorMode(mode) : 0;
+}
+
+int colorColumns(const Model* file) {
+    const ModelData* model = asData(file);
+    if (model == nullptr || !model->symbol) return 0;
+    return (model->symbol->columns[kSlotSymcolor] != kNoColumn ? 1 : 0) |
+           (model->symbol->columns[kSlotLinecol] != kNoColumn ? 2 : 0);
+}
+
+int uniformColorIndex(const Model* file) {
+    const ModelData* model = asData(file);
+    if (model == nullptr || !model->display || model->display->orderingKeys.empty()) return 0;
+    return model->display->orderingKeys[0];
+}
+
+// A new data file: its display chooses its mode, and a lone file coloured by Z gives way
+// to the uniform colours once a second file joins it.
+void prepareAddedFile(Model* file) {
+    ModelData* list = asData(gDataFileList);
+    if (list == nullptr) return;
+    for (ModelData* model : list->members()) {
+        if (!model->display) continue;
+        int before = model->display->colorMode;
+        if (model == file || before == kColorByZ) model->display->chooseColorMode();
+        if (model->display->colorMode != before) model->changeRequests |= 0x02 | 0x10;
+    }
+}
+
+// ---- picks ----
+
+unsigned drawPickNames(Model* file, unsigned firstName) {
+    refreshDataDrawEnvironment();
+    ModelData* model = asData(file);
+    return model != nullptr ? model->drawPickNames(firstName) : firstName;
+}
+
+int findPickedPoint(Model* file, unsigned name) {
+    ModelData* model = asData(file);
+    DataPickRecord record;
+    if (model == nullptr || !model->findPickedPoint(name, &record)) return -1;
+    gDataEditPick.point = record.point;
+    gDataEditPick.lineIndex = record.lineIndex;
+    gDataEditPick.pointIndex = record.count;
+    gDataEditPick.zIndex = record.zIndex;
+    return record.count;
+}
+
+}  // namespace
+
+void refreshDataDrawEnvironment() {
+    DataDrawEnvironment& d = gDataDraw;
+    for (int axis = 0; axis < 3; ++axis) {
+        d.sceneCentre[axis] = gModelBounds.center[axis];
+        d.rangeBox[axis] = gRangeBox.lower[axis];
+        d.rangeBox[axis + 3] = gRangeBox.upper[axis];
+        d.clipBox[axis] = gRangeBox.lower[axis] - gModelBounds.center[axis];
+        d.clipBox[axis + 3] = gRangeBox.upper[axis] - gModelBounds.center[axis];
+        d.halfRange[axis] = gModelBounds.plusHalfRange[axis];
+        d.cursorRelative[axis] = gCursor3dPosition[axis];
+    }
+    d.dataPrimary = currentEntryFileType() == 25 ? 1 : 0;
+    d.zIsDepth = isDepthZUnit() ? 1 : 0;
+    d.viewRadius = gModelBounds.viewRadius > 0.0 ? gModelBounds.viewRadius : 1.0;
+    const DisplaySettings& s = gDisplaySettings;
+    d.dataPointClip = s.datapointclip;
+    d.dataPointCap = s.datapointcap;
+    d.lineClipDashed = s.lineclipdashed;
+    d.lineAntialias = s.lineantialias;
+    d.dlHighlight = s.dlhighlight;
+    d.dlMinCutoff = s.dlmincutoff;
+    d.pointSmoothing = hasRendererQuirk();
+    d.eqFaultPlanes = s.eqplanes;
+    d.eqAxes = s.eqaxes;
+    for (int i = 0; i < 3; ++i) {
+        d.eqTColor[i] = s.eqtaxisrgb[i];
+        d.eqPColor[i] = s.eqpaxisrgb[i];
+        d.eqPlaneColor[i] = s.eqplanergb[i];
+    }
+    d.zLevels = gZContourLevels;
+    d.timeLevels = gTimeLevelValues;
+    d.cursorShown = gModelSettings.cursor3d != 0;
+    d.vrmlCapture = gVrmlCapture;
+}
+
+void installDataDrawing() {
+    DataDrawEnvironment& d = gDataDraw;
+    d.isPointInRangeBox = isPointInRangeBox;
+    d.isPointInModelBox = isPointInModelBox;
+    d.keyEntryColorIndex = getKeyEntryColorIndex;
+    d.unitFactorToFeet = unitFactor;
+    d.currentEntryFileType = currentEntryFileType;
+    d.setPolygonStipple = setPolygonStipple;
+    d.vrmlWriteCube = vrmlCube;
+    d.vrmlWriteLineSegment = vrmlLine;
+    gSceneLayers.draw[static_cast<int>(SceneLayer::DataModels)] = drawDataModelsLayer;
+    gSceneHooks.dataFileColorMode = colorMode;
+    gSceneHooks.setDataFileColorMode = setColorMode;
+    gSceneHooks.dataFileSupportsColorMode = supportsColorMode;
+    gSceneHooks.dataFileColorColumns = colorColumns;
+    gSceneHooks.dataFileUniformColorIndex = uniformColorIndex;
+    gSceneHooks.prepareAddedDataFile = prepareAddedFile;
+    gSceneHooks.drawDataPickNames = drawPickNames;
+    gSceneHooks.findPickedDataPoint = findPickedPoint;
+    installDataAnimation();
+}
