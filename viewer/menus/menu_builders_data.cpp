@@ -66,24 +66,24 @@ int buildPostDataMenu() {
     addMenuField(kPostData, 22, slot[2], 63, " Symbol scale factor", kNoMenuKey, kFieldFloat, 0,
                  a ? file.symbolScale : 1.0, nullptr, setSymbolScaleFactor, 131, c.on(a), 1, 0);
     addMenuToggle(kPostData, 39, slot[3], 63, " Point rendering", kNoMenuKey, file.pointRendering, "",
-                  "Symbols displayed as points", "", "Symbols displayed in 3D", onPointRendering, 216, c.on(a));
+                  "Symbols displayed as points", "", "Symbols displayed in 3D", setPointRendering, 216, c.on(a));
     addMenuToggle(kPostData, 39, slot[4], 63, " Elliptical strike/dip symbols", kNoMenuKey, file.ellipses, "",
-                  "Dip symbols displayed as ellipses", "", "Dip symbols displayed as disks", onEllipticalDipSymbols,
+                  "Dip symbols displayed as ellipses", "", "Dip symbols displayed as disks", setEllipticalDipSymbols,
                   220, c.on(a && file.hasDipInformation));
     menuAddHeading(kPostData, -1, slot[5], "Data Clipping", 1, 1);
     const int k = c.on((a && gActiveEditFile != gPrimaryDataFile) || isVerticalFaultFileChosen() ||
                        isPolygonFileChosen());
     addMenuField(kPostData, 22, slot[6], 86, " XY clipping distance", kNoMenuKey, kFieldDouble, 0, gXyClipDistance,
-                 nullptr, onXyClippingDistance, 87, k, 1, 0);
+                 nullptr, setXyClipDistance, 87, k, 1, 0);
     addMenuField(kPostData, 22, slot[7], 86, " Z clipping distance", kNoMenuKey, kFieldDouble, 0, gZClipDistance,
-                 nullptr, onZClippingDistance, 88, k, 1, 0);
+                 nullptr, setZClipDistance, 88, k, 1, 0);
     addMenuButton(kPostData, 55, slot[8], 69, " Reset clipping distance", kNoMenuKey, "", "Clipping distances reset",
-                  onResetClippingDistance, 89, k);
+                  resetClipDistances, 89, k);
     if (slot[9] >= 0) {
         addMenuToggle(kPostData, 39, slot[9], 63, " Point clip", kNoMenuKey, gDisplaySettings.datapointclip, "",
-                      "Data point clipping ON", "", "Data point clipping OFF", onPointClip, 242, c.on(a));
+                      "Data point clipping ON", "", "Data point clipping OFF", setDataPointClip, 242, c.on(a));
         addMenuToggle(kPostData, 173, slot[9], 181, " Point cap", kNoMenuKey, gDisplaySettings.datapointcap, "",
-                      "Data point capping ON", "", "Data point capping OFF", onPointCap, 243, c.on(a));
+                      "Data point capping ON", "", "Data point capping OFF", setDataPointCap, 243, c.on(a));
     }
     menuAddHeading(kPostData, -1, slot[10], "Vertical Fault Display", 1, 1);
     addMenuButton(kPostData, 55, slot[11], 63, " Select vertical fault file", {"e", kMenuModCtrl, 'E'}, " ", " ",

@@ -1,0 +1,688 @@
+// The data menus' commands called as the menus call them, with a scripted user answering
+// their questions and lists: the list of loaded data files, a new data file, the display
+// options and pick fields, the edit modes and the tie-line program (a stand-in script).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <strings.h>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/paths.h"
+#include "loading_support.h"
+#include "scatter/field_defaults.h"
+#include "scatter/model_data.h"
+#include "scatter/pick_fields.h"
+#include "scatter/scatter_hooks.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+// ---------------------------------------------------------------- the scripted user
+
+using ListRun = std::function<int(ChoiceList&)>;
+
+struct User {
+    std::deque<std::string> answers;  // "" answers nothing
+    std::deque<ListRun> runs;         // once used up every list answers -101
+    std::vector<std::string> questions;
+    std::vector<std::string> prompts;
+    std::vector<ChoiceList> lists;
+    std::vector<std::pair<int, std::string>> messages;  // kind, text
+    int beeps = 0;
+};
+User* gUser = nullptr;
+
+int answerQuestion(const char* question, int, std::string& answer) {
+    gUser->questions.push_back(question);
+    if (gUser->answers.empty()) return 0;
+    const std::string next = gUser->answers.front();
+    gUser->answers.pop_front();
+    if (next.empty()) return 0;
+    answer = next;
+    return 1;
+}
+
+// A run that flips the check rows of the keys (as clicks do) and answers the last key.
+ListRun click(std::vector<int> keys) {
+    return [keys](ChoiceList& list) {
+        for (int key : keys) {
+            for (ChoiceRow& row : list.rows) {
+                if (row.key == key && row.state >= 0) row.state = row.state ? 0 : 1;
+            }
+        }
+        return keys.back();
+    };
+}
+// A run that checks the row whose label ends in name (the "Z fields" list) and closes.
+ListRun checkRowNamed(std::string name) {
+    return [name](ChoiceList& list) {
+        for (ChoiceRow& row : list.rows) {
+            if (row.label.size() >= name.size() && row.label.compare(row.label.size() - name.size(), name.size(), name) == 0)
+                row.state = 1;
+        }
+        return static_cast<int>(kChoiceDone);
+    };
+}
+ListRun choose(int key) {
+    return [key](ChoiceList&) { return key; };
+}
+
+std::vector<std::string> labelsOf(const ChoiceList& list) {
+    std::vector<std::string> labels;
+    for (const ChoiceRow& row : list.rows) labels.push_back(row.label);
+    return labels;
+}
+
+class DataMenusTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        savedScene_ = gSceneHooks;
+        savedScatter_ = gScatterHooks;
+        installDataFileHooks();
+        gUser = &user_;
+        gScatterHooks.beep = [] { ++gUser->beeps; };
+        gScatterHooks.showPrompt = [](int, const char* text) { gUser->prompts.push_back(text); };
+        gScatterHooks.promptText = answerQuestion;
+        gScatterHooks.promptTextTrailing = [](const char* question, const char*, int blanks, std::string& answer) {
+            return answerQuestion(question, blanks, answer);
+        };
+        gScatterHooks.runChoiceList = [](ChoiceList& list, int, int) {
+            gUser->lists.push_back(list);
+            if (gUser->runs.empty()) return static_cast<int>(kChoiceDone);
+            ListRun run = gUser->runs.front();
+            gUser->runs.pop_front();
+            const int key = run(list);
+            gUser->lists.back() = list;
+            return key;
+        };
+        gScatterHooks.cursorPosition = [](int axis) { return axis == 0 ? 400 : 300; };
+        gScatterHooks.postMessage = [](int kind, const char* text, int) { gUser->messages.push_back({kind, text}); };
+        gSceneHooks.promptText = [](const char* question, std::string& answer) { return answerQuestion(question, 0, answer); };
+
+        FacesFileDescription model;
+        model.zones = 2;
+        writeFaces("model.faces", model);
+        makeCycle({"model.faces"});
+        int error = -1;
+        ASSERT_EQ(1, loadModelFile("model.faces", 1, &error));
+        setupModelRanges(1, 0);
+        gXyClipDistance = 0.0;
+        gZClipDistance = 0.0;
+        gDisplaySettings.dataeditfullline = 0;
+    }
+    void TearDown() override {
+        destroyDataFileList(gDataFileList);
+        gModelSettings.cursor3d = 0;
+        gDisplaySettings.dataeditfullline = 0;
+        gSceneHooks = savedScene_;
+        gScatterHooks = savedScatter_;
+        gUser = nullptr;
+        LoadingTest::TearDown();
+    }
+
+    // A free-format data file of the columns and records in the test directory; its
+    // absolute path.
+    std::string writeData(const std::string& name, const std::vector<std::string>& columns,
+                          const std::vector<std::string>& records) {
+        std::ofstream out(dir_ / name);
+        out << "# Type: scattered data\n# Version: 8\n# Format: free\n";
+        for (size_t i = 0; i < columns.size(); ++i) out << "# Field: " << i + 1 << " " << columns[i] << "\n";
+        out << "# End:\n";
+        for (const std::string& record : records) out << record << "\n";
+        return (dir_ / name).string();
+    }
+    // Adds the file as the add command does; the model.
+    ModelData* add(const std::string& path, int expand = 0) {
+        std::vector<std::string> paths = listLoadedDataFiles();
+        paths.push_back(path);
+        std::string message;
+        mdListUpdate(paths, expand, &message);
+        return gDataFileList ? dynamic_cast<ModelData*>(gDataFileList->findByFileName(path.c_str())) : nullptr;
+    }
+    // A point of a data file inside the model box, as a record "x y z".
+    std::string inside(double fx, double fy, double fz, const std::string& rest = "") const {
+        auto at = [](int axis, double f) {
+            return std::to_string(gModelBounds.minimum[axis] + f * (gModelBounds.maximum[axis] - gModelBounds.minimum[axis]));
+        };
+        return at(0, fx) + " " + at(1, fy) + " " + at(2, fz) + (rest.empty() ? "" : " " + rest);
+    }
+    bool posted(const std::string& text) const {
+        for (const auto& message : user_.messages) {
+            if (message.second == text) return true;
+        }
+        return false;
+    }
+
+    User user_;
+    SceneHooks savedScene_;
+    ScatterHooks savedScatter_;
+};
+
+// ---------------------------------------------------------------- the list of loaded files
+
+TEST_F(DataMenusTest, AFileInsideTheBoxChangesNoExtentsAndOneStickingOutWidensThem) {
+    const double before[6] = {gModelBounds.minimum[0], gModelBounds.maximum[0], gModelBounds.minimum[1],
+                              gModelBounds.maximum[1], gModelBounds.minimum[2], gModelBounds.maximum[2]};
+    ASSERT_NE(nullptr, add(writeData("in.dat", {"x", "y", "z"}, {inside(0.2, 0.2, 0.2), inside(0.8, 0.7, 0.6)}), 1));
+    EXPECT_DOUBLE_EQ(before[0], gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(before[1], gModelBounds.maximum[0]);
+    EXPECT_DOUBLE_EQ(before[5], gModelBounds.maximum[2]);
+
+    // Sticking out by d on the upper x side: the maximum becomes the file's maximum plus 5 %
+    // of the file's own x range.
+    const double range = before[1] - before[0];
+    const double low = before[0] + 0.5 * range, high = before[1] + 0.25 * range;
+    const std::string y = std::to_string(0.5 * (before[2] + before[3]));
+    const std::string z = std::to_string(0.5 * (before[4] + before[5]));
+    ModelData* out = add(writeData("out.dat", {"x", "y", "z"},
+                                   {std::to_string(low) + " " + y + " " + z, std::to_string(high) + " " + y + " " + z}),
+                         1);
+    ASSERT_NE(nullptr, out);
+    EXPECT_NEAR(high + 0.05 * (high - low), gModelBounds.maximum[0], 1e-6 * range);
+    EXPECT_DOUBLE_EQ(before[0], gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(before[3], gModelBounds.maximum[1]);
+    EXPECT_EQ(2, gDataFileList->count());
+}
+
+TEST_F(DataMenusTest, WithoutExpandClippedPointsAreReportedAndTheFirstMessageComesBack) {
+    const double xRange = gModelBounds.maximum[0] - gModelBounds.minimum[0];
+    const std::string far = std::to_string(gModelBounds.maximum[0] + xRange) + " " +
+                            std::to_string(gModelBounds.minimum[1]) + " " + std::to_string(gModelBounds.minimum[2]);
+    const std::string a = writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5), far});
+    const std::string b = writeData("b.dat", {"x", "y", "z"}, {far});
+    std::string message;
+    EXPECT_EQ(1, mdListUpdate({a, b, (dir_ / "missing.dat").string()}, 0, &message));
+    EXPECT_NE(std::string::npos, message.find("a.dat:~Warning: 1 points clipped.")) << message;
+    // The later texts go to the log only.
+    EXPECT_NE(std::string::npos, logText().find("b.dat")) << logText();
+    EXPECT_NE(std::string::npos, logText().find("Warning: 1 points clipped.")) << logText();
+    EXPECT_EQ(2, gDataFileList->count());
+    EXPECT_NE(nullptr, gActiveEditFile);
+}
+
+TEST_F(DataMenusTest, DeselectingEveryFileDestroysTheListButAnEditedFileIsOfferedItsSave) {
+    ModelData* a = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ModelData* b = add(writeData("b.dat", {"x", "y", "z"}, {inside(0.4, 0.5, 0.5)}));
+    ASSERT_TRUE(a && b);
+    b->editStatus = 1;
+    // The save options: the user cancels (the list's last row).
+    user_.runs.push_back([](ChoiceList& list) { return list.rows.back().key; });
+    std::string message;
+    EXPECT_EQ(1, mdListUpdate({}, 0, &message));
+    ASSERT_EQ(1u, user_.lists.size());
+    EXPECT_EQ("Data file edited:", user_.lists[0].title);
+    ASSERT_NE(nullptr, gDataFileList);
+    ASSERT_EQ(1, gDataFileList->count());
+    EXPECT_EQ(b, gDataFileList->nth(0));
+    EXPECT_EQ(b, gActiveEditFile);
+
+    b->editStatus = 0;
+    EXPECT_EQ(0, mdListUpdate({}, 0, &message));
+    EXPECT_EQ(nullptr, gDataFileList);
+    EXPECT_EQ(nullptr, gActiveEditFile);
+}
+
+TEST_F(DataMenusTest, ActiveEditFileSwitchesBetweenTwoAndRefusesWithOne) {
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    EXPECT_TRUE(posted("A data file is not~currently selected."));
+    ModelData* a = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    EXPECT_TRUE(posted("Error: Active edit file~cannot be changed with only~one data set loaded."));
+    ModelData* b = add(writeData("b.dat", {"x", "y", "z"}, {inside(0.4, 0.5, 0.5)}));
+    ASSERT_EQ(a, gActiveEditFile);
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    EXPECT_EQ(b, gActiveEditFile);
+    EXPECT_TRUE(user_.lists.empty());
+    // With three a list, the active file checked.
+    ModelData* c = add(writeData("c.dat", {"x", "y", "z"}, {inside(0.3, 0.5, 0.5)}));
+    user_.runs.push_back([c](ChoiceList& list) {
+        for (const ChoiceRow& row : list.rows) {
+            if (row.label == "     c.dat") return row.key;
+        }
+        return static_cast<int>(kChoiceSeparator);
+    });
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    ASSERT_EQ(1u, user_.lists.size());
+    EXPECT_EQ("Set active edit file:", user_.lists[0].title);
+    EXPECT_EQ(c, gActiveEditFile);
+}
+
+TEST_F(DataMenusTest, ResizeAxesTakesTheDataRangeOnTheCheckedAxesAndRefusesAnEmptyRange) {
+    add(writeData("a.dat", {"x", "y", "z"}, {inside(0.2, 0.2, 0.3), inside(0.6, 0.6, 0.5)}));
+    const double x0 = gModelBounds.minimum[0], x1 = gModelBounds.maximum[0];
+    double box[6];
+    dynamic_cast<ModelData*>(gDataFileList->nth(0))->axesRangeFlag = 1;
+    dynamic_cast<ModelData*>(gDataFileList)->unionDataBoxes(box);
+    // + 10 %, only Z.
+    user_.runs = {click({2}), click({10}), click({11}), choose(-101)};
+    resizeAxesForData();
+    EXPECT_DOUBLE_EQ(x0, gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(x1, gModelBounds.maximum[0]);
+    EXPECT_NEAR(box[2] - 0.1 * (box[5] - box[2]), gModelBounds.minimum[2], 1e-9);
+    EXPECT_NEAR(box[5] + 0.1 * (box[5] - box[2]), gModelBounds.maximum[2], 1e-9);
+
+    // Absolute X: 5 then 3 is refused with a beep; Y takes 0 to 10.
+    const int beeps = user_.beeps;
+    user_.runs = {click({4}), click({12}), choose(-101)};
+    user_.answers = {"5", "3", "0", "10"};
+    resizeAxesForData();
+    EXPECT_EQ(beeps + 1, user_.beeps);
+    EXPECT_DOUBLE_EQ(x0, gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(0.0, gModelBounds.minimum[1]);
+    EXPECT_DOUBLE_EQ(10.0, gModelBounds.maximum[1]);
+    ASSERT_GE(user_.questions.size(), 1u);
+    EXPECT_EQ(0u, user_.questions[0].find("Please enter X min bounds~(current X min:  ")) << user_.questions[0];
+
+    // A flat data axis never gives an empty extent.
+    destroyDataFileList(gDataFileList);
+    add(writeData("flat.dat", {"x", "y", "z"}, {"1 2 3", "4 2 5"}));
+    user_.runs = {click({0}), choose(-101)};
+    resizeAxesForData();
+    EXPECT_GT(gModelBounds.maximum[1], gModelBounds.minimum[1]);
+    EXPECT_DOUBLE_EQ(1.0, gModelBounds.minimum[0]);
+    EXPECT_DOUBLE_EQ(4.0, gModelBounds.maximum[0]);
+}
+
+// ---------------------------------------------------------------- a new data file
+
+TEST_F(DataMenusTest, NewFileColumnChoices) {
+    struct Case {
+        const char* name;
+        std::vector<ListRun> runs;
+        const char* answer;
+        const char* expectedFile;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"wellid after lineid leaves wellid", {click({8}), click({20}), choose(-101)}, "w", "w.dat", {"wellid"}, {"lineid"}},
+        {"p twice gives a .dat", {click({23}), click({23}), choose(-101)}, "p2", "p2.dat", {"x", "y", "z"}, {"p"}},
+        {"p once gives a .pdat", {click({23}), click({0}), choose(-101)}, "p1", "p1.pdat", {"p", "comment"}, {}},
+        {"a .path without ids gets wellid", {click({19}), choose(-101)}, "well", "well.path", {"wellid"}, {"lineid"}},
+        {"a .path with lineid keeps it", {click({19}), click({8}), choose(-101)}, "l", "l.path", {"lineid"}, {"wellid"}},
+    };
+    for (const Case& c : cases) {
+        user_.runs.assign(c.runs.begin(), c.runs.end());
+        user_.answers = {c.answer};
+        createNewDataFile();
+        ModelData* file = gActiveEditFile ? dynamic_cast<ModelData*>(gActiveEditFile) : nullptr;
+        ASSERT_NE(nullptr, file) << c.name;
+        EXPECT_EQ(c.expectedFile, getBaseName(file->path)) << c.name;
+        for (const char* column : c.present) {
+            bool found = false;
+            for (const FieldDef& field : file->header->fields) found = found || field.name.find(column) == 0;
+            EXPECT_TRUE(found) << c.name << ": " << column;
+        }
+        for (const char* column : c.absent) {
+            for (const FieldDef& field : file->header->fields) EXPECT_NE(column, field.name) << c.name;
+        }
+        EXPECT_EQ(2, file->editStatus) << c.name;
+    }
+    ASSERT_FALSE(user_.lists.empty());
+    const ChoiceList& menu = user_.lists[0];
+    EXPECT_EQ("Select fields for new file:", menu.title);
+    EXPECT_EQ("   comment", menu.rows[0].label);
+    EXPECT_EQ("   tvdss (.path)", menu.rows[19].label);
+    EXPECT_EQ("   zoneid", menu.rows[22].label);
+    EXPECT_EQ("   p", menu.rows[23].label);
+    EXPECT_EQ("Enter new .dat file name,~then press <return>:", user_.questions[0]);
+}
+
+TEST_F(DataMenusTest, NewFileCancelsChangeNothing) {
+    user_.runs = {choose(-102)};
+    createNewDataFile();
+    EXPECT_EQ(nullptr, gDataFileList);
+    EXPECT_TRUE(user_.messages.empty());
+    user_.runs = {choose(-101)};
+    user_.answers = {""};
+    createNewDataFile();
+    EXPECT_TRUE(posted("Create new data cancelled."));
+    EXPECT_EQ(nullptr, gDataFileList);
+    user_.answers = {"$QUARRY_NO_SUCH_VARIABLE_39/x"};
+    createNewDataFile();
+    EXPECT_TRUE(posted("Error: cannot expand~$QUARRY_NO_SUCH_VARIABLE_39/x.dat."));
+    EXPECT_EQ(nullptr, gDataFileList);
+}
+
+// ---------------------------------------------------------------- display options
+
+TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
+    setSymbolScaleFactor(0, 2.0, nullptr);
+    EXPECT_TRUE(posted("Error: No data files~loaded."));
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ASSERT_NE(nullptr, file);
+    setSymbolScaleFactor(0, 0.0, nullptr);
+    EXPECT_TRUE(posted("Error: Data cube factor~must be larger than 0.0"));
+    EXPECT_FLOAT_EQ(1.0f, file->display->pointSizeFactor);
+    setSymbolScaleFactor(0, 2.5, nullptr);
+    EXPECT_FLOAT_EQ(2.5f, file->display->pointSizeFactor);
+
+    const double limit = std::max(gModelBounds.range[0], gModelBounds.range[1]);
+    setXyClipDistance(0, limit * 3, nullptr);
+    EXPECT_DOUBLE_EQ(limit, gXyClipDistance);
+    EXPECT_EQ("Clipping distance cannot~exceed XY range!", user_.prompts.back());
+    setZClipDistance(0, gModelBounds.range[2] / 4, nullptr);
+    EXPECT_DOUBLE_EQ(gModelBounds.range[2] / 4, gZClipDistance);
+    resetClipDistances();
+    EXPECT_DOUBLE_EQ(gModelBounds.range[2], gZClipDistance);
+
+    // Refused toggles: elliptical dips need dip information; lines need line ids.
+    setEllipticalDipSymbols(1);
+    EXPECT_TRUE(posted("Error: Data file must contain~contain dip / dipazm~information."));
+    EXPECT_EQ(0, file->display->dipDisplay);
+    toggleDataLines(0);
+    EXPECT_TRUE(posted("Must have wellid or lineid~to toggle lines."));
+    EXPECT_EQ(1, file->display->linesShown);
+}
+
+TEST_F(DataMenusTest, TogglePointsHidesAFileWithoutFilterColumnsAndFiltersOtherwise) {
+    ModelData* plain = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    selectPointDisplayFilter();
+    EXPECT_EQ(0, plain->shownFlag);
+    selectPointDisplayFilter();
+    EXPECT_EQ(1, plain->shownFlag);
+    EXPECT_TRUE(user_.lists.empty());
+
+    // A featureid column alone: straight to the feature filter.
+    ModelData* features = add(writeData("f.dat", {"x", "y", "z", "featureid"},
+                                        {inside(0.5, 0.5, 0.5, "top"), inside(0.4, 0.5, 0.5, "base")}));
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    ASSERT_EQ(features, gActiveEditFile);
+    selectPointDisplayFilter();
+    ASSERT_EQ(1u, user_.lists.size());
+    EXPECT_NE("Select display filter", user_.lists[0].title);
+
+    // Line ids and feature ids: the filter choice first.
+    ModelData* both = add(writeData("b.dat", {"x", "y", "z", "lineid", "featureid"},
+                                    {inside(0.5, 0.5, 0.5, "L1 top"), inside(0.4, 0.5, 0.5, "L2 base")}));
+    setCurrentDataFile(both, 0);
+    user_.lists.clear();
+    user_.runs = {choose(-101)};
+    selectPointDisplayFilter();
+    ASSERT_EQ(1u, user_.lists.size());
+    EXPECT_EQ("Select display filter", user_.lists[0].title);
+    EXPECT_EQ((std::vector<std::string>{"Lineid", "Featureid", "---", "No selection"}), labelsOf(user_.lists[0]));
+}
+
+TEST_F(DataMenusTest, PickFieldsInGatheringOrderWithTheirDefaults) {
+    user_.runs = {checkRowNamed(" z")};  // the Z fields: z, not the unclaimed "extra"
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z", "symbol", "comment", "lineid", "extra"},
+                                    {inside(0.5, 0.5, 0.5, "1 note L1 7")}));
+    ASSERT_NE(nullptr, file) << (user_.messages.empty() ? "" : user_.messages.back().second) << logText();
+    int selected = 0;
+    std::vector<PickFieldEntry> entries = gatherPickFields(*file, &selected);
+    std::vector<std::string> names;
+    for (const PickFieldEntry& entry : entries) names.push_back(file->column(entry.column)->name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ("x", names[0]);
+    EXPECT_EQ("y", names[1]);
+    EXPECT_EQ("extra", names.back()) << "unclaimed columns come last";
+
+    // The list is sorted by name; "Reset to defaults" then closing writes the defaults.
+    user_.lists.clear();
+    user_.runs = {choose(-105), choose(-113), choose(-101)};
+    user_.runs.front() = [](ChoiceList& list) {
+        for (ChoiceRow& row : list.rows) {
+            if (row.state >= 0) row.state = 0;
+        }
+        return -105;
+    };
+    chooseFieldsForPicking();
+    ASSERT_EQ(3u, user_.lists.size());
+    const ChoiceList& menu = user_.lists[0];
+    EXPECT_EQ("Select fields for display", menu.title);
+    std::vector<std::string> rows;
+    for (const ChoiceRow& row : menu.rows) rows.push_back(row.label);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.begin() + static_cast<long>(entries.size()),
+                               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }));
+    for (const PickFieldEntry& entry : entries) EXPECT_EQ(entry.defaultPick, *entry.pick) << file->column(entry.column)->name;
+    EXPECT_EQ(0, file->symbol->picks[kSlotSymbol]);
+    EXPECT_EQ(1, file->symbol->picks[kSlotComment]);
+    EXPECT_EQ(0, file->unclaimed->flags[0]);
+}
+
+TEST_F(DataMenusTest, OverAThousandColumnsOfferTheFirst1024) {
+    std::vector<std::string> columns = {"x", "y", "z"};
+    std::string record = inside(0.5, 0.5, 0.5);
+    for (int i = 0; i < 1100; ++i) {
+        columns.push_back("c" + std::to_string(i));
+        record += " 1";
+    }
+    user_.runs = {checkRowNamed(" z")};
+    ModelData* file = add(writeData("wide.dat", columns, {record}));
+    user_.lists.clear();
+    ASSERT_NE(nullptr, file);
+    const std::vector<PickFieldEntry> entries = gatherPickFields(*file, nullptr);
+    ASSERT_EQ(1024u, entries.size());
+    // Checking every row writes back into the offered entries only.
+    user_.runs = {[](ChoiceList& list) {
+        for (ChoiceRow& row : list.rows) {
+            if (row.state >= 0) row.state = 1;
+        }
+        return -101;
+    }};
+    chooseFieldsForPicking();
+    ASSERT_EQ(1u, user_.lists.size());
+    EXPECT_TRUE(user_.lists[0].scrolling);
+    const int unclaimed = file->unclaimed->count();
+    EXPECT_EQ(1, file->unclaimed->flags[1020]);
+    EXPECT_EQ(0, file->unclaimed->flags[unclaimed - 1]);
+}
+
+// ---------------------------------------------------------------- edit modes
+
+TEST_F(DataMenusTest, BuildLineWithADefaultLineidAndAnEmptyAnswer) {
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z", "lineid"}, {inside(0.5, 0.5, 0.5, "L1")}));
+    ASSERT_NE(nullptr, file);
+    file->defaultSwitches.assign(static_cast<size_t>(fieldCodeCount(*file)), 0);
+    file->defaultSwitches[kFieldCodeLineid] = 1;
+    file->defaultPoint->symbol->lineId.set("L9");
+    user_.answers = {"n", ""};
+    startBuildLine();
+    ASSERT_EQ(2u, user_.questions.size());
+    EXPECT_EQ("Default lineid \"L9\"~is defined. Use this? (y/n [n]) >", user_.questions[0]);
+    EXPECT_EQ("Enter a lineid,~then press <return>:", user_.questions[1]);
+    EXPECT_TRUE(posted("\"Build new line\" operation~cancelled."));
+    EXPECT_EQ(0, file->editMode);
+
+    user_.answers = {"y"};
+    startBuildLine();
+    EXPECT_EQ(1, file->editMode);
+    ASSERT_NE(nullptr, file->editState->currentLine);
+    EXPECT_STREQ("L9", file->editState->currentLine->name.get());
+    EXPECT_EQ(0, file->editState->lineState);
+
+    // Move while the line is built asks; "n" keeps build line.
+    user_.answers = {"n"};
+    startMoveEdit();
+    EXPECT_EQ("\"Build line\" is enabled.~Should line be ended? (y/n [y]) > ", user_.questions.back());
+    EXPECT_EQ(1, file->editMode);
+    EXPECT_NE(nullptr, file->editState->currentLine);
+    // No answer ends it and enters move mode.
+    user_.answers = {""};
+    startMoveEdit();
+    EXPECT_EQ(5, file->editMode);
+    EXPECT_EQ(nullptr, file->editState->currentLine);
+    EXPECT_EQ(3, file->editState->lineState);
+    endDataEdit();
+    EXPECT_EQ(0, file->editMode);
+    EXPECT_TRUE(posted("End editing.~Returning to normal picking."));
+}
+
+TEST_F(DataMenusTest, DigitizeWithoutANameDigitizesSinglePoints) {
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z", "lineid"}, {inside(0.5, 0.5, 0.5, "L1")}));
+    user_.answers = {""};
+    startDigitize();
+    EXPECT_EQ("Enter lineid if digitizing a line,~or just press <return> for~digitizing single points:",
+              user_.questions.at(0));
+    EXPECT_EQ(2, file->editMode);
+    EXPECT_EQ(nullptr, file->editState->currentLine);
+    EXPECT_TRUE(posted("Digitize mode:~Add points by right clicking~on a model surface or 3D~cursor planes."));
+}
+
+TEST_F(DataMenusTest, RefusalsFallBackToModeZero) {
+    ModelData* plain = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    plain->editMode = 4;
+    startInsertEdit();
+    EXPECT_TRUE(posted("Must have wellid or lineid~fields to insert point into line.~Use \"Add data point\" for~saving "
+                       "individual points."));
+    EXPECT_EQ(0, plain->editMode);
+    toggleEditEntireLine(1);
+    EXPECT_EQ(0, gDisplaySettings.dataeditfullline);
+
+    // Change with "Edit entire line" off refuses lineid.
+    ModelData* lines = add(writeData("b.dat", {"x", "y", "z", "lineid", "comment"}, {inside(0.5, 0.5, 0.5, "L1 c")}));
+    setCurrentDataFile(lines, 0);
+    user_.runs = {[](ChoiceList& list) {
+        for (ChoiceRow& row : list.rows) {
+            if (row.key == kFieldCodeLineid) row.state = 1;
+        }
+        return -101;
+    }};
+    startChangeFieldsEdit();
+    EXPECT_EQ("Select fields to change:", user_.lists.at(0).title);
+    EXPECT_TRUE(posted("Error: Enable \"Edit entire line\"~before changing lineid."));
+    EXPECT_EQ(0, lines->editMode);
+    // With it on the change mode starts.
+    toggleEditEntireLine(1);
+    EXPECT_EQ(1, gDisplaySettings.dataeditfullline);
+    user_.runs = {user_.runs.empty() ? choose(-101) : user_.runs.front()};
+    user_.runs.front() = [](ChoiceList& list) {
+        for (ChoiceRow& row : list.rows) {
+            if (row.key == kFieldCodeLineid) row.state = 1;
+        }
+        return -101;
+    };
+    startChangeFieldsEdit();
+    EXPECT_EQ(7, lines->editMode);
+    // Without an active edit file the end refuses.
+    gActiveEditFile = nullptr;
+    user_.messages.clear();
+    endDataEdit();
+    EXPECT_TRUE(posted("A data file is not~currently selected."));
+}
+
+TEST_F(DataMenusTest, TheWellDesignWarningIsShownOnce) {
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z", "lineid"}, {inside(0.5, 0.5, 0.5, "L1")}));
+    file->designMark = 1;
+    file->editWarningPending = 1;
+    startDeleteEdit();
+    EXPECT_TRUE(posted("Warning: editing this file may~corrupt \"dozirorido\" project...~Delete a point by clicking "
+                       "on~it with the right mouse button."));
+    user_.messages.clear();
+    startDeleteEdit();
+    EXPECT_TRUE(posted("Delete mode:~Delete a point by clicking on~it with the right mouse button.~Press \"End edit\" "
+                       "when done."));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tie lines
+
+class TieLinesTest : public DataMenusTest {
+protected:
+    void SetUp() override {
+        DataMenusTest::SetUp();
+        fs::create_directories(dir_ / "bin");
+        // The stand-in records its arguments, then by QUARRY_TIE_MODE writes the result's
+        // name into the file it was given, fails, or names a file that is not there.
+        const fs::path script = dir_ / "bin" / "dazedidoz";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "printf '%s\\n' \"$@\" > \"$QUARRY_TIE_ARGS\"\n"
+                                 "case \"$QUARRY_TIE_MODE\" in\n"
+                                 "  fail) exit 3 ;;\n"
+                                 "  missing) echo \"$QUARRY_TIE_DIR/gone.dat\" > \"$2\" ;;\n"
+                                 "  *) echo \"$QUARRY_TIE_DIR/$QUARRY_TIE_RESULT extra words\" > \"$2\" ;;\n"
+                                 "esac\n";
+        fs::permissions(script, fs::perms::owner_all);
+        setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+        setenv("QUARRY_TIE_DIR", dir_.string().c_str(), 1);
+        setenv("QUARRY_TIE_ARGS", (dir_ / "args.txt").string().c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("QUARRY_TIE_MODE");
+        unsetenv("QUARRY_TIE_RESULT");
+        DataMenusTest::TearDown();
+    }
+    std::vector<std::string> arguments() const {
+        std::ifstream in(dir_ / "args.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool temporaryDirectoryEmpty() const { return fs::is_empty(dir_ / "tmp"); }
+};
+
+TEST_F(TieLinesTest, TheResultReplacesTheActiveEditFile) {
+    ModelData* old = add(writeData("a.dat", {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top")}));
+    writeData("tied.dat", {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top"), inside(0.6, 0.5, 0.5, "top")});
+    ASSERT_EQ(old, gActiveEditFile);
+    setenv("QUARRY_TIE_RESULT", "tied.dat", 1);
+    computeFunnel();
+    const std::vector<std::string> args = arguments();
+    ASSERT_EQ(3u, args.size()) << "-funnel, the output file and the data file; no blank word";
+    EXPECT_EQ("-funnel", args[0]);
+    EXPECT_EQ((dir_ / "a.dat").string(), args[2]);
+    ASSERT_NE(nullptr, gActiveEditFile);
+    EXPECT_EQ("tied.dat", getBaseName(gActiveEditFile->path));
+    EXPECT_EQ(1, gDataFileList->count());
+    EXPECT_EQ(0, dynamic_cast<ModelData*>(gActiveEditFile)->editStatus);
+    EXPECT_TRUE(temporaryDirectoryEmpty());
+}
+
+TEST_F(TieLinesTest, AFailedRunChangesNothingAndLeavesNoTemporaryFile) {
+    ModelData* old = add(writeData("a.pdat", {"x", "y", "z", "featureid", "p"}, {inside(0.5, 0.5, 0.5, "top 3")}));
+    ASSERT_EQ(old, gActiveEditFile);
+    struct Case {
+        const char* mode;
+        const char* message;
+    };
+    const Case cases[] = {{"fail", "dazedidoz:~failed with exit status 3."},
+                          {"missing", "dazedidoz:~no data file named~in its result."}};
+    for (const Case& c : cases) {
+        setenv("QUARRY_TIE_MODE", c.mode, 1);
+        user_.messages.clear();
+        computeFunnel();
+        EXPECT_TRUE(posted(c.message)) << c.mode;
+        EXPECT_EQ(old, gActiveEditFile) << c.mode;
+        EXPECT_EQ(1, gDataFileList->count()) << c.mode;
+        EXPECT_TRUE(temporaryDirectoryEmpty()) << c.mode;
+        const std::vector<std::string> args = arguments();
+        ASSERT_EQ(4u, args.size()) << c.mode;
+        EXPECT_EQ("-property", args[3]) << "a .pdat file";
+    }
+}
+
+TEST_F(TieLinesTest, RefusalsAndAMissingProgram) {
+    computeFunnel();
+    EXPECT_TRUE(posted("Error: No data files~loaded."));
+    add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    computeFunnel();
+    EXPECT_TRUE(posted("Data file must have~featureid field to createtielines."));
+    destroyDataFileList(gDataFileList);
+    ModelData* file = add(writeData("b.dat", {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top")}));
+    // Unsaved edits that the user keeps stop the command before the program runs.
+    file->editStatus = 1;
+    user_.runs = {[](ChoiceList& list) { return list.rows.back().key; }};
+    computeFunnel();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+    EXPECT_EQ(file, gActiveEditFile);
+    file->editStatus = 0;
+    setenv("PATH", "/nonexistent-quarry-39", 1);
+    computeFunnel();
+    EXPECT_TRUE(posted("dazedidoz: system call~failed!"));
+    EXPECT_TRUE(temporaryDirectoryEmpty());
+}

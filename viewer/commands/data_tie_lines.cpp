@@ -1,0 +1,178 @@
+// " Create tielines" of EDIT DATA: runs the suite's tie-line program on the active edit file
+// and loads its result in the file's place.
+//
+// The program ("dazedidoz") is a companion of the viewer, looked for in the program's own
+// directory and on PATH. It is given an argument vector (never a shell line): "-funnel",
+// the file it is to write the result's name into, the active edit file's absolute path and,
+// for a .pdat file, "-property". That file lives in a fresh private directory of the
+// temporary directory, removed afterwards. While the program runs the windows keep being
+// painted and Escape stops it. Only a program that ended with status 0 and named an existing
+// data file has its result loaded; anything else leaves the data files as they were.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "data/file_types.h"
+#include "data/paths.h"
+#include "data/sv_alloc.h"
+#include "platform/keys.h"
+#include "platform/process.h"
+#include "platform/temp_files.h"
+#include "platform/window.h"
+#include "scatter/data_saving.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/data_menu_support.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/windows.h"
+
+namespace {
+
+constexpr const char* kTieLineProgram = "dazedidoz";
+// The status of a run that the user stopped with Escape.
+constexpr int kStoppedByUser = -3;
+
+// Waits for the child; the model windows are painted meanwhile and Escape stops it.
+int waitForTieLines(int processId) {
+    if (getWindowHandle(gMainWindowId) == nullptr) return platformWaitProcess(processId);
+    for (;;) {
+        const int status = platformPollProcess(processId);
+        if (status != -2) return status;
+        const int code = pollInputEvent();
+        if (code != 0) {
+            int x = 0, y = 0, key = 0, pressed = 0;
+            getInputEvent(&x, &y, &key, &pressed);
+            if (key == kVkEscape && pressed) {
+                platformTerminateProcess(processId);
+                return kStoppedByUser;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The result file's path: the first word of the output, with $NAME variables expanded; it
+// must name an existing data file.
+std::optional<std::string> readResultPath(const std::string& outputFile) {
+    std::ifstream in(outputFile);
+    std::string word;
+    if (!(in >> word)) return std::nullopt;
+    std::optional<std::string> path = expandEnvPath(word.c_str());
+    if (!path) return std::nullopt;
+    const int type = getFileType(path->c_str());
+    if (type != kTypeScatteredData && type != kTypePropertyData && type != kTypeWellPath) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*path, error)) return std::nullopt;
+    return path;
+}
+
+// Puts the result in the old active edit file's place.
+void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
+    ModelData* head = dataListHead();
+    std::string message;
+    int status = 0;
+    auto* result = new ModelData(head, resultPath.c_str(), nullptr, old->primaryFlag, nullptr, &message, &status);
+    if (status != kDataOk) {
+        delete result;
+        if (!message.empty()) refuseWith(message.c_str(), 1, 3);
+        return;
+    }
+    // The file cycle follows a primary data file once its replacement has loaded.
+    if (old->primaryFlag && gFileCycle != nullptr && gFileCycle->primaryType() == kTypeScatteredData) {
+        gFileCycle->setModelFile(getBaseName(resultPath).c_str(), getDirectoryPart(resultPath.c_str()).c_str());
+    }
+    if (result->primaryFlag) setExtentsFromDataFile(result);
+    const bool wasPrimary = gPrimaryDataFile == old;
+    if (gDataEditPick.point != nullptr) gDataEditPick = DataEditPick();
+    gActiveEditFile = nullptr;
+    old->unlink();
+    delete old;
+    if (wasPrimary) gPrimaryDataFile = result;
+    if (head != nullptr) {
+        head->insertSorted(result);
+        head->makeCurrent(result);
+    }
+    gActiveEditFile = result;
+    result->editStatus = 0;
+    rebuildDataMenus({kMenuEditData, kMenuPostData, kMenuAnimation, kMenuWellPositioning});
+    scatterShowPrompt(1, "");
+}
+
+}  // namespace
+
+void computeFunnel() {
+    ModelData* file = activeDataModel();
+    const char* refusal = file == nullptr                ? "Error: No data files~loaded."
+                          : !hasFeatureIdColumn(*file)   ? "Data file must have~featureid field to createtielines."
+                          : selectedZColumns(*file) >= 2 ? "Only one Z field, named~\"Z\", may be specified."
+                                                         : nullptr;
+    if (refusal != nullptr) {
+        refuseWith(refusal, 0);
+        return;
+    }
+    if (file->editStatus != 0) {
+        scatterBeep();
+        scatterShowPrompt(1, "Active edit file has been~edited. Select save options.");
+        int exitFlag = 0;
+        askSaveEditedData(file, 0, &exitFlag);
+        // The result would replace the file: unsaved edits stop the command.
+        if (file->editStatus != 0) return;
+    }
+
+    const std::string program = locateProgram(kTieLineProgram);
+    if (program.empty()) {
+        refuseWith((std::string(kTieLineProgram) + ": system call~failed!").c_str());
+        return;
+    }
+    const std::string directory = platformCreateTempDirectory(gTempDir.empty() ? std::string("/tmp") : gTempDir, "tmp_");
+    if (directory.empty()) {
+        if (isLogging()) logLine(platformLastTempFileError().c_str());
+        refuseWith("Error: can't open temporary~funnel file.");
+        return;
+    }
+    const std::string outputFile = joinPath(directory.c_str(), ("tmp_" + std::to_string(platformProcessId()) + ".fnl").c_str());
+
+    std::vector<std::string> arguments = {program, "-funnel", outputFile, file->fullPath};
+    if (getFileType(file->fullPath.c_str()) == kTypePropertyData) arguments.push_back("-property");
+    std::string commandLine;
+    for (const std::string& argument : arguments) commandLine += (commandLine.empty() ? "" : " ") + argument;
+    const int cursor = scatterSetCursorShape(20);
+    if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", commandLine.c_str());
+    if (isLogging()) logLine(commandLine.c_str());
+
+    const int processId = platformStartProcess(program, arguments);
+    int status = processId > 0 ? waitForTieLines(processId) : -1;
+    if (processId <= 0) {
+        refuseWith((std::string(kTieLineProgram) + ": system call~failed!").c_str());
+    } else if (status == kStoppedByUser) {
+        refuseWith((std::string(kTieLineProgram) + ":~stopped.").c_str());
+    } else if (status > 128) {
+        refuseWith((std::string(kTieLineProgram) + ":~ended by signal " + std::to_string(status - 128) + ".").c_str());
+    } else if (status != 0) {
+        refuseWith((std::string(kTieLineProgram) + ":~failed with exit status " + std::to_string(status) + ".").c_str());
+    } else {
+        std::error_code error;
+        if (!std::filesystem::exists(outputFile, error)) {
+            refuseWith("Error: can't open temporary~funnel file.");
+        } else if (std::optional<std::string> result = readResultPath(outputFile)) {
+            replaceActiveEditFile(file, *result);
+        } else {
+            refuseWith((std::string(kTieLineProgram) + ":~no data file named~in its result.").c_str());
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove_all(directory, error);
+    scatterSetCursorShape(cursor);
+}
