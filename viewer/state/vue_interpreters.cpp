@@ -272,6 +272,11 @@ void interpretVueKeyword(int readType, const std::string& token) {
     std::string key = stripKeywordIndex(token);
     toLowerInPlace(key);
 
+    if (isRefusedFromOtherInstance(key, context->requester)) {
+        readContinuation(more, nullptr);
+        return;
+    }
+
     if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
 
     if (applyImageVueKeyword(key, value)) return;
@@ -379,4 +384,19 @@ int vueInterpreterSlot(int code) {
 
 void resetVueInterpreters() {
     for (int i = 0; i < kVueInterpreterCount; ++i) gVueInterpreters[i] = kViewerInterpreters[i];
+}
+
+bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester) {
+    if (requester != VueRequester::Synchronisation && requester != VueRequester::Peer) return false;
+    if (key == "quit" || key == "queryprog" || key == "queryproglist") return true;
+    if (requester != VueRequester::Peer) return false;
+    static const char* const kPeerRefused[] = {"modelload",       "fileremove",      "pfield",     "zfield",
+                                               "welltoolboxquit", "welltoolboxsend", "vazizera",   "animoutbase",
+                                               "twobuttonmouse"};
+    for (const char* refused : kPeerRefused)
+        if (key == refused) return true;
+    if (key.compare(0, 3, "win") == 0) return true;
+    const size_t n = key.size();
+    if (n >= 4 && key.compare(n - 4, 4, "file") == 0) return key != "dataactivefile" && key != "datahilitfile";
+    return false;
 }

@@ -1,0 +1,32 @@
+// Allan fault planes: which faults of the faces model show their planes, how the zones on
+// them are coloured (zone or property colours), which zones are drawn, and the property
+// level range inside or outside of which property colours show. The drawing is the faces
+// display's; these are the ALLAN FAULT menu's choices. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The eligible faults of the faces model: its named fault surfaces (class 0), as surface
+// indices in model order. Empty without a faces model.
+std::vector<int> allanEligibleFaults();
+int allanFaultCount();
+// The faces model's property levels (the Allan slider's positions between "min" and "max").
+const std::vector<double>& allanPropertyLevels();
+// The display state from the shown flags: 1 every eligible fault shown, -1 some, 0 none.
+// Also keeps gFacesDisplaySettings.allanFaults and its surface list.
+int setAllanShownFaults(const std::vector<int>& shownSurfaces);
+
+// The ALLAN FAULT menu's callbacks.
+void onAllanFaultDisplay();
+void onAllanPropertyColors();
+void onAllanZoneDisplay();
+void setAllanLevelMin(double value);
+void setAllanLevelMax(double value);
+void onAllanInside();
+void onAllanOutside();
+// The reset list; answers are read after "No more resets", a click outside resets nothing.
+void onResetAllanFaults();
+// Resets group 1..4 (fault display, property / zone colours, zone display, property
+// display) without asking.
+void resetAllanGroup(int group);
