@@ -3,7 +3,9 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,7 +62,8 @@ int platformTcpAccept(int listening, std::string* peerAddress) {
     return s;
 }
 
-int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error) {
+int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error,
+                       const char* localAddress, int timeoutMs) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(static_cast<uint16_t>(port));
@@ -73,16 +76,39 @@ int platformTcpConnect(const std::string& address, int port, int* pending, std::
         if (error != nullptr) *error = std::strerror(errno);
         return -1;
     }
-    if (pending != nullptr) *pending = s;
-    int result;
-    do result = ::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    while (result != 0 && errno == EINTR);
-    if (pending != nullptr) *pending = -1;
-    if (result != 0) {
-        if (error != nullptr) *error = std::strerror(errno);
+    auto fail = [&](int code) {
+        if (error != nullptr) *error = std::strerror(code);
+        if (pending != nullptr) *pending = -1;
         ::close(s);
         return -1;
+    };
+    if (localAddress != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, localAddress, &local.sin_addr) != 1) return fail(EINVAL);
+        if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return fail(errno);
     }
+    if (pending != nullptr) *pending = s;
+    // Connect without blocking, then wait for the answer at most timeoutMs.
+    const int flags = ::fcntl(s, F_GETFL, 0);
+    ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        if (errno != EINPROGRESS && errno != EINTR) return fail(errno);
+        pollfd wait{};
+        wait.fd = s;
+        wait.events = POLLOUT;
+        int ready;
+        do ready = ::poll(&wait, 1, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) return fail(ETIMEDOUT);
+        if (ready < 0) return fail(errno);
+        int code = 0;
+        socklen_t length = sizeof code;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &code, &length) != 0) code = errno;
+        if (code != 0) return fail(code);
+    }
+    ::fcntl(s, F_SETFL, flags);
+    if (pending != nullptr) *pending = -1;
     return s;
 }
 

@@ -16,10 +16,12 @@ int platformTcpListen(int port, int* failure);
 // Waits for one peer on a listening socket: the connected socket and the peer's dotted
 // IPv4 address, or -1 when the wait fails or the socket was shut down.
 int platformTcpAccept(int listening, std::string* peerAddress);
-// Connects to a dotted IPv4 address and port: the connected socket, or -1 with the
-// system's text in *error. A shutdown of *pending (set to the socket while it connects)
-// from another thread ends the wait.
-int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error);
+// Connects to a dotted IPv4 address and port, from the local address when one is given:
+// the connected socket, or -1 with the system's text in *error. The attempt gives up after
+// timeoutMs; a shutdown of *pending (set to the socket while it connects) from another
+// thread ends it at once.
+int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error,
+                       const char* localAddress = nullptr, int timeoutMs = 10000);
 // The IPv4 addresses of a host: a dotted quad is its own address; other names are
 // resolved. Empty when the name does not resolve.
 std::vector<std::string> platformResolveHost(const std::string& host);

@@ -169,10 +169,13 @@ int setAllanShownFaults(const std::vector<int>& shownSurfaces) {
             shown.push_back(surface);
     FacesDisplaySettings& d = gFacesDisplaySettings;
     d.allanSurfaces = shown;
-    if (shown.empty())
+    if (shown.empty()) {
         d.allanFaults = 0;
-    else
+    } else {
         d.allanFaults = shown.size() == eligible.size() ? 1 : -1;
+        // Allan planes and fault colouring exclude each other.
+        d.faultColor = 0;
+    }
     return d.allanFaults;
 }
 
@@ -199,12 +202,10 @@ void onAllanFaultDisplay() {
                       std::vector<int> shown;
                       for (const SwitchRow& row : chosen)
                           if (row.state) shown.push_back(eligible[row.key]);
-                      if (setAllanShownFaults(shown) != 0) {
-                          // Allan planes and fault colouring exclude each other: COLOR shows
-                          // property / zone colouring again.
-                          gFacesDisplaySettings.faultColor = 0;
-                          if (isMenuBuilt(kColorMenu)) menuSelectRadio(kColorMenu, 0, 1);
-                      }
+                      // Shown planes switch fault colouring off: COLOR shows property / zone
+                      // colouring again.
+                      if (setAllanShownFaults(shown) != 0 && isMenuBuilt(kColorMenu))
+                          menuSelectRadio(kColorMenu, 0, 1);
                       setDisplayListRebuild(kMainWindowId, 1);
                       redrawAll();
                   });

@@ -13,8 +13,9 @@ std::vector<int> allanEligibleFaults();
 int allanFaultCount();
 // The faces model's property levels (the Allan slider's positions between "min" and "max").
 const std::vector<double>& allanPropertyLevels();
-// The display state from the shown flags: 1 every eligible fault shown, -1 some, 0 none.
-// Also keeps gFacesDisplaySettings.allanFaults and its surface list.
+// The display state from the shown surfaces: 1 every eligible fault shown, -1 some, 0
+// none; kept in gFacesDisplaySettings (allanFaults and its surface list). Any shown plane
+// switches fault colouring off.
 int setAllanShownFaults(const std::vector<int>& shownSurfaces);
 
 // The ALLAN FAULT menu's callbacks.
