@@ -107,46 +107,6 @@ void onSelectQueryProgram();
 int isVerticalFaultFileChosen();
 int isPolygonFileChosen();
 
-// ---------------------------------------------------------------- LIGHTING and TRANSPARENCY
-
-void onLight1Azimuth(float angle);
-void onLight1Inclination(float angle);
-void onLight2Azimuth(float angle);
-void onLight2Inclination(float angle);
-void setLight1Intensity(double value);
-void setLight2Intensity(double value);
-void onSecondLight(int state);
-void setSceneAmbience(double value);
-void setMaterialSpecularity(double value);
-void onSmoothShading(int state);
-void onResetLighting();
-void onZoneTransparencyDisplay();
-void onTransparencyColor();
-void onAdjustTransparency();
-
-// ---------------------------------------------------------------- AXES
-
-void onAxesPixelWidth(int value, double, const char*);
-void onAxesLabels(int state);
-void onLabelsPixelWidth(int value, double, const char*);
-void onLabelsSize(int value, double, const char*);
-void onLattice(int state);
-void onLatticePixelWidth(int value, double, const char*);
-void onLocalMode(int state);
-void onTickIntervalX(int, double value, const char*);
-void onTickIntervalY(int, double value, const char*);
-void onTickIntervalZ(int, double value, const char*);
-void onTickReferenceX(int, double value, const char*);
-void onTickReferenceY(int, double value, const char*);
-void onTickReferenceZ(int, double value, const char*);
-void onCaptionX(int state);
-void onCaptionY(int state);
-void onCaptionZ(int state);
-void onEditAxesCaption();
-void onCaptionPixelWidth(int value, double, const char*);
-void onCaptionSize(int value, double, const char*);
-void onResetAxes();
-
 // ---------------------------------------------------------------- WELL POSITIONING
 
 void onExtendWellToCursor(int state);
