@@ -3,14 +3,19 @@
 // reset list left without a choice.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "model/faces.h"
 #include "model/surf.h"
+#include "support/scratch_dir.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/state/vue_reader.h"
 
 namespace {
 
@@ -104,6 +109,40 @@ TEST_F(AllanTest, TheResetListLeftWithoutAChoiceResetsNothing) {
     resetAllanGroup(4);
     EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 0);
     EXPECT_EQ(gFacesDisplaySettings.allanSide, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The Allan keywords of a vue file, read as the user's own file.
+TEST_F(AllanTest, VueKeywordsShowFaultsByNameAndSetTheRange) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    gPropertySetState.levels = {0.1, 0.2, 0.3};
+    const std::string path = scratch.file("allan.vue");
+    std::ofstream(path) << "allanlabels\t\"ZETA\" \\\n\t\t\t\"mid\"\nalnpropmindata 0.15\nalnpropmaxlev max\n";
+    int status = 1;
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, -1);
+    EXPECT_EQ(gFacesDisplaySettings.allanSurfaces, (std::vector<int>{0, 4})) << "names compare case-blind";
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 2) << "0.15 falls at the second level";
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, 4);
+    std::ofstream(path) << "allanfaults 1\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 1);
+    std::ofstream(path) << "allanlabels \"nothing\"\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0) << "names that match no fault hide every fault";
+    gPropertySetState.levels.clear();
+}
+
+TEST(AllanLevels, AValueFallsAtTheFirstLevelNotBelowIt) {
+    gPropertySetState.levels = {1.0, 2.0, 4.0};
+    const double values[] = {0.5, 1.0, 1.5, 2.0, 3.9, 4.0, 4.1};
+    const int indices[] = {0, 1, 2, 2, 3, 3, 4};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(allanLevelIndexOfValue(values[i]), indices[i]) << values[i];
+    gPropertySetState.levels.clear();
 }
 
 }  // namespace

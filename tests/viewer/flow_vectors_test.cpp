@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "data/space.h"
@@ -18,6 +19,7 @@
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
 
 namespace {
 
@@ -218,6 +220,26 @@ TEST_F(FlowVectorTest, TheSwitchNeedsAFile) {
     onFlowVectors(1);
     EXPECT_EQ(gDisplaySettings.flowvectors, 0);
     EXPECT_EQ(postedMessageText(1), "Flow vector file not~currently selected.");
+}
+
+}  // namespace
+
+namespace {
+
+// The flow-vector keywords of a vue file: the file is read, the scale rescales, the skip
+// factors keep to the node counts.
+TEST_F(FlowVectorTest, VueKeywordsReadTheFileAndSetScaleAndSkips) {
+    const std::string grid = write("fits.3grd", 10, 8, 5, centred);
+    const std::string vue = scratch_.file("flow.vue");
+    std::ofstream(vue) << "flowvectorfile " << grid << "\nflowvecscale 2.0\nflowvecskipx 3\nflowvecskipz 9\n";
+    int status = 1;
+    readVueFile(vue.c_str(), 0, 0, &status);
+    ASSERT_NE(gFlowVectorField, nullptr);
+    EXPECT_EQ(gDisplaySettings.flowvectorfile, grid);
+    const FlowVectorNode& node = gFlowVectorField->nodes[7];
+    EXPECT_FLOAT_EQ(node.head[2] - node.tail[2], 6.0f);
+    EXPECT_EQ(gModelSettings.flowvecskip[0], 3);
+    EXPECT_EQ(gModelSettings.flowvecskip[2], 1) << "9 is more than the 6 Z nodes";
 }
 
 }  // namespace

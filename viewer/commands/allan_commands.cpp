@@ -2,6 +2,7 @@
 #include "viewer/commands/allan_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -242,6 +243,48 @@ void onAllanZoneDisplay() {
                       setDisplayListRebuild(kMainWindowId, 1);
                       if (gFacesDisplaySettings.allanFaults != 0) redrawAll();
                   });
+}
+
+void applyAllanFaultsSwitch(int on) {
+    const std::vector<int> eligible = allanEligibleFaults();
+    if (eligible.empty()) return;
+    setAllanShownFaults(on ? eligible : std::vector<int>());
+    setDisplayListRebuild(kMainWindowId, 1);
+}
+
+void applyAllanLabels(const std::vector<std::string>& names) {
+    std::vector<int> shown;
+    for (int surface : allanEligibleFaults()) {
+        const std::string name = gFacesModel->surfaces[surface].name;
+        for (const std::string& wanted : names) {
+            if (wanted.size() != name.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < name.size() && same; ++i)
+                same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                       std::tolower(static_cast<unsigned char>(wanted[i]));
+            if (same) shown.push_back(surface);
+        }
+    }
+    setAllanShownFaults(shown);
+    setDisplayListRebuild(kMainWindowId, 1);
+}
+
+int allanLevelIndexOfValue(double value) {
+    const std::vector<double>& levels = allanPropertyLevels();
+    const int count = static_cast<int>(levels.size());
+    if (count == 0 || value < levels.front()) return 0;
+    if (value > levels.back()) return count + 1;
+    for (int i = 0; i < count; ++i)
+        if (value <= levels[i]) return i + 1;
+    return count + 1;
+}
+
+void setAllanLevelRange(int lower, int upper) {
+    const int top = static_cast<int>(allanPropertyLevels().size()) + 1;
+    gFacesDisplaySettings.allanLowerIndex = std::clamp(lower, 0, top);
+    gFacesDisplaySettings.allanUpperIndex = std::clamp(upper, 0, top);
+    showAllanRangeInMenu();
+    setDisplayListRebuild(kMainWindowId, 1);
 }
 
 // ---------------------------------------------------------------- the level range

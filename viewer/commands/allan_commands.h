@@ -18,6 +18,18 @@ const std::vector<double>& allanPropertyLevels();
 // switches fault colouring off.
 int setAllanShownFaults(const std::vector<int>& shownSurfaces);
 
+// The vue keywords: "allanfaults" (a switch; nothing without eligible faults) shows every
+// fault or none; "allanlabels" shows exactly the faults named (case-blind), whatever else
+// was shown. Both keep the ALLAN FAULT menu's range slider as it is.
+void applyAllanFaultsSwitch(int on);
+void applyAllanLabels(const std::vector<std::string>& names);
+// The level index a property value falls at: 0 below the first level, count + 1 above the
+// last, else i + 1 for the first level i whose value is at least the value.
+int allanLevelIndexOfValue(double value);
+// The range as a vue file sets it (lower, upper level index), the slider of a built menu
+// moved along.
+void setAllanLevelRange(int lower, int upper);
+
 // The ALLAN FAULT menu's callbacks.
 void onAllanFaultDisplay();
 void onAllanPropertyColors();

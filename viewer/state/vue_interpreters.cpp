@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "data/paths.h"
@@ -33,6 +34,7 @@
 #include "viewer/state/script.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
+#include "viewer/commands/allan_commands.h"
 #include "viewer/scene/drape_images.h"
 
 namespace {
@@ -69,6 +71,25 @@ bool takesList(const std::string& key) {
 }
 
 int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
+
+// The names of a list value: each double-quoted piece, or without quotes each word.
+std::vector<std::string> quotedNames(const std::string& value) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    bool quoted = false;
+    while ((at = value.find('"', at)) != std::string::npos) {
+        const size_t end = value.find('"', at + 1);
+        if (end == std::string::npos) break;
+        names.push_back(value.substr(at + 1, end - at - 1));
+        at = end + 1;
+        quoted = true;
+    }
+    if (quoted) return names;
+    std::istringstream words(value);
+    std::string word;
+    while (words >> word) names.push_back(word);
+    return names;
+}
 
 // Reads the continued lines of a list and appends them to value (without separator).
 void readContinuation(int more, std::string* joined) {
@@ -318,6 +339,10 @@ void interpretVueKeyword(int readType, const std::string& token) {
     } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
         const int axis = key[0] - 'x';
         applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
+    } else if (key == "allanlabels") {
+        std::string joined = value;
+        readContinuation(more, &joined);
+        if (gFacesModel != nullptr) applyAllanLabels(quotedNames(joined));
     } else if (applyVueSettingKeyword(key, vueKeywordIndex(token), value, *context)) {
         // A setting of one of the display records.
     } else if (takesList(key)) {
