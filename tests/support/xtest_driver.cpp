@@ -236,6 +236,24 @@ bool XTestDriver::destroyWindow(unsigned long window) {
     return failure == nullptr;
 }
 
+bool XTestDriver::focusWindowAt(int x, int y) {
+    if (!isOpen()) return false;
+    xcb_connection_t* xcb = connection_->xcb;
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+        xcb,
+        xcb_translate_coordinates(xcb, connection_->root, connection_->root, static_cast<int16_t>(x),
+                                  static_cast<int16_t>(y)),
+        nullptr);
+    if (place == nullptr) return false;
+    const xcb_window_t child = place->child;
+    std::free(place);
+    if (child == XCB_NONE) return false;
+    xcb_generic_error_t* failure = xcb_request_check(
+        xcb, xcb_set_input_focus_checked(xcb, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME));
+    std::free(failure);
+    return failure == nullptr;
+}
+
 bool XTestDriver::windowGeometry(unsigned long window, int& x, int& y, int& width, int& height) {
     x = y = width = height = 0;
     if (!isOpen()) return false;

@@ -83,6 +83,11 @@ public:
     // destroyWindow takes it away again, which exposes what lay under it.
     unsigned long mapCoverWindow(int x, int y, int width, int height, unsigned colour);
 
+    // Gives the keyboard focus to the top-level window under the screen point (as a window
+    // manager would on a click), for tests with several programs: each takes the focus when
+    // its windows appear. False when no window is there.
+    bool focusWindowAt(int x, int y);
+
     // ---- the screen ----
     // What the screen shows in the rectangle (top-down), one 0xRRGGBB value per pixel, rows
     // from the top; empty when it cannot be read (a rectangle off the screen).

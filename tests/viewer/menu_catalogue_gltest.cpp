@@ -1,5 +1,5 @@
 // Black-box: quarry on a faces file with fixed window geometry, driven through the real X
-// server. Keys 1..9, Ctrl+1 and Ctrl+2 show their menus from any menu, real clicks on
+// server. Keys 1..9, Ctrl+1..Ctrl+9 and Alt+1..Alt+3 show their menus from any menu, real clicks on
 // MAIN's drawn buttons open theirs, " Stretch" and the typed " Z exaggeration" change the
 // exaggeration the -vo file reports (0 refused), "y" with one file in the cycle changes
 // nothing, a greyed button shows the halftone stipple where an enabled one does not, and Esc
@@ -38,6 +38,8 @@ int buttonY(int y) { return screenY(y - 10); }
 struct MenuFace {
     const char* word;  // the menu's word in vue files
     std::vector<int> tops;
+    // The menu's own elements cover the place of MAIN's " View" button.
+    bool coversMainView = false;
 };
 std::vector<int> mainTops() {
     std::vector<int> tops;
@@ -58,6 +60,16 @@ const std::vector<MenuFace>& menuFaces() {
         {"color", {794, 765, 613, 544, 516, 488, 419, 113, 86, 59, 32}},
         {"output", {599, 371, 338, 306, 113, 86, 59, 32}},
         {"dataedit", {828, 801, 710, 683, 656, 629, 443, 378, 339, 312, 246, 179, 113, 86, 59, 32}},
+        {"lighting", {141, 59, 32}},
+        {"transparency", {602, 524, 446, 113, 86, 59, 32}},
+        {"animation", {792, 764, 687, 113, 86, 59, 32}},
+        {"axes", {280, 159, 59, 32}},
+        {"image", {666, 597, 113, 86, 59, 32}},
+        {"allan", {711, 643, 575, 340, 113, 86, 59, 32}},
+        {"wellpos", {645, 617, 283, 113, 86, 59, 32}},
+        {"grid3d", {753, 725, 651, 473, 113, 86, 59, 32}, true},
+        {"cursor3d", {561, 533, 436, 175, 113, 86, 59, 32}, true},
+        {"stereo", {614, 513, 412, 134, 104, 74, 44}},
     };
     return faces;
 }
@@ -117,7 +129,7 @@ protected:
         std::string out;
         for (int top : shown->tops)
             if (!faceAt(top - 10)) out += " no face at " + std::to_string(top);
-        if (menu != "main" && faceAt(720)) out += " MAIN's View button";
+        if (menu != "main" && !shown->coversMainView && faceAt(720)) out += " MAIN's View button";
         return out;
     }
     bool waitForMenu(const std::string& menu) {
@@ -182,7 +194,10 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
         {"2", nullptr, "manipulate"}, {"3", nullptr, "view"},   {"4", nullptr, "zone"},
         {"5", nullptr, "file"},       {"6", nullptr, "data"},   {"7", nullptr, "capture"},
         {"8", nullptr, "screen"},     {"9", nullptr, "color"},  {"1", "Control_L", "output"},
-        {"2", "Control_L", "dataedit"}, {"1", nullptr, "main"},
+        {"2", "Control_L", "dataedit"}, {"3", "Control_L", "lighting"}, {"4", "Control_L", "transparency"},
+        {"5", "Control_L", "animation"}, {"6", "Control_L", "axes"},   {"7", "Control_L", "image"},
+        {"8", "Control_L", "allan"},   {"9", "Control_L", "wellpos"},  {"1", "Alt_L", "grid3d"},
+        {"2", "Alt_L", "cursor3d"},    {"3", "Alt_L", "stereo"},       {"1", nullptr, "main"},
     };
     EXPECT_GT(titleInk(), 20) << "\"MAIN ( 1 )\" in the title band";
     for (const KeyCase& k : keys) {

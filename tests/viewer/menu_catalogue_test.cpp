@@ -1,9 +1,10 @@
-// The menu catalogue: MAIN and the ten menus MANIPULATE .. EDIT DATA compared element by
-// element with their tables under named fixture states (no model; a faces model with fault
-// blocks and property volumes; the same beside a 3D grid; a data file as primary model;
-// focal mechanisms with flow vectors; the environment switches). One parameterised test
-// over menus and states; every other menu is built under every state too and checked not
-// to overflow its lists.
+// The menu catalogue: all 24 menus compared element by element with their tables under
+// named fixture states (no model; a faces model with fault blocks and property volumes; the
+// same beside a 3D grid; a data file as primary model; focal mechanisms with flow vectors;
+// the environment switches; and for the menus from LIGHTING on a second light with the 3D
+// cursor and stereo on, a 3D grid as primary model with its sweep running, a paused sweep).
+// One parameterised test over menus and states; every menu is built under every state too
+// and checked not to overflow its lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,11 +16,17 @@
 #include "platform/keys.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/startup.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
@@ -29,9 +36,24 @@ namespace {
 
 // ---------------------------------------------------------------- fixture states
 
-enum State : int { kNoModel, kFacesModel, kFacesBesideGrid, kDataPrimary, kFocalAndFlow, kSwitches, kStateCount };
-const char* const kStateNames[kStateCount] = {"NoModel",       "FacesModel",  "FacesBesideGrid",
-                                              "DataPrimary",   "FocalAndFlow", "Switches"};
+enum State : int {
+    kNoModel,
+    kFacesModel,
+    kFacesBesideGrid,
+    kDataPrimary,
+    kFocalAndFlow,
+    kSwitches,
+    // Only the menus from LIGHTING on are checked under the states below.
+    kSecondLightCursorStereo,
+    kGridPrimarySweepRunning,
+    kSweepPaused,
+    kStateCount
+};
+const char* const kStateNames[kStateCount] = {"NoModel",      "FacesModel", "FacesBesideGrid",
+                                              "DataPrimary",  "FocalAndFlow", "Switches",
+                                              "SecondLightCursorStereo", "GridPrimarySweepRunning",
+                                              "SweepPaused"};
+constexpr int kFirstLateState = kSecondLightCursorStereo;
 
 // What a state sets up, as the tables' conditions read it.
 struct Facts {
@@ -43,6 +65,8 @@ struct Facts {
     int focal = 0, flow = 0;
     int pointClip = 0, padRemap = 0;
     int cycleCount = 0;
+    int light2 = 0, cursor = 0, stereo = 0;
+    int sweep = 1;  // 0 running, 1 stopped, 2 paused
 };
 
 Facts factsOf(State state) {
@@ -74,13 +98,36 @@ Facts factsOf(State state) {
         case kSwitches:
             f.sensitivity = f.pointClip = f.padRemap = 1;
             break;
+        case kSecondLightCursorStereo:
+            f.faces = f.blocks = f.properties = 1;
+            f.primaryType = 38;
+            f.cycleCount = 1;
+            f.light2 = f.cursor = f.stereo = 1;
+            break;
+        case kGridPrimarySweepRunning:
+            f.grid = 1;
+            f.primaryType = 6;
+            f.cycleCount = 1;
+            f.sweep = 0;
+            break;
+        case kSweepPaused:
+            f.faces = f.blocks = f.properties = 1;
+            f.primaryType = 38;
+            f.grid = 1;
+            f.cycleCount = 1;
+            f.sweep = 2;
+            break;
         default: break;
     }
     return f;
 }
 
-// The 3D grid model cannot be made yet: a stand-in object marks it loaded.
-alignas(16) unsigned char gGridStandIn[64];
+// A 3D grid model whose file could not be read: loaded as far as the menus ask (its
+// display state at the start values, one node per axis).
+ModelGrid3d* makeGridStandIn() {
+    int status = 0;
+    return new ModelGrid3d("/nonexistent/standin.3grd", 0, status);
+}
 
 // The expected state of the viewer for a fixture.
 class Fixture {
@@ -114,16 +161,24 @@ public:
             FaceSetVolTypes(faces_, kVolSlotProperties, 1, properties, nullptr, 0);
             gFacesModel = faces_;
         }
-        if (facts_.grid) gGrid3dModel = reinterpret_cast<ModelGrid3d*>(gGridStandIn);
+        if (facts_.grid) gGrid3dModel = grid_ = makeGridStandIn();
         if (facts_.cycleCount > 0) {
             cycle_ = new FileCycle();
             cycle_->makeList();
-            const char* first = facts_.primaryType == 25 ? "points.dat" : "model.faces";
+            const char* first = facts_.primaryType == 25  ? "points.dat"
+                                : facts_.primaryType == 6 ? "volume.3grd"
+                                                          : "model.faces";
             cycle_->append(new FileCycle(first, "/tmp"));
             if (facts_.cycleCount > 1) cycle_->append(new FileCycle("second.faces", "/tmp"));
             gFileCycleList = cycle_;
             gFileCycle = cycle_->entryAt(0);
         }
+        gLighting = LightingSettings();
+        gLighting.light2On = facts_.light2;
+        gModelSettings.cursor3d = facts_.cursor;
+        gStereo.mode = facts_.stereo;
+        gAnimation = GridAnimation();
+        gAnimation.state = facts_.sweep;
         if (facts_.data) {
             gDataFileList = createDataFileList();
             Model* file = gDataFileList->append(new Model("/tmp/points.dat"));
@@ -143,11 +198,17 @@ public:
         faces_ = nullptr;
         gFacesModel = nullptr;
         gGrid3dModel = nullptr;
+        delete grid_;
+        grid_ = nullptr;
         gHasFocalMechanisms = 0;
         gFlowVectorsEnabled = false;
         gSyncState = 2;
         gGridCut = GridCutState();
         gDisplaySettings = DisplaySettings();
+        gLighting = LightingSettings();
+        gModelSettings.cursor3d = 0;
+        gStereo.mode = 0;
+        gAnimation = GridAnimation();
         for (const char* name : {"SV_DISABLE_SENSITIVITY", "SV_DATAPOINT_CLIP", "SV_PADKEY_REMAP"}) unsetenv(name);
         forgetDataPointClipSetting();
         gWindowLayout = WindowLayout();
@@ -189,6 +250,15 @@ private:
         if (name == "color2") return f.faces || f.data;  // Z colours: zones or fault blocks, any data file
         if (name == "color5") return f.data;              // uniform data colours: any data file
         if (name == "kind") return 0;
+        if (name == "light2") return f.light2;
+        if (name == "notData") return f.primaryType != 25;
+        if (name == "facesLoaded") return f.faces;
+        if (name == "propertyVolumes") return f.properties;
+        if (name == "grid") return f.grid;
+        if (name == "notGridPrimary") return f.primaryType != 6;
+        if (name == "sweepSettings") return f.grid && f.sweep != 0;
+        if (name == "cursor") return f.cursor;
+        if (name == "stereo") return f.stereo;
         ADD_FAILURE() << "unknown condition " << name;
         return 0;
     }
@@ -203,6 +273,7 @@ private:
     Facts facts_;
     Face* faces_ = nullptr;
     FileCycle* cycle_ = nullptr;
+    ModelGrid3d* grid_ = nullptr;
 };
 
 // ---------------------------------------------------------------- tables
@@ -603,6 +674,314 @@ std::vector<Row> editDataRows(const Facts&) {
     };
 }
 
+// ---- menus 11..23
+
+Row zoneButton(int y) { return {'B', 55, y, " Zone", "4", 0, '4', "1", 0}; }
+// The footer of EARTHQUAKE FOCI, FLOW VECTOR and STEREO: 30 apart from 148 down to 44.
+void lowFooterRows(std::vector<Row>& rows) {
+    rows.push_back(menusHeading(148));
+    rows.push_back(mainButton(134));
+    rows.push_back(manipulateButton(104));
+    rows.push_back(viewButton(74));
+    rows.push_back(exitButton(44));
+}
+
+std::vector<Row> lightingRows(const Facts& f) {
+    std::vector<Row> rows = {
+        {'H', -1, 845, "Light Sources", "", 0, 0, "1", 0},
+        {'D', 85, 760, "Light 1 azimuth", "", 0, 0, "1", 0},
+        {'D', 233, 760, "Light 1 inclination", "", 0, 0, "1", 0},
+        {'D', 85, 594, "Light 2 azimuth", "", 0, 0, "light2", 0},
+        {'D', 233, 594, "Light 2 inclination", "", 0, 0, "light2", 0},
+    };
+    // The second light turns the single intensity slider into a two-handle one.
+    if (f.light2)
+        rows.push_back({'2', 40, 461, "Light intensities", "", 0, 0, "1", 0});
+    else
+        rows.push_back({'L', 40, 461, "Light intensities", "", 0, 0, "1", 0});
+    const std::vector<Row> rest = {
+        {'T', 39, 407, " 2nd light source", "", 0, 0, "1", f.light2},
+        {'H', -1, 356, "Scene and Material Properties", "", 0, 0, "1", 0},
+        {'L', 40, 306, " Scene ambience", "", 0, 0, "1", 0},
+        {'L', 40, 240, " Material specularity", "", 0, 0, "1", 0},
+        {'T', 39, 203, " Smooth shading", "g", C, 'G', "notData", 1},
+        {'H', -1, 154, "Reset Lighting", "", 0, 0, "1", 0},
+        {'B', 55, 141, " Reset lighting", "", 0, 0, "1", 0},
+        menusHeading(73), mainButton(59), exitButton(32),
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+std::vector<Row> transparencyRows(const Facts&) {
+    return {
+        {'H', -1, 620, "Zone Transparency Display", "", 0, 0, "1", 0},
+        {'B', 55, 602, " Zone transparency display", "", 0, 0, "facesLoaded", 0},
+        {'H', -1, 542, "Zone Transparency Color", "", 0, 0, "1", 0},
+        {'B', 55, 524, " Prop / zone transparency color", "", 0, 0, "propertyVolumes", 0},
+        {'H', -1, 464, "Transparency Level", "", 0, 0, "1", 0},
+        {'B', 55, 446, " Adjust transparency", "", 0, 0, "facesLoaded", 0},
+        menusHeading(127), mainButton(113), manipulateButton(86), viewButton(59), exitButton(32),
+    };
+}
+
+std::vector<Row> animationRows(const Facts& f) {
+    const int running = f.grid && f.sweep != 1;
+    return {
+        {'H', -1, 808, "Scripting", "", 0, 0, "1", 0},
+        {'B', 55, 792, " Run script", "t", 0, 'T', "1", 0},
+        {'B', 55, 764, " Resume previous script", "t", A, 'T', "0", 0},
+        {'H', -1, 703, "Data Animation", "", 0, 0, "1", 0},
+        {'B', 55, 687, " Run data animation", "t", C, 'T', "0", 0},
+        {'T', 39, 659, " Auto sequencing", "", 0, 0, "0", 1},
+        {'T', 39, 630, " Time information box", "", 0, 0, "0", 0},
+        {'R', 39, 602, " Growing lines", "", 0, 0, "0", 1},
+        {'F', 22, 556, " Time increment", "", 0, 0, "0", 0},
+        {'F', 22, 529, " Frame time (seconds)", "", 0, 0, "0", 0},
+        {'R', 196, 602, " Front points", "", 0, 0, "0", 0},
+        {'H', -1, 486, "3D Grid Slice Animation", "", 0, 0, "1", 0},
+        {'T', 39, 472, " Run 3D grid animation", "q", A, 'Q', "grid", running},
+        {'T', 39, 443, " Pause animation", "space", 0, kVkSpace, "grid", f.grid && f.sweep == 2},
+        {'R', 39, 415, " X", "", 0, 0, "sweepSettings", 1},
+        {'R', 142, 415, " Y", "", 0, 0, "sweepSettings", 0},
+        {'R', 239, 415, " Z", "", 0, 0, "sweepSettings", 0},
+        {'R', 39, 386, " Loop", "", 0, 0, "sweepSettings", 1},
+        {'R', 185, 386, " Swing", "", 0, 0, "sweepSettings", 0},
+        {'T', 39, 358, " Front to back", "", 0, 0, "sweepSettings", 1},
+        {'F', 22, 312, " Frame time (seconds)", "", 0, 0, "sweepSettings", 0},
+        {'H', -1, 269, "Output Animation Images", "", 0, 0, "1", 0},
+        {'T', 39, 255, " Output animation images", "", 0, 0, "grid", 0},
+        {'F', 22, 209, " Images' base name", "", 0, 0, "grid", 0},
+        {'F', 22, 182, " Images' start index", "", 0, 0, "grid", 0},
+        menusHeading(127), mainButton(113), manipulateButton(86), {'B', 55, 59, " 3D Grid", "1", A, '1', "1", 0},
+        exitButton(32),
+    };
+}
+
+std::vector<Row> axesRows(const Facts&) {
+    return {
+        {'H', -1, 791, "Axes and Labels Display", "", 0, 0, "1", 0},
+        {'T', 39, 776, " Axes", "a", C, 'A', "1", 1},
+        {'F', 161, 758, " Pixel width", "", 0, 0, "1", 0},
+        {'T', 39, 750, " Rotation axes", "", 0, 0, "0", 1},
+        {'T', 39, 724, " Labels", "", 0, 0, "1", 1},
+        {'F', 161, 706, " Pixel width", "", 0, 0, "1", 0},
+        {'F', 22, 679, " Labels' size", "", 0, 0, "1", 0},
+        {'H', -1, 646, "Tickmark Lattice Display", "", 0, 0, "1", 0},
+        {'T', 39, 630, " Lattice", "", 0, 0, "1", 0},
+        {'F', 161, 612, " Pixel width", "", 0, 0, "1", 0},
+        {'H', -1, 580, "Local Mode", "", 0, 0, "1", 0},
+        {'T', 39, 565, " Local mode", "l", C, 'L', "1", 0},
+        {'H', -1, 515, "Tickmark Interval / Reference", "", 0, 0, "1", 0},
+        {'F', 22, 481, " X tickmark interval", "", 0, 0, "1", 0},
+        {'F', 22, 457, " Y tickmark interval", "", 0, 0, "1", 0},
+        {'F', 22, 433, " Z tickmark interval", "", 0, 0, "1", 0},
+        {'F', 22, 402, " X tickmark reference", "", 0, 0, "1", 0},
+        {'F', 22, 378, " Y tickmark reference", "", 0, 0, "1", 0},
+        {'F', 22, 354, " Z tickmark reference", "", 0, 0, "1", 0},
+        {'H', -1, 322, "Axes' Captions", "", 0, 0, "1", 0},
+        {'T', 39, 308, " X", "", 0, 0, "1", 0},
+        {'T', 139, 308, " Y", "", 0, 0, "1", 0},
+        {'T', 239, 308, " Z", "", 0, 0, "1", 0},
+        {'B', 55, 280, " Edit axes' caption", "", 0, 0, "1", 0},
+        {'F', 22, 233, " Caption pixel width", "", 0, 0, "1", 0},
+        {'F', 22, 207, " Caption size", "", 0, 0, "1", 0},
+        {'H', -1, 174, "Reset Axes' Parameters", "", 0, 0, "1", 0},
+        {'B', 55, 159, " Reset axes", "", 0, 0, "1", 0},
+        menusHeading(73), mainButton(59), exitButton(32),
+        {'K', 0, 0, "", "", C, 'Q', "1", 0},
+    };
+}
+
+std::vector<Row> imageRows(const Facts&) {
+    return {
+        {'H', -1, 684, "Image Selection", "", 0, 0, "1", 0},
+        {'B', 55, 666, " Select registration file", "", 0, 0, "facesLoaded", 0},
+        {'H', -1, 615, "Zone Image Draping", "", 0, 0, "1", 0},
+        {'B', 55, 597, " Image drape display", "i", C, 'I', "0", 0},
+        {'T', 39, 565, " Transparent image", "", 0, 0, "0", 0},
+        {'H', -1, 515, "Planar Image Display", "", 0, 0, "1", 0},
+        {'T', 39, 499, " Z planar image", "", 0, 0, "0", 0},
+        {'T', 39, 467, " Z planar transparency", "", 0, 0, "0", 0},
+        {'L', 40, 391, " Z planar image location", "", 0, 0, "0", 0},
+        menusHeading(127), mainButton(113), manipulateButton(86), viewButton(59), exitButton(32),
+    };
+}
+
+std::vector<Row> allanRows(const Facts&) {
+    // The fixtures' faces models have no named fault surface: nothing to show.
+    return {
+        {'H', -1, 729, "Allan Fault Plane Display", "", 0, 0, "1", 0},
+        {'B', 55, 711, " Allan fault plane display", "", 0, 0, "0", 0},
+        {'H', -1, 661, "Allan Property / Zone Colors", "", 0, 0, "1", 0},
+        {'B', 55, 643, " Allan property / zone colors", "", 0, 0, "0", 0},
+        {'H', -1, 593, "Allan Zone Display", "", 0, 0, "1", 0},
+        {'B', 55, 575, " Allan zone display", "", 0, 0, "0", 0},
+        {'H', -1, 522, "Allan Property Display", "", 0, 0, "1", 0},
+        {'2', 40, 464, " Allan property levels", "", 0, 0, "0", 0},
+        {'R', 39, 409, " Inside", "~=", C, kVkOemPlus, "0", 1},
+        {'R', 185, 409, " Outside", "~-", C, kVkOemMinus, "0", 0},
+        {'H', -1, 354, "Reset Allan faults", "", 0, 0, "1", 0},
+        {'B', 55, 340, " Reset Allan Faults", "", 0, 0, "0", 0},
+        menusHeading(127), mainButton(113), manipulateButton(86), zoneButton(59), exitButton(32),
+    };
+}
+
+std::vector<Row> wellRows(const Facts&) {
+    // No fixture's active file has well ids: every well entry is greyed.
+    return {
+        {'H', -1, 745, "Well Extension", "", 0, 0, "1", 0},
+        {'T', 39, 729, " Extend well to 3D cursor", "", 0, 0, "0", 0},
+        {'T', 39, 701, " Extend well along vector", "", 0, 0, "0", 0},
+        {'F', 22, 655, " Vector extend distance", "", 0, 0, "0", 0},
+        {'B', 55, 645, " Select well ID", "", 0, 0, "0", 0},
+        {'B', 55, 617, " Save extended data point", "", 0, 0, "0", 0},
+        {'H', -1, 562, "Well Interpolation", "", 0, 0, "1", 0},
+        {'T', 39, 544, " Interpolate existing well", "", 0, 0, "0", 0},
+        {'R', 39, 516, " Interpolated", "", 0, 0, "0", 0},
+        {'R', 191, 516, " Control", "", 0, 0, "0", 1},
+        {'F', 22, 463, " Interval distance", "", 0, 0, "0", 0},
+        {'T', 39, 453, " DLS highlighting ", "", 0, 0, "0", 0},
+        {'F', 22, 407, " DLS minimum cutoff", "", 0, 0, "0", 0},
+        {'H', -1, 372, "Distance Units", "", 0, 0, "1", 0},
+        {'F', 22, 337, " Distance units", "", 0, 0, "0", 0},
+        {'H', -1, 302, "Well Positioning Toolbox", "", 0, 0, "1", 0},
+        {'B', 55, 283, " Well Positioning Toolbox", "w", A, 'W', "1", 0},
+        menusHeading(127), mainButton(113), {'B', 55, 86, " Edit Data", "2", C, '2', "1", 0},
+        {'B', 55, 59, " 3D Cursor", "2", A, '2', "1", 0}, exitButton(32),
+    };
+}
+
+std::vector<Row> grid3dRows(const Facts&) {
+    return {
+        {'H', -1, 771, "3D Grid Selection", "", 0, 0, "1", 0},
+        {'B', 55, 753, " Select 3D grid", "g", A, 'G', "notGridPrimary", 0},
+        {'B', 55, 725, " Select indicator grid", "", 0, 0, "grid", 0},
+        {'H', -1, 667, "3D Grid Display", "", 0, 0, "1", 0},
+        {'B', 55, 651, " 3D grid rendering", "", 0, 0, "grid", 0},
+        // The stand-in grid's property name differs from the faces model's.
+        {'T', 39, 623, " Continuous colors", "", 0, 0, "grid", 0},
+        {'L', 40, 552, "Volumetric Transparency", "", 0, 0, "grid", 0},
+        {'H', -1, 491, "3D Grid Planar Slices", "", 0, 0, "1", 0},
+        {'B', 55, 473, " 3D grid planar slices", "", 0, 0, "grid", 0},
+        {'T', 39, 445, " Planar slice picking", "~[", C, kVkOem4, "grid", 0},
+        {'L', 40, 372, " X grid slice location", "", 0, 0, "grid", 0},
+        {'L', 40, 301, " Y grid slice location", "", 0, 0, "grid", 0},
+        {'L', 40, 230, " Z grid slice location", "", 0, 0, "grid", 0},
+        menusHeading(127), mainButton(113), manipulateButton(86), zoneButton(59), exitButton(32),
+    };
+}
+
+std::vector<Row> cursor3dRows(const Facts& f) {
+    return {
+        {'H', -1, 827, "3D Cursor", "", 0, 0, "1", 0},
+        {'L', 40, 779, " X-axis cursor location", "", 0, 0, "=1", 0},
+        {'L', 40, 715, " Y-axis cursor location", "", 0, 0, "=1", 0},
+        {'L', 40, 651, " Z-axis cursor location", "", 0, 0, "=1", 0},
+        {'T', 39, 617, " 3D cursor", "k", 0, 'K', "=1", f.cursor},
+        {'T', 194, 617, " Planes", "k", A, 'K', "=1", 0},
+        {'T', 39, 589, " Subdivide 3D cursor", "", 0, 0, "cursor", 0},
+        {'B', 55, 561, " Set lookpoint to 3D cursor", "k", C, 'K', "cursor", 0},
+        {'B', 55, 533, " Set front slice to 3D cursor", "", 0, 0, "cursor", 0},
+        {'H', -1, 480, "3D Cursor Snapping", "", 0, 0, "1", 0},
+        {'T', 39, 464, " Surface snap and query ", "j", C, 'J', "=1", 0},
+        {'B', 55, 436, " Picked point snap", "j", 0, 'J', "active", 0},
+        {'H', -1, 383, "3D Cursor Marks", "", 0, 0, "1", 0},
+        {'T', 39, 367, " Mark1", "m", A, 'M', "cursor", 0},
+        {'T', 194, 367, " Mark2", "n", A, 'N', "cursor", 0},
+        {'F', 22, 322, " Distance units", "", 0, 0, "0", 0},
+        {'H', -1, 289, "3D Cursor Scalebar Interval", "", 0, 0, "1", 0},
+        {'F', 22, 258, " XY", "", 0, 0, "cursor", 0},
+        {'F', 150, 258, " Z", "", 0, 0, "cursor", 0},
+        {'T', 39, 247, " Automatic intervals", "", 0, 0, "cursor", 1},
+        {'H', -1, 189, "Options Menu", "", 0, 0, "1", 0},
+        {'B', 55, 175, " 3D Cursor Options", "", 0, 0, "1", 0},
+        menusHeading(127), mainButton(113), {'B', 55, 86, " Edit Data", "2", C, '2', "1", 0},
+        {'B', 55, 59, " Well Positioning", "9", C, '9', "1", 0}, exitButton(32),
+        {'K', 0, 0, "", "", C, kVkF1, "1", 0},
+        {'K', 0, 0, "", "", C, kVkF1 + 1, "1", 0},
+        {'K', 0, 0, "", "", C, kVkF1 + 2, "1", 0},
+    };
+}
+
+std::vector<Row> cursorOptionsRows(const Facts&) {
+    std::vector<Row> rows = {
+        {'H', -1, 700, "3D Cursor Object", "", 0, 0, "1", 0},
+        {'T', 39, 684, " Shade 3D cursor", "", 0, 0, "cursor", 0},
+        {'F', 22, 638, " 3D cursor pixel width", "", 0, 0, "cursor", 0},
+        {'H', -1, 604, "3D Cursor Scalebars", "", 0, 0, "1", 0},
+        {'T', 39, 588, " 3D cursor scalebar", "", 0, 0, "cursor", 1},
+        {'F', 22, 542, " Scalebar marker size factor", "", 0, 0, "cursor", 0},
+        {'T', 39, 532, " Scalebar markers white", "", 0, 0, "cursor", 0},
+        {'H', -1, 471, "3D Cursor Scalebar Colors", "", 0, 0, "1", 0},
+    };
+    // The colour grid's labels are unframed headings ('h'), drawn at their own x.
+    for (int i = 0; i < 3; ++i) rows.push_back({'h', 63 + 80 * i, 447, i == 0 ? "Red" : i == 1 ? "Green" : "Blue", "", 0, 0, "1", 0});
+    const char* const names[4] = {"X", "Y", "Z", "Gap"};
+    const int ys[4] = {423, 398, 373, 348};
+    for (int i = 0; i < 4; ++i) rows.push_back({'h', 21, ys[i], names[i], "", 0, 0, "1", 0});
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column) rows.push_back({'F', 63 + 80 * column, ys[row], "", "", 0, 0, "cursor", 0});
+    const std::vector<Row> rest = {
+        {'H', -1, 309, "Reset 3D Cursor Options", "", 0, 0, "1", 0},
+        {'B', 55, 291, " Reset options", "", 0, 0, "cursor", 0},
+        menusHeading(102), mainButton(88), {'B', 55, 60, " 3D Cursor", "2", A, '2', "1", 0}, exitButton(32),
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+std::vector<Row> earthquakeRows(const Facts&) {
+    std::vector<Row> rows = {
+        {'H', -1, 594, "Earthquake Foci", "", 0, 0, "1", 0},
+        {'T', 39, 577, " Earthquake fault planes", "", 0, 0, "0", 1},
+        {'T', 39, 542, " TNP axes", "", 0, 0, "0", 0},
+    };
+    lowFooterRows(rows);
+    return rows;
+}
+
+std::vector<Row> flowVectorRows(const Facts&) {
+    std::vector<Row> rows = {
+        {'H', -1, 648, "Flow Vector Display", "", 0, 0, "1", 0},
+        {'B', 55, 630, " Select flow vector file", "", 0, 0, "1", 0},
+        {'T', 39, 598, " Flow vectors", "", 0, 0, "0", 0},
+        {'H', -1, 548, "Vector Skip Factors", "", 0, 0, "1", 0},
+        {'F', 22, 517, " X skip factor", "", 0, 0, "0", 0},
+        {'F', 22, 490, " Y skip factor", "", 0, 0, "0", 0},
+        {'F', 22, 463, " Z skip factor", "", 0, 0, "0", 0},
+        {'H', -1, 429, "Vector Options", "", 0, 0, "1", 0},
+        {'F', 22, 398, " Scale factor", "", 0, 0, "0", 0},
+        {'B', 55, 385, " Flow vector colors", "", 0, 0, "0", 0},
+        {'H', -1, 335, "Reset Flow Vectors", "", 0, 0, "1", 0},
+        {'B', 55, 317, " Reset flow vectors", "", 0, 0, "0", 0},
+    };
+    lowFooterRows(rows);
+    return rows;
+}
+
+std::vector<Row> stereoRows(const Facts& f) {
+    // The entries that need stereo are not enabled by SV_DISABLE_SENSITIVITY ('=').
+    std::vector<Row> rows = {
+        {'H', -1, 700, "Stereo3D Mode", "", 0, 0, "1", 0},
+        {'T', 37, 685, " Stereo3D mode", "s", A, 'S', "1", f.stereo},
+        {'H', -1, 630, "Stereo Eye Offset", "", 0, 0, "1", 0},
+        {'B', 55, 614, "Inc", "Pad 6", 0, kVkNumpad0 + 6, "=stereo", 0},
+        {'B', 196, 614, " Dec", "Pad 4", 0, kVkNumpad0 + 4, "=stereo", 0},
+        {'F', 22, 567, " Eye offset step", "", 0, 0, "=stereo", 0},
+        {'H', -1, 529, "Stereo Focus Point", "", 0, 0, "1", 0},
+        {'B', 55, 513, "Inc", "Pad 8", 0, kVkNumpad0 + 8, "=stereo", 0},
+        {'B', 196, 513, " Dec", "Pad 2", 0, kVkNumpad0 + 2, "=stereo", 0},
+        {'F', 22, 466, " Focus point step", "", 0, 0, "=stereo", 0},
+        {'H', -1, 428, "Stereo Reset", "", 0, 0, "1", 0},
+        {'B', 55, 412, " Reset stereo viewing", "Pad 7", 0, kVkNumpad0 + 7, "=stereo", 0},
+        {'H', -1, 357, "Stereo Information Box", "", 0, 0, "1", 0},
+        {'T', 39, 341, " Stereo information box", "Pad 1", 0, kVkNumpad0 + 1, "stereo", 0},
+    };
+    lowFooterRows(rows);
+    return rows;
+}
+
 struct MenuTable {
     int menu;
     const char* title;
@@ -616,7 +995,16 @@ const MenuTable kTables[] = {
     {6, "CAPTURE DATA ( 7 )", captureRows}, {7, "SCREEN ( 8 )", screenRows},
     {8, "COLOR ( 9 )", colorRows},        {9, "OUTPUT ( ^1 )", outputRows},
     {10, "EDIT DATA ( ^2 )", editDataRows},
+    {11, "LIGHTING ( ^3 )", lightingRows}, {12, "TRANSPARENCY ( ^4 )", transparencyRows},
+    {13, "ANIMATION ( ^5 )", animationRows}, {14, "AXES( ^6 )", axesRows},
+    {15, "IMAGE ( ^7 )", imageRows},       {16, "ALLAN FAULT ( ^8 )", allanRows},
+    {17, "WELL POSITIONING ( ^9 )", wellRows}, {18, "3D GRID ( Alt-1 )", grid3dRows},
+    {19, "3D CURSOR ( Alt-2 )", cursor3dRows}, {20, "3D CURSOR OPTIONS", cursorOptionsRows},
+    {21, "EARTHQUAKE FOCI", earthquakeRows}, {22, "FLOW VECTOR", flowVectorRows},
+    {23, "STEREO", stereoRows},
 };
+// Tables 0..10 are checked under the first six states; the later menus under all.
+constexpr int kFirstLateTable = 11;
 
 // ---------------------------------------------------------------- dump
 
@@ -652,6 +1040,10 @@ std::vector<std::string> dumpPanel(int menu) {
         out.push_back(
             describe('R', r.x, r.y, r.label, r.keyLabel, r.modifier, r.keyCode, r.keyKind, r.enabled, r.selected));
     }
+    for (int i = 0; i < n.sliders; ++i) {
+        const MenuSlider& s = p.sliders[i];
+        out.push_back(describe('L', s.x, s.y, s.label, "", 0, 0, 0, s.enabled, 0));
+    }
     for (int i = 0; i < n.rangeSliders; ++i) {
         const MenuRangeSlider& s = p.rangeSliders[i];
         out.push_back(describe('2', s.x, s.y, s.label, "", 0, 0, 0, s.enabled, 0));
@@ -674,17 +1066,20 @@ std::vector<std::string> dumpPanel(int menu) {
 // The expected dump of a table under a fixture, grouped as dumpPanel groups.
 std::vector<std::string> expectedDump(const std::vector<Row>& rows, const Fixture& fixture) {
     std::vector<std::string> out;
-    for (char kind : {'H', 'S', 'B', 'T', 'R', '2', '3', 'D', 'F'}) {
+    for (char kind : {'H', 'S', 'B', 'T', 'R', 'L', '2', '3', 'D', 'F'}) {
         for (const Row& row : rows) {
             const bool buttonGroup = kind == 'B' && (row.kind == 'B' || row.kind == 'K');
-            if (row.kind != kind && !buttonGroup) continue;
+            const bool headingGroup = kind == 'H' && row.kind == 'h';
+            if (row.kind != kind && !buttonGroup && !headingGroup) continue;
             int x = row.x + 970;
             if (row.kind == 'H' && row.x == -1) x = 969;  // centred framed headings are stored at 969
             if (row.kind == 'S' || row.kind == 'K') x = row.kind == 'K' ? 970 : 0;
             const int keyKind = row.kind == 'K' ? kMenuKeyboardOnly : (row.code != 0 ? kMenuKeyShown : kMenuKeyNone);
-            const int enabled = row.kind == 'H' || row.kind == 'S' ? 1 : fixture.condition(row.enabled);
-            out.push_back(describe(row.kind, x, row.y, row.label, row.key, row.modifier, row.code, keyKind, enabled,
-                                   row.state));
+            // Headings show their framed flag in the enabled place; 'h' is an unframed one.
+            int enabled = row.kind == 'H' || row.kind == 'S' ? 1 : fixture.condition(row.enabled);
+            if (row.kind == 'h') enabled = 0;
+            out.push_back(describe(row.kind == 'h' ? 'H' : row.kind, x, row.y, row.label, row.key, row.modifier,
+                                   row.code, keyKind, enabled, row.state));
         }
     }
     return out;
@@ -707,8 +1102,10 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 
 std::vector<Case> allCases() {
     std::vector<Case> cases;
-    for (int t = 0; t < static_cast<int>(sizeof kTables / sizeof kTables[0]); ++t)
-        for (int s = 0; s < kStateCount; ++s) cases.push_back({t, static_cast<State>(s)});
+    for (int t = 0; t < static_cast<int>(sizeof kTables / sizeof kTables[0]); ++t) {
+        const int states = kTables[t].menu >= kFirstLateTable ? kStateCount : kFirstLateState;
+        for (int s = 0; s < states; ++s) cases.push_back({t, static_cast<State>(s)});
+    }
     return cases;
 }
 
@@ -746,7 +1143,7 @@ TEST(MenuCatalogueCapacity, NoBuilderFillsAListUnderAnyState) {
             EXPECT_LT(n.radios, kMaxMenuRadios);
             EXPECT_LE(n.rangeSliders, kMaxMenuRangeSliders);
             EXPECT_LE(n.tripleSliders, kMaxMenuTripleSliders);
-            EXPECT_LT(n.dials, kMaxMenuDials);
+            EXPECT_LE(n.dials, kMaxMenuDials);  // LIGHTING fills all four
             EXPECT_LT(n.fields, kMaxMenuFields);
             EXPECT_LT(n.headings, kMaxMenuHeadings);
             EXPECT_LT(n.separators, kMaxMenuSeparators);
@@ -767,6 +1164,42 @@ TEST(MenuCatalogueSwitches, DataPointClipIsReadAtTheFirstBuildOnly) {
     initMenu(5, 0);
     EXPECT_EQ(gMenuCounts[5].toggles, toggles);
     EXPECT_EQ(gMenuPanels[5].headings[2].y, 573) << "the rows stay where the first build put them";
+    fixture.tearDown();
+}
+
+}  // namespace
+
+namespace {
+
+// 3D CURSOR rebuilt with the keep flag keeps the arrow steps the user set on its position
+// sliders; rebuilt afresh they are a tenth of each axis's range again.
+TEST(MenuCatalogueSwitches, CursorSlidersKeepTheirArrowStepsUnderTheKeepFlag) {
+    Fixture fixture(kSecondLightCursorStereo);
+    fixture.setUp();
+    gModelBounds.minimum[0] = 100.0;
+    gModelBounds.maximum[0] = 300.0;
+    initMenu(19, 0);
+    ASSERT_EQ(gMenuCounts[19].sliders, 3);
+    EXPECT_DOUBLE_EQ(gMenuPanels[19].sliders[0].range.realArrowStep, 20.0);
+    gMenuPanels[19].sliders[0].range.realArrowStep = 7.5;
+    initMenu(19, 1);
+    EXPECT_DOUBLE_EQ(gMenuPanels[19].sliders[0].range.realArrowStep, 7.5);
+    initMenu(19, 0);
+    EXPECT_DOUBLE_EQ(gMenuPanels[19].sliders[0].range.realArrowStep, 20.0);
+    gModelBounds = ModelBounds();
+    fixture.tearDown();
+}
+
+// ALLAN FAULT comes back with " Inside" selected at every build, whatever the side.
+TEST(MenuCatalogueSwitches, AllanRadiosAreRebuiltWithInsideSelected) {
+    Fixture fixture(kFacesModel);
+    fixture.setUp();
+    gFacesDisplaySettings.allanSide = 0;
+    initMenu(16, 0);
+    ASSERT_EQ(gMenuCounts[16].radios, 2);
+    EXPECT_EQ(gMenuPanels[16].radios[0].selected, 1);
+    EXPECT_EQ(gMenuPanels[16].radios[1].selected, 0);
+    gFacesDisplaySettings.allanSide = 1;
     fixture.tearDown();
 }
 

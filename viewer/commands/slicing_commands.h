@@ -68,3 +68,16 @@ void onZoneChairMode();
 void onOutlineDisplay();
 void onOutlineColors();
 void onOutlinePixelWidth();
+
+// ---------------------------------------------------------------- 3D GRID and the cursor's slices
+
+void onSelect3dGrid();
+void onSelectIndicatorGrid();
+void on3dGridRendering();
+void onContinuousColors(int state);
+void setVolumetricTransparency(double value);
+void on3dGridPlanarSlices();
+void onPlanarSlicePicking(int state);
+void moveFrontSliceXToCursor();
+void moveFrontSliceYToCursor();
+void moveFrontSliceZToCursor();

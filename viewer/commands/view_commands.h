@@ -106,3 +106,23 @@ void onSelectQueryProgram();
 // Whether a vertical-fault or a polygon file is chosen (none can be yet).
 int isVerticalFaultFileChosen();
 int isPolygonFileChosen();
+
+// ---------------------------------------------------------------- WELL POSITIONING
+
+void onExtendWellToCursor(int state);
+void onExtendWellAlongVector(int state);
+void onVectorExtendDistance(int, double value, const char*);
+void onSelectWellId();
+void onSaveExtendedDataPoint();
+void onInterpolateWell(int state);
+void onInterpolatedSet();
+void onControlSet();
+void onIntervalDistance(int, double value, const char*);
+void onDlsHighlighting(int state);
+void onDlsMinimumCutoff(int, double value, const char*);
+void onWellToolbox();
+// Whether extension of the active well to the 3D cursor or along a vector is on, and
+// whether the active data file shows its interpolated well (none of them can be yet).
+int isWellExtensionToCursorOn();
+int isWellExtensionAlongVectorOn();
+int isActiveWellInterpolated();

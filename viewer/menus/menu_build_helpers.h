@@ -77,3 +77,19 @@ std::string menuProgramTitle();
 // " Active P" of MANIPULATE and COLOR at (22, y): the active property's name, "   " without
 // one; enabled with more than one property.
 int addActivePropertyField(int menu, int y, const MenuConditions& c);
+
+// A continuous real slider with its value shown.
+int addRealSlider(int menu, int x, int y, const char* label, double minimum, double maximum, double arrowStep,
+                  double value, MenuSliderCallback callback, const char* busy, const char* done, int help,
+                  int enabled);
+
+// The units field of CAPTURE DATA (" Volume units"), 3D CURSOR and WELL POSITIONING
+// (" Distance units"): the name of the primary model's XY unit, or of its Z unit while
+// volumes and distances are in Z units; "unknown" when either unit is unknown. differ: the
+// Z unit (without its depth flag) is not the XY unit.
+struct VolumeUnitsText {
+    std::string text = "unknown";
+    int known = 0;
+    int differ = 0;
+};
+VolumeUnitsText volumeUnitsText();

@@ -1,5 +1,4 @@
-// The menu builders: the shared adders and footers, MAIN, MANIPULATE, VIEW, ZONE and FILE,
-// and the titles of the menus still to come.
+// The menu builders: the shared adders and footers, MAIN, MANIPULATE, VIEW, ZONE and FILE.
 #include "viewer/menus/menu_builders.h"
 
 #include <cctype>
@@ -58,6 +57,13 @@ int addMenuField(int menu, int x, int y, int labelX, const char* label, MenuKey 
     return menuAddValueField(menu, x, y, labelX, label, key.label, key.code != 0 ? kMenuKeyShown : kMenuKeyNone,
                              key.modifier, key.code, valueKind, intValue, realValue, text, callback, help, 1, -1,
                              1, typed, enabled, typed, cutText);
+}
+
+int addRealSlider(int menu, int x, int y, const char* label, double minimum, double maximum, double arrowStep,
+                  double value, MenuSliderCallback callback, const char* busy, const char* done, int help,
+                  int enabled) {
+    return menuAddSlider(menu, x, y, label, 0, 0, 0, 0, 0, 1, minimum, maximum, arrowStep, value, {}, -1, -1, 1, -1,
+                         1, callback, busy, done, help, enabled);
 }
 
 int addMenuKeyOnly(int menu, int modifier, int code, const char* busy, const char* done,
@@ -668,29 +674,3 @@ int buildFileMenu() {
     static const FooterRow footer[] = {{kFooterMain, 113}, {kFooterManipulate, 86}, {kFooterView, 59}};
     return addMenuFooter(kFile, -1, 127, footer, 3, 32);
 }
-
-// ---------------------------------------------------------------- the menus still to come
-
-namespace {
-
-// A menu not built yet: its title, nothing else.
-int titleOnly(int menu, const char* title) {
-    menuSetTitle(menu, title);
-    return 0;
-}
-
-}  // namespace
-
-int buildLightingMenu() { return titleOnly(11, "LIGHTING ( ^3 )"); }
-int buildTransparencyMenu() { return titleOnly(12, "TRANSPARENCY ( ^4 )"); }
-int buildAnimationMenu() { return titleOnly(13, "ANIMATION ( ^5 )"); }
-int buildAxesMenu() { return titleOnly(14, "AXES( ^6 )"); }
-int buildImageMenu() { return titleOnly(15, "IMAGE ( ^7 )"); }
-int buildAllanMenu() { return titleOnly(16, "ALLAN FAULT ( ^8 )"); }
-int buildWellPositioningMenu() { return titleOnly(17, "WELL POSITIONING ( ^9 )"); }
-int buildGrid3dMenu() { return titleOnly(18, "3D GRID ( Alt-1 )"); }
-int buildCursor3dMenu() { return titleOnly(19, "3D CURSOR ( Alt-2 )"); }
-int buildCursorOptionsMenu() { return titleOnly(20, "3D CURSOR OPTIONS"); }
-int buildEarthquakeMenu() { return titleOnly(21, "EARTHQUAKE FOCI"); }
-int buildFlowVectorMenu() { return titleOnly(22, "FLOW VECTOR"); }
-int buildStereoMenu() { return titleOnly(23, "STEREO"); }

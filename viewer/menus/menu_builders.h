@@ -2,10 +2,8 @@
 // the element adders (viewer/menus/menu_records.h) and returns the result of its last adder.
 // A builder never draws. initMenu runs them through gMenuBuilders.
 //
-// MAIN and menus 1..10 (MANIPULATE, VIEW, ZONE, FILE, POST DATA, CAPTURE DATA, SCREEN,
-// COLOR, OUTPUT, EDIT DATA) are built in full; menus 11..23 set their titles only. Every
-// builder except MAIN's reads SV_DISABLE_SENSITIVITY when it runs and enables every element
-// while it is set; SCREEN and OUTPUT read SV_PADKEY_REMAP when they run; POST DATA reads
+// Every builder except MAIN's reads SV_DISABLE_SENSITIVITY when it runs and enables every
+// element while it is set (STEREO's entries that need stereo excepted); SCREEN and OUTPUT read SV_PADKEY_REMAP when they run; POST DATA reads
 // SV_DATAPOINT_CLIP once, at its first build.
 #pragma once
 

@@ -134,19 +134,13 @@ int buildPostDataMenu() {
 
 namespace {
 
-// " Volume units": the name of the primary model's XY unit, or of its Z unit when volumes
-// are in Z units; "unknown" when either unit is unknown.
-struct VolumeUnitsText {
-    std::string text = "unknown";
-    int known = 0;
-    int differ = 0;
-};
-
 const char* lengthUnitName(int code) {
     for (const UnitChoice& choice : lengthUnitChoices())
         if (choice.code == code) return choice.name;
     return nullptr;
 }
+
+}  // namespace
 
 VolumeUnitsText volumeUnitsText() {
     VolumeUnitsText result;
@@ -161,8 +155,6 @@ VolumeUnitsText volumeUnitsText() {
     result.text = gDisplaySettings.volumeunits ? zName : xyName;
     return result;
 }
-
-}  // namespace
 
 int buildCaptureMenu() {
     constexpr int kCapture = 6;

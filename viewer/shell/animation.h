@@ -86,6 +86,8 @@ struct DataAnimationHooks {
     int (*canAnimateTime)() = nullptr;
     // The time step of the role's animation.
     void (*setTimeStep)(double step) = nullptr;
+    // The time step as the ANIMATION menu shows it.
+    double (*timeStep)() = nullptr;
 };
 extern DataAnimationHooks gDataAnimationHooks;
 

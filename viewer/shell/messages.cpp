@@ -51,6 +51,11 @@ int askInstalledAnswerPrompt(const std::string& question, int y, std::string* an
 
 // ---------------------------------------------------------------- slots
 
+std::string postedMessageText(int slot) {
+  if (slot < 1 || slot > 3 || !gMessageSlots[slot - 1].filled) return std::string();
+  return gMessageSlots[slot - 1].text;
+}
+
 const char* postMessage(int kind, const char* text, int slot) {
   if (text) {
     if (slot < 1 || slot > 3) return nullptr;

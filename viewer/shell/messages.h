@@ -48,6 +48,8 @@ constexpr int kMaxWrappedLines = 4;
 const char* postMessage(int kind, const char* text, int slot);
 // Whether any slot is filled.
 bool hasPendingMessage();
+// The text posted to slot 1..3 and not shown yet ("" for an empty slot or another number).
+std::string postedMessageText(int slot);
 // Empties the three slots; gMenuActionState = -1.
 void clearMessages();
 

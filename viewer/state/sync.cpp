@@ -1,4 +1,5 @@
-// The least synchronisation: nothing is linked.
+// Directory synchronisation (the least of it: no input directory is set) and the well
+// toolbox link; the TCP link is in socket_sync.cpp.
 #include "viewer/state/sync.h"
 
 #include <chrono>
@@ -9,8 +10,6 @@
 #include "platform/events.h"
 #include "viewer/commands/commands.h"
 
-int gSyncState = 2;
-
 int isSyncInputActive() { return 0; }
 
 int pollSyncInputDir(int* found) {
@@ -18,26 +17,11 @@ int pollSyncInputDir(int* found) {
     return 0;
 }
 
-int isSocketSyncInputActive() { return 0; }
-
-int isSocketSyncOutputActive() { return 0; }
-
-int pollSocketSyncInput(int* found) {
-    if (found != nullptr) *found = 0;
-    return 0;
-}
-
-void disconnectSocketSync() {}
-
 int isWellToolboxLinked() { return 0; }
 
 void stopWellToolbox() {}
 
 void sleepCentiseconds(int n) { platformSleepMilliseconds(n * 10); }
-
-void initSyncSocket() { postNotAvailableYet("Synchronize viewers"); }
-void connectSync() { postNotAvailableYet("Synchronize viewers"); }
-void disconnectSync() { postNotAvailableYet("Synchronize viewers"); }
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Synchronisation of instances (exchange directories and the TCP link) and the well
-// toolbox link.
+// toolbox link. The TCP link's own pieces are in viewer/state/socket_sync.h.
 //
-// Only the least of it exists so far: no input or output is active and no link runs.
+// Of the directory synchronisation only the clock and the exchange names exist so far.
 #pragma once
 
 #include <string>
@@ -10,8 +10,9 @@
 // applies a vue file that arrived (non-zero), found receiving the number of files seen.
 int isSyncInputActive();
 int pollSyncInputDir(int* found);
-// The socket link: whether its input or output is active, its state (0 initialised, 1
-// connected, 2 not initialised), its poll.
+// The socket link: whether its input or output is active, its state (2 no link, 0 the
+// receiver listens, 1 connected), its poll (in state 1 applies one received file: 1 when
+// it did or when the link ended; found: the files waiting, that one included).
 int isSocketSyncInputActive();
 int isSocketSyncOutputActive();
 extern int gSyncState;
@@ -23,8 +24,10 @@ int isWellToolboxLinked();
 void stopWellToolbox();
 // Sleeps n x 10 ms.
 void sleepCentiseconds(int n);
-// The FILE menu's link buttons: " Initialize socket", " Connect", " Disconnect". Not built
-// yet: they change nothing and say so (the link state stays 2, not initialised).
+// The FILE menu's link buttons: " Initialize socket" (asks the peer's address and port,
+// makes the hand-over directories, listens: state 0), " Connect" (connects to the peer:
+// state 1), " Disconnect" (ends the link: state 2). Failures are posted; none ends the
+// program.
 void initSyncSocket();
 void connectSync();
 void disconnectSync();

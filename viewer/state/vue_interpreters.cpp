@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "data/paths.h"
@@ -33,6 +34,7 @@
 #include "viewer/state/script.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
+#include "viewer/commands/allan_commands.h"
 #include "viewer/scene/drape_images.h"
 
 namespace {
@@ -69,6 +71,25 @@ bool takesList(const std::string& key) {
 }
 
 int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
+
+// The names of a list value: each double-quoted piece, or without quotes each word.
+std::vector<std::string> quotedNames(const std::string& value) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    bool quoted = false;
+    while ((at = value.find('"', at)) != std::string::npos) {
+        const size_t end = value.find('"', at + 1);
+        if (end == std::string::npos) break;
+        names.push_back(value.substr(at + 1, end - at - 1));
+        at = end + 1;
+        quoted = true;
+    }
+    if (quoted) return names;
+    std::istringstream words(value);
+    std::string word;
+    while (words >> word) names.push_back(word);
+    return names;
+}
 
 // Reads the continued lines of a list and appends them to value (without separator).
 void readContinuation(int more, std::string* joined) {
@@ -272,6 +293,11 @@ void interpretVueKeyword(int readType, const std::string& token) {
     std::string key = stripKeywordIndex(token);
     toLowerInPlace(key);
 
+    if (isRefusedFromOtherInstance(key, context->requester)) {
+        readContinuation(more, nullptr);
+        return;
+    }
+
     if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
 
     if (applyImageVueKeyword(key, value)) return;
@@ -313,6 +339,10 @@ void interpretVueKeyword(int readType, const std::string& token) {
     } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
         const int axis = key[0] - 'x';
         applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
+    } else if (key == "allanlabels") {
+        std::string joined = value;
+        readContinuation(more, &joined);
+        if (gFacesModel != nullptr) applyAllanLabels(quotedNames(joined));
     } else if (applyVueSettingKeyword(key, vueKeywordIndex(token), value, *context)) {
         // A setting of one of the display records.
     } else if (takesList(key)) {
@@ -379,4 +409,19 @@ int vueInterpreterSlot(int code) {
 
 void resetVueInterpreters() {
     for (int i = 0; i < kVueInterpreterCount; ++i) gVueInterpreters[i] = kViewerInterpreters[i];
+}
+
+bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester) {
+    if (requester != VueRequester::Synchronisation && requester != VueRequester::Peer) return false;
+    if (key == "quit" || key == "queryprog" || key == "queryproglist") return true;
+    if (requester != VueRequester::Peer) return false;
+    static const char* const kPeerRefused[] = {"modelload",       "fileremove",      "pfield",     "zfield",
+                                               "welltoolboxquit", "welltoolboxsend", "vazizera",   "animoutbase",
+                                               "twobuttonmouse"};
+    for (const char* refused : kPeerRefused)
+        if (key == refused) return true;
+    if (key.compare(0, 3, "win") == 0) return true;
+    const size_t n = key.size();
+    if (n >= 4 && key.compare(n - 4, 4, "file") == 0) return key != "dataactivefile" && key != "datahilitfile";
+    return false;
 }

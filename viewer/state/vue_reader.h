@@ -28,8 +28,15 @@
 // ---------------------------------------------------------------------------------------
 
 // Who asked for a read: interpreters that must not act on input from other instances
-// ("quit", "modelload") look at it.
-enum class VueRequester : int { StartUp = 0, Command = 1, Script = 2, Synchronisation = 3 };
+// ("quit", "modelload") look at it. Synchronisation is another instance on this machine
+// (exchange directories), Peer a viewer on another machine (the TCP link).
+enum class VueRequester : int { StartUp = 0, Command = 1, Script = 2, Synchronisation = 3, Peer = 4 };
+
+// Whether a keyword (lower case) is refused in input from another instance: no instance
+// ends this one or runs its query programs; a peer on another machine also never loads,
+// removes or writes files nor starts the well toolbox (its paths are not this machine's).
+// The data keywords "dataactivefile" and "datahilitfile" pick among loaded files and pass.
+bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester);
 
 // The state of the latest read. One exists at a time; it stays after the read until the
 // next one, so that the loaders can take the fields and bounds a read of type 2 gathered.

@@ -14,12 +14,17 @@
 
 #include "color/color_tables.h"
 #include "data/strings.h"
+#include "viewer/commands/allan_commands.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/flow_vectors.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/animation.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/startup.h"
@@ -458,6 +463,46 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         const std::string word = firstWord(value);
         if (sameWord(word, "propzone") || sameWord(word, "proplith")) f.faultColor = 0;
         if (sameWord(word, "fault")) f.faultColor = 1;
+    } else if (key == "allanfaults") {
+        if (readVueInteger(value, integer) && gFacesModel != nullptr) applyAllanFaultsSwitch(integer != 0);
+    } else if (key == "alnpropminlev" || key == "alnpropmaxlev" || key == "alnpropmindata" ||
+               key == "alnpropmaxdata") {
+        if (gFacesModel == nullptr) return 1;
+        const bool lower = key.compare(0, 10, "alnpropmin") == 0;
+        const bool data = key.compare(key.size() - 4, 4, "data") == 0;
+        const int top = static_cast<int>(allanPropertyLevels().size()) + 1;
+        const std::string word = firstWord(value);
+        int index = -1;
+        if (sameWord(word, "min")) {
+            index = 0;
+        } else if (sameWord(word, "max")) {
+            index = top;
+        } else if (data && readVueReal(value, real)) {
+            index = allanLevelIndexOfValue(real);
+        } else if (!data && readVueInteger(value, integer)) {
+            index = integer;
+        }
+        if (index < 0) return 1;
+        const FacesDisplaySettings& allan = gFacesDisplaySettings;
+        setAllanLevelRange(lower ? index : allan.allanLowerIndex, lower ? allan.allanUpperIndex : index);
+    } else if (key == "flowvecscale") {
+        if (readVueReal(value, real)) {
+            gModelSettings.flowvecscale = static_cast<float>(real);
+            scaleFlowVectors();
+        }
+    } else if (key == "flowvecskipx" || key == "flowvecskipy" || key == "flowvecskipz") {
+        const int axis = key[11] - 'x';
+        if (readVueInteger(value, integer) && integer >= 1 && integer <= gGridCut.nodeCount[axis])
+            gModelSettings.flowvecskip[axis] = integer;
+    } else if (key == "flowvectorfile") {
+        const std::string path = firstWord(value);
+        if (path.empty() || sameWord(path, "null") || path == gDisplaySettings.flowvectorfile) return 1;
+        const int status = readFlowVectorGrid(path);
+        if (status == kFlowVectorsLoaded) {
+            gDisplaySettings.flowvectorfile = path;
+        } else {
+            postMessage(1, flowVectorErrorText(status, path).c_str(), 1);
+        }
     } else if (key == "alnpropinout") {
         const std::string word = firstWord(value);
         if (sameWord(word, "inside") || sameWord(word, "all")) f.allanSide = 1;
@@ -473,9 +518,9 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         const std::string word = firstWord(value);
         for (int menu = 0; menu < 24; ++menu) {
             if (!sameWord(word, vueMenuWord(menu))) continue;
-            // Earthquake data and flow vectors have no model here yet, so their menus are
-            // never offered.
-            if (menu == kEarthquakeMenu || menu == kFlowVectorMenu) break;
+            // The earthquake and flow-vector menus are offered only with their data.
+            if (menu == kEarthquakeMenu && !gHasFocalMechanisms) break;
+            if (menu == kFlowVectorMenu && !gFlowVectorsEnabled) break;
             gCurrentMenu = menu;
             break;
         }

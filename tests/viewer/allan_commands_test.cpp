@@ -1,0 +1,148 @@
+// Allan fault planes: the eligible faults of a faces model, the display state as faults are
+// shown and hidden, fault colouring switched off, the level range and its redraws, and the
+// reset list left without a choice.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/faces.h"
+#include "model/surf.h"
+#include "support/scratch_dir.h"
+#include "viewer/commands/allan_commands.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/state/vue_reader.h"
+
+namespace {
+
+// A faces model with surfaces of its own: three named fault surfaces (class 0), a horizon
+// (class 1) and an unnamed fault.
+class AllanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        faces_ = FaceCreate(nullptr, "model", 1);
+        ASSERT_NE(faces_, nullptr);
+        static char names[5][16] = {"zeta", "alpha", "top", "", "mid"};
+        const uint32_t classes[5] = {0, 0, 1, 0, 0};
+        surfaces_.resize(5);
+        for (int i = 0; i < 5; ++i) {
+            SurfInit(&surfaces_[i], 0);
+            surfaces_[i].surfaceClass = classes[i];
+            surfaces_[i].name = names[i][0] != '\0' ? names[i] : nullptr;
+        }
+        faces_->surfaces = surfaces_.data();
+        faces_->surfaceCount = 5;
+        gFacesModel = faces_;
+        gFacesDisplaySettings = FacesDisplaySettings();
+        gRedrawSuppressed = 1;
+    }
+    void TearDown() override {
+        gRedrawSuppressed = 0;
+        gFacesModel = nullptr;
+        faces_->surfaces = nullptr;
+        faces_->surfaceCount = 0;
+        FaceDelete(faces_, 1);
+        gFacesDisplaySettings = FacesDisplaySettings();
+    }
+
+    Face* faces_ = nullptr;
+    std::vector<Surf> surfaces_;
+};
+
+TEST_F(AllanTest, TheEligibleFaultsAreTheNamedFaultSurfaces) {
+    EXPECT_EQ(allanEligibleFaults(), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(allanFaultCount(), 3);
+    gFacesModel = nullptr;
+    EXPECT_EQ(allanFaultCount(), 0);
+}
+
+TEST_F(AllanTest, TheDisplayStateFollowsTheShownFaults) {
+    gFacesDisplaySettings.faultColor = 1;
+    EXPECT_EQ(setAllanShownFaults({0, 1, 4}), 1) << "all shown";
+    EXPECT_EQ(gFacesDisplaySettings.faultColor, 0) << "Allan planes switch fault colouring off";
+    EXPECT_EQ(setAllanShownFaults({0, 4}), -1) << "one hidden";
+    EXPECT_EQ(gFacesDisplaySettings.allanSurfaces, (std::vector<int>{0, 4}));
+    gFacesDisplaySettings.faultColor = 1;
+    EXPECT_EQ(setAllanShownFaults({}), 0) << "all hidden";
+    EXPECT_EQ(gFacesDisplaySettings.faultColor, 1) << "hiding every plane leaves fault colouring alone";
+    EXPECT_EQ(setAllanShownFaults({2}), 0) << "a horizon is no Allan fault";
+}
+
+TEST_F(AllanTest, ALevelChangeRedrawsOnlyWhileAFaultIsShown) {
+    gFrameDrawn = 1;
+    setAllanLevelMin(2.7);
+    setAllanLevelMax(5.0);
+    onAllanOutside();
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 2);
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, 5);
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 0);
+    EXPECT_EQ(gFrameDrawn, 1) << "no frame while no Allan fault is shown";
+    setAllanShownFaults({1});
+    setAllanLevelMin(1.0);
+    EXPECT_EQ(gFrameDrawn, 0) << "a frame once a fault is shown";
+    gFrameDrawn = 1;
+    onAllanInside();
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 1);
+    EXPECT_EQ(gFrameDrawn, 0);
+}
+
+TEST_F(AllanTest, TheResetListLeftWithoutAChoiceResetsNothing) {
+    setAllanShownFaults({0});
+    gFacesDisplaySettings.allanLowerIndex = 3;
+    gZoneSwitches.allanZoneShown[2] = 0;
+    // Without a model window the list answers as a click outside it.
+    onResetAllanFaults();
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, -1);
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 3);
+    EXPECT_EQ(gZoneSwitches.allanZoneShown[2], 0);
+    // Each group resets on its own.
+    resetAllanGroup(3);
+    EXPECT_EQ(gZoneSwitches.allanZoneShown[2], 1);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, -1);
+    resetAllanGroup(1);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0);
+    EXPECT_TRUE(gFacesDisplaySettings.allanSurfaces.empty());
+    resetAllanGroup(4);
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 0);
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The Allan keywords of a vue file, read as the user's own file.
+TEST_F(AllanTest, VueKeywordsShowFaultsByNameAndSetTheRange) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    gPropertySetState.levels = {0.1, 0.2, 0.3};
+    const std::string path = scratch.file("allan.vue");
+    std::ofstream(path) << "allanlabels\t\"ZETA\" \\\n\t\t\t\"mid\"\nalnpropmindata 0.15\nalnpropmaxlev max\n";
+    int status = 1;
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, -1);
+    EXPECT_EQ(gFacesDisplaySettings.allanSurfaces, (std::vector<int>{0, 4})) << "names compare case-blind";
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 2) << "0.15 falls at the second level";
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, 4);
+    std::ofstream(path) << "allanfaults 1\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 1);
+    std::ofstream(path) << "allanlabels \"nothing\"\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0) << "names that match no fault hide every fault";
+    gPropertySetState.levels.clear();
+}
+
+TEST(AllanLevels, AValueFallsAtTheFirstLevelNotBelowIt) {
+    gPropertySetState.levels = {1.0, 2.0, 4.0};
+    const double values[] = {0.5, 1.0, 1.5, 2.0, 3.9, 4.0, 4.1};
+    const int indices[] = {0, 1, 2, 2, 3, 3, 4};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(allanLevelIndexOfValue(values[i]), indices[i]) << values[i];
+    gPropertySetState.levels.clear();
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The TCP synchronisation link driven in one process against a test peer on the loopback:
+// the wire's blocks and end bytes, the FILE entries' checks of address and port, a taken
+// port, the configured peer only, what a peer's file may change, output sent to the peer,
+// the peer closing, and hand-over directories that another run left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net.h"
+#include "platform/process.h"
+#include "support/scratch_dir.h"
+#include "support/view_state.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/socket_sync.h"
+#include "viewer/state/sync.h"
+#include "viewer/state/vue_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- the wire
+
+TEST(SyncWire, AFileEndsWithOneEndByteEvenWhenItsLastBlockIsFull) {
+    std::vector<std::string> blocks;
+    ASSERT_TRUE(encodeSyncFile(std::string(1024, 'a'), &blocks));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].size(), 1024u);
+    EXPECT_EQ(blocks[1], std::string(1, static_cast<char>(0xFF)));
+    ASSERT_TRUE(encodeSyncFile(std::string(2500, 'b'), &blocks));
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[2].size(), 452u);
+    EXPECT_EQ(blocks[3], std::string(1, static_cast<char>(0xFF)));
+    ASSERT_TRUE(encodeSyncFile("", &blocks));
+    EXPECT_EQ(blocks.size(), 1u) << "an empty file is its end byte alone";
+}
+
+TEST(SyncWire, AFileHoldingTheEndByteIsNotSent) {
+    std::vector<std::string> blocks;
+    EXPECT_FALSE(encodeSyncFile(std::string("azimuth 1\n") + static_cast<char>(0xFF), &blocks));
+    EXPECT_TRUE(blocks.empty());
+}
+
+TEST(SyncWire, TheDecoderSplitsFilesWhereverTheBlocksEnd) {
+    const char end = static_cast<char>(0xFF);
+    SyncWireDecoder decoder;
+    std::vector<std::string> files;
+    const std::string block = std::string("one") + end + "two" + end + "thr";
+    decoder.feed(block.data(), block.size(), &files);
+    ASSERT_EQ(files.size(), 2u) << "two files in one block are two files";
+    EXPECT_EQ(files[0], "one");
+    EXPECT_EQ(files[1], "two");
+    EXPECT_EQ(decoder.pending(), "thr");
+    const std::string rest = std::string("ee") + end;
+    decoder.feed(rest.data(), rest.size(), &files);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[2], "three");
+    EXPECT_TRUE(decoder.pending().empty());
+}
+
+TEST(SyncWire, AddressesAndPortsAreCheckedAsTyped) {
+    struct PortCase {
+        const char* text;
+        int port;
+    };
+    const PortCase ports[] = {{"2001", 2001}, {"1", 1},     {"65535", 65535}, {"65536", 0}, {"70000", 0},
+                              {"0", 0},       {"", 0},      {"12a", 0},       {"-5", 0},    {" 80", 0}};
+    for (const PortCase& c : ports) EXPECT_EQ(parseSyncPort(c.text), c.port) << "'" << c.text << "'";
+    EXPECT_TRUE(isValidSyncAddress("127.0.0.1"));
+    EXPECT_TRUE(isValidSyncAddress("peer-host.example"));
+    EXPECT_TRUE(isValidSyncAddress(std::string(63, 'a')));
+    EXPECT_FALSE(isValidSyncAddress(std::string(64, 'a')));
+    EXPECT_FALSE(isValidSyncAddress(""));
+    EXPECT_FALSE(isValidSyncAddress("host; rm -rf /"));
+}
+
+TEST(SyncWire, APeerCannotEndTheViewerRunProgramsOrTouchFiles) {
+    struct Case {
+        const char* key;
+        bool fromInstance;  // refused from another instance on this machine
+        bool fromPeer;      // refused from the TCP peer
+    };
+    const Case cases[] = {
+        {"quit", true, true},           {"queryprog", true, true},          {"queryproglist", true, true},
+        {"modelload", false, true},     {"fileremove", false, true},        {"grd3file", false, true},
+        {"pfield", false, true},        {"zfield", false, true},            {"animoutbase", false, true},
+        {"winxmin", false, true},       {"twobuttonmouse", false, true},    {"welltoolboxsend", false, true},
+        {"dataactivefile", false, false}, {"datahilitfile", false, false},  {"azimuth", false, false},
+        {"xlookpoint", false, false},   {"axes", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRefusedFromOtherInstance(c.key, VueRequester::Synchronisation), c.fromInstance) << c.key;
+        EXPECT_EQ(isRefusedFromOtherInstance(c.key, VueRequester::Peer), c.fromPeer) << c.key;
+        EXPECT_FALSE(isRefusedFromOtherInstance(c.key, VueRequester::Command)) << c.key;
+    }
+}
+
+// ---------------------------------------------------------------- the link against a test peer
+
+// A port nobody listens on, found by listening on it once.
+int freePort(int from) {
+    for (int port = from; port < from + 2000; ++port) {
+        int failure = 0;
+        const int s = platformTcpListen(port, &failure);
+        if (s < 0) continue;
+        platformSocketClose(s);
+        return port;
+    }
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// The bytes of one file on the wire.
+std::string wireBytes(const std::string& text) {
+    std::vector<std::string> blocks;
+    encodeSyncFile(text, &blocks);
+    std::string out;
+    for (const std::string& b : blocks) out += b;
+    return out;
+}
+
+class SocketLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        previous_ = fs::current_path();
+        fs::current_path(scratch_.path());
+        testsupport::resetWindowRecords();
+        setWorkArea(1280, 1024);
+        const int base = 30000 + platformProcessId() % 20000;
+        listenPort_ = freePort(base);
+        peerPort_ = freePort(listenPort_ + 1);
+        ASSERT_NE(listenPort_, 0);
+        ASSERT_NE(peerPort_, 0);
+        setenv("SV_SYNC_DEFAULT_IP", "127.0.0.1", 1);
+        setenv("SV_SYNC_DEFAULT_PORT", std::to_string(peerPort_).c_str(), 1);
+        setenv("QUARRY_SYNC_LISTEN_PORT", std::to_string(listenPort_).c_str(), 1);
+        gSyncState = 2;
+    }
+    void TearDown() override {
+        disconnectSocketSync();
+        for (int s : {client_, peerListen_, peerConnection_}) platformSocketClose(s);
+        for (const char* name : {"SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "QUARRY_SYNC_LISTEN_PORT"})
+            unsetenv(name);
+        clearMessages();
+        fs::current_path(previous_);
+        gWindowRecords.clear();
+    }
+
+    // The posted text of slot 1.
+    static std::string posted() { return postedMessageText(1); }
+
+    // Connects a test client to the link's receiver, bound to a local address.
+    int connectClient(const char* from) {
+        std::string error;
+        return platformTcpConnect("127.0.0.1", listenPort_, nullptr, &error, from);
+    }
+    // Files waiting in the input directory.
+    int receivedFiles() const {
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(getSocketSyncInputDir(), error))
+            if (entry.path().extension() == ".vue") ++count;
+        return count;
+    }
+    // The test peer's own receiver, for the link's sender.
+    void listenAsPeer() {
+        int failure = 0;
+        peerListen_ = platformTcpListen(peerPort_, &failure);
+        ASSERT_GE(peerListen_, 0);
+    }
+    float mainAzimuth() const { return getWindowRecord(gMainWindowId)->azimuth; }
+
+    testsupport::ScratchDir scratch_;
+    fs::path previous_;
+    int listenPort_ = 0, peerPort_ = 0;
+    int client_ = -1, peerListen_ = -1, peerConnection_ = -1;
+};
+
+TEST_F(SocketLinkTest, InitialisingListensAndConnectingNeedsThePeer) {
+    connectSync();
+    EXPECT_EQ(gSyncState, 2);
+    EXPECT_EQ(posted(), "Initialize socket first.~Connection ignored.");
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0) << posted();
+    EXPECT_EQ(posted(), "Using IP address: 127.0.0.1~Using port number: " + std::to_string(peerPort_) +
+                            "~Press \"Connect\" when other~machine has initialized socket.");
+    EXPECT_TRUE(fs::is_directory(getSocketSyncInputDir()));
+    EXPECT_TRUE(fs::is_directory(getSocketSyncOutputDir()));
+    // Nobody listens on the peer's port: the state stays 0, the program goes on.
+    connectSync();
+    EXPECT_EQ(gSyncState, 0);
+    EXPECT_EQ(posted(), "connect(client) failed");
+    disconnectSync();
+    EXPECT_EQ(posted(), "Connection not established.~Disconnect ignored.");
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    EXPECT_EQ(posted(), "Connection established.");
+    disconnectSync();
+    EXPECT_EQ(gSyncState, 2);
+    EXPECT_EQ(posted(), "Disconnection completed.");
+    EXPECT_FALSE(fs::exists("synci_" + std::to_string(platformProcessId())));
+}
+
+TEST_F(SocketLinkTest, ATakenPortAndABadPortAreRefusedWithoutEndingTheProgram) {
+    int failure = 0;
+    const int taken = platformTcpListen(listenPort_, &failure);
+    ASSERT_GE(taken, 0);
+    initSyncSocket();
+    EXPECT_EQ(gSyncState, 2);
+    EXPECT_EQ(posted(), "Bind failed!");
+    EXPECT_FALSE(fs::exists("synci_" + std::to_string(platformProcessId()))) << "no directory is left behind";
+    platformSocketClose(taken);
+    setenv("SV_SYNC_DEFAULT_PORT", "70000", 1);
+    initSyncSocket();
+    EXPECT_EQ(gSyncState, 2);
+    EXPECT_NE(posted().find("65535"), std::string::npos) << posted();
+    setenv("SV_SYNC_DEFAULT_IP", std::string(64, 'h').c_str(), 1);
+    setenv("SV_SYNC_DEFAULT_PORT", "2001", 1);
+    initSyncSocket();
+    EXPECT_EQ(gSyncState, 2);
+    EXPECT_NE(posted().find("63"), std::string::npos) << posted();
+}
+
+TEST_F(SocketLinkTest, OnlyTheConfiguredPeerIsHeardAndNothingAppliesBeforeConnecting) {
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0);
+    // A stranger (another loopback address) is closed; the receiver listens on.
+    client_ = connectClient("127.0.0.2");
+    ASSERT_GE(client_, 0);
+    const std::string stranger = wireBytes("azimuth 45\n");
+    platformSocketSend(client_, stranger.data(), stranger.size());
+    char byte;
+    EXPECT_LE(platformSocketReceive(client_, &byte, 1), 0) << "the stranger's connection is closed";
+    platformSocketClose(client_);
+    EXPECT_EQ(receivedFiles(), 0);
+    // The peer is heard; what it sends waits until the link is connected.
+    client_ = connectClient("127.0.0.1");
+    ASSERT_GE(client_, 0);
+    const std::string file = wireBytes("azimuth 45\n");
+    ASSERT_TRUE(platformSocketSend(client_, file.data(), file.size()));
+    ASSERT_TRUE(waitUntil([&] { return receivedFiles() == 1; }));
+    const float before = mainAzimuth();
+    int found = 0;
+    EXPECT_EQ(pollSocketSyncInput(&found), 0);
+    EXPECT_FLOAT_EQ(mainAzimuth(), before) << "nothing applies in state 0";
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    EXPECT_EQ(pollSocketSyncInput(&found), 1);
+    EXPECT_FLOAT_EQ(mainAzimuth(), 45.0f);
+    EXPECT_EQ(receivedFiles(), 0) << "an applied file is deleted";
+}
+
+TEST_F(SocketLinkTest, APeersFileChangesTheViewOnly) {
+    initSyncSocket();
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    client_ = connectClient("127.0.0.1");
+    ASSERT_GE(client_, 0);
+    // "quit 1" would end this process, "grd3file" load a file, "animoutbase" name output.
+    const std::string file = wireBytes(
+        "quit 1\nqueryproglist \"rm -rf x\"\nanimoutbase /tmp/elsewhere\ngrd3file /etc/passwd\nazimuth 45\n");
+    ASSERT_TRUE(platformSocketSend(client_, file.data(), file.size()));
+    int found = 0;
+    ASSERT_TRUE(waitUntil([&] { return pollSocketSyncInput(&found) == 1; }));
+    EXPECT_FLOAT_EQ(mainAzimuth(), 45.0f) << "the view setting passes";
+    EXPECT_EQ(gSyncState, 1) << "the link and the program go on";
+}
+
+TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
+    initSyncSocket();
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    std::string peer;
+    peerConnection_ = platformTcpAccept(peerListen_, &peer);
+    ASSERT_GE(peerConnection_, 0);
+    EXPECT_EQ(peer, "127.0.0.1");
+    writeSocketSyncOutput();
+    // The peer reads one file: vue text ended by the single end byte.
+    SyncWireDecoder decoder;
+    std::vector<std::string> files;
+    char block[1024];
+    ASSERT_TRUE(waitUntil([&] {
+        const long got = platformSocketReceive(peerConnection_, block, sizeof block);
+        if (got > 0) decoder.feed(block, static_cast<size_t>(got), &files);
+        return got <= 0 || !files.empty();
+    }));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("azimuth"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(getSocketSyncOutputDir()); })) << "a sent file is deleted";
+    // The peer's own sender connects, then the peer goes away.
+    client_ = connectClient("127.0.0.1");
+    ASSERT_GE(client_, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platformSocketClose(client_);
+    client_ = -1;
+    int found = 0;
+    // The notice is shown at once (the two-viewer test reads it in the log).
+    ASSERT_TRUE(waitUntil([&] {
+        pollSocketSyncInput(&found);
+        return gSyncState == 2;
+    }));
+    EXPECT_EQ(isSocketSyncInputActive(), 0);
+    EXPECT_EQ(isSocketSyncOutputActive(), 0);
+}
+
+TEST_F(SocketLinkTest, ADirectoryAnotherRunLeftIsNeverEmptied) {
+    const std::string foreign = "synci_" + std::to_string(platformProcessId());
+    fs::create_directory(foreign);
+    std::ofstream(foreign + "/sv100001.vue") << "azimuth 10\n";
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0);
+    EXPECT_NE(fs::path(getSocketSyncInputDir()).filename().string(), foreign) << "a name of its own";
+    disconnectSocketSync();
+    EXPECT_TRUE(fs::exists(foreign + "/sv100001.vue"));
+}
+
+}  // namespace

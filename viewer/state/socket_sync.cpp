@@ -1,0 +1,619 @@
+// The TCP synchronisation link: the wire, the two threads, the hand-over directories, the
+// FILE menu's entries, output and polling.
+#include "viewer/state/socket_sync.h"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "platform/net.h"
+#include "platform/process.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_prompt.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/state/sync.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
+
+namespace fs = std::filesystem;
+
+int gSyncState = 2;
+
+// ---------------------------------------------------------------- the wire
+
+namespace {
+
+constexpr size_t kBlockSize = 1024;
+constexpr char kEndOfFile = static_cast<char>(0xFF);
+
+}  // namespace
+
+bool encodeSyncFile(const std::string& bytes, std::vector<std::string>* blocks) {
+    blocks->clear();
+    if (bytes.find(kEndOfFile) != std::string::npos) return false;
+    for (size_t at = 0; at < bytes.size(); at += kBlockSize) blocks->push_back(bytes.substr(at, kBlockSize));
+    blocks->push_back(std::string(1, kEndOfFile));
+    return true;
+}
+
+void SyncWireDecoder::feed(const char* bytes, size_t count, std::vector<std::string>* complete) {
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != kEndOfFile) continue;
+        pending_.append(bytes + start, i - start);
+        complete->push_back(std::move(pending_));
+        pending_.clear();
+        start = i + 1;
+    }
+    pending_.append(bytes + start, count - start);
+}
+
+bool isValidSyncAddress(const std::string& address) {
+    if (address.empty() || address.size() > 63) return false;
+    for (char ch : address) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
+    }
+    return true;
+}
+
+int parseSyncPort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return 0;
+    int port = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return 0;
+        port = port * 10 + (ch - '0');
+    }
+    return port >= 1 && port <= 65535 ? port : 0;
+}
+
+int syncListenPort(int configuredPort) {
+    const char* listen = std::getenv("QUARRY_SYNC_LISTEN_PORT");
+    if (listen == nullptr) return configuredPort;
+    return parseSyncPort(listen);
+}
+
+// ---------------------------------------------------------------- the link's state
+
+namespace {
+
+struct SocketLink {
+    // Set on the main thread before the threads start.
+    std::string address;
+    int port = 0;
+    int id = 0;  // the process id: the number in the names of the exchanged files
+
+    std::string inputDir, outputDir;
+    int inputActive = 0, outputActive = 0;
+    int outputCounter = 1;
+
+    // Shared with the threads.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> sendQueue;   // output files to send, oldest first
+    std::deque<std::string> received;    // complete input files, oldest first
+    std::vector<std::string> notices;    // what the threads have to say, posted by the main thread
+    std::set<std::string> ownFiles;      // every file the link wrote or received
+    bool stopping = false;
+    bool linkEnded = false;              // a thread ended the link
+    std::atomic<int> reading{0};
+    std::atomic<int> listening{-1};
+    std::atomic<int> receiving{-1};
+    std::atomic<int> sending{-1};
+    std::thread receiver, sender;
+};
+
+SocketLink& link() {
+    static SocketLink instance;
+    return instance;
+}
+
+// From a link thread: a message for the main thread, and the link to end.
+void noticeFromThread(const std::string& text, bool endLink) {
+    SocketLink& l = link();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.notices.push_back(text);
+    if (endLink) l.linkEnded = true;
+}
+
+void logText(const std::string& text) {
+    if (isLogging()) logLine(text.c_str());
+}
+
+// The FILE menu rebuilt when built, shown again when on show.
+void rebuildFileMenu() {
+    if (!isMenuBuilt(4)) return;
+    initMenu(4, 0);
+    if (gCurrentMenu == 4) showMenu(4, 0);
+}
+
+std::string exchangeName(const std::string& directory, int id, int counter) {
+    char name[64];
+    std::snprintf(name, sizeof name, "sv%d%05d.vue", id, counter);
+    return (fs::path(directory) / name).string();
+}
+
+bool readWholeFile(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    *bytes = out.str();
+    return !in.bad();
+}
+
+// ---------------------------------------------------------------- the receiver
+
+// Whether the peer's address is one the configured peer resolves to.
+bool isConfiguredPeer(const std::string& peer) {
+    for (const std::string& allowed : platformResolveHost(link().address))
+        if (allowed == peer) return true;
+    return false;
+}
+
+void runSyncReceiver() {
+    SocketLink& l = link();
+    int connection = -1;
+    for (;;) {
+        std::string peer;
+        connection = platformTcpAccept(l.listening, &peer);
+        if (connection < 0) {
+            bool stopping;
+            {
+                std::lock_guard<std::mutex> lock(l.mutex);
+                stopping = l.stopping;
+            }
+            if (!stopping) noticeFromThread("Sync: accept failed!~The link is ended.", true);
+            return;
+        }
+        if (isConfiguredPeer(peer)) break;
+        // Only the configured peer may send; the receiver listens on.
+        logText("Sync: connection from " + peer + " refused: not the configured peer");
+        platformSocketClose(connection);
+        connection = -1;
+    }
+    l.receiving = connection;
+    SyncWireDecoder decoder;
+    int counter = 1;
+    char block[kBlockSize];
+    for (;;) {
+        const long got = platformSocketReceive(connection, block, sizeof block);
+        if (got <= 0) break;
+        std::vector<std::string> files;
+        decoder.feed(block, static_cast<size_t>(got), &files);
+        for (const std::string& bytes : files) {
+            const std::string final = exchangeName(l.inputDir, l.id, counter++);
+            const std::string temporary = final + ".tmp";
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            if (!out) {
+                logText("Sync: failed to open receiving Vue file");
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
+                continue;
+            }
+            // The main thread applies complete files only; none is renamed while it reads.
+            while (l.reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::error_code error;
+            fs::rename(temporary, final, error);
+            std::lock_guard<std::mutex> lock(l.mutex);
+            if (error) {
+                l.notices.push_back("Sync: a received file~could not be stored.");
+                fs::remove(temporary, error);
+                continue;
+            }
+            l.ownFiles.insert(final);
+            l.received.push_back(final);
+        }
+    }
+    bool stopping;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        stopping = l.stopping;
+    }
+    if (!stopping) noticeFromThread("Sync: the other viewer closed~its connection. The link is ended.", true);
+}
+
+// ---------------------------------------------------------------- the sender
+
+void runSyncSender() {
+    SocketLink& l = link();
+    for (;;) {
+        std::string path;
+        {
+            std::unique_lock<std::mutex> lock(l.mutex);
+            l.wake.wait(lock, [&] { return l.stopping || !l.sendQueue.empty(); });
+            if (l.stopping) return;
+            path = l.sendQueue.front();
+            l.sendQueue.pop_front();
+        }
+        std::string bytes;
+        bool opened = false;
+        for (int attempt = 0; attempt < 11 && !opened; ++attempt) {
+            opened = readWholeFile(path, &bytes);
+            if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!opened) {
+            logText("Sync: failed to open sending Vue file");
+            continue;
+        }
+        std::vector<std::string> blocks;
+        if (!encodeSyncFile(bytes, &blocks)) {
+            logText("Sync: " + path + " holds the byte 0xFF and is not sent");
+        } else {
+            for (const std::string& b : blocks) {
+                if (platformSocketSend(l.sending, b.data(), b.size())) continue;
+                bool stopping;
+                {
+                    std::lock_guard<std::mutex> lock(l.mutex);
+                    stopping = l.stopping;
+                }
+                if (!stopping) noticeFromThread("Sync: sending failed!~The link is ended.", true);
+                return;
+            }
+        }
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.ownFiles.erase(path);
+    }
+}
+
+// ---------------------------------------------------------------- directories
+
+// A directory of the given stem in the current directory that did not exist: stem_<pid>,
+// else stem_<pid>_2, _3 ...; "" when none can be made.
+std::string makeUniqueDirectory(const char* stem, int id) {
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (error) return "";
+    for (int n = 1; n < 100; ++n) {
+        std::string name = std::string(stem) + "_" + std::to_string(id);
+        if (n > 1) name += "_" + std::to_string(n);
+        const fs::path path = current / name;
+        if (fs::create_directory(path, error)) return path.string();
+        if (error) return "";
+    }
+    return "";
+}
+
+void removeOwnDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    std::error_code error;
+    // Only an empty directory goes: files the link did not make stay.
+    fs::remove(directory, error);
+}
+
+}  // namespace
+
+int createSyncDirs() {
+    SocketLink& l = link();
+    l.id = platformProcessId();
+    l.inputDir = makeUniqueDirectory("synci", l.id);
+    if (l.inputDir.empty()) {
+        const std::string text = "Error: input vue directory\"~synci_" + std::to_string(l.id) +
+                                 "\" failed to be created.~Cancelling Connection.";
+        postMessage(1, text.c_str(), 1);
+        return 1;
+    }
+    l.inputActive = 1;
+    l.outputDir = makeUniqueDirectory("synco", l.id);
+    if (l.outputDir.empty()) {
+        const std::string text = "Error: output vue directory\"~synco_" + std::to_string(l.id) +
+                                 "\" failed to be created.~Cancelling Connection.";
+        postMessage(1, text.c_str(), 1);
+        removeSyncDirs();
+        return 1;
+    }
+    l.outputActive = 1;
+    l.outputCounter = 1;
+    return 0;
+}
+
+void removeSyncDirs() {
+    SocketLink& l = link();
+    std::set<std::string> files;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        files.swap(l.ownFiles);
+        l.received.clear();
+        l.sendQueue.clear();
+    }
+    std::error_code error;
+    for (const std::string& file : files) {
+        fs::remove(file, error);
+        fs::remove(file + ".tmp", error);
+    }
+    removeOwnDirectory(l.inputDir);
+    removeOwnDirectory(l.outputDir);
+    l.inputDir.clear();
+    l.outputDir.clear();
+    l.inputActive = l.outputActive = 0;
+}
+
+const std::string& getSocketSyncInputDir() { return link().inputDir; }
+const std::string& getSocketSyncOutputDir() { return link().outputDir; }
+int isSocketSyncReading() { return link().reading.load(); }
+int isSocketSyncInputActive() { return link().inputActive; }
+int isSocketSyncOutputActive() { return link().outputActive; }
+
+// ---------------------------------------------------------------- threads
+
+void stopSyncThreads() {
+    SocketLink& l = link();
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.stopping = true;
+    }
+    l.wake.notify_all();
+    platformSocketShutdown(l.listening);
+    platformSocketShutdown(l.receiving);
+    platformSocketShutdown(l.sending);
+    if (l.receiver.joinable()) l.receiver.join();
+    if (l.sender.joinable()) l.sender.join();
+    for (std::atomic<int>* socket : {&l.listening, &l.receiving, &l.sending}) {
+        platformSocketClose(socket->load());
+        *socket = -1;
+    }
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.stopping = false;
+    l.linkEnded = false;
+    l.notices.clear();
+}
+
+void disconnectSocketSync() {
+    stopSyncThreads();
+    removeSyncDirs();
+    gSyncState = 2;
+}
+
+// ---------------------------------------------------------------- output and input
+
+void writeSocketSyncOutput() {
+    SocketLink& l = link();
+    if (l.reading.load() || !l.outputActive || gSyncState != 1) return;
+    const std::string final = exchangeName(l.outputDir, l.id, l.outputCounter++);
+    const std::string temporary = final + ".tmp";
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.ownFiles.insert(final);
+        l.ownFiles.insert(temporary);
+    }
+    writeVueFile(temporary.c_str(), 0);
+    std::error_code error;
+    fs::rename(temporary, final, error);
+    std::lock_guard<std::mutex> lock(l.mutex);
+    l.ownFiles.erase(temporary);
+    if (error) {
+        logText("Error: Renaming " + temporary + " to " + final + ": " + error.message());
+        l.ownFiles.erase(final);
+        fs::remove(temporary, error);
+        return;
+    }
+    l.sendQueue.push_back(final);
+    l.wake.notify_one();
+}
+
+namespace {
+
+// Posts what the threads had to say; ends the link when one of them ended it. 1 when the
+// link was ended.
+int takeThreadNotices() {
+    SocketLink& l = link();
+    std::vector<std::string> notices;
+    bool ended;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        notices.swap(l.notices);
+        ended = l.linkEnded;
+    }
+    for (const std::string& text : notices) postMessage(1, text.c_str(), 1);
+    if (!notices.empty()) postMessage(1, nullptr, 0);
+    if (!ended) return 0;
+    disconnectSocketSync();
+    rebuildFileMenu();
+    return 1;
+}
+
+}  // namespace
+
+int pollSocketSyncInput(int* found) {
+    if (found != nullptr) *found = 0;
+    SocketLink& l = link();
+    if (takeThreadNotices()) return 1;
+    if (gSyncState != 1) return 0;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        if (l.received.empty()) return 0;
+        path = l.received.front();
+        l.received.pop_front();
+        if (found != nullptr) *found = static_cast<int>(l.received.size()) + 1;
+    }
+    l.reading = 1;
+    int status = 1;
+    readVueFile(path.c_str(), 0, 0, &status, VueRequester::Peer);
+    std::error_code error;
+    fs::remove(path, error);
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.ownFiles.erase(path);
+    }
+    if (status == 0) {
+        gFrameDrawn = 0;
+        redrawModelWindows(-1);
+    }
+    l.reading = 0;
+    if (found != nullptr) *found -= 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------- the FILE menu's entries
+
+namespace {
+
+// The address and port: the environment's, or the user's answers. False after posting why.
+bool askPeer(std::string* address, std::string* portText) {
+    if (const char* value = std::getenv("SV_SYNC_DEFAULT_IP")) {
+        *address = value;
+    } else if (!promptText("Please enter IP address~or hostname of connecting~machine:", 0, 957, 8, nullptr, 0,
+                           address)) {
+        postMessage(1, "Synchronization discontinued", 1);
+        return false;
+    }
+    if (!isValidSyncAddress(*address)) {
+        beep();
+        postMessage(1, "Error: an address or host name~of 1 to 63 letters, digits,~'.', '-' or ':'.~Synchronization discontinued", 1);
+        return false;
+    }
+    if (const char* value = std::getenv("SV_SYNC_DEFAULT_PORT")) {
+        *portText = value;
+    } else if (!promptText("Please specify port number~or just press <return>~to have one assigned:", 0, 957, 8,
+                           nullptr, 0, portText)) {
+        *portText = "2001";
+    }
+    if (parseSyncPort(*portText) == 0) {
+        beep();
+        postMessage(1, "Error: the port is a number~from 1 to 65535.~Synchronization discontinued", 1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void initSyncSocket() {
+    SocketLink& l = link();
+    if (gSyncState == 1) {
+        std::string answer;
+        const int answered = promptText("Connection already established.~Disconnect and~reinitialize? (y/n) >", 0,
+                                        957, 8, nullptr, 0, &answer);
+        if (!answered || answer.empty() || (answer[0] != 'y' && answer[0] != 'Y')) {
+            postMessage(1, "Cancelling initialization", 1);
+            return;
+        }
+    }
+    if (!isWritableDirectory(".")) {
+        beep();
+        postMessage(0, "Error: Write permission~required in directory.~Cancelling Connection", 1);
+        return;
+    }
+    std::string address, portText;
+    if (!askPeer(&address, &portText)) return;
+    const int port = parseSyncPort(portText);
+    const int listenPort = syncListenPort(port);
+    if (listenPort == 0) {
+        beep();
+        postMessage(1, "Error: QUARRY_SYNC_LISTEN_PORT is not~a port from 1 to 65535.~Synchronization discontinued", 1);
+        return;
+    }
+    // A link in place (connected, or left listening) ends before the new one starts.
+    if (gSyncState != 2 || l.inputActive || l.outputActive) disconnectSocketSync();
+    if (createSyncDirs() != 0) return;
+    int failure = 0;
+    const int listening = platformTcpListen(listenPort, &failure);
+    if (listening < 0) {
+        static const char* const kTexts[4] = {"", "Socket unsuccessful!", "Bind failed!", "listen failed!"};
+        removeSyncDirs();
+        beep();
+        postMessage(1, kTexts[failure >= 1 && failure <= 3 ? failure : 1], 1);
+        gSyncState = 2;
+        rebuildFileMenu();
+        return;
+    }
+    l.address = address;
+    l.port = port;
+    l.listening = listening;
+    try {
+        l.receiver = std::thread(runSyncReceiver);
+    } catch (const std::system_error&) {
+        platformSocketClose(listening);
+        l.listening = -1;
+        removeSyncDirs();
+        postMessage(1, "Error: Can't fork process~for socket initialization.", 1);
+        gSyncState = 2;
+        return;
+    }
+    gFrameHooks.writeSocketSyncOutput = writeSocketSyncOutput;
+    gSyncState = 0;
+    const std::string text = "Using IP address: " + address + "~Using port number: " + portText +
+                             "~Press \"Connect\" when other~machine has initialized socket.";
+    postMessage(1, text.c_str(), 1);
+    rebuildFileMenu();
+}
+
+void connectSync() {
+    SocketLink& l = link();
+    if (gSyncState == 1) {
+        beep();
+        postMessage(1, "Connection already established.", 1);
+        return;
+    }
+    if (gSyncState == 2) {
+        beep();
+        postMessage(1, "Initialize socket first.~Connection ignored.", 1);
+        return;
+    }
+    const std::vector<std::string> addresses = platformResolveHost(l.address);
+    if (addresses.empty()) {
+        beep();
+        const std::string text = "Error: host " + l.address + "~cannot be resolved.~Connection failed.";
+        postMessage(1, text.c_str(), 1);
+        return;
+    }
+    std::string error;
+    int pending = -1;
+    const int connection = platformTcpConnect(addresses.front(), l.port, &pending, &error);
+    if (connection < 0) {
+        beep();
+        logText("Sync: connect(client) failed: " + error);
+        postMessage(1, "connect(client) failed", 1);
+        return;
+    }
+    l.sending = connection;
+    try {
+        l.sender = std::thread(runSyncSender);
+    } catch (const std::system_error&) {
+        platformSocketClose(connection);
+        l.sending = -1;
+        beep();
+        postMessage(1, "Error; Failed to open~pipe! Connection failed.", 1);
+        return;
+    }
+    gSyncState = 1;
+    rebuildFileMenu();
+    postMessage(1, "Connection established.", 1);
+}
+
+void disconnectSync() {
+    if (gSyncState == 0) {
+        beep();
+        postMessage(1, "Connection not established.~Disconnect ignored.", 1);
+        return;
+    }
+    if (gSyncState == 2) {
+        beep();
+        postMessage(1, "Connection not active.~Disconnect ignored", 1);
+        return;
+    }
+    disconnectSocketSync();
+    rebuildFileMenu();
+    postMessage(1, "Disconnection completed.", 1);
+}
