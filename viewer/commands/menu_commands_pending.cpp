@@ -5,24 +5,6 @@
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/commands/view_commands.h"
 
-// ---------------------------------------------------------------- WELL POSITIONING
-
-void onExtendWellToCursor(int) { postNotAvailableYet("Well extension"); }
-void onExtendWellAlongVector(int) { postNotAvailableYet("Well extension"); }
-void onVectorExtendDistance(int, double, const char*) { postNotAvailableYet("Vector extend distance"); }
-void onSelectWellId() { postNotAvailableYet("Select well ID"); }
-void onSaveExtendedDataPoint() { postNotAvailableYet("Save extended data point"); }
-void onInterpolateWell(int) { postNotAvailableYet("Well interpolation"); }
-void onInterpolatedSet() { postNotAvailableYet("Well interpolation"); }
-void onControlSet() { postNotAvailableYet("Well interpolation"); }
-void onIntervalDistance(int, double, const char*) { postNotAvailableYet("Interval distance"); }
-void onDlsHighlighting(int) { postNotAvailableYet("DLS highlighting"); }
-void onDlsMinimumCutoff(int, double, const char*) { postNotAvailableYet("DLS minimum cutoff"); }
-void onWellToolbox() { postNotAvailableYet("Well positioning toolbox"); }
-int isWellExtensionToCursorOn() { return 0; }
-int isWellExtensionAlongVectorOn() { return 0; }
-int isActiveWellInterpolated() { return 0; }
-
 // ---------------------------------------------------------------- 3D GRID and the cursor's slices
 
 void onSelect3dGrid() { postNotAvailableYet("Select 3D grid"); }

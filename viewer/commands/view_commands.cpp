@@ -267,21 +267,28 @@ int performReset(int id) {
 }  // namespace
 
 std::vector<int> chooseResetRows() {
-    std::vector<int> checked(21, 0);
-    for (;;) {
-        PopupMenu* list = popupCreate("Reset attributes");
-        for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], checked[id], id);
-        popupAddItem(list, "---", -1, -100);
-        popupAddItem(list, kResetRows[19], checked[20], 20);
-        popupAddItem(list, "No more resets", -1, -101);
-        const int choice = runCommandListOnce(list);
-        if (choice == -101) break;
-        if (choice < 1 || choice > 20) return {};
-        checked[choice] = 1 - checked[choice];
-    }
+    // One sticky list: each click flips a row; "No more resets" ends it, a click outside or
+    // on the separator leaves it without a reset.
+    PopupMenu* list = popupCreate("Reset attributes");
+    list->sticky = 1;
+    list->multiSelect = 1;
+    for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], 0, id);
+    popupAddItem(list, "---", -1, kListKeySeparator);
+    popupAddItem(list, kResetRows[19], 0, 20);
+    popupAddItem(list, "No more resets", -1, kListKeyDone);
+    int choice = kListKeySeparator;
+    do {
+        choice = runCommandList(list);
+    } while (choice != kListKeyDone && choice != kListKeySeparator);
     std::vector<int> rows;
-    for (int id = 20; id >= 1; --id)
-        if (checked[id]) rows.push_back(id);
+    if (choice == kListKeyDone) {
+        for (int id = 20; id >= 1; --id) {
+            int state = 0;
+            popupFindItem(list, id, &state, nullptr);
+            if (state == 1) rows.push_back(id);
+        }
+    }
+    popupFree(list);
     return rows;
 }
 
@@ -497,52 +504,5 @@ void toggleFullModelMove() {
 
 // ---------------------------------------------------------------- SCREEN
 
-void onColorKeyDisplay() { postNotAvailableYet("Color key display"); }
-void onEditColorKey() { postNotAvailableYet("Edit color key"); }
-void onSliceMarkersDisplay(int state) {
-    gDisplaySettings.slicemarkers = state;
-    redrawModelWindows(-1);
-}
-void onChairMarkersActive(int state) {
-    gDisplaySettings.chairaxmarkers = state;
-    redrawModelWindows(-1);
-}
-void onAutoRemoveInfoBoxes(int) { postNotAvailableYet("Auto remove info boxes"); }
-void onDoubleBufferMode(int) { postNotAvailableYet("Single buffer mode"); }
-void onPushWindows() { postNotAvailableYet("Push"); }
-void onPopWindows() { postNotAvailableYet("Pop"); }
-void onGetPreviousFrame() { postNotAvailableYet("Get previous frame"); }
-void onDeferredMode(int state) {
-    if (state != 0) {
-        gDeferredMode = 1;
-    } else {
-        gDeferredMode = 0;
-        endDeferredMode();
-        redrawModelWindows(-1);
-    }
-}
-void onRedraw() { redrawModelWindows(-1); }
-void onLineAntialiasing(int state) {
-    gDisplaySettings.lineantialias = state;
-    redrawModelWindows(-1);
-}
-void onChooseLogo() { postNotAvailableYet("Logo"); }
-void onSingleBufferKey() { postNotAvailableYet("Single buffer mode"); }
-
-// ---------------------------------------------------------------- POST DATA overlays
-
-void onSelectVerticalFaultFile() { postNotAvailableYet("Vertical fault files"); }
-void onFaults(int) { postNotAvailableYet("Vertical fault files"); }
-void onFaultCurtain(int) { postNotAvailableYet("Vertical fault files"); }
-void onSelectPolygonFile() { postNotAvailableYet("Polygon files"); }
-void onPolygons(int) { postNotAvailableYet("Polygon files"); }
-void onPolygonCurtain(int) { postNotAvailableYet("Polygon files"); }
-void onSelectWellDisplayFile() { postNotAvailableYet("Well display file choice"); }
-void onSaveWellDisplayFile() { postNotAvailableYet("Well display saving"); }
-void onWellDisplay(int state) {
-    gDisplaySettings.bwdon = state;
-    redrawModelWindows(-1);
-}
-void onSelectQueryProgram() { postNotAvailableYet("Data query programs"); }
-int isVerticalFaultFileChosen() { return 0; }
-int isPolygonFileChosen() { return 0; }
+// The other SCREEN commands are in screen_commands.cpp, the POST DATA overlays in
+// overlay_commands.cpp, titles and screen annotation in screen_annotation_commands.cpp.

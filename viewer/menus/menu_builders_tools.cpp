@@ -13,6 +13,7 @@
 #include "viewer/commands/display_switches.h"
 #include "viewer/commands/lighting_commands.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_build_helpers.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/scene/drape_images.h"
