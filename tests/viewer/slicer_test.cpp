@@ -86,13 +86,13 @@ TEST_F(SlicerTest, FullRangeRunGivesEachPathAsOneArgumentAndAUniqueOutput) {
     EXPECT_EQ(status, kSliceDone);
     std::string output = slicerOutputPath();
     std::vector<std::string> expected = {"-i", rawPath_, "-o", output, "-x", "-1.0,1.0",
-                                         "-y", "-1.0,1.0", "-z", "-1.0,1.0"};
-    EXPECT_EQ(arguments(), expected);
+                                         "-y", "-1.0,1.0", "-z", "-1.0,1.0", " "};
+    EXPECT_EQ(arguments(), expected) << "the vector ends in a single blank";
     EXPECT_EQ(fs::path(output).parent_path(), dir_ / "tmp") << "the output lies in the temporary directory";
-    std::string name = fs::path(output).filename().string();
-    std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
-    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
-    EXPECT_EQ(name.size(), prefix.size() + 6 + 6) << name << ": six unique characters and \".faces\"";
+    EXPECT_EQ(fs::path(output).filename().string(), "tmp_slice_" + std::to_string(platformProcessId()) + ".faces");
+    struct stat info {};
+    ASSERT_EQ(lstat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "readable and writable by the owner only";
     EXPECT_EQ(readText(output), readText(dir_ / "prepared.faces"));
     EXPECT_NE(logText().find("sv_slice -i " + rawPath_), std::string::npos) << "the command is logged";
     removeSlicerOutput();
@@ -142,7 +142,7 @@ TEST_F(SlicerTest, PlanesAreNormalisedAndClamped) {
     int status = -1;
     ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
     std::vector<std::string> args = arguments();
-    ASSERT_EQ(args.size(), 10u);
+    ASSERT_EQ(args.size(), 11u);
     EXPECT_EQ(args[5], "-1.000000,1.000000");
     EXPECT_EQ(args[7], "-0.500000,0.500000");
     EXPECT_EQ(args[9], "-1.000000,1.000000");
@@ -165,7 +165,7 @@ TEST_F(SlicerTest, ChairPlanesGiveThreeValuesAndChairIndices) {
     int status = -1;
     ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
     std::vector<std::string> args = arguments();
-    ASSERT_EQ(args.size(), 10u);
+    ASSERT_EQ(args.size(), 11u);
     EXPECT_EQ(args[5], "-1.000000,-1.000000,1.000000");
     EXPECT_EQ(args[7], "-1.000000,0.000000,1.000000");
     EXPECT_EQ(gGridCut.chairIndex[0], 1);
@@ -260,4 +260,30 @@ TEST_F(SlicerTest, FailedSliceAtLoadAsksAndFollowsTheAnswer) {
     ASSERT_NE(gFacesModel, nullptr);
     EXPECT_NE(gFacesModel->flags & kFaceHeaderBit1, 0u) << "the unsliced model is kept";
     EXPECT_EQ(gSliceState.settled, 1);
+}
+
+TEST_F(SlicerTest, ATakenNameGivesAUniqueNameBeside) {
+    // Another's file (here a link) under the name: never opened, a unique name is used.
+    const fs::path taken = dir_ / "tmp" / ("tmp_slice_" + std::to_string(platformProcessId()) + ".faces");
+    fs::create_symlink(dir_ / "victim.txt", taken);
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 1);
+    const std::string output = slicerOutputPath();
+    EXPECT_NE(output, taken.string());
+    const std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
+    EXPECT_EQ(fs::path(output).filename().string().rfind(prefix, 0), 0u) << output;
+    EXPECT_FALSE(fs::exists(dir_ / "victim.txt")) << "the link was not followed";
+    removeSlicerOutput();
+    fs::remove(taken);
+}
+
+TEST_F(SlicerTest, AStaleSliceIsNeverReadAsNew) {
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 1);
+    ASSERT_FALSE(readText(slicerOutputPath()).empty());
+    // The slicer now exits 0 without writing: the run fails and leaves nothing behind.
+    setenv("SLICER_MODE", "empty", 1);
+    EXPECT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 0);
+    EXPECT_EQ(status, kSliceFailed);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
 }

@@ -104,15 +104,6 @@ std::vector<unsigned> endPick() {
     return names;
 }
 
-int hasFileKindTag(const char* tag, int bits) {
-    static const char* const kKinds[8] = {"fenc", "2grd", "3grd", "merg", "extr", "fly", "flyf", "seq"};
-    if (tag == nullptr) return 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if ((bits & (1 << bit)) && std::strcmp(tag, kKinds[bit]) == 0) return 1;
-    }
-    return 0;
-}
-
 void resetColors(int) {}
 
 void resetCursor3d(int flag) {
@@ -167,10 +158,6 @@ void resetWellPositioning(int flag) {
     d.dlmincutoff = static_cast<double>(1e20f);
     if (flag && isMenuBuilt(17)) initMenu(17, 0);
 }
-
-void setDefaultColorKey(int) {}
-
-void resetZoneColors() { resetFacesPropertyColors(); }
 
 int isColorKindAvailable(int kind) {
     const Face* faces = gFacesModel;

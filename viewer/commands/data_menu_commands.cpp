@@ -59,3 +59,7 @@ ActiveEditFileState activeEditFileState() {
     return state;
 }
 int isVaZizeraMode() { return 0; }
+int editPValueList(std::vector<double>&) {
+    postNotAvailableYet("P-value list editor");
+    return 0;
+}
