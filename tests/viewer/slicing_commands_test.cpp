@@ -442,3 +442,17 @@ TEST_F(SlicingCommandsTest, ZContourFieldsRefuseAndFit) {
     fitZContourInterval();
     EXPECT_DOUBLE_EQ(gFacesDisplaySettings.contourInterval, interval);
 }
+
+TEST_F(SlicingCommandsTest, OutlineColoursCheckTheirRow) {
+    struct Case {
+        RgbColor color;
+        int row;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 1},       {{255, 255, 255}, 2}, {{0, 255, 0}, 3},   {{255, 0, 0}, 5},
+        {{255, 135, 0}, 9},   {{1, 2, 3}, 10},      {{255, 0, 1}, 10},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(outlineColorRow(c.color), c.row) << c.color.red << "," << c.color.green << "," << c.color.blue;
+    }
+}

@@ -310,13 +310,6 @@ int sliceAndReloadFaces() {
     return 1;
 }
 
-void finishSlicingDrag() {
-    if (!gSlicingSuppressed) return;
-    gSlicingSuppressed = 0;
-    if (!isArbitrarySlicingOn()) return;
-    if (sliceAndReloadFaces()) redrawModelWindows(-1);
-}
-
 // ---- the " Arbitrary slicing" toggle -----------------------------------------------------------
 
 namespace {

@@ -42,9 +42,6 @@ int runFacesSlicer(const char* unslicedPath, int fullRange, int* status);
 // (said on the prompt line), failed, or its output could not be read: the shown model and
 // every cut stay as they were.
 int sliceAndReloadFaces();
-// The end of a slicing slider's drag: slicing is no longer suppressed, and under arbitrary
-// slicing the file is sliced once at the planes the drag left.
-void finishSlicingDrag();
 // The output file of the last slicing run ("" before the first).
 const std::string& slicerOutputPath();
 // Removes the output file (when one was made) and forgets it.

@@ -94,6 +94,11 @@ void onZoneChairMode();
 void onOutlineDisplay();
 void onOutlineColors();
 void onOutlinePixelWidth();
+// The row (1..10) of the outline colour list that the colour checks: 2..9 the base
+// palette's white, green, blue, red, brown, violet, yellow and orange, 1 black, 10
+// "   User-entered" for any other colour.
+struct RgbColor;
+int outlineColorRow(const RgbColor& color);
 // The Z contour interval fitted to the contour range: (maximum - minimum) / 62.9, the
 // divisor lowered by 1 while the Z key counts more than 64 entries (never below 0.9);
 // nothing changes when the maximum is not above the minimum.

@@ -379,6 +379,7 @@ void onOutlineDisplay() {
 }
 
 int outlineColorRow(const RgbColor& color) {
+    // Rows 2..9 by the base palette in order; black row 1; any other colour "User-entered".
     for (int i = 0; i < 8; ++i) {
         if (sameColor(color, kPalette[i])) return i + 2;
     }
