@@ -12,6 +12,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/commands/slicing_commands.h"
 
 using namespace loading_test;
 
@@ -286,4 +287,69 @@ TEST_F(SlicerTest, AStaleSliceIsNeverReadAsNew) {
     EXPECT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 0);
     EXPECT_EQ(status, kSliceFailed);
     EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// ---------------------------------------------------------------- slicing at the planes
+
+TEST_F(SlicerTest, AFailedReSliceKeepsThePlanesAndTheModel) {
+    FacesFileDescription sliced;
+    sliced.info = "*Unsliced|" + rawPath_;
+    writeFaces("sliced.faces", sliced);
+    makeCycle({"sliced.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    ASSERT_EQ(gSliceState.unslicedSource, rawPath_);
+    ASSERT_EQ(isArbitrarySlicingOn(), 0);
+
+    // On: the slicer runs and its output becomes the model.
+    onArbitrarySlicing(1);
+    ASSERT_EQ(isArbitrarySlicingOn(), 1) << slot(1);
+    ASSERT_TRUE(fs::exists(slicerOutputPath()));
+    const Face* model = gFacesModel;
+    const GridCutState before = gGridCut;
+
+    // A stand-in that exits 0 without writing: the re-slice fails; planes and model stay.
+    setenv("SLICER_MODE", "empty", 1);
+    setFacesSliceMinX(gModelBounds.center[0]);
+    EXPECT_EQ(gFacesModel, model);
+    EXPECT_DOUBLE_EQ(gGridCut.lower[0], before.lower[0]);
+    EXPECT_EQ(gGridCut.lowerIndex[0], before.lowerIndex[0]);
+
+    // A good re-slice passes the plane, normalised, and reads the new model.
+    setenv("SLICER_MODE", "copy", 1);
+    setFacesSliceMinX(gModelBounds.center[0]);
+    EXPECT_NE(gFacesModel, nullptr);
+    std::vector<std::string> args = arguments();
+    ASSERT_EQ(args.size(), 11u);
+    EXPECT_EQ(args[5].rfind("0.000000,", 0), 0u) << args[5];
+    EXPECT_EQ(args[10], " ");
+
+    // Off: the sliced file again.
+    onArbitrarySlicing(0);
+    EXPECT_EQ(isArbitrarySlicingOn(), 0);
+    EXPECT_NE(gFacesModel, nullptr);
+}
+
+TEST_F(SlicerTest, ArbitrarySlicingRefusalsSetTheToggleBack) {
+    // A plain sliced faces file names no unsliced source.
+    writeFaces("plain.faces", FacesFileDescription());
+    makeCycle({"plain.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    onArbitrarySlicing(1);
+    EXPECT_EQ(slot(1), "Error: Unsliced faces file~name not found in header.");
+    EXPECT_EQ(isArbitrarySlicingOn(), 0);
+
+    // The unsliced file itself (slicing disabled): it cannot be switched off.
+    setenv("SV_DISABLE_SLICE", "1", 1);
+    std::ofstream(dir_ / "args.txt") << "";
+    makeCycle({fs::path(rawPath_).filename().c_str()});
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    EXPECT_EQ(readText(dir_ / "args.txt"), "") << "SV_DISABLE_SLICE never runs the slicer";
+    EXPECT_EQ(isArbitrarySlicingOn(), 1);
+    clearMessages();
+    onArbitrarySlicing(0);
+    EXPECT_EQ(slot(1), "Error: Cannot disable~arbitrary slicing on~unsliced faces files.");
+    EXPECT_EQ(isArbitrarySlicingOn(), 1);
+    unsetenv("SV_DISABLE_SLICE");
 }
