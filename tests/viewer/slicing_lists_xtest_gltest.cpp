@@ -3,11 +3,16 @@
 // the 3D cursor. The list runs in the command's own loop on the test thread while a user
 // thread finds the list window through the X server and clicks its rows with XTest.
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "loaded_viewer.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/slicing_commands.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
@@ -72,6 +77,7 @@ protected:
     FacesFileDescription model() override {
         FacesFileDescription description;
         description.zones = 3;
+        description.zoneProperties = {1.0, 2.0, 3.0};
         return description;
     }
     XTestDriver user;
@@ -138,4 +144,46 @@ TEST_F(SlicingListsXTest, TheFrontSlicePopUpMovesTheChosenAxisToTheCursor) {
     EXPECT_EQ(gGridCut.lowerIndex[0], 4);
     EXPECT_EQ(gGridCut.upperIndex[0], 5);
     gModelSettings.cursor3d = 0;
+}
+
+// Ten properties (the faces model's and nine data files'): the pop-up; a click on a row
+// makes its property the active one.
+TEST_F(SlicingListsXTest, AClickOnARowOfTheActivePropertyListMakesItActive) {
+    const SceneHooks savedScene = gSceneHooks;
+    const PropertySources savedSources = getPropertySources();
+    installDataFileHooks();
+    gSceneHooks.promptText = [](const char*, std::string& answer) {
+        answer = "n";  // no data file shares the faces model's levels
+        return 1;
+    };
+    for (int i = 1; i <= 9; ++i) {
+        const std::string name = "d" + std::to_string(i) + ".pdat";
+        std::ofstream(dir_ / name) << "# Type: property scattered data\n# Version: 8\n# Format: free\n"
+                                   << "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 q" << i << "\n# End:\n"
+                                   << "100 100 10 " << i << "\n200 300 40 " << 2 * i << "\n";
+        int status = -1;
+        std::string message;
+        ASSERT_NE(nullptr, addDataFile((dir_ / name).string().c_str(), 0, 0, status, message)) << message;
+    }
+    gPropertySet.refresh();
+    PropertyMenuRows rows;
+    const int count = gPropertySet.buildMenuEntries(rows);
+    ASSERT_EQ(count, 10);
+    const std::string wanted = gPropertySet.names[rows.setIndices[6]];
+    ASSERT_NE(wanted, gPropertySet.activeName());
+    {
+        UserThread script([&] {
+            WindowBox box = waitForPopup(user);
+            if (box.id == 0) return;
+            clickRow(user, box, count + 2, 6);
+        });
+        onActiveProperty(0, 0.0, nullptr);
+        script.join();
+    }
+    EXPECT_EQ(gPropertySet.activeName(), wanted);
+    EXPECT_EQ(gPropertySet.activeKind, rows.kinds[6]);
+    EXPECT_NE(slot(1).find("~now active for property~settings."), std::string::npos) << slot(1);
+    unloadAllModels();
+    gSceneHooks = savedScene;
+    setPropertySources(savedSources);
 }
