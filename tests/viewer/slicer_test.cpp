@@ -8,9 +8,12 @@
 
 #include "loading_support.h"
 #include "model/faces.h"
+#include "platform/dialogs.h"
 #include "platform/process.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/commands/slicing_commands.h"
 
@@ -352,4 +355,35 @@ TEST_F(SlicerTest, ArbitrarySlicingRefusalsSetTheToggleBack) {
     EXPECT_EQ(slot(1), "Error: Cannot disable~arbitrary slicing on~unsliced faces files.");
     EXPECT_EQ(isArbitrarySlicingOn(), 1);
     unsetenv("SV_DISABLE_SLICE");
+}
+
+TEST_F(SlicerTest, FrontSlicesOfAnUnslicedFileMovePlanesByTheRealStep) {
+    FacesFileDescription sliced;
+    sliced.info = "*Unsliced|" + rawPath_;
+    writeFaces("sliced.faces", sliced);
+    makeCycle({"sliced.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    setupModelRanges(1, 0);
+    allocWindowRecords();
+    gMainWindowId = kMainWindowId;
+    onArbitrarySlicing(1);
+    ASSERT_EQ(isArbitrarySlicingOn(), 1) << slot(1);
+    getWindowRecord(kMainWindowId)->cutSide[0] = 0;
+    const double step = (gDataCutRanges.upper[0] - gDataCutRanges.lower[0]) / 20.0;
+    const double lower = gGridCut.lower[0];
+    std::ofstream(dir_ / "args.txt") << "";
+    removeFrontSliceX();
+    EXPECT_NEAR(gGridCut.lower[0], lower + step, 1e-9);
+    EXPECT_EQ(arguments().size(), 11u) << "the file is sliced again";
+    EXPECT_EQ(slot(1), "X front slice removed");
+
+    // A move past the upper plane beeps and changes nothing.
+    setSliceMin(0, gGridCut.upper[0] + gModelBounds.center[0] - step / 2);
+    const double before = gGridCut.lower[0];
+    const int beeps = platformBeepCount();
+    removeFrontSliceX();
+    EXPECT_EQ(platformBeepCount(), beeps + 1);
+    EXPECT_DOUBLE_EQ(gGridCut.lower[0], before);
+    gWindowRecords.clear();
 }

@@ -10,6 +10,7 @@
 #include "tools/lib/grid_writer.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/grid3d_commands.h"
+#include "viewer/commands/slice_drag.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
@@ -455,4 +456,29 @@ TEST_F(SlicingCommandsTest, OutlineColoursCheckTheirRow) {
     for (const Case& c : cases) {
         EXPECT_EQ(outlineColorRow(c.color), c.row) << c.color.red << "," << c.color.green << "," << c.color.blue;
     }
+}
+
+TEST_F(SlicingCommandsTest, GridCommandsRefuseWithoutAGrid) {
+    loadPrimary("model.faces");
+    struct Case {
+        void (*command)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {onSelectIndicatorGrid, "Please select a 3D~grid file first."},
+        {on3dGridRendering, "This function only available~with 3D grid models."},
+        {on3dGridPlanarSlices, "This function only available~with 3D grid models."},
+        {[] { onContinuousColors(1); }, "Error: this function only~available with 3D grid~models."},
+        {[] { setGridSliceX(1.0); }, "This function only available~with 3D grid models."},
+        {[] { onPlanarSlicePicking(1); }, "This function only available~with 3D grid models."},
+    };
+    for (const Case& c : cases) {
+        clearMessages();
+        const int beeps = platformBeepCount();
+        c.command();
+        EXPECT_EQ(slot(1), c.message);
+        EXPECT_EQ(platformBeepCount(), beeps + 1) << c.message;
+    }
+    EXPECT_EQ(gGridPlanePick, 0);
+    EXPECT_EQ(gFrames, 0);
 }
