@@ -1,6 +1,8 @@
 // Temporary files: mkstemps in the given directory.
 #include "platform/temp_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +51,18 @@ std::string platformCreateTempDirectory(const std::string& directory, const std:
         return std::string();
     }
     return std::string(buffer.data());
+}
+
+int platformCreateExclusiveFile(const std::string& path) {
+    gLastError.clear();
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        const int error = errno;
+        gLastError = "cannot create " + path + ": " + std::strerror(error);
+        return error == EEXIST ? -1 : 0;
+    }
+    close(descriptor);
+    return 1;
 }
 
 const std::string& platformLastTempFileError() { return gLastError; }

@@ -79,6 +79,9 @@ TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
     description.zones = 2;
     description.columns = 8;
     description.rows = 8;
+    // A fenced model starts in zone colours (a model with property volumes and no such
+    // kind would start in property colours).
+    description.info = "*FacesFromType|fenc";
     std::string error;
     ASSERT_TRUE(writeFacesFile((dir_ / "two_zones.faces").string(), description, nullptr, &error)) << error;
 

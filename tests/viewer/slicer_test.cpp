@@ -8,10 +8,14 @@
 
 #include "loading_support.h"
 #include "model/faces.h"
+#include "platform/dialogs.h"
 #include "platform/process.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/commands/slicing_commands.h"
 
 using namespace loading_test;
 
@@ -86,13 +90,13 @@ TEST_F(SlicerTest, FullRangeRunGivesEachPathAsOneArgumentAndAUniqueOutput) {
     EXPECT_EQ(status, kSliceDone);
     std::string output = slicerOutputPath();
     std::vector<std::string> expected = {"-i", rawPath_, "-o", output, "-x", "-1.0,1.0",
-                                         "-y", "-1.0,1.0", "-z", "-1.0,1.0"};
-    EXPECT_EQ(arguments(), expected);
+                                         "-y", "-1.0,1.0", "-z", "-1.0,1.0", " "};
+    EXPECT_EQ(arguments(), expected) << "the vector ends in a single blank";
     EXPECT_EQ(fs::path(output).parent_path(), dir_ / "tmp") << "the output lies in the temporary directory";
-    std::string name = fs::path(output).filename().string();
-    std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
-    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
-    EXPECT_EQ(name.size(), prefix.size() + 6 + 6) << name << ": six unique characters and \".faces\"";
+    EXPECT_EQ(fs::path(output).filename().string(), "tmp_slice_" + std::to_string(platformProcessId()) + ".faces");
+    struct stat info {};
+    ASSERT_EQ(lstat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "readable and writable by the owner only";
     EXPECT_EQ(readText(output), readText(dir_ / "prepared.faces"));
     EXPECT_NE(logText().find("sv_slice -i " + rawPath_), std::string::npos) << "the command is logged";
     removeSlicerOutput();
@@ -142,7 +146,7 @@ TEST_F(SlicerTest, PlanesAreNormalisedAndClamped) {
     int status = -1;
     ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
     std::vector<std::string> args = arguments();
-    ASSERT_EQ(args.size(), 10u);
+    ASSERT_EQ(args.size(), 11u);
     EXPECT_EQ(args[5], "-1.000000,1.000000");
     EXPECT_EQ(args[7], "-0.500000,0.500000");
     EXPECT_EQ(args[9], "-1.000000,1.000000");
@@ -165,7 +169,7 @@ TEST_F(SlicerTest, ChairPlanesGiveThreeValuesAndChairIndices) {
     int status = -1;
     ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 0, &status), 1);
     std::vector<std::string> args = arguments();
-    ASSERT_EQ(args.size(), 10u);
+    ASSERT_EQ(args.size(), 11u);
     EXPECT_EQ(args[5], "-1.000000,-1.000000,1.000000");
     EXPECT_EQ(args[7], "-1.000000,0.000000,1.000000");
     EXPECT_EQ(gGridCut.chairIndex[0], 1);
@@ -260,4 +264,126 @@ TEST_F(SlicerTest, FailedSliceAtLoadAsksAndFollowsTheAnswer) {
     ASSERT_NE(gFacesModel, nullptr);
     EXPECT_NE(gFacesModel->flags & kFaceHeaderBit1, 0u) << "the unsliced model is kept";
     EXPECT_EQ(gSliceState.settled, 1);
+}
+
+TEST_F(SlicerTest, ATakenNameGivesAUniqueNameBeside) {
+    // Another's file (here a link) under the name: never opened, a unique name is used.
+    const fs::path taken = dir_ / "tmp" / ("tmp_slice_" + std::to_string(platformProcessId()) + ".faces");
+    fs::create_symlink(dir_ / "victim.txt", taken);
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 1);
+    const std::string output = slicerOutputPath();
+    EXPECT_NE(output, taken.string());
+    const std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
+    EXPECT_EQ(fs::path(output).filename().string().rfind(prefix, 0), 0u) << output;
+    EXPECT_FALSE(fs::exists(dir_ / "victim.txt")) << "the link was not followed";
+    removeSlicerOutput();
+    fs::remove(taken);
+}
+
+TEST_F(SlicerTest, AStaleSliceIsNeverReadAsNew) {
+    int status = -1;
+    ASSERT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 1);
+    ASSERT_FALSE(readText(slicerOutputPath()).empty());
+    // The slicer now exits 0 without writing: the run fails and leaves nothing behind.
+    setenv("SLICER_MODE", "empty", 1);
+    EXPECT_EQ(runFacesSlicer(rawPath_.c_str(), 1, &status), 0);
+    EXPECT_EQ(status, kSliceFailed);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// ---------------------------------------------------------------- slicing at the planes
+
+TEST_F(SlicerTest, AFailedReSliceKeepsThePlanesAndTheModel) {
+    FacesFileDescription sliced;
+    sliced.info = "*Unsliced|" + rawPath_;
+    writeFaces("sliced.faces", sliced);
+    makeCycle({"sliced.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    ASSERT_EQ(gSliceState.unslicedSource, rawPath_);
+    ASSERT_EQ(isArbitrarySlicingOn(), 0);
+
+    // On: the slicer runs and its output becomes the model.
+    onArbitrarySlicing(1);
+    ASSERT_EQ(isArbitrarySlicingOn(), 1) << slot(1);
+    ASSERT_TRUE(fs::exists(slicerOutputPath()));
+    const Face* model = gFacesModel;
+    const GridCutState before = gGridCut;
+
+    // A stand-in that exits 0 without writing: the re-slice fails; planes and model stay.
+    setenv("SLICER_MODE", "empty", 1);
+    setFacesSliceMinX(gModelBounds.center[0]);
+    EXPECT_EQ(gFacesModel, model);
+    EXPECT_DOUBLE_EQ(gGridCut.lower[0], before.lower[0]);
+    EXPECT_EQ(gGridCut.lowerIndex[0], before.lowerIndex[0]);
+
+    // A good re-slice passes the plane, normalised, and reads the new model.
+    setenv("SLICER_MODE", "copy", 1);
+    setFacesSliceMinX(gModelBounds.center[0]);
+    EXPECT_NE(gFacesModel, nullptr);
+    std::vector<std::string> args = arguments();
+    ASSERT_EQ(args.size(), 11u);
+    EXPECT_EQ(args[5].rfind("0.000000,", 0), 0u) << args[5];
+    EXPECT_EQ(args[10], " ");
+
+    // Off: the sliced file again.
+    onArbitrarySlicing(0);
+    EXPECT_EQ(isArbitrarySlicingOn(), 0);
+    EXPECT_NE(gFacesModel, nullptr);
+}
+
+TEST_F(SlicerTest, ArbitrarySlicingRefusalsSetTheToggleBack) {
+    // A plain sliced faces file names no unsliced source.
+    writeFaces("plain.faces", FacesFileDescription());
+    makeCycle({"plain.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    onArbitrarySlicing(1);
+    EXPECT_EQ(slot(1), "Error: Unsliced faces file~name not found in header.");
+    EXPECT_EQ(isArbitrarySlicingOn(), 0);
+
+    // The unsliced file itself (slicing disabled): it cannot be switched off.
+    setenv("SV_DISABLE_SLICE", "1", 1);
+    std::ofstream(dir_ / "args.txt") << "";
+    makeCycle({fs::path(rawPath_).filename().c_str()});
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    EXPECT_EQ(readText(dir_ / "args.txt"), "") << "SV_DISABLE_SLICE never runs the slicer";
+    EXPECT_EQ(isArbitrarySlicingOn(), 1);
+    clearMessages();
+    onArbitrarySlicing(0);
+    EXPECT_EQ(slot(1), "Error: Cannot disable~arbitrary slicing on~unsliced faces files.");
+    EXPECT_EQ(isArbitrarySlicingOn(), 1);
+    unsetenv("SV_DISABLE_SLICE");
+}
+
+TEST_F(SlicerTest, FrontSlicesOfAnUnslicedFileMovePlanesByTheRealStep) {
+    FacesFileDescription sliced;
+    sliced.info = "*Unsliced|" + rawPath_;
+    writeFaces("sliced.faces", sliced);
+    makeCycle({"sliced.faces"});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    setupModelRanges(1, 0);
+    allocWindowRecords();
+    gMainWindowId = kMainWindowId;
+    onArbitrarySlicing(1);
+    ASSERT_EQ(isArbitrarySlicingOn(), 1) << slot(1);
+    getWindowRecord(kMainWindowId)->cutSide[0] = 0;
+    const double step = (gDataCutRanges.upper[0] - gDataCutRanges.lower[0]) / 20.0;
+    const double lower = gGridCut.lower[0];
+    std::ofstream(dir_ / "args.txt") << "";
+    removeFrontSliceX();
+    EXPECT_NEAR(gGridCut.lower[0], lower + step, 1e-9);
+    EXPECT_EQ(arguments().size(), 11u) << "the file is sliced again";
+    EXPECT_EQ(slot(1), "X front slice removed");
+
+    // A move past the upper plane beeps and changes nothing.
+    setSliceMin(0, gGridCut.upper[0] + gModelBounds.center[0] - step / 2);
+    const double before = gGridCut.lower[0];
+    const int beeps = platformBeepCount();
+    removeFrontSliceX();
+    EXPECT_EQ(platformBeepCount(), beeps + 1);
+    EXPECT_DOUBLE_EQ(gGridCut.lower[0], before);
+    gWindowRecords.clear();
 }

@@ -65,6 +65,9 @@ TEST(StereoOnScreen, SideBySideWindowsShowTheModelShiftedOppositely) {
     const fs::path dir = fs::canonical(scratch.path());
     FacesFileDescription description;
     description.zones = 2;
+    // A fenced model starts in zone colours (a model with property volumes and no such
+    // kind would start in property colours).
+    description.info = "*FacesFromType|fenc";
     std::string error;
     ASSERT_TRUE(writeFacesFile((dir / "model.faces").string(), description, nullptr, &error)) << error;
     const RgbColor* builtIn = getBuiltInColorTable(kColorKindZone);

@@ -193,10 +193,6 @@ void resetWellPositioning(int flag) {
     if (flag && isMenuBuilt(17)) initMenu(17, 0);
 }
 
-void setDefaultColorKey(int) {}
-
-void resetZoneColors() { resetFacesPropertyColors(); }
-
 int isColorKindAvailable(int kind) {
     const Face* faces = gFacesModel;
     const bool blocks = faces != nullptr && FaceSetVolTypeCount(faces, kVolSlotFaultBlocks) != 0;

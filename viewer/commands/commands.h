@@ -63,10 +63,22 @@ void resetColors(int flag);
 void resetCursor3d(int flag);
 void resetDrapedImages(int flag);
 void resetWellPositioning(int flag);
+// The display defaults of the current primary model: every zone shown with no Z contours,
+// chair cut on, in zone colours or property colours by the model's kind (a faces file by
+// its kind tag and property volumes; flag decides for kinds without a rule); Z contours
+// over the model's Z extent at a nice interval of twelve steps, their colours spread; every
+// fault block shown; the outlines, their widths and colours at their start; the zone names
+// refreshed. With flag the ZONE menu is rebuilt.
 void setDefaultColorKey(int flag);
-// The faces model's property colours reloaded from the built-in "defaults" table and spread
-// over its levels again; the faces display list is rebuilt.
-void resetZoneColors();
+// The zone and fault-block names taken again from the faces model (nothing without one).
+void refreshZoneNames();
+// "Reset attributes": the state of the load (Z exaggeration, extents of a data-file
+// primary, colour tables, model ranges, slices under arbitrary slicing, double buffering,
+// the menus), with full-screen mode kept as it is.
+void restoreLoadedState();
+// The faces model's property colours back to the table named "defaults", spread over its
+// levels; the faces display list is rebuilt.
+void resetPropertyColors();
 // Whether colour kind 0 property, 1 zone, 2 Z, 3 feature, 4 time or 5 uniform data applies to
 // the loaded models: the faces model by its volume types (property volumes; zones or fault
 // blocks, which also take Z colours), the 3D grid (property; zones when it has them), a 2D

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "data/container.h"
@@ -15,12 +16,17 @@
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
+#include "viewer/commands/command_support.h"
+#include "viewer/commands/slicing_commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -36,14 +42,25 @@ const char* const kSlicerProgram = "sv_slice";
 std::string gOutputPath;
 SliceAnswerSource gAnswerSource = nullptr;
 
-// A fresh output file of a unique name, unless the one made earlier in the run is still
-// there (the slicer writes over it).
+// A fresh, empty output file before every run, so that a slicer that writes nothing never
+// leaves an earlier slice to be read as new. The file of the earlier run is removed and
+// made again (a model still reading it keeps the old file's contents). It is created
+// exclusively under the name "tmp_slice_<pid>.faces" in the temporary directory, never
+// through a link or over another's file; when that name is taken, a unique name beside it.
 bool prepareOutputFile() {
     std::error_code error;
-    if (!gOutputPath.empty() && std::filesystem::is_regular_file(gOutputPath, error)) return true;
+    if (!gOutputPath.empty()) std::filesystem::remove(gOutputPath, error);
+    gOutputPath.clear();
     std::string directory = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    std::string prefix = "tmp_slice_" + std::to_string(platformProcessId()) + "_";
-    gOutputPath = platformCreateTempFile(directory, prefix, ".faces");
+    if (directory.back() != '/') directory += '/';
+    const std::string pid = std::to_string(platformProcessId());
+    const std::string preferred = directory + "tmp_slice_" + pid + ".faces";
+    const int made = platformCreateExclusiveFile(preferred);
+    if (made == 1) {
+        gOutputPath = preferred;
+        return true;
+    }
+    if (made == -1) gOutputPath = platformCreateTempFile(directory, "tmp_slice_" + pid + "_", ".faces");
     if (gOutputPath.empty()) logLine(platformLastTempFileError().c_str());
     return !gOutputPath.empty();
 }
@@ -142,6 +159,8 @@ int runFacesSlicer(const char* unslicedPath, int fullRange, int* status) {
         arguments.push_back(axisOptions[axis]);
         arguments.push_back(fullRange ? std::string("-1.0,1.0") : planeList(axis, chair));
     }
+    // The slicer's command line has always ended in a single blank argument.
+    arguments.push_back(" ");
     std::string commandLine;
     for (const std::string& argument : arguments) {
         if (!commandLine.empty()) commandLine += ' ';
@@ -248,4 +267,137 @@ int hasPlainVolumes(const Face* model, int* flag) {
     }
     if (flag != nullptr) *flag = found;
     return found;
+}
+
+// ---- slicing at the cut planes -----------------------------------------------------------------
+
+int isArbitrarySlicingOn() {
+    return gSliceState.settled == 1 && !gSliceState.unslicedSource.empty() && gFacesModel != nullptr ? 1 : 0;
+}
+
+int sliceAndReloadFaces() {
+    if (gSliceState.unslicedSource.empty()) return 0;
+    const GridCutState saved = gGridCut;
+    int status = kSliceDone;
+    if (!runFacesSlicer(gSliceState.unslicedSource.c_str(), 0, &status)) {
+        if (status == kSlicerNotFound) {
+            beep();
+            showNow("Error: sv_slice not found.~This is necessary to slice~an unsliced faces file.");
+        }
+        return 0;
+    }
+    if (gSlicingSuppressed) return 1;
+    // Read beside the shown model, which stays when the new slice cannot be read.
+    Face* model = nullptr;
+    Container* container = nullptr;
+    int readStatus = 0;
+    readFacesFile(slicerOutputPath().c_str(), &model, &container, &readStatus);
+    if (readStatus != 0 || model == nullptr) {
+        if (model != nullptr) FaceDelete(model, 1);
+        if (container != nullptr) ContainerClose(container);
+        gGridCut = saved;
+        markSlicesChanged(1, 0);
+        return 0;
+    }
+    releaseFacesModel();
+    gFacesModel = model;
+    gFacesContainer = container;
+    if (gDisplaySettings.chairmode) {
+        if (gDisplaySettings.chairfreeze) gFacesModel->flags |= kFaceClipReset;
+        else gFacesModel->flags &= ~static_cast<unsigned>(kFaceClipReset);
+    }
+    setDisplayListRebuild(gMainWindowId, 1);
+    return 1;
+}
+
+// ---- the " Arbitrary slicing" toggle -----------------------------------------------------------
+
+namespace {
+
+constexpr int kManipulateMenu = 1;
+
+void refuseToggle(const char* text, int state) {
+    command_support::refuse(text, 1);
+    command_support::setToggleByLabel(kManipulateMenu, " Arbitrary slicing", state);
+}
+
+void showPrompt(const std::string& text) {
+    postMessage(0, text.c_str(), 1);
+    postMessage(0, nullptr, 0);
+}
+
+// Loads path as the primary model with the Z exaggeration kept; 1 on success.
+int loadKeepingExaggeration(const std::string& path) {
+    const float exaggeration = gModelBounds.zExaggeration;
+    int error = 0;
+    const int loaded = loadModelFile(path.c_str(), 1, &error);
+    setZExaggeration(exaggeration);
+    return loaded;
+}
+
+}  // namespace
+
+void onArbitrarySlicing(int on) {
+    const int primary = gFileCycle != nullptr ? gFileCycle->primaryType() : 0;
+    if (primary != 38 || gFacesModel == nullptr) {
+        refuseToggle("Error: Arbitrary slicing~only available with facesfile.", 0);
+        return;
+    }
+    if (gSliceState.unslicedSource.empty()) {
+        refuseToggle("Error: Unsliced faces file~name not found in header.", 0);
+        return;
+    }
+    if (gSliceState.modelPath.empty()) {
+        refuseToggle("Error: Cannot disable~arbitrary slicing on~unsliced faces files.", 1);
+        return;
+    }
+    const std::string source = gSliceState.unslicedSource;
+    if (on) {
+        const int access = checkFileAccess(source.c_str(), "rf");
+        if ((access & (kAccessExists | kAccessRead)) != (kAccessExists | kAccessRead)) {
+            clearMessages();
+            reportAccessError(source.c_str(), "rf", 1);
+            gMenuActionState = -999;
+            command_support::setToggleByLabel(kManipulateMenu, " Arbitrary slicing", 0);
+            return;
+        }
+        // A read of the unsliced file as a check, freed at once.
+        Face* check = nullptr;
+        Container* checkContainer = nullptr;
+        int status = 0;
+        readFacesFile(source.c_str(), &check, &checkContainer, &status);
+        if (check != nullptr) FaceDelete(check, 1);
+        if (checkContainer != nullptr) ContainerClose(checkContainer);
+        if (status != 0) {
+            const std::string text = "Error reading~" + source + ".";
+            refuseToggle(text.c_str(), 0);
+            return;
+        }
+        showPrompt("Slicing faces file:~" + getBaseName(source) + " ...");
+        int reason = kSliceDone;
+        if (!runFacesSlicer(source.c_str(), 0, &reason)) {
+            if (reason == kSlicerNotFound) {
+                refuseToggle("Error: sv_slice not found.~This is necessary to slice~an unsliced faces file.", 0);
+            } else {
+                command_support::setToggleByLabel(kManipulateMenu, " Arbitrary slicing", 0);
+            }
+            return;
+        }
+        showPrompt("Loading faces file:~" + getBaseName(source) + " ...");
+        gSliceState.settled = 1;
+        if (!loadKeepingExaggeration(slicerOutputPath())) {
+            gSliceState.settled = 0;
+            command_support::setToggleByLabel(kManipulateMenu, " Arbitrary slicing", 0);
+            return;
+        }
+    } else {
+        const std::string sliced = gSliceState.modelPath;
+        showPrompt("Loading faces file:~" + sliced + " ...");
+        gSliceState.settled = 0;
+        if (!loadKeepingExaggeration(sliced)) return;
+        snapSlicesToSteps();
+    }
+    setDisplayListRebuild(gMainWindowId, 1);
+    redrawModelWindows(-1);
+    command_support::rebuildMenus({kManipulateMenu}, 0);
 }

@@ -3,8 +3,9 @@
 // model.
 //
 // The slicer's output goes to a file of a unique name in the temporary directory, created
-// by this program before the slicer runs (so that no other user can put a file or a link
-// there first) and removed when the faces model is freed. The slicer is looked for in the
+// by this program before each run (so that no other user can put a file or a link there
+// first, and no earlier slice is mistaken for a new one) and removed when the faces model
+// is freed. The slicer is looked for in the
 // program's own directory and on PATH, started with an argument vector, and its run counts
 // as a success only when it exits with status 0 and leaves a readable, non-empty output.
 // Main thread only; the program waits for the slicer.
@@ -35,6 +36,12 @@ enum : int { kSliceDone = 0, kSlicerNotFound = 1, kSliceOutputNotWritable = 2, k
 // with *status 1 (no slicer program; nothing posted), 2 (no output file could be made) or
 // 3 (the slicer could not run, failed or left no readable output; its output is removed).
 int runFacesSlicer(const char* unslicedPath, int fullRange, int* status);
+// Slices the unsliced source at the current cut planes and reads the result as the faces
+// model in place of the shown one (the frozen flag follows chair freeze in chair mode).
+// Returns 1 on success (at once while slicing is suppressed); 0 when the slicer is missing
+// (said on the prompt line), failed, or its output could not be read: the shown model and
+// every cut stay as they were.
+int sliceAndReloadFaces();
 // The output file of the last slicing run ("" before the first).
 const std::string& slicerOutputPath();
 // Removes the output file (when one was made) and forgets it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -368,5 +369,7 @@ int followSliceDrag(int x, int y) {
             redrawModelWindows(-1);
         }
     }
+    // The MANIPULATE menu's cut sliders show where the drag left the cuts.
+    if (moved) command_support::rebuildMenus({1}, 1);
     return moved;
 }

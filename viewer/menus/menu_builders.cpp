@@ -343,7 +343,8 @@ void addPropertyLevelElements(const int* layout, const MenuConditions& c) {
     const int index = menuAddRangeSlider(
         kManipulate, -1, 40, layout[14], " Property levels", 0, 0, 0, 0, 0, 0, 1, minimum, maximum, realStep,
         lowerValue, upperValue, labels, stepCount, stepCount == -1 ? -1 : 0, 1, lowerIndex, upperIndex, 1,
-        setPropertyLevelMin, setPropertyLevelMax, " ", " ", " ", " ", 20, kind == 0 ? sliderEnabled : c.on(sliderEnabled));
+        stepCount == -1 ? setPropertyLevelMinAlt : setPropertyLevelMin,
+        stepCount == -1 ? setPropertyLevelMaxAlt : setPropertyLevelMax, " ", " ", " ", " ", 20, kind == 0 ? sliderEnabled : c.on(sliderEnabled));
     gMenuRoles.propertyLevels = index;
     gMenuRoles.propertyLevelNames = stepCount == -1 ? -1 : static_cast<int>(labels.size());
     addMenuButton(kManipulate, 196, layout[16], 204, " Set P levels", kNoMenuKey, "", "", onSetPropertyLevels, 335,

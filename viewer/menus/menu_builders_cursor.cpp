@@ -9,6 +9,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/display_switches.h"
 #include "viewer/commands/flow_vectors.h"
+#include "viewer/commands/grid3d_commands.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/commands/view_commands.h"

@@ -83,6 +83,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         }
     }
     seismic = header->grid->gridKind == 4 ? 1 : 0;
+    conformal = header->grid->conformal != nullptr ? 1 : 0;
     renderer = std::make_unique<Ren3grd>(Ascii(path));
     if (renderer->values == nullptr || renderer->values->status != 0) {
         beep();

@@ -182,6 +182,7 @@ public:
     std::string propertyUnit;
     std::string propertyName_;
     int seismic = 0;
+    int conformal = 0;  // a conformal grid (volumetric rendering is not offered)
     int indicatorLoaded = 0;
     int n[3] = {1, 1, 1};
     double spacing[3] = {0, 0, 0};

@@ -236,7 +236,7 @@ void describeFacesModel(std::string* title1, std::string* title2) {
     gPropertySetState.levels.assign(static_cast<size_t>(levelCount), 0.0);
     for (int i = 0; i < levelCount; ++i) gPropertySetState.levels[i] = slotValue(model, kVolSlotProperties, i);
     gPropertySetState.labels = makeLevelLabels(gPropertySetState.levels);
-    resetZoneColors();
+    resetPropertyColors();
     for (uint32_t i = 1; i < propertyCount && i < static_cast<uint32_t>(kMaxLabels); ++i) {
         std::string name = slotName(model, kVolSlotProperties, i);
         if (name.empty() || name == "Properties[" + std::to_string(i) + "]") continue;

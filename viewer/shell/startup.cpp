@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/slicing_commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/scene_furniture.h"
@@ -133,6 +134,7 @@ void runQuarry(int argc, char** argv) {
     installScreenAnnotation();
     installAnimation();
     installGrid3dModel();
+    installSlicingCommands();
     installOverlayLines();
     // Conformal 3D grids get their transform grids whenever a grid file is read.
     installGridFileHooks();
