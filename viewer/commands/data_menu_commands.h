@@ -120,6 +120,3 @@ struct ActiveEditFileState {
 ActiveEditFileState activeEditFileState();
 // Whether the vue setting vazizera is on (never yet).
 int isVaZizeraMode();
-// The P-value list editor: values holds the list to edit and, when the user confirms, the
-// edited list. Returns nonzero when confirmed. Not built yet: says so and returns 0.
-int editPValueList(std::vector<double>& values);

@@ -62,15 +62,6 @@ std::string volumeName(const Face* model, int slot, int entry) {
 
 }  // namespace
 
-int hasFileKindTag(const char* tag, int bits) {
-    static const char* const kKinds[8] = {"fenc", "2grd", "3grd", "merg", "extr", "fly", "flyf", "seq"};
-    if (tag == nullptr) return 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if ((bits & (1 << bit)) && std::strcmp(tag, kKinds[bit]) == 0) return 1;
-    }
-    return 0;
-}
-
 void refreshZoneNames() {
     const Face* model = gFacesModel;
     if (model == nullptr) return;

@@ -10,6 +10,7 @@
 #include "data/strings.h"
 #include "model/faces.h"
 #include "model/index_range.h"
+#include "scatter/p_value_editor.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/data_menu_commands.h"
@@ -653,7 +654,9 @@ void onResetPropertyLevels() {
 void onSetPropertyLevels() {
     if (refuseWithoutProperty()) return;
     std::vector<double> values = gPropertySet.mirror.levels;
-    if (!editPValueList(values)) return;
+    // "Reset P values" in the editor goes back to the levels the property had when it opened.
+    const std::vector<double> defaults = values;
+    if (!editPValueList(values, defaults, nullptr)) return;
     gPropertySet.setLevels(gPropertySet.activeName(), values, 1, 1);
     gPropertySet.loadActiveDisplay();
     rebuildMenus({kManipulateMenu, kColorMenu}, 0);
