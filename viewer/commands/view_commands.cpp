@@ -270,6 +270,8 @@ std::vector<int> chooseResetRows() {
     std::vector<int> checked(21, 0);
     for (;;) {
         PopupMenu* list = popupCreate("Reset attributes");
+        // The rows checked so far show their marks; the list answers one click per run.
+        list->multiSelect = 1;
         for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], checked[id], id);
         popupAddItem(list, "---", -1, -100);
         popupAddItem(list, kResetRows[19], checked[20], 20);
