@@ -1,12 +1,17 @@
-// The program's pop-up lists seen from the X server, for tests that answer them with a real
-// pointer: the list window found by its title once it is drawn, and the screen place of its
-// rows computed from the layout (a 31-pixel title bar over rows of equal height).
+// The program's pop-up and scroll lists seen from the X server, for tests that answer them
+// with a real pointer: the list window found by its title once it is drawn, the screen place
+// of its rows computed from the layout (a pop-up's 31-pixel title bar over rows of equal
+// height; a scroll list's title row, visible rows and fixed rows of one height), the check
+// marks read from the screen, and a fixture with the viewer's windows open under the lists.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "support/gl_window_fixture.h"
+#include "support/screen_test.h"
 #include "support/xtest_driver.h"
+#include "viewer/shell/events.h"
 
 namespace testsupport {
 
@@ -138,5 +143,22 @@ inline void clickScrollRow(XTestDriver& user, const ListWindow& box, int visible
     user.glideTo(x, y);
     user.click(1);
 }
+
+// ---- the fixture ----
+
+// A test whose lists open over the viewer's main model window (600 x 500 at the screen's
+// top-left corner, the menu window at the right edge), which is the window of the last
+// input; the pointer rests over the model window.
+class ListsOverViewerTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        setEventWindow(gMainWindowId);
+        user_.moveTo(300, 250);
+    }
+    void TearDown() override { closeViewerWindows(); }
+};
 
 }  // namespace testsupport

@@ -9,33 +9,27 @@
 #include <vector>
 
 #include "grid3d_support.h"
-#include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
-#include "support/screen_test.h"
 #include "viewer/scene/grid3d_model.h"
-#include "viewer/shell/events.h"
 
 namespace {
 
 using testsupport::ListWindow;
 using testsupport::UserThread;
 
-class Grid3dListsXTest : public testsupport::ScreenTest {
+class Grid3dListsXTest : public testsupport::ListsOverViewerTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ListsOverViewerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
-        setEventWindow(gMainWindowId);
         ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));
         int status = -1;
         grid_ = std::make_unique<ModelGrid3d>((dir_ / "poro.3grd").c_str(), 0, status);
         ASSERT_EQ(status, 0);
-        user_.moveTo(300, 250);
     }
     void TearDown() override {
         grid_.reset();
-        testsupport::closeViewerWindows();
+        ListsOverViewerTest::TearDown();
     }
 
     std::unique_ptr<ModelGrid3d> grid_;

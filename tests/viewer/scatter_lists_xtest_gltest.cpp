@@ -12,11 +12,8 @@
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/scatter_test_support.h"
-#include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
-#include "support/screen_test.h"
 #include "viewer/scene/scatter_link.h"
-#include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
 
 namespace {
@@ -33,23 +30,20 @@ int countedRun(ChoiceList& list, int x, int y) {
     return gViewerRunner(list, x, y);
 }
 
-class ScatterListsXTest : public testsupport::ScreenTest {
+class ScatterListsXTest : public testsupport::ListsOverViewerTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ListsOverViewerTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
-        setEventWindow(gMainWindowId);
         saved_ = gScatterHooks;
         installScatterHooks();
         gViewerRunner = gScatterHooks.runChoiceList;
         gScatterHooks.runChoiceList = countedRun;
         gListRuns = 0;
-        user_.moveTo(300, 250);
     }
     void TearDown() override {
         gScatterHooks = saved_;
-        testsupport::closeViewerWindows();
+        ListsOverViewerTest::TearDown();
     }
 
     // Waits for run `run` (from 1) of a list and clicks row i of its `rows` rows; the window
