@@ -289,6 +289,15 @@ void platformFocusWindow(PlatformWindow window) {
     SDL_SetWindowInputFocus(window->sdl);
 }
 
+PlatformWindow platformKeyboardFocusWindow() {
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    return focused != nullptr ? windowOfSdlId(SDL_GetWindowID(focused)) : nullptr;
+}
+
+void platformSetKeyboardFocus(PlatformWindow window) {
+    if (live(window)) SDL_SetWindowInputFocus(window->sdl);
+}
+
 void platformSetWindowTitle(PlatformWindow window, const std::string& title) {
     if (live(window)) SDL_SetWindowTitle(window->sdl, title.c_str());
 }

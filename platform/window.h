@@ -89,6 +89,10 @@ void platformMaximizeWindow(PlatformWindow window);
 void platformRestoreWindow(PlatformWindow window);
 // Raises the window and gives it the keyboard focus.
 void platformFocusWindow(PlatformWindow window);
+// The program's window that has the keyboard focus, or null.
+PlatformWindow platformKeyboardFocusWindow();
+// Gives the window the keyboard focus without raising it.
+void platformSetKeyboardFocus(PlatformWindow window);
 void platformSetWindowTitle(PlatformWindow window, const std::string& title);
 std::string platformWindowTitle(PlatformWindow window);
 

@@ -14,6 +14,7 @@
 #include "platform/keys.h"
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_system.h"
@@ -31,65 +32,10 @@ using testsupport::XTestDriver;
 
 constexpr int kFaces = 38;
 
-struct Box {
-    unsigned long id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Whether the window's top rows show the lists' cyan title bar: mapped and drawn (a window
-// is listed by title before it is shown).
-bool isDrawn(XTestDriver& user, const Box& box) {
-    int cyan = 0;
-    for (unsigned pixel : user.readScreen(box.x, box.y + 2, box.width, 4)) cyan += (pixel & 0xFFFFFF) == 0x00FFFF ? 1 : 0;
-    return cyan > box.width;
-}
-
-// The two windows of a pair, side (the "Directories" list) on the left, once both are drawn;
-// windows in stale (a pair closed since) do not count.
-bool waitForPair(XTestDriver& user, Box& side, Box& list, const std::vector<unsigned long>& stale = {}) {
-    std::vector<unsigned long> ids;
-    const bool seen = testsupport::waitUntil(
-        [&] {
-            ids = user.findWindowsTitled("Quarry:Scroll");
-            if (ids.size() != 2) return false;
-            for (unsigned long id : ids) {
-                for (unsigned long old : stale) {
-                    if (id == old) return false;
-                }
-            }
-            return true;
-        },
-        10000);
-    if (!seen) return false;
-    Box a, b;
-    a.id = ids[0];
-    b.id = ids[1];
-    const bool drawn = testsupport::waitUntil(
-        [&] {
-            return user.windowGeometry(a.id, a.x, a.y, a.width, a.height) &&
-                   user.windowGeometry(b.id, b.x, b.y, b.width, b.height) && isDrawn(user, a) && isDrawn(user, b);
-        },
-        10000);
-    if (!drawn) return false;
-    side = a.x < b.x ? a : b;
-    list = a.x < b.x ? b : a;
-    return true;
-}
-
-// Screen centre (top-down) of scrolling row i, or of fixed row i when fixed, of a list with
-// `visible` scrolling rows and `fixedCount` fixed rows.
-void rowCentre(const Box& box, int visible, int fixedCount, int i, bool fixed, int& x, int& y) {
-    const int rowHeight = box.height / (1 + visible + fixedCount);
-    x = box.x + 30;
-    y = box.y + rowHeight * (1 + (fixed ? visible : 0) + i) + rowHeight / 2;
-}
-
-void clickRow(XTestDriver& user, const Box& box, int visible, int fixedCount, int i, bool fixed) {
-    int x = 0, y = 0;
-    rowCentre(box, visible, fixedCount, i, fixed, x, y);
-    user.glideTo(x, y);
-    user.click(1);
-}
+using Box = testsupport::ListWindow;
+using testsupport::clickScrollRow;
+using testsupport::isListDrawn;
+using testsupport::waitForScrollPair;
 
 void touch(const fs::path& path) { std::ofstream(path) << "x\n"; }
 
@@ -131,8 +77,8 @@ TEST_F(FileChoiceTest, TheExtraRowAnswersItsKeyAndAFileInASubdirectoryComesWithI
     // The extra row: key 4, no name.
     UserThread defaults([&] {
         Box side, list;
-        ASSERT_TRUE(waitForPair(user, side, list));
-        clickRow(user, list, 13, 2, 0, true);
+        ASSERT_TRUE(waitForScrollPair(user, side, list));
+        clickScrollRow(user, list, 13, 2, 0, true);
     });
     int answer = 0;
     EXPECT_EQ("", chooseFileFromDirectory(nullptr, 1, extra, &answer, nullptr, kFaces));
@@ -142,11 +88,11 @@ TEST_F(FileChoiceTest, TheExtraRowAnswersItsKeyAndAFileInASubdirectoryComesWithI
     // Into "sub" through the "Directories" list (".." comes first), then its only file.
     UserThread walk([&] {
         Box side, list;
-        ASSERT_TRUE(waitForPair(user, side, list));
-        clickRow(user, side, 15, 0, 1, false);
+        ASSERT_TRUE(waitForScrollPair(user, side, list));
+        clickScrollRow(user, side, 15, 0, 1, false);
         Box side2, list2;
-        ASSERT_TRUE(waitForPair(user, side2, list2, {side.id, list.id}));
-        clickRow(user, list2, 13, 2, 0, false);
+        ASSERT_TRUE(waitForScrollPair(user, side2, list2, {side.id, list.id}));
+        clickScrollRow(user, list2, 13, 2, 0, false);
     });
     const std::string chosen = chooseFileFromDirectory(nullptr, 1, extra, &answer, nullptr, kFaces);
     walk.join();
@@ -157,8 +103,8 @@ TEST_F(FileChoiceTest, TheExtraRowAnswersItsKeyAndAFileInASubdirectoryComesWithI
     // A file of the start directory is named alone; files are listed in byte order.
     UserThread second([&] {
         Box side, list;
-        ASSERT_TRUE(waitForPair(user, side, list));
-        clickRow(user, list, 14, 1, 1, false);
+        ASSERT_TRUE(waitForScrollPair(user, side, list));
+        clickScrollRow(user, list, 14, 1, 1, false);
     });
     EXPECT_EQ("two.faces", chooseFileFromDirectory("Pick a model", 0, nullptr, &answer, nullptr, kFaces));
     second.join();
@@ -180,16 +126,16 @@ TEST_F(FileChoiceTest, ModelFilesAreTickedIntoTheCycleAndASubdirectoryIsReachedT
     // done row.
     UserThread pick([&] {
         Box side, list;
-        ASSERT_TRUE(waitForPair(user, side, list));
-        clickRow(user, list, 16, 8, 1, false);  // two.faces: into the cycle
+        ASSERT_TRUE(waitForScrollPair(user, side, list));
+        clickScrollRow(user, list, 16, 8, 1, false);  // two.faces: into the cycle
         // The sticky list stays open for the next choice; into "sub" beside it.
         XTestDriver::pause(200);
-        clickRow(user, side, 24, 0, 1, false);
+        clickScrollRow(user, side, 24, 0, 1, false);
         Box side2, list2;
-        ASSERT_TRUE(waitForPair(user, side2, list2, {side.id, list.id}));
-        clickRow(user, list2, 16, 8, 0, false);  // sub/three.faces
+        ASSERT_TRUE(waitForScrollPair(user, side2, list2, {side.id, list.id}));
+        clickScrollRow(user, list2, 16, 8, 0, false);  // sub/three.faces
         XTestDriver::pause(200);
-        clickRow(user, list2, 16, 8, 7, true);  // "No more files"
+        clickScrollRow(user, list2, 16, 8, 7, true);  // "No more files"
     });
     EXPECT_EQ(1, chooseModelFiles(0, 0));
     pick.join();
@@ -227,7 +173,7 @@ TEST_F(FileChoiceTest, ScatteredDataListsRunAsPopUpsAndReadTheirChecksBack) {
         ASSERT_NE(0UL, id);
         Box box;
         testsupport::waitUntil(
-            [&] { return user.windowGeometry(id, box.x, box.y, box.width, box.height) && isDrawn(user, box); }, 10000);
+            [&] { return user.windowGeometry(id, box.x, box.y, box.width, box.height) && isListDrawn(user, box); }, 10000);
         const int x = box.x, y = box.y, width = box.width, height = box.height;
         const int rowHeight = (height - 31) / 3;
         user.glideTo(x + width / 2, y + 31 + rowHeight / 2);

@@ -3,6 +3,7 @@
 // modes against an indicator grid, slice indices and the hand-over across file cycling.
 #include <cmath>
 
+#include "grid3d_support.h"
 #include "loading_support.h"
 #include "grid/grid_sv.h"
 #include "grid/ren3grd.h"
@@ -17,24 +18,10 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
+using namespace grid3d_test;
 using namespace loading_test;
 
 namespace {
-
-constexpr int kNx = 6, kNy = 5, kNz = 4;
-
-// A grid over 0..100 x 0..50 x 0..10 whose values run 1.0 .. 2.0 with the node number.
-tools::GridFilePlan gridPlan(bool seismic) {
-    tools::GridFilePlan plan;
-    plan.is3d = true;
-    plan.nx = kNx, plan.ny = kNy, plan.nz = kNz;
-    const int count = kNx * kNy * kNz;
-    for (int n = 0; n < count; ++n) plan.values.push_back(1.0f + static_cast<float>(n) / (count - 1));
-    plan.box[1] = 100, plan.box[3] = 50, plan.box[5] = 10;
-    plan.valueName = "Porosity";
-    if (seismic) plan.gridKind = 4;
-    return plan;
-}
 
 tools::GridFilePlan gridInUnits(int xyUnits) {
     tools::GridFilePlan plan = gridPlan(false);
@@ -338,25 +325,6 @@ TEST_F(Grid3dModelTest, OneSweepPassRunsTheFrontSliceBetweenTheCuts) {
 
 // ---- indicator zones and fault blocks -------------------------------------------------------
 
-// Zones "Upper", "" and "Lower", blocks "West" and "East" over the test grid's nodes.
-std::string writeZones(const fs::path& dir, const std::vector<std::string>& zoneNames) {
-    tools::IndicatorGridPlan plan;
-    plan.nx = kNx, plan.ny = kNy, plan.nz = kNz;
-    plan.geometryCode = 2;
-    plan.geometry = {0, 100, 0, 50, 0, 10};
-    tools::IndicatorAttributePlan zone{"Zone", {}, {}}, block{"FaultBlock", {"West", "East"}, {0, 1}};
-    for (size_t z = 0; z < zoneNames.size(); ++z) {
-        zone.names.push_back(zoneNames[z]);
-        zone.ids.push_back(static_cast<int32_t>(z));
-    }
-    plan.attributes = {zone, block};
-    for (int k = 0; k < kNz; ++k)
-        for (int j = 0; j < kNy; ++j)
-            for (int i = 0; i < kNx; ++i) plan.codes.push_back(static_cast<uint16_t>(k % zoneNames.size()));
-    const std::string path = (dir / "zones.3igrd").string();
-    EXPECT_TRUE(tools::writeIndicatorGrid(path, plan));
-    return path;
-}
 
 TEST_F(Grid3dModelTest, AnIndicatorGridGivesZonesAndBlocksToTheGridAndTheScene) {
     write("poro.3grd", gridPlan(false));

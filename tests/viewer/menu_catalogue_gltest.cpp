@@ -2,8 +2,9 @@
 // server. Keys 1..9, Ctrl+1..Ctrl+9 and Alt+1..Alt+3 show their menus from any menu, real clicks on
 // MAIN's drawn buttons open theirs, " Stretch" and the typed " Z exaggeration" change the
 // exaggeration the -vo file reports (0 refused), "y" with one file in the cycle changes
-// nothing, a greyed button shows the halftone stipple where an enabled one does not, and Esc
-// and Ctrl+Q end the program with status 0 from menus other than MAIN.
+// nothing, a greyed button shows the halftone stipple where an enabled one does not, Home
+// opens "Reset attributes" whose clicked row shows its check and is reset at "No more
+// resets", and Esc and Ctrl+Q end the program with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -277,5 +279,39 @@ TEST_F(MenusOnScreen, CtrlQEndsTheProgramFromScreen) {
     key("8");
     ASSERT_TRUE(waitForMenu("screen"));
     key("q", "Control_L");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+TEST_F(MenusOnScreen, HomeOpensResetAttributesWhereAClickChecksARow) {
+    start();
+    key("3");
+    ASSERT_TRUE(waitForMenu("view"));
+    const double before = number("zexag");
+    ASSERT_GT(before, 0.0);
+    clickAt(buttonX(55), buttonY(444));  // " Stretch"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before * 1.25) < 1e-3 * before; },
+                                       10000));
+
+    // Nineteen rows, "---", "   All program attributes", "No more resets".
+    constexpr int kRows = 22;
+    constexpr int kZExaggeration = 6;
+    key("Home");
+    const testsupport::ListWindow first = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(0UL, first.id) << "Home opened no list";
+    testsupport::hoverPopupRow(user_, first, kRows, 19);  // "---"
+    EXPECT_EQ(0, testsupport::popupCheckInk(user_, first, kRows, kZExaggeration));
+    testsupport::clickPopupRow(user_, first, kRows, kZExaggeration);
+    // The list comes again with the clicked row checked, and only that one.
+    const testsupport::ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
+    ASSERT_NE(0UL, second.id);
+    testsupport::hoverPopupRow(user_, second, kRows, 19);
+    EXPECT_GT(testsupport::popupCheckInk(user_, second, kRows, kZExaggeration), 3);
+    EXPECT_EQ(0, testsupport::popupCheckInk(user_, second, kRows, kZExaggeration - 1));
+    EXPECT_EQ(0, testsupport::popupCheckInk(user_, second, kRows, kZExaggeration + 1));
+    testsupport::clickPopupRow(user_, second, kRows, kRows - 1);
+    // The checked row is reset: the exaggeration the start computed comes back.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before) < 1e-3 * before; }, 10000))
+        << number("zexag") << " against " << before;
+    key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
 }

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "grid3d_support.h"
 #include "model/faces.h"
 #include "model/model.h"
 #include "platform/keys.h"
+#include "support/scratch_dir.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
@@ -122,11 +126,16 @@ Facts factsOf(State state) {
     return f;
 }
 
-// A 3D grid model whose file could not be read: loaded as far as the menus ask (its
-// display state at the start values, one node per axis).
-ModelGrid3d* makeGridStandIn() {
-    int status = 0;
-    return new ModelGrid3d("/nonexistent/standin.3grd", 0, status);
+// The 3D grid beside the faces model (layout G): a small generated grid, read by the grid
+// model as a secondary model.
+std::unique_ptr<ModelGrid3d> loadSideGrid(const testsupport::ScratchDir& dir) {
+    const std::string path = (std::filesystem::path(dir.path()) / "side.3grd").string();
+    EXPECT_TRUE(tools::writeGridFile(path, grid3d_test::gridPlan(false)));
+    int status = -1;
+    auto grid = std::make_unique<ModelGrid3d>(path.c_str(), 0, status);
+    EXPECT_EQ(status, 0);
+    if (status == 0) grid->initView(1);
+    return grid;
 }
 
 // The expected state of the viewer for a fixture.
@@ -161,7 +170,10 @@ public:
             FaceSetVolTypes(faces_, kVolSlotProperties, 1, properties, nullptr, 0);
             gFacesModel = faces_;
         }
-        if (facts_.grid) gGrid3dModel = grid_ = makeGridStandIn();
+        if (facts_.grid) {
+            grid_ = loadSideGrid(scratch_);
+            gGrid3dModel = grid_.get();
+        }
         if (facts_.cycleCount > 0) {
             cycle_ = new FileCycle();
             cycle_->makeList();
@@ -198,8 +210,7 @@ public:
         faces_ = nullptr;
         gFacesModel = nullptr;
         gGrid3dModel = nullptr;
-        delete grid_;
-        grid_ = nullptr;
+        grid_.reset();
         gHasFocalMechanisms = 0;
         gFlowVectorsEnabled = false;
         gSyncState = 2;
@@ -273,7 +284,8 @@ private:
     Facts facts_;
     Face* faces_ = nullptr;
     FileCycle* cycle_ = nullptr;
-    ModelGrid3d* grid_ = nullptr;
+    testsupport::ScratchDir scratch_;
+    std::unique_ptr<ModelGrid3d> grid_;
 };
 
 // ---------------------------------------------------------------- tables
@@ -1164,6 +1176,55 @@ TEST(MenuCatalogueSwitches, DataPointClipIsReadAtTheFirstBuildOnly) {
     initMenu(5, 0);
     EXPECT_EQ(gMenuCounts[5].toggles, toggles);
     EXPECT_EQ(gMenuPanels[5].headings[2].y, 573) << "the rows stay where the first build put them";
+    fixture.tearDown();
+}
+
+
+// Slicing acting on the 3D grid beside the faces model: MANIPULATE's sliders step over the
+// grid's own nodes with the handles at its cuts, a planar slice shown alone takes every
+// slider off, and an indicator grid brings ZONE's " Active model" and zone display.
+TEST(MenuCatalogueGrid, SlicingTheGridStepsOverItsNodesAndItsZonesReachZone) {
+    Fixture fixture(kFacesBesideGrid);
+    fixture.setUp();
+    ModelGrid3d& grid = *gGrid3dModel;
+    gSliceTargetPrimary = 0;
+    gSliceTargetGrid = 1;
+    grid.setSliceMinIndex(0, 2);
+    grid.setSliceMaxIndex(0, 5);
+    initMenu(1, 0);
+    const MenuPanel& panel = gMenuPanels[1];
+    for (int axis = 0; axis < 3; ++axis) {
+        const MenuRangeSlider& slider = panel.rangeSliders[gMenuRoles.manipulateSlice[axis]];
+        EXPECT_EQ(slider.range.stepCount, grid.n[axis]) << "axis " << axis;
+        EXPECT_EQ(slider.range.indexBase, 1);
+        EXPECT_EQ(slider.enabled, 1) << "axis " << axis;
+    }
+    const MenuRangeSlider& x = panel.rangeSliders[gMenuRoles.manipulateSlice[0]];
+    EXPECT_EQ(x.indices[0], 1);
+    EXPECT_EQ(x.indices[1], 4);
+    EXPECT_DOUBLE_EQ(x.realValues[0], 20.0) << "the node's own coordinate";
+    EXPECT_DOUBLE_EQ(x.realValues[1], 80.0);
+    EXPECT_DOUBLE_EQ(x.range.realMaximum, 100.0);
+
+    grid.requestedMode = kGrid3dSlicesOnly;
+    grid.builtMode = kGrid3dNoMode;
+    grid.planar[2] = 1;
+    initMenu(1, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(panel.rangeSliders[gMenuRoles.manipulateSlice[axis]].enabled, 0) << "axis " << axis;
+    }
+
+    testsupport::ScratchDir dir;
+    ASSERT_EQ(grid.loadIndicatorGrid(grid3d_test::writeZones(dir.path(), {"Upper", "Lower"}).c_str()), 0);
+    initMenu(3, 0);
+    bool activeModel = false;
+    for (int i = 0; i < gMenuCounts[3].fields; ++i) activeModel |= gMenuPanels[3].fields[i].label == " Active model";
+    EXPECT_TRUE(activeModel);
+    int zoneDisplay = -1;
+    for (int i = 0; i < gMenuCounts[3].buttons; ++i) {
+        if (gMenuPanels[3].buttons[i].label == " Zone display") zoneDisplay = gMenuPanels[3].buttons[i].enabled;
+    }
+    EXPECT_EQ(zoneDisplay, 1);
     fixture.tearDown();
 }
 

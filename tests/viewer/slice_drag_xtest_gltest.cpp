@@ -17,6 +17,7 @@
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
 #include "viewer/commands/slice_drag.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
@@ -126,7 +127,15 @@ TEST_F(SliceDragXTest, ALeftDragOnAnXHandleMovesTheCutOnTheWindowsChairSide) {
         testsupport::drainMessages();
         const int side = getWindowRecord(gMainWindowId)->cutSide[0];
         sidesSeen |= 1 << side;
+        // MANIPULATE built as the menu window would show it: its X cut sliders follow.
+        initMenu(1, 0);
         dragAlongX(4, 8);
+        const MenuRangeSlider& slider = gMenuPanels[1].rangeSliders[gMenuRoles.manipulateSlice[0]];
+        const MenuTripleSlider& chairSlider = gMenuPanels[1].tripleSliders[gMenuRoles.manipulateChairSlice[0]];
+        EXPECT_EQ(slider.indices[0], gGrid3dModel->sliceIndex[0] - 1) << "azimuth " << azimuth;
+        EXPECT_EQ(slider.indices[1], gGrid3dModel->sliceIndex[3] - 1) << "azimuth " << azimuth;
+        EXPECT_DOUBLE_EQ(slider.realValues[side == 1 ? 1 : 0], 700.0);
+        EXPECT_EQ(chairSlider.indices[side == 1 ? 2 : 0], 7);
         if (side == 1) {
             EXPECT_EQ(gGrid3dModel->sliceIndex[3], 8) << "azimuth " << azimuth << ": the upper X cut follows";
             EXPECT_EQ(gGrid3dModel->sliceIndex[0], 1) << "the lower X cut stays";

@@ -45,10 +45,14 @@ void refuse(const char* text) {
     post(1, text);
 }
 
-// Runs a pop-up of rows at the pointer; its key.
+// Runs a pop-up of rows at the pointer; its key. Check rows show their marks (the current
+// data colour mode): the list answers one click, so a flipped check is never read back.
 int runPopupAtPointer(const char* title, const std::vector<PopupRow>& rows) {
     PopupMenu* menu = popupCreate(title);
-    for (const PopupRow& row : rows) popupAddItem(menu, row.label.c_str(), row.state, row.key);
+    for (const PopupRow& row : rows) {
+        popupAddItem(menu, row.label.c_str(), row.state, row.key);
+        if (row.state >= 0) menu->multiSelect = 1;
+    }
     return popupRunAtPointer(menu);
 }
 

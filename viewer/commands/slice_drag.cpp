@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
@@ -347,7 +348,10 @@ int followSliceDrag(int x, int y) {
     const WindowRecord& record = *getWindowRecord(id);
     int (*drag)(int, int) = chooseSliceDrag();
     int moved = drag(x, y);
-    if (moved) redrawModelWindows(-1);
+    if (moved) {
+        redrawModelWindows(-1);
+        setManipulateCutSliders();
+    }
     int previousX = getCursorPosition(0), previousY = getCursorPosition(1);
     for (bool released = false; !released;) {
         // The release ends the drag, after the place where the pointer was let go.
@@ -367,6 +371,8 @@ int followSliceDrag(int x, int y) {
         if (drag(cx - record.x, cy - record.y)) {
             moved = 1;
             redrawModelWindows(-1);
+            // MANIPULATE's cut sliders follow the drag.
+            setManipulateCutSliders();
         }
     }
     // The MANIPULATE menu's cut sliders show where the drag left the cuts.

@@ -17,6 +17,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
@@ -200,8 +201,66 @@ constexpr int kManipulateLayoutP[17] = {839, -1, 785, 698, 611, 554, 526, 498, 4
 // The text of " Active slice" and ZONE's " Active model".
 std::string activeSliceText() {
     if (gSliceTargetPrimary == 1) return gFileCycle != nullptr ? gFileCycle->modelFile() : std::string("   ");
-    // The 3D grid model cannot name its file yet.
-    return "3D grid";
+    return gGrid3dModel != nullptr ? gGrid3dModel->fileLabel() : std::string("   ");
+}
+
+// What one axis's cut sliders show: the real range, the handles' values and indices
+// (minimum, chair, maximum; indices from 0, -1 on continuous sliders), the steps and whether
+// the axis can be cut.
+struct CutSliderState {
+    double lower = 0.0, upper = 0.0;
+    double values[3] = {0.0, 0.0, 0.0};
+    int indices[3] = {-1, -1, -1};
+    int stepCount = -1;
+    int indexBase = -1;
+    double realStep = 0.0;
+    int enabled = 1;
+    bool arbitrary = false;
+};
+
+// The cut sliders of an axis for the slicing target: the 3D grid's own nodes and cuts when
+// slicing acts on a loaded grid, the plane coordinates under arbitrary slicing of a faces
+// model, else the primary model's slice positions.
+CutSliderState cutSliderState(int axis, int primaryType) {
+    CutSliderState state;
+    const ModelGrid3d* grid = gGrid3dModel;
+    if (gSliceTargetGrid && grid != nullptr) {
+        state.lower = grid->box[2 * axis];
+        state.upper = grid->box[2 * axis + 1];
+        const int slots[3] = {axis, axis + 6, axis + 3};
+        for (int h = 0; h < 3; ++h) {
+            state.values[h] = grid->sliceLocation[slots[h]];
+            state.indices[h] = grid->sliceIndex[slots[h]] - 1;
+        }
+        state.stepCount = grid->n[axis];
+        state.indexBase = 1;
+        state.enabled = grid->n[axis] > 2 ? 1 : 0;
+        // Slices alone (nothing else built or asked for): every axis, unless a planar slice
+        // is on, which the cuts do not move.
+        auto slicesOnly = [](int mode) { return mode == kGrid3dSlicesOnly || mode == kGrid3dNoMode; };
+        if (slicesOnly(grid->requestedMode) && slicesOnly(grid->builtMode)) {
+            state.enabled = grid->planar[0] || grid->planar[1] || grid->planar[2] ? 0 : 1;
+        }
+        return state;
+    }
+    state.lower = gDataCutRanges.lower[axis];
+    state.upper = gDataCutRanges.upper[axis];
+    const double centre = gModelBounds.center[axis];
+    state.values[0] = centre + gGridCut.lower[axis];
+    state.values[1] = centre + gGridCut.chair[axis];
+    state.values[2] = centre + gGridCut.upper[axis];
+    if (!gSliceTargetGrid && primaryType == 38 && isArbitrarySlicingOn()) {
+        state.arbitrary = true;
+        state.realStep = (state.upper - state.lower) / 20.0;
+        return state;
+    }
+    state.stepCount = gGridCut.nodeCount[axis];
+    state.indexBase = 1;
+    state.indices[0] = gGridCut.lowerIndex[axis] - 1;
+    state.indices[1] = gGridCut.chairIndex[axis] - 1;
+    state.indices[2] = gGridCut.upperIndex[axis] - 1;
+    state.enabled = state.stepCount > 2 ? 1 : 0;
+    return state;
 }
 
 // The six slicing sliders (X, Y, Z two-handle and three-handle at one place each).
@@ -225,63 +284,30 @@ int addSlicingSliders(const int* layout, const MenuConditions& c) {
     const MenuPanel& panel = gMenuPanels[kManipulate];
     // With the keep flag on a built menu the arrow steps the user set carry over.
     const bool keep = menuKeepFlag(kManipulate) != 0 && isMenuBuilt(kManipulate) != 0;
-    const bool arbitrary = !gSliceTargetGrid && c.primaryType == 38 && isArbitrarySlicingOn();
     int anyAxis = 0;
     for (int axis = 0; axis < 3; ++axis) {
-        const double lower = gDataCutRanges.lower[axis];
-        const double upper = gDataCutRanges.upper[axis];
-        const double centre = gModelBounds.center[axis];
-        const double values[3] = {centre + gGridCut.lower[axis], centre + gGridCut.chair[axis],
-                                  centre + gGridCut.upper[axis]};
+        const CutSliderState state = cutSliderState(axis, c.primaryType);
         const int y = layout[2 + axis];
-        int enabled;
-        int stepCount;
-        int indexBase;
         int indexStep = 1;
-        double realStep;
-        int indices[3];
-        const MenuSliderCallback* minimum;
-        const MenuSliderCallback* maximum;
-        const MenuSliderCallback* chair;
-        if (arbitrary) {
-            enabled = 1;
-            stepCount = -1;
-            indexBase = -1;
-            indices[0] = indices[1] = indices[2] = -1;
-            realStep = (upper - lower) / 20.0;
-            if (keep) realStep = panel.rangeSliders[axis].range.realArrowStep;
-            minimum = facesMin;
-            maximum = facesMax;
-            chair = facesChair;
-        } else {
-            // Preset slicing, and the 3D grid's slicing, which until the grid model exists
-            // steps over the same node positions.
-            stepCount = gGridCut.nodeCount[axis];
-            indexBase = 1;
-            indices[0] = gGridCut.lowerIndex[axis] - 1;
-            indices[1] = gGridCut.chairIndex[axis] - 1;
-            indices[2] = gGridCut.upperIndex[axis] - 1;
-            if (keep) indexStep = panel.rangeSliders[axis].range.indexArrowStep;
-            realStep = 0.0;
-            enabled = stepCount > 2 ? 1 : 0;
-            minimum = presetMin;
-            maximum = presetMax;
-            chair = presetChair;
-        }
-        anyAxis |= enabled;
+        double realStep = state.realStep;
+        if (keep && state.arbitrary) realStep = panel.rangeSliders[axis].range.realArrowStep;
+        if (keep && !state.arbitrary) indexStep = panel.rangeSliders[axis].range.indexArrowStep;
+        const MenuSliderCallback* minimum = state.arbitrary ? facesMin : presetMin;
+        const MenuSliderCallback* maximum = state.arbitrary ? facesMax : presetMax;
+        const MenuSliderCallback* chair = state.arbitrary ? facesChair : presetChair;
+        anyAxis |= state.enabled;
         const int twoHandle = menuAddRangeSlider(
-            kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, 0, 0, 1, lower, upper, realStep, values[0], values[2],
-            {}, stepCount, indexBase, indexStep, indices[0], indices[2], 1, minimum[axis], maximum[axis],
-            busyMin[axis], busyMax[axis], " ", " ", 15 + axis, c.on(enabled));
+            kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, 0, 0, 1, state.lower, state.upper, realStep,
+            state.values[0], state.values[2], {}, state.stepCount, state.indexBase, indexStep, state.indices[0],
+            state.indices[2], 1, minimum[axis], maximum[axis], busyMin[axis], busyMax[axis], " ", " ", 15 + axis,
+            c.on(state.enabled));
         const int intValues[3] = {0, 0, 0};
-        const double tripleValues[3] = {values[0], values[1], values[2]};
-        const int tripleIndices[3] = {indices[0], indices[1], indices[2]};
         const MenuSliderCallback callbacks[3] = {minimum[axis], chair[axis], maximum[axis]};
         const char* const busy[3] = {busyMin[axis], busyChair[axis], busyMax[axis]};
         const int threeHandle = menuAddTripleSlider(kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, intValues, 1,
-                                                    lower, upper, realStep, tripleValues, {}, stepCount, indexBase,
-                                                    indexStep, tripleIndices, 1, callbacks, busy, done, 17,
-                                                    c.on(enabled));
+                                                    state.lower, state.upper, realStep, state.values, {},
+                                                    state.stepCount, state.indexBase, indexStep, state.indices, 1,
+                                                    callbacks, busy, done, 17, c.on(state.enabled));
         gMenuRoles.manipulateSlice[axis] = twoHandle;
         gMenuRoles.manipulateChairSlice[axis] = threeHandle;
     }
@@ -578,15 +604,33 @@ void installMenuCommandHooks() {
     };
 }
 
+void setManipulateCutSliders() {
+    if (!isMenuBuilt(kManipulate)) return;
+    const MenuConditions c = readMenuConditions();
+    const int noIntegers[3] = {0, 0, 0};
+    for (int axis = 0; axis < 3; ++axis) {
+        const CutSliderState state = cutSliderState(axis, c.primaryType);
+        const bool byIndex = !state.arbitrary;
+        // Both sliders of the axis: the one not shown is right when chair mode changes.
+        const double pair[2] = {state.values[0], state.values[2]};
+        const int pairIndices[2] = {state.indices[0], state.indices[2]};
+        menuSetRangeSlider(kManipulate, gMenuRoles.manipulateSlice[axis], 0, 1, noIntegers, pair, byIndex ? 1 : 0,
+                           pairIndices);
+        menuSetTripleSlider(kManipulate, gMenuRoles.manipulateChairSlice[axis], 0, 1, noIntegers, state.values,
+                            byIndex ? 1 : 0, state.indices);
+    }
+    KeepCurrentWindow keep;
+    redrawIfShown(kManipulate);
+}
+
 // ---------------------------------------------------------------- ZONE
 
 namespace {
 
 constexpr int kZone = 3;
 
-// Whether the loaded 3D grid carries an indicator grid. The 3D grid model cannot say yet,
-// so no grid counts as having one.
-int gridHasIndicatorGrid() { return 0; }
+// Whether the loaded 3D grid carries an indicator grid.
+int gridHasIndicatorGrid() { return gGrid3dModel != nullptr && gGrid3dModel->hasIndicatorGrid() ? 1 : 0; }
 
 }  // namespace
 

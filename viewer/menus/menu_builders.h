@@ -38,3 +38,8 @@ void forgetDataPointClipSetting();
 // Installs what the view and well-display commands show in the menus (the VIEW fields and
 // dials, POST DATA's well-display toggle).
 void installMenuCommandHooks();
+// Sets MANIPULATE's X, Y and Z cut sliders (two- and three-handle) to the cuts the menu
+// slices: the 3D grid's own cut indices when slicing acts on the grid, else the scene's
+// cuts (by index on stepped sliders). MANIPULATE is drawn again when it is on show; nothing
+// while it is not built. Called after a cut was dragged in a model window.
+void setManipulateCutSliders();

@@ -568,6 +568,8 @@ int ModelGrid3d::setRenderMode(int mode) {
 
 int ModelGrid3d::chooseRenderMode(int& mode) {
     PopupMenu* menu = popupCreate("3-D grid rendering:");
+    // The mode in effect shows its check.
+    menu->multiSelect = 1;
     const int current = modeInEffect();
     popupAddItem(menu, "    Cubes", current == kGrid3dCubes, 1);
     popupAddItem(menu, "    Isosurfaces", current == kGrid3dIsoSurfaces, 2);

@@ -33,6 +33,58 @@ std::vector<std::string> namesOf(Ren3grd& renderer, bool zones) {
     return out;
 }
 
+// The zone or block rows as a sticky multi-select pop-up, or as a scroll list (the command
+// rows fixed under the rows) when they do not fit one page.
+class SelectionList {
+public:
+    SelectionList(const char* title, const std::vector<Grid3dSelectionRow>& rows, bool zones) {
+        const char* showAll = zones ? "Display all zones" : "Display all fault blocks";
+        const char* hideAll = zones ? "Remove all zones" : "Remove all fault blocks";
+        int page = 0;
+        if (popupFitsPage(static_cast<int>(rows.size()) + 5, &page)) {
+            popup_ = popupCreate(title);
+            popup_->sticky = 1;
+            popup_->multiSelect = 1;
+            for (const Grid3dSelectionRow& row : rows) popupAddItem(popup_, row.label.c_str(), row.state, row.key);
+            popupAddItem(popup_, "---", -1, kKeySeparator);
+            popupAddItem(popup_, "   Immediate update", 0, kKeyImmediate);
+            popupAddItem(popup_, showAll, -1, kKeyShowAll);
+            popupAddItem(popup_, hideAll, -1, kKeyHideAll);
+            popupAddItem(popup_, "No more selections", -1, kKeyNoMore);
+        } else {
+            scroll_ = scrollMenuCreate(title);
+            scroll_->visibleRows = page;
+            scroll_->sticky = 1;
+            scroll_->multiSelect = 1;
+            for (const Grid3dSelectionRow& row : rows) scrollMenuAddItem(scroll_, row.label.c_str(), row.state, row.key);
+            scrollMenuAddFixedItem(scroll_, "   Immediate update", 0, kKeyImmediate);
+            scrollMenuAddFixedItem(scroll_, showAll, -1, kKeyShowAll);
+            scrollMenuAddFixedItem(scroll_, hideAll, -1, kKeyHideAll);
+            scrollMenuAddFixedItem(scroll_, "No more selections", -1, kKeyNoMore);
+        }
+    }
+    ~SelectionList() {
+        popupFree(popup_);
+        scrollMenuFree(scroll_);
+    }
+    SelectionList(const SelectionList&) = delete;
+    SelectionList& operator=(const SelectionList&) = delete;
+
+    // Runs the list at the screen point until a row is chosen; its key.
+    int run(int x, int y) { return popup_ != nullptr ? popupRun(popup_, x, y) : scrollMenuRun(scroll_, x, y); }
+    // The check state of the row with the key (-1 when none has it).
+    int state(int key) {
+        int state = -1;
+        if (popup_ != nullptr) popupFindItem(popup_, key, &state, nullptr);
+        else scrollMenuFindKey(scroll_, key, &state, nullptr);
+        return state;
+    }
+
+private:
+    PopupMenu* popup_ = nullptr;
+    ScrollMenu* scroll_ = nullptr;
+};
+
 }  // namespace
 
 int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
@@ -116,22 +168,16 @@ int ModelGrid3d::chooseSelection(bool zones) {
         applySelection(zones);
         return 1;
     }
-    PopupMenu* menu = popupCreate(zones ? "Display zones:" : "Display fault blocks:");
-    for (const Grid3dSelectionRow& row : rows) popupAddItem(menu, row.label.c_str(), row.state, row.key);
-    popupAddItem(menu, "---", -1, kKeySeparator);
-    popupAddItem(menu, "   Immediate update", 0, kKeyImmediate);
-    popupAddItem(menu, zones ? "Display all zones" : "Display all fault blocks", -1, kKeyShowAll);
-    popupAddItem(menu, zones ? "Remove all zones" : "Remove all fault blocks", -1, kKeyHideAll);
-    popupAddItem(menu, "No more selections", -1, kKeyNoMore);
-    // The rows' check states as the list shows them.
-    std::vector<int> states(switches.begin(), switches.end());
-    bool immediate = false, applied = false;
+    SelectionList list(zones ? "Display zones:" : "Display fault blocks:", rows, zones);
+    bool applied = false;
     const int x = getCursorPosition(0), y = getCursorPosition(1);
+    // The switches take the rows' checks (row key n is zone or block n).
     auto readBack = [&] {
         bool changed = false;
-        for (size_t i = 0; i < states.size(); ++i) {
-            if ((states[i] != 0) != (switches[i] != 0)) {
-                switches[i] = states[i] ? 1 : 0;
+        for (size_t i = 0; i < switches.size(); ++i) {
+            const int state = list.state(static_cast<int>(i) + 1);
+            if (state >= 0 && (state != 0) != (switches[i] != 0)) {
+                switches[i] = state ? 1 : 0;
                 changed = true;
             }
         }
@@ -140,24 +186,21 @@ int ModelGrid3d::chooseSelection(bool zones) {
         redrawModelWindows(-1);
         applied = true;
     };
+    // The list flips the rows it is clicked on, and stays open until "No more selections" or
+    // a click outside it.
+    bool immediate = false;
     for (;;) {
-        const int key = popupRun(menu, x, y);
+        const int key = list.run(x, y);
         // A choice outside the list (or no list at all) ends the selection unread.
         if (key == kKeySeparator) break;
+        immediate = list.state(kKeyImmediate) == 1;
         if (key == kKeyImmediate) {
-            immediate = !immediate;
             if (immediate) readBack();
             continue;
-        }
-        if (key == kKeyShowAll || key == kKeyHideAll) {
-            std::fill(states.begin(), states.end(), key == kKeyShowAll ? 1 : 0);
-        } else if (key >= 1 && key <= static_cast<int>(states.size())) {
-            states[key - 1] = states[key - 1] ? 0 : 1;
         }
         if (key == kKeyNoMore || immediate) readBack();
         if (key == kKeyNoMore) break;
     }
-    popupFree(menu);
     if (applied && immediate) {
         applySelection(zones);
         return 1;

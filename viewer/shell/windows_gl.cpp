@@ -452,8 +452,18 @@ namespace {
 struct ListWindow {
     PlatformWindow window;
     PlatformGlContext context;
+    // The program's window that had the keyboard before the lists opened: it gets it back
+    // when the list closes (without a window manager nothing else would give it back).
+    PlatformWindow focusBefore = nullptr;
 };
 std::vector<ListWindow> gListWindows;
+
+ListWindow* listWindowOf(PlatformWindow window) {
+    for (ListWindow& list : gListWindows) {
+        if (list.window == window) return &list;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -462,7 +472,7 @@ int popupWindowProc(PlatformWindow window, const PlatformMessage& message) {
     switch (message.type) {
     case kMsgCreate:
         attachContext(window, id, true);
-        gListWindows.push_back(ListWindow{window, getGlContext(id)});
+        gListWindows.push_back(ListWindow{window, getGlContext(id), nullptr});
         return 1;
     case kMsgDestroy:
         for (auto it = gListWindows.begin(); it != gListWindows.end(); ++it) {
@@ -494,11 +504,15 @@ PlatformWindow openListWindow(int id, const char* title, int x, int top, int wid
     request.borderless = true;
     request.resizable = false;
     request.owner = getWindowHandle(gMainWindowId);
+    // A list opened beside another list (a pair) hands on the first one's window.
+    PlatformWindow focused = platformKeyboardFocusWindow();
+    if (const ListWindow* list = listWindowOf(focused)) focused = list->focusBefore;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
         fatalError(failureText);
     }
+    if (ListWindow* list = listWindowOf(window)) list->focusBefore = focused;
     platformShowWindow(window);
     makeContextCurrent(window, getGlContext(id));
     gCurrentWindow = id;
@@ -509,8 +523,11 @@ PlatformWindow openListWindow(int id, const char* title, int x, int top, int wid
 
 void closeListWindow(PlatformWindow window) {
     if (!platformIsWindow(window)) return;
+    const ListWindow* list = listWindowOf(window);
+    PlatformWindow focusBefore = list != nullptr ? list->focusBefore : nullptr;
     platformReleasePointer();
     platformDestroyWindow(window);
+    if (focusBefore != nullptr && platformIsWindow(focusBefore)) platformSetKeyboardFocus(focusBefore);
     if (gCurrentWindow == kPopupWindowId || gCurrentWindow == kScrollWindowId) gCurrentWindow = -1;
 }
 

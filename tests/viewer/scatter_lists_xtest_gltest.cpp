@@ -1,0 +1,160 @@
+// The scattered-data library's questions answered at the real X server: its selection lists
+// run as the viewer's pop-ups (the hooks start-up installs) while a user thread clicks their
+// rows through XTest, and its typed questions read the keys the user thread taps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scatter/id_menus.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "scatter/scatter_test_support.h"
+#include "support/list_windows.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/shell/messages.h"
+
+namespace {
+
+using testsupport::ListWindow;
+using testsupport::UserThread;
+
+// Every run of a selection list, counted on the way to the viewer's own runner: a sticky list
+// is run (and its window opened) once per click.
+std::atomic<int> gListRuns{0};
+int (*gViewerRunner)(ChoiceList&, int, int) = nullptr;
+int countedRun(ChoiceList& list, int x, int y) {
+    ++gListRuns;
+    return gViewerRunner(list, x, y);
+}
+
+class ScatterListsXTest : public testsupport::ListsOverViewerTest {
+protected:
+    void SetUp() override {
+        ListsOverViewerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        saved_ = gScatterHooks;
+        installScatterHooks();
+        gViewerRunner = gScatterHooks.runChoiceList;
+        gScatterHooks.runChoiceList = countedRun;
+        gListRuns = 0;
+    }
+    void TearDown() override {
+        gScatterHooks = saved_;
+        ListsOverViewerTest::TearDown();
+    }
+
+    // Waits for run `run` (from 1) of a list and clicks row i of its `rows` rows; the window
+    // of the list's previous run (stale) does not count. The window clicked.
+    ListWindow clickRowOfRun(int run, int rows, int i, const std::vector<unsigned long>& stale = {}) {
+        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, 10000);
+        ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
+        if (box.id == 0) {
+            ADD_FAILURE() << "run " << run << " showed no list";
+            return box;
+        }
+        testsupport::clickPopupRow(user_, box, rows, i);
+        return box;
+    }
+
+    ScatterHooks saved_;
+};
+
+std::vector<std::string> zNames(const ModelData& model) {
+    std::vector<std::string> names;
+    for (int column : model.coordinates->zColumns) names.push_back(model.column(column)->name);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(ScatterListsXTest, ZFieldPopUpTakesTheClickedColumnsAndShowsTheirChecks) {
+    auto model = scattertest::makeModel("two.dat", {{"x"}, {"y"}, {"z"}, {"time"}, {"a"}, {"b"}});
+    // Rows: z, time, a, b, "---", "Select all above", "Unselect all above", "No more selections".
+    constexpr int kRows = 8;
+    int timeInk = -1, bInk = -1;
+    UserThread clicks([&] {
+        const ListWindow first = clickRowOfRun(1, kRows, 1);  // time
+        // The list shown again carries the check of "time" and none on "b".
+        testsupport::waitUntil([&] { return gListRuns.load() >= 2; }, 10000);
+        const ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
+        ASSERT_NE(0UL, second.id);
+        testsupport::hoverPopupRow(user_, second, kRows, 4);
+        timeInk = testsupport::popupCheckInk(user_, second, kRows, 1);
+        bInk = testsupport::popupCheckInk(user_, second, kRows, 3);
+        testsupport::clickPopupRow(user_, second, kRows, 2);  // a
+        clickRowOfRun(3, kRows, 7, {first.id, second.id});  // No more selections
+    });
+    const int position[2] = {300, 700};
+    const int claimed = model->claimColumns(nullptr, position, nullptr);
+    clicks.join();
+    EXPECT_EQ(claimed, 7);
+    EXPECT_EQ(gListRuns.load(), 3);
+    EXPECT_EQ(zNames(*model), (std::vector<std::string>{"time", "a"}));
+    EXPECT_EQ(model->coordinates->z, scattertest::columnIndex(*model, "z")) << "z was not clicked: it stays";
+    EXPECT_FALSE(model->time) << "the time column became a Z column";
+    EXPECT_GT(timeInk, 3) << "the clicked row shows its check";
+    EXPECT_EQ(bInk, 0);
+}
+
+TEST_F(ScatterListsXTest, LineIdFilterHidingOneIdAnswersAChange) {
+    ModelData model;
+    model.setPath("wells.dat");
+    ensureIdList(model.lineIds);
+    model.lineIds->add("B", 0, 3);
+    model.lineIds->add("A", 0, 1);
+    model.lineIds->add("", 0, 2);
+    // Rows: null, A, B, "---", "Select all above", "Unselect all above", "No more selections".
+    constexpr int kRows = 7;
+    UserThread clicks([&] {
+        const ListWindow first = clickRowOfRun(1, kRows, 2);  // B: shown, clicked hidden
+        clickRowOfRun(2, kRows, 6, {first.id});
+    });
+    EXPECT_EQ(chooseShownLineIds(&model), 1);
+    clicks.join();
+    EXPECT_EQ(model.lineIds->find("B")->shown, 0);
+    EXPECT_EQ(model.lineIds->find("A")->shown, 1);
+
+    // Only "No more selections": nothing changed.
+    UserThread done([&] { clickRowOfRun(3, kRows, 6); });
+    EXPECT_EQ(chooseShownLineIds(&model), 0);
+    done.join();
+    EXPECT_EQ(model.lineIds->find("B")->shown, 0);
+}
+
+TEST_F(ScatterListsXTest, FeatureColourSixtyFiveIsRefusedThenATypedColourIsTaken) {
+    ModelData model;
+    model.setPath("wells.dat");
+    ensureIdList(model.featureIds);
+    model.feature = std::make_unique<FeatureRole>(&model);
+    model.feature->useCounts[1] = 3;
+    const std::string refusal = "Error: not a legal value~Select feature color (1 - 64),~or blank for program to define.";
+    bool refused = false;
+    UserThread keys([&] {
+        auto type = [&](const std::string& text) {
+            for (char ch : text) {
+                const char keysym[2] = {ch, 0};
+                user_.tapKey(keysym);
+            }
+            user_.tapKey("Return");
+        };
+        testsupport::waitUntil([] { return shownMessageText() == "Enter a non-numeric featureid,~then press <return>:"; },
+                               10000);
+        type("NewF");
+        testsupport::waitUntil(
+            [] { return shownMessageText() == "Enter an integer~feature color (1 - 64),~or blank for program to define:"; },
+            10000);
+        type("65");
+        refused = testsupport::waitUntil([&] { return shownMessageText() == refusal; }, 10000);
+        type("7");
+    });
+    std::optional<std::string> name;
+    int color = 0;
+    EXPECT_EQ(chooseFeatureIdAndColor(&model, 1, name, color), 0);
+    keys.join();
+    EXPECT_TRUE(refused) << "the refusal was not shown; last: " << shownMessageText();
+    EXPECT_EQ(name, "NewF");
+    EXPECT_EQ(color, 7);
+}
