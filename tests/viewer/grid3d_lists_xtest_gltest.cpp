@@ -130,3 +130,24 @@ TEST_F(Grid3dListsXTest, RenderModePopUpShowsTheModeInEffectAndAnswersTheClicked
     none.join();
     EXPECT_EQ(mode, kGrid3dSlicesOnly);
 }
+
+TEST_F(Grid3dListsXTest, ManyZonesRunAsAScrollListWithTheCommandRowsFixed) {
+    // Thirty zones do not fit one page: 20 scrolling rows shown, then "   Immediate update",
+    // "Display all zones", "Remove all zones", "No more selections" fixed under them.
+    std::vector<std::string> names;
+    for (int z = 1; z <= 30; ++z) names.push_back("Zone" + std::to_string(z));
+    ASSERT_EQ(grid_->loadIndicatorGrid(grid3d_test::writeZones(dir_, names).c_str()), 0);
+    ASSERT_EQ(grid_->zoneCount, 30);
+    UserThread clicks([&] {
+        testsupport::ListWindow box = testsupport::waitForListWindow(user_, testsupport::kScrollTitle);
+        ASSERT_NE(0UL, box.id);
+        testsupport::clickScrollRow(user_, box, 20, 4, 0, false);  // zone 30, the first row
+        testsupport::XTestDriver::pause(300);
+        testsupport::clickScrollRow(user_, box, 20, 4, 3, true);  // No more selections
+    });
+    EXPECT_EQ(grid_->chooseZones(), 0);
+    clicks.join();
+    std::vector<int> expected(30, 1);
+    expected[29] = 0;
+    EXPECT_EQ(grid_->zoneSwitches, expected);
+}
