@@ -31,8 +31,6 @@
 
 int gFullScreen = 0;
 
-void setFullScreen(int on) { gFullScreen = on ? 1 : 0; }
-
 void setPerspectiveZoom(int state) {
     const float factor = state ? 0.85f * 0.1f / 40.0f : 40.0f / (0.85f * 0.1f);
     FaceSetDepthStep(state ? 0.996f : 0.9999f);

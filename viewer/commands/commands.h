@@ -10,8 +10,9 @@
 void freeFacesModel();
 // Full-screen mode (the " Full screen mode" toggle).
 extern int gFullScreen;
-// Enters (1) or leaves (0) full-screen mode. Only the flag changes so far: the main model
-// window keeps its place until the SCREEN menu's commands exist.
+// " Full screen mode": the main model window maximised (1) or restored (0). Refused with a
+// beep from a clone window (the toggle springs back); in deferred mode switching on waits
+// for " Redraw" (screen_commands.cpp).
 void setFullScreen(int on);
 // The projection factors of perspective (1) or orthographic (0) viewing: the faces drawing's
 // depth step becomes 0.996 or 0.9999 and the zoom of every model window is multiplied by

@@ -6,6 +6,7 @@
 // in step and post short messages.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------- VIEW
@@ -70,7 +71,11 @@ void toggleScatteredDataMove();
 
 // ---------------------------------------------------------------- SCREEN
 
+// " Color key display" of the event window: a list of "Turn off" and the kinds that apply
+// (none with one kind: the key switches on or off); the kind already shown changes nothing.
 void onColorKeyDisplay();
+// " Edit color key": the 17 info lines checked on or off; "Reset to defaults" acts at once
+// and stays even when the list is left by a click outside.
 void onEditColorKey();
 void onSliceMarkersDisplay(int state);
 void onChairMarkersActive(int state);
@@ -83,12 +88,14 @@ void onDoubleBufferMode(int state);
 void onPushWindows();
 void onPopWindows();
 void onGetPreviousFrame();
+// " Deferred mode": frames are refused until it ends or " Redraw" lifts it for one frame
+// (which also puts a pending full-screen change into effect).
 void onDeferredMode(int state);
 void onRedraw();
 void onLineAntialiasing(int state);
 void onChooseLogo();
 void onSingleBufferKey();
-// Whether a screen annotation file is named (none can be yet).
+// Whether a screen annotation file is named.
 int isScreenAnnotationFileNamed();
 
 // ---------------------------------------------------------------- POST DATA overlays
@@ -102,7 +109,26 @@ void onPolygonCurtain(int state);
 void onSelectWellDisplayFile();
 void onSaveWellDisplayFile();
 void onWellDisplay(int state);
-void onSelectQueryProgram();
-// Whether a vertical-fault or a polygon file is chosen (none can be yet).
+// Whether a vertical-fault or a polygon file is chosen.
 int isVerticalFaultFileChosen();
 int isPolygonFileChosen();
+
+// ---- data query programs (gDisplaySettings.queryproglist): kept, chosen and written to vue
+// files, never started.
+
+// The path of the active program ("" for none): the first selected one after a choice.
+extern std::string gActiveQueryProgram;
+// " Select data query program": the list with a check per program (choosing one makes it
+// the only selected and active one, or none when it was unchecked), then "Select new program
+// name"; with an empty list the name is asked at once.
+void onSelectQueryProgram();
+// Asks for a program name: a known path is selected (already active: a message), an unknown
+// one appended; either way it becomes the only selected and the active program.
+void promptQueryProgram();
+// Empties the list (1); appends one; sets the selected flag of the program named name
+// (exact), or of every program for a null name (1 when found); counts; the first selected.
+int clearQueryPrograms();
+void addQueryProgram(const std::string& name, const std::string& path, int selected);
+int selectQueryProgram(const char* name, int value);
+int countQueryPrograms();
+int selectedQueryProgram(std::string* name, std::string* path);

@@ -1,0 +1,449 @@
+// The WELL POSITIONING geometry and the well-path program run through a stand-in script;
+// the SCREEN commands' switches; POST DATA's overlay toggles and the data query programs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_lists.h"
+#include "support/view_state.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/commands/well_commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string posted() {
+    for (int slot = 2; slot >= 0; --slot)
+        if (gMessageSlots[slot].filled) return gMessageSlots[slot].text;
+    return std::string();
+}
+
+std::string gAnswer;
+int gAnswerGiven = 1;
+int answerPrompt(const char*, std::string& answer) {
+    answer = gAnswer;
+    return gAnswerGiven;
+}
+
+int gFrames = 0;
+int countFrame() {
+    ++gFrames;
+    return 0;
+}
+
+void bindToggle(int menu, MenuToggleCallback callback, int state) {
+    MenuPanel& panel = gMenuPanels[menu];
+    panel.built = 1;
+    const int index = gMenuCounts[menu].toggles++;
+    panel.toggles[static_cast<size_t>(index)].callback = callback;
+    panel.toggles[static_cast<size_t>(index)].state = state;
+}
+
+class CommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::resetWindowRecords();
+        gDisplaySettings = DisplaySettings();
+        gModelSettings = ModelDependentSettings();
+        gWellSettings = WellPositioningSettings();
+        setEventWindow(kMainWindowId);
+        clearMessages();
+        clearMenus();
+        gFrames = 0;
+        gFrameHooks = FrameHooks();
+        gFrameHooks.isSyncOutputActive = countFrame;
+        gSceneHooks.promptText = answerPrompt;
+        gAnswer.clear();
+        gAnswerGiven = 1;
+        gRedrawSuppressed = 0;
+        gDeferredMode = 0;
+    }
+    void TearDown() override {
+        gFrameHooks = FrameHooks();
+        gSceneHooks.promptText = nullptr;
+        clearMenus();
+        gWindowRecords.clear();
+        gCloneWindowCount = 0;
+        gRedrawSuppressed = 0;
+        gDeferredMode = 0;
+        gFullScreen = 0;
+        gDisplaySettings = DisplaySettings();
+        clearQueryPrograms();
+    }
+    static void clearMenus() {
+        for (int menu = 0; menu < kMenuCount; ++menu) {
+            gMenuPanels[menu] = MenuPanel();
+            gMenuCounts[menu] = MenuElementCounts();
+        }
+    }
+};
+
+void expectPoint(const double got[3], const WellPoint& want) {
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(want[axis], got[axis], 1e-9) << "axis " << axis;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- extension geometry
+
+TEST(WellGeometry, ExtensionTowardsAPointByTable) {
+    struct Case {
+        const char* what;
+        std::vector<WellPoint> line;
+        WellPoint target;
+        WellDistanceUnits units;
+        double distance, azimuthChange, inclinationChange;
+    };
+    const WellDistanceUnits plain;
+    const WellDistanceUnits kmOverMetresInZ{true, 1000.0, true};
+    const WellDistanceUnits kmOverMetresInXy{true, 1000.0, false};
+    const Case cases[] = {
+        {"a one-point well has a distance but no angles", {{0, 0, 0}}, {3, 4, 0}, plain, 5, kWellUnset, kWellUnset},
+        {"a turn to the right, level", {{0, 0, 0}, {0, 10, 0}}, {10, 10, 0}, plain, 10, 90, 0},
+        {"a turn to the left", {{0, 0, 0}, {0, 10, 0}}, {-10, 10, 0}, plain, 10, -90, 0},
+        {"straight down from a level segment", {{0, 0, 0}, {0, 10, 0}}, {0, 10, -10}, plain, 10, kWellUnset, -90},
+        {"distance in Z units", {{0, 0, 0}, {0, 1, 0}}, {0, 1, -1000}, kmOverMetresInZ, 1000, kWellUnset, -90},
+        {"distance in XY units", {{0, 0, 0}, {0, 1, 0}}, {0, 1, -1000}, kmOverMetresInXy, 1, kWellUnset, -90},
+        {"a horizontal step in Z units", {{0, 0, 0}}, {0, 2, 0}, kmOverMetresInZ, 2000, kWellUnset, kWellUnset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WellExtensionGeometry g = wellExtensionToPoint(c.line, c.target, c.units);
+        expectPoint(g.start, c.line.back());
+        expectPoint(g.end, c.target);
+        EXPECT_NEAR(c.distance, g.distance, 1e-9);
+        EXPECT_NEAR(c.azimuthChange, g.azimuthChange, 1e-9);
+        EXPECT_NEAR(c.inclinationChange, g.inclinationChange, 1e-9);
+    }
+    const WellExtensionGeometry none = wellExtensionToPoint({}, {1, 1, 1}, plain);
+    EXPECT_EQ(kWellUnset, none.distance);
+    EXPECT_EQ(kWellUnset, none.end[0]);
+}
+
+TEST(WellGeometry, ExtensionAlongTheLastSegment) {
+    const WellDistanceUnits plain;
+    WellExtensionGeometry g = wellExtensionAlongLine({{0, 0, 0}, {3, 4, 0}}, 10, plain);
+    expectPoint(g.end, {9, 12, 0});
+    EXPECT_EQ(0.0, g.azimuthChange);
+    EXPECT_EQ(10.0, g.distance);
+    // Vertical segment, XY km and Z m: 1000 m further down in Z units is 1000 down.
+    g = wellExtensionAlongLine({{0, 0, 0}, {0, 0, -10}}, 1000, {true, 1000.0, true});
+    expectPoint(g.end, {0, 0, -1010});
+    // A single point, or two equal last points, give no extension.
+    EXPECT_EQ(kWellUnset, wellExtensionAlongLine({{1, 1, 1}}, 5, plain).distance);
+    EXPECT_EQ(kWellUnset, wellExtensionAlongLine({{1, 1, 1}, {1, 1, 1}}, 5, plain).distance);
+}
+
+// ---------------------------------------------------------------- the well-path program
+
+namespace {
+
+// A stand-in sv_wellpath on PATH: writes its arguments one per line to $WELLPATH_ARGS,
+// writes a small data file to the path after -o unless $WELLPATH_NO_OUTPUT is set, and exits
+// with $WELLPATH_EXIT.
+class WellPathStandIn : public CommandsTest {
+protected:
+    void SetUp() override {
+        CommandsTest::SetUp();
+        bin_ = fs::path(scratch_.path()) / "bin";
+        fs::create_directories(bin_);
+        std::ofstream script(bin_ / "sv_wellpath");
+        script << "#!/bin/sh\n"
+                  ": > \"$WELLPATH_ARGS\"\n"
+                  "out=\n"
+                  "prev=\n"
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$WELLPATH_ARGS\"; "
+                  "[ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; done\n"
+                  "[ -z \"$WELLPATH_NO_OUTPUT\" ] && printf 'x y z lineid\\n1 2 3 W\\n' > \"$out\"\n"
+                  "exit \"${WELLPATH_EXIT:-0}\"\n";
+        script.close();
+        fs::permissions(bin_ / "sv_wellpath", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        setenv("PATH", (bin_.string() + ":" + oldPath_).c_str(), 1);
+        setenv("WELLPATH_ARGS", (fs::path(scratch_.path()) / "args.txt").c_str(), 1);
+        unsetenv("WELLPATH_NO_OUTPUT");
+        unsetenv("WELLPATH_EXIT");
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath_.c_str(), 1);
+        unsetenv("WELLPATH_ARGS");
+        unsetenv("WELLPATH_EXIT");
+        unsetenv("WELLPATH_NO_OUTPUT");
+        CommandsTest::TearDown();
+    }
+    std::vector<std::string> arguments() {
+        std::ifstream in(fs::path(scratch_.path()) / "args.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    testsupport::ScratchDir scratch_;
+    fs::path bin_;
+    std::string oldPath_;
+};
+
+}  // namespace
+
+TEST_F(WellPathStandIn, EachValueIsOneArgumentWhateverItHolds) {
+    const fs::path dir = fs::path(scratch_.path()) / "dir with blanks";
+    fs::create_directories(dir);
+    const std::string input = (dir / "in put.dat").string();
+    const std::string output = (dir / "out \"quoted\"; rm -rf x.dat").string();
+    gWellSettings.intervalDistance = 25.0;
+    ASSERT_EQ(0, runWellPathProgram("Well A-1 $HOME `x`", input, output, "tvdss (z)"));
+    const std::vector<std::string> want = {"-l", "-q", "-k", "-e", "-n", "Well A-1 $HOME `x`", "-w", input, "-o",
+                                           output, "-s", "-d", "25.000000", "-z", "tvdss (z)"};
+    EXPECT_EQ(want, arguments());
+    EXPECT_TRUE(fs::exists(output)) << "the output went where it was asked, under its own name";
+}
+
+TEST_F(WellPathStandIn, ExitCodesGiveThePartsMessages) {
+    const std::string output = (fs::path(scratch_.path()) / "o.dat").string();
+    const std::string failed = "Quarry: system call to~sv_wellpath failed.";
+    struct Case {
+        int code;
+        bool writesOutput;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, true, ""},
+        {0, false, "\"o.dat\"~cannot be read."},
+        {1, false, failed + " File missing~a required X,Y,Z field."},
+        {2, false, failed + " File missing~wellid or lineid fields."},
+        {3, false, failed + " Error~opening output file."},
+        {4, false, failed + " Mixture of~known and unknown units."},
+        {5, false, failed + " Error~opening input file."},
+        {6, false, failed + " Invalid~azimuth or inclination value."},
+        {9, false, failed + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fs::remove(output);
+        setenv("WELLPATH_EXIT", std::to_string(c.code).c_str(), 1);
+        if (c.writesOutput)
+            unsetenv("WELLPATH_NO_OUTPUT");
+        else
+            setenv("WELLPATH_NO_OUTPUT", "1", 1);
+        const int code = runWellPathProgram("W", "in.dat", output, "z");
+        EXPECT_EQ(c.code, code);
+        EXPECT_EQ(c.message, wellPathExitMessage(output, code));
+    }
+    setenv("PATH", "/nonexistent", 1);
+    const int missing = runWellPathProgram("W", "in.dat", output, "z");
+    EXPECT_EQ(-1, missing);
+    EXPECT_EQ(failed + "\n", wellPathExitMessage(output, missing));
+}
+
+TEST(WellInterpolation, AnOutputNamedLikeTheControlFileIsRefused) {
+    EXPECT_TRUE(isControlFileName("/data/wells.dat", "/data/wells.dat"));
+    EXPECT_TRUE(isControlFileName("/data/wells.dat", "/data/./wells.dat"));
+    EXPECT_FALSE(isControlFileName("/data/wells.dat", "/data/Wells.dat")) << "names compare as the file system does";
+    EXPECT_FALSE(isControlFileName("/data/wells.dat", "/other/wells.dat"));
+}
+
+TEST(WellInterpolation, TheTemporaryCopyIsMadeExclusivelyUnderAUniqueName) {
+    const std::string first = makeInterpolationTempFile(".dat");
+    const std::string second = makeInterpolationTempFile(".dat");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    EXPECT_NE(std::string::npos, fs::path(first).filename().string().find("inputTmp_"));
+    EXPECT_EQ(".dat", fs::path(first).extension().string());
+    fs::remove(first);
+    fs::remove(second);
+}
+
+TEST_F(CommandsTest, WellTogglesWithoutADataFileAreRefused) {
+    bindToggle(17, onExtendWellToCursor, 1);
+    bindToggle(17, onInterpolateWell, 1);
+    gActiveEditFile = nullptr;
+    const int beeps = platformBeepCount();
+    onExtendWellToCursor(1);
+    EXPECT_EQ(0, gWellSettings.extendToCursor);
+    EXPECT_EQ(0, gMenuPanels[17].toggles[0].state);
+    EXPECT_EQ("Error: A data file is not~currently selected.", posted());
+    clearMessages();
+    onInterpolateWell(1);
+    EXPECT_EQ(0, gMenuPanels[17].toggles[1].state);
+    EXPECT_EQ("Error: a data file is~not currently selected.", posted());
+    clearMessages();
+    onInterpolatedSet();
+    EXPECT_EQ("Error: data set has not had~a well interpolated yet.", posted());
+    EXPECT_EQ(3, platformBeepCount() - beeps);
+}
+
+// ---------------------------------------------------------------- SCREEN
+
+TEST_F(CommandsTest, OneColourKindTogglesTheKeyWithoutAList) {
+    // Nothing loaded: no kind applies, so the key only switches on and off.
+    testsupport::ScriptedListUser user;
+    gModelSettings.autoRemoveInfoBoxes = 0;
+    WindowRecord& main = *getWindowRecord(kMainWindowId);
+    main.infoBox.visible = 0;
+    onColorKeyDisplay();
+    EXPECT_EQ(1, main.infoBox.visible);
+    onColorKeyDisplay();
+    EXPECT_EQ(0, main.infoBox.visible);
+    EXPECT_EQ(0, user.seen().runs) << "no list was shown";
+}
+
+TEST_F(CommandsTest, FullScreenFromACloneSpringsBackAndDeferredModeWaitsForRedraw) {
+    bindToggle(7, setFullScreen, 0);
+    WindowRecord* clone = addCloneRecord();
+    setEventWindow(clone->id);
+    const int beeps = platformBeepCount();
+    gMenuPanels[7].toggles[0].state = 1;  // the click flipped it
+    setFullScreen(1);
+    EXPECT_EQ(1, platformBeepCount() - beeps);
+    EXPECT_EQ(0, gFullScreen);
+    EXPECT_EQ(0, gMenuPanels[7].toggles[0].state) << "the toggle springs back";
+
+    setEventWindow(kMainWindowId);
+    onDeferredMode(1);
+    EXPECT_EQ(0, redrawModelWindows(-1)) << "deferred: frames wait";
+    gMenuPanels[7].toggles[0].state = 1;
+    setFullScreen(1);
+    EXPECT_EQ(1, gFullScreen);
+    const int frames = gFrames;
+    onRedraw();
+    EXPECT_EQ(frames, gFrames) << "the pending full screen is what \" Redraw\" does";
+    onRedraw();
+    EXPECT_EQ(frames + 1, gFrames) << "then it draws the event window";
+    EXPECT_EQ(1, gRedrawSuppressed) << "deferred mode stays on";
+    onDeferredMode(0);
+    EXPECT_EQ(frames + 2, gFrames);
+}
+
+TEST_F(CommandsTest, ChairMarkersNeedChairModeAndDoubleBufferFlips) {
+    bindToggle(7, onChairMarkersActive, 1);
+    gDisplaySettings.chairmode = 0;
+    onChairMarkersActive(1);
+    EXPECT_EQ(0, gDisplaySettings.chairaxmarkers);
+    EXPECT_EQ(0, gMenuPanels[7].toggles[0].state);
+    EXPECT_EQ("Chair mode must be~turned on first!", posted());
+    gDisplaySettings.chairmode = 1;
+    onChairMarkersActive(1);
+    EXPECT_EQ(1, gDisplaySettings.chairaxmarkers);
+
+    WindowRecord& main = *getWindowRecord(kMainWindowId);
+    main.doubleBuffered = 1;
+    onSingleBufferKey();
+    EXPECT_EQ(0, main.doubleBuffered);
+    EXPECT_EQ(1, main.needsSetup);
+    EXPECT_EQ("Single buffer mode enabled.", posted());
+    onDoubleBufferMode(1);
+    EXPECT_EQ(1, main.doubleBuffered);
+}
+
+TEST_F(CommandsTest, EditColorKeyResetKeptAfterAClickOutside) {
+    WindowRecord& main = *getWindowRecord(kMainWindowId);
+    for (int& line : main.infoLines) line = 1;
+    testsupport::ScriptedListUser user({1000, -100});
+    onEditColorKey();
+    WindowRecord defaults = main;
+    resetInfoLineFlags(defaults);
+    for (int line = 0; line < kInfoLineCount; ++line) EXPECT_EQ(defaults.infoLines[line], main.infoLines[line]);
+    testsupport::ScriptedListUser none({-105, -101});
+    onEditColorKey();
+    for (int line = 0; line < kInfoLineCount; ++line) EXPECT_EQ(0, main.infoLines[line]);
+}
+
+// ---------------------------------------------------------------- POST DATA
+
+TEST_F(CommandsTest, OverlayTogglesWithoutAFileBeepAndStayOff) {
+    bindToggle(5, onFaults, 1);
+    bindToggle(5, onPolygonCurtain, 1);
+    bindToggle(5, onWellDisplay, 1);
+    gSecondaryOverlays = SecondaryOverlays();
+    const int beeps = platformBeepCount();
+    onFaults(1);
+    EXPECT_EQ(0, gDisplaySettings.vfaults);
+    EXPECT_EQ(0, gMenuPanels[5].toggles[0].state);
+    EXPECT_EQ("Vertical fault file~not currently selected!", posted());
+    clearMessages();
+    onPolygonCurtain(1);
+    EXPECT_EQ(0, gDisplaySettings.plycurtain);
+    EXPECT_EQ("Polygon file not~currently selected!", posted());
+    clearMessages();
+    onWellDisplay(1);
+    EXPECT_EQ(0, gDisplaySettings.bwdon);
+    EXPECT_EQ("Well display not selected!", posted());
+    EXPECT_EQ(3, platformBeepCount() - beeps);
+    EXPECT_EQ(0, gFrames) << "nothing is drawn";
+
+    gSecondaryOverlays.verticalFaultFile = "f.vflt";
+    onFaults(1);
+    EXPECT_EQ(1, gDisplaySettings.vfaults);
+    EXPECT_EQ(1, gFrames);
+    gSecondaryOverlays = SecondaryOverlays();
+}
+
+TEST_F(CommandsTest, QueryProgramChoicesEndInTheRightSelectedAndActiveProgram) {
+    struct Step {
+        std::vector<int> keys;  // the list's answers (none: the list is not shown)
+        const char* typed;      // the prompt's answer, null for none
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::pair<std::string, int>> list;  // name, selected
+        std::string active;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an empty list asks at once", {{{}, "qa"}}, {{"qa", 1}}, "qa", ""},
+        {"choosing the second of two while the first is selected",
+         {{{}, "qa"}, {{2}, "qb"}, {{1}, nullptr}, {{2}, nullptr}},
+         {{"qa", 0}, {"qb", 1}},
+         "qb",
+         ""},
+        {"a new name while another is selected becomes the only selected and active",
+         {{{}, "qa"}, {{2}, "qb"}},
+         {{"qa", 0}, {"qb", 1}},
+         "qb",
+         ""},
+        {"a listed name not selected is selected, not added",
+         {{{}, "qa"}, {{2}, "qb"}, {{3}, "qa"}},
+         {{"qa", 1}, {"qb", 0}},
+         "qa",
+         ""},
+        {"the active name typed again", {{{}, "qa"}, {{2}, "qa"}}, {{"qa", 1}}, "qa", "Data query program~already active!"},
+        {"unchecking the selected one leaves none active", {{{}, "qa"}, {{1}, nullptr}}, {{"qa", 0}}, "", ""},
+        {"a click outside changes nothing", {{{}, "qa"}, {{-100}, nullptr}}, {{"qa", 1}}, "qa", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearQueryPrograms();
+        clearMessages();
+        for (const Step& step : c.steps) {
+            testsupport::ScriptedListUser user(step.keys);
+            gAnswerGiven = step.typed != nullptr ? 1 : 0;
+            gAnswer = step.typed != nullptr ? step.typed : "";
+            onSelectQueryProgram();
+        }
+        std::vector<std::pair<std::string, int>> list;
+        for (const QueryProgram& p : gDisplaySettings.queryproglist) list.emplace_back(p.name, p.selected);
+        EXPECT_EQ(c.list, list);
+        EXPECT_EQ(c.active, gActiveQueryProgram);
+        EXPECT_EQ(c.message, posted());
+    }
+}

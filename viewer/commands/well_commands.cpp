@@ -1,0 +1,691 @@
+// The WELL POSITIONING commands and the well-path program.
+#include "viewer/commands/well_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "data/sv_alloc.h"
+#include "platform/dialogs.h"
+#include "platform/process.h"
+#include "scatter/column_roles.h"
+#include "scatter/id_menus.h"
+#include "scatter/model_data.h"
+#include "model/model.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_values.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "platform/temp_files.h"
+
+WellPositioningSettings gWellSettings;
+WellExtensionGeometry gWellGeometry;
+
+// ---------------------------------------------------------------- extension geometry
+
+namespace {
+
+constexpr double kDegrees = 180.0 / M_PI;
+
+// The horizontal angle of a direction: acos(-dy / h), 360 minus it for dx < 0; unset without
+// a horizontal length.
+double horizontalAngle(double dx, double dy) {
+    const double h = std::hypot(dx, dy);
+    if (h == 0.0) return kWellUnset;
+    const double angle = std::acos(std::max(-1.0, std::min(1.0, -dy / h))) * kDegrees;
+    return dx < 0.0 ? 360.0 - angle : angle;
+}
+
+// 90 - acos(dz / length) in degrees; unset for a zero length.
+double elevation(double dx, double dy, double dz) {
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length == 0.0) return kWellUnset;
+    return 90.0 - std::acos(std::max(-1.0, std::min(1.0, dz / length))) * kDegrees;
+}
+
+}  // namespace
+
+WellExtensionGeometry wellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
+                                           const WellDistanceUnits& units) {
+    WellExtensionGeometry g;
+    if (line.empty()) return g;
+    const WellPoint& last = line.back();
+    double d[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        g.start[axis] = last[axis];
+        g.end[axis] = target[axis];
+        d[axis] = target[axis] - last[axis];
+    }
+    g.distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (g.distance != 0.0 && units.known) {
+        const double r = units.ratio;
+        g.distance = units.inZUnits ? std::sqrt(d[2] * d[2] + r * r * (d[0] * d[0] + d[1] * d[1]))
+                                    : std::sqrt(d[2] * d[2] / (r * r) + d[0] * d[0] + d[1] * d[1]);
+    }
+    if (line.size() < 2) return g;
+    const WellPoint& before = line[line.size() - 2];
+    const double s[3] = {last[0] - before[0], last[1] - before[1], last[2] - before[2]};
+    const double segmentAngle = horizontalAngle(s[0], s[1]);
+    const double extensionAngle = horizontalAngle(d[0], d[1]);
+    if (segmentAngle != kWellUnset && extensionAngle != kWellUnset) {
+        double change = std::fmod(segmentAngle + 360.0 - extensionAngle, 360.0);
+        if (change > 180.0) change -= 360.0;
+        g.azimuthChange = change;
+    }
+    const double segmentElevation = elevation(s[0], s[1], s[2]);
+    const double extensionElevation = elevation(d[0], d[1], d[2]);
+    if (segmentElevation != kWellUnset && extensionElevation != kWellUnset)
+        g.inclinationChange = extensionElevation - segmentElevation;
+    return g;
+}
+
+WellExtensionGeometry wellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
+                                             const WellDistanceUnits& units) {
+    WellExtensionGeometry g;
+    if (line.size() < 2) return g;
+    const WellPoint& last = line.back();
+    const WellPoint& before = line[line.size() - 2];
+    double v[3] = {last[0] - before[0], last[1] - before[1], last[2] - before[2]};
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0.0) return g;
+    for (double& c : v) c /= length;
+    double b = distance;
+    if (distance != 0.0 && units.known) {
+        const double r = units.ratio;
+        // The segment's inclination in the shown units, then the distance back in data units.
+        const double inclination = elevation(v[0], v[1], v[2]) / kDegrees;
+        const double a = std::atan(std::tan(inclination) / r);
+        const double h = std::cos(a) * distance;
+        const double z = std::sin(a) * distance;
+        b = units.inZUnits ? std::sqrt(z * z + (h / r) * (h / r)) : std::sqrt((z * r) * (z * r) + h * h);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        g.start[axis] = last[axis];
+        g.end[axis] = last[axis] + b * v[axis];
+    }
+    g.azimuthChange = 0.0;
+    g.inclinationChange = 0.0;
+    g.distance = distance;
+    return g;
+}
+
+// ---------------------------------------------------------------- the well-path program
+
+std::vector<std::string> wellPathArguments(const std::string& program, const std::string& well,
+                                           const std::string& input, const std::string& output, double distance,
+                                           const std::string& zField) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%f", distance);
+    return {program, "-l", "-q", "-k", "-e", "-n", well, "-w", input, "-o", output, "-s", "-d", number, "-z", zField};
+}
+
+int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
+                       const std::string& zField) {
+    const WellDistanceUnits units = currentWellDistanceUnits();
+    const double distance = gWellSettings.intervalDistance * (units.known ? units.ratio : 1.0);
+    const std::string program = locateProgram(kWellPathProgram);
+    const std::vector<std::string> arguments =
+        wellPathArguments(program.empty() ? kWellPathProgram : program, well, input, output, distance, zField);
+    // The command line as a user would type it, each value quoted.
+    std::string commandLine = arguments[0];
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const bool quoted = i == 6 || i == 8 || i == 10 || i == 15;
+        commandLine += quoted ? " \"" + arguments[i] + "\"" : " " + arguments[i];
+    }
+    if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n\n", commandLine.c_str());
+    logLine(commandLine.c_str());
+    if (program.empty()) return -1;
+    setCursorShape(20);
+    const int code = platformRunProcess(program, arguments);
+    setCursorShape(0);
+    return code;
+}
+
+std::string wellPathExitMessage(const std::string& output, int code) {
+    const std::string failed = std::string("Quarry: system call to~") + kWellPathProgram + " failed.";
+    switch (code) {
+        case 0: {
+            if (checkFileAccess(output.c_str(), "r") & kAccessRead) return std::string();
+            const size_t slash = output.find_last_of('/');
+            return "\"" + (slash == std::string::npos ? output : output.substr(slash + 1)) + "\"~cannot be read.";
+        }
+        case 1: return failed + " File missing~a required X,Y,Z field.";
+        case 2: return failed + " File missing~wellid or lineid fields.";
+        case 3: return failed + " Error~opening output file.";
+        case 4: return failed + " Mixture of~known and unknown units.";
+        case 5: return failed + " Error~opening input file.";
+        case 6: return failed + " Invalid~azimuth or inclination value.";
+        default: return failed + "\n";
+    }
+}
+
+bool isControlFileName(const std::string& control, const std::string& output) {
+    std::error_code error;
+    const std::filesystem::path a = std::filesystem::absolute(control, error).lexically_normal();
+    const std::filesystem::path b = std::filesystem::absolute(output, error).lexically_normal();
+    return a == b;
+}
+
+std::string makeInterpolationTempFile(const std::string& extension) {
+    const std::string directory = gTempDir.empty() ? std::string("/tmp") : gTempDir;
+    return platformCreateTempFile(directory, "inputTmp_" + std::to_string(platformProcessId()) + "_", extension);
+}
+
+// ---------------------------------------------------------------- units
+
+WellDistanceUnits currentWellDistanceUnits() {
+    WellDistanceUnits units;
+    const Space* space = gModelTransform.space();
+    if (space == nullptr || space->xyUnits < 0 || space->zUnits < 0) return units;
+    double factor = 0.0;
+    if (!getUnitFactorToFeet(space->xyUnits, factor) || !getUnitFactorToFeet(space->zUnits, factor)) return units;
+    units.known = true;
+    units.ratio = getXyToZUnitRatio();
+    return units;
+}
+
+std::string wellDistanceUnitsText() {
+    const WellDistanceUnits units = currentWellDistanceUnits();
+    const Space* space = gModelTransform.space();
+    if (!units.known || space == nullptr) return "unknown units";
+    return getUnitAbbrev(units.inZUnits ? space->zUnits : space->xyUnits);
+}
+
+// ---------------------------------------------------------------- the active file and its well
+
+namespace {
+
+ModelData* activeFile() { return dynamic_cast<ModelData*>(gActiveEditFile); }
+
+bool hasWellIds(const ModelData* file) {
+    const bool lineid = file->coordinates != nullptr && file->coordinates->lineid != kNoColumn;
+    const bool wellid = file->symbol != nullptr && file->symbol->columns[kSlotWellid] != kNoColumn;
+    return lineid || wellid;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+DataLine* findWell(ModelData* file, const std::string& name) {
+    if (file == nullptr || file->lines == nullptr || name.empty()) return nullptr;
+    return file->lines->find(name.c_str());
+}
+
+// The well's points in world coordinates.
+std::vector<WellPoint> wellPoints(ModelData* file, DataLine* line) {
+    std::vector<WellPoint> points;
+    if (line == nullptr) return points;
+    for (DataPoint* p = line->firstPoint(); p != nullptr && p != line->endPoint(); p = p->next) {
+        if (p->coordinates == nullptr) continue;
+        points.push_back({p->coordinates->x + file->origin[0], p->coordinates->y + file->origin[1],
+                          p->coordinates->z + file->origin[2]});
+    }
+    return points;
+}
+
+// The toggle of a refused switch shown off again, with its beep and message.
+void refuseToggle(MenuToggleCallback toggle, int& setting, const char* message) {
+    platformBeep();
+    setting = 0;
+    showMenuToggle(kMenuWellPositioning, toggle, 0);
+    postMessage(1, message, 1);
+}
+
+// The refusals the extension toggles and the saved point share; null when there is none.
+const char* extensionRefusal(const ModelData* file) {
+    if (file == nullptr) return "Error: A data file is not~currently selected.";
+    if (!hasWellIds(file)) return "The data file is missing~\"wellid\" or \"lineid\" fields.";
+    if (file->coordinates != nullptr && file->coordinates->zCount > 1)
+        return "Error: No editing allowed with~multiple Z fields selected.";
+    return nullptr;
+}
+
+// A copy of the line's last point at a world position, appended to the line as an edit.
+bool insertWellPoint(ModelData* file, DataLine* line, const double world[3]) {
+    DataPoint* last = line->lastPoint();
+    if (last == nullptr || last->coordinates == nullptr) return false;
+    DataPoint* point = DataPoint::copyOf(*last, ~0u);
+    if (point == nullptr || point->coordinates == nullptr) {
+        DataPoint::destroy(point);
+        return false;
+    }
+    point->coordinates->x = world[0] - file->origin[0];
+    point->coordinates->y = world[1] - file->origin[1];
+    point->coordinates->z = world[2] - file->origin[2];
+    if (point->coordinates->zValues != nullptr) point->coordinates->zValues[0].value = point->coordinates->z;
+    point->edited = 1;
+    line->appendPoint(point);
+    if (file->editStatus == 0) file->editStatus = 1;
+    file->changeRequests |= 1 | 4;
+    return true;
+}
+
+void refreshDataMenus() {
+    rebuildMenu(kMenuWellPositioning, 1);
+    rebuildMenu(kMenuEditData, 1);
+    rebuildMenu(kMenuPostData, 1);
+}
+
+}  // namespace
+
+void updateWellExtension() {
+    ModelData* file = activeFile();
+    DataLine* line = findWell(file, gWellSettings.wellId);
+    if (line == nullptr) {
+        gWellGeometry = WellExtensionGeometry();
+        return;
+    }
+    const std::vector<WellPoint> points = wellPoints(file, line);
+    if (gWellSettings.extendToCursor) {
+        const WellPoint target = {gCursor3dPosition[0] + gModelBounds.center[0],
+                                  gCursor3dPosition[1] + gModelBounds.center[1],
+                                  gCursor3dPosition[2] + gModelBounds.center[2]};
+        gWellGeometry = wellExtensionToPoint(points, target, currentWellDistanceUnits());
+    } else if (gWellSettings.extendAlongVector && gWellSettings.vectorDistance != kWellUnset) {
+        gWellGeometry = wellExtensionAlongLine(points, gWellSettings.vectorDistance, currentWellDistanceUnits());
+    } else {
+        gWellGeometry = WellExtensionGeometry();
+    }
+}
+
+// ---------------------------------------------------------------- extension toggles
+
+namespace {
+
+// Switches one extension on (mode 1 to the cursor, 2 along the vector) or off.
+void switchExtension(int mode, int state) {
+    int& own = mode == 1 ? gWellSettings.extendToCursor : gWellSettings.extendAlongVector;
+    int& other = mode == 1 ? gWellSettings.extendAlongVector : gWellSettings.extendToCursor;
+    MenuToggleCallback ownToggle = mode == 1 ? onExtendWellToCursor : onExtendWellAlongVector;
+    MenuToggleCallback otherToggle = mode == 1 ? onExtendWellAlongVector : onExtendWellToCursor;
+    const char* cancelled = mode == 1 ? "Well extension to 3D~cursor cancelled." : "Well extension along~vector cancelled.";
+    ModelData* file = activeFile();
+    if (const char* refusal = extensionRefusal(file)) {
+        refuseToggle(ownToggle, own, refusal);
+        return;
+    }
+    if (!state) {
+        own = 0;
+        gWellSettings.wellId.clear();
+        gWellGeometry = WellExtensionGeometry();
+        refreshAllWindows();
+        refreshDataMenus();
+        return;
+    }
+    // The other mode gives its well over.
+    const bool kept = other != 0 && !gWellSettings.wellId.empty();
+    if (other) {
+        other = 0;
+        showMenuToggle(kMenuWellPositioning, otherToggle, 0);
+    }
+    if (!kept) {
+        std::string well;
+        if (!selectLineid(file, nullptr, well)) {
+            own = 0;
+            showMenuToggle(kMenuWellPositioning, ownToggle, 0);
+            refreshDataMenus();
+            postMessage(0, cancelled, 1);
+            return;
+        }
+        gWellSettings.wellId = well;
+    }
+    if (mode == 1) {
+        own = 1;
+        gModelSettings.cursor3d = 1;
+    } else if (!(kept && gWellSettings.vectorDistance != kWellUnset)) {
+        const std::string question =
+            "Enter vector extension~distance (" + wellDistanceUnitsText() + "),~then press <return>:";
+        std::string answer;
+        char* end = nullptr;
+        const double distance = askText(question.c_str(), answer) ? std::strtod(answer.c_str(), &end) : 0.0;
+        if (answer.empty() || end == answer.c_str()) {
+            own = 0;
+            showMenuToggle(kMenuWellPositioning, ownToggle, 0);
+            postMessage(0, cancelled, 1);
+            return;
+        }
+        gWellSettings.vectorDistance = distance;
+        own = 1;
+    } else {
+        own = 1;
+    }
+    updateWellExtension();
+    refreshAllWindows();
+    refreshDataMenus();
+}
+
+}  // namespace
+
+void onExtendWellToCursor(int state) { switchExtension(1, state); }
+void onExtendWellAlongVector(int state) { switchExtension(2, state); }
+
+void onVectorExtendDistance(int, double value, const char* text) {
+    if (!gWellSettings.extendAlongVector || gWellSettings.vectorDistance == kWellUnset) {
+        platformBeep();
+        postMessage(1, "Select well extension~along vector first.", 1);
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, gWellSettings.vectorDistance);
+        return;
+    }
+    if (text != nullptr && text[0] != '\0') {
+        char* end = nullptr;
+        std::strtod(text, &end);
+        if (end == text) {
+            platformBeep();
+            postMessage(1, "Error: value must be numerical!", 1);
+            showMenuField(kMenuWellPositioning, onVectorExtendDistance, gWellSettings.vectorDistance);
+            return;
+        }
+    }
+    gWellSettings.vectorDistance = value;
+    showMenuField(kMenuWellPositioning, onVectorExtendDistance, value);
+    updateWellExtension();
+    refreshAllWindows();
+}
+
+void onSelectWellId() {
+    ModelData* file = activeFile();
+    if (file == nullptr) {
+        platformBeep();
+        postMessage(1, "Error: A data file is not~currently selected.", 1);
+        return;
+    }
+    if (!(gWellSettings.extendToCursor || gWellSettings.extendAlongVector) || gWellSettings.wellId.empty()) {
+        platformBeep();
+        postMessage(1, "Error: first select a well~extension function.", 1);
+        return;
+    }
+    std::string well;
+    if (!selectLineid(file, gWellSettings.wellId.c_str(), well)) return;
+    gWellSettings.wellId = well;
+    if (gWellSettings.extendToCursor) gModelSettings.cursor3d = 1;
+    updateWellExtension();
+    refreshAllWindows();
+}
+
+void onSaveExtendedDataPoint() {
+    ModelData* file = activeFile();
+    if (const char* refusal = extensionRefusal(file)) {
+        platformBeep();
+        postMessage(1, refusal, 1);
+        return;
+    }
+    if (!gWellSettings.extendToCursor && !gWellSettings.extendAlongVector) {
+        platformBeep();
+        postMessage(1, "Error: First select either~3D cursor or vector extension~toggle button above.", 1);
+        return;
+    }
+    DataLine* line = findWell(file, gWellSettings.wellId);
+    if (line == nullptr || gWellGeometry.end[0] == kWellUnset) {
+        platformBeep();
+        const bool wellid = file->symbol != nullptr && file->symbol->columns[kSlotWellid] != kNoColumn;
+        postMessage(1, wellid ? "No line matches well~extension well ID." : "No line matches well~extension line ID.", 1);
+        return;
+    }
+    // The end point becomes the well's new last point (the edit state records it as an
+    // inserted point).
+    DataPoint* last = line->lastPoint();
+    if (last == nullptr || !insertWellPoint(file, line, gWellGeometry.end)) {
+        platformBeep();
+        postMessage(1, "No line matches well~extension well ID.", 1);
+        return;
+    }
+    updateWellExtension();
+    refreshAllWindows();
+    postMessage(0,
+                gWellSettings.extendToCursor
+                    ? "Data point position saved."
+                    : "Data point position saved.~Reselect extension distance~to continue well extension.",
+                1);
+}
+
+// ---------------------------------------------------------------- interpolation
+
+namespace {
+
+void resetInterpolateToggle() {
+    gWellSettings.interpolate = 0;
+    showMenuToggle(kMenuWellPositioning, onInterpolateWell, 0);
+}
+
+// Refuses with a beep, the toggle reset and the message.
+void refuseInterpolation(const std::string& message, int slot = 1) {
+    platformBeep();
+    resetInterpolateToggle();
+    postMessage(1, message.c_str(), slot);
+}
+
+// The data file's type extension (".dat", ".pdat", ".path"), from its path.
+std::string dataExtension(const ModelData* file) {
+    const std::string base = baseName(file->path);
+    const size_t dot = base.find_last_of('.');
+    return dot == std::string::npos ? std::string(".dat") : base.substr(dot);
+}
+
+// The name of the first Z field as the program knows it.
+std::string firstZFieldName(const ModelData* file) {
+    if (file->coordinates == nullptr || file->coordinates->zColumns.empty() || file->header == nullptr) return "z";
+    const int column = file->coordinates->zColumns[0];
+    if (column < 0 || column >= static_cast<int>(file->header->fields.size())) return "z";
+    return file->header->fields[static_cast<size_t>(column)].name;
+}
+
+// One of the twins takes the other's place in the model list.
+void swapTwins(ModelData* shown, ModelData* other) {
+    shown->insertBefore(other);
+    shown->unlink();
+    if (gPrimaryDataFile == shown) gPrimaryDataFile = other;
+    if (gActiveEditFile == shown) gActiveEditFile = other;
+    other->changeRequests = 255;
+    setCurrentDataFile(other, 0);
+}
+
+}  // namespace
+
+int checkWellInterpolation() {
+    ModelData* file = activeFile();
+    if (file == nullptr) {
+        refuseInterpolation("Error: a data file is~not currently selected.");
+        return 0;
+    }
+    const std::string name = baseName(file->path);
+    if (!hasWellIds(file)) {
+        refuseInterpolation("Error: \"" + name + "\"~is missing \"wellid\" or~\"lineid\" fields.");
+        return 0;
+    }
+    const Space* space = file->header != nullptr ? &file->header->space : nullptr;
+    if (space == nullptr || space->xyUnits < 0) {
+        refuseInterpolation("Error: \"" + name + "\"~has unknown XY units.");
+        return 0;
+    }
+    if (space->zUnits < 0) {
+        refuseInterpolation("Error: \"" + name + "\"~has unknown Z units.");
+        return 0;
+    }
+    return 1;
+}
+
+ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output) {
+    std::string input = control->path;
+    std::string temporary;
+    if (control->editStatus != 0) {
+        temporary = makeInterpolationTempFile(dataExtension(control));
+        if (temporary.empty() || control->save(temporary.c_str(), 0) != kDataOk) {
+            if (!temporary.empty()) std::remove(temporary.c_str());
+            resetInterpolateToggle();
+            postMessage(0, "Error: Cannot save edited~data file to temporary file.~Well interpolation cancelled.", 1);
+            return nullptr;
+        }
+        input = temporary;
+    }
+    const int code = runWellPathProgram(well, input, output, firstZFieldName(control));
+    if (!temporary.empty()) std::remove(temporary.c_str());
+    const std::string message = wellPathExitMessage(output, code);
+    if (!message.empty()) {
+        platformBeep();
+        resetInterpolateToggle();
+        postMessage(1, message.c_str(), 3);
+        return nullptr;
+    }
+    int status = 0;
+    std::string failure;
+    Model* loaded = addDataFile(output.c_str(), 0, 0, status, failure);
+    ModelData* interpolated = dynamic_cast<ModelData*>(loaded);
+    if (interpolated == nullptr || status == kDataFileNotAdded) {
+        platformBeep();
+        resetInterpolateToggle();
+        postMessage(1, failure.empty() ? wellPathExitMessage(output, 0).c_str() : failure.c_str(), 3);
+        return nullptr;
+    }
+    if (control == gPrimaryDataFile) setExtentsFromDataFile(interpolated);
+    showPrompt(1, " ");
+    interpolated->changeRequests = 1;
+    interpolated->reinterpolationLine = findWell(interpolated, well);
+    return interpolated;
+}
+
+void onInterpolateWell(int state) {
+    ModelData* file = activeFile();
+    if (!state) {
+        gWellSettings.interpolate = 0;
+        if (file == nullptr) return;
+        ModelData* control = file->interpolatedFlag ? file->twin : file;
+        ModelData* interpolated = control != nullptr ? control->twin : nullptr;
+        if (interpolated != nullptr) {
+            if (file == interpolated) swapTwins(interpolated, control);
+            control->twin = nullptr;
+            interpolated->twin = nullptr;
+            delete interpolated;
+        }
+        refreshAllWindows();
+        refreshDataMenus();
+        return;
+    }
+    if (!checkWellInterpolation()) return;
+    std::string well;
+    if (!selectLineid(file, nullptr, well)) {
+        resetInterpolateToggle();
+        postMessage(0, "Well interpolation cancelled.", 1);
+        return;
+    }
+    file->reinterpolationLine = findWell(file, well);
+    std::string answer;
+    if (!askText("Please enter file name~for interpolation output,~then press <return>", answer)) {
+        resetInterpolateToggle();
+        postMessage(0, "Well interpolation cancelled.", 1);
+        return;
+    }
+    const std::string output = answer + dataExtension(file);
+    if (isControlFileName(file->path, output)) {
+        refuseInterpolation("Error: Cannot overwrite control~data with interpolated data.", 3);
+        return;
+    }
+    if (!confirmOverwrite(output, kMainWindowId)) {
+        resetInterpolateToggle();
+        postMessage(0, "Well interpolation cancelled.", 1);
+        return;
+    }
+    ModelData* interpolated = reinterpolateWell(file, well, output);
+    if (interpolated == nullptr) return;
+    // The twins: the interpolated set takes the control set's place in the list.
+    interpolated->interpolatedFlag = 1;
+    file->twin = interpolated;
+    interpolated->twin = file;
+    swapTwins(file, interpolated);
+    gWellSettings.interpolate = 1;
+    refreshAllWindows();
+    refreshDataMenus();
+    postMessage(0, ("Well \"" + well + "\"~successfully interpolated.").c_str(), 1);
+}
+
+namespace {
+
+// Shows the interpolated (1) or the control (0) set of the active file.
+void showTwin(int interpolated) {
+    ModelData* file = activeFile();
+    if (file == nullptr || file->twin == nullptr) {
+        platformBeep();
+        menuSelectRadio(kMenuWellPositioning, 0, 0);
+        redrawMenuIfShown(kMenuWellPositioning);
+        postMessage(1, "Error: data set has not had~a well interpolated yet.", 3);
+        return;
+    }
+    if ((file->interpolatedFlag ? 1 : 0) == interpolated) return;
+    swapTwins(file, file->twin);
+    refreshAllWindows();
+    rebuildMenu(kMenuWellPositioning, 1);
+    postMessage(0, interpolated ? "Interpolated data set~loaded." : "Control data set~loaded.", 1);
+}
+
+}  // namespace
+
+void onInterpolatedSet() { showTwin(1); }
+void onControlSet() { showTwin(0); }
+
+void onIntervalDistance(int, double value, const char*) { gWellSettings.intervalDistance = value; }
+
+// ---------------------------------------------------------------- dogleg severity
+
+void onDlsHighlighting(int state) {
+    ModelData* file = activeFile();
+    if (file == nullptr || file->wellDeviationField(5) == nullptr) {
+        refuseToggle(onDlsHighlighting, gWellSettings.dlsHighlight,
+                     "Error: Only applies to data~files with \"dl_severity\" field.");
+        return;
+    }
+    if (state && std::fabs(gWellSettings.dlsCutoff - kWellUnset) < 1e15) {
+        std::string answer;
+        char* end = nullptr;
+        const double cutoff = askText("Enter minimum dogleg-~severity value, then~press <return>:", answer)
+                                  ? std::strtod(answer.c_str(), &end)
+                                  : 0.0;
+        if (answer.empty() || end == answer.c_str()) {
+            gWellSettings.dlsHighlight = 0;
+            showMenuToggle(kMenuWellPositioning, onDlsHighlighting, 0);
+            postMessage(0, "Highlighting cancelled", 1);
+            return;
+        }
+        gWellSettings.dlsCutoff = static_cast<float>(cutoff);
+        refreshDataMenus();
+    }
+    gWellSettings.dlsHighlight = state ? 1 : 0;
+    file->changeRequests |= 2;
+    if (state && file->display != nullptr && file->display->colorMode != 2) {
+        file->display->colorMode = 2;
+        postMessage(0, "Warning: changing active~edit data colors to symbol.", 1);
+    }
+    redrawModelWindows(-1);
+}
+
+void onDlsMinimumCutoff(int, double value, const char*) {
+    gWellSettings.dlsCutoff = static_cast<float>(value);
+    showMenuField(kMenuWellPositioning, onDlsMinimumCutoff, gWellSettings.dlsCutoff);
+    if (!gWellSettings.dlsHighlight) return;
+    if (ModelData* file = activeFile()) file->changeRequests |= 2;
+    redrawModelWindows(-1);
+}
+
+// ---------------------------------------------------------------- the rest
+
+void onWellToolbox() { postNotAvailableYet("Well Positioning Toolbox"); }
+
+int isWellExtensionToCursorOn() { return gWellSettings.extendToCursor; }
+int isWellExtensionAlongVectorOn() { return gWellSettings.extendAlongVector; }
+int isActiveWellInterpolated() {
+    const ModelData* file = dynamic_cast<const ModelData*>(gActiveEditFile);
+    return file != nullptr && file->interpolatedFlag ? 1 : 0;
+}

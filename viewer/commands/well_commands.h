@@ -1,0 +1,121 @@
+// The WELL POSITIONING commands: extending a well of the active data file towards the 3D
+// cursor or straight on along its last segment, re-sampling a well through the companion
+// program sv_wellpath (looked for in the program's directory and on PATH) with the
+// interpolated twin of the control data, and dogleg-severity highlighting.
+//
+// The program gets an argument vector, one argument per value and no shell, so that no
+// character of a well name or a path can end an argument or start a command. Main thread
+// only.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+class ModelData;
+
+// ---------------------------------------------------------------- extension geometry
+
+constexpr double kWellUnset = 1e20;
+
+// The computed extension (world coordinates); every value kWellUnset while unset.
+struct WellExtensionGeometry {
+    double start[3] = {kWellUnset, kWellUnset, kWellUnset};
+    double end[3] = {kWellUnset, kWellUnset, kWellUnset};
+    double azimuthChange = kWellUnset;
+    double inclinationChange = kWellUnset;
+    double distance = kWellUnset;
+};
+
+// How distances are measured when the model has an XY and a Z unit: r is the Z-per-XY unit
+// ratio; inZUnits says distances are shown in Z units. Without both units (known false)
+// the plain Euclidean length counts.
+struct WellDistanceUnits {
+    bool known = false;
+    double ratio = 1.0;
+    bool inZUnits = false;
+};
+
+using WellPoint = std::array<double, 3>;
+
+// Towards a target (world): from the line's last point (world). A line without points gives
+// an unset extension; a line of one point a distance without angle changes.
+WellExtensionGeometry wellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
+                                           const WellDistanceUnits& units);
+// Straight on along the last segment by distance (in the shown units). Unset without two
+// distinct last points.
+WellExtensionGeometry wellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
+                                             const WellDistanceUnits& units);
+
+// ---------------------------------------------------------------- the well-path program
+
+// The program's name: looked for by it, and named by it in the messages.
+constexpr const char* kWellPathProgram = "sv_wellpath";
+
+// The argument vector of a run (argument 0 the program path): -l -q -k -e -n <well> -w
+// <input> -o <output> -s -d <distance "%f"> -z <zField>.
+std::vector<std::string> wellPathArguments(const std::string& program, const std::string& well,
+                                           const std::string& input, const std::string& output, double distance,
+                                           const std::string& zField);
+// Runs sv_wellpath with the interval distance (times the Z-per-XY ratio when the model has
+// both units); the command line goes to standard output when DERADERU is set and to the
+// log. The exit code, or -1 when the program is missing or could not be started.
+int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
+                       const std::string& zField);
+// The message for an exit code (empty for none: code 0 with a readable output).
+std::string wellPathExitMessage(const std::string& output, int code);
+// Whether an interpolation output stands where the control file does (same directory and
+// base name, compared as the file system compares them).
+bool isControlFileName(const std::string& control, const std::string& output);
+// A new, empty temporary file for edited control data, made exclusively: gTempDir, then
+// "inputTmp_<pid>" and a unique tail, then the extension. "" when none can be made.
+std::string makeInterpolationTempFile(const std::string& extension);
+
+// The checks before an interpolation (each refusal beeps, resets the toggle and posts): a
+// data file with well or line ids and known XY and Z units. 1 when they pass.
+int checkWellInterpolation();
+// Runs the program on the control set's well (its unsaved edits first saved to a temporary
+// file that is removed afterwards) and loads the output into the model list: the new set,
+// or null with the program's or the loader's message posted.
+ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output);
+
+// ---------------------------------------------------------------- settings
+
+struct WellPositioningSettings {
+    int extendToCursor = 0;       // " Extend well to 3D cursor"
+    int extendAlongVector = 0;    // " Extend well along vector"
+    std::string wellId;           // the chosen well ("" none)
+    double vectorDistance = kWellUnset;
+    double intervalDistance = 10.0;  // " Interval distance"
+    int interpolate = 0;          // " Interpolate existing well"
+    int dlsHighlight = 0;
+    double dlsCutoff = kWellUnset;
+};
+extern WellPositioningSettings gWellSettings;
+// The computed extension shown by the well-extension box.
+extern WellExtensionGeometry gWellGeometry;
+
+// The distance units of the primary model as the extension uses them.
+WellDistanceUnits currentWellDistanceUnits();
+// "unknown units" without both units, else the unit name distances are shown in.
+std::string wellDistanceUnitsText();
+
+// ---------------------------------------------------------------- menu callbacks
+
+void onExtendWellToCursor(int state);
+void onExtendWellAlongVector(int state);
+void onVectorExtendDistance(int, double value, const char* text);
+void onSelectWellId();
+void onSaveExtendedDataPoint();
+void onInterpolateWell(int state);
+void onInterpolatedSet();
+void onControlSet();
+void onIntervalDistance(int, double value, const char*);
+void onDlsHighlighting(int state);
+void onDlsMinimumCutoff(int, double value, const char*);
+void onWellToolbox();
+int isWellExtensionToCursorOn();
+int isWellExtensionAlongVectorOn();
+int isActiveWellInterpolated();
+// Recomputes the extension of the active file (after a move of the 3D cursor).
+void updateWellExtension();
