@@ -12,6 +12,7 @@
 #include "viewer/menus/list_rows.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/menus/scroll_menu.h"
+#include "viewer/shell/messages.h"
 
 namespace testsupport {
 
@@ -92,5 +93,29 @@ private:
     CommandListRunner savedPopup_;
     CommandScrollRunner savedScroll_;
 };
+
+// A built menu carrying one more toggle bound to a command, as its builder would make it.
+inline void bindMenuToggle(int menu, MenuToggleCallback callback, int state) {
+    MenuPanel& panel = gMenuPanels[menu];
+    panel.built = 1;
+    const int index = gMenuCounts[menu].toggles++;
+    panel.toggles[static_cast<size_t>(index)].callback = callback;
+    panel.toggles[static_cast<size_t>(index)].state = state;
+}
+
+// Every menu record emptied and unbuilt.
+inline void clearMenuRecords() {
+    for (int menu = 0; menu < kMenuCount; ++menu) {
+        gMenuPanels[menu] = MenuPanel();
+        gMenuCounts[menu] = MenuElementCounts();
+    }
+}
+
+// The message the box would show next: the highest filled slot ("" for none).
+inline std::string postedMessage() {
+    for (int slot = 2; slot >= 0; --slot)
+        if (gMessageSlots[slot].filled) return gMessageSlots[slot].text;
+    return std::string();
+}
 
 }  // namespace testsupport

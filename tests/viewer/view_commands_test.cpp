@@ -49,22 +49,6 @@ int answerPrompt(const char*, std::string& answer) {
     return gAnswerGiven;
 }
 
-// The message the box would show: the highest filled slot.
-std::string posted() {
-    for (int slot = 2; slot >= 0; --slot)
-        if (gMessageSlots[slot].filled) return gMessageSlots[slot].text;
-    return std::string();
-}
-
-// A built menu carrying one toggle or field bound to a command, as its builder would make it.
-void bindToggle(int menu, MenuToggleCallback callback, int state) {
-    MenuPanel& panel = gMenuPanels[menu];
-    panel.built = 1;
-    const int index = gMenuCounts[menu].toggles++;
-    panel.toggles[static_cast<size_t>(index)].callback = callback;
-    panel.toggles[static_cast<size_t>(index)].state = state;
-}
-
 class ViewCommands : public testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +64,7 @@ protected:
         setModelExtents(0, 0, 0, 1000, 30, 200);
         setEventWindow(kMainWindowId);
         clearMessages();
-        clearMenuRecords();
+        testsupport::clearMenuRecords();
         gCurrentMenu = 0;
         gFrames = 0;
         gFrameHooks = FrameHooks();
@@ -94,16 +78,10 @@ protected:
     void TearDown() override {
         gFrameHooks = FrameHooks();
         gSceneHooks.promptText = nullptr;
-        clearMenuRecords();
+        testsupport::clearMenuRecords();
         gWindowRecords.clear();
         gCloneWindowCount = 0;
         gWindowLayout = WindowLayout();
-    }
-    static void clearMenuRecords() {
-        for (int menu = 0; menu < kMenuCount; ++menu) {
-            gMenuPanels[menu] = MenuPanel();
-            gMenuCounts[menu] = MenuElementCounts();
-        }
     }
     WindowRecord& main() { return *getWindowRecord(kMainWindowId); }
 };
@@ -140,7 +118,7 @@ TEST_F(ViewCommands, ArrowKeysWrapTheAzimuthAndStopTheInclinationAtItsLimits) {
         c.key();
         EXPECT_FLOAT_EQ(c.wantAzimuth, main().azimuth);
         EXPECT_FLOAT_EQ(c.wantInclination, main().inclination);
-        EXPECT_EQ(c.message, posted());
+        EXPECT_EQ(c.message, testsupport::postedMessage());
         EXPECT_EQ(c.beeps, platformBeepCount() - beeps);
     }
 }
@@ -199,7 +177,7 @@ TEST_F(ViewCommands, MoveModesToggleBetweenTheirTargetAndNothing) {
         clearMessages();
         step.key();
         EXPECT_EQ(step.mode, gMoveMode) << step.message;
-        EXPECT_EQ(step.message, posted());
+        EXPECT_EQ(step.message, testsupport::postedMessage());
     }
 }
 
@@ -215,7 +193,7 @@ TEST_F(ViewCommands, ZExaggerationOfZeroIsRefusedWithTheFieldRestored) {
     EXPECT_DOUBLE_EQ(2.0, field) << "the field shows the exaggeration kept";
     onZExaggeration(0, 4.0, nullptr);
     EXPECT_FLOAT_EQ(4.0f, gModelBounds.zExaggeration);
-    EXPECT_EQ("Z exag set to 4.", posted());
+    EXPECT_EQ("Z exag set to 4.", testsupport::postedMessage());
 }
 
 TEST_F(ViewCommands, StretchZoomAndPerspectiveThereAndBackRestoreEachWindow) {
@@ -296,7 +274,7 @@ TEST_F(ViewCommands, TickIntervalsOutsideTheAxisRangeBecomeTheNiceFifth) {
         c.field(0, c.value, nullptr);
         EXPECT_DOUBLE_EQ(c.want, gTickSettings.interval[c.axis]);
         EXPECT_EQ(c.typed, gTickIntervalTyped[c.axis]);
-        EXPECT_EQ(c.message, posted());
+        EXPECT_EQ(c.message, testsupport::postedMessage());
         EXPECT_EQ(c.typed ? 0 : 1, platformBeepCount() - beeps);
         EXPECT_EQ(c.typed ? 1 : 0, gFrames - frames) << "a refused interval draws nothing";
     }
@@ -332,14 +310,14 @@ TEST_F(ViewCommands, ResetAxesGivesTheNiceFifthOfEachRangeAndResetsAllRows) {
 }
 
 TEST_F(ViewCommands, LabelsInsideTheModelBeepAndShowOffUntilTheEyeLeavesIt) {
-    bindToggle(14, onAxesLabels, 1);
+    testsupport::bindMenuToggle(14, onAxesLabels, 1);
     setZoom(0.9f, kMainWindowId);
     const int beeps = platformBeepCount();
     onAxesLabels(1);
     EXPECT_EQ(1, platformBeepCount() - beeps);
     EXPECT_EQ(1, gDisplaySettings.axeslabels) << "the setting stays on";
     EXPECT_EQ(0, gMenuPanels[14].toggles[0].state);
-    EXPECT_EQ("Axes labels only displayed~if eyepoint outside model.", posted());
+    EXPECT_EQ("Axes labels only displayed~if eyepoint outside model.", testsupport::postedMessage());
     onZoomOut();
     ASSERT_GE(main().zoom, 1.0f);
     EXPECT_EQ(1, gMenuPanels[14].toggles[0].state) << "shown again once the eye is outside";
@@ -350,12 +328,12 @@ TEST_F(ViewCommands, LabelsInsideTheModelBeepAndShowOffUntilTheEyeLeavesIt) {
 }
 
 TEST_F(ViewCommands, ACancelledCaptionStaysOffAndALongOneIsCut) {
-    bindToggle(14, onCaptionX, 1);
+    testsupport::bindMenuToggle(14, onCaptionX, 1);
     gAnswerGiven = 0;
     onCaptionX(1);
     EXPECT_EQ(0, gDisplaySettings.xcaptiondpy);
     EXPECT_EQ(0, gMenuPanels[14].toggles[0].state);
-    EXPECT_EQ("X axes caption cancelled.", posted());
+    EXPECT_EQ("X axes caption cancelled.", testsupport::postedMessage());
 
     gAnswerGiven = 1;
     gAnswer = std::string(70, 'c');

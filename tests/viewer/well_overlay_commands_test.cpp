@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string posted() {
-    for (int slot = 2; slot >= 0; --slot)
-        if (gMessageSlots[slot].filled) return gMessageSlots[slot].text;
-    return std::string();
-}
-
 std::string gAnswer;
 int gAnswerGiven = 1;
 int answerPrompt(const char*, std::string& answer) {
@@ -50,14 +44,6 @@ int countFrame() {
     return 0;
 }
 
-void bindToggle(int menu, MenuToggleCallback callback, int state) {
-    MenuPanel& panel = gMenuPanels[menu];
-    panel.built = 1;
-    const int index = gMenuCounts[menu].toggles++;
-    panel.toggles[static_cast<size_t>(index)].callback = callback;
-    panel.toggles[static_cast<size_t>(index)].state = state;
-}
-
 class CommandsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -67,7 +53,7 @@ protected:
         gWellSettings = WellPositioningSettings();
         setEventWindow(kMainWindowId);
         clearMessages();
-        clearMenus();
+        testsupport::clearMenuRecords();
         gFrames = 0;
         gFrameHooks = FrameHooks();
         gFrameHooks.isSyncOutputActive = countFrame;
@@ -80,7 +66,7 @@ protected:
     void TearDown() override {
         gFrameHooks = FrameHooks();
         gSceneHooks.promptText = nullptr;
-        clearMenus();
+        testsupport::clearMenuRecords();
         gWindowRecords.clear();
         gCloneWindowCount = 0;
         gRedrawSuppressed = 0;
@@ -88,12 +74,6 @@ protected:
         gFullScreen = 0;
         gDisplaySettings = DisplaySettings();
         clearQueryPrograms();
-    }
-    static void clearMenus() {
-        for (int menu = 0; menu < kMenuCount; ++menu) {
-            gMenuPanels[menu] = MenuPanel();
-            gMenuCounts[menu] = MenuElementCounts();
-        }
     }
 };
 
@@ -273,21 +253,21 @@ TEST(WellInterpolation, TheTemporaryCopyIsMadeExclusivelyUnderAUniqueName) {
 }
 
 TEST_F(CommandsTest, WellTogglesWithoutADataFileAreRefused) {
-    bindToggle(17, onExtendWellToCursor, 1);
-    bindToggle(17, onInterpolateWell, 1);
+    testsupport::bindMenuToggle(17, onExtendWellToCursor, 1);
+    testsupport::bindMenuToggle(17, onInterpolateWell, 1);
     gActiveEditFile = nullptr;
     const int beeps = platformBeepCount();
     onExtendWellToCursor(1);
     EXPECT_EQ(0, gWellSettings.extendToCursor);
     EXPECT_EQ(0, gMenuPanels[17].toggles[0].state);
-    EXPECT_EQ("Error: A data file is not~currently selected.", posted());
+    EXPECT_EQ("Error: A data file is not~currently selected.", testsupport::postedMessage());
     clearMessages();
     onInterpolateWell(1);
     EXPECT_EQ(0, gMenuPanels[17].toggles[1].state);
-    EXPECT_EQ("Error: a data file is~not currently selected.", posted());
+    EXPECT_EQ("Error: a data file is~not currently selected.", testsupport::postedMessage());
     clearMessages();
     onInterpolatedSet();
-    EXPECT_EQ("Error: data set has not had~a well interpolated yet.", posted());
+    EXPECT_EQ("Error: data set has not had~a well interpolated yet.", testsupport::postedMessage());
     EXPECT_EQ(3, platformBeepCount() - beeps);
 }
 
@@ -307,7 +287,7 @@ TEST_F(CommandsTest, OneColourKindTogglesTheKeyWithoutAList) {
 }
 
 TEST_F(CommandsTest, FullScreenFromACloneSpringsBackAndDeferredModeWaitsForRedraw) {
-    bindToggle(7, setFullScreen, 0);
+    testsupport::bindMenuToggle(7, setFullScreen, 0);
     WindowRecord* clone = addCloneRecord();
     setEventWindow(clone->id);
     const int beeps = platformBeepCount();
@@ -334,12 +314,12 @@ TEST_F(CommandsTest, FullScreenFromACloneSpringsBackAndDeferredModeWaitsForRedra
 }
 
 TEST_F(CommandsTest, ChairMarkersNeedChairModeAndDoubleBufferFlips) {
-    bindToggle(7, onChairMarkersActive, 1);
+    testsupport::bindMenuToggle(7, onChairMarkersActive, 1);
     gDisplaySettings.chairmode = 0;
     onChairMarkersActive(1);
     EXPECT_EQ(0, gDisplaySettings.chairaxmarkers);
     EXPECT_EQ(0, gMenuPanels[7].toggles[0].state);
-    EXPECT_EQ("Chair mode must be~turned on first!", posted());
+    EXPECT_EQ("Chair mode must be~turned on first!", testsupport::postedMessage());
     gDisplaySettings.chairmode = 1;
     onChairMarkersActive(1);
     EXPECT_EQ(1, gDisplaySettings.chairaxmarkers);
@@ -349,7 +329,7 @@ TEST_F(CommandsTest, ChairMarkersNeedChairModeAndDoubleBufferFlips) {
     onSingleBufferKey();
     EXPECT_EQ(0, main.doubleBuffered);
     EXPECT_EQ(1, main.needsSetup);
-    EXPECT_EQ("Single buffer mode enabled.", posted());
+    EXPECT_EQ("Single buffer mode enabled.", testsupport::postedMessage());
     onDoubleBufferMode(1);
     EXPECT_EQ(1, main.doubleBuffered);
 }
@@ -370,23 +350,23 @@ TEST_F(CommandsTest, EditColorKeyResetKeptAfterAClickOutside) {
 // ---------------------------------------------------------------- POST DATA
 
 TEST_F(CommandsTest, OverlayTogglesWithoutAFileBeepAndStayOff) {
-    bindToggle(5, onFaults, 1);
-    bindToggle(5, onPolygonCurtain, 1);
-    bindToggle(5, onWellDisplay, 1);
+    testsupport::bindMenuToggle(5, onFaults, 1);
+    testsupport::bindMenuToggle(5, onPolygonCurtain, 1);
+    testsupport::bindMenuToggle(5, onWellDisplay, 1);
     gSecondaryOverlays = SecondaryOverlays();
     const int beeps = platformBeepCount();
     onFaults(1);
     EXPECT_EQ(0, gDisplaySettings.vfaults);
     EXPECT_EQ(0, gMenuPanels[5].toggles[0].state);
-    EXPECT_EQ("Vertical fault file~not currently selected!", posted());
+    EXPECT_EQ("Vertical fault file~not currently selected!", testsupport::postedMessage());
     clearMessages();
     onPolygonCurtain(1);
     EXPECT_EQ(0, gDisplaySettings.plycurtain);
-    EXPECT_EQ("Polygon file not~currently selected!", posted());
+    EXPECT_EQ("Polygon file not~currently selected!", testsupport::postedMessage());
     clearMessages();
     onWellDisplay(1);
     EXPECT_EQ(0, gDisplaySettings.bwdon);
-    EXPECT_EQ("Well display not selected!", posted());
+    EXPECT_EQ("Well display not selected!", testsupport::postedMessage());
     EXPECT_EQ(3, platformBeepCount() - beeps);
     EXPECT_EQ(0, gFrames) << "nothing is drawn";
 
@@ -444,6 +424,6 @@ TEST_F(CommandsTest, QueryProgramChoicesEndInTheRightSelectedAndActiveProgram) {
         for (const QueryProgram& p : gDisplaySettings.queryproglist) list.emplace_back(p.name, p.selected);
         EXPECT_EQ(c.list, list);
         EXPECT_EQ(c.active, gActiveQueryProgram);
-        EXPECT_EQ(c.message, posted());
+        EXPECT_EQ(c.message, testsupport::postedMessage());
     }
 }
