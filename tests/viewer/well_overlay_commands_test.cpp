@@ -13,7 +13,10 @@
 #include "support/scratch_dir.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
+#include "tools/lib/scatter_writer.h"
 #include "viewer/commands/commands.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_records.h"
@@ -153,7 +156,12 @@ protected:
                   "prev=\n"
                   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$WELLPATH_ARGS\"; "
                   "[ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; done\n"
-                  "[ -z \"$WELLPATH_NO_OUTPUT\" ] && printf 'x y z lineid\\n1 2 3 W\\n' > \"$out\"\n"
+                  "in=\n"
+                  "prev=\n"
+                  "for a in \"$@\"; do [ \"$prev\" = -w ] && in=\"$a\"; prev=\"$a\"; done\n"
+                  "if [ -z \"$WELLPATH_NO_OUTPUT\" ]; then\n"
+                  "  if [ -f \"$in\" ]; then cp \"$in\" \"$out\"; else printf 'x y z\\n' > \"$out\"; fi\n"
+                  "fi\n"
                   "exit \"${WELLPATH_EXIT:-0}\"\n";
         script.close();
         fs::permissions(bin_ / "sv_wellpath", fs::perms::owner_all);
@@ -232,6 +240,85 @@ TEST_F(WellPathStandIn, ExitCodesGiveThePartsMessages) {
     const int missing = runWellPathProgram("W", "in.dat", output, "z");
     EXPECT_EQ(-1, missing);
     EXPECT_EQ(failed + "\n", wellPathExitMessage(output, missing));
+}
+
+namespace {
+
+// The stand-in with a loaded control data file of one well ("L1") as the active edit file.
+class WellInterpolationRun : public WellPathStandIn {
+protected:
+    void SetUp() override {
+        WellPathStandIn::SetUp();
+        installScatterHooks();
+        installDataFileHooks();
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 5;
+        control_ = (fs::path(scratch_.path()) / "control.dat").string();
+        ASSERT_TRUE(tools::writeScatterFile(control_, plan));
+        int status = -1;
+        std::string message;
+        Model* control = addDataFile(control_.c_str(), 0, 0, status, message);
+        ASSERT_NE(nullptr, control) << message;
+        gActiveEditFile = control;
+        testsupport::bindMenuToggle(17, onInterpolateWell, 1);
+    }
+    void TearDown() override {
+        destroyDataFileList(gDataFileList);
+        closeLog();
+        unsetenv("SV_LOGGING_FILE");
+        WellPathStandIn::TearDown();
+    }
+    std::string control_;
+};
+
+}  // namespace
+
+TEST_F(WellInterpolationRun, ExitZeroLoadsTheTwinAndTheRadiosSwapIt) {
+    Model* control = gActiveEditFile;
+    gAnswer = (fs::path(scratch_.path()) / "twin").string();
+    onInterpolateWell(1);
+    ASSERT_EQ(1, isActiveWellInterpolated()) << testsupport::postedMessage();
+    EXPECT_EQ("Well \"L1\"~successfully interpolated.", testsupport::postedMessage());
+    EXPECT_EQ(1, gDataFileList->count()) << "the twin takes the control set's place";
+    EXPECT_NE(control, gActiveEditFile);
+    EXPECT_EQ(1, gMenuPanels[17].toggles[0].state);
+    onControlSet();
+    EXPECT_EQ(control, gActiveEditFile);
+    EXPECT_EQ("Control data set~loaded.", testsupport::postedMessage());
+    onInterpolatedSet();
+    EXPECT_EQ(1, isActiveWellInterpolated());
+    onInterpolateWell(0);
+    EXPECT_EQ(control, gActiveEditFile) << "switching off brings the control set back";
+    EXPECT_EQ(0, isActiveWellInterpolated());
+    EXPECT_EQ(1, gDataFileList->count());
+}
+
+TEST_F(WellInterpolationRun, ExitFourResetsTheToggleAndTheOutputIsNeverOpened) {
+    const std::string log = (fs::path(scratch_.path()) / "log.txt").string();
+    setenv("SV_LOGGING_FILE", log.c_str(), 1);
+    openLogFromEnvironment();
+    setenv("WELLPATH_EXIT", "4", 1);
+    gAnswer = (fs::path(scratch_.path()) / "twin").string();
+    onInterpolateWell(1);
+    EXPECT_EQ(0, gMenuPanels[17].toggles[0].state);
+    EXPECT_EQ("Quarry: system call to~sv_wellpath failed. Mixture of~known and unknown units.",
+              testsupport::postedMessage());
+    EXPECT_EQ(0, isActiveWellInterpolated());
+    closeLog();
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("sv_wellpath")) << "the command line is logged";
+    EXPECT_EQ(std::string::npos, text.str().find("fopen(\"" + gAnswer + ".dat\"")) << text.str();
+}
+
+TEST_F(WellInterpolationRun, AnOutputNamedLikeTheControlFileIsRefusedBeforeTheRun) {
+    gAnswer = (fs::path(scratch_.path()) / "control").string();
+    onInterpolateWell(1);
+    EXPECT_EQ("Error: Cannot overwrite control~data with interpolated data.", testsupport::postedMessage());
+    EXPECT_EQ(0, gMenuPanels[17].toggles[0].state);
+    EXPECT_FALSE(fs::exists(fs::path(scratch_.path()) / "args.txt")) << "the program was not run";
 }
 
 TEST(WellInterpolation, AnOutputNamedLikeTheControlFileIsRefused) {
@@ -426,4 +513,19 @@ TEST_F(CommandsTest, QueryProgramChoicesEndInTheRightSelectedAndActiveProgram) {
         EXPECT_EQ(c.active, gActiveQueryProgram);
         EXPECT_EQ(c.message, testsupport::postedMessage());
     }
+}
+
+TEST_F(CommandsTest, TheLoadedOverlayFileChosenAgainIsTakenAway) {
+    testsupport::ScratchDir dir;
+    const std::string path = dir.file("lakes.ply");
+    std::ofstream(path) << "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon a\n1 1\n5 1\n5 5\n";
+    gSecondaryOverlays = SecondaryOverlays();
+    takeOverlayFileChoice(1, path);
+    ASSERT_EQ(1, isPolygonFileChosen()) << testsupport::postedMessage();
+    EXPECT_EQ(1, gDisplaySettings.plydata);
+    EXPECT_EQ(0, gDisplaySettings.plycurtain) << "the polygon curtain is left as it is";
+    takeOverlayFileChoice(1, path);
+    EXPECT_EQ(0, isPolygonFileChosen());
+    EXPECT_EQ(0, gDisplaySettings.plydata);
+    gSecondaryOverlays = SecondaryOverlays();
 }

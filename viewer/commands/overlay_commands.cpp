@@ -57,12 +57,8 @@ OverlayKind polygons() {
             onPolygonCurtain, "Polygon file not~currently selected!"};
 }
 
-void selectOverlay(const OverlayKind& kind) {
-    int answer = 0;
+void takeOverlayChoice(const OverlayKind& kind, const std::string& chosen) {
     const std::string current = *kind.path;
-    const std::string chosen =
-        chooseFileFromDirectory(kind.title, 0, nullptr, &answer, current.empty() ? nullptr : current.c_str(), kind.types);
-    if (chosen.empty()) return;
     // The loaded file chosen again is taken away (paths compare as the file system does).
     if (!current.empty() && makeModelFullPath(chosen.c_str()) == makeModelFullPath(current.c_str())) {
         kind.unload();
@@ -75,6 +71,14 @@ void selectOverlay(const OverlayKind& kind) {
     }
     refreshAllWindows();
     rebuildMenu(kMenuPostData, 1);
+}
+
+void selectOverlay(const OverlayKind& kind) {
+    int answer = 0;
+    const std::string current = *kind.path;
+    const std::string chosen =
+        chooseFileFromDirectory(kind.title, 0, nullptr, &answer, current.empty() ? nullptr : current.c_str(), kind.types);
+    if (!chosen.empty()) takeOverlayChoice(kind, chosen);
 }
 
 void switchOverlay(const OverlayKind& kind, int* setting, MenuToggleCallback toggle, int state) {
@@ -111,6 +115,10 @@ void onPolygonCurtain(int state) {
     const OverlayKind kind = polygons();
     switchOverlay(kind, kind.curtain, kind.curtainToggle, state);
 }
+void takeOverlayFileChoice(int polygonFile, const std::string& chosen) {
+    takeOverlayChoice(polygonFile ? polygons() : faults(), chosen);
+}
+
 int isVerticalFaultFileChosen() { return gSecondaryOverlays.verticalFaultFile.empty() ? 0 : 1; }
 int isPolygonFileChosen() { return gSecondaryOverlays.polygonFile.empty() ? 0 : 1; }
 

@@ -109,6 +109,9 @@ void onPolygonCurtain(int state);
 void onSelectWellDisplayFile();
 void onSaveWellDisplayFile();
 void onWellDisplay(int state);
+// The file chosen in " Select vertical fault file" (polygonFile 0) or " Select polygon
+// file" (1): the loaded file chosen again is taken away, another one loaded and shown.
+void takeOverlayFileChoice(int polygonFile, const std::string& chosen);
 // Whether a vertical-fault or a polygon file is chosen.
 int isVerticalFaultFileChosen();
 int isPolygonFileChosen();

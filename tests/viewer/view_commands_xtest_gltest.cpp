@@ -1,0 +1,111 @@
+// The VIEW commands the way a user drives them through the real X server (XTest): Ctrl held
+// with arrow keys shifts the look point until Ctrl is let go, and the "Reset attributes"
+// pop-up's rows are clicked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
+#include "support/xtest_driver.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+using testsupport::UserThread;
+using testsupport::XTestDriver;
+
+namespace {
+
+class ViewCommandsXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        gDisplaySettings = DisplaySettings();
+        setModelExtents(0, 0, 0, 1000, 1000, 100);
+        setEventWindow(gMainWindowId);
+        redrawModelWindows(-1);
+        testsupport::drainMessages();
+    }
+    void TearDown() override { testsupport::closeViewerWindows(); }
+
+    WindowRecord& main() { return *getWindowRecord(gMainWindowId); }
+
+    XTestDriver user;
+};
+
+}  // namespace
+
+TEST_F(ViewCommandsXTest, CtrlHeldWithArrowsShiftsTheLookPointUntilCtrlIsLetGo) {
+    setAzimuth(30.0f, gMainWindowId);
+    setInclination(0.0f, gMainWindowId);
+    setLookPoint(500, 500, 50, 0, gMainWindowId);
+    const double look0[3] = {main().lookX, main().lookY, main().lookZ};
+    const double distance = main().zoom * gModelBounds.viewRadius;
+    UserThread hand([&] {
+        user.moveTo(300, 250);
+        user.keyDown("Control_L");
+        user.tapKey("Left");
+        user.tapKey("Left");
+        user.keyUp("Control_L");
+    });
+    // Ctrl+Left as the binding starts it: one shift at once, then one per arrow press.
+    shiftLookPointRight();
+    hand.join();
+    const double moved = std::hypot(main().lookX - look0[0], main().lookY - look0[1]);
+    const double chord = 2.0 * distance * std::sin(1.25 * M_PI / 180.0);
+    EXPECT_NEAR(3.0 * chord, moved, 1e-6 * distance) << "three shifts: the binding's and two arrow presses";
+    EXPECT_DOUBLE_EQ(look0[2], main().lookZ);
+    // Ctrl was let go: the loop ended, and a later arrow press is not a shift.
+    const double after[2] = {main().lookX, main().lookY};
+    UserThread later([&] { user.tapKey("Left"); });
+    later.join();
+    testsupport::drainMessages();
+    EXPECT_DOUBLE_EQ(after[0], main().lookX);
+    EXPECT_DOUBLE_EQ(after[1], main().lookY);
+}
+
+TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreResets) {
+    // 19 rows, "---", "   All program attributes", "No more resets"; each click shows the
+    // list again with the rows checked so far.
+    constexpr int kRows = 22;
+    struct Case {
+        const char* what;
+        std::vector<int> rows;  // clicked in order; -1 a click outside
+        bool reset;
+    };
+    const Case cases[] = {
+        {"azimuth and zoom, then No more resets", {3, 7, 21}, true},
+        {"a click outside resets nothing", {3, 7, -1}, false},
+        {"with All program attributes only the full restore", {3, 7, 20, 21}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setAzimuth(123.0f, gMainWindowId);
+        setZoom(7.0f, gMainWindowId);
+        UserThread hand([&] {
+            user.moveTo(300, 200);
+            std::vector<unsigned long> seen;
+            for (int row : c.rows) {
+                const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle, seen);
+                if (box.id == 0) return;
+                seen.push_back(box.id);
+                if (row < 0) {
+                    user.glideTo(box.x + box.width + 30, box.y + box.height / 2);
+                    user.click(1);
+                } else {
+                    testsupport::clickPopupRow(user, box, kRows, row);
+                }
+            }
+        });
+        onResetAttributes();
+        hand.join();
+        EXPECT_EQ(c.reset, main().azimuth != 123.0f);
+        EXPECT_EQ(c.reset, main().zoom != 7.0f);
+        testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
+    }
+}
