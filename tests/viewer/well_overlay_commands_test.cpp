@@ -19,6 +19,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/commands/well_commands.h"
+#include "viewer/commands/well_extension.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
@@ -53,7 +54,6 @@ protected:
         testsupport::resetWindowRecords();
         gDisplaySettings = DisplaySettings();
         gModelSettings = ModelDependentSettings();
-        gWellSettings = WellPositioningSettings();
         setEventWindow(kMainWindowId);
         clearMessages();
         testsupport::clearMenuRecords();
@@ -110,30 +110,30 @@ TEST(WellGeometry, ExtensionTowardsAPointByTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const WellExtensionGeometry g = wellExtensionToPoint(c.line, c.target, c.units);
+        const WellExtensionGeometry g = computeWellExtensionToPoint(c.line, c.target, c.units);
         expectPoint(g.start, c.line.back());
         expectPoint(g.end, c.target);
         EXPECT_NEAR(c.distance, g.distance, 1e-9);
         EXPECT_NEAR(c.azimuthChange, g.azimuthChange, 1e-9);
         EXPECT_NEAR(c.inclinationChange, g.inclinationChange, 1e-9);
     }
-    const WellExtensionGeometry none = wellExtensionToPoint({}, {1, 1, 1}, plain);
+    const WellExtensionGeometry none = computeWellExtensionToPoint({}, {1, 1, 1}, plain);
     EXPECT_EQ(kWellUnset, none.distance);
     EXPECT_EQ(kWellUnset, none.end[0]);
 }
 
 TEST(WellGeometry, ExtensionAlongTheLastSegment) {
     const WellDistanceUnits plain;
-    WellExtensionGeometry g = wellExtensionAlongLine({{0, 0, 0}, {3, 4, 0}}, 10, plain);
+    WellExtensionGeometry g = computeWellExtensionAlongLine({{0, 0, 0}, {3, 4, 0}}, 10, plain);
     expectPoint(g.end, {9, 12, 0});
     EXPECT_EQ(0.0, g.azimuthChange);
     EXPECT_EQ(10.0, g.distance);
     // Vertical segment, XY km and Z m: 1000 m further down in Z units is 1000 down.
-    g = wellExtensionAlongLine({{0, 0, 0}, {0, 0, -10}}, 1000, {true, 1000.0, true});
+    g = computeWellExtensionAlongLine({{0, 0, 0}, {0, 0, -10}}, 1000, {true, 1000.0, true});
     expectPoint(g.end, {0, 0, -1010});
     // A single point, or two equal last points, give no extension.
-    EXPECT_EQ(kWellUnset, wellExtensionAlongLine({{1, 1, 1}}, 5, plain).distance);
-    EXPECT_EQ(kWellUnset, wellExtensionAlongLine({{1, 1, 1}, {1, 1, 1}}, 5, plain).distance);
+    EXPECT_EQ(kWellUnset, computeWellExtensionAlongLine({{1, 1, 1}}, 5, plain).distance);
+    EXPECT_EQ(kWellUnset, computeWellExtensionAlongLine({{1, 1, 1}, {1, 1, 1}}, 5, plain).distance);
 }
 
 // ---------------------------------------------------------------- the well-path program
@@ -197,7 +197,7 @@ TEST_F(WellPathStandIn, EachValueIsOneArgumentWhateverItHolds) {
     fs::create_directories(dir);
     const std::string input = (dir / "in put.dat").string();
     const std::string output = (dir / "out \"quoted\"; rm -rf x.dat").string();
-    gWellSettings.intervalDistance = 25.0;
+    gDisplaySettings.interpdist = 25.0;
     ASSERT_EQ(0, runWellPathProgram("Well A-1 $HOME `x`", input, output, "tvdss (z)"));
     const std::vector<std::string> want = {"-l", "-q", "-k", "-e", "-n", "Well A-1 $HOME `x`", "-w", input, "-o",
                                            output, "-s", "-d", "25.000000", "-z", "tvdss (z)"};
@@ -294,6 +294,30 @@ TEST_F(WellInterpolationRun, ExitZeroLoadsTheTwinAndTheRadiosSwapIt) {
     EXPECT_EQ(1, gDataFileList->count());
 }
 
+TEST_F(WellInterpolationRun, ExtensionsFollowTheChosenWellAndTheSavedPointJoinsIt) {
+    onExtendWellToCursor(1);
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ("L1", gDisplaySettings.wellextendid) << "the file's one well, chosen without a list";
+    EXPECT_NE(kWellUnset, gWellExtension.bit[0]);
+    EXPECT_NE(kWellUnset, gWellExtension.distance);
+    // The same well goes over to the vector extension; only the distance is asked.
+    gAnswer = "100";
+    onExtendWellAlongVector(1);
+    EXPECT_EQ(2, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ("L1", gDisplaySettings.wellextendid);
+    EXPECT_DOUBLE_EQ(100.0, gWellExtension.distance);
+    EXPECT_DOUBLE_EQ(0.0, gWellExtension.relativeAzimuth);
+    const double target[3] = {gWellExtension.target[0], gWellExtension.target[1], gWellExtension.target[2]};
+    onSaveExtendedDataPoint();
+    EXPECT_EQ("Data point position saved.~Reselect extension distance~to continue well extension.",
+              testsupport::postedMessage());
+    // The new last point is the old target: the next extension starts there.
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(target[axis], gWellExtension.bit[axis], 1e-6);
+    onExtendWellAlongVector(0);
+    EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ(kWellUnset, gWellExtension.distance);
+}
+
 TEST_F(WellInterpolationRun, ExitFourResetsTheToggleAndTheOutputIsNeverOpened) {
     const std::string log = (fs::path(scratch_.path()) / "log.txt").string();
     setenv("SV_LOGGING_FILE", log.c_str(), 1);
@@ -345,7 +369,7 @@ TEST_F(CommandsTest, WellTogglesWithoutADataFileAreRefused) {
     gActiveEditFile = nullptr;
     const int beeps = platformBeepCount();
     onExtendWellToCursor(1);
-    EXPECT_EQ(0, gWellSettings.extendToCursor);
+    EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
     EXPECT_EQ(0, gMenuPanels[17].toggles[0].state);
     EXPECT_EQ("Error: A data file is not~currently selected.", testsupport::postedMessage());
     clearMessages();

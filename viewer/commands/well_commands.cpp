@@ -17,6 +17,9 @@
 #include "model/model.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/well_extension.h"
+#include "viewer/state/view_settings.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
@@ -31,8 +34,8 @@
 #include "viewer/shell/windows.h"
 #include "platform/temp_files.h"
 
-WellPositioningSettings gWellSettings;
-WellExtensionGeometry gWellGeometry;
+int gWellInterpolation = 0;
+WellExtensionState gWellExtension;
 
 // ---------------------------------------------------------------- extension geometry
 
@@ -58,7 +61,7 @@ double elevation(double dx, double dy, double dz) {
 
 }  // namespace
 
-WellExtensionGeometry wellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
+WellExtensionGeometry computeWellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
                                            const WellDistanceUnits& units) {
     WellExtensionGeometry g;
     if (line.empty()) return g;
@@ -92,7 +95,7 @@ WellExtensionGeometry wellExtensionToPoint(const std::vector<WellPoint>& line, c
     return g;
 }
 
-WellExtensionGeometry wellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
+WellExtensionGeometry computeWellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
                                              const WellDistanceUnits& units) {
     WellExtensionGeometry g;
     if (line.size() < 2) return g;
@@ -135,7 +138,7 @@ std::vector<std::string> wellPathArguments(const std::string& program, const std
 int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
                        const std::string& zField) {
     const WellDistanceUnits units = currentWellDistanceUnits();
-    const double distance = gWellSettings.intervalDistance * (units.known ? units.ratio : 1.0);
+    const double distance = gDisplaySettings.interpdist * (units.known ? units.ratio : 1.0);
     const std::string program = locateProgram(kWellPathProgram);
     const std::vector<std::string> arguments =
         wellPathArguments(program.empty() ? kWellPathProgram : program, well, input, output, distance, zField);
@@ -188,12 +191,10 @@ std::string makeInterpolationTempFile(const std::string& extension) {
 
 WellDistanceUnits currentWellDistanceUnits() {
     WellDistanceUnits units;
-    const Space* space = gModelTransform.space();
-    if (space == nullptr || space->xyUnits < 0 || space->zUnits < 0) return units;
-    double factor = 0.0;
-    if (!getUnitFactorToFeet(space->xyUnits, factor) || !getUnitFactorToFeet(space->zUnits, factor)) return units;
+    if (!areModelUnitsKnown()) return units;
     units.known = true;
     units.ratio = getXyToZUnitRatio();
+    units.inZUnits = gDisplaySettings.volumeunits == 1;
     return units;
 }
 
@@ -232,8 +233,11 @@ std::vector<WellPoint> wellPoints(ModelData* file, DataLine* line) {
     if (line == nullptr) return points;
     for (DataPoint* p = line->firstPoint(); p != nullptr && p != line->endPoint(); p = p->next) {
         if (p->coordinates == nullptr) continue;
-        points.push_back({p->coordinates->x + file->origin[0], p->coordinates->y + file->origin[1],
-                          p->coordinates->z + file->origin[2]});
+        // The shown Z is the first Z value (the "z" column's own value may be absent).
+        const PointCoordinates& c = *p->coordinates;
+        const double z = c.zValues != nullptr ? c.zValues[0].value : c.z;
+        if (c.x == kNullReal || c.y == kNullReal || z == kNullReal) continue;
+        points.push_back({c.x + file->origin[0], c.y + file->origin[1], z + file->origin[2]});
     }
     return points;
 }
@@ -267,7 +271,10 @@ bool insertWellPoint(ModelData* file, DataLine* line, const double world[3]) {
     point->coordinates->x = world[0] - file->origin[0];
     point->coordinates->y = world[1] - file->origin[1];
     point->coordinates->z = world[2] - file->origin[2];
-    if (point->coordinates->zValues != nullptr) point->coordinates->zValues[0].value = point->coordinates->z;
+    if (point->coordinates->zValues != nullptr) {
+        point->coordinates->zValues[0].value = point->coordinates->z;
+        point->coordinates->zValues[0].missing = 0;
+    }
     point->edited = 1;
     line->appendPoint(point);
     if (file->editStatus == 0) file->editStatus = 1;
@@ -283,87 +290,114 @@ void refreshDataMenus() {
 
 }  // namespace
 
-void updateWellExtension() {
+namespace {
+
+// The computed extension into the state the well extension box shows.
+void showExtension(const WellExtensionGeometry& g) {
+    WellExtensionState& w = gWellExtension;
+    for (int axis = 0; axis < 3; ++axis) {
+        w.bit[axis] = g.start[axis];
+        w.target[axis] = g.end[axis];
+    }
+    w.relativeAzimuth = g.azimuthChange;
+    w.relativeInclination = g.inclinationChange;
+    w.distance = g.distance;
+}
+
+std::vector<WellPoint> chosenWellPoints() {
     ModelData* file = activeFile();
-    DataLine* line = findWell(file, gWellSettings.wellId);
-    if (line == nullptr) {
-        gWellGeometry = WellExtensionGeometry();
+    return wellPoints(file, findWell(file, gDisplaySettings.wellextendid));
+}
+
+}  // namespace
+
+void wellExtensionToPoint(const double* point) {
+    const std::vector<WellPoint> points = chosenWellPoints();
+    if (points.empty() || point == nullptr) {
+        gWellExtension = WellExtensionState();
         return;
     }
-    const std::vector<WellPoint> points = wellPoints(file, line);
-    if (gWellSettings.extendToCursor) {
-        const WellPoint target = {gCursor3dPosition[0] + gModelBounds.center[0],
-                                  gCursor3dPosition[1] + gModelBounds.center[1],
-                                  gCursor3dPosition[2] + gModelBounds.center[2]};
-        gWellGeometry = wellExtensionToPoint(points, target, currentWellDistanceUnits());
-    } else if (gWellSettings.extendAlongVector && gWellSettings.vectorDistance != kWellUnset) {
-        gWellGeometry = wellExtensionAlongLine(points, gWellSettings.vectorDistance, currentWellDistanceUnits());
-    } else {
-        gWellGeometry = WellExtensionGeometry();
+    const WellPoint target = {point[0] + gModelBounds.center[0], point[1] + gModelBounds.center[1],
+                              point[2] + gModelBounds.center[2]};
+    showExtension(computeWellExtensionToPoint(points, target, currentWellDistanceUnits()));
+}
+
+void wellExtensionAlongLine() {
+    const std::vector<WellPoint> points = chosenWellPoints();
+    if (points.empty() || gDisplaySettings.vecextenddist == kWellUnset) {
+        gWellExtension = WellExtensionState();
+        return;
     }
+    showExtension(computeWellExtensionAlongLine(points, gDisplaySettings.vecextenddist, currentWellDistanceUnits()));
+}
+
+void updateWellExtension() {
+    if (gDisplaySettings.wellExtendMode == 1)
+        wellExtensionToPoint(gCursor3dPosition);
+    else if (gDisplaySettings.wellExtendMode == 2)
+        wellExtensionAlongLine();
+    else
+        gWellExtension = WellExtensionState();
 }
 
 // ---------------------------------------------------------------- extension toggles
 
 namespace {
 
-// Switches one extension on (mode 1 to the cursor, 2 along the vector) or off.
+// Switches one extension on (mode 1 to the cursor, 2 along the vector) or off (mode 3).
 void switchExtension(int mode, int state) {
-    int& own = mode == 1 ? gWellSettings.extendToCursor : gWellSettings.extendAlongVector;
-    int& other = mode == 1 ? gWellSettings.extendAlongVector : gWellSettings.extendToCursor;
+    int& current = gDisplaySettings.wellExtendMode;
     MenuToggleCallback ownToggle = mode == 1 ? onExtendWellToCursor : onExtendWellAlongVector;
     MenuToggleCallback otherToggle = mode == 1 ? onExtendWellAlongVector : onExtendWellToCursor;
     const char* cancelled = mode == 1 ? "Well extension to 3D~cursor cancelled." : "Well extension along~vector cancelled.";
     ModelData* file = activeFile();
     if (const char* refusal = extensionRefusal(file)) {
-        refuseToggle(ownToggle, own, refusal);
+        platformBeep();
+        if (current == mode) current = 3;
+        showMenuToggle(kMenuWellPositioning, ownToggle, 0);
+        postMessage(1, refusal, 1);
         return;
     }
     if (!state) {
-        own = 0;
-        gWellSettings.wellId.clear();
-        gWellGeometry = WellExtensionGeometry();
+        current = 3;
+        gDisplaySettings.wellextendid.clear();
+        gWellExtension = WellExtensionState();
         refreshAllWindows();
         refreshDataMenus();
         return;
     }
     // The other mode gives its well over.
-    const bool kept = other != 0 && !gWellSettings.wellId.empty();
-    if (other) {
-        other = 0;
-        showMenuToggle(kMenuWellPositioning, otherToggle, 0);
-    }
+    const bool kept = (current == 1 || current == 2) && current != mode && !gDisplaySettings.wellextendid.empty();
+    if (current != mode && (current == 1 || current == 2)) showMenuToggle(kMenuWellPositioning, otherToggle, 0);
+    current = 3;
+    auto cancel = [&] {
+        showMenuToggle(kMenuWellPositioning, ownToggle, 0);
+        refreshDataMenus();
+        postMessage(0, cancelled, 1);
+    };
     if (!kept) {
         std::string well;
         if (!selectLineid(file, nullptr, well)) {
-            own = 0;
-            showMenuToggle(kMenuWellPositioning, ownToggle, 0);
-            refreshDataMenus();
-            postMessage(0, cancelled, 1);
+            cancel();
             return;
         }
-        gWellSettings.wellId = well;
+        gDisplaySettings.wellextendid = well;
     }
     if (mode == 1) {
-        own = 1;
         gModelSettings.cursor3d = 1;
-    } else if (!(kept && gWellSettings.vectorDistance != kWellUnset)) {
+    } else if (!(kept && gDisplaySettings.vecextenddist != kWellUnset)) {
         const std::string question =
             "Enter vector extension~distance (" + wellDistanceUnitsText() + "),~then press <return>:";
         std::string answer;
         char* end = nullptr;
         const double distance = askText(question.c_str(), answer) ? std::strtod(answer.c_str(), &end) : 0.0;
         if (answer.empty() || end == answer.c_str()) {
-            own = 0;
-            showMenuToggle(kMenuWellPositioning, ownToggle, 0);
-            postMessage(0, cancelled, 1);
+            cancel();
             return;
         }
-        gWellSettings.vectorDistance = distance;
-        own = 1;
-    } else {
-        own = 1;
+        gDisplaySettings.vecextenddist = distance;
     }
+    current = mode;
     updateWellExtension();
     refreshAllWindows();
     refreshDataMenus();
@@ -375,10 +409,10 @@ void onExtendWellToCursor(int state) { switchExtension(1, state); }
 void onExtendWellAlongVector(int state) { switchExtension(2, state); }
 
 void onVectorExtendDistance(int, double value, const char* text) {
-    if (!gWellSettings.extendAlongVector || gWellSettings.vectorDistance == kWellUnset) {
+    if (!(gDisplaySettings.wellExtendMode == 2) || gDisplaySettings.vecextenddist == kWellUnset) {
         platformBeep();
         postMessage(1, "Select well extension~along vector first.", 1);
-        showMenuField(kMenuWellPositioning, onVectorExtendDistance, gWellSettings.vectorDistance);
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, gDisplaySettings.vecextenddist);
         return;
     }
     if (text != nullptr && text[0] != '\0') {
@@ -387,11 +421,11 @@ void onVectorExtendDistance(int, double value, const char* text) {
         if (end == text) {
             platformBeep();
             postMessage(1, "Error: value must be numerical!", 1);
-            showMenuField(kMenuWellPositioning, onVectorExtendDistance, gWellSettings.vectorDistance);
+            showMenuField(kMenuWellPositioning, onVectorExtendDistance, gDisplaySettings.vecextenddist);
             return;
         }
     }
-    gWellSettings.vectorDistance = value;
+    gDisplaySettings.vecextenddist = value;
     showMenuField(kMenuWellPositioning, onVectorExtendDistance, value);
     updateWellExtension();
     refreshAllWindows();
@@ -404,15 +438,15 @@ void onSelectWellId() {
         postMessage(1, "Error: A data file is not~currently selected.", 1);
         return;
     }
-    if (!(gWellSettings.extendToCursor || gWellSettings.extendAlongVector) || gWellSettings.wellId.empty()) {
+    if (!((gDisplaySettings.wellExtendMode == 1) || (gDisplaySettings.wellExtendMode == 2)) || gDisplaySettings.wellextendid.empty()) {
         platformBeep();
         postMessage(1, "Error: first select a well~extension function.", 1);
         return;
     }
     std::string well;
-    if (!selectLineid(file, gWellSettings.wellId.c_str(), well)) return;
-    gWellSettings.wellId = well;
-    if (gWellSettings.extendToCursor) gModelSettings.cursor3d = 1;
+    if (!selectLineid(file, gDisplaySettings.wellextendid.c_str(), well)) return;
+    gDisplaySettings.wellextendid = well;
+    if ((gDisplaySettings.wellExtendMode == 1)) gModelSettings.cursor3d = 1;
     updateWellExtension();
     refreshAllWindows();
 }
@@ -424,13 +458,13 @@ void onSaveExtendedDataPoint() {
         postMessage(1, refusal, 1);
         return;
     }
-    if (!gWellSettings.extendToCursor && !gWellSettings.extendAlongVector) {
+    if (!(gDisplaySettings.wellExtendMode == 1) && !(gDisplaySettings.wellExtendMode == 2)) {
         platformBeep();
         postMessage(1, "Error: First select either~3D cursor or vector extension~toggle button above.", 1);
         return;
     }
-    DataLine* line = findWell(file, gWellSettings.wellId);
-    if (line == nullptr || gWellGeometry.end[0] == kWellUnset) {
+    DataLine* line = findWell(file, gDisplaySettings.wellextendid);
+    if (line == nullptr || gWellExtension.target[0] == kWellUnset) {
         platformBeep();
         const bool wellid = file->symbol != nullptr && file->symbol->columns[kSlotWellid] != kNoColumn;
         postMessage(1, wellid ? "No line matches well~extension well ID." : "No line matches well~extension line ID.", 1);
@@ -439,7 +473,7 @@ void onSaveExtendedDataPoint() {
     // The end point becomes the well's new last point (the edit state records it as an
     // inserted point).
     DataPoint* last = line->lastPoint();
-    if (last == nullptr || !insertWellPoint(file, line, gWellGeometry.end)) {
+    if (last == nullptr || !insertWellPoint(file, line, gWellExtension.target)) {
         platformBeep();
         postMessage(1, "No line matches well~extension well ID.", 1);
         return;
@@ -447,7 +481,7 @@ void onSaveExtendedDataPoint() {
     updateWellExtension();
     refreshAllWindows();
     postMessage(0,
-                gWellSettings.extendToCursor
+                (gDisplaySettings.wellExtendMode == 1)
                     ? "Data point position saved."
                     : "Data point position saved.~Reselect extension distance~to continue well extension.",
                 1);
@@ -458,7 +492,7 @@ void onSaveExtendedDataPoint() {
 namespace {
 
 void resetInterpolateToggle() {
-    gWellSettings.interpolate = 0;
+    gWellInterpolation = 0;
     showMenuToggle(kMenuWellPositioning, onInterpolateWell, 0);
 }
 
@@ -561,7 +595,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
 void onInterpolateWell(int state) {
     ModelData* file = activeFile();
     if (!state) {
-        gWellSettings.interpolate = 0;
+        gWellInterpolation = 0;
         if (file == nullptr) return;
         ModelData* control = file->interpolatedFlag ? file->twin : file;
         ModelData* interpolated = control != nullptr ? control->twin : nullptr;
@@ -606,7 +640,7 @@ void onInterpolateWell(int state) {
     file->twin = interpolated;
     interpolated->twin = file;
     swapTwins(file, interpolated);
-    gWellSettings.interpolate = 1;
+    gWellInterpolation = 1;
     refreshAllWindows();
     refreshDataMenus();
     postMessage(0, ("Well \"" + well + "\"~successfully interpolated.").c_str(), 1);
@@ -636,33 +670,33 @@ void showTwin(int interpolated) {
 void onInterpolatedSet() { showTwin(1); }
 void onControlSet() { showTwin(0); }
 
-void onIntervalDistance(int, double value, const char*) { gWellSettings.intervalDistance = value; }
+void onIntervalDistance(int, double value, const char*) { gDisplaySettings.interpdist = value; }
 
 // ---------------------------------------------------------------- dogleg severity
 
 void onDlsHighlighting(int state) {
     ModelData* file = activeFile();
     if (file == nullptr || file->wellDeviationField(5) == nullptr) {
-        refuseToggle(onDlsHighlighting, gWellSettings.dlsHighlight,
+        refuseToggle(onDlsHighlighting, gDisplaySettings.dlhighlight,
                      "Error: Only applies to data~files with \"dl_severity\" field.");
         return;
     }
-    if (state && std::fabs(gWellSettings.dlsCutoff - kWellUnset) < 1e15) {
+    if (state && std::fabs(gDisplaySettings.dlmincutoff - kWellUnset) < 1e15) {
         std::string answer;
         char* end = nullptr;
         const double cutoff = askText("Enter minimum dogleg-~severity value, then~press <return>:", answer)
                                   ? std::strtod(answer.c_str(), &end)
                                   : 0.0;
         if (answer.empty() || end == answer.c_str()) {
-            gWellSettings.dlsHighlight = 0;
+            gDisplaySettings.dlhighlight = 0;
             showMenuToggle(kMenuWellPositioning, onDlsHighlighting, 0);
             postMessage(0, "Highlighting cancelled", 1);
             return;
         }
-        gWellSettings.dlsCutoff = static_cast<float>(cutoff);
+        gDisplaySettings.dlmincutoff = static_cast<float>(cutoff);
         refreshDataMenus();
     }
-    gWellSettings.dlsHighlight = state ? 1 : 0;
+    gDisplaySettings.dlhighlight = state ? 1 : 0;
     file->changeRequests |= 2;
     if (state && file->display != nullptr && file->display->colorMode != 2) {
         file->display->colorMode = 2;
@@ -672,9 +706,9 @@ void onDlsHighlighting(int state) {
 }
 
 void onDlsMinimumCutoff(int, double value, const char*) {
-    gWellSettings.dlsCutoff = static_cast<float>(value);
-    showMenuField(kMenuWellPositioning, onDlsMinimumCutoff, gWellSettings.dlsCutoff);
-    if (!gWellSettings.dlsHighlight) return;
+    gDisplaySettings.dlmincutoff = static_cast<float>(value);
+    showMenuField(kMenuWellPositioning, onDlsMinimumCutoff, gDisplaySettings.dlmincutoff);
+    if (!gDisplaySettings.dlhighlight) return;
     if (ModelData* file = activeFile()) file->changeRequests |= 2;
     redrawModelWindows(-1);
 }
@@ -683,8 +717,8 @@ void onDlsMinimumCutoff(int, double value, const char*) {
 
 void onWellToolbox() { postNotAvailableYet("Well Positioning Toolbox"); }
 
-int isWellExtensionToCursorOn() { return gWellSettings.extendToCursor; }
-int isWellExtensionAlongVectorOn() { return gWellSettings.extendAlongVector; }
+int isWellExtensionToCursorOn() { return (gDisplaySettings.wellExtendMode == 1); }
+int isWellExtensionAlongVectorOn() { return (gDisplaySettings.wellExtendMode == 2); }
 int isActiveWellInterpolated() {
     const ModelData* file = dynamic_cast<const ModelData*>(gActiveEditFile);
     return file != nullptr && file->interpolatedFlag ? 1 : 0;

@@ -40,11 +40,11 @@ using WellPoint = std::array<double, 3>;
 
 // Towards a target (world): from the line's last point (world). A line without points gives
 // an unset extension; a line of one point a distance without angle changes.
-WellExtensionGeometry wellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
+WellExtensionGeometry computeWellExtensionToPoint(const std::vector<WellPoint>& line, const WellPoint& target,
                                            const WellDistanceUnits& units);
 // Straight on along the last segment by distance (in the shown units). Unset without two
 // distinct last points.
-WellExtensionGeometry wellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
+WellExtensionGeometry computeWellExtensionAlongLine(const std::vector<WellPoint>& line, double distance,
                                              const WellDistanceUnits& units);
 
 // ---------------------------------------------------------------- the well-path program
@@ -81,19 +81,10 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
 
 // ---------------------------------------------------------------- settings
 
-struct WellPositioningSettings {
-    int extendToCursor = 0;       // " Extend well to 3D cursor"
-    int extendAlongVector = 0;    // " Extend well along vector"
-    std::string wellId;           // the chosen well ("" none)
-    double vectorDistance = kWellUnset;
-    double intervalDistance = 10.0;  // " Interval distance"
-    int interpolate = 0;          // " Interpolate existing well"
-    int dlsHighlight = 0;
-    double dlsCutoff = kWellUnset;
-};
-extern WellPositioningSettings gWellSettings;
-// The computed extension shown by the well-extension box.
-extern WellExtensionGeometry gWellGeometry;
+// The settings live in gDisplaySettings (wellExtendMode 1 to the cursor, 2 along the
+// vector, 3 off; wellextendid, vecextenddist, interpdist, dlhighlight, dlmincutoff) and the
+// shown extension in gWellExtension (well_extension.h). " Interpolate existing well":
+extern int gWellInterpolation;
 
 // The distance units of the primary model as the extension uses them.
 WellDistanceUnits currentWellDistanceUnits();
@@ -117,5 +108,5 @@ void onWellToolbox();
 int isWellExtensionToCursorOn();
 int isWellExtensionAlongVectorOn();
 int isActiveWellInterpolated();
-// Recomputes the extension of the active file (after a move of the 3D cursor).
+// Recomputes the extension of the chosen well in the current mode.
 void updateWellExtension();

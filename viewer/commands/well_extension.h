@@ -1,8 +1,8 @@
 // Extending the active data file's well: to the 3D cursor, or along a vector from the well's
 // last point. The well extension box (viewer/commands/pick_boxes.h) shows the result.
 //
-// Only the state is here so far: nothing is computed yet, every value stays unset (1e20)
-// and the box shows its labels alone. Main thread only.
+// The extension is computed by the WELL POSITIONING commands (well_commands.h) for the well
+// chosen there (gDisplaySettings.wellextendid). Main thread only.
 #pragma once
 
 // The extended well's bit and target locations (world coordinates), the direction from the
@@ -17,8 +17,8 @@ struct WellExtensionState {
 };
 extern WellExtensionState gWellExtension;
 
-// Extends the chosen well of the active data file to a model-local point (the 3D cursor).
-// Not built yet: nothing changes.
+// Extends the chosen well of the active data file to a model-local point (the 3D cursor);
+// without a chosen well with points every value is unset.
 void wellExtensionToPoint(const double point[3]);
-// Extends it along the vector of the extension settings. Not built yet: nothing changes.
+// Extends it along its last segment by the vector extension distance (vecextenddist).
 void wellExtensionAlongLine();
