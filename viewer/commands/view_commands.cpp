@@ -499,57 +499,10 @@ void toggleFullModelMove() {
 
 // ---------------------------------------------------------------- SCREEN
 
-void onColorKeyDisplay() { postNotAvailableYet("Color key display"); }
-void onEditColorKey() { postNotAvailableYet("Edit color key"); }
-void onSliceMarkersDisplay(int state) {
-    gDisplaySettings.slicemarkers = state;
-    redrawModelWindows(-1);
-}
-void onChairMarkersActive(int state) {
-    gDisplaySettings.chairaxmarkers = state;
-    redrawModelWindows(-1);
-}
+// The other SCREEN commands are in screen_commands.cpp, the POST DATA overlays in
+// overlay_commands.cpp.
 void onEditTitles() { postNotAvailableYet("Edit titles"); }
-void onAutoRemoveInfoBoxes(int) { postNotAvailableYet("Auto remove info boxes"); }
 void onSelectScreenAnnotation() { postNotAvailableYet("Screen annotation"); }
 void onScreenAnnotationDisplay(int) { postNotAvailableYet("Screen annotation"); }
 void onSaveScreenAnnotation() { postNotAvailableYet("Screen annotation"); }
-void onDoubleBufferMode(int) { postNotAvailableYet("Single buffer mode"); }
-void onPushWindows() { postNotAvailableYet("Push"); }
-void onPopWindows() { postNotAvailableYet("Pop"); }
-void onGetPreviousFrame() { postNotAvailableYet("Get previous frame"); }
-void onDeferredMode(int state) {
-    if (state != 0) {
-        gDeferredMode = 1;
-    } else {
-        gDeferredMode = 0;
-        endDeferredMode();
-        redrawModelWindows(-1);
-    }
-}
-void onRedraw() { redrawModelWindows(-1); }
-void onLineAntialiasing(int state) {
-    gDisplaySettings.lineantialias = state;
-    redrawModelWindows(-1);
-}
-void onChooseLogo() { postNotAvailableYet("Logo"); }
-void onSingleBufferKey() { postNotAvailableYet("Single buffer mode"); }
 int isScreenAnnotationFileNamed() { return 0; }
-
-// ---------------------------------------------------------------- POST DATA overlays
-
-void onSelectVerticalFaultFile() { postNotAvailableYet("Vertical fault files"); }
-void onFaults(int) { postNotAvailableYet("Vertical fault files"); }
-void onFaultCurtain(int) { postNotAvailableYet("Vertical fault files"); }
-void onSelectPolygonFile() { postNotAvailableYet("Polygon files"); }
-void onPolygons(int) { postNotAvailableYet("Polygon files"); }
-void onPolygonCurtain(int) { postNotAvailableYet("Polygon files"); }
-void onSelectWellDisplayFile() { postNotAvailableYet("Well display file choice"); }
-void onSaveWellDisplayFile() { postNotAvailableYet("Well display saving"); }
-void onWellDisplay(int state) {
-    gDisplaySettings.bwdon = state;
-    redrawModelWindows(-1);
-}
-void onSelectQueryProgram() { postNotAvailableYet("Data query programs"); }
-int isVerticalFaultFileChosen() { return 0; }
-int isPolygonFileChosen() { return 0; }
