@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/shell/events.h"
@@ -18,35 +19,6 @@ using testsupport::UserThread;
 using testsupport::XTestDriver;
 
 namespace {
-
-struct ListWindow {
-    unsigned long id = 0;
-    int x = 0, y = 0, width = 0, height = 0;  // top-down screen pixels
-};
-
-// The pop-up list once it is on the screen with its cyan title bar drawn.
-ListWindow waitForPopup(XTestDriver& user) {
-    ListWindow box;
-    box.id = user.waitForWindow("Quarry:Pop", 10000);
-    if (box.id == 0) return box;
-    testsupport::waitUntil(
-        [&] {
-            if (!user.windowGeometry(box.id, box.x, box.y, box.width, box.height)) return false;
-            int cyan = 0;
-            for (unsigned pixel : user.readScreen(box.x, box.y + 2, box.width, 4))
-                cyan += (pixel & 0xFFFFFF) == 0x00FFFF ? 1 : 0;
-            return cyan > box.width;
-        },
-        10000);
-    return box;
-}
-
-// Clicks row i of a pop-up of rows rows (under its 31-pixel title bar).
-void clickRow(XTestDriver& user, const ListWindow& box, int rows, int i) {
-    const int rowHeight = (box.height - 31) / rows;
-    user.glideTo(box.x + box.width / 2, box.y + 31 + i * rowHeight + rowHeight / 2);
-    user.click(1);
-}
 
 class ViewCommandsXTest : public ::testing::Test {
 protected:
@@ -98,7 +70,8 @@ TEST_F(ViewCommandsXTest, CtrlHeldWithArrowsShiftsTheLookPointUntilCtrlIsLetGo) 
 }
 
 TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreResets) {
-    // 19 rows, "---", "   All program attributes", "No more resets".
+    // 19 rows, "---", "   All program attributes", "No more resets"; each click shows the
+    // list again with the rows checked so far.
     constexpr int kRows = 22;
     struct Case {
         const char* what;
@@ -116,13 +89,16 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         setZoom(7.0f, gMainWindowId);
         UserThread hand([&] {
             user.moveTo(300, 200);
-            ListWindow box = waitForPopup(user);
+            std::vector<unsigned long> seen;
             for (int row : c.rows) {
+                const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle, seen);
+                if (box.id == 0) return;
+                seen.push_back(box.id);
                 if (row < 0) {
-                    user.glideTo(590, 490);
+                    user.glideTo(box.x + box.width + 30, box.y + box.height / 2);
                     user.click(1);
                 } else {
-                    clickRow(user, box, kRows, row);
+                    testsupport::clickPopupRow(user, box, kRows, row);
                 }
             }
         });
@@ -130,6 +106,6 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         hand.join();
         EXPECT_EQ(c.reset, main().azimuth != 123.0f);
         EXPECT_EQ(c.reset, main().zoom != 7.0f);
-        testsupport::waitUntil([&] { return user.findWindow("Quarry:Pop") == 0; }, 5000);
+        testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
     }
 }

@@ -16,6 +16,7 @@
 #include "tools/lib/scatter_writer.h"
 #include "viewer/commands/commands.h"
 #include "viewer/scene/scatter_link.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/commands/well_commands.h"
@@ -353,14 +354,19 @@ TEST(WellInterpolation, AnOutputNamedLikeTheControlFileIsRefused) {
 }
 
 TEST(WellInterpolation, TheTemporaryCopyIsMadeExclusivelyUnderAUniqueName) {
+    testsupport::ScratchDir dir;
+    const std::string savedTempDir = gTempDir;
+    gTempDir = dir.path();
     const std::string first = makeInterpolationTempFile(".dat");
     const std::string second = makeInterpolationTempFile(".dat");
     ASSERT_FALSE(first.empty());
     EXPECT_NE(first, second);
     EXPECT_NE(std::string::npos, fs::path(first).filename().string().find("inputTmp_"));
     EXPECT_EQ(".dat", fs::path(first).extension().string());
+    EXPECT_EQ(fs::path(dir.path()), fs::path(first).parent_path());
     fs::remove(first);
     fs::remove(second);
+    gTempDir = savedTempDir;
 }
 
 TEST_F(CommandsTest, WellTogglesWithoutADataFileAreRefused) {
