@@ -71,6 +71,7 @@ struct Point3 {
 struct SurfaceBuild {
     std::string name;
     uint16_t flags = 0;
+    uint16_t surfaceClass = 0;
     int16_t indexBox[6] = {0, 0, 0, 0, 0, 0};
     float plane[4] = {0, 0, 0, 0};
     uint16_t firstRow = kNoRow;   // volume listing it in its first list
@@ -110,10 +111,11 @@ struct Layout {
     // Height of horizon m (0 bottom .. zones top) in a block.
     double horizon(int m, int block, double x, double y) const {
         if (m <= 0) return -1.0;
-        if (m >= description.zones) return 1.0;
+        const double slope = description.horizonSlope * (x - 1.0) * m / description.zones;
+        if (m >= description.zones) return 1.0 + slope;
         double bump = std::cos(kPi * x / 2) * std::cos(kPi * y / 2);
         double shift = block == 1 ? description.faultThrow * zoneThickness : 0.0;
-        return -1.0 + m * zoneThickness + description.curvature * zoneThickness * bump + shift;
+        return -1.0 + m * zoneThickness + description.curvature * zoneThickness * bump + shift + slope;
     }
     // Volume rows: 0 root, 1 exterior, 2 hierarchy, then per block its fault block and per
     // zone the zone and its property volume.
@@ -236,6 +238,7 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
             return kZoneLine;
         return kEdgeNone;
     };
+    if (m > 0 && m < description.zones && !role) surface.surfaceClass = static_cast<uint16_t>(description.horizonClass);
     if (role) surface.name = "Plane_k" + std::to_string(m) + (role == 1 ? "_up" : "_down") + (layout.blocks > 1 ? (block ? "_B" : "_A") : "");
     const bool bottom = m == 0 || role == 1, top = m == description.zones || role == 2;
     const bool highSidePlane = description.sliced && top;
@@ -261,7 +264,8 @@ SurfaceBuild makeHorizon(const Layout& layout, int block, int m, int role = 0) {
             }
             addPolygon(&surface, corners, normal, codes);
         }
-    if (m == 0 || m == description.zones || description.curvature == 0.0) setPlane(&surface, normal, surface.vertices[0]);
+    const bool flat = m == 0 || (description.horizonSlope == 0.0 && (m == description.zones || description.curvature == 0.0));
+    if (flat) setPlane(&surface, normal, surface.vertices[0]);
     if (role == 1)
         bindOuter(&surface, layout.propertyRow(block, m), false);
     else if (role == 2)
@@ -840,7 +844,7 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
         for (float f : surface.plane) out.putFloat(f);
         for (int16_t v : surface.indexBox) out.put16(static_cast<uint16_t>(v));
         out.put16(defect == FacesDefect::SurfaceFlagsNone && s == 0 ? uint16_t{0xFFFF} : surface.flags);
-        out.put16(0);
+        out.put16(surface.surfaceClass);
     }
 
     // String table.

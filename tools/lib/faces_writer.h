@@ -68,6 +68,9 @@ struct FacesFileDescription {
     int columns = 4;               // cells along x
     int rows = 3;                  // cells along y
     double curvature = 0.0;        // horizon bulge as a fraction of a zone's thickness (< 0.4)
+    int horizonClass = 0;          // surface class of the interior horizons (2: property isosurfaces)
+    double horizonSlope = 0.0;     // horizon m drops by slope x (1 - x) x m / zones (model units):
+                                   // the top dips toward -x; below 1 the zones stay apart
     bool fault = false;            // vertical fault at column faultColumn
     int faultColumn = -1;          // -1: the middle column line
     double faultThrow = 0.25;      // throw of block 1 as a fraction of a zone's thickness

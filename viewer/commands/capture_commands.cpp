@@ -98,7 +98,9 @@ int writeIsosurfacePolygon(Face* model, Surf* surface, Vol*, char* polygon, cons
     if (polygon == walk.lastPolygon) return 0;
     walk.lastPolygon = polygon;
     if ((surface->surfaceClass & 0xF) != 2) return 0;
-    if (static_cast<uint8_t>(polygon[0]) & (4 | 8)) return 0;
+    // Polygon classes 4 to 7 are no isosurface pieces. (Bit 3 of the class byte is the
+    // drawing's parity here, a passing state, so it does not choose what is written.)
+    if (static_cast<uint8_t>(polygon[0]) & 4) return 0;
     const int lowIndex = propertyIndexOf(FaceVolumeAt(model, surface->volumePair & 0xFFFF));
     const int highIndex = propertyIndexOf(FaceVolumeAt(model, surface->volumePair >> 16));
     int index = lowIndex < 0 ? highIndex : (highIndex < 0 ? lowIndex : std::min(lowIndex, highIndex));

@@ -8,7 +8,12 @@
 #include "viewer/commands/cursor_scales.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/shell/faces_loading.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
+#include "color/color_tables.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/state/view_settings.h"
 
 #include <GL/gl.h>
@@ -113,7 +118,29 @@ int hasFileKindTag(const char* tag, int bits) {
     return 0;
 }
 
-void resetColors(int) {}
+void resetColors(int flag) {
+    for (int keyType : {kKeyProperty, kKeyFeature, kKeyUniformData}) countColorKeyEntries(keyType);
+    gDisplaySettings.revzcolors = 0;
+    gDisplaySettings.revzonecolors = 0;
+    for (int property = 0; property < gPropertySet.count(); ++property) gPropertySet.resetColorTable(property);
+    loadDefaultColorTables();
+    spreadColors(gColorKey[kKeyZ], kColorTableSize, &gFacesDisplaySettings.contourColorStep,
+                 &gFacesDisplaySettings.contourColorStart);
+    // Fault colouring suits every model but the flown faults ("flyf").
+    const char* tag = gFacesFromType.empty() ? nullptr : gFacesFromType.c_str();
+    gFacesDisplaySettings.faultColor = gFacesModel != nullptr && hasFileKindTag(tag, 64) ? 0 : 1;
+    gBackgroundColors.background = RgbColor{0, 0, 0};
+    gBackgroundColors.foreground = RgbColor{255, 255, 255};
+    gBackgroundColors.axes = RgbColor{255, 255, 255};
+    static const int kAxesOrigin[3] = {255, 255, 0};
+    std::copy(kAxesOrigin, kAxesOrigin + 3, gDisplaySettings.axesoriginrgb);
+    gBackgroundColors.reverseBlackWhite = 0;
+    adjustColorsForBackground();
+    if (flag) {
+        if (isMenuBuilt(8)) initMenu(8, 0);
+        applyLightingAllWindows();
+    }
+}
 
 void resetCursor3d(int flag) {
     DisplaySettings& d = gDisplaySettings;

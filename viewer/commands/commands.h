@@ -1,7 +1,7 @@
 // The commands behind the menus: picking, the 3D cursor, resets, slicing, edited data.
 //
-// Only the least of it exists so far: no faces model is loaded, nothing is picked, no data
-// is edited.
+// Picking and the 3D cursor live in picking.h and cursor3d.h; the data edits are not built
+// yet.
 #pragma once
 
 #include <vector>
@@ -18,8 +18,9 @@ void setFullScreen(int on);
 // 0.85 x 0.1 / 40 or by its inverse (through setZoom). The perspective switch is left alone.
 void setPerspectiveZoom(int state);
 
-// Picks: the nearest surface under the window point moves the 3D cursor; the cursor's axes;
-// the cursor's marks. Non-zero on a hit.
+// Picks (viewer/commands/picking.h): the nearest surface under the window point (y up)
+// moves the 3D cursor while the button is held; the cursor's axes; the cursor's marks.
+// Non-zero on a hit.
 int pickSurfacePoint(int x, int y, int button, int flag);
 int pickCursorAxis(int x, int y);
 int pickCursorMark(int x, int y);
@@ -56,7 +57,7 @@ int hasFileKindTag(const char* tag, int bits);
 // Resets after a load or a reset command (flag as the callers pass it): colour keys,
 // palettes and each model's colour mode; the 3D cursor; the draped and planar images; the
 // well-positioning settings; the colour-key type chosen by the kind of the current file.
-// Nothing to reset yet: none of these exist so far.
+// With flag 1 the menu that shows the settings is rebuilt. setDefaultColorKey does nothing yet.
 void resetColors(int flag);
 void resetCursor3d(int flag);
 void resetDrapedImages(int flag);

@@ -1,0 +1,200 @@
+// The 3D cursor's commands and the capture file in a loaded viewer, with the answers typed
+// and the pop-ups clicked by a real keyboard and pointer through XTest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "loaded_viewer.h"
+#include "support/xtest_driver.h"
+#include "viewer/commands/capture_commands.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/cursor_commands.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+class CursorCommandsXTest : public LoadedViewerTest {
+protected:
+    // Two zones whose boundary is a property isosurface (surface class 2).
+    FacesFileDescription model() override {
+        FacesFileDescription d;
+        d.zones = 2;
+        d.horizonClass = 2;
+        return d;
+    }
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(user.isOpen()) << user.error();
+    }
+    void TearDown() override {
+        closeCaptureFile();
+        LoadedViewerTest::TearDown();
+    }
+
+    // Runs a command while the user types text (then Return) over the model window.
+    void withTyping(const std::string& text, const std::function<void()>& command) {
+        testsupport::UserThread script([&] {
+            user.moveTo(kMainLeft + 300, kMainTop + 250);
+            for (char c : text) {
+                std::string name(1, c);
+                if (c == ' ') name = "space";
+                if (c == '.') name = "period";
+                user.tapKey(name.c_str());
+            }
+            user.tapKey("Return");
+        });
+        command();
+        script.join();
+    }
+
+    std::string captureText() const {
+        std::ifstream in(dir_ / "cap.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testsupport::XTestDriver user;
+};
+
+}  // namespace
+
+TEST_F(CursorCommandsXTest, AfterALoadEveryOptionHoldsItsResetValue) {
+    const DisplaySettings& d = gDisplaySettings;
+    EXPECT_EQ(4, d.curs3dpixwid);
+    EXPECT_EQ(1, d.curs3dshade);
+    EXPECT_EQ(1, d.curs3daxes);
+    EXPECT_EQ(1, d.curs3daxtickwhite);
+    EXPECT_DOUBLE_EQ(1.0, d.curs3daxtickscale);
+    EXPECT_EQ(0, d.cursorcue3d);
+    EXPECT_EQ(0, d.curs3dsubdivide);
+    EXPECT_EQ(0, d.curs3dmark1);
+    EXPECT_EQ(0, d.curs3dmark2);
+    EXPECT_EQ(1, d.curs3dautoints);
+    EXPECT_EQ(210, d.curs3dxaxesrgb[0]);
+    EXPECT_EQ(100, d.curs3dyaxesrgb[1]);
+    EXPECT_EQ(220, d.curs3dzaxesrgb[2]);
+    EXPECT_EQ(255, d.curs3dgaprgb[1]);
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(0.0, gCursor3dPosition[axis], 1e-9) << "at the box's centre";
+    EXPECT_GT(d.curs3dxytickint, 0.0);
+    EXPECT_LE(d.curs3dxytickint, std::max(gModelBounds.range[0], gModelBounds.range[1]));
+}
+
+TEST_F(CursorCommandsXTest, IntervalEqualToTheRangeIsTakenALargerOneRefused) {
+    const double range = std::max(gModelBounds.range[0], gModelBounds.range[1]);
+    onCursorIntervalXY(0, range, nullptr);
+    EXPECT_DOUBLE_EQ(range, gDisplaySettings.curs3dxytickint);
+    EXPECT_EQ(0, gDisplaySettings.curs3dautoints) << "a typed interval ends the automatic ones";
+    onCursorIntervalXY(0, range * 1.001, nullptr);
+    EXPECT_DOUBLE_EQ(range, gDisplaySettings.curs3dxytickint);
+    EXPECT_EQ("XY interval must be~< XY range", slot(1));
+    clearMessages();
+    onCursorIntervalZ(0, 0.0, nullptr);
+    EXPECT_EQ("Z interval must be > 0", slot(1));
+}
+
+TEST_F(CursorCommandsXTest, DistanceUnitsTwiceRestoresTheLengths) {
+    Space space = *gModelTransform.space();
+    space.xyUnits = 8;
+    space.zUnits = 2;
+    ASSERT_TRUE(gModelTransform.setup(&space));
+    gDisplaySettings.vecextenddist = 120.0;
+    gDisplaySettings.interpdist = 33.0;
+    const int units = gDisplaySettings.volumeunits;
+    onDistanceUnits(0, 0.0, nullptr);
+    EXPECT_NE(units, gDisplaySettings.volumeunits);
+    EXPECT_GT(std::fabs(gDisplaySettings.vecextenddist - 120.0), 1.0) << "converted to the other unit";
+    onDistanceUnits(0, 0.0, nullptr);
+    EXPECT_EQ(units, gDisplaySettings.volumeunits);
+    EXPECT_NEAR(120.0, gDisplaySettings.vecextenddist, 1e-9);
+    EXPECT_NEAR(33.0, gDisplaySettings.interpdist, 1e-9);
+}
+
+TEST_F(CursorCommandsXTest, ResetOptionsLeftByAClickOutsideResetsNothing) {
+    gDisplaySettings.curs3dpixwid = 2;
+    gDisplaySettings.curs3dshade = 0;
+    gDisplaySettings.curs3dxaxesrgb[0] = 7;
+    testsupport::UserThread script([&] {
+        ASSERT_NE(0u, user.waitForWindow("Quarry:Pop", 5000)) << "the check list opened";
+        user.moveTo(kMainLeft + 5, kMainTop + kMainHeight - 5);
+        user.click(1);
+    });
+    onResetCursorOptions();
+    script.join();
+    EXPECT_EQ(2, gDisplaySettings.curs3dpixwid);
+    EXPECT_EQ(0, gDisplaySettings.curs3dshade);
+    EXPECT_EQ(7, gDisplaySettings.curs3dxaxesrgb[0]);
+}
+
+TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone) {
+    onSaveCursorPosition();
+    EXPECT_EQ("Capture file name must~first be specified.", slot(1)) << "no file yet";
+    clearMessages();
+    withTyping("a b", [] { onSpecifyCaptureFile(); });
+    EXPECT_EQ(0, isCaptureFileOpen()) << "a name with a blank counts as none";
+
+    withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
+    ASSERT_EQ(1, isCaptureFileOpen());
+    setCursor3dOn(1, 0, 0);
+    const double position[3] = {10.5, -20.25, 30.0};
+    setCursor3dPosition(position);
+    withTyping("first point", [] { onSaveCursorPosition(); });
+    withTyping("", [] { onSaveCursorPosition(); });
+    // The upper zone hidden: the isosurface between the zones is shown.
+    gZoneSwitches.zoneShown[1] = 0;
+    setDisplayListRebuild(kMainWindowId, 1);
+    redrawModelWindows(-1);
+    withTyping("polygons", [] { onSaveIsosurfacePolygons(); });
+    gZoneSwitches.zoneShown[1] = 1;
+    const std::string before = captureText();
+    withTyping("other.txt", [] { onSpecifyCaptureFile(); });
+    EXPECT_EQ("Capture file name is~already specified.", slot(1));
+    EXPECT_EQ(before, captureText()) << "a refusal leaves the file as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "other.txt"));
+
+    const std::string cursor = "3dcursor  510.500000  479.750000  80.000000\n\n";
+    const std::string head = "# first point\n" + cursor + cursor + "# polygons\n";
+    ASSERT_EQ(head, before.substr(0, head.size()));
+    // The polygons: each head record with its level and true count, then every vertex.
+    std::istringstream rest(before.substr(head.size()));
+    std::string line;
+    const std::regex polygonHead("polygon  \"[^\"]+\"  \"([0-9]+)\"");
+    const std::regex vertex("   (-?[0-9]+\\.[0-9]{6})  (-?[0-9]+\\.[0-9]{6})  (-?[0-9]+\\.[0-9]{6})");
+    int polygons = 0, quads = 0;
+    while (std::getline(rest, line)) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, polygonHead)) << line;
+        const int count = std::stoi(match[1]);
+        for (int k = 0; k < count; ++k) {
+            ASSERT_TRUE(std::getline(rest, line));
+            std::smatch corner;
+            ASSERT_TRUE(std::regex_match(line, corner, vertex)) << line;
+            const double x = std::stod(corner[1]);
+            EXPECT_GE(x, -1e-3);
+            EXPECT_LE(x, 1000.0 + 1e-3) << "world coordinates";
+        }
+        ASSERT_TRUE(std::getline(rest, line));
+        EXPECT_EQ("", line);
+        ++polygons;
+        quads += count == 4 ? 1 : 0;
+    }
+    EXPECT_GT(polygons, 0);
+    EXPECT_GT(quads, 0) << "quadrilaterals are written whole";
+
+    onCloseCaptureFile();
+    EXPECT_EQ(0, isCaptureFileOpen());
+    onCloseCaptureFile();
+    EXPECT_EQ("No capture file currently~open.", slot(1));
+}
