@@ -53,7 +53,12 @@ protected:
 
     // The main window as the screen shows it; pixel (x, y) with y counted up.
     void readWindow() { screen = user.readScreen(kMainLeft, kMainTop, kMainWidth, kMainHeight); }
-    unsigned at(int x, int y) const { return screen[static_cast<size_t>(kMainHeight - 1 - y) * kMainWidth + x]; }
+    // Points outside the window (or before the first read) count as black.
+    unsigned at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= kMainWidth || y >= kMainHeight) return 0;
+        const size_t index = static_cast<size_t>(kMainHeight - 1 - y) * kMainWidth + x;
+        return index < screen.size() ? screen[index] : 0;
+    }
     int countNear(int x0, int y0, int x1, int y1, unsigned colour, int tolerance) const {
         int count = 0;
         for (int y = y0; y <= y1; ++y) {

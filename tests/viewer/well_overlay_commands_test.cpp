@@ -14,6 +14,7 @@
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
 #include "tools/lib/scatter_writer.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/command_line.h"
@@ -283,7 +284,7 @@ TEST_F(WellInterpolationRun, ExitZeroLoadsTheTwinAndTheRadiosSwapIt) {
     EXPECT_EQ("Well \"L1\"~successfully interpolated.", testsupport::postedMessage());
     EXPECT_EQ(1, gDataFileList->count()) << "the twin takes the control set's place";
     EXPECT_NE(control, gActiveEditFile);
-    EXPECT_EQ(1, gMenuPanels[17].toggles[0].state);
+    EXPECT_EQ(1, shownMenuToggle(17, onInterpolateWell));
     onControlSet();
     EXPECT_EQ(control, gActiveEditFile);
     EXPECT_EQ("Control data set~loaded.", testsupport::postedMessage());

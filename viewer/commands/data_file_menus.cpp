@@ -123,8 +123,9 @@ public:
             showPrompt(0, "");
             // A list closed by its answer is made again for the next run.
             if (result.list == 1) {
-                freeAll();
+                // The row names the directory: entered before the lists and names go.
                 enterListed(result.key);
+                freeAll();
                 continue;
             }
             if (result.key == kListKeyDone) break;

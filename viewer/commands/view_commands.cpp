@@ -267,28 +267,23 @@ int performReset(int id) {
 }  // namespace
 
 std::vector<int> chooseResetRows() {
-    // One sticky list: each click flips a row; "No more resets" ends it, a click outside or
-    // on the separator leaves it without a reset.
-    PopupMenu* list = popupCreate("Reset attributes");
-    list->sticky = 1;
-    list->multiSelect = 1;
-    for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], 0, id);
-    popupAddItem(list, "---", -1, kListKeySeparator);
-    popupAddItem(list, kResetRows[19], 0, 20);
-    popupAddItem(list, "No more resets", -1, kListKeyDone);
-    int choice = kListKeySeparator;
-    do {
-        choice = runCommandList(list);
-    } while (choice != kListKeyDone && choice != kListKeySeparator);
-    std::vector<int> rows;
-    if (choice == kListKeyDone) {
-        for (int id = 20; id >= 1; --id) {
-            int state = 0;
-            popupFindItem(list, id, &state, nullptr);
-            if (state == 1) rows.push_back(id);
-        }
+    std::vector<int> checked(21, 0);
+    for (;;) {
+        PopupMenu* list = popupCreate("Reset attributes");
+        // The rows checked so far show their marks; the list answers one click per run.
+        list->multiSelect = 1;
+        for (int id = 1; id <= 19; ++id) popupAddItem(list, kResetRows[id - 1], checked[id], id);
+        popupAddItem(list, "---", -1, -100);
+        popupAddItem(list, kResetRows[19], checked[20], 20);
+        popupAddItem(list, "No more resets", -1, -101);
+        const int choice = runCommandListOnce(list);
+        if (choice == -101) break;
+        if (choice < 1 || choice > 20) return {};
+        checked[choice] = 1 - checked[choice];
     }
-    popupFree(list);
+    std::vector<int> rows;
+    for (int id = 20; id >= 1; --id)
+        if (checked[id]) rows.push_back(id);
     return rows;
 }
 
