@@ -124,7 +124,8 @@ TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {
     writeFaces("model.faces", FacesFileDescription());
     std::ofstream(dir_ / "notes.ann") << "annotation\n";
     start(quoted("model.faces notes.ann"));
-    const std::string error = "Error: notes.ann\ncannot be shown:\nannotation files\nare not supported yet.";
+    // Not an annotation file (no x and y fields): refused when it is read.
+    const std::string error = "Error opening \"notes.ann\"";
     EXPECT_TRUE(waitForLog({"Reading model.faces...", error}))
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     std::string log = readAll(dir_ / "log.txt");

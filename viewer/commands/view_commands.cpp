@@ -509,11 +509,7 @@ void onChairMarkersActive(int state) {
     gDisplaySettings.chairaxmarkers = state;
     redrawModelWindows(-1);
 }
-void onEditTitles() { postNotAvailableYet("Edit titles"); }
 void onAutoRemoveInfoBoxes(int) { postNotAvailableYet("Auto remove info boxes"); }
-void onSelectScreenAnnotation() { postNotAvailableYet("Screen annotation"); }
-void onScreenAnnotationDisplay(int) { postNotAvailableYet("Screen annotation"); }
-void onSaveScreenAnnotation() { postNotAvailableYet("Screen annotation"); }
 void onDoubleBufferMode(int) { postNotAvailableYet("Single buffer mode"); }
 void onPushWindows() { postNotAvailableYet("Push"); }
 void onPopWindows() { postNotAvailableYet("Pop"); }
@@ -534,7 +530,6 @@ void onLineAntialiasing(int state) {
 }
 void onChooseLogo() { postNotAvailableYet("Logo"); }
 void onSingleBufferKey() { postNotAvailableYet("Single buffer mode"); }
-int isScreenAnnotationFileNamed() { return 0; }
 
 // ---------------------------------------------------------------- POST DATA overlays
 

@@ -1,11 +1,560 @@
-// Placeholders of the annotation commands; the follow switch is kept.
+// Annotation over the model: loading, one plot per load, planar sheets, the drape and the
+// POST DATA commands.
 #include "viewer/scene/annotation_commands.h"
 
-#include "viewer/commands/commands.h"
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "annotation/annotation_device.h"
+#include "annotation/annotation_drawing.h"
+#include "annotation/annotation_object.h"
+#include "color/color_tables.h"
+#include "data/paths.h"
+#include "data/sv_error.h"
+#include "krtdev/krtdev.h"
+#include "model/face_draw.h"
+#include "model/faces.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_prompt.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/menus/popup_menu.h"
+#include "viewer/scene/annotation_plotting.h"
+#include "viewer/scene/drape_images.h"
+#include "viewer/scene/faces_display.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/vrml_output.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
-void selectAnnotationFile() { postNotAvailableYet("Annotation files"); }
-void setPlanarAnnotation() { postNotAvailableYet("Annotation display"); }
-void setDrapedAnnotation() { postNotAvailableYet("Annotation display"); }
-void toggleAnnotationFollowsSlices(int state) { gDisplaySettings.annfollowz = state; }
-int isAnnotationFileLoaded() { return 0; }
+PlanarAnnotationState gPlanarAnnotation;
+
+namespace {
+
+constexpr int kPostDataMenu = 5;
+constexpr int kWaitCursor = 20;
+
+void refuse(const char* text) {
+    beep();
+    postMessage(1, text, 1);
+}
+
+// The data menu shows the annotation buttons' states: built again when it is shown.
+void refreshDataMenu() {
+    if (gCurrentMenu == kPostDataMenu && isMenuBuilt(kPostDataMenu)) {
+        initMenu(kPostDataMenu, 0);
+        showMenu(kPostDataMenu, 0);
+    }
+}
+
+// A width from the environment: its decimal value, or 0.01 when unset or blank.
+double widthFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return 0.01;
+    char* end = nullptr;
+    const double width = std::strtod(value, &end);
+    if (end == value) return 0.01;
+    return width;
+}
+
+void recordModelFrame() {
+    AnnotationFrame& frame = gAnnotationDevice.frame;
+    for (int axis = 0; axis < 3; ++axis) {
+        frame.minimum[axis] = gModelBounds.minimum[axis] - gModelBounds.center[axis];
+        frame.halfRange[axis] = gModelBounds.range[axis] / 2.0;
+        frame.center[axis] = gModelBounds.center[axis];
+    }
+}
+
+bool anyDrapeZone() {
+    for (int zone = 0; zone <= kMaxZoneSwitches; ++zone) {
+        if (gFacesDisplaySettings.zoneAnnotationDrape[zone]) return true;
+    }
+    return false;
+}
+
+int isAnnotationDraped() { return gPlanarAnnotation.drape != nullptr && anyDrapeZone() ? 1 : 0; }
+
+std::string shownAnnotationFile() {
+    if (gPlanarAnnotation.path.empty()) return std::string();
+    return gDisplaySettings.annotation || isAnnotationDraped() ? gPlanarAnnotation.path : std::string();
+}
+
+void drawPlanarLayer(int) {
+    if (gDisplaySettings.annotation && !gPlanarAnnotation.path.empty()) drawPlanarAnnotation();
+}
+
+void renderDrapeForWindow(int windowId) { renderAnnotationDrape(getWindowRecord(windowId)); }
+
+// Plots the tree into the annotation device once per load.
+void plotOncePerLoad() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    if (!s.needsPlot) {
+        setAnnotationDefaults();
+        return;
+    }
+    const bool local = gDisplaySettings.local != 0;
+    if (local) shiftExtentsFromLocal();
+    if (setAnnotationDefaults()) {
+        AnnotationNode* tree = nullptr;
+        if (s.object != nullptr && s.object->structure != nullptr) {
+            void* structure = nullptr;
+            if (s.object->structure(s.object, &structure) == 0) tree = static_cast<AnnotationNode*>(structure);
+        }
+        resetAnnotationPrimitives();
+        krtSetDeviceCallback(annotationDeviceCallback);
+        gAnnotationDevice.recording = true;
+        drawAnnotation(tree, s.plotScale, s.plotScale, nullptr);
+        gAnnotationDevice.recording = false;
+        ++s.listGeneration;
+    }
+    s.needsPlot = false;
+    if (local) shiftExtentsToLocal();
+}
+
+// ---- GL batches of the primitives -----------------------------------------------------------
+
+// Consecutive primitives of one colour (and width) become one vertex array, so that the
+// drawing order stays the list order while a file of many lines costs a few calls.
+struct Batch {
+    int color = 1;
+    int pixelWidth = 1;
+    std::vector<float> vertices;  // x, y pairs: segment ends for lines, triangles for polygons
+};
+
+struct Batches {
+    int generation = -1;
+    std::vector<Batch> lines;
+    std::vector<Batch> polygons;
+    std::vector<const AnnotationPrimitive*> concave;
+};
+Batches gBatches;
+
+void buildBatches() {
+    Batches& b = gBatches;
+    b.lines.clear();
+    b.polygons.clear();
+    b.concave.clear();
+    for (const AnnotationPrimitive& line : gAnnotationDevice.lines) {
+        if (b.lines.empty() || b.lines.back().color != line.color || b.lines.back().pixelWidth != line.pixelWidth) {
+            b.lines.push_back(Batch{line.color, line.pixelWidth, {}});
+        }
+        std::vector<float>& v = b.lines.back().vertices;
+        for (int i = 0; i + 1 < line.count(); ++i) {
+            v.insert(v.end(), {line.x[i], line.y[i], line.x[i + 1], line.y[i + 1]});
+        }
+    }
+    for (const AnnotationPrimitive& piece : gAnnotationDevice.polygons) {
+        if (piece.count() <= 2) continue;
+        if (!piece.convex) {
+            b.concave.push_back(&piece);
+            continue;
+        }
+        if (b.polygons.empty() || b.polygons.back().color != piece.color) b.polygons.push_back(Batch{piece.color, 0, {}});
+        std::vector<float>& v = b.polygons.back().vertices;
+        for (int i = 1; i + 1 < piece.count(); ++i) {
+            v.insert(v.end(), {piece.x[0], piece.y[0], piece.x[i], piece.y[i], piece.x[i + 1], piece.y[i + 1]});
+        }
+    }
+    b.generation = gPlanarAnnotation.listGeneration;
+}
+
+void setPrimitiveColor(int index) {
+    int r = 0, g = 0, bl = 0;
+    annotationColorOfIndex(r, g, bl, index);
+    setColorRgb(r, g, bl);
+}
+
+void GLAPIENTRY tessVertex(void* data) {
+    const double* v = static_cast<const double*>(data);
+    glVertex2d(v[0], v[1]);
+}
+
+// A piece the ear clipping left concave goes through GLU's tessellator.
+void drawConcavePiece(const AnnotationPrimitive& piece) {
+    GLUtesselator* tess = gluNewTess();
+    if (tess == nullptr) return;
+    gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void(GLAPIENTRY*)()>(glBegin));
+    gluTessCallback(tess, GLU_TESS_VERTEX, reinterpret_cast<void(GLAPIENTRY*)()>(tessVertex));
+    gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void(GLAPIENTRY*)()>(glEnd));
+    std::vector<double> coords(3 * piece.x.size());
+    gluTessBeginPolygon(tess, nullptr);
+    gluTessBeginContour(tess);
+    for (size_t i = 0; i < piece.x.size(); ++i) {
+        coords[3 * i] = piece.x[i];
+        coords[3 * i + 1] = piece.y[i];
+        coords[3 * i + 2] = 0.0;
+        gluTessVertex(tess, &coords[3 * i], &coords[3 * i]);
+    }
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+}
+
+void handToVrml(double height, int side) {
+    std::vector<VrmlPolyline> lines, areas;
+    const double* c = gAnnotationDevice.frame.center;
+    auto convert = [&](const AnnotationPrimitive& p) {
+        VrmlPolyline v;
+        v.colorIndex = p.color;
+        for (int i = 0; i < p.count(); ++i) {
+            v.x.push_back(p.x[i] + c[0]);
+            v.y.push_back(p.y[i] + c[1]);
+        }
+        return v;
+    };
+    for (const AnnotationPrimitive& p : gAnnotationDevice.lines) lines.push_back(convert(p));
+    for (const AnnotationPrimitive& p : gAnnotationDevice.polygons) areas.push_back(convert(p));
+    vrmlWriteAnnotation(lines, areas, height + gModelBounds.center[2], side);
+}
+
+}  // namespace
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void drawAnnotationPrimitives(double height, int withColor, int vrmlSide) {
+    if (gBatches.generation != gPlanarAnnotation.listGeneration) buildBatches();
+    const AnnotationFrame& frame = gAnnotationDevice.frame;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(frame.center[0] - gModelBounds.center[0], frame.center[1] - gModelBounds.center[1],
+                 frame.center[2] - gModelBounds.center[2] + height);
+    const GLboolean smooth = glIsEnabled(GL_LINE_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const Batch& batch : gBatches.lines) {
+        if (withColor) setPrimitiveColor(batch.color);
+        glLineWidth(static_cast<float>(batch.pixelWidth));
+        glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
+        glDrawArrays(GL_LINES, 0, static_cast<int>(batch.vertices.size() / 2));
+    }
+    if (smooth) glDisable(GL_LINE_SMOOTH);
+    for (const Batch& batch : gBatches.polygons) {
+        if (withColor) setPrimitiveColor(batch.color);
+        glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(batch.vertices.size() / 2));
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (const AnnotationPrimitive* piece : gBatches.concave) {
+        if (withColor) setPrimitiveColor(piece->color);
+        drawConcavePiece(*piece);
+    }
+    glPopMatrix();
+    if (smooth) glEnable(GL_LINE_SMOOTH);
+    if (withColor && gVrmlCapture) handToVrml(height, vrmlSide);
+}
+
+void drawPlanarAnnotation() {
+    plotOncePerLoad();
+    const double d = 0.004 * gModelBounds.range[2];
+    double top = gModelBounds.plusHalfRange[2] + d;
+    double bottom = gModelBounds.minusHalfRange[2] - d;
+    if (gDisplaySettings.annfollowz) {
+        top = gGridCut.upper[2] + d;
+        bottom = gGridCut.lower[2] - d;
+    }
+    const int mode = gDisplaySettings.annpos;
+    const bool atTop = mode == 0 || mode == 2, atBottom = mode == 1 || mode == 2;
+    glDepthMask(GL_FALSE);
+    if (atTop) drawAnnotationPrimitives(top, 1, 1);
+    if (atBottom) drawAnnotationPrimitives(bottom, 1, 0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    if (atTop) drawAnnotationPrimitives(top, 0, 1);
+    if (atBottom) drawAnnotationPrimitives(bottom, 0, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glLineWidth(1.0f);
+    endplt();
+}
+
+void drawDrapedAnnotation() {
+    gPlanarAnnotation.draping = true;
+    gAnnotationColors.draping = 1;
+    plotOncePerLoad();
+    drawAnnotationPrimitives(0.0, 1, 1);
+    gPlanarAnnotation.draping = false;
+    gAnnotationColors.draping = 0;
+    glLineWidth(1.0f);
+    endplt();
+}
+
+void renderAnnotationDrape(WindowRecord* record) {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    if (gFacesModel == nullptr || s.path.empty()) return;
+    setCursorShape(kWaitCursor);
+    const int previous = gCurrentWindow;
+    if (s.drape != nullptr) {
+        if (facesDrawStyle()->texture2d == s.drape->texture) facesDrawStyle()->texture2d = nullptr;
+        freeDrapeTexture(s.drape);
+        s.drape = nullptr;
+    }
+    const int id = record != nullptr ? record->id : gMainWindowId;
+    if (isDepthZUnit()) setupModelProjection(id, 1, 1);
+    int size[2] = {0, 0};
+    std::vector<uint32_t> pixels = renderAnnotationBitmap(size);
+    if (isDepthZUnit()) setupModelProjection(id, 1, 1);
+    if (pixels.empty()) {
+        beep();
+        postMessage(1, "Couldn't render annotation~at an intermediate stage!", 1);
+        setCursorShape(0);
+        return;
+    }
+    int status = 0;
+    DrapeImage* image = makeDrapeImageFromPixels(nullptr, pixels, size, &status);
+    if (status == 1 || buildDrapeTexture(image, gFacesModel->space, 3) != 0) {
+        freeDrapeTexture(image);
+    } else {
+        s.drape = image;
+        facesDrawStyle()->texture2d = image->texture;
+        gFacesDisplaySettings.drapeAnnotationLoaded = 1;
+        setDisplayListRebuild(-1, 1);
+    }
+    setCursorShape(0);
+    if (previous >= 0 && previous != gCurrentWindow) makeWindowCurrent(previous);
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+int loadPlanarAnnotation() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    setCursorShape(kWaitCursor);
+    if (s.object != nullptr) {
+        destroyDataObject(s.object);
+        s.object = nullptr;
+    }
+    showPrompt(1, "Reading " + s.path + "...");
+    AnnotationFileSettings settings;
+    ColorDefinitions colors;
+    s.object = createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors);
+    uint8_t palette[64][3];
+    for (int i = 0; i < 64; ++i) getPaletteColor(i + 1, palette[i]);
+    buildAnnotationPalette(colors.red.data(), colors.highestIndex, colors.green.data(), colors.blue.data(), palette);
+    showPrompt(1, " ");
+    setCursorShape(0);
+    if (s.object == nullptr) {
+        const std::string text = "Error opening \"" + getBaseName(s.path) + "\"";
+        postMessage(1, text.c_str(), 1);
+        return 0;
+    }
+    s.metric = settings.metric;
+    s.fileScale = settings.scale;
+    resetAnnotationPrimitives();
+    ++s.listGeneration;
+    recordModelFrame();
+    s.needsPlot = true;
+    return 1;
+}
+
+int loadSecondaryAnnotation(const std::string& path, int show) {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    const bool directoryPart = path.find('/') != std::string::npos || path.find('\\') != std::string::npos;
+    if (!s.path.empty() && s.object != nullptr && !directoryPart && isSamePath(s.path.c_str(), path.c_str())) return 1;
+    s.path = path;
+    gSecondaryOverlays.annotationFile = path;
+    if (!loadPlanarAnnotation()) {
+        s.path.clear();
+        gSecondaryOverlays.annotationFile.clear();
+        gSceneSwitches.annotation = 0;
+        return 2;
+    }
+    gSceneSwitches.annotation = 1;
+    if (show) {
+        freeAnnotationDrape();
+        gDisplaySettings.annotation = 1;
+    }
+    return 0;
+}
+
+void freeAnnotationDrape() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    if (s.drape != nullptr) {
+        if (facesDrawStyle()->texture2d == s.drape->texture) facesDrawStyle()->texture2d = nullptr;
+        freeDrapeTexture(s.drape);
+        s.drape = nullptr;
+    }
+    for (int zone = 0; zone <= kMaxZoneSwitches; ++zone) gFacesDisplaySettings.zoneAnnotationDrape[zone] = 0;
+    gFacesDisplaySettings.drapeAnnotationLoaded = 0;
+    gDisplaySettings.annotation = 0;
+    setDisplayListRebuild(-1, 1);
+}
+
+void clearPlanarAnnotation() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    if (s.object != nullptr) destroyDataObject(s.object);
+    s.object = nullptr;
+    s.path.clear();
+    gSecondaryOverlays.annotationFile.clear();
+    freeAnnotationDrape();
+    gDisplaySettings.annotation = 0;
+    gDisplaySettings.annpos = 0;
+    gSceneSwitches.annotation = 0;
+    resetAnnotationPrimitives();
+    ++s.listGeneration;
+    s.needsPlot = false;
+}
+
+int isAnnotationFileLoaded() { return !gPlanarAnnotation.path.empty() && gPlanarAnnotation.object != nullptr ? 1 : 0; }
+
+bool setAnnotationDefaults() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    initAnnotationPlotting();
+    const double f = s.metric == 1 ? 2.54 : 1.0;
+    const double xr = gModelBounds.maximum[0] - gModelBounds.minimum[0];
+    const double yr = gModelBounds.maximum[1] - gModelBounds.minimum[1];
+    if (!(xr > 0.0) || !(yr > 0.0)) {
+        postMessage(1, "Annotation not plotted:~the model has no~X or Y extent.", 1);
+        return false;
+    }
+    s.plotScale = isUnsetAttributeValue(s.fileScale) ? defaultAnnotationScale(f, xr, yr) : s.fileScale / f;
+    if (!(s.plotScale > 0.0)) s.plotScale = defaultAnnotationScale(f, xr, yr);
+    const float pageX = static_cast<float>(xr / s.plotScale), pageY = static_cast<float>(yr / s.plotScale);
+    if (s.metric == 1) krtSetmsr(2.54f);
+    krtSetpag(pageX, pageY, 0.0f, 0.0f);
+    krtSetwin(pageX, pageY, 0.0f, 0.0f);
+    krtSetxyg(2, static_cast<float>(gModelBounds.minimum[0]), static_cast<float>(gModelBounds.maximum[0]), 2,
+              static_cast<float>(gModelBounds.minimum[1]), static_cast<float>(gModelBounds.maximum[1]));
+    krtSetprp(1, 1.0f, 1.0f, gModelBounds.zExaggeration > 0.0f ? gModelBounds.zExaggeration : 1.0f);
+    const WindowRecord* record = getCurrentWindowRecord();
+    if (record == nullptr) record = getWindowRecord(gMainWindowId);
+    const float inclination = record != nullptr ? record->inclination : kDefaultInclination;
+    const float azimuth = record != nullptr ? std::fmod(std::fmod(record->azimuth, 360.0f) + 360.0f, 360.0f)
+                                            : kDefaultAzimuth;
+    const float distance = record != nullptr && record->zoom >= 1.0f ? std::min(record->zoom, 1000.0f) : kDefaultZoom;
+    krtSetvue(distance, inclination, azimuth);
+    AnnotationPlotGrid& grid = gAnnotationPlotGrid;
+    // No null corners: the kernel leaves out texts and symbols over null parts of its surface.
+    grid.elevations[0] = static_cast<float>(gModelBounds.minimum[2]);
+    grid.elevations[1] = static_cast<float>(gModelBounds.minimum[2]);
+    grid.elevations[2] = static_cast<float>(gModelBounds.maximum[2]);
+    grid.elevations[3] = static_cast<float>(gModelBounds.maximum[2]);
+    krtMshvue(grid.elevations, 2, 2, grid.work, 1);
+    nulmap();
+    setAnnotationKindDefaults(kAttrLine, widthFromEnvironment("QLI_DEFAULT_LINE_WIDTH"), 1, 1, 50);
+    setBoldLineDefault(2, widthFromEnvironment("QLI_DEFAULT_BOLD_WIDTH"));
+    return true;
+}
+
+// ---- menu commands ---------------------------------------------------------------------------
+
+void selectAnnotationFile() {
+    PlanarAnnotationState& s = gPlanarAnnotation;
+    int answer = 0;
+    const std::string chosen =
+        chooseFileFromDirectory(nullptr, 0, nullptr, &answer, s.path.empty() ? nullptr : s.path.c_str(), 14);
+    if (chosen.empty()) return;
+    if (!s.path.empty() && isSamePath(s.path.c_str(), chosen.c_str())) {
+        clearPlanarAnnotation();
+        setDisplayListRebuild(-1, 1);
+        redrawModelWindows(-1);
+        refreshDataMenu();
+        return;
+    }
+    const bool draped = s.drape != nullptr;
+    // Another file: a full path, so that it replaces the loaded one even under the same name.
+    const std::string path = chosen.find('/') != std::string::npos ? chosen : joinPath(".", chosen.c_str());
+    if (loadSecondaryAnnotation(path, 0) == 2) return;
+    if (draped && anyDrapeZone()) renderAnnotationDrape(nullptr);
+    if (gDisplaySettings.annotation || isAnnotationDraped()) {
+        redrawModelWindows(-1);
+    } else {
+        postMessage(1, "Please select either \"Planar\"~or \"Draped\" display.", 1);
+    }
+    refreshDataMenu();
+}
+
+void setPlanarAnnotation() {
+    if (gPlanarAnnotation.path.empty()) {
+        refuse("Please specify annotation~file name first.");
+        return;
+    }
+    const int on = gDisplaySettings.annotation, mode = gDisplaySettings.annpos;
+    PopupMenu* menu = popupCreate("Annotation Display");
+    popupAddItem(menu, "   Top", on && mode == 0 ? 1 : 0, 1);
+    popupAddItem(menu, "   Bottom", on && mode == 1 ? 1 : 0, 2);
+    popupAddItem(menu, "   Top and Bottom", on && mode == 2 ? 1 : 0, 3);
+    popupAddItem(menu, "---", -1, -100);
+    popupAddItem(menu, "   Annotation off", on ? 0 : 1, 4);
+    const int choice = popupRunAtPointer(menu);
+    if (choice >= 1 && choice <= 3) {
+        gDisplaySettings.annpos = choice - 1;
+        gDisplaySettings.annotation = 1;
+    } else if (choice == 4) {
+        gDisplaySettings.annotation = 0;
+    } else {
+        return;
+    }
+    redrawModelWindows(-1);
+}
+
+void setDrapedAnnotation() {
+    if (gFacesModel == nullptr) {
+        refuse("Draped annotation only allowed~with faces files.");
+        return;
+    }
+    if (gPlanarAnnotation.path.empty()) {
+        refuse("Please specify annotation~file name first.");
+        return;
+    }
+    if (gDrapeImages[kDrapeZone] != nullptr && gFacesDisplaySettings.drapeImageLoaded) {
+        std::string answer;
+        const int answered = promptText(
+            "Warning: Image draping must~be disabled before draping~annotation. Disable image?~(y/n) [y] >", 0, 985,
+            kMenuWindowId, nullptr, 1, &answer);
+        if (!answered) return;
+        if (!answer.empty() && answer[0] != 'y') return;
+        if (facesDrawStyle()->texture2d == gDrapeImages[kDrapeZone]->texture) facesDrawStyle()->texture2d = nullptr;
+        freeDrapeTexture(gDrapeImages[kDrapeZone]);
+        gDrapeImages[kDrapeZone] = nullptr;
+        setDrapeImagePath(kDrapeZone, "");
+        gFacesDisplaySettings.drapeImageLoaded = 0;
+        for (int zone = 0; zone <= kMaxZoneSwitches; ++zone) gFacesDisplaySettings.zoneImageDrape[zone] = 0;
+    }
+    const int redrew = chooseDrapeZones("Annotation drape zones: ", gFacesDisplaySettings.zoneAnnotationDrape,
+                                        renderDrapeForWindow);
+    // Zones chosen without immediate update still need their drape.
+    if (anyDrapeZone() && gPlanarAnnotation.drape == nullptr) renderAnnotationDrape(nullptr);
+    if (anyDrapeZone() && gPlanarAnnotation.drape != nullptr) facesDrawStyle()->texture2d = gPlanarAnnotation.drape->texture;
+    setDisplayListRebuild(-1, 1);
+    if (!redrew) redrawModelWindows(-1);
+}
+
+void toggleAnnotationFollowsSlices(int state) {
+    if (gPlanarAnnotation.path.empty()) {
+        gDisplaySettings.annfollowz = 0;
+        refuse("Annotation not selected~for this display file.");
+        refreshDataMenu();
+        return;
+    }
+    if (!gDisplaySettings.annotation) {
+        gDisplaySettings.annfollowz = 0;
+        refuse("Annotation not displayed.");
+        refreshDataMenu();
+        return;
+    }
+    gDisplaySettings.annfollowz = state ? 1 : 0;
+    redrawModelWindows(-1);
+}
+
+// ---- installation -----------------------------------------------------------------------------
+
+void installPlanarAnnotation() {
+    gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarAnnotation)] = drawPlanarLayer;
+    gDrapeHooks.drawDrapedAnnotation = drawDrapedAnnotation;
+    gDrapeHooks.isAnnotationDraped = isAnnotationDraped;
+    gDrapeHooks.freeAnnotationDrape = freeAnnotationDrape;
+    gDrapeHooks.renderAnnotationDrape = renderAnnotationDrape;
+    gVrmlSources.shownAnnotationFile = shownAnnotationFile;
+}

@@ -13,6 +13,7 @@
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/banner.h"
 #include "viewer/shell/events.h"
@@ -21,6 +22,7 @@
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
 
 OverlayBox gOverlayBoxes[kOverlayBoxCount];
 
@@ -317,11 +319,27 @@ int handleOverlayPress(int x, int y) {
     return static_cast<int>(hits.size());
 }
 
-int pickScreenAnnotationItem(int, int, int* kind, int* index) {
-    // No screen annotation can be loaded yet: nothing is ever under the point.
+int pickScreenAnnotationItem(int x, int y, int* kind, int* index) {
     *kind = -1;
     *index = 0;
-    return 0;
+    if (gScreenAnnotation.path.empty() || !gDisplaySettings.screenann) return 0;
+    return findScreenAnnotationItem(x, y, kind, index);
 }
 
-void dragScreenAnnotationItem(int, int, int, int, int) {}
+void dragScreenAnnotationItem(int x, int y, int button, int, int index) {
+    WindowRecord* record = getEventWindowRecord();
+    if (record == nullptr || index < 1 || index > static_cast<int>(gScreenAnnotation.items.size())) return;
+    // The item's outline follows the pointer; the item moves by the drag on release.
+    int bx0 = x - 4, by0 = y - 4, w = 8, h = 8;
+    const ScreenAnnotationItem& item = gScreenAnnotation.items[index - 1];
+    if (item.kind == ScreenItemKind::Text) {
+        bx0 = item.text.x0;
+        by0 = item.text.y0;
+        w = item.text.x1 - item.text.x0;
+        h = item.text.y1 - item.text.y0;
+    }
+    int newX = bx0, newY = by0;
+    rubberBandRect(*record, button, bx0, by0, w, h, x, y, &newX, &newY);
+    moveScreenAnnotationItem(index, newX - bx0, newY - by0);
+    redrawModelWindows(-1);
+}

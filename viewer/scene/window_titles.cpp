@@ -1,6 +1,220 @@
-// The window titles: nothing to draw until the screen annotation exists.
+// The main and sub titles of the model window.
 #include "viewer/scene/window_titles.h"
 
-void drawTitle(int) {}
+#include <GL/gl.h>
 
-void moveTitleWithBox(int, int, int) {}
+#include "color/color_tables.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/windows.h"
+
+ScreenText gTitles[2];
+
+namespace {
+
+constexpr int kMaxTitleLength = 259;
+
+int mainWidth() {
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    return record != nullptr ? record->width : 1280;
+}
+
+int mainHeight() {
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    return record != nullptr ? record->height : 1024;
+}
+
+OverlayBox& titleBox(int which) { return gOverlayBoxes[which == 0 ? kBoxMainTitle : kBoxSubTitle]; }
+
+bool isBlankText(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+TitleSpec requestOf(int which, const std::string& text) {
+    const ScreenText& t = gTitles[which];
+    TitleSpec request;
+    request.which = which;
+    request.text = text;
+    request.font = t.fontNumber;
+    request.centred = t.centred;
+    request.x = t.x;
+    request.y = t.y;
+    for (int c = 0; c < 3; ++c) {
+        request.color[c] = t.color[c];
+        request.boxColor[c] = t.boxColor[c];
+    }
+    request.boxFlag = t.boxFlag;
+    return request;
+}
+
+void pushWindowProjection() {
+    const WindowRecord* record = getCurrentWindowRecord();
+    const float w = record != nullptr ? static_cast<float>(record->width) : 1280.0f;
+    const float h = record != nullptr ? static_cast<float>(record->height) : 1024.0f;
+    pushOverlayProjection(-0.5f, w + 0.5f, -0.5f, h + 0.5f);
+}
+
+}  // namespace
+
+int setTitleText(int which, const std::string& text) {
+    ScreenText& title = gTitles[which & 1];
+    if (isBlankText(text)) {
+        title.text.clear();
+        return 1;
+    }
+    title.text = text;
+    return 0;
+}
+
+int setTitle(const TitleSpec& request) {
+    const int which = request.which & 1;
+    ScreenText& t = gTitles[which];
+    for (int c = 0; c < 3; ++c) {
+        t.color[c] = request.color[c];
+        t.boxColor[c] = request.boxColor[c];
+    }
+    t.boxFlag = request.boxFlag;
+    t.fontNumber = request.font;
+    t.centred = request.centred;
+    t.y = request.y;
+    t.pointSize = 1;
+    t.fontName.clear();
+    OverlayBox& box = titleBox(which);
+    if (setTitleText(which, request.text) == 1) {
+        box.visible = 0;
+        box.baseVisible = 0;
+        return 1;
+    }
+    box.visible = 1;
+    box.baseVisible = 1;
+    int x = request.x;
+    if (request.centred) {
+        const int w = measureTextInFont(t.fontNumber, t.text);
+        x = mainWidth() / 2 - w / 2;
+    }
+    if (x < 1) x = 1;
+    t.x = x;
+    measureTextBox(t.text, t.fontNumber, t.x, t.y, &t.x0, &t.x1, &t.y0, &t.y1);
+    box.x = t.x0 - 8;
+    box.y = t.y0;
+    box.width = t.x1 - t.x0 + 16;
+    box.height = t.y1 - t.y0;
+    return box.width;
+}
+
+int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, const std::string& subText) {
+    const RgbColor& fg = gBackgroundColors.foreground;
+    const RgbColor& bg = gBackgroundColors.background;
+    const int height = mainHeight();
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    const double sy = record != nullptr && record->verticalScale > 0.0f ? record->verticalScale : height / 1024.0;
+    int width = 0;
+    for (int which = 0; which < 2; ++which) {
+        if (!(which == 0 ? setMain : setSub)) continue;
+        TitleSpec request;
+        request.which = which;
+        request.text = which == 0 ? mainText : subText;
+        request.font = 13;
+        request.centred = 1;
+        request.x = -1;
+        const int row = which == 0 ? 991 : 947;
+        request.y = static_cast<int>(height - (1024 - row) * sy);
+        request.color[0] = fg.red;
+        request.color[1] = fg.green;
+        request.color[2] = fg.blue;
+        request.boxFlag = 1;
+        request.boxColor[0] = bg.red;
+        request.boxColor[1] = bg.green;
+        request.boxColor[2] = bg.blue;
+        width = setTitle(request);
+    }
+    return width;
+}
+
+void drawTitle(int which) {
+    which &= 1;
+    const ScreenText& t = gTitles[which];
+    if (t.text.empty()) return;
+    if (gCurrentWindow != gMainWindowId && gCurrentWindow != gStereoWindowId) return;
+    const OverlayBox& box = titleBox(which);
+    pushWindowProjection();
+    selectFont(t.fontNumber);
+    if (t.boxFlag) {
+        setColorRgb(t.boxColor[0], t.boxColor[1], t.boxColor[2]);
+        fillRect(box.x, box.y, box.x + box.width, box.y + box.height);
+    }
+    setColorRgb(t.color[0], t.color[1], t.color[2]);
+    drawGlText(t.text, static_cast<float>(t.x - t.x0 + 8 + box.x), static_cast<float>(t.y - t.y0 + box.y));
+    popOverlayProjection();
+}
+
+void eraseTitleBox(int which) {
+    const ScreenText& t = gTitles[which & 1];
+    if (t.text.empty()) return;
+    const RgbColor& bg = gBackgroundColors.background;
+    setColorRgb(bg.red, bg.green, bg.blue);
+    fillRect(t.x0, t.y0, t.x1, t.y1);
+}
+
+void editTitles(int which) {
+    which &= 1;
+    makeWindowCurrent(gMainWindowId);
+    pushWindowProjection();
+    setDrawBuffer(1);
+    eraseTitleBox(which);
+    gTitles[which].text.clear();
+    std::string typed;
+    for (;;) {
+        int character = 0, got = 0;
+        waitForChar(&character, &got);
+        if (!got) break;
+        if (character == 13) break;
+        if (character == 8) {
+            if (typed.empty()) continue;
+            typed.pop_back();
+        } else if (isPrintableKey(character)) {
+            // Further keys are refused with a beep; the title keeps its length.
+            if (static_cast<int>(typed.size()) >= kMaxTitleLength) {
+                beep();
+                continue;
+            }
+            typed.push_back(static_cast<char>(character));
+        } else {
+            continue;
+        }
+        if (!gTitles[which].text.empty()) eraseTitleBox(which);
+        // A box erased with the old text: the whole former box, frame included.
+        const OverlayBox& box = titleBox(which);
+        if (box.visible) {
+            const RgbColor& bg = gBackgroundColors.background;
+            setColorRgb(bg.red, bg.green, bg.blue);
+            fillRect(box.x, box.y, box.x + box.width, box.y + box.height);
+        }
+        setTitle(requestOf(which, typed));
+        drawTitle(which);
+        glFlush();
+    }
+    setTitle(requestOf(which, typed));
+    // The typed title is the model's title from now on (the vue file keeps it).
+    (which == 0 ? gModelTitle : gModelSubTitle) = gTitles[which].text;
+    drawTitle(which);
+    glFlush();
+    popOverlayProjection();
+    setDrawBuffer(0);
+    if (gFullScreen) clearMenuMessageArea(0);
+}
+
+void moveTitleWithBox(int which, int boxX, int boxY) {
+    which &= 1;
+    ScreenText& t = gTitles[which];
+    if (t.text.empty()) return;
+    // Keep the text's offset from its box: the box starts 8 pixels left of the text's box.
+    TitleSpec request = requestOf(which, t.text);
+    request.centred = 0;
+    request.x = boxX + 8 + (t.x - t.x0);
+    request.y = boxY + (t.y - t.y0);
+    setTitle(request);
+}

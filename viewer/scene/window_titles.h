@@ -1,12 +1,47 @@
-// The main and sub titles over the main model window (overlay boxes 7 and 8).
-//
-// Not built yet: titles need the screen annotation, so there is never a title to draw and
-// moving a title box changes nothing. Main thread only.
+// The main and sub titles over the main model window, drawn inside the title overlay boxes 7
+// (main) and 8 (sub). They are set from the model's titles and the vue files, follow their
+// boxes when the user drags them, and are typed in place with " Edit titles". Positions are
+// window pixels, y counted up from the bottom. Main thread only.
 #pragma once
 
-// Draws title 0 (main) or 1 (sub) with its font, colour and position when it has a text.
+#include <string>
+
+#include "viewer/scene/screen_annotation.h"
+
+// Title records: 0 main, 1 sub.
+extern ScreenText gTitles[2];
+
+// What setTitle takes.
+struct TitleSpec {
+    int which = 0;
+    std::string text;
+    int font = 13;
+    int centred = 1;
+    int x = -1, y = 0;
+    int color[3] = {255, 255, 255};
+    int boxFlag = 1;
+    int boxColor[3] = {0, 0, 0};
+};
+
+// Stores the text when it is not blank (trailing blanks ignored): 0; otherwise clears the
+// title: 1.
+int setTitleText(int which, const std::string& text);
+// Sets a title and its overlay box: the box's width in pixels, or 1 when the text was blank
+// (the title cleared and its box hidden). A centred title is centred in the main window;
+// x is at least 1.
+int setTitle(const TitleSpec& request);
+// Both titles (as asked) in the default style: font 13, centred, at rows 991 (main) and 947
+// (sub) of the 1024-row screen scaled to the main window, foreground colour on a box of the
+// background colour. The width setTitle gave last.
+int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, const std::string& subText);
+// Draws title 0 or 1 inside its box when the current window is the main window or its stereo
+// partner and the title has a text.
 void drawTitle(int which);
-// After the title's box was dragged to (boxX, boxY) (window pixels, y up): the title is set
-// again with centring off, its anchor keeping its offset from the box, 8 pixels further
-// right, and the box takes the new anchor as its position.
+// Fills the title's measured box with the background colour.
+void eraseTitleBox(int which);
+// Lets the user type the title in place (Backspace, printable keys, Return ends; at most 259
+// characters, a beep for more).
+void editTitles(int which);
+// After the title's box was dragged to (boxX, boxY): the title is set again with centring
+// off, keeping its offset from the box, and the box takes the new place.
 void moveTitleWithBox(int which, int boxX, int boxY);

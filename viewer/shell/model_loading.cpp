@@ -15,11 +15,14 @@
 #include "grid/geo_projection.h"
 #include "grid/grid2d_im.h"
 #include "viewer/commands/faces_slicer.h"
+#include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/overlay_lines.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/screen_annotation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
@@ -360,8 +363,7 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     case 6:
         return loadGrid3dSecondary(file);
     case 14:
-        refuseUnsupported(file.c_str(), "annotation files");
-        return kSecondaryRefused;
+        return loadSecondaryAnnotation(file, show);
     case 19:
         if (gBwdFile != nullptr && gBwdFile->isSameFile(file.c_str())) return kSecondaryAlreadyLoaded;
         return loadBwdFile(file.c_str()) == 0 ? kSecondaryLoaded : kSecondaryRefused;
@@ -376,8 +378,7 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
         gDisplaySettings.plydata = 1;
         return kSecondaryLoaded;
     case 79:
-        refuseUnsupported(file.c_str(), "screen annotation files");
-        return kSecondaryRefused;
+        return loadSecondaryScreenAnnotation(file, show);
     case 96:
     case 101:
         if (!loadVerticalFaultOverlay(file.c_str())) return kSecondaryRefused;
@@ -422,6 +423,9 @@ void unloadAllModels() {
     if (gGrid3dModel != nullptr && !gGrid3dModel->primaryFlag) releaseGrid3dModel();
     freeVerticalFaultOverlay();
     freePolygonOverlay();
+    clearPlanarAnnotation();
+    freeScreenAnnotation();
+    gSceneSwitches.screenann = 0;
     gSecondaryOverlays = SecondaryOverlays();
     gDisplaySettings.vfaults = 0;
     gDisplaySettings.plydata = 0;

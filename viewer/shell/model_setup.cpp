@@ -1,6 +1,8 @@
 // Model set-up after loading.
 #include "viewer/shell/model_setup.h"
 
+#include "viewer/scene/window_titles.h"
+
 #include "viewer/scene/grid3d_model.h"
 
 #include "data/strings.h"
@@ -13,6 +15,7 @@
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
@@ -166,6 +169,7 @@ void setupModelRanges(int reset, int full) {
         gFirstSetup = false;
     }
 
+    setMainAndSubTitles(1, 1, gModelTitle, gModelSubTitle);
     setSliceTarget(1, 0);
     gPropertySet.refresh();
 }

@@ -26,7 +26,9 @@
 #include "viewer/shell/animation.h"
 #include "viewer/shell/banner.h"
 #include "viewer/shell/offscreen_render.h"
+#include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/drape_images.h"
+#include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/overlay_lines.h"
 #include "viewer/shell/redraw.h"
@@ -127,6 +129,8 @@ void runQuarry(int argc, char** argv) {
     installVueState();
     installOffscreenRendering();
     installDrapeImages();
+    installPlanarAnnotation();
+    installScreenAnnotation();
     installAnimation();
     installGrid3dModel();
     installOverlayLines();

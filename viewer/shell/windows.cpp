@@ -7,6 +7,9 @@
 
 #include "platform/events.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/screen_annotation.h"
+#include "viewer/scene/window_titles.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 
@@ -445,6 +448,9 @@ void placeMainWindow() {
     updateWindowSize(gMainWindowId);
     setWindowViewports(record);
     makeWindowCurrent(gMainWindowId);
+    // Titles and centred screen texts follow the new width.
+    setMainAndSubTitles(1, 1, gModelTitle, gModelSubTitle);
+    if (!gScreenAnnotation.path.empty()) centerScreenAnnotationTexts();
     if (!gDeferredMode) {
         showMenu(gCurrentMenu, 0);
         redrawModelWindows(gMainWindowId);

@@ -1,0 +1,187 @@
+// Annotation over a generated faces model on screen: a planar sheet above and below the
+// model seen from above and below, its line width from QLI_DEFAULT_LINE_WIDTH, and the drape
+// on one zone; the messages of the refused commands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "annotation/annotation_device.h"
+#include "support/gl_window_fixture.h"
+#include "tests/viewer/loading_support.h"
+#include "tools/lib/annotation_writer.h"
+#include "viewer/scene/annotation_commands.h"
+#include "viewer/scene/drape_images.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+namespace {
+
+constexpr int kSize = 200;
+
+class AnnotationDisplayTest : public loading_test::LoadingTest {
+protected:
+    void SetUp() override {
+        loading_test::LoadingTest::SetUp();
+        setenv("QLI_DEFAULT_LINE_WIDTH", "0.02", 1);
+        ASSERT_TRUE(testsupport::openViewerWindows("400x400+40+40", "310x900+900+0"));
+        installOffscreenRendering();
+        installDrapeImages();
+        installPlanarAnnotation();
+        makeWindowCurrent(gMainWindowId);
+    }
+    void TearDown() override {
+        clearPlanarAnnotation();
+        freeDrapedImages();
+        gDrapeHooks = DrapeHooks();
+        gSceneLayers = SceneLayers();
+        gFrameHooks = FrameHooks();
+        gFacesDisplaySettings = FacesDisplaySettings();
+        gDisplaySettings = DisplaySettings();
+        unsetenv("QLI_DEFAULT_LINE_WIDTH");
+        removeOutputTempDirectory();
+        testsupport::closeViewerWindows();
+        loading_test::LoadingTest::TearDown();
+    }
+
+    void loadModel() {
+        FacesFileDescription d;
+        d.zones = 2;
+        d.columns = 6;
+        d.rows = 5;
+        writeFaces("model.faces", d);
+        makeCycle({"model.faces"});
+        int error = 0;
+        ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+        setupModelRanges(1, 0);
+        look(90.0f);
+    }
+    void look(float inclination) {
+        WindowRecord& main = *getWindowRecord(gMainWindowId);
+        main.inclination = inclination;
+        main.azimuth = 0.0f;
+        setDisplayListRebuild(-1, 1);
+    }
+
+    // An annotation file over the model's box: colour 1 is red.
+    std::string writeAnnotation(const std::string& name, const std::vector<std::string>& body) {
+        tools::AnnotationFileBuilder file;
+        file.attribute("version_of_attributes", "8.0").attribute("color_def", "1: 255/0/0").attribute("color_def", "2: 0/0/255");
+        for (const std::string& line : body) file.line(line);
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(file.write(path));
+        return path;
+    }
+
+    // The picture drawn off-screen at 200 x 200: red, green, blue per pixel, top row first.
+    std::vector<unsigned char> render() {
+        std::string why;
+        EXPECT_EQ(renderAtImageSize(kSize, kSize, &why), 1) << why;
+        std::vector<unsigned char> rgba;
+        EXPECT_EQ(readOffscreenRender(0, 0, kSize, kSize, &rgba), kSize * kSize);
+        endOffscreenCapture();
+        return rgba;
+    }
+    static bool red(const std::vector<unsigned char>& rgba, int x, int y) {
+        const size_t i = 4 * (static_cast<size_t>(y) * kSize + x);
+        return i + 2 < rgba.size() && rgba[i] > 180 && rgba[i + 1] < 80 && rgba[i + 2] < 80;
+    }
+    // Red pixels in one column, and the run they form.
+    static int redInColumn(const std::vector<unsigned char>& rgba, int x) {
+        int count = 0;
+        for (int y = 0; y < kSize; ++y) count += red(rgba, x, y) ? 1 : 0;
+        return count;
+    }
+    static int redIn(const std::vector<unsigned char>& rgba) {
+        int count = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) count += red(rgba, x, y) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(AnnotationDisplayTest, ALineShowsAboveTheTopAndBelowTheBottomTwoPixelsWide) {
+    loadModel();
+    // An unstyled line across the middle of the model, west to east.
+    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    EXPECT_EQ(gDisplaySettings.annotation, 1);
+    EXPECT_EQ(gDisplaySettings.annpos, 0);
+
+    std::vector<unsigned char> top = render();
+    ASSERT_FALSE(gAnnotationDevice.lines.empty());
+    EXPECT_EQ(gAnnotationDevice.lines.front().pixelWidth, 2);
+    // Seen from above, a horizontal band two pixels high across the centre columns.
+    for (int x : {70, 100, 130}) EXPECT_EQ(redInColumn(top, x), 2) << "column " << x;
+    EXPECT_EQ(redInColumn(top, 5), 0) << "the line ends inside the model";
+
+    // Below the model: hidden from above, seen from below.
+    gDisplaySettings.annpos = 1;
+    EXPECT_EQ(redIn(render()), 0);
+    look(-90.0f);
+    EXPECT_GT(redIn(render()), 100);
+    // Both sheets: seen from either side.
+    gDisplaySettings.annpos = 2;
+    EXPECT_GT(redIn(render()), 100);
+    look(90.0f);
+    EXPECT_GT(redIn(render()), 100);
+    // Off.
+    gDisplaySettings.annotation = 0;
+    EXPECT_EQ(redIn(render()), 0);
+}
+
+TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefused) {
+    loadModel();
+    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    const std::string relative = "line.ann";
+    EXPECT_EQ(loadSecondaryAnnotation(relative, 1), 1) << "the same canonical path";
+    EXPECT_EQ(loadSecondaryAnnotation("LINE.ANN", 1), 2) << "another name is another file";
+    EXPECT_EQ(slot(1), "Error opening \"LINE.ANN\"");
+    EXPECT_EQ(isAnnotationFileLoaded(), 0);
+}
+
+TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
+    loadModel();
+    // A red area over the whole model.
+    const std::string path =
+        writeAnnotation("area.ann", {"SRFPLY -1 1 1", "-50 -50", "1050 -50", "1050 1050", "-50 1050"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 0), kSecondaryLoaded);
+    ASSERT_EQ(gDisplaySettings.annotation, 0);
+    int redZones = 0;
+    for (int zone = 1; zone <= 2; ++zone) {
+        for (int& flag : gFacesDisplaySettings.zoneAnnotationDrape) flag = 0;
+        gFacesDisplaySettings.zoneAnnotationDrape[zone] = 1;
+        renderAnnotationDrape(nullptr);
+        ASSERT_NE(gPlanarAnnotation.drape, nullptr);
+        setDisplayListRebuild(-1, 1);
+        const int seen = redIn(render());
+        // From above only the upper zone shows: exactly one of the two drapes is seen.
+        if (seen > kSize * kSize / 4) ++redZones;
+    }
+    EXPECT_EQ(redZones, 1);
+}
+
+TEST_F(AnnotationDisplayTest, RefusedCommandsSayWhy) {
+    setDrapedAnnotation();
+    EXPECT_EQ(slot(1), "Draped annotation only allowed~with faces files.");
+    loadModel();
+    setPlanarAnnotation();
+    EXPECT_EQ(slot(1), "Please specify annotation~file name first.");
+    toggleAnnotationFollowsSlices(1);
+    EXPECT_EQ(slot(1), "Annotation not selected~for this display file.");
+    EXPECT_EQ(gDisplaySettings.annfollowz, 0);
+}
+
+}  // namespace

@@ -1,0 +1,533 @@
+// Screen annotation files: reading, writing and drawing.
+#include "viewer/scene/screen_annotation.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "data/paths.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+ScreenAnnotation gScreenAnnotation;
+
+namespace {
+
+// ---- reading ---------------------------------------------------------------------------------
+
+// The keyword hash: sum of ch[i] x (1 + 4i) over the first 12 characters (signed chars).
+int keywordHash(const std::string& token) {
+    int hash = 0;
+    const size_t n = std::min<size_t>(token.size(), 12);
+    for (size_t i = 0; i < n; ++i) hash += static_cast<signed char>(token[i]) * static_cast<int>(1 + 4 * i);
+    return hash;
+}
+
+enum Keyword : int {
+    kLine = 2936,
+    kCircle = 6894,
+    kTxtPos = 7518,
+    kTxtStr = 7621,
+    kTxtFont = 10183,
+    kRgbColor = 13034,
+    kRectangle = 16017,
+    kLineWidth = 16460,
+    kCircleFill = 20049,
+    kTxtXCenter = 20789,
+    kTxtPntSize = 21205,
+    kRectangleFill = 28956
+};
+
+// A cursor over the file's text with the two reads the format uses.
+struct Scanner {
+    const std::string& text;
+    size_t at = 0;
+
+    bool atSpace() const { return at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); }
+    // The next whitespace-delimited token; false at the end.
+    bool token(std::string& out) {
+        while (atSpace()) ++at;
+        if (at >= text.size()) return false;
+        const size_t start = at;
+        while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        out.assign(text, start, at - start);
+        return true;
+    }
+    // The rest of the current line (without its line break), consumed with the break; false
+    // when nothing follows on the line.
+    bool restOfLine(std::string& out) {
+        const size_t end = text.find('\n', at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        out.assign(text, at, stop - at);
+        if (!out.empty() && out.back() == '\r') out.pop_back();
+        at = end == std::string::npos ? text.size() : end + 1;
+        return !out.empty();
+    }
+    void skipLine() {
+        const size_t end = text.find('\n', at);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    bool integer(int& value) {
+        std::string word;
+        if (!token(word)) return false;
+        char* end = nullptr;
+        const long parsed = std::strtol(word.c_str(), &end, 10);
+        if (end == word.c_str()) return false;
+        value = static_cast<int>(parsed);
+        return true;
+    }
+};
+
+void copyColor(int to[3], const int from[3]) {
+    for (int c = 0; c < 3; ++c) to[c] = from[c];
+}
+
+int mainWindowWidth() {
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    return record != nullptr && record->width > 0 ? record->width : 1280;
+}
+
+int centredX(const ScreenText& text) {
+    const float sx = gScreenScaleX > 0.0f ? gScreenScaleX : 1.0f;
+    const int w = measureTextInFont(text.fontNumber, text.text);
+    const int width = mainWindowWidth();
+    return static_cast<int>((width - static_cast<int>(w / sx)) * 0.5 / sx);
+}
+
+}  // namespace
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void measureTextBox(const std::string& text, int font, int x, int y, int* x0, int* x1, int* y0, int* y1) {
+    const int w = measureTextInFont(font, text);
+    const int wA = measureTextInFont(font, "A");
+    const int previous = gFonts.currentFont;
+    selectFont(font);
+    const int h = getTextHeight();
+    if (previous >= 1) selectFont(previous);
+    *x0 = x - static_cast<int>(0.2 * wA);
+    *x1 = *x0 + w + static_cast<int>(0.3 * wA);
+    *y0 = y - static_cast<int>(0.3 * h);
+    *y1 = y + static_cast<int>(0.8 * h);
+}
+
+void layoutScreenText(ScreenText& text) {
+    // Every name and size maps to bitmap font 1: stored files were laid out for it.
+    text.fontNumber = 1;
+    if (text.centred) text.x = centredX(text);
+    measureTextBox(text.text, text.fontNumber, text.x, text.y, &text.x0, &text.x1, &text.y0, &text.y1);
+}
+
+void centerScreenAnnotationTexts() {
+    for (ScreenAnnotationItem& item : gScreenAnnotation.items) {
+        if (item.kind != ScreenItemKind::Text || !item.text.centred) continue;
+        ScreenText& t = item.text;
+        t.x = centredX(t);
+        measureTextBox(t.text, t.fontNumber, t.x, t.y, &t.x0, &t.x1, &t.y0, &t.y1);
+    }
+}
+
+// ---- the file -----------------------------------------------------------------------------------
+
+void parseScreenAnnotation(const std::string& content, const std::string& path) {
+    freeScreenAnnotation();
+    ScreenAnnotation& s = gScreenAnnotation;
+    s.path = path;
+    int color[3] = {255, 255, 255};
+    ScreenAnnotationItem templ;  // the settings that carry from keyword to keyword
+    Scanner in{content};
+    std::string token, rest;
+    auto add = [&](ScreenItemKind kind) -> ScreenAnnotationItem& {
+        ScreenAnnotationItem item = templ;
+        item.kind = kind;
+        s.items.push_back(item);
+        return s.items.back();
+    };
+    while (in.token(token)) {
+        if (token[0] == '#') {
+            in.skipLine();
+            continue;
+        }
+        int v[4] = {0, 0, 0, 0};
+        switch (keywordHash(token)) {
+        case kLine:
+            if (!in.restOfLine(rest)) return;
+            if (std::sscanf(rest.c_str(), "%d%d%d%d", &v[0], &v[1], &v[2], &v[3]) == 4) {
+                ScreenLine& line = add(ScreenItemKind::Line).line;
+                line = {v[0], v[1], v[2], v[3], templ.line.width, {color[0], color[1], color[2]}};
+            }
+            break;
+        case kCircle:
+        case kCircleFill: {
+            const bool filled = keywordHash(token) == kCircleFill;
+            if (!in.restOfLine(rest)) return;
+            if (std::sscanf(rest.c_str(), "%d%d%d", &v[0], &v[1], &v[2]) == 3) {
+                ScreenCircle& circle = add(ScreenItemKind::Circle).circle;
+                circle = {v[0], v[1], v[2], filled ? 1 : 0, {color[0], color[1], color[2]}};
+            }
+            break;
+        }
+        case kRectangle:
+        case kRectangleFill: {
+            const bool filled = keywordHash(token) == kRectangleFill;
+            if (!in.restOfLine(rest)) return;
+            if (std::sscanf(rest.c_str(), "%d%d%d%d", &v[0], &v[1], &v[2], &v[3]) == 4) {
+                ScreenRectangle& box = add(ScreenItemKind::Rectangle).rectangle;
+                box = {v[0], v[1], v[2], v[3], filled ? 1 : 0, {color[0], color[1], color[2]}};
+            }
+            break;
+        }
+        case kTxtPos:
+            if (!in.restOfLine(rest)) return;
+            if (std::sscanf(rest.c_str(), "%d%d", &v[0], &v[1]) == 2) {
+                templ.text.x = v[0];
+                templ.text.y = v[1];
+            }
+            break;
+        case kRgbColor:
+            if (!in.restOfLine(rest)) return;
+            if (std::sscanf(rest.c_str(), "%d%d%d", &v[0], &v[1], &v[2]) == 3) copyColor(color, v);
+            break;
+        case kTxtStr: {
+            if (!in.restOfLine(rest)) return;
+            const size_t first = rest.find('"'), last = rest.rfind('"');
+            if (first == std::string::npos || last == first) break;
+            templ.text.text = rest.substr(first + 1, last - first - 1);
+            copyColor(templ.text.color, color);
+            layoutScreenText(templ.text);
+            add(ScreenItemKind::Text);
+            break;
+        }
+        case kTxtFont: {
+            std::string name;
+            if (!in.token(name)) return;
+            if (name.size() <= 50) templ.text.fontName = name;
+            break;
+        }
+        case kLineWidth:
+            if (!in.integer(v[0])) return;
+            templ.line.width = v[0];
+            break;
+        case kTxtXCenter:
+            if (!in.integer(v[0])) return;
+            templ.text.centred = v[0];
+            break;
+        case kTxtPntSize:
+            if (!in.integer(v[0])) return;
+            templ.text.pointSize = v[0];
+            break;
+        default:
+            // Unknown words are skipped one by one.
+            break;
+        }
+    }
+    s.remeasure = 0;
+}
+
+int readScreenAnnotation(const std::string& path) {
+    if (gLog != nullptr) gLog->logOpen(path.c_str(), "r");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const std::string text = "Unable to open~\"" + getBaseName(path) + "\"";
+        postMessage(1, text.c_str(), 1);
+        return 0;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    parseScreenAnnotation(content.str(), path);
+    return 1;
+}
+
+std::string formatScreenAnnotation() {
+    std::string out;
+    char line[2048];
+    auto put = [&](const char* format, auto... values) {
+        std::snprintf(line, sizeof line, format, values...);
+        out += line;
+    };
+    for (const ScreenAnnotationItem& item : gScreenAnnotation.items) {
+        switch (item.kind) {
+        case ScreenItemKind::Text: {
+            const ScreenText& t = item.text;
+            put("rgbcolor\t%d %d %d\n", t.color[0], t.color[1], t.color[2]);
+            put("txtxcenter\t%d\n", t.centred);
+            put("txtpos\t\t%d %d\n", t.x, t.y);
+            put("txtfont\t\t%s\n", t.fontName.c_str());
+            put("txtpntsize\t%d\n", t.pointSize);
+            out += "txtstr\t\t\"" + t.text + "\"\n";
+            break;
+        }
+        case ScreenItemKind::Rectangle: {
+            const ScreenRectangle& r = item.rectangle;
+            put("rgbcolor\t%d %d %d\n", r.color[0], r.color[1], r.color[2]);
+            put(r.filled ? "rectanglefill\t%d %d %d %d\n" : "rectangle\t%d %d %d %d\n", r.x0, r.y0, r.x1, r.y1);
+            break;
+        }
+        case ScreenItemKind::Circle: {
+            const ScreenCircle& c = item.circle;
+            put("rgbcolor\t%d %d %d\n", c.color[0], c.color[1], c.color[2]);
+            put(c.filled ? "circlefill\t%d %d %d\n" : "circle\t\t%d %d %d\n", c.x, c.y, c.radius);
+            break;
+        }
+        case ScreenItemKind::Line: {
+            const ScreenLine& l = item.line;
+            put("rgbcolor\t%d %d %d\n", l.color[0], l.color[1], l.color[2]);
+            put("linewidth\t%d\n", l.width);
+            put("line\t\t%d %d %d %d\n", l.x0, l.y0, l.x1, l.y1);
+            break;
+        }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+int saveScreenAnnotation() {
+    const std::string& path = gScreenAnnotation.path;
+    if (path.empty()) return 0;
+    if (!(checkFileAccess(path.c_str(), "w") & kAccessWrite)) {
+        reportAccessError(path.c_str(), "w", 1);
+        postMessage(0, nullptr, -999);
+        return 0;
+    }
+    const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    const std::string text = formatScreenAnnotation();
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    bool written = file != nullptr;
+    if (file != nullptr) {
+        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) != 0) written = false;
+    }
+    // The old file stays until the new one is complete.
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        beep();
+        const std::string message = "Error opening~\"" + getBaseName(path) + "\"!";
+        showPrompt(1, message);
+        postMessage(0, nullptr, -999);
+        return 0;
+    }
+    return 1;
+}
+
+void freeScreenAnnotation() {
+    gScreenAnnotation.items.clear();
+    gScreenAnnotation.path.clear();
+    gDisplaySettings.screenann = 0;
+}
+
+int loadSecondaryScreenAnnotation(const std::string& path, int show) {
+    if (!gScreenAnnotation.path.empty() && isSamePath(gScreenAnnotation.path.c_str(), path.c_str())) return 1;
+    if (!readScreenAnnotation(path)) return 2;
+    gSecondaryOverlays.screenAnnotationFile = path;
+    gSceneSwitches.screenann = 1;
+    if (show) gDisplaySettings.screenann = 1;
+    return 0;
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void drawScreenAnnotation(int front, int windowId) {
+    ScreenAnnotation& s = gScreenAnnotation;
+    if (s.path.empty()) return;
+    if (front && windowId != -1) {
+        makeWindowCurrent(windowId);
+        setDrawBuffer(1);
+    }
+    const WindowRecord* record = getCurrentWindowRecord();
+    const float w = record != nullptr ? static_cast<float>(record->width) : 1280.0f;
+    const float h = record != nullptr ? static_cast<float>(record->height) : 1024.0f;
+    pushOverlayProjection(-0.5f, w + 0.5f, -0.5f, h + 0.5f);
+    for (const ScreenAnnotationItem& item : s.items) {
+        switch (item.kind) {
+        case ScreenItemKind::Rectangle: {
+            const ScreenRectangle& r = item.rectangle;
+            setColorRgb(r.color[0], r.color[1], r.color[2]);
+            if (r.filled) {
+                fillRect(r.x0, r.y0, r.x1, r.y1);
+            } else {
+                drawRectOutline(r.x0, r.y0, r.x1, r.y1);
+            }
+            break;
+        }
+        case ScreenItemKind::Circle: {
+            const ScreenCircle& c = item.circle;
+            setColorRgb(c.color[0], c.color[1], c.color[2]);
+            if (c.filled) {
+                fillDisk(c.x, c.y, c.radius);
+            } else {
+                drawCircle(c.x, c.y, c.radius);
+            }
+            break;
+        }
+        case ScreenItemKind::Line: {
+            const ScreenLine& l = item.line;
+            setColorRgb(l.color[0], l.color[1], l.color[2]);
+            setLineWidth(l.width);
+            drawLine2d(l.x0, l.y0, l.x1, l.y1);
+            break;
+        }
+        default: break;
+        }
+    }
+    // Texts after every shape, so that they always lie above them.
+    for (ScreenAnnotationItem& item : s.items) {
+        if (item.kind != ScreenItemKind::Text) continue;
+        ScreenText& t = item.text;
+        setColorRgb(t.color[0], t.color[1], t.color[2]);
+        if (s.remeasure) layoutScreenText(t);
+        selectFont(t.fontNumber);
+        drawGlText(t.text, static_cast<float>(t.x), static_cast<float>(t.y));
+    }
+    setLineWidth(1);
+    popOverlayProjection();
+    if (front && windowId != -1) setDrawBuffer(0);
+    s.remeasure = 0;
+}
+
+// ---- picking -------------------------------------------------------------------------------------
+
+int findScreenAnnotationItem(int x, int y, int* kind, int* index) {
+    *kind = -1;
+    *index = 0;
+    const std::vector<ScreenAnnotationItem>& items = gScreenAnnotation.items;
+    // The topmost first: texts lie above the shapes, later items above earlier ones.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+            const ScreenAnnotationItem& item = items[i];
+            if ((pass == 0) != (item.kind == ScreenItemKind::Text)) continue;
+            bool hit = false;
+            switch (item.kind) {
+            case ScreenItemKind::Text:
+                hit = x >= item.text.x0 && x <= item.text.x1 && y >= item.text.y0 && y <= item.text.y1;
+                break;
+            case ScreenItemKind::Rectangle: {
+                const ScreenRectangle& r = item.rectangle;
+                hit = x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
+                      y <= std::max(r.y0, r.y1);
+                break;
+            }
+            case ScreenItemKind::Circle:
+                hit = std::hypot(x - item.circle.x, y - item.circle.y) <= item.circle.radius + 2;
+                break;
+            case ScreenItemKind::Line: {
+                const int point[2] = {x, y}, a[2] = {item.line.x0, item.line.y0}, b[2] = {item.line.x1, item.line.y1};
+                const double detour = std::hypot(a[0] - point[0], a[1] - point[1]) +
+                                      std::hypot(b[0] - point[0], b[1] - point[1]) - std::hypot(a[0] - b[0], a[1] - b[1]);
+                hit = detour <= 2.0;
+                break;
+            }
+            }
+            if (hit) {
+                *kind = static_cast<int>(item.kind);
+                *index = i + 1;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void moveScreenAnnotationItem(int index, int dx, int dy) {
+    if (index < 1 || index > static_cast<int>(gScreenAnnotation.items.size())) return;
+    ScreenAnnotationItem& item = gScreenAnnotation.items[index - 1];
+    switch (item.kind) {
+    case ScreenItemKind::Text:
+        item.text.x += dx;
+        item.text.y += dy;
+        item.text.centred = 0;
+        measureTextBox(item.text.text, item.text.fontNumber, item.text.x, item.text.y, &item.text.x0, &item.text.x1,
+                       &item.text.y0, &item.text.y1);
+        break;
+    case ScreenItemKind::Rectangle:
+        item.rectangle.x0 += dx;
+        item.rectangle.x1 += dx;
+        item.rectangle.y0 += dy;
+        item.rectangle.y1 += dy;
+        break;
+    case ScreenItemKind::Circle:
+        item.circle.x += dx;
+        item.circle.y += dy;
+        break;
+    case ScreenItemKind::Line:
+        item.line.x0 += dx;
+        item.line.x1 += dx;
+        item.line.y0 += dy;
+        item.line.y1 += dy;
+        break;
+    }
+}
+
+// ---- the SCREEN menu -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kScreenMenu = 7;
+
+void refreshScreenMenu() {
+    if (gCurrentMenu == kScreenMenu && isMenuBuilt(kScreenMenu)) {
+        initMenu(kScreenMenu, 0);
+        showMenu(kScreenMenu, 0);
+    }
+}
+
+void drawLayer(int windowId) {
+    (void)windowId;
+    if (gDisplaySettings.screenann) drawScreenAnnotation(0, -1);
+}
+
+}  // namespace
+
+void onSelectScreenAnnotationFile() {
+    int answer = 0;
+    const char* current = gScreenAnnotation.path.empty() ? nullptr : gScreenAnnotation.path.c_str();
+    const std::string chosen = chooseFileFromDirectory(nullptr, 0, nullptr, &answer, current, 79);
+    if (chosen.empty()) return;
+    const std::string path = chosen.find('/') != std::string::npos ? chosen : joinPath(".", chosen.c_str());
+    if (!gScreenAnnotation.path.empty() && isSamePath(gScreenAnnotation.path.c_str(), path.c_str())) {
+        // The same file again: the annotation goes.
+        freeScreenAnnotation();
+        gSecondaryOverlays.screenAnnotationFile.clear();
+        gSceneSwitches.screenann = 0;
+    } else if (readScreenAnnotation(path)) {
+        gSecondaryOverlays.screenAnnotationFile = path;
+        gSceneSwitches.screenann = 1;
+        gDisplaySettings.screenann = 1;
+        centerScreenAnnotationTexts();
+    }
+    redrawModelWindows(-1);
+    refreshScreenMenu();
+}
+
+void onScreenAnnotationDisplaySwitch(int state) {
+    gDisplaySettings.screenann = state && !gScreenAnnotation.path.empty() ? 1 : 0;
+    if (gDisplaySettings.screenann) centerScreenAnnotationTexts();
+    redrawModelWindows(-1);
+}
+
+void onSaveScreenAnnotationFile() {
+    if (saveScreenAnnotation()) {
+        const std::string text = "Saved~\"" + getBaseName(gScreenAnnotation.path) + "\"";
+        postMessage(1, text.c_str(), 1);
+    }
+}
+
+void installScreenAnnotation() { gSceneLayers.draw[static_cast<int>(SceneLayer::ScreenAnnotation)] = drawLayer; }
