@@ -3,7 +3,8 @@
 //   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue,
 //                                          demo.3grd and its indicator grid demo.3igrd,
 //                                          the 2D grid demo-terrain.2grd, the wells demo.bwd
-//                                          and demo-wells.pdat)
+//                                          and demo-wells.pdat, the annotation demo.ann
+//                                          and the screen annotation demo.sann)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -125,6 +126,15 @@ int makeDemo(const char* directory) {
         return 1;
     }
     std::printf("%s: a dozen deviated wells with a property\n", pdatPath.c_str());
+    const std::string annPath = (std::filesystem::path(directory) / "demo.ann").string();
+    const std::string sannPath = (std::filesystem::path(directory) / "demo.sann").string();
+    if (!tools::demoAnnotationFile(box.xmin, box.ymin, box.xmax, box.ymax).write(annPath) ||
+        !tools::writeTextFile(sannPath, tools::demoScreenAnnotationText())) {
+        std::fprintf(stderr, "quarry-gen: cannot write the demo annotation in %s\n", directory);
+        return 1;
+    }
+    std::printf("%s: faults, leases, wells and texts; %s: a heading over the window\n", annPath.c_str(),
+                sannPath.c_str());
     return 0;
 }
 

@@ -276,6 +276,44 @@ TEST_F(DrawAnnotationTest, TheDumpNamesFilesItCannotWriteAndGoesOn) {
     PolygonSet::free(set);
 }
 
+TEST_F(DrawAnnotationTest, AStrokeFontWithoutItsFileDrawsInSimplexAndUnknownSymbolsAreReportedOnce) {
+    // Three texts in font 5 where no font files are: the built-in strokes, one message at most.
+    testsupport::ScratchDir empty;
+    krtSetFontDir(empty.path().c_str());
+    AnnotationAttributes* set = tree.set(kAttrText, 2, 0.3f, 0);
+    set->font = 5;
+    AnnotationNode* a = tree.node(set, {200}, {200}, nullptr, "ABC");
+    AnnotationNode* b = tree.node(set, {200}, {500}, nullptr, "DEF");
+    AnnotationNode* c = tree.node(set, {200}, {800}, nullptr, "GHI");
+    Tree::link({a, b, c});
+    testing::internal::CaptureStderr();
+    RecordingDevice texts;
+    drawAnnotation(a, 100, 100, nullptr);
+    const std::string fontErrors = testing::internal::GetCapturedStderr();
+    size_t messages = 0;
+    for (size_t at = fontErrors.find("readfont"); at != std::string::npos; at = fontErrors.find("readfont", at + 1)) ++messages;
+    EXPECT_LE(messages, 1u) << fontErrors;
+    EXPECT_GT(texts.ofOps({1, 2}).size(), 9u) << "the texts are drawn";
+
+    // Symbols 1 to 72 are built in; 73 is reported, once however often it is drawn.
+    Tree symbols;
+    AnnotationNode* first = nullptr;
+    AnnotationNode* previous = nullptr;
+    for (int number = 1; number <= 73; ++number) {
+        AnnotationNode* node = symbols.node(symbols.set(kAttrSymbol, 1, 0.2f, number), {100.0 + 10 * number, 110.0 + 10 * number},
+                                            {500, 520}, nullptr);
+        if (previous != nullptr) previous->next = node;
+        if (first == nullptr) first = node;
+        previous = node;
+    }
+    testing::internal::CaptureStderr();
+    RecordingDevice marks;
+    drawAnnotation(first, 100, 100, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Symbol 73 is not defined.\n");
+    EXPECT_GT(marks.ofOps({1, 2, 7}).size(), 72u);
+    krtSetFontDir(nullptr);
+}
+
 // ---- labels along lines --------------------------------------------------------------------------
 
 class LineLabelsTest : public DrawAnnotationTest {};

@@ -148,7 +148,7 @@ TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefu
     const std::string relative = "line.ann";
     EXPECT_EQ(loadSecondaryAnnotation(relative, 1), 1) << "the same canonical path";
     EXPECT_EQ(loadSecondaryAnnotation("LINE.ANN", 1), 2) << "another name is another file";
-    EXPECT_EQ(slot(1), "Error opening \"LINE.ANN\"");
+    EXPECT_EQ(slot(3), "Error opening \"LINE.ANN\"");
     EXPECT_EQ(isAnnotationFileLoaded(), 0);
 }
 

@@ -122,9 +122,9 @@ TEST_F(CliFacesTest, UnslicedFileIsSlicedByTheProgramOnPath) {
 
 TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {
     writeFaces("model.faces", FacesFileDescription());
-    std::ofstream(dir_ / "notes.ann") << "annotation\n";
+    // An annotation header without the x field: refused when it is read.
+    std::ofstream(dir_ / "notes.ann") << "# Field: 1 easting\n# End:\n";
     start(quoted("model.faces notes.ann"));
-    // Not an annotation file (no x and y fields): refused when it is read.
     const std::string error = "Error opening \"notes.ann\"";
     EXPECT_TRUE(waitForLog({"Reading model.faces...", error}))
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");

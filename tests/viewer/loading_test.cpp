@@ -137,8 +137,8 @@ TEST_F(LoadingRoadTest, SecondaryFilesLoadAfterThePrimaryAndKeepTheirMessage) {
     postMessage(0, nullptr, -1);
     releaseLoadMessages();
     EXPECT_FALSE(hasHeldLoadMessages());
-    EXPECT_EQ(slot(1), "Error opening \"notes.ann\"") << "the message is back in its slot after the redraw";
-    EXPECT_EQ(gMessageSlots[0].kind, 1);
+    EXPECT_EQ(slot(3), "Error opening \"notes.ann\"") << "the message is back in its slot after the redraw";
+    EXPECT_EQ(gMessageSlots[2].kind, 1);
 }
 
 TEST_F(LoadingRoadTest, SecondaryLoaderResultsByKind) {

@@ -151,4 +151,86 @@ AnnotationFileBuilder sampleAnnotationFile(bool fixedFormat, double x0, double y
     return file;
 }
 
+AnnotationFileBuilder demoAnnotationFile(double x0, double y0, double x1, double y1) {
+    const double w = x1 - x0, h = y1 - y0;
+    auto px = [&](double f) { return x0 + f * w; };
+    auto py = [&](double f) { return y0 + f * h; };
+    AnnotationFileBuilder file;
+    file.attribute("version_of_attributes", "8.0")
+        .attribute("plotting_units", "inches")
+        .attribute("color_def", "1: 255/255/255")
+        .attribute("color_def", "2: 255/60/40")
+        .attribute("color_def", "3: 40/200/255")
+        .attribute("color_def", "4: 255/220/0")
+        .attribute("attributes", "fault")
+        .attribute("type", "line")
+        .attribute("color", "2")
+        .attribute("width", "0.03")
+        .attribute("attributes", "faultname")
+        .attribute("type", "text")
+        .attribute("kind", "line")
+        .attribute("color", "2")
+        .attribute("size", "0.15")
+        .attribute("follow_line", "1")
+        .attribute("position", "8")
+        .attribute("end_attributes");
+    // Two labelled faults across the model.
+    file.line("SETATR fault")
+        .line("SRFLNE")
+        .point(px(0.05), py(0.2), "Main fault")
+        .point(px(0.35), py(0.3), "Main fault")
+        .point(px(0.65), py(0.25), "Main fault")
+        .point(px(0.95), py(0.4), "Main fault")
+        .line("SRFLNE")
+        .point(px(0.1), py(0.85), "North fault")
+        .point(px(0.5), py(0.75), "North fault")
+        .point(px(0.9), py(0.8), "North fault");
+    // A hatched lease with a hole and its label, and a dotted one.
+    file.line("SETPEN 3 3 3")
+        .line("SRFPLY 3 1 1")
+        .point(px(0.15), py(0.4), "Lease A")
+        .point(px(0.45), py(0.4))
+        .point(px(0.45), py(0.65))
+        .point(px(0.15), py(0.65))
+        .nullPoint()
+        .point(px(0.25), py(0.45))
+        .point(px(0.32), py(0.45))
+        .point(px(0.32), py(0.52))
+        .point(px(0.25), py(0.52))
+        .line("SETPEN 4 4 4")
+        .line("SRFPLY 6 1 1")
+        .point(px(0.55), py(0.45), "Lease B")
+        .point(px(0.85), py(0.45))
+        .point(px(0.85), py(0.65))
+        .point(px(0.55), py(0.65));
+    // Wells as symbols with their names, and free texts.
+    file.line("SETPEN 1 1 1")
+        .line("SETCHR 1 0.15")
+        .line("SRFSYM 3 1 6 0")
+        .point(px(0.3), py(0.15), "W-1")
+        .point(px(0.7), py(0.12), "W-2")
+        .point(px(0.6), py(0.9), "W-3")
+        .line("SETCHR 2 0.25")
+        .line("SETTXT 1 2 0.5 1")
+        .line("SRFTXT 5 0")
+        .point(px(0.5), py(0.96), "Quarry demo field")
+        .line("SETCHR 3 0.14")
+        .line("SETTXT 1 3 0.5 1")
+        .line("SRFTXT 1 0")
+        .point(px(0.05), py(0.05), "Scale 1:100000");
+    return file;
+}
+
+std::string demoScreenAnnotationText() {
+    return "# The demo's screen annotation: a centred heading, a box and a line.\n"
+           "rgbcolor\t255 255 255\n"
+           "txtxcenter\t1\n"
+           "txtpos\t\t0 60\n"
+           "txtstr\t\t\"Quarry demo: faces model with annotation\"\n"
+           "rgbcolor\t255 220 0\n"
+           "rectangle\t20 20 300 110\n"
+           "linewidth\t2\n"
+           "line\t\t30 40 290 40\n";
+}
+
 }  // namespace tools

@@ -48,4 +48,11 @@ private:
 // line, a polygon with a hole and a label, symbols, posted symbols, free texts and a group.
 AnnotationFileBuilder sampleAnnotationFile(bool fixedFormat, double x0, double y0, double x1, double y1);
 
+// The demo's annotation over the box x0..x1, y0..y1: two faults labelled along their lines,
+// a hatched lease with a hole and a dotted one with their labels, wells as symbols with their
+// names, and free texts.
+AnnotationFileBuilder demoAnnotationFile(double x0, double y0, double x1, double y1);
+// The demo's screen annotation: a centred heading, a box and a line.
+std::string demoScreenAnnotationText();
+
 }  // namespace tools

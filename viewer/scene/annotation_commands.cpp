@@ -345,8 +345,9 @@ int loadPlanarAnnotation() {
     showPrompt(1, " ");
     setCursorShape(0);
     if (s.object == nullptr) {
+        // In the error slot, where the redraw's own prompt lines do not replace it.
         const std::string text = "Error opening \"" + getBaseName(s.path) + "\"";
-        postMessage(1, text.c_str(), 1);
+        postMessage(1, text.c_str(), 3);
         return 0;
     }
     s.metric = settings.metric;

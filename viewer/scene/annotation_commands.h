@@ -35,7 +35,7 @@ void installPlanarAnnotation();
 // ---- loading -----------------------------------------------------------------------------
 
 // Loads the file named by gPlanarAnnotation.path: 1, or 0 with "Error opening \"%s\"" in
-// message slot 1 (the previous annotation is gone either way).
+// message slot 3 (the previous annotation is gone either way).
 int loadPlanarAnnotation();
 // The secondary loader of annotation files: 1 already loaded (the same canonical path given
 // without a directory part), 0 loaded, 2 failed (the name forgotten). show switches the

@@ -1,0 +1,213 @@
+// Screen annotation and the window titles over a loaded model, read back from the X screen:
+// shapes and texts of a .sann file at their pixels, centring after a resize, the titles'
+// rows; and what a user does with the real pointer and keyboard (XTest): typing a title in
+// place, dragging a title's box, and choosing "   Bottom" in the "Annotation Display" pop-up.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "annotation/annotation_device.h"
+#include "loaded_viewer.h"
+#include "support/one_press.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/annotation_writer.h"
+#include "viewer/scene/annotation_commands.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/screen_annotation.h"
+#include "viewer/scene/window_titles.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/startup.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+bool near(unsigned pixel, unsigned colour, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>(pixel >> shift & 0xFF), b = static_cast<int>(colour >> shift & 0xFF);
+        if (std::abs(a - b) > tolerance) return false;
+    }
+    return true;
+}
+
+class ScreenAnnotationTest : public LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        installScreenAnnotation();
+        installPlanarAnnotation();
+    }
+    void TearDown() override {
+        freeScreenAnnotation();
+        clearPlanarAnnotation();
+        gSceneLayers = SceneLayers();
+        gDisplaySettings = DisplaySettings();
+        LoadedViewerTest::TearDown();
+    }
+
+    // The main window as the screen shows it; pixel (x, y) with y counted up.
+    void readWindow() { screen = user.readScreen(kMainLeft, kMainTop, kMainWidth, kMainHeight); }
+    unsigned at(int x, int y) const { return screen[static_cast<size_t>(kMainHeight - 1 - y) * kMainWidth + x]; }
+    int countNear(int x0, int y0, int x1, int y1, unsigned colour, int tolerance) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) count += near(at(x, y), colour, tolerance) ? 1 : 0;
+        }
+        return count;
+    }
+    // Draws the windows and waits until the screen shows the colour at the window point.
+    bool showsAt(int x, int y, unsigned colour) {
+        redrawModelWindows(-1);
+        return testsupport::waitUntil(
+            [&] {
+                readWindow();
+                return !screen.empty() && near(at(x, y), colour, 30);
+            },
+            5000);
+    }
+
+    std::string writeText(const std::string& name, const std::string& text) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    testsupport::XTestDriver user;
+    std::vector<unsigned> screen;
+};
+
+TEST_F(ScreenAnnotationTest, ShapesAndTextsDrawAtTheirPixels) {
+    const std::string path = writeText("marks.sann",
+                                       "rgbcolor 255 0 0\nrectanglefill 20 20 60 60\n"
+                                       "rgbcolor 0 255 0\ncirclefill 150 40 15\n"
+                                       "rgbcolor 0 0 255\nlinewidth 3\nline 200 30 300 30\n"
+                                       "rgbcolor 255 255 0\ntxtpos 400 30\ntxtstr \"HELLO\"\n");
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 79, 1), kSecondaryLoaded);
+    ASSERT_EQ(gDisplaySettings.screenann, 1);
+    ASSERT_TRUE(showsAt(40, 40, 0xFF0000)) << "the filled rectangle";
+    EXPECT_TRUE(near(at(150, 40), 0x00FF00, 30)) << "the disk's centre";
+    EXPECT_TRUE(near(at(150, 52), 0x00FF00, 30)) << "inside its radius";
+    EXPECT_FALSE(near(at(150, 60), 0x00FF00, 30)) << "outside it";
+    EXPECT_EQ(countNear(250, 26, 250, 34, 0x0000FF, 30), 3) << "a line 3 pixels wide";
+    EXPECT_GT(countNear(398, 28, 470, 48, 0xFFFF00, 40), 20) << "the text's ink";
+    // The switch off: gone.
+    gDisplaySettings.screenann = 0;
+    ASSERT_TRUE(showsAt(40, 40, 0x000000) || !near(at(40, 40), 0xFF0000, 30));
+    EXPECT_FALSE(near(at(40, 40), 0xFF0000, 30));
+}
+
+TEST_F(ScreenAnnotationTest, ACentredTextIsCentredAgainAfterAResize) {
+    const std::string path = writeText("centre.sann", "txtxcenter 1\ntxtpos 0 500\ntxtstr \"A centred heading\"\n");
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 79, 1), kSecondaryLoaded);
+    centerScreenAnnotationTexts();
+    const ScreenText& text = gScreenAnnotation.items.at(0).text;
+    auto expected = [&](int width) {
+        const int w = measureTextInFont(text.fontNumber, text.text);
+        return static_cast<int>((width - static_cast<int>(w / gScreenScaleX)) * 0.5 / gScreenScaleX);
+    };
+    EXPECT_EQ(text.x, expected(kMainWidth));
+    WindowRecord& record = *getWindowRecord(kMainWindowId);
+    record.width = 500;
+    placeMainWindow();
+    EXPECT_EQ(text.x, expected(500));
+    EXPECT_NE(expected(500), expected(kMainWidth));
+}
+
+TEST_F(ScreenAnnotationTest, TitlesSitAtTheirRowsAndABlankOneHidesItsBox) {
+    setMainAndSubTitles(1, 1, "Main title", "Sub title");
+    const double sy = kMainHeight / 1024.0;
+    EXPECT_EQ(gTitles[0].y, static_cast<int>(kMainHeight - (1024 - 991) * sy));
+    EXPECT_EQ(gTitles[1].y, static_cast<int>(kMainHeight - (1024 - 947) * sy));
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].visible, 1);
+    // White text on the background's black box, inside the box.
+    const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
+    redrawModelWindows(-1);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            readWindow();
+            return !screen.empty() && countNear(box.x, box.y, box.x + box.width, box.y + box.height, 0xFFFFFF, 40) > 20;
+        },
+        5000));
+    EXPECT_EQ(setMainAndSubTitles(1, 0, "   ", ""), 1);
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].visible, 0);
+    setMainAndSubTitles(1, 0, std::string(400, 'W'), "");
+    EXPECT_EQ(gTitles[0].x, 1) << "a centred title wider than the window";
+}
+
+TEST_F(ScreenAnnotationTest, ATitleIsTypedInPlaceWithTheRealKeyboard) {
+    testsupport::UserThread typing([&] {
+        user.moveTo(kMainLeft + 400, kMainTop + 300);
+        for (const char* key : {"T", "o", "p", "x", "BackSpace", "s", "Return"}) {
+            user.tapKey(key);
+            testsupport::XTestDriver::pause(20);
+        }
+    });
+    editTitles(0);
+    typing.join();
+    EXPECT_EQ(gTitles[0].text, "Tops");
+    EXPECT_EQ(gModelTitle, "Tops");
+    const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
+    EXPECT_EQ(box.visible, 1);
+    redrawModelWindows(-1);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            readWindow();
+            return !screen.empty() && countNear(box.x, box.y, box.x + box.width, box.y + box.height, 0xFFFFFF, 40) > 10;
+        },
+        5000))
+        << "the typed title shows";
+}
+
+TEST_F(ScreenAnnotationTest, ADraggedTitleBoxTakesItsTitleAlong) {
+    setMainAndSubTitles(1, 1, "Dragged title", "Sub");
+    redrawModelWindows(-1);
+    gMoveMode = 3;  // the middle button drags boxes
+    OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
+    const int boxX = box.x, boxY = box.y, textX = gTitles[0].x, textY = gTitles[0].y;
+    testsupport::gOnePressTaken = false;
+    testsupport::UserThread drag([&] {
+        const int x = kMainLeft + boxX + 10, y = kMainTop + kMainHeight - (boxY + 5);
+        user.moveTo(x, y);
+        user.press(2);
+        user.glideTo(x - 150, y + 200);
+        user.release(2);
+    });
+    runMainLoop(testsupport::takeOnePress);
+    drag.join();
+    EXPECT_EQ(box.x, boxX - 150);
+    EXPECT_EQ(box.y, boxY - 200);
+    EXPECT_EQ(gTitles[0].x, textX - 150);
+    EXPECT_EQ(gTitles[0].y, textY - 200);
+    EXPECT_EQ(gTitles[0].centred, 0);
+}
+
+TEST_F(ScreenAnnotationTest, BottomChosenInThePopupMovesTheSheetBelowTheModel) {
+    tools::AnnotationFileBuilder file;
+    file.attribute("version_of_attributes", "8.0").line("SRFLNE").point(100, 500).point(900, 500);
+    const std::string path = (dir_ / "sheet.ann").string();
+    ASSERT_TRUE(file.write(path));
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    ASSERT_EQ(gDisplaySettings.annpos, 0);
+    user.moveTo(kMainLeft + 300, kMainTop + 300);
+    testsupport::UserThread choose([&] {
+        const unsigned long id = user.waitForWindow("Quarry:Pop", 10000);
+        int x = 0, y = 0, w = 0, h = 0;
+        testsupport::waitUntil([&] { return id != 0 && user.windowGeometry(id, x, y, w, h) && h > 31; }, 10000);
+        testsupport::XTestDriver::pause(200);
+        const int rowHeight = (h - 31) / 5;
+        user.glideTo(x + w / 2, y + 31 + rowHeight + rowHeight / 2);
+        user.click(1);
+    });
+    setPlanarAnnotation();
+    choose.join();
+    EXPECT_EQ(gDisplaySettings.annpos, 1);
+    EXPECT_EQ(gDisplaySettings.annotation, 1);
+}
+
+}  // namespace
