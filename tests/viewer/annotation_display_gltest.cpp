@@ -3,6 +3,7 @@
 // on one zone; the messages of the refused commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -139,6 +140,43 @@ TEST_F(AnnotationDisplayTest, ALineShowsAboveTheTopAndBelowTheBottomTwoPixelsWid
     // Off.
     gDisplaySettings.annotation = 0;
     EXPECT_EQ(redIn(render()), 0);
+}
+
+TEST_F(AnnotationDisplayTest, TheSheetFollowsTheZSlicesWhenAsked) {
+    loadModel();
+    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    // Seen obliquely from the south, the line's height shows as its row in the picture.
+    look(30.0f);
+    auto meanRedRow = [&](const std::vector<unsigned char>& rgba, int* count) {
+        double sum = 0;
+        *count = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (!red(rgba, x, y)) continue;
+                sum += y;
+                ++*count;
+            }
+        }
+        return *count > 0 ? sum / *count : -1.0;
+    };
+    int atTop = 0;
+    const double topRow = meanRedRow(render(), &atTop);
+    ASSERT_GT(atTop, 20);
+    // The upper Z slice at the model's centre: the sheet goes down with it, lower in the
+    // picture (rows count from the top of the picture read back bottom first) or hidden.
+    const double savedUpper = gGridCut.upper[2];
+    gGridCut.upper[2] = 0.0;
+    gDisplaySettings.annfollowz = 1;
+    int atSlice = 0;
+    const double sliceRow = meanRedRow(render(), &atSlice);
+    EXPECT_TRUE(atSlice == 0 || std::fabs(sliceRow - topRow) > 3.0) << topRow << " " << sliceRow;
+    // Not following: back at the top whatever the slice.
+    gDisplaySettings.annfollowz = 0;
+    int again = 0;
+    EXPECT_NEAR(meanRedRow(render(), &again), topRow, 0.5);
+    EXPECT_EQ(again, atTop);
+    gGridCut.upper[2] = savedUpper;
 }
 
 TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefused) {
