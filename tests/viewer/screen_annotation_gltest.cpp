@@ -4,6 +4,7 @@
 // place, dragging a title's box, and choosing "   Bottom" in the "Annotation Display" pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,13 +54,13 @@ protected:
 
     // The main window as the screen shows it; pixel (x, y) with y counted up.
     void readWindow() { screen = user.readScreen(kMainLeft, kMainTop, kMainWidth, kMainHeight); }
-    // Points outside the window (or before the first read) count as black.
-    unsigned at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kMainWidth || y >= kMainHeight) return 0;
-        const size_t index = static_cast<size_t>(kMainHeight - 1 - y) * kMainWidth + x;
-        return index < screen.size() ? screen[index] : 0;
-    }
+    unsigned at(int x, int y) const { return screen[static_cast<size_t>(kMainHeight - 1 - y) * kMainWidth + x]; }
+    // Pixels near the colour in the rectangle, cut to the window.
     int countNear(int x0, int y0, int x1, int y1, unsigned colour, int tolerance) const {
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, kMainWidth - 1);
+        y1 = std::min(y1, kMainHeight - 1);
         int count = 0;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) count += near(at(x, y), colour, tolerance) ? 1 : 0;
