@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "annotation/annotation_device.h"
+#include "bench/bench_frames.h"
 #include "platform/offscreen.h"
 #include "tools/lib/annotation_writer.h"
 #include "viewer/scene/annotation_commands.h"
@@ -98,38 +99,15 @@ struct Scene {
         return file.write(path);
     }
 
-    static double seconds() {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
     double annotationFrame() {
-        const double start = seconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawAnnotationPrimitives(0.0, 1, 1);
-        glFinish();
-        return seconds() - start;
+        return timedGlFrame([] { drawAnnotationPrimitives(0.0, 1, 1); });
     }
-    double vertexArrayFrame() {
-        const double start = seconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3ub(255, 0, 0);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size() / 2));
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glFinish();
-        return seconds() - start;
-    }
+    double vertexArrayFrame() { return rawLinesFrame(vertices, 2); }
 };
 
 Scene& scene() {
     static Scene s;
     return s;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_AnnotationPrimitivesFrame(benchmark::State& state) {
@@ -140,16 +118,12 @@ void BM_AnnotationPrimitivesFrame(benchmark::State& state) {
     }
     makeOffscreenCurrent(s.target);
     for (auto _ : state) s.annotationFrame();
-    std::vector<double> frames, raw, ratios;
+    FrameComparison comparison;
     for (int i = 0; i < 11; ++i) {
-        frames.push_back(s.annotationFrame());
-        raw.push_back(s.vertexArrayFrame());
-        ratios.push_back(frames.back() / raw.back());
+        comparison.add(s.annotationFrame(), s.vertexArrayFrame());
     }
     state.counters["lines"] = static_cast<double>(gAnnotationDevice.lines.size());
-    state.counters["frame_ms"] = median(frames) * 1e3;
-    state.counters["raw_ms"] = median(raw) * 1e3;
-    state.counters["ratio"] = median(ratios);
+    comparison.report(state);
 }
 BENCHMARK(BM_AnnotationPrimitivesFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_frames.h"
 #include "platform/offscreen.h"
 #include "viewer/scene/overlay_lines.h"
 #include "viewer/scene/range_box.h"
@@ -108,38 +109,15 @@ struct Scene {
         }
     }
 
-    static double seconds() {
-        using namespace std::chrono;
-        return duration<double>(steady_clock::now().time_since_epoch()).count();
-    }
     double overlayFrame() {
-        const double start = seconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        drawPolygonOverlay();
-        glFinish();
-        return seconds() - start;
+        return timedGlFrame([] { drawPolygonOverlay(); });
     }
-    double vertexArrayFrame() {
-        const double start = seconds();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3ub(255, 0, 0);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
-        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size() / 3));
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glFinish();
-        return seconds() - start;
-    }
+    double vertexArrayFrame() { return rawLinesFrame(vertices, 3); }
 };
 
 Scene& scene() {
     static Scene s;
     return s;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_PolygonOverlayFrame(benchmark::State& state) {
@@ -150,16 +128,12 @@ void BM_PolygonOverlayFrame(benchmark::State& state) {
     }
     makeOffscreenCurrent(s.target);
     for (auto _ : state) s.overlayFrame();
-    std::vector<double> frames, raw, ratios;
+    FrameComparison comparison;
     for (int i = 0; i < 11; ++i) {
-        frames.push_back(s.overlayFrame());
-        raw.push_back(s.vertexArrayFrame());
-        ratios.push_back(frames.back() / raw.back());
+        comparison.add(s.overlayFrame(), s.vertexArrayFrame());
     }
     state.counters["points"] = static_cast<double>(kRings) * kPoints;
-    state.counters["frame_ms"] = median(frames) * 1e3;
-    state.counters["raw_ms"] = median(raw) * 1e3;
-    state.counters["ratio"] = median(ratios);
+    comparison.report(state);
 }
 BENCHMARK(BM_PolygonOverlayFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -171,20 +145,16 @@ void BM_PolygonOverlayFrameAfterCutMove(benchmark::State& state) {
         return;
     }
     makeOffscreenCurrent(s.target);
-    std::vector<double> frames, raw, ratios;
+    FrameComparison comparison;
     for (int i = 0; i < 11; ++i) {
         gGridCut.upper[2] = (i % 2) ? 10.0 : 0.0;
-        frames.push_back(s.overlayFrame());
-        raw.push_back(s.vertexArrayFrame());
-        ratios.push_back(frames.back() / raw.back());
+        comparison.add(s.overlayFrame(), s.vertexArrayFrame());
     }
     for (auto _ : state) {
         gGridCut.upper[2] = gGridCut.upper[2] == 0.0 ? 10.0 : 0.0;
         s.overlayFrame();
     }
-    state.counters["frame_ms"] = median(frames) * 1e3;
-    state.counters["raw_ms"] = median(raw) * 1e3;
-    state.counters["ratio"] = median(ratios);
+    comparison.report(state);
 }
 BENCHMARK(BM_PolygonOverlayFrameAfterCutMove)->Unit(benchmark::kMillisecond)->Iterations(5);
 
