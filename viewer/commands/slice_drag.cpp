@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/scene/grid3d_model.h"
@@ -375,7 +374,5 @@ int followSliceDrag(int x, int y) {
             setManipulateCutSliders();
         }
     }
-    // The MANIPULATE menu's cut sliders show where the drag left the cuts.
-    if (moved) command_support::rebuildMenus({1}, 1);
     return moved;
 }
