@@ -264,3 +264,33 @@ TEST_F(DrawingGl, GrowingLinesEndExactlyAtTimeMax) {
     EXPECT_TRUE(lit(-4, 0));
     EXPECT_TRUE(lit(4, 0));
 }
+
+TEST_F(DrawingGl, FrontPointsShowEachLineAtTheCurrentTime) {
+    auto model = load("f.dat", header({"x", "y", "z meters", "lineid non-numeric", "time"}) +
+                                   "-8 0 0 A 0\n0 0 0 A 5\n8 0 0 A 10\n",
+                       "\"z\"");
+    ASSERT_TRUE(model);
+    model->display->pointDisplay = 1;
+    model->display->pointSizeFactor = 2.0f;
+    draw(*model);  // colours
+    TimeRole& role = *model->time;
+    role.resetCursors(0);
+    role.currentTime = 2.5f;
+    frame(false);
+    role.drawFrontPoints();
+    glFinish();
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(lit(-4, 0)) << "halfway between the points of times 0 and 5";
+    EXPECT_FALSE(lit(-8, 0));
+    EXPECT_FALSE(lit(0, 0));
+    EXPECT_EQ(model->lines->next->snapshot->point->coordinates->x + model->origin[0], -8.0)
+        << "the cursor stays on the last point reached";
+    // At time 5 exactly the point itself is drawn.
+    role.currentTime = 5.0f;
+    frame(false);
+    role.drawFrontPoints();
+    glFinish();
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(lit(0, 0));
+    EXPECT_FALSE(lit(-4, 0));
+}

@@ -80,3 +80,22 @@ TEST_F(DataAnimationXTest, GrowingLinesStepByLeftRightAndEscape) {
     EXPECT_FLOAT_EQ(model.time->currentTime, model.time->timeMin) << "back at the start after the run";
     EXPECT_EQ(gDataAnimation.running, 0);
 }
+
+TEST_F(DataAnimationXTest, FrontPointsAreRefusedForEqualTimesAlongALine) {
+    const std::string path = scratch_.path() + "/equal.dat";
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
+                           "0 0 0 A 0\n5 0 0 A 5\n6 0 0 A 5\n10 0 0 A 10\n";
+    std::string message;
+    int status = 0;
+    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, 7) << message;
+    ASSERT_EQ(model.time->timeOrder, 2);
+    gActiveEditFile = &model;
+    gDataAnimation.growingLines = 1;
+    EXPECT_EQ(checkDataAnimation(&message), 0) << "growing lines run";
+    gDataAnimation.growingLines = 0;
+    ASSERT_EQ(checkDataAnimation(&message), 1);
+    EXPECT_EQ(message,
+              "Error: Non-increasing Time~value found for consecutive~points in line. Front-points~animation not allowed.");
+}
