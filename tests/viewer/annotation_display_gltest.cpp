@@ -10,6 +10,8 @@
 
 #include "annotation/annotation_device.h"
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
+#include "support/xtest_driver.h"
 #include "tests/viewer/loading_support.h"
 #include "tools/lib/annotation_writer.h"
 #include "viewer/scene/annotation_commands.h"
@@ -187,6 +189,29 @@ TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefu
     EXPECT_EQ(loadSecondaryAnnotation(relative, 1), 1) << "the same canonical path";
     EXPECT_EQ(loadSecondaryAnnotation("LINE.ANN", 1), 2) << "another name is another file";
     EXPECT_EQ(slot(3), "Error opening \"LINE.ANN\"");
+    EXPECT_EQ(isAnnotationFileLoaded(), 0);
+}
+
+// " Select annotation file" with the loaded file clicked again in the file list (a real
+// pointer): the annotation is removed.
+TEST_F(AnnotationDisplayTest, TheLoadedFileChosenAgainInTheListIsRemoved) {
+    loadModel();
+    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    ASSERT_EQ(isAnnotationFileLoaded(), 1);
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    bool clicked = false;
+    testsupport::UserThread script([&] {
+        testsupport::ListWindow side, list;
+        if (!testsupport::waitForScrollPair(user, side, list)) return;
+        // The file list: line.ann, the only file, then "No selection".
+        testsupport::clickScrollRow(user, list, 14, 1, 0, false);
+        clicked = true;
+    });
+    selectAnnotationFile();
+    script.join();
+    ASSERT_TRUE(clicked) << "the file lists never showed";
     EXPECT_EQ(isAnnotationFileLoaded(), 0);
 }
 
