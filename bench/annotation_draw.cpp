@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,32 +23,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kLines = 100000, kPoints = 5;
 
-struct Scene {
-    std::string directory;
-    OffscreenTarget* target = nullptr;
+struct Scene : BenchScene {
     std::vector<float> vertices;  // the same segments, x y per end
-    bool ready = false;
-    std::string failure;
 
     Scene() {
-        directory = (fs::temp_directory_path() / ("quarry_bench_annotation_" + std::to_string(std::rand()))).string();
-        fs::create_directories(directory);
-        const std::string path = directory + "/lines.ann";
-        if (!writeLines(path)) {
-            failure = "the annotation file could not be written";
-            return;
-        }
-        std::string reason;
-        target = createOffscreenTarget(kWidth, kHeight, false, &reason);
-        if (!target || !makeOffscreenCurrent(target)) {
-            failure = "no off-screen target: " + reason;
-            return;
-        }
+        const std::string path = open("quarry_bench_annotation_", "lines.ann", writeLines,
+                                      "the annotation file could not be written", kWidth, kHeight);
+        if (path.empty()) return;
         // A 10 km square model, 100 deep.
         for (int axis = 0; axis < 3; ++axis) {
             gModelBounds.minimum[axis] = axis < 2 ? 0.0 : -100.0;
@@ -83,9 +67,6 @@ struct Scene {
     }
     ~Scene() {
         clearPlanarAnnotation();
-        if (target) destroyOffscreenTarget(target);
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
     }
 
     static bool writeLines(const std::string& path) {

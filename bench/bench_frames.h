@@ -6,7 +6,14 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
 #include <vector>
+
+#include "platform/offscreen.h"
 
 inline double benchSeconds() {
     using namespace std::chrono;
@@ -51,5 +58,41 @@ struct FrameComparison {
         state.counters["frame_ms"] = medianOf(frames) * 1e3;
         state.counters["raw_ms"] = medianOf(raw) * 1e3;
         state.counters["ratio"] = medianOf(ratios);
+    }
+};
+
+// What a drawing benchmark's scene stands on: a scratch directory, the input file written
+// into it, and an off-screen target of the given size made current. failure says what is
+// missing; ready is the scene's own to set once it is complete.
+struct BenchScene {
+    std::string directory;
+    OffscreenTarget* target = nullptr;
+    bool ready = false;
+    std::string failure;
+
+    // Writes fileName in a new scratch directory named after tag and opens the target; the
+    // file's path, or "" with failure set.
+    std::string open(const std::string& tag, const std::string& fileName,
+                     const std::function<bool(const std::string&)>& write, const char* writeFailure, int width,
+                     int height) {
+        directory = (std::filesystem::temp_directory_path() / (tag + std::to_string(std::rand()))).string();
+        std::filesystem::create_directories(directory);
+        const std::string path = directory + "/" + fileName;
+        if (!write(path)) {
+            failure = writeFailure;
+            return std::string();
+        }
+        std::string reason;
+        target = createOffscreenTarget(width, height, false, &reason);
+        if (!target || !makeOffscreenCurrent(target)) {
+            failure = "no off-screen target: " + reason;
+            return std::string();
+        }
+        return path;
+    }
+    ~BenchScene() {
+        if (target) destroyOffscreenTarget(target);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
     }
 };

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,32 +25,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kRings = 1000, kPoints = 1000;
 
-struct Scene {
-    std::string directory;
-    OffscreenTarget* target = nullptr;
+struct Scene : BenchScene {
     std::vector<float> vertices;  // the same segments, x y z per end
-    bool ready = false;
-    std::string failure;
 
     Scene() {
-        directory = (fs::temp_directory_path() / ("quarry_bench_overlay_" + std::to_string(std::rand()))).string();
-        fs::create_directories(directory);
-        const std::string path = directory + "/rings.ply";
-        if (!writeRings(path)) {
-            failure = "the polygon file could not be written";
-            return;
-        }
-        std::string reason;
-        target = createOffscreenTarget(kWidth, kHeight, false, &reason);
-        if (!target || !makeOffscreenCurrent(target)) {
-            failure = "no off-screen target: " + reason;
-            return;
-        }
+        const std::string path = open("quarry_bench_overlay_", "rings.ply", writeRings,
+                                      "the polygon file could not be written", kWidth, kHeight);
+        if (path.empty()) return;
         // A 10 km square scene whose range box holds every ring.
         for (int axis = 0; axis < 3; ++axis) {
             gModelBounds.center[axis] = axis < 2 ? 5000.0 : 0.0;
@@ -75,9 +59,6 @@ struct Scene {
     }
     ~Scene() {
         freePolygonOverlay();
-        if (target) destroyOffscreenTarget(target);
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
     }
 
     static bool writeRings(const std::string& path) {
