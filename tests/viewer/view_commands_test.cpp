@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "support/scripted_prompts.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
 #include "viewer/commands/axes_commands.h"
@@ -31,23 +32,11 @@
 
 namespace {
 
-int gFrames = 0;
-// Counts the frames drawn (the redraw asks for the synchronisation output after each) and
-// plays the part of the faces drawing, which rebuilds the display list it was asked for.
-int countFrame() {
-    ++gFrames;
-    setDisplayListRebuild(gMainWindowId, 0);
-    return 0;
-}
-
-std::string gAnswer;
-int gAnswerGiven = 1;
-int gQuestions = 0;
-int answerPrompt(const char*, std::string& answer) {
-    ++gQuestions;
-    answer = gAnswer;
-    return gAnswerGiven;
-}
+// The scripted user's answer and counters, under the names the tests use.
+std::string& gAnswer = testsupport::promptScript().answer;
+int& gAnswerGiven = testsupport::promptScript().given;
+int& gQuestions = testsupport::promptScript().questions;
+int& gFrames = testsupport::promptScript().frames;
 
 class ViewCommands : public testing::Test {
 protected:
@@ -66,18 +55,14 @@ protected:
         clearMessages();
         testsupport::clearMenuRecords();
         gCurrentMenu = 0;
-        gFrames = 0;
-        gFrameHooks = FrameHooks();
-        gFrameHooks.isSyncOutputActive = countFrame;
-        gSceneHooks.promptText = answerPrompt;
-        gAnswer.clear();
-        gAnswerGiven = 1;
-        gQuestions = 0;
+        testsupport::installPromptScript();
+        // Frames play the part of the faces drawing, which rebuilds the display list it was
+        // asked for.
+        testsupport::promptScript().onFrame = [] { setDisplayListRebuild(gMainWindowId, 0); };
         gMoveMode = 3;
     }
     void TearDown() override {
-        gFrameHooks = FrameHooks();
-        gSceneHooks.promptText = nullptr;
+        testsupport::removePromptScript();
         testsupport::clearMenuRecords();
         gWindowRecords.clear();
         gCloneWindowCount = 0;

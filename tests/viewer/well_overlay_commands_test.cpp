@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "support/scripted_prompts.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
@@ -37,18 +38,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gAnswer;
-int gAnswerGiven = 1;
-int answerPrompt(const char*, std::string& answer) {
-    answer = gAnswer;
-    return gAnswerGiven;
-}
-
-int gFrames = 0;
-int countFrame() {
-    ++gFrames;
-    return 0;
-}
+// The scripted user's answer and counters, under the names the tests use.
+std::string& gAnswer = testsupport::promptScript().answer;
+int& gAnswerGiven = testsupport::promptScript().given;
+int& gFrames = testsupport::promptScript().frames;
 
 class CommandsTest : public testing::Test {
 protected:
@@ -59,18 +52,12 @@ protected:
         setEventWindow(kMainWindowId);
         clearMessages();
         testsupport::clearMenuRecords();
-        gFrames = 0;
-        gFrameHooks = FrameHooks();
-        gFrameHooks.isSyncOutputActive = countFrame;
-        gSceneHooks.promptText = answerPrompt;
-        gAnswer.clear();
-        gAnswerGiven = 1;
+        testsupport::installPromptScript();
         gRedrawSuppressed = 0;
         gDeferredMode = 0;
     }
     void TearDown() override {
-        gFrameHooks = FrameHooks();
-        gSceneHooks.promptText = nullptr;
+        testsupport::removePromptScript();
         testsupport::clearMenuRecords();
         gWindowRecords.clear();
         gCloneWindowCount = 0;
