@@ -178,6 +178,25 @@ std::string firstCommandToken(const char* commandLine) {
 
 // ---- Record field readers -------------------------------------------------------------
 
+namespace {
+
+constexpr unsigned char kPlainCharacter = 0;
+constexpr unsigned char kSpaceCharacter = 1;
+constexpr unsigned char kSpecialCharacter = 2;  // a quote, comma, escape or terminator
+
+struct CharacterClasses {
+    unsigned char table[256] = {};
+    CharacterClasses() {
+        for (int c = 0; c < 256; ++c) {
+            if (isSpace(static_cast<char>(c))) table[c] = kSpaceCharacter;
+        }
+        for (unsigned char c : {'"', ',', '\\', '\0'}) table[c] = kSpecialCharacter;
+    }
+    unsigned char of(char c) const { return table[static_cast<unsigned char>(c)]; }
+};
+
+}  // namespace
+
 void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
     fixed_ = fixedFormat ? 1 : 0;
     if (line == nullptr) length = 0;
@@ -188,6 +207,30 @@ void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
     length_ = length;
     tokens_.clear();
     if (fixed_) return;
+    // Nearly every record is numbers and names between white space: those split in one pass
+    // to the tokens the tokenizer would give. Quotes, commas, escapes and an early end of
+    // the text take the tokenizer's path.
+    static const CharacterClasses classes;
+    char* text = buffer_.data();
+    char* end = text + length;  // the terminator, which ends both loops below
+    bool plain = true;
+    for (char* p = text; p < end;) {
+        while (classes.of(*p) == kSpaceCharacter && p < end) ++p;
+        if (p == end) break;
+        char* token = p;
+        unsigned char kind;
+        while ((kind = classes.of(*p)) == kPlainCharacter) ++p;
+        if (kind == kSpecialCharacter && p < end) {
+            plain = false;
+            break;
+        }
+        tokens_.push_back({token, static_cast<size_t>(p - token)});
+        *p++ = '\0';
+    }
+    if (plain) return;
+    tokens_.clear();
+    buffer_.assign(line, line + length);
+    buffer_.push_back('\0');
     Tokenizer tokenizer;
     tokenizer.start(buffer_.data());
     for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next())

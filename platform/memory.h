@@ -14,16 +14,19 @@
 #include <cstddef>
 
 // Keeps up to `bytes` of freed memory mapped for reuse instead of returning it to the system
-// at once; blocks up to 32 MB come from that reusable heap. Call once at start-up.
+// at once; blocks up to 32 MB come from that reusable heap, and up to `bytes` of large blocks
+// given back are kept whole for the next platformAllocateLarge of their size. Call once at
+// start-up.
 void platformKeepFreedMemory(size_t bytes);
 
 // The size large blocks are made in (their sizes and alignment are multiples of it).
 constexpr size_t kLargeBlockUnit = size_t{2} << 20;
 
-// A block of size bytes (a multiple of kLargeBlockUnit), aligned to kLargeBlockUnit, from the
-// C library's heap (kept for reuse by the policy above); null when there is no memory.
+// A block of size bytes (a multiple of kLargeBlockUnit), aligned to kLargeBlockUnit: one
+// given back earlier when the policy above kept it, else from the C library's heap; its
+// contents are undefined. Null when there is no memory or the size is no multiple.
 void* platformAllocateLarge(size_t size);
-// Gives a block back; null does nothing.
+// Gives a block back (size as it was allocated with); null does nothing.
 void platformFreeLarge(void* block, size_t size);
 
 // Asks the system to back the block with large pages where it can, before it is first

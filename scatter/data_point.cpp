@@ -75,10 +75,12 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
             y = readY;
         }
     }
+    int zRead = 0;
+    double readZ = kNullReal;
     if (role->z != kNoColumn) {
         const FieldDef* zColumn = model.column(role->z);
-        double readZ = kNullReal;
-        if (!readFieldsAsDoubles(record, {{zColumn, &readZ}}) || isNearlyEqual(readZ, zColumn->nullDefault)) {
+        zRead = readFieldsAsDoubles(record, {{zColumn, &readZ}});
+        if (!zRead || isNearlyEqual(readZ, zColumn->nullDefault)) {
             z = kNullReal;
             if (role->zCount == 1 && role->zColumns[0] == role->z) {
                 // The Z value was not read: it is missing, so that a cell or a vector that
@@ -90,7 +92,7 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
             z = readZ;
         }
     }
-    parseZValues(model, record);
+    parseZValues(model, record, role->z, readZ, zRead);
     if (role->lineid != kNoColumn) {
         lineName.present = readFieldsAsStrings(record, {{model.column(role->lineid), &lineName.text}}) != 0;
         ensureIdList(model.lineIds);
@@ -99,15 +101,24 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
     return 1;
 }
 
-void PointCoordinates::parseZValues(ModelData& model, const RecordSplit& record) {
+void PointCoordinates::parseZValues(ModelData& model, const RecordSplit& record, int known, double knownValue,
+                                    int knownRead) {
     const CoordinateRole* role = model.coordinates.get();
     if (role == nullptr) return;
     int n = std::min(zCount, role->zCount);
     for (int i = 0; i < n; ++i) {
-        const FieldDef* column = model.column(role->zColumns[static_cast<size_t>(i)]);
+        const int index = role->zColumns[static_cast<size_t>(i)];
+        const FieldDef* column = model.column(index);
         if (column == nullptr) continue;
         double value = kNullReal;
-        if (readFieldsAsDoubles(record, {{column, &value}})) {
+        int read = 0;
+        if (known != kNoColumn && index == known) {
+            value = knownValue;
+            read = knownRead;
+        } else {
+            read = readFieldsAsDoubles(record, {{column, &value}});
+        }
+        if (read) {
             zValues[i].value = value;
             zValues[i].missing = 0;
         } else {

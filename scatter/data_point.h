@@ -125,7 +125,10 @@ struct PointCoordinates {
     // list; hint is the node it was last added to, and is renewed.
     int parse(ModelData& model, const RecordSplit& record, RecordLineId& lineName, IdNode*& hint);
     // Z value i from Z column i: the value read, or the column's null with missing set.
-    void parseZValues(ModelData& model, const RecordSplit& record);
+    // The column known (when not kNoColumn) was read already as knownValue (knownRead 1 when
+    // it was a number and not null) and is not read again.
+    void parseZValues(ModelData& model, const RecordSplit& record, int known = -1, double knownValue = 0.0,
+                      int knownRead = 0);
     // x and y with the origin added, the z column with the origin's z added, every Z
     // column's value likewise, and the line's name into the lineid column. A null
     // coordinate or a missing Z value is written as its column's null value.

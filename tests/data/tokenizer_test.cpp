@@ -174,3 +174,44 @@ TEST(RecordReaders, TheLineEndIsNoPartOfTheLastValue) {
     EXPECT_EQ(readFieldsAsStrings("1 2 abc\r\n", 1, {{&fixedLast, &text}}), 1);
     EXPECT_EQ(text, "abc");
 }
+
+// A record split at white space in one pass must give exactly the tokenizer's tokens, and
+// lines with quotes, commas, escapes or an embedded terminator must still reach the
+// tokenizer's rules: random lines over an alphabet of those characters, both ways.
+TEST(RecordSplit, GivesTheTokenizersTokensForEveryLine) {
+    const char alphabet[] = {'a', '7', '.', '-', ' ', ' ', '\t', '\r', '\v', '"', ',', '\\', '\0', 'x'};
+    unsigned state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    int plainLines = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        std::string line;
+        const int length = static_cast<int>(next() % 24);
+        // Half the lines use only letters, digits and white space (the one-pass split).
+        const unsigned choices = trial % 2 == 0 ? 9 : sizeof alphabet;
+        for (int i = 0; i < length; ++i) line.push_back(alphabet[next() % choices]);
+        if (trial % 3 == 0) line += "\r\n";
+        if (line.find_first_of(std::string("\",\\\0", 4)) == std::string::npos) ++plainLines;
+
+        std::string trimmed = line;
+        while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+        const std::vector<std::string> expected = tokensOf(trimmed.c_str());
+
+        RecordSplit record;
+        record.split(line.data(), line.size(), 0);
+        for (size_t k = 0; k <= expected.size(); ++k) {
+            FieldDef field{"v", 1e20, -1, static_cast<int>(k) + 1, 0};
+            size_t tokenLength = 0;
+            const char* text = record.field(&field, &tokenLength);
+            if (k == expected.size()) {
+                EXPECT_EQ(text, nullptr) << "line " << trial << " has more tokens than the tokenizer's";
+            } else {
+                ASSERT_NE(text, nullptr) << "line " << trial << " token " << k;
+                EXPECT_EQ(std::string(text, tokenLength), expected[k]) << "line " << trial << " token " << k;
+            }
+        }
+    }
+    EXPECT_GT(plainLines, 9000);
+}
