@@ -4,7 +4,8 @@
 // exaggeration the -vo file reports (0 refused), "y" with one file in the cycle changes
 // nothing, a greyed button shows the halftone stipple where an enabled one does not, Home
 // opens "Reset attributes" whose clicked row shows its check and is reset at "No more
-// resets", and Esc and Ctrl+Q end the program with status 0 from menus other than MAIN.
+// resets", Ctrl+Home puts back the view the load computed, and Esc and Ctrl+Q end the
+// program with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,6 +313,28 @@ TEST_F(MenusOnScreen, HomeOpensResetAttributesWhereAClickChecksARow) {
     // The checked row is reset: the exaggeration the start computed comes back.
     EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before) < 1e-3 * before; }, 10000))
         << number("zexag") << " against " << before;
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+TEST_F(MenusOnScreen, CtrlHomeRestoresTheViewTheLoadComputed) {
+    start();
+    key("3");
+    ASSERT_TRUE(waitForMenu("view"));
+    const double exaggeration = number("zexag");
+    const double azimuth = number("azimuth");
+    ASSERT_GT(exaggeration, 0.0);
+    clickAt(buttonX(55), buttonY(444));  // " Stretch"
+    key("Left");                         // the azimuth one arrow step on
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return std::fabs(number("zexag") - exaggeration * 1.25) < 1e-3 * exaggeration && number("azimuth") != azimuth; },
+        10000));
+    key("Home", "Control_L");
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::fabs(number("zexag") - exaggeration) < 1e-3 * exaggeration && number("azimuth") == azimuth; },
+        10000))
+        << number("zexag") << " / " << number("azimuth") << " against " << exaggeration << " / " << azimuth;
+    EXPECT_EQ(0UL, user_.findWindow(testsupport::kPopupTitle)) << "Ctrl+Home asks nothing";
     key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
 }

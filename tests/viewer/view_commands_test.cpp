@@ -13,6 +13,7 @@
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
 #include "viewer/commands/axes_commands.h"
+#include "viewer/commands/commands.h"
 #include "viewer/commands/lighting_commands.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_records.h"
@@ -211,25 +212,55 @@ TEST_F(ViewCommands, ResetAttributesResetsTheCheckedRowsOnlyAfterNoMoreResets) {
         const char* what;
         std::vector<int> keys;
         bool azimuthReset, zoomReset;
+        bool captionKept = true;
     };
     const Case cases[] = {
         {"azimuth and zoom checked, then no more resets", {4, 8, -101}, true, true},
         {"a row checked twice is unchecked", {4, 8, 8, -101}, true, false},
         {"a click outside resets nothing", {4, 8, -100}, false, false},
         {"the separator resets nothing", {4, -100}, false, false},
-        {"all program attributes is performed alone", {4, 8, 20, -101}, false, false},
+        {"axes checked: the caption goes", {14, -101}, false, false, false},
+        {"all program attributes is performed alone", {4, 8, 14, 20, -101}, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setAzimuth(123.0f, kMainWindowId);
         setZoom(7.0f, kMainWindowId);
+        gDisplaySettings.axescaption[0] = "Easting";
         testsupport::ScriptedListUser user(c.keys);
         onResetAttributes();
         EXPECT_EQ(c.azimuthReset, main().azimuth != 123.0f);
         EXPECT_EQ(c.zoomReset, main().zoom != 7.0f);
+        // The axes row clears the captions; the full restore keeps them, so with both
+        // checked only the full restore ran.
+        EXPECT_EQ(c.captionKept, gDisplaySettings.axescaption[0] == "Easting");
         ASSERT_FALSE(user.seen().rows.empty());
         EXPECT_EQ(22u, user.seen().rows[0].size()) << "20 rows, the separator and No more resets";
     }
+}
+
+TEST_F(ViewCommands, CtrlHomePutsBackTheLoadedViewAndKeepsFullScreen) {
+    const float initial = initialZExaggeration();
+    setZExaggeration(initial * 3.0f);
+    setAzimuth(123.0f, kMainWindowId);
+    onPerspective(0);
+    gDisplaySettings.chairmode = 1;
+    main().doubleBuffered = 0;
+    main().needsSetup = 0;
+    gFullScreen = 1;
+    const int frames = gFrames;
+    onResetAllAttributes();
+    EXPECT_FLOAT_EQ(initial, gModelBounds.zExaggeration);
+    EXPECT_FLOAT_EQ(kDefaultAzimuth, main().azimuth);
+    // Perspective again, with the perspective zoom (not the orthographic one scaled down).
+    EXPECT_EQ(1, gDisplaySettings.perspective);
+    EXPECT_FLOAT_EQ(defaultResetZoom(), main().zoom);
+    EXPECT_EQ(0, gDisplaySettings.chairmode);
+    EXPECT_EQ(1, main().doubleBuffered);
+    EXPECT_EQ(1, main().needsSetup) << "the buffer change is marked";
+    EXPECT_EQ(1, gFullScreen);
+    EXPECT_GT(gFrames, frames);
+    gFullScreen = 0;
 }
 
 // ---------------------------------------------------------------- AXES

@@ -1,6 +1,6 @@
 // The VIEW commands the way a user drives them through the real X server (XTest): Ctrl held
 // with arrow keys shifts the look point until Ctrl is let go, and the "Reset attributes"
-// pop-up's rows are clicked.
+// pop-up's rows are clicked ("   All program attributes" performed alone).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,12 +81,14 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
     const Case cases[] = {
         {"azimuth and zoom, then No more resets", {3, 7, 21}, true},
         {"a click outside resets nothing", {3, 7, -1}, false},
-        {"with All program attributes only the full restore", {3, 7, 20, 21}, false},
+        // The axes row (13) would clear the caption; the full restore keeps it.
+        {"with All program attributes only the full restore", {3, 7, 13, 20, 21}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setAzimuth(123.0f, gMainWindowId);
         setZoom(7.0f, gMainWindowId);
+        gDisplaySettings.axescaption[0] = "Easting";
         UserThread hand([&] {
             user.moveTo(300, 200);
             std::vector<unsigned long> seen;
@@ -106,6 +108,7 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         hand.join();
         EXPECT_EQ(c.reset, main().azimuth != 123.0f);
         EXPECT_EQ(c.reset, main().zoom != 7.0f);
+        EXPECT_EQ("Easting", gDisplaySettings.axescaption[0]);
         testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
     }
 }

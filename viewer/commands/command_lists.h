@@ -51,11 +51,13 @@ void redrawMenuIfShown(int menu);
 void refreshAllWindows();
 
 // The menus by number.
+constexpr int kMenuManipulate = 1;
 constexpr int kMenuView = 2;
 constexpr int kMenuPostData = 5;
 constexpr int kMenuScreen = 7;
 constexpr int kMenuEditData = 10;
 constexpr int kMenuLighting = 11;
 constexpr int kMenuTransparency = 12;
+constexpr int kMenuAnimation = 13;
 constexpr int kMenuAxes = 14;
 constexpr int kMenuWellPositioning = 17;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "color/color_tables.h"
 #include "data/runtime.h"
 #include "data/strings.h"
+#include "model/face_draw.h"
 #include "model/faces.h"
 #include "viewer/commands/capture_commands.h"
 #include "viewer/commands/command_support.h"
@@ -23,6 +25,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -127,6 +130,7 @@ void resetPropertyColors() { resetFacesPropertyColors(); }
 
 void restoreLoadedState() {
     const int fullScreen = gFullScreen;
+    const int wasPerspective = gDisplaySettings.perspective;
     applyZExaggeration();
     if (gFileCycle != nullptr && gFileCycle->primaryType() == 25) {
         double box[6];
@@ -134,12 +138,23 @@ void restoreLoadedState() {
         setModelExtents(box[0], box[2], box[4], box[1], box[3], box[5]);
         updateSliceSteps();
     }
+    // The same steps as after a load: colour tables, view state, ranges (and with them the
+    // default colour key and every group reset).
     for (int i = 0; i < gPropertySet.count(); ++i) gPropertySet.resetColorTable(i);
     resetPropertyColors();
+    loadDefaultColorTables();
+    resetViewState(0);
+    // The view state is perspective again: the depth step follows, and the zooms set by the
+    // range set-up below are perspective ones.
+    if (!wasPerspective) FaceSetDepthStep(0.996f);
     setupModelRanges(1, 0);
     if (isArbitrarySlicingOn()) resetSlicePlanes(1, 1);
     WindowRecord* main = getWindowRecord(gMainWindowId);
-    if (main != nullptr && !main->doubleBuffered) main->doubleBuffered = 1;
+    if (main != nullptr && !main->doubleBuffered) {
+        main->doubleBuffered = 1;
+        main->needsSetup = 1;
+    }
+    // Every menu again (CAPTURE DATA shows an open capture file selected as it is built).
     if (command_support::menusExist()) {
         initMenu(-1, 0);
         showMenu(gCurrentMenu, 0);

@@ -9,7 +9,10 @@
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "viewer/commands/axes_commands.h"
+#include "viewer/commands/allan_commands.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
+#include "viewer/commands/slicing_commands.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/color_key.h"
@@ -19,7 +22,11 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/axis_labels.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/state/vue_reader.h"
@@ -235,6 +242,22 @@ const char* const kResetRows[20] = {
     "   Animation menu",     "   Axes menu",           "   Image menu",              "   Allan Fault menu",
     "   Well Positioning menu", "   3D Grid menu",     "   3D Cursor menu",          "   All program attributes"};
 
+// Chair mode off for both targets when it is on for the slicing target (the 3D grid's own
+// when the grid alone is the target); the targets are put back afterwards.
+int resetChairMode() {
+    const bool gridAlone = gSliceTargetGrid && !gSliceTargetPrimary && gGrid3dModel != nullptr;
+    const int on = gridAlone ? gGrid3dModel->chairMode : gDisplaySettings.chairmode;
+    if (!on) return 0;
+    const int primary = gSliceTargetPrimary, grid = gSliceTargetGrid;
+    gSliceTargetPrimary = 1;
+    if (gGrid3dModel != nullptr) gSliceTargetGrid = 1;
+    setChairMode(0);
+    gSliceTargetPrimary = primary;
+    gSliceTargetGrid = grid;
+    if (isMenuBuilt(kMenuManipulate)) command_support::setToggleByLabel(kMenuManipulate, " Chair mode", 0);
+    return 1;
+}
+
 // Performs the reset of row id; 1 when something was reset.
 int performReset(int id) {
     switch (id) {
@@ -242,10 +265,7 @@ int performReset(int id) {
             if (gVueApplyHooks.resetSlicePlanes == nullptr) return 0;
             gVueApplyHooks.resetSlicePlanes(1, 1);
             return 1;
-        case 2:
-            if (!gDisplaySettings.chairmode) return 0;
-            gDisplaySettings.chairmode = 0;
-            return 1;
+        case 2: return resetChairMode();
         case 3: gPropertySet.resetRange("", 0); return 1;
         case 4: applyAzimuth(); return 1;
         case 5: applyInclination(); return 1;
@@ -256,11 +276,25 @@ int performReset(int id) {
         case 10: resetColors(1); return 1;
         case 11: resetLighting(); return 1;
         case 12: resetTransparency(); return 1;
+        case 13:
+            resetTimeRange();
+            gAnimation = GridAnimation();
+            gGridAnimation = GridAnimation();
+            command_support::rebuildMenus({kMenuAnimation}, 0);
+            return 1;
         case 14: resetAxes(); return 1;
         case 15: resetDrapedImages(1); return 1;
+        case 16:
+            for (int group = 1; group <= 4; ++group) resetAllanGroup(group);
+            return 1;
         case 17: resetWellPositioning(1); return 1;
+        case 18:
+            if (gGrid3dModel == nullptr) return 0;
+            gGrid3dModel->resetRenderMode(1);
+            return 1;
         case 19: resetCursor3d(1); return 1;
-        default: return 0;  // the animation, Allan fault, 3D grid and whole-program resets are not built yet
+        case 20: restoreLoadedState(); return 1;
+        default: return 0;
     }
 }
 
@@ -293,12 +327,9 @@ void onResetAttributes() {
     const std::vector<int> rows = chooseResetRows();
     int reset = 0;
     for (int id : rows) {
-        // "All program attributes" is performed alone.
-        if (id == 20) {
-            postNotAvailableYet("All program attributes");
-            break;
-        }
         reset |= performReset(id);
+        // "All program attributes" is performed alone.
+        if (id == 20) break;
     }
     gRedrawSuppressed = redrawSuppressed;
     if (!reset) return;
@@ -307,7 +338,12 @@ void onResetAttributes() {
     showPrompt(1, "Attributes reset.");
 }
 
-void onResetAllAttributes() { postNotAvailableYet("Reset of all attributes"); }
+void onResetAllAttributes() {
+    restoreLoadedState();
+    resetFonts(-1);
+    redrawModelWindows(-1);
+    if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
+}
 
 // ---- vue files
 

@@ -30,13 +30,14 @@ void onFlatten();
 void onZoomIn();
 void onZoomOut();
 void onPerspective(int state);
-// " Reset attributes": the sticky "Reset attributes" list, run until "No more resets" is
-// chosen (a click outside or on the separator resets nothing), then the checked rows reset
-// from the last to the first. The rows without a reset yet (animation, Allan fault, 3D grid,
-// all program attributes) change nothing.
+// " Reset attributes": the "Reset attributes" list, run until "No more resets" is chosen (a
+// click outside or on the separator resets nothing), then the checked rows reset from the
+// last to the first; "   All program attributes" (restoreLoadedState) is performed alone.
 void onResetAttributes();
 // The rows the user checked, ids from 20 down to 1; none when the list was left.
 std::vector<int> chooseResetRows();
+// Ctrl+Home: the state computed at load time (restoreLoadedState), the font set by the
+// screen, every window and the current menu drawn again.
 void onResetAllAttributes();
 void onReadVue();
 void onSaveVue();

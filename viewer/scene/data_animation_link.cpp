@@ -141,6 +141,11 @@ void resetTimeLevels() {
     rescaleOverlayBoxes();
 }
 
+void resetTimeRange() {
+    resetTimeLevels();
+    if (TimeRole* role = activeTimeRole()) role->timeStep = static_cast<float>((role->timeMax - role->timeMin) / 10.0);
+}
+
 void installDataAnimation() {
     DataAnimationHooks& h = gDataAnimationHooks;
     h.hasActiveFile = hasActiveFile;

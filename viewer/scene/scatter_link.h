@@ -33,3 +33,5 @@ ModelData* frontPointsFile();
 // The animation settings back to their start, the active file's time back to its minimum
 // and the time levels of the colour key from its time range.
 void resetTimeLevels();
+// resetTimeLevels, and the active file's time step a tenth of its time range.
+void resetTimeRange();
