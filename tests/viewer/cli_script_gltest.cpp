@@ -18,6 +18,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "tools/lib/faces_writer.h"
+#include "grid3d_support.h"
 
 namespace fs = std::filesystem;
 
@@ -112,6 +113,39 @@ protected:
         return status;
     }
 
+    // Runs a script of the model line and a vue file of view, and returns what -vo wrote to
+    // out once the view's azimuth shows (the first frames may be written before it).
+    std::string writtenView(const std::string& modelLine, const std::string& view, const std::string& azimuth,
+                            const std::string& out) {
+        std::ofstream(dir_ / (out + ".in.vue")) << view;
+        std::ofstream(dir_ / (out + ".script")) << modelLine << "\nvuefile " << (dir_ / (out + ".in.vue")).string()
+                                               << "\nscriptcycle 0\n";
+        start(out + ".script -vo " + out);
+        std::string written = waitForFile(dir_ / out, "#winysize");
+        for (int round = 0; round < 200 && entries(written)["azimuth"] != azimuth; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = readAll(dir_ / out);
+        }
+        EXPECT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+        stop();
+        return written;
+    }
+    // A saved view restores whole: the state written holds every keyword of view with an equal
+    // value, and that state read back and written again is the same.
+    void expectRestoredWhole(const std::string& modelLine, const std::string& view, const std::string& azimuth) {
+        const std::string written = writtenView(modelLine, view, azimuth, "out.vue");
+        ASSERT_FALSE(written.empty());
+        const std::map<std::string, std::string> input = entries(view), output = entries(written);
+        for (const auto& [keyword, value] : input) {
+            auto found = output.find(keyword);
+            ASSERT_NE(output.end(), found) << keyword << " is not written";
+            EXPECT_EQ(value, found->second) << keyword;
+        }
+        const std::string second = writtenView(modelLine, written, azimuth, "second.vue");
+        ASSERT_FALSE(second.empty());
+        EXPECT_EQ(withoutPlaceLines(written), withoutPlaceLines(second));
+    }
+
     testsupport::ScratchDir scratch_;
     fs::path dir_;
     int pid_ = -1;
@@ -133,41 +167,33 @@ const char* const kView =
     "axesoriginrgb\t\t1 2 3\ncurs3dpixwid\t\t3\ncurswinpos\t\t10 20\nvolumefactor\t\t2.0\ninterpdist\t\t5.0\n"
     "bckgrndrgb\t\t10 10 10\nforgrndrgb\t\t200 200 200\naxesrgb\t\t\t100 100 100\n";
 
+// A view of a 3D grid: its rendering, indicator selection, planes and cuts, the 3D cursor and
+// a mark, the titles' places and the query programs. ZONES stands for the indicator file.
+const char* const kGridView =
+    "# Version: 8.0\n\n"
+    "xmincutgrid\t\t2\nxmaxcutgrid\t\t5\nymincutgrid\t\t2\nzmaxcutgrid\t\t3\n"
+    "azimuth\t\t\t50.0\n"
+    "grd3render\t\t3\ngrd3trans\t\t0.25\ngrd3indicatorfile\tZONES\n"
+    "grd3zone1_50\t\t010\ngrd3block1_50\t\t10\n"
+    "grd3xplane\t\t1\ngrd3zplane\t\t1\ngrd3planepick\t\t1\n"
+    "grd3xplanepos\t\t3\ngrd3yplanepos\t\t2\ngrd3zplanepos\t\t4\n"
+    "cursor3d\t\t1\nxcursor3d\t\t40.0\nycursor3d\t\t20.0\nzcursor3d\t\t5.0\n"
+    "curs3dautoints\t\t0\ncurs3dmark1\t\t1\ncurs3dmark1pos\t\t10.0 10.0 2.0\ncurs3dxytickint\t\t20.0\ncurs3dztickint\t\t2.0\n"
+    "maintitle\t\t\"Grid view\"\nmaintitlepos\t\t100 900\nsubtitle\t\t\"Second line\"\n"
+    "queryproglist\t\t\"Prog one\" /bin/true \\\n\t\t\t\"Two\" /bin/false\nqueryprog\t\t\"Two\"\n";
+
 }  // namespace
 
-TEST_F(CliScriptTest, ASavedViewRestoresWhole) {
-    std::ofstream(dir_ / "set.vue") << kView;
-    std::ofstream(dir_ / "apply.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
-                                         << (dir_ / "set.vue").string() << "\nscriptcycle 0\n";
-    start("apply.script -vo out.vue");
-    std::string written = waitForFile(dir_ / "out.vue", "#winysize");
-    // The first frames may be written before the script's vue file; wait for its values.
-    for (int round = 0; round < 200 && entries(written)["azimuth"] != "40"; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        written = readAll(dir_ / "out.vue");
-    }
-    ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
-    stop();
-    const std::map<std::string, std::string> input = entries(kView), output = entries(written);
-    for (const auto& [keyword, value] : input) {
-        auto found = output.find(keyword);
-        ASSERT_NE(output.end(), found) << keyword << " is not written";
-        EXPECT_EQ(value, found->second) << keyword;
-    }
+TEST_F(CliScriptTest, ASavedGridViewRestoresWhole) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));
+    const std::string zones = grid3d_test::writeZones(dir_, {"Upper", "Middle", "Lower"});
+    std::string view = kGridView;
+    view.replace(view.find("ZONES"), 5, zones);
+    expectRestoredWhole("grid3dfile " + (dir_ / "poro.3grd").string(), view, "50");
+}
 
-    // The state written, read back and written again, is the same.
-    fs::copy_file(dir_ / "out.vue", dir_ / "first.vue");
-    std::ofstream(dir_ / "again.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
-                                         << (dir_ / "first.vue").string() << "\nscriptcycle 0\n";
-    fs::remove(dir_ / "out.vue");
-    start("again.script -vo second.vue");
-    std::string second = waitForFile(dir_ / "second.vue", "#winysize");
-    for (int round = 0; round < 200 && entries(second)["azimuth"] != "40"; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        second = readAll(dir_ / "second.vue");
-    }
-    ASSERT_FALSE(second.empty()) << "err: " << readAll(dir_ / "err.txt");
-    EXPECT_EQ(withoutPlaceLines(readAll(dir_ / "first.vue")), withoutPlaceLines(second));
+TEST_F(CliScriptTest, ASavedViewRestoresWhole) {
+    expectRestoredWhole("facesfile " + (dir_ / "model.faces").string(), kView, "40");
 }
 
 TEST_F(CliScriptTest, QuitAmongTheOptionsEndsTheStartBeforeLaterKeywords) {

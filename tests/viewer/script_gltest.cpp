@@ -60,6 +60,12 @@ protected:
         runScript(1);
     }
     static float azimuth() { return getWindowRecord(gMainWindowId)->azimuth; }
+    // The keys of the real keyboard go to the main model window.
+    static void focusMainWindow() {
+        platformShowWindow(getWindowHandle(gMainWindowId));
+        platformFocusWindow(getWindowHandle(gMainWindowId));
+        testsupport::drainMessages();
+    }
 
     testsupport::ScratchDir dir_;
 };
@@ -163,9 +169,7 @@ TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {
 TEST_F(ScriptTest, EscapeFromTheKeyboardInterruptsAndKeepsThePosition) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
-    platformShowWindow(getWindowHandle(gMainWindowId));
-    platformFocusWindow(getWindowHandle(gMainWindowId));
-    testsupport::drainMessages();
+    focusMainWindow();
     const std::string a = write("a.vue", "# Version: 8.0\n\nazimuth 30\n");
     {
         testsupport::UserThread keys([&] {
@@ -179,6 +183,48 @@ TEST_F(ScriptTest, EscapeFromTheKeyboardInterruptsAndKeepsThePosition) {
     EXPECT_EQ(0, gScriptState.running);
     EXPECT_FALSE(gScriptState.path.empty()) << "kept for a resume";
     EXPECT_FLOAT_EQ(30.0f, azimuth());
+}
+
+TEST_F(ScriptTest, SpaceRightAndLeftFromTheKeyboardPauseAndStepOverSettingLinesToFrames) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    focusMainWindow();
+    std::string lines;
+    for (int frame = 1; frame <= 4; ++frame) {
+        const std::string vue = write("f" + std::to_string(frame) + ".vue",
+                                      "# Version: 8.0\n\nazimuth " + std::to_string(frame * 10) + "\n");
+        // The first frame waits a second: the pause arrives while it shows.
+        lines += "vuefile " + vue + (frame == 1 ? "\nsleep 1\n" : "\nsleep 0\nminframetime 0\n");
+    }
+    // The azimuth each key press left, read on the user's side once it settled.
+    std::vector<float> seen;
+    bool settled = true;
+    {
+        testsupport::UserThread keys([&] {
+            auto settle = [&](float expected) {
+                settled = testsupport::waitUntil([&] { return azimuth() == expected; }, 5000) && settled;
+                testsupport::XTestDriver::pause(300);
+                seen.push_back(azimuth());
+            };
+            settle(10.0f);
+            user.tapKey("space");   // paused before the second frame, once the sleep is over
+            testsupport::XTestDriver::pause(1500);
+            seen.push_back(azimuth());
+            user.tapKey("Right");   // the second frame
+            settle(20.0f);
+            user.tapKey("Right");   // over "sleep 0" and "minframetime 0" to the third
+            settle(30.0f);
+            user.tapKey("Left");    // back to the second
+            settle(20.0f);
+            user.tapKey("Escape");
+        });
+        run(lines);
+        keys.join();
+    }
+    EXPECT_TRUE(settled);
+    EXPECT_EQ((std::vector<float>{10.0f, 10.0f, 20.0f, 30.0f, 20.0f}), seen)
+        << "paused, each arrow shows one frame and stays there";
+    EXPECT_EQ(1, gScriptState.interrupted);
 }
 
 }  // namespace

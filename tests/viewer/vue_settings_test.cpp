@@ -28,6 +28,10 @@
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/faces_slicer.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/scene/window_titles.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +48,9 @@ struct Row {
 class VueSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedBounds_ = gModelBounds;
+        savedCut_ = gGridCut;
+        savedRanges_ = gDataCutRanges;
         root_ = fs::canonical(scratch_.path());
         fs::create_directories(root_ / "models");
         const char* svhome = std::getenv("SVHOME");
@@ -63,6 +70,9 @@ protected:
     }
     void TearDown() override {
         resetState();
+        gModelBounds = savedBounds_;
+        gGridCut = savedCut_;
+        gDataCutRanges = savedRanges_;
         gVueApplyHooks = VueApplyHooks();
         delete gFileCycleList;
         gFileCycleList = nullptr;
@@ -92,6 +102,24 @@ protected:
         gModelTables = ModelNameTables();
         gModelTitle.clear();
         gCurrentMenu = 0;
+        // A model box of 0..100 on each axis with 11 slicing nodes (a step of 10).
+        setModelExtents(0, 0, 0, 100, 100, 100);
+        setSliceRangesToExtents();
+        gGridCut = GridCutState();
+        for (int axis = 0; axis < 3; ++axis) {
+            gGridCut.nodeCount[axis] = 11;
+            gGridCut.step[axis] = 10.0;
+            gGridCut.upperIndex[axis] = 11;
+            gGridCut.chairIndex[axis] = 6;
+            gGridCut.lower[axis] = -50.0;
+            gGridCut.upper[axis] = 50.0;
+        }
+        gSliceState = FacesSliceState();
+        for (double& coordinate : gCursor3dPosition) coordinate = 0.0;
+        clearQueryPrograms();
+        gActiveQueryProgram.clear();
+        gTitles[0] = ScreenText();
+        gTitles[1] = ScreenText();
     }
 
     // Reads text as a vue file of the given version.
@@ -113,6 +141,9 @@ protected:
 
     testsupport::ScratchDir scratch_;
     fs::path root_;
+    ModelBounds savedBounds_;
+    GridCutState savedCut_;
+    DataCutRanges savedRanges_;
     bool hadSvhome_ = false;
     std::string savedSvhome_;
 };
@@ -273,4 +304,50 @@ TEST_F(VueSettingsTest, ReversedColoursAreReversedOnceForTheSameValueTwice) {
     std::vector<RgbColor> back(gZColorTable, gZColorTable + 64);
     EXPECT_EQ(before, back);
     setColorKeyMapping(ColorKeyMapping());
+}
+
+TEST_F(VueSettingsTest, CutsAndChairCutsByIndexOrCoordinate) {
+    check({
+        // Index mode (a sliced model): coordinates are clamped into the box and snapped to nodes.
+        {"xmincutdata -50", [] { return gGridCut.lowerIndex[0] * 1000 + gGridCut.lower[0]; }, 1000 - 50},
+        {"xmincutdata 31", [] { return gGridCut.lowerIndex[0] * 1000 + gGridCut.lower[0]; }, 4000 - 20},
+        {"ymaxcutdata 64", [] { return gGridCut.upperIndex[1] * 1000 + gGridCut.upper[1]; }, 7000 + 10},
+        {"zchaircutdata 500", [] { return gGridCut.chairIndex[2] * 1000 + gGridCut.chair[2]; }, 11000 + 50},
+        {"xmincutgrid -4", [] { return gGridCut.lowerIndex[0]; }, 1},
+        {"xmaxcutgrid 99", [] { return gGridCut.upperIndex[0]; }, 11},
+        {"ymincutgrid 3", [] { return gGridCut.lowerIndex[1] * 1000 + gGridCut.lower[1]; }, 3000 - 30},
+        {"zchaircutgrid 12", [] { return gGridCut.chairIndex[2]; }, 6},
+        {"zchaircutgrid 2", [] { return gGridCut.chairIndex[2] * 1000 + gGridCut.chair[2]; }, 2000 - 40},
+        // The node count is a data-file primary's only.
+        {"xgridnum 21", [] { return gGridCut.nodeCount[0]; }, 11},
+    });
+    // Coordinate mode (an unsliced faces file): plane coordinates, no snapping; indices refused.
+    resetState();
+    gSliceState.unslicedSource = "model.faces";
+    read("xmincutdata 33.5\nymaxcutdata 250\nzmincutgrid 4");
+    EXPECT_DOUBLE_EQ(33.5 - 50.0, gGridCut.lower[0]);
+    EXPECT_DOUBLE_EQ(50.0, gGridCut.upper[1]);
+    EXPECT_EQ(1, gGridCut.lowerIndex[2]);
+    EXPECT_EQ(1, getVueReadContext()->cutsRead);
+}
+
+TEST_F(VueSettingsTest, CursorMarksTitlesAndQueryPrograms) {
+    check({
+        {"xcursor3d 70", [] { return gCursor3dPosition[0]; }, 20},
+        {"zcursor3d -30", [] { return gCursor3dPosition[2]; }, -50},
+        // The marks exist only with the cursor; their positions are clamped into the box.
+        {"curs3dmark1pos 10 20 30", [] { return d.curs3dmark1; }, 0},
+        {"cursor3d 1\ncurs3dmark2pos 10 200 30", [] { return d.curs3dmark2 * 1000 + d.curs3dmark2pos[1]; }, 1050},
+        {"curs3dxytickint 150", [] { return d.curs3dxytickint; }, 1},
+        {"curs3dxytickint 25", [] { return d.curs3dxytickint; }, 25},
+        {"curs3dztickint 0", [] { return d.curs3dztickint; }, 1},
+        {"chaircorner 101", [] { return f.chairCorner; }, 5},
+        {"maintitle \"Top\"\nmaintitlepos 120 300", [] { return gTitles[0].x * 1000 + gTitles[0].y + gTitles[0].centred; }, 120300},
+        {"subtitle \"Below\"\nsubtitlepos 5", [] { return gTitles[1].centred; }, 1},
+        {"queryproglist \"One\" /bin/one \\\n\"Two\" /bin/two\nqueryprog \"Two\"",
+         [] { return countQueryPrograms() * 10 + (gActiveQueryProgram == "/bin/two"); }, 21},
+        // A line without a path ends the list.
+        {"queryproglist \"One\" /bin/one \\\n\"Two\" \\\n\"Three\" /bin/three", [] { return countQueryPrograms(); }, 1},
+        {"queryprog \"Nobody\"", [] { return static_cast<double>(gActiveQueryProgram.size()); }, 0},
+    });
 }

@@ -29,6 +29,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_writer.h"
+#include "viewer/scene/window_titles.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,8 @@ protected:
         gColorTableFiles = ColorTableFiles();
         gStereo = StereoParams();
         gGridCut = GridCutState();
+        gTitles[0] = ScreenText();
+        gTitles[1] = ScreenText();
         gTickSettings = TickSettings();
         gDataClipSettings = DataClipSettings();
         gSecondaryOverlays = SecondaryOverlays();
@@ -277,6 +280,13 @@ TEST_F(VueWriterTest, AFailedWriteLeavesTheTargetAsItWas) {
 
 TEST_F(VueWriterTest, AViewWrittenResetAndReadBackIsRestored) {
     const std::string path = scratch_.file("view.vue");
+    // Two slicing nodes an axis, the cuts at the box's ends (as a loaded model has them).
+    setSliceRangesToExtents();
+    for (int axis = 0; axis < 3; ++axis) {
+        gGridCut.step[axis] = gModelBounds.range[axis];
+        setSliceMin(axis, gModelBounds.minimum[axis]);
+        setSliceMax(axis, gModelBounds.maximum[axis]);
+    }
     setAzimuth(123.4f, gMainWindowId);
     setInclination(-12.3f, gMainWindowId);
     setZoom(1.7f * gView.defaultZoom, gMainWindowId);

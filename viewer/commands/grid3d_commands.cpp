@@ -58,15 +58,6 @@ void stopSharingLevels(ModelGrid3d& grid) {
     if (!gPropertySet.selectActive(activeName, activeGroup, activeKind)) gPropertySet.loadActiveDisplay();
 }
 
-// The grid's continuous flag set through the property set, the active property kept.
-void setGridContinuous(ModelGrid3d& grid, int on) {
-    const std::string activeName = gPropertySet.activeName();
-    const int activeGroup = gPropertySet.activeGroup(), activeKind = gPropertySet.activeKind;
-    gPropertySet.selectActive(grid.propertyName(), grid.group(), 6);
-    gPropertySet.syncContinuousLevels(grid.propertyName(), grid.group(), on);
-    gPropertySet.setContinuous(grid.propertyName(), grid.group(), on);
-    gPropertySet.selectActive(activeName, activeGroup, activeKind);
-}
 
 // The refusals of the " Continuous colors" toggle; 0 when allowed.
 const char* continuousRefusal(const ModelGrid3d& grid, int on) {
@@ -94,6 +85,15 @@ void planeMoved(int axis, double value) {
 }
 
 }  // namespace
+
+void setGridContinuous(ModelGrid3d& grid, int on) {
+    const std::string activeName = gPropertySet.activeName();
+    const int activeGroup = gPropertySet.activeGroup(), activeKind = gPropertySet.activeKind;
+    gPropertySet.selectActive(grid.propertyName(), grid.group(), 6);
+    gPropertySet.syncContinuousLevels(grid.propertyName(), grid.group(), on);
+    gPropertySet.setContinuous(grid.propertyName(), grid.group(), on);
+    gPropertySet.selectActive(activeName, activeGroup, activeKind);
+}
 
 // ---------------------------------------------------------------- loading
 

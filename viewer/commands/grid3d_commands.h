@@ -26,6 +26,10 @@ int apply3dGridRendering(int mode);
 // " Continuous colors": refused without a grid, while the grid shares the faces file's
 // colour table, on with a single level, and off in volumetric or isosurface rendering.
 void onContinuousColors(int on);
+// The grid's continuous flag set through the property set, the active property kept (no
+// refusals, no redraw).
+class ModelGrid3d;
+void setGridContinuous(ModelGrid3d& grid, int on);
 // "Volumetric Transparency": stored; only volumetric rendering shows it (otherwise a
 // warning and no redraw).
 void setVolumetricTransparency(double value);

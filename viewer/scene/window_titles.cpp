@@ -134,6 +134,14 @@ int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, co
     return width;
 }
 
+int placeTitle(int which, const std::string& text, int centred, int x, int y) {
+    TitleSpec request = requestOf(which & 1, text);
+    request.centred = centred;
+    request.x = x;
+    request.y = y;
+    return setTitle(request);
+}
+
 void drawTitle(int which) {
     which &= 1;
     const ScreenText& t = gTitles[which];

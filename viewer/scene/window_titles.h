@@ -34,6 +34,9 @@ int setTitle(const TitleSpec& request);
 // (sub) of the 1024-row screen scaled to the main window, foreground colour on a box of the
 // background colour. The width setTitle gave last.
 int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, const std::string& subText);
+// Sets title which (0 main, 1 sub) to text in its current style: centred (on its row y), or
+// at x y. A blank text clears the title. Returns what setTitle returns.
+int placeTitle(int which, const std::string& text, int centred, int x, int y);
 // Draws title 0 or 1 inside its box when the current window is the main window or its stereo
 // partner and the title has a text.
 void drawTitle(int which);

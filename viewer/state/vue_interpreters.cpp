@@ -266,17 +266,14 @@ void applyModelLoad(const std::string& value) {
     if (gFileCycle == nullptr) gVueReadStop = 1;
 }
 
-// The on/off switches of the scene's furniture and of the chair cut that shows what lies
-// inside the model.
+// The on/off switches of the scene's furniture.
 int* furnitureSwitch(const std::string& key) {
     static const struct {
         const char* key;
         int* value;
     } kSwitches[] = {{"axes", &gDisplaySettings.axes},         {"axesrot", &gDisplaySettings.axesrot},
                      {"axeslabels", &gDisplaySettings.axeslabels}, {"lattice", &gDisplaySettings.lattice},
-                     {"slicemarkers", &gDisplaySettings.slicemarkers}, {"cursor3d", &gModelSettings.cursor3d},
-                     {"cursorcue3d", &gDisplaySettings.cursorcue3d}, {"bwdon", &gDisplaySettings.bwdon},
-                     {"chairmode", &gDisplaySettings.chairmode}};
+                     {"slicemarkers", &gDisplaySettings.slicemarkers}, {"bwdon", &gDisplaySettings.bwdon}};
     for (const auto& entry : kSwitches) {
         if (key == entry.key) return entry.value;
     }
@@ -343,6 +340,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
         std::string joined = value;
         readContinuation(more, &joined);
         if (gFacesModel != nullptr) applyAllanLabels(quotedNames(joined));
+    } else if (applyVueModelKeyword(key, vueKeywordIndex(token), value, more, *context)) {
+        // A setting of a loaded model or of the scene.
     } else if (applyVueSettingKeyword(key, vueKeywordIndex(token), value, *context)) {
         // A setting of one of the display records.
     } else if (takesList(key)) {

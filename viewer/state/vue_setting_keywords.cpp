@@ -524,10 +524,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             gCurrentMenu = menu;
             break;
         }
-    } else if (key == "qlilogoxpos" || key == "colorkeyxpos") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) {
-            if (key[0] == 'q') d.qlilogoxpos = integer;
-        }
+    } else if (key == "qlilogoxpos") {
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) d.qlilogoxpos = integer;
     } else if (key == "qlilogoypos") {
         if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaHeight) d.qlilogoypos = integer;
     } else if (key == "xyclipdist" || key == "zclipdist") {
@@ -582,19 +580,6 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (key == "vfltcurtain") d.vfltcurtain = on;
         if (key == "plydata") d.plydata = on;
         if (key == "plycurtain") d.plycurtain = on;
-    } else if (key == "maintitlepos" || key == "subtitlepos") {
-        const bool main = key[0] == 'm';
-        if (sameWord(firstWord(value), "default")) {
-            (main ? d.maintitleposDefault : d.subtitleposDefault) = 1;
-            return 1;
-        }
-        int xy[2] = {0, 0};
-        if (std::sscanf(value.c_str(), "%d %d", &xy[0], &xy[1]) != 2) return 1;
-        (main ? d.maintitleposDefault : d.subtitleposDefault) = 0;
-        std::copy(xy, xy + 2, main ? d.maintitlepos : d.subtitlepos);
-    } else if (key == "maintitle" || key == "subtitle") {
-        std::string text;
-        if (readVueQuoted(value, text)) (key[0] == 'm' ? gModelTitle : gModelSubTitle) = text;
     } else if (key == "timeinfowin") {
         int on = 0;
         if (readVueSwitch(value, on) && canAnimateTime()) d.timeinfowin = on;

@@ -25,3 +25,11 @@ bool readVueQuoted(const std::string& value, std::string& out);
 // the setting keywords. Returns 1 when the keyword was one of them (whether or not its value was
 // taken), 0 otherwise. "quit 1" ends the program here.
 int applyVueSettingKeyword(const std::string& key, int index, const std::string& value, VueReadContext& context);
+
+// Applies key when it acts on the loaded models or the scene: cuts and chair cuts, the 3D
+// grid, the 3D cursor and its marks, overlay and colour files, titles and their places, the
+// colour key, query programs, buffers, full screen, the slice target, "lookpointinit" and
+// "geospace". more is what readVueValueLine gave the value (2: continued lines follow, which
+// a list keyword reads). Returns 1 when the keyword was one of them, 0 otherwise.
+int applyVueModelKeyword(const std::string& key, int index, const std::string& value, int more,
+                         VueReadContext& context);

@@ -12,6 +12,7 @@
 #include "model/surf.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
+#include "viewer/commands/slice_drag.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/faces_settings.h"
 #include "model/model.h"
@@ -19,6 +20,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
@@ -515,18 +517,20 @@ void writeVueScreen(VueText& out) {
     }
     out.integer("slicemarkers", d.slicemarkers);
     out.integer("chairaxmarkers", d.chairaxmarkers);
+    // A title the user moved (no longer centred) keeps its place.
+    auto titlePlace = [&](const char* keyword, int which) {
+        const ScreenText& title = gTitles[which];
+        if (title.centred || title.text.empty()) {
+            out.entryText(keyword, "default");
+        } else {
+            const int xy[2] = {title.x, title.y};
+            out.position(keyword, xy);
+        }
+    };
     out.quoted("maintitle", getTrimmedLength(gModelTitle.c_str()) > 0 ? gModelTitle : std::string());
-    if (d.maintitleposDefault) {
-        out.entryText("maintitlepos", "default");
-    } else {
-        out.position("maintitlepos", d.maintitlepos);
-    }
+    titlePlace("maintitlepos", 0);
     out.quoted("subtitle", getTrimmedLength(gModelSubTitle.c_str()) > 0 ? gModelSubTitle : std::string());
-    if (d.subtitleposDefault) {
-        out.entryText("subtitlepos", "default");
-    } else {
-        out.position("subtitlepos", d.subtitlepos);
-    }
+    titlePlace("subtitlepos", 1);
     if (!gSecondaryOverlays.screenAnnotationFile.empty()) {
         out.entryText("screenannfile", gSecondaryOverlays.screenAnnotationFile);
     }
@@ -810,7 +814,7 @@ void writeVueGrid3dPlanes(VueText& out, bool fileOnly) {
     static const char* const kPlane[] = {"grd3xplane", "grd3yplane", "grd3zplane"};
     static const char* const kPlanePosition[] = {"grd3xplanepos", "grd3yplanepos", "grd3zplanepos"};
     for (int axis = 0; axis < 3; ++axis) out.integer(kPlane[axis], g.plane[axis]);
-    out.integer("grd3planepick", g.planePick);
+    out.integer("grd3planepick", gGridPlanePick);
     for (int axis = 0; axis < 3; ++axis) out.integer(kPlanePosition[axis], g.planePosition[axis]);
 }
 
