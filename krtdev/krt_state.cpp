@@ -25,6 +25,8 @@ KrtConstants gKrtConstants;
 KrtRunState gKrtRunState;
 KrtPatternFill gKrtPatternFill;
 OccupancyBitmap gKrtOverlap;
+KrtFaultState gKrtFaults;
+KrtFaultedGrid gKrtFaultedGrid;
 
 void krtResetRunState() {
     gKrtCallStats = KrtCallStats{};
@@ -46,6 +48,9 @@ void krtResetRunState() {
     gKrtRunState = KrtRunState{};
     gKrtPatternFill = KrtPatternFill{};
     gKrtOverlap = OccupancyBitmap{};
+    gKrtFaults = KrtFaultState{};
+    gKrtFaultedGrid = KrtFaultedGrid{};
+    krtResetFaultedScratch();
     krtResetTextStores();
 }
 

@@ -582,6 +582,71 @@ struct KrtRunState {
     KrtDeviceParameterHook deviceParameterHook = nullptr;  // null: qlxpdv answers nothing
 };
 
+// ---------------------------------------------------------------------------- faulted surfaces
+// The faults of the current surface and the lookups on them. No routine of this system fills
+// any of it (the tests do, through krtSetFaultSegments and the fields below): with no segments
+// every lookup reports no fault. All coordinates are working coordinates (map x and y less the
+// grid origin), like everything the surface routines draw.
+constexpr int kFaultSegmentLimit = 20000;
+constexpr int kFaultBucketLimit = 50;  // bucket columns and rows
+constexpr int kFaultLinkLimit = 40000;
+constexpr int kFaultTurningLimit = 2500;  // turning points within a search, reached points
+constexpr int kFaultLevelLimit = 200;
+
+// A bucket index over the working grid: bucket (1, 1) starts at the grid minimum; bucket
+// (c, r) holds the items linked from head (c - 1) + (r - 1) 50. Links are 1-based; 0 ends.
+struct KrtBucketIndex {
+    int columns = 0, rows = 0;
+    float width = 1, height = 1;
+    std::vector<int> heads = std::vector<int>(size_t(kFaultBucketLimit) * kFaultBucketLimit, 0);
+    std::vector<int> item, next;  // link k (1-based) at index k - 1
+};
+
+struct KrtFaultState {
+    // Segment n (1-based) at index n - 1: its ends, its line p x + q y + r = 0 and its box.
+    int count = 0;
+    std::vector<float> x1, y1, x2, y2;
+    std::vector<float> p, q, r, boxXmin, boxXmax, boxYmin, boxYmax;
+    std::vector<unsigned char> tested;  // marks of one crossing query
+    float parallelTolerance = 0;
+    KrtBucketIndex buckets;
+    std::vector<float> rowBottom;  // lower y of each bucket row
+    std::vector<int> candidates;   // segment numbers near the last query
+    // The fault bitmaps: edge (i, j)-(i + 1, j) is horizontal bit i + R (j - 1), edge
+    // (i, j)-(i, j + 1) vertical bit i + R (j - 1); bit b is bit b % 8 of byte b / 8.
+    bool verticalBitmap = false, horizontalBitmap = false;
+    std::vector<unsigned char> vertical, horizontal;
+    int bitmapBytes = 0;
+    int nodesPerRow = 0;  // R
+    // Turning points: where a connecting path may bend around a fault, with their own
+    // bucket index of the same geometry.
+    std::vector<float> turnX, turnY;
+    KrtBucketIndex turnBuckets;
+    // Set by the first line draped on a faulted surface.
+    int drapingFlag = 0;
+};
+
+// The faulted-grid settings of the z evaluation and the node search (all zero here).
+struct KrtFaultedGrid {
+    float evaluationRadius = 0, fitRadius = 0, radiusStep = 0;
+    int wantedNodes = 0, extraRounds = 0;
+    float originX = 0, originY = 0;
+    int columns = 0, rows = 0;
+    int irregular = 0;
+    int nullCheck = 0;
+    float nullValue = 0, nullTolerance = 0;
+    float undefinedValue = 0, undefinedTolerance = 0;
+    // The per-node cache of nodal functions in the caller's work array: its switch, its base
+    // word and the last word it may use.
+    int nodeCache = 0;
+    long cacheBase = 0, cacheLimit = 0;
+    // Extra halvings of the change-point search on faulted surfaces.
+    int extraHalvings = 0;
+    // Scattered data beside the grid: 0 none (always here: no source is attached), 2
+    // scattered points only, other values both.
+    int scatteredMode = 0;
+};
+
 // ---------------------------------------------------------------------------- the records
 extern KrtCallStats gKrtCallStats;
 extern KrtFrameState gKrtFrameState;
@@ -599,7 +664,12 @@ extern KrtConstants gKrtConstants;
 extern KrtRunState gKrtRunState;
 extern KrtPatternFill gKrtPatternFill;
 extern OccupancyBitmap gKrtOverlap;
+extern KrtFaultState gKrtFaults;
+extern KrtFaultedGrid gKrtFaultedGrid;
 
 // Puts every record, the run state included, back to its program-start values, so that the
 // next public call initialises the library as the first call of a program would. For tests.
 void krtResetRunState();
+// Empties the scratch state of faulted surfaces (the node search and the recent fits); part of
+// krtResetRunState, and done before each line draped on a faulted surface.
+void krtResetFaultedScratch();

@@ -379,3 +379,168 @@ void qlcspc(const float* x, const float* y, int n, float step, float& cx, float&
 // Lower-left corner and angle (degrees) of a character of height h written from (x1, y1)
 // towards (x2, y2), centred on the line.
 void qlangl(float x1, float y1, float x2, float y2, float h, float& x, float& y, float& angle);
+
+// ---------------------------------------------------------------------------- faults
+// The fault state of gKrtFaults (krt_state.h). No routine of this system fills it; these
+// three build it for a surface on the current SETXYG grid (working coordinates).
+//
+// Loads n fault-trace segments (at most 20,000) with a bucket index of columns x rows buckets
+// (at most 50 x 50) over the grid and the given parallel tolerance. False, with the state
+// emptied, for a table or an index (40,000 links) the segments do not fit, or an empty grid.
+bool krtSetFaultSegments(const float* x1, const float* y1, const float* x2, const float* y2,
+                         int n, int bucketColumns, int bucketRows, float parallelTolerance);
+// Loads the turning points of connecting paths into their own bucket index (the segments'
+// geometry). False when there is no segment index or more than 40,000 points.
+bool krtSetTurningPoints(const float* x, const float* y, int n);
+// Marks in both fault bitmaps every grid edge that a loaded segment crosses. False for a grid
+// of fewer than 2 x 2 nodes.
+bool krtMarkFaultBitmaps();
+
+// The buckets a segment passes through (count of them in the two lists, at most `capacity`;
+// more give warning 4 and the list ends there).
+void qlfplu(float x1, float y1, float x2, float y2, float gridXmin, float gridYmin,
+            int bucketColumns, int bucketRows, int capacity, int* columnList, int* rowList,
+            int& count);
+// The segments near a segment, each once, in gKrtFaults.candidates.
+void qlflbx(float x1, float y1, float x2, float y2);
+// Whether two segments overlap along the first one's dominant axis (flag 1), and the whole
+// extent they cover together. qlovlp is the same test.
+void qlovli(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+            int& flag, float& ox1, float& oy1, float& ox2, float& oy2);
+void qlovlp(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+            int& flag, float& ox1, float& oy1, float& ox2, float& oy2);
+// Which of two points lie in box {x min, x max, y min, y max}: 0 none, 1 the first, 2 the
+// second, 3 both (bounds inclusive).
+void qlndsg(const float box[4], float x1, float y1, float x2, float y2, int& code);
+// 1 when the bit is set in the vertical or the horizontal fault bitmap; 0 for a bit outside
+// the bitmap or without one.
+int testVerticalFaultBitmap(long bit);
+int testHorizontalFaultBitmap(long bit);
+// 1 when a fault cuts the grid edge between two nodes of one row or one column; 0 without
+// segments.
+void qlgflt(int i1, int j1, int i2, int j2, int& result);
+// The connection flags of the neighbours (i + 1, j), (i, j + 1), (i - 1, j), (i, j - 1) of
+// node (i, j): 0 outside the grid or across a fault; `count` the connected ones.
+void qlcxcl(int i, int j, int& count, int flags[4]);
+// Flag 1 when a segment passes through box {x min, x max, y min, y max}; the passing segments
+// are left in gKrtFaults.candidates.
+void qlfrcx(const float box[4], int& flag);
+// Flag 1, with z the undefined value, when (x, y) lies on a fault trace (within 2.5 length
+// tolerances of its line).
+void qlfrcp(float x, float y, int mode, float& z, int& flag);
+// Flag 1 when the segment crosses a fault trace, ends on one or runs along one.
+void qllxfl(float x1, float y1, float x2, float y2, int& flag);
+// The segment split at its fault crossings: the start, the crossings in order with the
+// crossed segment's number, the end (ids 0 at the ends). A segment along a fault comes back
+// as its two ends, both with that fault's number. Crossings beyond `capacity` are left out.
+void qllxpr(float x1, float y1, float x2, float y2, int excluded, int capacity, int& count,
+            int* ids, float* xs, float* ys);
+// The offset (dx, dy), 5 length tolerances long, that moves the end (x, y) of a drawn piece
+// whose other end is (x2, y2) off the faults around it; `segment` the fault it lies on (0
+// unknown), `side` the side of the piece to move to. The flag is always 0.
+void qlrmov(int side, float x, float y, float x2, float y2, int segment, float& dx, float& dy,
+            int& flag);
+// The unit bisector, scaled to `length`, of two angularly neighbouring directions of the
+// `count` (x, y) pairs: mode 1 the first and the next counter-clockwise, other modes the last
+// and the first; the opposite of a single direction. found 0 when no direction is long enough.
+void qlvctf(const float* directions, int capacity, int count, int mode, float length,
+            int& found, float& dx, float& dy);
+
+// ---------------------------------------------------------------------------- node search
+// The nodes a search around a point returns: up to 250 (x, y, z, column, row, distance); a
+// scattered data point has i = minus its number and j = 0.
+constexpr int kNodeListLimit = 250;
+constexpr int kSearchCandidateLimit = 500;
+struct NodeList {
+    int count = 0;
+    float x[kNodeListLimit + 2] = {}, y[kNodeListLimit + 2] = {}, z[kNodeListLimit + 2] = {};
+    int i[kNodeListLimit + 2] = {}, j[kNodeListLimit + 2] = {};
+    float d[kNodeListLimit + 2] = {};
+};
+// The state of the search in progress: its centre (the evaluation point), radius and round,
+// the ring's half-width and node box, whether a fault lies in a box, the candidates gathered
+// so far and the null nodes seen; and the connecting paths of the connectivity filter.
+struct KrtNodeSearch {
+    float x = 0, y = 0;
+    int mode = 0;
+    float radius = 0;
+    int round = 0, halfWidth = 0;
+    int box[4] = {1, 1, 1, 1};  // first column, last column, first row, last row
+    bool faultsInBox = false;
+    int previousCandidates = 0;
+    struct Candidate {
+        float x = 0, y = 0, z = 0;
+        int i = 0, j = 0;
+        float d2 = 0;
+        int state = -1;   // -1 new, 0 classified directly, 1 dropped at a fault, 2 reached
+        int listed = -1;  // its place in the node list once reached around a fault
+    };
+    std::vector<Candidate> candidates;
+    int nullCount = 0;
+    float nullDistance[kNodeListLimit] = {};
+    // Connecting paths: reached points (0 the centre) with the point each was reached from,
+    // the first point of each level, and the turning points not reached yet.
+    std::vector<float> reachedX, reachedY;
+    std::vector<int> reachedFrom, levelStart, turning;
+};
+extern KrtNodeSearch gKrtNodeSearch;
+
+// Map position (working coordinates) of node (i, j): the SETNSP coordinates when set, else
+// the regular grid; through usrgrd.
+void qlcgrc(int i, int j, float& x, float& y);
+// The node of the right end of the SETNSP interval holding x (and y): 2 below the first
+// coordinate, the count beyond the last.
+void qlnspi(float x, float y, int& i, int& j);
+// Flag 1 when a fault crosses the box of nodes (i1, j1)..(i2, j2) (clamped to the grid).
+void qlfrci(int i1, int j1, int i2, int j2, int& flag);
+// The growing search around (x, y) over `grid` (stride `columns`): mode 2 for an evaluation,
+// 1 for a fit. status 0 found (`list`, with the radius the weights use), 1 nothing found,
+// -1 a null area.
+void qlzsch(int mode, float x, float y, float initialRadius, float step, const float* grid,
+            int columns, int rows, NodeList& list, float& radius, int& status);
+// One ring of the search: status 1 from the tenth round on, -1 for an all-null first ring.
+void qlvsch(int& status, const float* grid, int columns, int rows, NodeList& list);
+// The null-proximity test: flag 1 when the point is nearer a null node than any valid one.
+void qlnsch(int mode, int count, const float* distances, int nullCount,
+            const float* nullDistances, int& flag);
+// The connectivity filter: lets the nodes the ring dropped at a fault back into `list` when a
+// path through visible turning points reaches them within the radius (its length their
+// distance). qlcona gathers the turning points within the radius, qlconn grows the paths
+// level by level, qlconb reaches the turning points visible from reached point `point`,
+// qlcong lists the candidates reached through points first..last, qlcont is the length of
+// the path from (x, y) through reached point `point` back to the centre.
+void qlcsch(NodeList& list);
+void qlcona();
+void qlconn(NodeList& list);
+void qlconb(int point, int& added);
+void qlcong(int firstPoint, int lastPoint, NodeList& list);
+float qlcont(float x, float y, int point);
+
+// ---------------------------------------------------------------------------- z on faulted grids
+// The evaluation's own state: the last z and the ring of the 20 most recent nodal functions
+// (x, y, z and the five coefficients; ringLast the entry written last, 1-based, 0 none).
+struct KrtFaultedZ {
+    static constexpr int kRingSize = 20;
+    float z = 0;
+    struct Fit {
+        float x = 0, y = 0, z = 0;
+        float c[5] = {0, 0, 0, 0, 0};
+    };
+    Fit ring[kRingSize];
+    int ringLast = 0;
+};
+extern KrtFaultedZ gKrtFaultedZ;
+
+// The weight of a node at distance d for radius R: (1/r)^2 for r = d / R up to 1/3, (6.75
+// (r - 1)^2)^2 beyond; 0 at and beyond the radius, for R = 0 and at r = 0.
+void qlwght(float d, float radius, float& w);
+// The nodal function of node (x, y, z) at column i, row j: c[0..4] of z + c0 dx + c1 dy +
+// c2 dx dy + c3 dx^2 + c4 dy^2. status 0, or 1 when no function could be fitted.
+void qlwqls(float x, float y, float z, int i, int j, const float* grid, int columns, int rows,
+            int* work, int workLength, float c[5], int& status);
+// The z at the evaluation point (gKrtNodeSearch.x, y), left in gKrtFaultedZ.z.
+void qlzval(const float* grid, int columns, int rows, int* work, int workLength);
+// The z of the faulted surface at (x, y), or at (x2, y2) for mode 1 with the extent tested at
+// (x, y). flag 0 valid, 1 no value (outside the grid, undefined), 2 null area.
+void qldhgf(float x, float y, int mode, float x2, float y2, const float* grid, int columns,
+            int rows, int* work, int workLength, float& z, int& flag);
