@@ -316,6 +316,12 @@ int TimeRole::claim(int newColumn) {
     return 1;
 }
 
+std::optional<std::string> TimeRole::formatValue(const DataPoint& point, int slot) const {
+    if (slot != 0) return std::nullopt;
+    if (point.time == nullptr || isNullValue(point.time->value)) return std::string(" ");
+    return formatFloat(point.time->value);
+}
+
 // ---------------------------------------------------------------------------------------
 // Unclaimed columns
 // ---------------------------------------------------------------------------------------

@@ -221,6 +221,8 @@ struct TimeRole {
     // Takes "time" (a text or integer column is read as real); 1 when taken.
     int claim(int column);
     int hasColumn() const { return column != kNoColumn; }
+    // Slot 0: the point's time by formatFloat, " " when null; none for another slot.
+    std::optional<std::string> formatValue(const DataPoint& point, int slot) const;
 
     // ---- the time animation (scatter/time_animation.cpp; hooks there) ----
     // The time order, range and step from the lines' times (a new data set without values

@@ -57,6 +57,12 @@ ZValue* PointCoordinates::currentZ() const {
 int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordLineId& lineName, IdNode*& hint) {
     const CoordinateRole* role = model.coordinates.get();
     if (role == nullptr || (role->x == kNoColumn && role->y == kNoColumn)) return 0;
+    auto readLineName = [&] {
+        if (role->lineid == kNoColumn) return;
+        lineName.present = readFieldsAsStrings(record, {{model.column(role->lineid), &lineName.text}}) != 0;
+        ensureIdList(model.lineIds);
+        hint = model.lineIds->add(lineName.present ? lineName.text.c_str() : nullptr, 0, 1, hint);
+    };
     if (role->x != kNoColumn && role->y != kNoColumn) {
         const FieldDef* xColumn = model.column(role->x);
         const FieldDef* yColumn = model.column(role->y);
@@ -84,8 +90,9 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
             z = kNullReal;
             if (role->zCount == 1 && role->zColumns[0] == role->z) {
                 // The Z value was not read: it is missing, so that a cell or a vector that
-                // keeps the point gives it its place.
+                // keeps the point gives it its place; such a point keeps its line id too.
                 for (int i = 0; i < zCount; ++i) zValues[i].missing = 1;
+                if (model.hasFourCornerOrVector()) readLineName();
                 return 0;
             }
         } else {
@@ -93,11 +100,7 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
         }
     }
     parseZValues(model, record, role->z, readZ, zRead);
-    if (role->lineid != kNoColumn) {
-        lineName.present = readFieldsAsStrings(record, {{model.column(role->lineid), &lineName.text}}) != 0;
-        ensureIdList(model.lineIds);
-        hint = model.lineIds->add(lineName.present ? lineName.text.c_str() : nullptr, 0, 1, hint);
-    }
+    readLineName();
     return 1;
 }
 

@@ -102,6 +102,8 @@ int ModelData::claimColumns(const char* requestedNames, const int* position, std
     }
     int status = coordinates->applyZFields(fileKind == 71 ? nullptr : requestedNames, position);
     if (status != 7) return status;
+    // A picked point shows its x, y, line id and Z values until the user chooses otherwise.
+    coordinates->selectAll();
     if (fileKind == 71 && property) {
         status = property->selectColumn(requestedNames, position, message);
         if (status != 7) return status;

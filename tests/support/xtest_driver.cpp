@@ -396,4 +396,19 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
+void runWhileTyping(XTestDriver& user, int x, int y, const std::string& text, const std::function<void()>& command) {
+    UserThread script([&] {
+        user.moveTo(x, y);
+        for (char c : text) {
+            std::string name(1, c);
+            if (c == ' ') name = "space";
+            if (c == '.') name = "period";
+            user.tapKey(name.c_str());
+        }
+        user.tapKey("Return");
+    });
+    command();
+    script.join();
+}
+
 }  // namespace testsupport

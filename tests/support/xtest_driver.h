@@ -119,6 +119,11 @@ private:
     std::thread thread_;
 };
 
+// Runs command on this thread while a user thread moves the pointer to (x, y) (screen,
+// top-down) and types text (blanks and '.' included) followed by Return: a prompt the command
+// asks is answered as a user answers it.
+void runWhileTyping(XTestDriver& user, int x, int y, const std::string& text, const std::function<void()>& command);
+
 // Calls condition every few milliseconds until it is true or timeoutMs has passed; its last
 // answer. For a script thread that waits until the program has reached a state.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);

@@ -45,18 +45,7 @@ protected:
 
     // Runs a command while the user types text (then Return) over the model window.
     void withTyping(const std::string& text, const std::function<void()>& command) {
-        testsupport::UserThread script([&] {
-            user.moveTo(kMainLeft + 300, kMainTop + 250);
-            for (char c : text) {
-                std::string name(1, c);
-                if (c == ' ') name = "space";
-                if (c == '.') name = "period";
-                user.tapKey(name.c_str());
-            }
-            user.tapKey("Return");
-        });
-        command();
-        script.join();
+        testsupport::runWhileTyping(user, kMainLeft + 300, kMainTop + 250, text, command);
     }
 
     std::string captureText() const {

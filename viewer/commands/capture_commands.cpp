@@ -14,6 +14,8 @@
 #include "model/vol.h"
 #include "data/runtime.h"
 #include "scatter/edit_state.h"
+#include "scatter/line_walk.h"
+#include "scatter/model_data.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/pick_boxes.h"
@@ -121,6 +123,52 @@ int writeIsosurfacePolygon(Face* model, Surf* surface, Vol*, char* polygon, cons
     return 0;
 }
 
+// ---- data points -------------------------------------------------------------------------------------------
+
+// The record of Z value z of a point in world coordinates (the file's offset added), with
+// its property text ("none" without a property column, "1.0E20" for a null value) and its
+// line's name (empty for none), by format (x, y, z, property, line id).
+void writeDataPointRecord(FILE* stream, const char* format, const ModelData& model, const DataPoint& point, int z) {
+    const PointCoordinates& c = *point.coordinates;
+    const double zValue = z >= 0 && z < c.zCount ? c.zValues[z].value : kNullReal;
+    std::string property = "none";
+    if (model.property && model.property->column != kNoColumn) {
+        const double value = point.property != nullptr ? point.property->value : kNullReal;
+        property = isNullValue(value) ? std::string("1.0E20") : formatReal(value, 6);
+    }
+    const char* lineId = point.line != nullptr && point.line->name.has() ? point.line->name.get() : "";
+    std::fprintf(stream, format, c.x + model.origin[0], c.y + model.origin[1], zValue + model.origin[2],
+                 property.c_str(), lineId);
+}
+
+// The path record of a data file, then a record for every shown Z value of every shown
+// point of its shown lines that lies within the cut positions of every axis (limits
+// included).
+void writeDataWithinSlices(FILE* stream, const ModelData& model) {
+    std::fprintf(stream, "# %s\n", model.fullPath.c_str());
+    const uint32_t shownFlags = kPointInPropertyRange | kPointPassesIdFilters;
+    auto inside = [](int axis, double local) {
+        return local >= gGridCut.lower[axis] && local <= gGridCut.upper[axis];
+    };
+    forEachLine(model.lines, [&](DataLine& line) {
+        if (!line.shown) return;
+        for (DataPoint* point = line.firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
+            if ((point->flags & shownFlags) != shownFlags || point->coordinates == nullptr) continue;
+            const PointCoordinates& c = *point->coordinates;
+            if (!inside(0, c.x + model.origin[0] - gModelBounds.center[0]) ||
+                !inside(1, c.y + model.origin[1] - gModelBounds.center[1])) {
+                continue;
+            }
+            for (int z = 0; z < c.zCount; ++z) {
+                const ZValue& value = c.zValues[z];
+                if (value.missing || isNullValue(value.value)) continue;
+                if (!inside(2, value.value + model.origin[2] - gModelBounds.center[2])) continue;
+                writeDataPointRecord(stream, "ascdatapt   %f  %f  %f  %s  %s\n", model, *point, z);
+            }
+        }
+    });
+}
+
 }  // namespace
 
 // ---- the cursor switch ----------------------------------------------------------------------------------
@@ -209,12 +257,18 @@ void onSaveDataPoint() {
         refuse("Capture file name must~first be specified.");
         return;
     }
-    if (gDataEditPick.point == nullptr) {
+    const DataPoint* point = gDataEditPick.point;
+    if (point == nullptr || point->line == nullptr || point->line->owner == nullptr || point->coordinates == nullptr) {
         refuse("Please pick a data point~with right mouse button.");
         return;
     }
-    // The picked point's record comes with the data files' picking.
-    postNotAvailableYet("Saving a data point");
+    writeComment();
+    const ModelData& model = *point->line->owner;
+    std::fprintf(gCapture.stream, "# %s\n", model.fullPath.c_str());
+    writeDataPointRecord(gCapture.stream, "ascdatapt  %f  %f  %f  %s  %s\n\n", model, *point,
+                         point->coordinates->current);
+    std::fflush(gCapture.stream);
+    showPrompt(1, "Data point position saved.");
 }
 
 void onSaveDataWithinSlices() {
@@ -223,11 +277,14 @@ void onSaveDataWithinSlices() {
         return;
     }
     writeComment();
-    // The records of the loaded data files come with their display flags; without an
-    // active data file there is nothing to write.
-    if (gActiveEditFile != nullptr) postNotAvailableYet("Saving data within slices");
+    // Without an active data file nothing is written but the comment.
+    ModelData* list = dynamic_cast<ModelData*>(gDataFileList);
+    if (gActiveEditFile != nullptr && list != nullptr) {
+        for (ModelData* model : list->members()) writeDataWithinSlices(gCapture.stream, *model);
+        std::fputs("\n", gCapture.stream);
+    }
     std::fflush(gCapture.stream);
-    if (gActiveEditFile == nullptr) showPrompt(1, "All data points within~active region saved.");
+    showPrompt(1, "All data points within~active region saved.");
 }
 
 void onSaveIsosurfacePolygons() {

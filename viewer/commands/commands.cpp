@@ -24,6 +24,7 @@
 
 #include "model/face_draw.h"
 #include "model/faces.h"
+#include "scatter/model_data.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
@@ -53,9 +54,12 @@ void askSaveEditedData(void*, int, int* choice) {
     if (choice != nullptr) *choice = exitFlag;
 }
 
-int hasActiveEditFile() { return 0; }
+int hasActiveEditFile() { return gActiveEditFile != nullptr ? 1 : 0; }
 
-int activeEditMode() { return 0; }
+int activeEditMode() {
+    const ModelData* model = dynamic_cast<const ModelData*>(gActiveEditFile);
+    return model != nullptr ? model->editMode : 0;
+}
 
 int handleDataEditPick(int, int) { return 0; }
 
@@ -124,6 +128,14 @@ void resetColors(int flag) {
     loadDefaultColorTables();
     spreadColors(gColorKey[kKeyZ], kColorTableSize, &gFacesDisplaySettings.contourColorStep,
                  &gFacesDisplaySettings.contourColorStart);
+    // Every data model takes the colour mode its columns suggest and is coloured afresh.
+    if (ModelData* list = dynamic_cast<ModelData*>(gDataFileList)) {
+        for (ModelData* model : list->members()) {
+            if (!model->display) continue;
+            model->display->chooseColorMode();
+            model->changeRequests |= 0x02 | 0x10;
+        }
+    }
     // Fault colouring suits every model but the flown faults ("flyf").
     const char* tag = gFacesFromType.empty() ? nullptr : gFacesFromType.c_str();
     gFacesDisplaySettings.faultColor = gFacesModel != nullptr && hasFileKindTag(tag, 64) ? 0 : 1;

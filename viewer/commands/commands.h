@@ -35,8 +35,8 @@ int areCursorMarksShown();
 // cancels).
 int countEditedDataSets();
 void askSaveEditedData(void* file, int flag, int* choice);
-// The data file chosen in the data menus: whether there is one and its edit mode (0 view,
-// 1 edit, 2 digitize).
+// The data file chosen in the data menus (gActiveEditFile): whether there is one and its
+// edit mode (0 none, 2 digitize, 1 and 3 to 7 edits of a picked point or line).
 int hasActiveEditFile();
 int activeEditMode();
 // The data-edit pick at a window point (above 0 when a point was edited); the digitising

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scatter/edit_state.h"
+#include "scatter/model_data.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/menus/menu_drawing.h"
@@ -173,9 +174,19 @@ void onPickedPointSnap() {
         refuse("Error: a data point~must be picked before~3D cursor can be snapped.");
         return;
     } else {
-        // The picked point's coordinates come with the data files' picking.
-        postNotAvailableYet("Snapping to a data point");
-        return;
+        const DataPoint* point = gDataEditPick.point;
+        const ModelData* model = point->line != nullptr ? point->line->owner : nullptr;
+        const ZValue* z = point->coordinates != nullptr ? point->coordinates->currentZ() : nullptr;
+        if (model == nullptr || z == nullptr || z->missing) {
+            refuse("Error: a data point~must be picked before~3D cursor can be snapped.");
+            return;
+        }
+        if (!cursorShown()) setCursor3dOn(1, 1, 0);
+        const double local[3] = {point->coordinates->x + model->origin[0] - gModelBounds.center[0],
+                                 point->coordinates->y + model->origin[1] - gModelBounds.center[1],
+                                 z->value + model->origin[2] - gModelBounds.center[2]};
+        setCursor3dPosition(local);
+        message = "3D cursor moved to~picked data point.";
     }
     syncCursorSliders();
     redraw();

@@ -9,9 +9,11 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
 double gXyClipDistance = 0.0;
@@ -182,9 +184,12 @@ void chooseFieldsForPicking() {
     }
     int before = 0;
     const int after = choosePickFields(*file, &before);
-    // A data-query box on show lists the fields: fewer of them leave room to clear.
+    // A data-query box on show lists the fields: fewer of them leave room to clear, more
+    // only need the box drawn again.
     if (gDataEditPick.point != nullptr && after < before) {
         gFrameDrawn = 0;
         redrawAllModelWindows();
+    } else if (gDataEditPick.point != nullptr && gOverlayBoxes[kBoxDataQuery].visible) {
+        drawOverlayBox(gOverlayBoxes[kBoxDataQuery], 1, gMainWindowId);
     }
 }

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "color/color_tables.h"
 #include "data/space.h"
 #include "data/strings.h"
 #include "model/faces.h"
+#include "scatter/model_data.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/well_extension.h"
 #include "viewer/scene/faces_settings.h"
@@ -69,6 +72,14 @@ public:
     }
     // A laid-out box's texts and rules.
     void picture(const BoxPicture& picture) const {
+        for (const BoxFill& fill : picture.fills) {
+            setColorRgb(fill.rgb[0], fill.rgb[1], fill.rgb[2]);
+            fillRect(box_.x + fill.x0, box_.y + fill.y0, box_.x + fill.x1, box_.y + fill.y1);
+        }
+        if (!picture.fills.empty()) {
+            const RgbColor& foreground = gBackgroundColors.foreground;
+            setColorRgb(foreground.red, foreground.green, foreground.blue);
+        }
         for (const BoxRule& rule : picture.rules) {
             drawLine2d(box_.x + rule.x0, box_.y + rule.y0, box_.x + rule.x1, box_.y + rule.y1);
         }
@@ -457,8 +468,234 @@ void drawWellExtensionBox(int windowId) {
     drawPicture(box, picture, 0, windowId, true);
 }
 
-// ---- waiting for the data files ---------------------------------------------------------------------------------
+// ---- the data query box ----------------------------------------------------------------------------------
 
-void drawDataQueryBox(int, int) {}
+namespace {
 
-void drawAnimationInfoBox(int, int) {}
+// Appends the row of a column: its name with ":" and the text (a blank for none).
+void addColumnRow(std::vector<DataQueryRow>& rows, const ModelData& model, int column,
+                  const std::optional<std::string>& value) {
+    const FieldDef* field = model.column(column);
+    rows.push_back({(field != nullptr ? field->name : std::string()) + ":", value ? *value : std::string(" ")});
+}
+
+// The screen under a box kept in its text: the rectangle's corners, then its pixels.
+std::string saveScreenUnder(int windowId, int x0, int y0, int x1, int y1) {
+    unsigned char* pixels = saveScreenRect(windowId, x0, y0, x1, y1);
+    if (pixels == nullptr) return std::string();
+    const int corners[4] = {x0, y0, x1, y1};
+    std::string saved(reinterpret_cast<const char*>(corners), sizeof corners);
+    saved.append(reinterpret_cast<const char*>(pixels), static_cast<size_t>(x1 - x0 + 1) * (y1 - y0 + 1) * 4);
+    std::free(pixels);
+    return saved;
+}
+
+// Puts the screen kept by saveScreenUnder back (nothing for an empty text) and forgets it.
+void restoreSavedScreen(std::string& saved, int windowId) {
+    int corners[4];
+    if (saved.size() < sizeof corners) {
+        saved.clear();
+        return;
+    }
+    std::memcpy(corners, saved.data(), sizeof corners);
+    const size_t bytes = static_cast<size_t>(corners[2] - corners[0] + 1) * (corners[3] - corners[1] + 1) * 4;
+    if (saved.size() == sizeof corners + bytes) {
+        auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+        if (pixels != nullptr) {
+            std::memcpy(pixels, saved.data() + sizeof corners, bytes);
+            const WindowRecord& record = *getWindowRecord(windowId);
+            restoreScreenRect(windowId, corners[0], corners[1], corners[2], corners[3], record.width, record.height,
+                              pixels);
+        }
+    }
+    saved.clear();
+}
+
+// Appends the rows of a role's slots that exist and are chosen for picking.
+template <typename Role>
+void addRoleRows(std::vector<DataQueryRow>& rows, const ModelData& model, const Role& role, const DataPoint& point) {
+    for (int slot = 0; slot < Role::kSlots; ++slot) {
+        if (role.columns[slot] == kNoColumn || !role.picks[slot]) continue;
+        addColumnRow(rows, model, role.columns[slot], role.formatValue(point, slot));
+    }
+}
+
+}  // namespace
+
+std::vector<DataQueryRow> dataQueryRows(const ModelData& model, const DataPoint& point, int zIndex, bool focalShown) {
+    std::vector<DataQueryRow> rows;
+    if (model.vector) {
+        const size_t before = rows.size();
+        addRoleRows(rows, model, *model.vector, point);
+        if (rows.size() > before && point.vector != nullptr) {
+            float direction[3];
+            point.vector->direction(direction);
+            char text[96];
+            std::snprintf(text, sizeof text, "%.3f, %.3f, %.3f", direction[0], direction[1], direction[2]);
+            rows.push_back({"magnitude:", formatFloat(static_cast<float>(point.vector->length()))});
+            rows.push_back({"direction:", text});
+        }
+    }
+    if (model.fourCorner) addRoleRows(rows, model, *model.fourCorner, point);
+    if (const CoordinateRole* c = model.coordinates.get()) {
+        // The coordinates a vector or cell file is given by the program are its glyph's
+        // first corner again: only columns of the file itself are listed.
+        if (c->x != kNoColumn && c->xFromFile && c->pickX) addColumnRow(rows, model, c->x, c->formatValue(point, 0));
+        if (c->y != kNoColumn && c->yFromFile && c->pickY) addColumnRow(rows, model, c->y, c->formatValue(point, 1));
+        if (zIndex >= 0 && zIndex < static_cast<int>(c->zColumns.size())) {
+            const bool chosen = zIndex < static_cast<int>(c->zPicks.size()) && c->zPicks[zIndex] != 0;
+            if (!model.hasFourCornerOrVector() || (c->zFromFile && chosen)) {
+                addColumnRow(rows, model, c->zColumns[zIndex], c->formatZValue(point, zIndex));
+            }
+        }
+        if (c->z != kNoColumn && c->zFromFile && c->pickZ) addColumnRow(rows, model, c->z, c->formatValue(point, 2));
+    }
+    if (model.property && model.property->column != kNoColumn && model.property->pickShown) {
+        addColumnRow(rows, model, model.property->column, model.property->formatValue(point, 0));
+    }
+    if (const CoordinateRole* c = model.coordinates.get()) {
+        if (c->lineid != kNoColumn && c->pickLineid) addColumnRow(rows, model, c->lineid, c->formatValue(point, 3));
+    }
+    if (const SymbolRole* symbol = model.symbol.get()) {
+        for (int slot = 0; slot < kSymbolSlotCount; ++slot) {
+            if (symbol->columns[slot] == kNoColumn || !symbol->picks[slot]) continue;
+            addColumnRow(rows, model, symbol->columns[slot], symbol->formatValue(point, slot));
+        }
+    }
+    if (const TimeRole* time = model.time.get()) {
+        const int propertyColumn = model.property ? model.property->column : kNoColumn;
+        if (time->column != kNoColumn && time->pick && time->column != propertyColumn) {
+            addColumnRow(rows, model, time->column, time->formatValue(point, 0));
+        }
+    }
+    if (const FeatureRole* feature = model.feature.get()) {
+        if (feature->colorColumn != kNoColumn && feature->pickColor) {
+            addColumnRow(rows, model, feature->colorColumn, feature->formatValue(point, 0));
+        }
+        if (feature->nameColumn != kNoColumn && feature->pickName) {
+            addColumnRow(rows, model, feature->nameColumn, feature->formatValue(point, 1));
+        }
+    }
+    if (model.disk) addRoleRows(rows, model, *model.disk, point);
+    if (model.focalMechanism && focalShown) addRoleRows(rows, model, *model.focalMechanism, point);
+    if (model.wellDeviation) addRoleRows(rows, model, *model.wellDeviation, point);
+    if (const UnclaimedFields* unclaimed = model.unclaimed.get()) {
+        for (int i = 0; i < unclaimed->count(); ++i) {
+            if (!unclaimed->flags[static_cast<size_t>(i)]) continue;
+            addColumnRow(rows, model, unclaimed->columns[static_cast<size_t>(i)], unclaimed->formatValue(point, i));
+        }
+    }
+    return rows;
+}
+
+BoxPicture layoutDataQueryBox(const BoxTextMeasure& measure, const std::string& fileName,
+                              const std::vector<DataQueryRow>& rows) {
+    BoxPicture picture;
+    const std::string header = "File:   " + fileName;
+    const int headerWidth = measure(1, header);
+    int labelWidth = 0, valueWidth = 0;
+    for (const DataQueryRow& row : rows) {
+        labelWidth = std::max(labelWidth, measure(1, row.first));
+        valueWidth = std::max(valueWidth, measure(1, row.second));
+    }
+    picture.width = std::max(headerWidth + 30, labelWidth + valueWidth + 50);
+    picture.height = static_cast<int>(rows.size()) * 17 + 51;
+    const int top = picture.height;
+    addText(picture, header, 15, top - 24);
+    picture.rules.push_back(BoxRule{15 - 12, top - 29, 15 + headerWidth + 18, top - 29});
+    const int valueX = picture.width - valueWidth - 15;
+    const int minusWidth = measure(1, "-");
+    int y = top - 24 - 30;
+    for (const DataQueryRow& row : rows) {
+        addText(picture, row.first, 15, y);
+        if (!row.second.empty()) {
+            addText(picture, row.second, valueX - (row.second[0] == '-' ? minusWidth : 0), y);
+        }
+        y -= 17;
+    }
+    return picture;
+}
+
+void drawDataQueryBox(int toFront, int windowId) {
+    if (!drawsInto(windowId)) return;
+    const DataPoint* point = gDataEditPick.point;
+    if (point == nullptr || point->line == nullptr || point->line->owner == nullptr) return;
+    const ModelData& model = *point->line->owner;
+    const int zIndex = point->coordinates != nullptr ? point->coordinates->current : 0;
+    const bool focalShown = gDisplaySettings.eqplanes != 0 || gDisplaySettings.eqaxes != 0;
+    const std::vector<DataQueryRow> rows = dataQueryRows(model, *point, zIndex, focalShown);
+    const char* slash = std::strrchr(model.path.c_str(), '/');
+    const BoxPicture picture =
+        layoutDataQueryBox(screenMeasure(), slash != nullptr ? slash + 1 : model.path, rows);
+    OverlayBox& box = gOverlayBoxes[kBoxDataQuery];
+    const bool saveUnder = box.option != 0 && windowId != -1;
+    // The box grows upwards and to the right from its lower-left corner.
+    box.width = picture.width;
+    box.height = picture.height;
+    if (saveUnder) {
+        restoreSavedScreen(box.text, windowId);
+        box.clampToWindow(*getWindowRecord(windowId));
+        box.text = saveScreenUnder(windowId, box.x, box.y, box.x + box.width, box.y + box.height);
+    }
+    BoxDrawing drawing(box, toFront, windowId);
+    drawing.picture(picture);
+}
+
+// ---- the time animation box ----------------------------------------------------------------------------
+
+BoxPicture layoutAnimationInfoBox(const BoxTextMeasure& measure, int width, int height, float timeMin,
+                                  float timeMax, bool running, float currentTime) {
+    BoxPicture picture;
+    picture.width = width;
+    picture.height = height;
+    addCentred(picture, measure, "Time Data Values", 0, picture.width, 90);
+    static const char* const kLabels[3] = {"Time Min", "Current", "Time Max"};
+    static const int kColumns[3] = {55, 140, 225};
+    int labelStart[3], labelEnd[3];
+    for (int i = 0; i < 3; ++i) {
+        const int labelWidth = measure(1, kLabels[i]);
+        labelStart[i] = kColumns[i] - labelWidth / 2;
+        labelEnd[i] = labelStart[i] + labelWidth;
+        addText(picture, kLabels[i], labelStart[i], 62);
+        picture.rules.push_back(BoxRule{labelStart[i] - 3, 53, labelEnd[i] + 3, 53});
+    }
+    auto valueText = [&](int column, float value) {
+        const std::string text = formatFloat(value);
+        addText(picture, text, kColumns[column] - measure(4, text) / 2, 31, 4);
+    };
+    valueText(0, timeMin);
+    if (running) valueText(1, currentTime);
+    valueText(2, timeMax);
+
+    // The scale: outline, a two-pixel base line, ticks at tenths, the bar up to the time.
+    const int x0 = labelStart[0] - 3, x1 = labelEnd[2] + 3;
+    const int inner = x1 - x0 - 2;
+    picture.rules.push_back(BoxRule{x0, 10, x1, 10});
+    picture.rules.push_back(BoxRule{x0, 11, x1, 11});
+    picture.rules.push_back(BoxRule{x0, 20, x1, 20});
+    picture.rules.push_back(BoxRule{x0, 10, x0, 20});
+    picture.rules.push_back(BoxRule{x1, 10, x1, 20});
+    for (int tick = 0; tick <= 10; ++tick) {
+        const int x = x0 + 1 + inner * tick / 10;
+        picture.rules.push_back(BoxRule{x, 10, x, 13});
+    }
+    if (running) {
+        double fraction = timeMax != timeMin ? (static_cast<double>(currentTime) - timeMin) / (timeMax - timeMin) : 1.0;
+        fraction = std::clamp(fraction, 0.0, 1.0);
+        const int barEnd = x0 + 1 + static_cast<int>(std::lround(fraction * inner));
+        if (barEnd > x0 + 1) picture.fills.push_back(BoxFill{x0 + 1, 13, barEnd, 19, {190, 190, 190}});
+    }
+    return picture;
+}
+
+void drawAnimationInfoBox(int toFront, int windowId) {
+    if (!drawsInto(windowId)) return;
+    const ModelData* model = dynamic_cast<const ModelData*>(gActiveEditFile);
+    if (model == nullptr || !model->time || !model->time->hasColumn()) return;
+    const TimeRole& time = *model->time;
+    OverlayBox& box = gOverlayBoxes[kBoxAnimation];
+    const BoxPicture picture = layoutAnimationInfoBox(screenMeasure(), box.width, box.height, time.timeMin,
+                                                      time.timeMax, time.running != 0, time.currentTime);
+    BoxDrawing drawing(box, toFront, windowId);
+    drawing.picture(picture);
+}

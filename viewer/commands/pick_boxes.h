@@ -6,13 +6,16 @@
 // window ids return at once), clamped into the window, in the window's pixel projection:
 // a background fill, a double one-pixel frame and the text in the foreground colour, font 1.
 // With toFront set the box goes straight into the window's front buffer and the drawing
-// buffer is put back afterwards. The data query and animation boxes wait for the data
-// files' picked point and time animation and draw nothing yet. Main thread only.
+// buffer is put back afterwards. Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class ModelData;
+class DataPoint;
 
 // "Stereo eye offset: %f" and "Stereo eye focus: %f" with the stereo eye separation and
 // focus offset of the window's view; the box's contents are then no longer stale.
@@ -25,8 +28,12 @@ void drawSurfaceQueryBox(int windowId);
 void drawVolumeBox(int toFront, int windowId);
 // The well extension's bit, target, direction and distance.
 void drawWellExtensionBox(int windowId);
-// Not built yet (draw nothing): the picked data point's values and the time animation box.
+// The picked data point's values (gDataEditPick); nothing while no point is picked. With
+// the box's option set the screen under its last place is put back and the screen under
+// its new place kept first (the box is then drawn over a finished frame).
 void drawDataQueryBox(int toFront, int windowId);
+// The time range of the active data file and, while its time animation runs, the current
+// time on a scale; nothing unless the active data file has a time column.
 void drawAnimationInfoBox(int toFront, int windowId);
 
 // ---- layouts ------------------------------------------------------------------------------------
@@ -40,10 +47,16 @@ struct BoxText {
 struct BoxRule {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+// A filled rectangle in its own colour, drawn before the rules and texts.
+struct BoxFill {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    unsigned char rgb[3] = {0, 0, 0};
+};
 struct BoxPicture {
     int width = 0, height = 0;
     std::vector<BoxText> texts;
     std::vector<BoxRule> rules;
+    std::vector<BoxFill> fills;
     // The text at index (tests look texts up by their order).
     bool hasText(const std::string& text) const;
 };
@@ -59,6 +72,26 @@ BoxPicture layoutVolumeBox(const BoxTextMeasure& measure, int width, int height,
                            bool hasGrid, double gridVolume);
 // The well extension box for gWellExtension.
 BoxPicture layoutWellExtensionBox(const BoxTextMeasure& measure, int width, int height);
+
+// One line of the data query box: the column's name with ":" and the value's text.
+using DataQueryRow = std::pair<std::string, std::string>;
+// The lines of a point of model for its Z value zIndex: the columns chosen for picking,
+// vector components (then "magnitude" and "direction"), four-corner values, x, y, the Z
+// value (always when the file has no vector or four-corner columns, else when chosen), the
+// z column, property, line id, symbol attributes, time (unless it is the property
+// column), feature, disk, focal mechanism (only with focalShown), well deviation and the
+// unclaimed columns, each as its role formats it (coordinates in world coordinates).
+std::vector<DataQueryRow> dataQueryRows(const ModelData& model, const DataPoint& point, int zIndex, bool focalShown);
+// The data query box of rows under the header "File:   <fileName>": rows x 17 + 51 high,
+// at least as wide as the header + 30 and the widest label + widest value + 50; values
+// aligned on the right (a leading "-" stands one "-" further left).
+BoxPicture layoutDataQueryBox(const BoxTextMeasure& measure, const std::string& fileName,
+                              const std::vector<DataQueryRow>& rows);
+// The time animation box of at least width x height: "Time Data Values", the time range
+// under "Time Min" and "Time Max", the current time under "Current" and the scale's bar
+// up to it only while running (the bar is clamped into the scale).
+BoxPicture layoutAnimationInfoBox(const BoxTextMeasure& measure, int width, int height, float timeMin,
+                                  float timeMax, bool running, float currentTime);
 
 // The property line's level range for property volume index (-1 none) among the level
 // texts: "< L0", "> Ln-1", "Li-1 to Li", or "" for -1 or no levels.

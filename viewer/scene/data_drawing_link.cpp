@@ -1,9 +1,12 @@
 // The viewer's side of the data drawing: the scene's DataModels layer, the frame's scene
 // state handed to the scattered-data library (gDataDraw), the colour-mode hooks of the
 // colour key and COLOR menu, and the pick hooks of the data points.
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "scatter/data_drawing.h"
+#include "scatter/line_walk.h"
 #include "scatter/model_data.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
@@ -16,7 +19,9 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/projection.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
 namespace {
@@ -111,6 +116,75 @@ int findPickedPoint(Model* file, unsigned name) {
     return record.count;
 }
 
+// The Z value the last pick drew white, given its own colour back at the next pick.
+struct PickHighlight {
+    ModelData* model = nullptr;
+    DataPoint* point = nullptr;
+    int z = 0;
+};
+PickHighlight gPickHighlight;
+
+// Whether the model is still loaded and still holds the point (an edit or an unload may
+// have freed either since the pick).
+bool stillHolds(const ModelData* model, const DataPoint* point) {
+    ModelData* list = asData(gDataFileList);
+    if (list == nullptr || model == nullptr || point == nullptr) return false;
+    bool loaded = false;
+    for (ModelData* member : list->members()) loaded = loaded || member == model;
+    if (!loaded) return false;
+    bool found = false;
+    forEachLine(model->lines, [&](DataLine& line) {
+        for (DataPoint* p = line.firstPoint(); !found && p != nullptr && !p->isSentinel(); p = p->next) {
+            found = p == point;
+        }
+    });
+    return found;
+}
+
+// Draws Z value z of a point alone, with the two-sided lighting cells ask for, over a
+// cleared depth buffer.
+void drawPickedValue(ModelData& model, DataPoint& point, int z) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (model.fourCorner) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    point.draw(model, z, 1, 1);
+    if (model.fourCorner) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+}
+
+// The picked point (gDataEditPick) keeps the press position, is drawn white into the
+// window's front buffer and stays white until its colours are computed again; the point
+// picked before it gets its own colour back.
+void highlightPickedPoint(Model* file, int, int x, int y, int windowId) {
+    ModelData* model = asData(file);
+    DataPoint* point = gDataEditPick.point;
+    if (model == nullptr || point == nullptr || point->coordinates == nullptr || point->line == nullptr ||
+        point->line->owner != model) {
+        return;
+    }
+    const int z = point->coordinates->current;
+    if (z < 0 || z >= point->coordinates->zCount) return;
+    point->setExtra(x, y);
+    refreshDataDrawEnvironment();
+    makeWindowCurrent(windowId);
+    setupModelProjection(windowId, 1, 1);
+    const int previousBuffer = switchToFrontBuffer(windowId, 1);
+    PickHighlight& last = gPickHighlight;
+    if ((last.point != point || last.z != z) && stillHolds(last.model, last.point) &&
+        last.z < last.point->coordinates->zCount) {
+        last.point->setColor(*last.model, last.z);
+        last.model->display->invalidate();
+        drawPickedValue(*last.model, *last.point, last.z);
+    }
+    ZValue& value = point->coordinates->zValues[z];
+    value.color[0] = value.color[1] = value.color[2] = 255;
+    value.highlighted = 1;
+    model->display->invalidate();
+    drawPickedValue(*model, *point, z);
+    point->coordinates->current = z;
+    glFlush();
+    restoreDrawBuffer(windowId, previousBuffer);
+    last = PickHighlight{model, point, z};
+}
+
 }  // namespace
 
 void refreshDataDrawEnvironment() {
@@ -167,5 +241,6 @@ void installDataDrawing() {
     gSceneHooks.prepareAddedDataFile = prepareAddedFile;
     gSceneHooks.drawDataPickNames = drawPickNames;
     gSceneHooks.findPickedDataPoint = findPickedPoint;
+    gSceneHooks.highlightPickedDataPoint = highlightPickedPoint;
     installDataAnimation();
 }

@@ -400,21 +400,19 @@ int pickCursorPoint(WindowRecord& record, int x, int y, int code) {
     if (!hasActiveEditFile()) return 0;
     int windowX = x - record.x;
     int windowY = y - record.y;
-    switch (activeEditMode()) {
-    case 2: {
+    const int mode = activeEditMode();
+    if (mode == 2) {
         int hit = pickSurfacePoint(windowX, windowY, code, 0);
         if (hit) digitizeAtCursor();
         return hit;
     }
-    case 1:
-        return handleDataEditPick(windowX, windowY) > 0 ? 1 : 0;
-    default:
-        if (gDataFileList != nullptr && gDataFileList->count() > 0 && handleOverlayPress(windowX, windowY) > 0) {
-            return 1;
-        }
-        if (areCursorMarksShown()) return pickCursorMark(windowX, windowY) > 0 ? 1 : 0;
-        return 0;
+    // Every other edit works on a picked point.
+    if (mode != 0) return handleDataEditPick(windowX, windowY) > 0 ? 1 : 0;
+    if (gDataFileList != nullptr && gDataFileList->count() > 0 && handleOverlayPress(windowX, windowY) > 0) {
+        return 1;
     }
+    if (areCursorMarksShown()) return pickCursorMark(windowX, windowY) > 0 ? 1 : 0;
+    return 0;
 }
 
 namespace {

@@ -1,0 +1,291 @@
+// Data points picked the way a user picks them: a right press through the real X server
+// (XTest) over a drawn point of the primary data file, while the main loop takes it. The
+// point must become the pick, be drawn white (the one picked before gets its colour back)
+// and fill the data query box; the 3D cursor then snaps onto it, and the capture file takes
+// the point and the points within the cut positions. The time box of the data animation is
+// checked on screen, and the colour reset makes the data files choose their colour mode.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "loading_support.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "support/gl_window_fixture.h"
+#include "support/one_press.h"
+#include "support/xtest_driver.h"
+#include "viewer/commands/capture_commands.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/cursor_commands.h"
+#include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+constexpr int kLeft = 10, kTop = 20, kWidth = 800, kHeight = 600;
+
+// Two wells: A with three points (the last with a null property), B with two.
+const char* const kWells =
+    "# Type: property scattered data\n# Version: 8\n# Format: free\n"
+    "# Field: 1 x\n# Field: 2 y\n# Field: 3 z meters\n# Field: 4 lineid non-numeric\n"
+    "# Field: 5 p\n# Field: 6 time\n# End:\n"
+    "1000 2000 -100 A 5 0\n"
+    "1100 2000 -110 A 6 5\n"
+    "1200 2000 -120 A 1e20 10\n"
+    "1000 2200 -150 B 7 0\n"
+    "1200 2200 -160 B 8 10\n";
+
+class DataPickXTest : public LoadingTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
+        savedScene_ = gSceneHooks;
+        savedScatter_ = gScatterHooks;
+        installScatterHooks();
+        std::ofstream(dir_ / "wells.pdat") << kWells;
+        makeCycle({"wells.pdat"});
+        int error = -1;
+        ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
+        setupModelRanges(1, 0);
+        model = dynamic_cast<ModelData*>(gActiveEditFile);
+        ASSERT_NE(model, nullptr) << "the primary data file is the active one";
+        gMoveMode = 3;
+        gTwoButtonMouse = 0;
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        testsupport::drainMessages();
+    }
+    void TearDown() override {
+        closeCaptureFile();
+        gDataEditPick = DataEditPick();
+        testsupport::closeViewerWindows();
+        LoadingTest::TearDown();
+        gSceneHooks = savedScene_;
+        gScatterHooks = savedScatter_;
+    }
+
+    // The point of a line at a position.
+    DataPoint* pointOf(const char* line, int index) {
+        DataLine* found = model->findLine(line);
+        if (found == nullptr) return nullptr;
+        DataPoint* point = found->firstPoint();
+        for (int i = 0; i < index && point != nullptr; ++i) point = point->next;
+        return point;
+    }
+    // The window pixel (y up) of a point.
+    void windowPixelOf(const DataPoint& point, int& wx, int& wy) {
+        makeWindowCurrent(kMainWindowId);
+        setupModelProjection(kMainWindowId, 1, 1);
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const double local[3] = {point.coordinates->x + model->origin[0] - gModelBounds.center[0],
+                                 point.coordinates->y + model->origin[1] - gModelBounds.center[1],
+                                 point.coordinates->zValues[0].value + model->origin[2] - gModelBounds.center[2]};
+        double x = 0, y = 0, z = 0;
+        ASSERT_EQ(GL_TRUE, gluProject(local[0], local[1], local[2], modelview, projection, viewport, &x, &y, &z));
+        wx = static_cast<int>(std::lround(x));
+        wy = static_cast<int>(std::lround(y));
+    }
+    // A real right press over the point.
+    void rightPressOn(const DataPoint& point) {
+        int wx = 0, wy = 0;
+        windowPixelOf(point, wx, wy);
+        testsupport::gOnePressTaken = false;
+        testsupport::UserThread script([&] {
+            user.moveTo(kLeft + wx, kTop + kHeight - wy);
+            user.click(3);
+        });
+        runMainLoop(testsupport::takeOnePress);
+        script.join();
+        testsupport::drainMessages();
+    }
+    // The front buffer's colour at a window pixel.
+    std::vector<int> frontPixel(int wx, int wy) {
+        makeWindowCurrent(kMainWindowId);
+        glFinish();
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        unsigned char p[3] = {0, 0, 0};
+        glReadPixels(wx, wy, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
+        glReadBuffer(GL_BACK);
+        return {p[0], p[1], p[2]};
+    }
+    // Runs a command while the user types text (then Return) over the model window.
+    void withTyping(const std::string& text, const std::function<void()>& command) {
+        testsupport::runWhileTyping(user, kLeft + 300, kTop + 250, text, command);
+    }
+    std::string captureText() const { return readText(dir_ / "cap.txt"); }
+
+    testsupport::XTestDriver user;
+    ModelData* model = nullptr;
+
+private:
+    SceneHooks savedScene_;
+    ScatterHooks savedScatter_;
+};
+
+const std::vector<int> kWhite = {255, 255, 255};
+
+}  // namespace
+
+TEST_F(DataPickXTest, RightPressPicksThePointDrawsItWhiteAndFillsTheQueryBox) {
+    DataPoint* b1 = pointOf("B", 0);
+    DataPoint* a2 = pointOf("A", 1);
+    ASSERT_NE(b1, nullptr);
+    ASSERT_NE(a2, nullptr);
+    // Points as GL points: unlit, so that a highlighted one is white to the last bit.
+    model->display->pointDisplay = 1;
+    model->display->invalidate();
+    redrawModelWindows(-1);
+    rightPressOn(*b1);
+    ASSERT_EQ(b1, gDataEditPick.point) << "the point under the pointer is the pick";
+    const OverlayBox& box = gOverlayBoxes[kBoxDataQuery];
+    EXPECT_EQ(1, box.visible);
+    int wx = 0, wy = 0;
+    windowPixelOf(*b1, wx, wy);
+    EXPECT_EQ(kWhite, frontPixel(wx, wy)) << "the picked point is drawn white";
+    EXPECT_EQ(1, b1->coordinates->zValues[0].highlighted);
+
+    // The box: its rows for the point, and its frame drawn in the foreground colour.
+    const std::vector<DataQueryRow> expected = {
+        {"x:", "1000.0"}, {"y:", "2200.0"}, {"z:", "-150.0"}, {"p:", "7.0"}, {"lineid:", "B"}, {"time:", "0.0"}};
+    EXPECT_EQ(expected, dataQueryRows(*model, *b1, 0, false));
+    EXPECT_EQ(static_cast<int>(expected.size()) * 17 + 51, box.height);
+    EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2)) << "left frame";
+    EXPECT_EQ(kWhite, frontPixel(box.x + box.width / 2, box.y + box.height - 1)) << "top frame";
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), frontPixel(box.x + box.width - 5, box.y + 5)) << "background fill";
+
+    // A second pick: the new point white, the first one in its own colour again.
+    rightPressOn(*a2);
+    ASSERT_EQ(a2, gDataEditPick.point);
+    int ax = 0, ay = 0;
+    windowPixelOf(*a2, ax, ay);
+    EXPECT_EQ(kWhite, frontPixel(ax, ay));
+    EXPECT_EQ(0, b1->coordinates->zValues[0].highlighted);
+    const unsigned char* own = b1->coordinates->zValues[0].color;
+    EXPECT_FALSE(own[0] == 255 && own[1] == 255 && own[2] == 255) << "coloured by time again";
+    EXPECT_NE(kWhite, frontPixel(wx, wy)) << "redrawn in its own colour";
+}
+
+TEST_F(DataPickXTest, PickedPointSnapAndTheCaptureFileTakeThePickedPoint) {
+    setCursor3dOn(0, 0, 0);
+    DataPoint* a2 = pointOf("A", 1);
+    ASSERT_NE(a2, nullptr);
+    rightPressOn(*a2);
+    ASSERT_EQ(a2, gDataEditPick.point);
+
+    onPickedPointSnap();
+    EXPECT_EQ(1, gModelSettings.cursor3d) << "the cursor is switched on";
+    EXPECT_NEAR(1100.0 - gModelBounds.center[0], gCursor3dPosition[0], 1e-9);
+    EXPECT_NEAR(2000.0 - gModelBounds.center[1], gCursor3dPosition[1], 1e-9);
+    EXPECT_NEAR(-110.0 - gModelBounds.center[2], gCursor3dPosition[2], 1e-9);
+    EXPECT_EQ("3D cursor moved to~picked data point.", std::string(gMessageSlots[0].text));
+
+    withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
+    ASSERT_EQ(1, isCaptureFileOpen());
+    withTyping("top of A", [] { onSaveDataPoint(); });
+    // The cut positions take in x 1100 to 1200 and y 2000 to 2200, limits included.
+    GridCutState savedCut = gGridCut;
+    gGridCut.lower[0] = 1100.0 - gModelBounds.center[0];
+    gGridCut.upper[0] = 1200.0 - gModelBounds.center[0];
+    gGridCut.lower[1] = 2000.0 - gModelBounds.center[1];
+    gGridCut.upper[1] = 2200.0 - gModelBounds.center[1];
+    gGridCut.lower[2] = -1000.0 - gModelBounds.center[2];
+    gGridCut.upper[2] = 1000.0 - gModelBounds.center[2];
+    withTyping("", [] { onSaveDataWithinSlices(); });
+    gGridCut = savedCut;
+    const std::string path = (dir_ / "wells.pdat").string();
+    EXPECT_EQ("# top of A\n"
+              "# " + path + "\n"
+              "ascdatapt  1100.000000  2000.000000  -110.000000  6.0  A\n\n"
+              "# " + path + "\n"
+              "ascdatapt   1100.000000  2000.000000  -110.000000  6.0  A\n"
+              "ascdatapt   1200.000000  2000.000000  -120.000000  1.0E20  A\n"
+              "ascdatapt   1200.000000  2200.000000  -160.000000  8.0  B\n"
+              "\n",
+              captureText());
+}
+
+TEST_F(DataPickXTest, TimeBoxShowsTheScaleUpToTheCurrentTimeWhileRunning) {
+    ASSERT_TRUE(model->time && model->time->hasColumn());
+    TimeRole& time = *model->time;
+    ASSERT_FLOAT_EQ(0.0f, time.timeMin);
+    ASSERT_FLOAT_EQ(10.0f, time.timeMax);
+    OverlayBox& box = gOverlayBoxes[kBoxAnimation];
+    box.x = 100;
+    box.y = 100;
+    // The scale's row: outline ends in the foreground colour, the bar in grey 190.
+    auto scaleRow = [&](int& left, int& right, int& greyLeft, int& greyRight) {
+        makeWindowCurrent(kMainWindowId);
+        glDrawBuffer(GL_BACK);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawAnimationInfoBox(0, kMainWindowId);
+        glFinish();
+        std::vector<unsigned char> row(static_cast<size_t>(kWidth) * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, box.y + 16, kWidth, 1, GL_RGB, GL_UNSIGNED_BYTE, row.data());
+        left = right = greyLeft = greyRight = -1;
+        for (int x = box.x + 3; x < box.x + box.width - 3; ++x) {
+            const unsigned char* p = &row[static_cast<size_t>(x) * 3];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                if (left < 0) left = x;
+                right = x;
+            }
+            if (p[0] == 190 && p[1] == 190 && p[2] == 190) {
+                if (greyLeft < 0) greyLeft = x;
+                greyRight = x;
+            }
+        }
+    };
+    time.running = 1;
+    time.currentTime = 5.0f;
+    int left = 0, right = 0, greyLeft = 0, greyRight = 0;
+    scaleRow(left, right, greyLeft, greyRight);
+    ASSERT_GT(left, box.x) << "the scale's outline";
+    ASSERT_GT(right, left + 150) << "from under Time Min to under Time Max";
+    EXPECT_NEAR(left + 1, greyLeft, 1) << "the bar starts inside the outline";
+    EXPECT_NEAR(left + 1 + (right - left - 2) / 2.0, greyRight, 1.5) << "half the scale at half the time";
+
+    time.running = 0;
+    scaleRow(left, right, greyLeft, greyRight);
+    EXPECT_GT(right, left + 150);
+    EXPECT_EQ(-1, greyLeft) << "no bar while the animation is not running";
+}
+
+TEST_F(DataPickXTest, ColourResetMakesEveryDataFileChooseItsColourMode) {
+    model->display->colorMode = kColorUniform;
+    model->changeRequests = 0;
+    resetColors(0);
+    EXPECT_EQ(kColorByTime, model->display->colorMode) << "a file with time is coloured by time";
+    EXPECT_NE(0u, model->changeRequests & 0x02) << "and coloured afresh";
+}
