@@ -268,6 +268,8 @@ public:
     // end sentinel and the head itself.
     void destroyAll();
     bool isSentinel() const { return sentinel_; }
+    // Takes the line out of its model's ring; it is left linked to itself.
+    void unlink();
 
     // ---- points ----
     // Frees the points, name, tube and snapshot (not the node).
@@ -306,6 +308,5 @@ public:
     DataLine* next = nullptr;
 
 private:
-    void unlink();
     bool sentinel_ = false;
 };

@@ -244,6 +244,59 @@ public:
     // the model's.
     int findPickedPoint(unsigned name, DataPickRecord* out);
 
+    // ---- editing (scatter/data_editing.cpp) ----
+    // The record-level edits keep the line list, the id lists, the feature colour counters
+    // and the value count in step, mark the points and the model edited, and with record
+    // set describe themselves (the point, its line and point index; for a removal those it
+    // had, for an insertion those it has afterwards) into description (null: none wanted)
+    // and record one event in the history. Undo and redo call them with record off.
+    //
+    // Puts point before before (a point of a line, or its end) and counts it.
+    void linkPoint(DataPoint* point, DataPoint* before, int record, int type, DataEditPick* description);
+    // Puts a line taken out before before (a line of the list, or its end) and counts its
+    // points. Never recorded.
+    void linkLine(DataLine* line, DataLine* before);
+    // Takes the point out of its line and the id lists; a line left with no point leaves
+    // the line list with it (the deletion then carries the line).
+    void unlinkPoint(DataPoint* point, int record, DataEditPick* description);
+    // Takes the point's whole line out of the line list and its points out of the id lists.
+    void unlinkLine(DataPoint* point, int record, DataEditPick* description);
+    // The point (every point of the line) takes source's feature name and colour.
+    void setPointFeature(DataPoint* point, const DataPoint* source, int record, DataEditPick* description);
+    void setLineFeature(DataLine* line, const DataPoint* source, int record, DataEditPick* description);
+    // Adds vector to x, y and the current Z value; a point's valid vector or four-corner
+    // cell moves with it, a line's points move alone. Change bit 1.
+    void movePoint(DataPoint* point, const double vector[3], int record, DataEditPick* description);
+    void moveLine(DataLine* line, const double vector[3], int record, DataEditPick* description);
+    // The selected fields (by field code) of source go to description's point (every point
+    // of its line); a line whose lineid (a wellid without a lineid column) is selected and
+    // given takes it as its name.
+    void changePointFields(const DataPoint& source, const std::vector<int>& selection, int record,
+                           DataEditPick& description);
+    void changeLineFields(const DataPoint& source, const std::vector<int>& selection, int record,
+                          DataEditPick& description);
+    // Appends the point to the line being built (line state 0), else to the last line when
+    // its name equals lineName exactly, else to a new line of that name at the end; colours
+    // and counts it. The event is the edit mode (1 or 2) on the line being built, else 8.
+    void addPoint(DataPoint* point, const char* lineName, int record, DataEditPick* description);
+    // Gives the line a new name (the line-id list follows its points).
+    void renameLine(DataLine& line, const char* name);
+    // Exchanges the masked values (coordinates never) of point and kept, the id lists and
+    // colour counters following the point's new values.
+    void exchangeValues(DataPoint& point, DataPoint& kept, unsigned mask);
+    // Counts the point in (sign 1) or out of (-1) the id lists and colour counters: its
+    // line's name, faultblock, feature name and colour.
+    void countInIdLists(const DataPoint& point, int sign);
+    // The line at index (0 the first); the end sentinel at the count; null beyond.
+    DataLine* lineAt(int index) const;
+    // The point at index of the line (0 the first); the line's end at the count; null
+    // beyond or without a line.
+    static DataPoint* pointAt(const DataLine* line, int index);
+    // An edit makes an unchanged model edited (a new one stays new).
+    void markEdited() {
+        if (editStatus == 0) editStatus = 1;
+    }
+
     // ---- fields ----
     RecordPool pool;                      // first, so that it outlives every record
     DataHeaderPtr header;

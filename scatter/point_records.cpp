@@ -314,6 +314,46 @@ void PointUnclaimed::assign(const PointUnclaimed& other) {
     for (int i = 0; i < n; ++i) copySlot(slots[i], other.slots[i]);
 }
 
+double PointUnclaimed::getReal(int i) const {
+    if (i < 0 || i >= count || !slots[i].present) return kNullReal;
+    const UnclaimedSlot& slot = slots[i];
+    if (slot.kind == kSlotInteger) return slot.integer == kNullInteger ? kNullReal : slot.integer;
+    if (slot.kind == kSlotText) return kNullReal;
+    return slot.real;
+}
+
+void PointUnclaimed::setInteger(int i, int value) {
+    if (i < 0 || i >= count) return;
+    if (slots[i].kind != kSlotInteger) {
+        setReal(i, value == kNullInteger ? kNullReal : value);
+        return;
+    }
+    slots[i].integer = value;
+    slots[i].present = 1;
+}
+
+void PointUnclaimed::setReal(int i, double value) {
+    if (i < 0 || i >= count) return;
+    UnclaimedSlot& slot = slots[i];
+    if (slot.kind == kSlotInteger) slot.integer = value >= 1e20 ? kNullInteger : static_cast<int>(value);
+    else if (slot.kind == kSlotReal) slot.real = value;
+    else return;
+    slot.present = 1;
+}
+
+void PointUnclaimed::setText(int i, const char* value) {
+    if (i < 0 || i >= count || slots[i].kind != kSlotText) return;
+    clearSlot(slots[i]);
+    slots[i].text = value != nullptr ? SvNewString(value) : nullptr;
+    slots[i].present = 1;
+}
+
+void PointUnclaimed::clear(int i) {
+    if (i < 0 || i >= count) return;
+    clearSlot(slots[i]);
+    slots[i].present = 1;
+}
+
 void PointUnclaimed::parse(const ModelData& model, const RecordSplit& record) {
     int n = model.unclaimedCount();
     if (n > count) n = count;

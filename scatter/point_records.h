@@ -115,6 +115,17 @@ struct PointUnclaimed {
     // Copies the values of the slots both have.
     void assign(const PointUnclaimed& other);
 
+    // Slot i's value as a real: the double of a real slot, the integer of an integer slot,
+    // 1e20 when the slot is empty, null or a text.
+    double getReal(int i) const;
+    // Fill slot i with a value of the slot's kind (the kind is kept; a value of another
+    // kind is converted, a text copied, a null text empties the slot). Out of range: nothing.
+    void setInteger(int i, int value);
+    void setReal(int i, double value);
+    void setText(int i, const char* value);
+    // Empties slot i: its kind's null, no value.
+    void clear(int i);
+
     // Every slot from its column: integers truncated (-999999 when unread), texts (none
     // when unread), reals (1e20 when unread).
     void parse(const ModelData& model, const RecordSplit& record);

@@ -153,6 +153,18 @@ struct ScatterHooks {
     int (*menuOnShow)() = nullptr;
     void (*showMenu)(int menu, int flag) = nullptr;
 
+    // ---- editing ----
+    // 1 while "Edit entire line" is on. Null: 0.
+    int (*editEntireLine)() = nullptr;
+    // Recounts the feature colour key after an edit changed feature colours. Null: nothing.
+    void (*countFeatureKey)() = nullptr;
+    // After an edit of the control data of the active edit file's twin pair: the well is
+    // interpolated again, the new set replaces the old one, and the edit mode becomes mode.
+    // Null: nothing (the old interpolated set stays).
+    void (*reinterpolateActiveWell)(int mode) = nullptr;
+    // Keeps the view and the 3D cursor for the re-interpolation that follows. Null: nothing.
+    void (*saveViewForReinterpolation)() = nullptr;
+
     // ---- the property set and property levels ----
     // Number of properties the set lists. Null: 0.
     int (*propertyCount)() = nullptr;

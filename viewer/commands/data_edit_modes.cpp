@@ -438,7 +438,7 @@ void setDefaultFieldValues() {
     }
     std::vector<int> selection;
     if (chooseDefaultFields(*file, selection) > 0) {
-        promptFieldValue(*file, selection);
+        if (file->defaultPoint != nullptr) promptFieldValue(*file, *file->defaultPoint, selection);
     } else {
         scatterPostMessage(0, " ", 1);
     }
