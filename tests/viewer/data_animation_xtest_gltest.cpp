@@ -15,6 +15,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/animation.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/shell/messages.h"
 
 namespace {
@@ -98,4 +99,40 @@ TEST_F(DataAnimationXTest, FrontPointsAreRefusedForEqualTimesAlongALine) {
     ASSERT_EQ(checkDataAnimation(&message), 1);
     EXPECT_EQ(message,
               "Error: Non-increasing Time~value found for consecutive~points in line. Front-points~animation not allowed.");
+}
+
+TEST_F(DataAnimationXTest, TheTimeIncrementFieldShowsAndSetsTheActiveFilesStep) {
+    const std::string path = scratch_.path() + "/step.dat";
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
+                           "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n";
+    std::string message;
+    int status = 0;
+    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, 7) << message;
+    const DataAnimationHooks saved = gDataAnimationHooks;
+    installDataAnimation();
+    constexpr int kAnimationMenu = 13;
+    auto field = [&]() -> const MenuValueField* {
+        for (int i = 0; i < gMenuCounts[kAnimationMenu].fields; ++i)
+            if (gMenuPanels[kAnimationMenu].fields[i].label == " Time increment") return &gMenuPanels[kAnimationMenu].fields[i];
+        return nullptr;
+    };
+    // Without an active file the field shows 0.
+    initMenu(kAnimationMenu, 0);
+    ASSERT_NE(field(), nullptr);
+    EXPECT_EQ(field()->shownText, "0.0");
+    // With one it shows the file's step: a tenth of its time range.
+    gActiveEditFile = &model;
+    initMenu(kAnimationMenu, 0);
+    EXPECT_EQ(field()->shownText, "4.0");
+    // A value typed into the field becomes the step the animation takes, and shows.
+    field()->callback(0, 2.5, "2.5");
+    EXPECT_FLOAT_EQ(model.time->timeStep, 2.5f);
+    initMenu(kAnimationMenu, 0);
+    EXPECT_EQ(field()->shownText, "2.5");
+    // A step of 0 is refused and the file keeps its step.
+    field()->callback(0, 0.0, "0");
+    EXPECT_FLOAT_EQ(model.time->timeStep, 2.5f);
+    gDataAnimationHooks = saved;
 }

@@ -37,10 +37,6 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-void onGridSliceXSlider(double index) { setGridSliceX(static_cast<int>(index)); }
-void onGridSliceYSlider(double index) { setGridSliceY(static_cast<int>(index)); }
-void onGridSliceZSlider(double index) { setGridSliceZ(static_cast<int>(index)); }
-
 }  // namespace
 
 int buildGrid3dMenu() {
@@ -73,7 +69,10 @@ int buildGrid3dMenu() {
                   "", " ", "", onPlanarSlicePicking, 332, c.on(r));
     static const char* const kLabels[3] = {" X grid slice location", " Y grid slice location",
                                            " Z grid slice location"};
-    static const MenuSliderCallback kCallbacks[3] = {onGridSliceXSlider, onGridSliceYSlider, onGridSliceZSlider};
+    // The stepped sliders hand their callbacks the 0-based node index.
+    static const MenuSliderCallback kCallbacks[3] = {static_cast<void (*)(double)>(setGridSliceX),
+                                                     static_cast<void (*)(double)>(setGridSliceY),
+                                                     static_cast<void (*)(double)>(setGridSliceZ)};
     static const char* const kBusy[3] = {"Changing X slice location", "Changing Y slice location",
                                          "Changing Z slice location"};
     static const int kY[3] = {372, 301, 230};

@@ -57,6 +57,10 @@ int canAnimateTime() {
 void setTimeStep(double step) {
     if (TimeRole* role = activeTimeRole()) role->timeStep = static_cast<float>(step);
 }
+double timeStep() {
+    const TimeRole* role = activeTimeRole();
+    return role != nullptr ? role->timeStep : 0.0;
+}
 
 // The settings of the ANIMATION menu, copied for the run.
 void takeSettings() {
@@ -159,6 +163,7 @@ void installDataAnimation() {
     h.finish = finish;
     h.canAnimateTime = canAnimateTime;
     h.setTimeStep = setTimeStep;
+    h.timeStep = timeStep;
     TimeAnimationHooks& t = gTimeAnimation;
     t.nextKeyEvent = nextKeyEvent;
     t.beginFrontBuffer = beginFrontBuffer;
