@@ -198,6 +198,15 @@ bool XTestDriver::keyDown(const char* keysym) { return sendKey(keysym, true); }
 bool XTestDriver::keyUp(const char* keysym) { return sendKey(keysym, false); }
 bool XTestDriver::tapKey(const char* keysym) { return keyDown(keysym) && keyUp(keysym); }
 
+bool XTestDriver::setNumLock(bool on) {
+    if (!isOpen()) return false;
+    const unsigned mask = XkbKeysymToModifiers(connection_->display, XK_Num_Lock);
+    XkbStateRec state;
+    if (mask == 0 || XkbGetState(connection_->display, XkbUseCoreKbd, &state) != Success) return false;
+    if (((state.locked_mods & mask) != 0) != on) return tapKey("Num_Lock");
+    return true;
+}
+
 // ---- windows -------------------------------------------------------------------------------
 
 unsigned long XTestDriver::findWindow(const std::string& title) {

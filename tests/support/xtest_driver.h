@@ -63,6 +63,10 @@ public:
     bool keyUp(const char* keysym);
     // Down and up.
     bool tapKey(const char* keysym);
+    // Num Lock on or off as asked (a tap of Num_Lock when the keyboard's lock differs), so
+    // that the keypad gives digits or the arrow keys whatever an earlier client left. False
+    // when the lock cannot be read.
+    bool setNumLock(bool on);
 
     // ---- windows of other clients ----
     // The X id of the first window (depth first from the root) whose title is exactly

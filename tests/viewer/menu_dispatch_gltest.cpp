@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/gl_buffers.h"
 #include "support/gl_window_fixture.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_system.h"
@@ -54,7 +55,6 @@ struct Calls {
     int ctrlClick = 0;
 };
 Calls gCalls;
-std::atomic<bool> gUserDone{false};
 // The main thread's own view of the screen, for reads inside callbacks.
 testsupport::XTestDriver* gScreen = nullptr;
 
@@ -159,43 +159,6 @@ int buildTestMain() {
     return menuAddButton(0, 55, 47, 63, " K in MAIN", "K", kMenuKeyShown, 0, 'K', "", "", onKeyMain, 1, 1);
 }
 
-// The main loop's source while the user's script runs: key and button events go to the loop,
-// paints of the menu window repaint it, everything else is handled as the getter would. The
-// loop ends once the script is over and nothing more arrives.
-bool takeUntilUserDone(InputEvent& event) {
-    const unsigned long long deadline = platformMilliseconds() + 60000;
-    for (;;) {
-        if (platformMilliseconds() > deadline) {
-            ADD_FAILURE() << "the user's script did not end";
-            return false;
-        }
-        if (!platformWaitMessage(300)) {
-            if (gUserDone.load()) return false;
-            continue;
-        }
-        PlatformMessage message;
-        if (!platformPeekMessage(message, false)) continue;
-        switch (message.type) {
-        case kMsgKeyDown:
-        case kMsgKeyUp:
-        case kMsgSysKeyDown:
-        case kMsgSysKeyUp:
-        case kMsgButtonDown:
-        case kMsgButtonUp:
-            return takeInputEvent(event);
-        case kMsgPaint:
-            platformPeekMessage(message, true);
-            if (getWindowIdOfHandle(message.window) == kMenuWindowId) paintMenuWindow(1);
-            platformDispatchMessage(message);
-            break;
-        default:
-            platformPeekMessage(message, true);
-            platformDispatchMessage(message);
-            break;
-        }
-    }
-}
-
 // ---------------------------------------------------------------- the fixture
 
 class MenuDispatchXTest : public ::testing::Test {
@@ -243,15 +206,7 @@ protected:
     }
 
     // Runs the main loop while the script acts as the user.
-    void runWithUser(const std::function<void()>& script) {
-        gUserDone = false;
-        testsupport::UserThread thread([&] {
-            script();
-            gUserDone = true;
-        });
-        runMainLoop(takeUntilUserDone);
-        thread.join();
-    }
+    void runWithUser(const std::function<void()>& script) { testsupport::runMainLoopWithUser(script); }
     // A click of button at design point (x, y) of the menu.
     void clickAt(int x, int y, int button = 1) {
         user.moveTo(screenX(x), screenY(y));

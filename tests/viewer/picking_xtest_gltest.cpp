@@ -17,6 +17,8 @@
 #include "loaded_viewer.h"
 #include "platform/events.h"
 #include "support/one_press.h"
+#include "support/screen_point.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
@@ -76,28 +78,10 @@ protected:
 
     // The screen pixel (top-down) of a model-local point.
     void pixelOf(const double local[3], int& sx, int& sy) {
-        setupModelProjection(kMainWindowId, 1, 1);
-        GLdouble modelview[16], projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double wx, wy, wz;
-        ASSERT_EQ(GL_TRUE, gluProject(local[0], local[1], local[2], modelview, projection, viewport, &wx, &wy, &wz));
-        sx = kMainLeft + static_cast<int>(std::lround(wx));
-        sy = kMainTop + kMainHeight - static_cast<int>(std::lround(wy));
+        ASSERT_TRUE(testsupport::screenPixelOf(kMainWindowId, local, kMainLeft, kMainTop, kMainHeight, sx, sy));
     }
 
-    void pressAt(int sx, int sy) {
-        testsupport::gOnePressTaken = false;
-        testsupport::UserThread script([&] {
-            user.moveTo(sx, sy);
-            user.click(2);
-        });
-        runMainLoop(testsupport::takeOnePress);
-        script.join();
-        testsupport::drainMessages();
-    }
+    void pressAt(int sx, int sy) { testsupport::clickWithOnePress(user, sx, sy, 2); }
 
     void expectOnTop(double tolerance) {
         EXPECT_NEAR(topAt(gCursor3dPosition[0]), gCursor3dPosition[2], 1e-6 * 1000) << "on the dipping top";

@@ -13,6 +13,8 @@
 #include "loading_support.h"
 #include "support/gl_window_fixture.h"
 #include "support/one_press.h"
+#include "support/screen_point.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
@@ -73,7 +75,6 @@ protected:
     void handlePoint(int i, int& sx, int& sy) {
         redrawModelWindows(-1);
         testsupport::drainMessages();
-        setupModelProjection(gMainWindowId, 1, 1);
         const WindowRecord& record = *getWindowRecord(gMainWindowId);
         const ModelGrid3d& grid = *gGrid3dModel;
         double p[3];
@@ -81,15 +82,7 @@ protected:
         for (int axis = 1; axis < 3; ++axis) {
             p[axis] = (record.cutSide[axis] == 1 ? grid.box[2 * axis + 1] : grid.box[2 * axis]) - gModelBounds.center[axis];
         }
-        GLdouble model[16], projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, model);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble wx = 0, wy = 0, wz = 0;
-        gluProject(p[0], p[1], p[2], model, projection, viewport, &wx, &wy, &wz);
-        sx = kLeft + static_cast<int>(std::lround(wx));
-        sy = kTop + kHeight - static_cast<int>(std::lround(wy));
+        ASSERT_TRUE(testsupport::screenPixelOf(gMainWindowId, p, kLeft, kTop, kHeight, sx, sy));
     }
 
     // Presses on node from's X handle, glides along the edge to node to's and releases.
@@ -98,15 +91,7 @@ protected:
         handlePoint(from, x0, y0);
         handlePoint(to, x1, y1);
         ASSERT_TRUE(x0 > kLeft && x0 < kLeft + kWidth && y0 > kTop && y0 < kTop + kHeight) << x0 << "," << y0;
-        testsupport::gOnePressTaken = false;
-        testsupport::UserThread script([&] {
-            user.moveTo(x0, y0);
-            user.press(1);
-            user.glideTo(x1, y1, 4, 10);
-            user.release(1);
-        });
-        runMainLoop(testsupport::takeOnePress);
-        script.join();
+        testsupport::dragWithOnePress(user, x0, y0, x1, y1);
     }
 
     testsupport::XTestDriver user;

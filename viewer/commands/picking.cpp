@@ -75,6 +75,25 @@ void rectangleAt(int axis, double place, double rectangle[12]) {
     }
 }
 
+// The planar slice of the grid on an axis as a rectangle in drawing coordinates: the corner
+// nodes of its plane through the grid's own map (for grids in rotated or 3-D frames).
+void gridSliceRectangle(const ModelGrid3d& grid, int axis, double rectangle[12]) {
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const double highU = std::max(grid.n[u], 1) - 1, highV = std::max(grid.n[v], 1) - 1;
+    const double corners[4][2] = {{0.0, 0.0}, {highU, 0.0}, {highU, highV}, {0.0, highV}};
+    double centre[3], m[16];
+    modelCentreInWorld(centre);
+    grid.indexToScene(centre, m);
+    for (int k = 0; k < 4; ++k) {
+        double index[3];
+        index[axis] = grid.planarPosition[axis] - 1;
+        index[u] = corners[k][0];
+        index[v] = corners[k][1];
+        for (int row = 0; row < 3; ++row)
+            rectangle[3 * k + row] = m[row] * index[0] + m[4 + row] * index[1] + m[8 + row] * index[2] + m[12 + row];
+    }
+}
+
 // Redraws every model window, as after a visible change.
 void redrawAll() {
     gFrameDrawn = 0;
@@ -204,8 +223,17 @@ void pickGridSlices(PickPass& pass) {
     pass.surface = nullptr;
     for (int axis = 0; axis < 3; ++axis) {
         if (!grid.planar[axis]) continue;
-        const double place = grid.locationOf(axis, grid.planarPosition[axis]) - gModelBounds.center[axis];
         double rectangle[12];
+        if (grid.hasRotatedFrame()) {
+            // The slice lies across the frame's axes: its corners are nodes of the grid, taken
+            // where the grid draws them.
+            gridSliceRectangle(grid, axis, rectangle);
+            float normal[3] = {0.0f, 0.0f, 1.0f};
+            computePolygonNormal(rectangle, 4, normal);
+            testPolygonHit(pass, rectangle, 4, normal);
+            continue;
+        }
+        const double place = grid.locationOf(axis, grid.planarPosition[axis]) - gModelBounds.center[axis];
         rectangleAt(axis, place, rectangle);
         testPolygonHit(pass, rectangle, 4, kPlaneNormals[axis]);
     }

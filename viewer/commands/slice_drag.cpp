@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/space.h"
 #include "platform/events.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_builders.h"
@@ -15,6 +16,7 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -75,28 +77,42 @@ double pickedSlicePosition(double minimum, double extent, int place) {
 
 namespace {
 
-// The handles of a box (lower and upper ends per axis, in drawing coordinates) on the edges
-// the window's chair sides choose: the X run at the Y and Z ends of the sides, and so on.
-void drawBoxHandles(const WindowRecord& record, const double low[3], const double high[3], const double segment[3],
-                    const int count[3], SlicePickNames& names) {
+// Where a drag's handles run, per axis: the lower and upper end, the segment length and the
+// count of segments, in drawing coordinates, or (framed) in coordinates that matrix (column-
+// major, for glMultMatrixd) takes into drawing coordinates.
+struct HandleRun {
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0}, segment[3] = {0, 0, 0};
+    int count[3] = {1, 1, 1};
+    bool framed = false;
+    double matrix[16] = {};
+};
+
+// The handles of a run on the edges the window's chair sides choose: the X run at the Y and
+// Z ends of the sides, and so on.
+void drawBoxHandles(const WindowRecord& record, const HandleRun& run, SlicePickNames& names) {
     double end[3];
-    for (int axis = 0; axis < 3; ++axis) end[axis] = record.cutSide[axis] == 1 ? high[axis] : low[axis];
+    for (int axis = 0; axis < 3; ++axis) end[axis] = record.cutSide[axis] == 1 ? run.high[axis] : run.low[axis];
     glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(3.0f);
+    if (run.framed) {
+        glPushMatrix();
+        glMultMatrixd(run.matrix);
+    }
     const double fixedX[2] = {end[1], end[2]}, fixedY[2] = {end[0], end[2]}, fixedZ[2] = {end[0], end[1]};
-    drawSliceHandles(0, low[0], high[0], fixedX, segment[0], count[0], names);
-    drawSliceHandles(1, low[1], high[1], fixedY, segment[1], count[1], names);
-    drawSliceHandles(2, low[2], high[2], fixedZ, segment[2], count[2], names);
+    drawSliceHandles(0, run.low[0], run.high[0], fixedX, run.segment[0], run.count[0], names);
+    drawSliceHandles(1, run.low[1], run.high[1], fixedY, run.segment[1], run.count[1], names);
+    drawSliceHandles(2, run.low[2], run.high[2], fixedZ, run.segment[2], run.count[2], names);
+    if (run.framed) glPopMatrix();
     glPopAttrib();
 }
 
 // The nearest handle under (x, y), 0 when none.
-unsigned pickBoxHandle(const WindowRecord& record, const double low[3], const double high[3], const double segment[3],
-                       const int count[3], SlicePickNames& names, int x, int y, int boxSize) {
+unsigned pickBoxHandle(const WindowRecord& record, const HandleRun& run, SlicePickNames& names, int x, int y,
+                       int boxSize) {
     beginPick(x, y, boxSize, 1);
-    drawBoxHandles(record, low, high, segment, count, names);
+    drawBoxHandles(record, run, names);
     const std::vector<unsigned> hits = endPick();
     return hits.empty() ? 0 : hits.front();
 }
@@ -151,27 +167,65 @@ int moveCutToPlace(const WindowRecord& record, int axis, int place, int lower, i
     return 1;
 }
 
-// The scene's handles as the picked and the model drags draw them: the slicing range of
-// each axis about the model centre.
-void sceneHandleBox(double low[3], double high[3]) {
+// The scene's handles with count segments per axis. In an axis-aligned frame they run over
+// the slicing range of each axis about the model centre (segment lengths given); in a rotated
+// or 3-D frame over the frame's unit cube under the model transform, where the cuts are
+// fractions of the frame's axes (Z over the model's Z values when the frame has no Z range
+// of its own, as the model transform leaves Z then).
+HandleRun sceneHandleRun(const int count[3], const double alignedSegment[3]) {
+    HandleRun run;
+    const bool framed = isRotatedFrame();
+    const Space* space = gModelTransform.space();
+    const bool ownZ = space != nullptr && SpaceHasZ(space);
     for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = gDataCutRanges.lower[axis] - gModelBounds.center[axis];
-        high[axis] = gDataCutRanges.upper[axis] - gModelBounds.center[axis];
+        run.count[axis] = count[axis];
+        if (!framed) {
+            run.low[axis] = gDataCutRanges.lower[axis] - gModelBounds.center[axis];
+            run.high[axis] = gDataCutRanges.upper[axis] - gModelBounds.center[axis];
+            run.segment[axis] = alignedSegment[axis];
+            continue;
+        }
+        if (axis < 2 || ownZ) {
+            run.low[axis] = 0.0;
+            run.high[axis] = 1.0;
+        } else {
+            run.low[axis] = gModelBounds.minimum[2];
+            run.high[axis] = gModelBounds.maximum[2];
+        }
+        run.segment[axis] = count[axis] > 1 ? (run.high[axis] - run.low[axis]) / (count[axis] - 1) : 0.0;
     }
+    if (framed) {
+        run.framed = true;
+        const float* m = gModelTransform.pointMatrix();
+        for (int i = 0; i < 16; ++i) run.matrix[i] = m[i];
+    }
+    return run;
 }
 
 }  // namespace
 
 unsigned pickGridSliceHandle(SlicePickNames& names, const ModelGrid3d& grid, const WindowRecord& record, int x, int y) {
-    double low[3], high[3], segment[3];
-    int count[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = grid.box[2 * axis] - gModelBounds.center[axis];
-        high[axis] = grid.box[2 * axis + 1] - gModelBounds.center[axis];
-        segment[axis] = grid.spacing[axis];
-        count[axis] = std::max(grid.n[axis], 1);
+    HandleRun run;
+    for (int axis = 0; axis < 3; ++axis) run.count[axis] = std::max(grid.n[axis], 1);
+    if (grid.hasRotatedFrame()) {
+        // Along the frame's axes: in node indices, one unit a node, under the grid's own map.
+        for (int axis = 0; axis < 3; ++axis) {
+            run.low[axis] = 0.0;
+            run.high[axis] = run.count[axis] - 1;
+            run.segment[axis] = 1.0;
+        }
+        double centre[3];
+        modelCentreInWorld(centre);
+        grid.indexToScene(centre, run.matrix);
+        run.framed = true;
+    } else {
+        for (int axis = 0; axis < 3; ++axis) {
+            run.low[axis] = grid.box[2 * axis] - gModelBounds.center[axis];
+            run.high[axis] = grid.box[2 * axis + 1] - gModelBounds.center[axis];
+            run.segment[axis] = grid.spacing[axis];
+        }
     }
-    return pickBoxHandle(record, low, high, segment, count, names, x, y, 10);
+    return pickBoxHandle(record, run, names, x, y, 10);
 }
 
 // ---- the cut slider callbacks -------------------------------------------------------------------
@@ -234,19 +288,17 @@ void setGridSliceZ(int index) { movePlaneToIndex(2, index); }
 
 int dragPickedSlice(int x, int y) {
     WindowRecord& record = currentRecord();
-    double low[3], high[3], segment[3];
-    int count[3];
-    sceneHandleBox(low, high);
-    for (int axis = 0; axis < 3; ++axis) {
-        segment[axis] = gModelBounds.range[axis] / (kSlicePickSegments - 1);
-        count[axis] = kSlicePickSegments;
-    }
+    double segment[3];
+    const int count[3] = {kSlicePickSegments, kSlicePickSegments, kSlicePickSegments};
+    for (int axis = 0; axis < 3; ++axis) segment[axis] = gModelBounds.range[axis] / (kSlicePickSegments - 1);
     SlicePickNames names;
-    const unsigned name = pickBoxHandle(record, low, high, segment, count, names, x, y, 5);
+    const unsigned name = pickBoxHandle(record, sceneHandleRun(count, segment), names, x, y, 5);
     int axis = 0, place = 0;
     if (name == 0 || !decodeSliceName(names, name, axis, place)) return 0;
     const double centre = gModelBounds.center[axis];
-    const double position = pickedSlicePosition(gDataCutRanges.lower[axis], gModelBounds.range[axis], place);
+    // In a rotated or 3-D frame the slicing range runs along the frame's axis.
+    const double extent = isRotatedFrame() ? gDataCutRanges.range[axis] : gModelBounds.range[axis];
+    const double position = pickedSlicePosition(gDataCutRanges.lower[axis], extent, place);
     double lower = gGridCut.lower[axis] + centre, upper = gGridCut.upper[axis] + centre;
     double chair = gGridCut.chair[axis] + centre;
     ModelGrid3d* grid = gGrid3dModel;
@@ -285,15 +337,10 @@ int dragPickedSlice(int x, int y) {
 
 int dragModelSlice(int x, int y) {
     WindowRecord& record = currentRecord();
-    double low[3], high[3], segment[3];
     int count[3];
-    sceneHandleBox(low, high);
-    for (int axis = 0; axis < 3; ++axis) {
-        count[axis] = std::max(gGridCut.nodeCount[axis], 1);
-        segment[axis] = gGridCut.step[axis];
-    }
+    for (int axis = 0; axis < 3; ++axis) count[axis] = std::max(gGridCut.nodeCount[axis], 1);
     SlicePickNames names;
-    const unsigned name = pickBoxHandle(record, low, high, segment, count, names, x, y, 10);
+    const unsigned name = pickBoxHandle(record, sceneHandleRun(count, gGridCut.step), names, x, y, 10);
     int axis = 0, place = 0;
     if (name == 0 || !decodeSliceName(names, name, axis, place)) return 0;
     return moveCutToPlace(record, axis, place, gGridCut.lowerIndex[axis], gGridCut.upperIndex[axis]);

@@ -719,6 +719,15 @@ int ModelGrid3d::intersectRay(const double point[3], const double towards[3], do
     return 1;
 }
 
+void ModelGrid3d::indexToScene(const double centre[3], double out[16]) const {
+    for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0 : 0.0;
+    if (!renderer) return;
+    renderer->updateMatrix();
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row) out[column * 4 + row] = renderer->indexToModel[row][column];
+    for (int row = 0; row < 3; ++row) out[12 + row] -= centre[row];
+}
+
 // ---- the scene's connections -------------------------------------------------------------------
 
 namespace {

@@ -130,6 +130,13 @@ public:
     // The nearest hit of the ray from point towards a second point: 1 with the hit point and
     // its distance; 0 on a miss.
     int intersectRay(const double point[3], const double towards[3], double hit[3], double& distance);
+    // Whether the grid's own frame is rotated or three-dimensional (its box then runs along
+    // the frame's axes, not the world's).
+    bool hasRotatedFrame() const { return space.frameKind != kFrameBox; }
+    // The map from 0-based node indices (i, j, k) to the scene's drawing coordinates, the
+    // world less centre (the model centre in world coordinates), as the grid is drawn: out
+    // is a column-major 4 x 4 matrix for glMultMatrixd. Identity without a renderer.
+    void indexToScene(const double centre[3], double out[16]) const;
 
     // ---- slices -----------------------------------------------------------------------------
 

@@ -74,10 +74,14 @@ void OverlayFile::clear() {
 
 // ---- segments and clipping --------------------------------------------------------------------
 
-int clipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const double rect[4]) {
-    // Liang and Barsky: the parameter range of the segment inside each pair of edges.
+namespace {
+
+// Liang and Barsky: the parameter range t0..t1 of the segment inside each pair of the
+// rectangle's edges; 1 when nothing is left.
+int clipParameters(double x0, double y0, double x1, double y1, const double rect[4], double& t0, double& t1) {
     const double dx = x1 - x0, dy = y1 - y0;
-    double t0 = 0.0, t1 = 1.0;
+    t0 = 0.0;
+    t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x0 - rect[0], rect[2] - x0, y0 - rect[1], rect[3] - y0};
     for (int i = 0; i < 4; ++i) {
@@ -94,11 +98,39 @@ int clipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const doub
             if (t < t1) t1 = t;
         }
     }
-    const double sx = x0, sy = y0;
+    return 0;
+}
+
+bool inside(double x, double y, const double rect[4]) {
+    return x >= rect[0] && x <= rect[2] && y >= rect[1] && y <= rect[3];
+}
+
+// The part t0..t1 of the segment, in place.
+void keepPart(double& x0, double& y0, double& x1, double& y1, double t0, double t1) {
+    const double sx = x0, sy = y0, dx = x1 - x0, dy = y1 - y0;
     x0 = sx + t0 * dx;
     y0 = sy + t0 * dy;
     x1 = sx + t1 * dx;
     y1 = sy + t1 * dy;
+}
+
+}  // namespace
+
+int clipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const double rect[4]) {
+    double t0 = 0.0, t1 = 1.0;
+    if (clipParameters(x0, y0, x1, y1, rect, t0, t1) != 0) return 1;
+    keepPart(x0, y0, x1, y1, t0, t1);
+    return 0;
+}
+
+int clipSegmentInFrame(double& x0, double& y0, double& x1, double& y1, double z, const double unitRect[4]) {
+    double ux[2] = {x0, x1}, uy[2] = {y0, y1}, uz[2] = {z, z};
+    gModelTransform.transformPoints(ux, uy, uz, 2);
+    if (inside(ux[0], uy[0], unitRect) && inside(ux[1], uy[1], unitRect)) return 0;
+    double t0 = 0.0, t1 = 1.0;
+    if (clipParameters(ux[0], uy[0], ux[1], uy[1], unitRect, t0, t1) != 0) return 1;
+    // An affine map keeps a segment's parameter: the world segment is cut where its image is.
+    keepPart(x0, y0, x1, y1, t0, t1);
     return 0;
 }
 
@@ -106,24 +138,14 @@ namespace {
 
 bool isNullCoordinate(float v) { return std::fabs(static_cast<double>(v) - 1e20) < 1e15 || !std::isfinite(v); }
 
-bool inside(double x, double y, const double rect[4]) {
-    return x >= rect[0] && x <= rect[2] && y >= rect[1] && y <= rect[3];
-}
-
-void addSegment(double x0, double y0, double x1, double y1, const double rect[4], std::vector<OverlaySegment>& out) {
-    if (!(inside(x0, y0, rect) && inside(x1, y1, rect)) && clipSegmentToRect(x0, y0, x1, y1, rect) == 1) return;
-    out.push_back({x0, y0, x1, y1});
-}
-
-}  // namespace
-
-void overlaySegments(const float* x, const float* y, int n, double dx, double dy, bool rings, const double rect[4],
-                     std::vector<OverlaySegment>& out) {
+// Calls segment(i, j) for each segment of a polyline of n points from point i to point j:
+// an open polyline, or (rings) closed rings split at null points, each closed from its last
+// point back to its first.
+template <typename Segment>
+void forEachOverlaySegment(const float* x, const float* y, int n, bool rings, Segment segment) {
     int first = -1, previous = -1;
     auto closeRing = [&] {
-        if (rings && first >= 0 && previous != first) {
-            addSegment(x[previous] - dx, y[previous] - dy, x[first] - dx, y[first] - dy, rect, out);
-        }
+        if (rings && first >= 0 && previous != first) segment(previous, first);
         first = previous = -1;
     };
     for (int i = 0; i < n; ++i) {
@@ -131,11 +153,31 @@ void overlaySegments(const float* x, const float* y, int n, double dx, double dy
             closeRing();
             continue;
         }
-        if (previous >= 0) addSegment(x[previous] - dx, y[previous] - dy, x[i] - dx, y[i] - dy, rect, out);
+        if (previous >= 0) segment(previous, i);
         if (first < 0) first = i;
         previous = i;
     }
     closeRing();
+}
+
+}  // namespace
+
+void overlaySegments(const float* x, const float* y, int n, double dx, double dy, bool rings, const double rect[4],
+                     std::vector<OverlaySegment>& out) {
+    forEachOverlaySegment(x, y, n, rings, [&](int i, int j) {
+        double x0 = x[i] - dx, y0 = y[i] - dy, x1 = x[j] - dx, y1 = y[j] - dy;
+        if (!(inside(x0, y0, rect) && inside(x1, y1, rect)) && clipSegmentToRect(x0, y0, x1, y1, rect) == 1) return;
+        out.push_back({x0, y0, x1, y1});
+    });
+}
+
+void overlaySegmentsInFrame(const float* x, const float* y, int n, const double centre[3], bool rings,
+                            const double unitRect[4], std::vector<OverlaySegment>& out) {
+    forEachOverlaySegment(x, y, n, rings, [&](int i, int j) {
+        double x0 = x[i], y0 = y[i], x1 = x[j], y1 = y[j];
+        if (clipSegmentInFrame(x0, y0, x1, y1, centre[2], unitRect) == 1) return;
+        out.push_back({x0 - centre[0], y0 - centre[1], x1 - centre[0], y1 - centre[1]});
+    });
 }
 
 // ---- the two files ----------------------------------------------------------------------------
@@ -184,8 +226,16 @@ void drawLineArray(const std::vector<float>& vertices) {
     glPopClientAttrib();
 }
 
-// The clipping rectangle: the range box's X and Y limits about the scene centre.
-void clipRectangle(double rect[4]) {
+// The clipping rectangle: the range box's X and Y limits about the scene centre; in a
+// rotated or 3-D frame its limits in the frame's unit coordinates.
+void clipRectangle(double rect[4], bool framed) {
+    if (framed) {
+        rect[0] = gRangeBox.unitLower[0];
+        rect[1] = gRangeBox.unitLower[1];
+        rect[2] = gRangeBox.unitUpper[0];
+        rect[3] = gRangeBox.unitUpper[1];
+        return;
+    }
     rect[0] = gRangeBox.lower[0] - gModelBounds.center[0];
     rect[1] = gRangeBox.lower[1] - gModelBounds.center[1];
     rect[2] = gRangeBox.upper[0] - gModelBounds.center[0];
@@ -202,7 +252,8 @@ void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings,
         return;
     }
     double rect[4];
-    clipRectangle(rect);
+    const bool framed = isRotatedFrame();
+    clipRectangle(rect, framed);
     const double zRange = gModelBounds.range[2];
     const double top = gGridCut.upper[2] + 0.004 * zRange;
     const double bottom = gGridCut.lower[2] - 0.004 * zRange;
@@ -219,8 +270,10 @@ void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings,
     for (const OverlayPolyline& line : file.polylines()) points += line.x.size();
     segments.reserve(points + file.polylines().size());
     for (const OverlayPolyline& line : file.polylines()) {
-        overlaySegments(line.x.data(), line.y.data(), static_cast<int>(line.x.size()), gModelBounds.center[0],
-                        gModelBounds.center[1], rings, rect, segments);
+        const int n = static_cast<int>(line.x.size());
+        if (framed) overlaySegmentsInFrame(line.x.data(), line.y.data(), n, gModelBounds.center, rings, rect, segments);
+        else overlaySegments(line.x.data(), line.y.data(), n, gModelBounds.center[0], gModelBounds.center[1], rings,
+                             rect, segments);
     }
     if (!curtains) {
         // Lines at the top of the Z cuts, all in one vertex array kept for the next frames.

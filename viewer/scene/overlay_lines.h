@@ -54,12 +54,21 @@ struct OverlaySegment {
 // Clips the segment to the rectangle (x min, y min, x max, y max): 0 with the visible part
 // in place, 1 when nothing is left.
 int clipSegmentToRect(double& x0, double& y0, double& x1, double& y1, const double rect[4]);
+// Clipping in a rotated or 3-D frame: the world segment (both ends at height z) is taken into
+// the model transform's unit coordinates and clipped there against unitRect (x min, y min,
+// x max, y max of the frame's unit square); the ends of the visible part stay on the world
+// segment. 0 with that part in place, 1 when nothing is left.
+int clipSegmentInFrame(double& x0, double& y0, double& x1, double& y1, double z, const double unitRect[4]);
 // The visible segments of a polyline of n points shifted by (dx, dy): an open polyline
 // (rings false), or closed rings split at null points (x or y within 1e15 of 1e20), each
 // closed from its last point back to its first. Segments wholly outside the rectangle are
 // left out without breaking the polyline.
 void overlaySegments(const float* x, const float* y, int n, double dx, double dy, bool rings, const double rect[4],
                      std::vector<OverlaySegment>& out);
+// The same in a rotated or 3-D frame: the world points (at the height of centre) clipped by
+// clipSegmentInFrame against unitRect, the visible segments shifted by minus centre.
+void overlaySegmentsInFrame(const float* x, const float* y, int n, const double centre[3], bool rings,
+                            const double unitRect[4], std::vector<OverlaySegment>& out);
 
 // ---- the two files ----------------------------------------------------------------------------
 

@@ -28,6 +28,14 @@ GridCutState gGridCut;
 DataCutRanges gDataCutRanges;
 SavedCutBounds gSavedCutBounds;
 double gLocalOrigin[2] = {0.0, 0.0};
+
+void modelCentreInWorld(double out[3]) {
+    for (int axis = 0; axis < 3; ++axis) out[axis] = gModelBounds.center[axis];
+    if (gDisplaySettings.local) {
+        out[0] += gLocalOrigin[0];
+        out[1] += gLocalOrigin[1];
+    }
+}
 ZContourSettings gZContours;
 int gTickIntervalTyped[3] = {0, 0, 0};
 int gSliceTargetPrimary = 1;
@@ -173,9 +181,10 @@ void setSliceTarget(int target, int reinitMenus) {
 
 namespace {
 
-// The fraction of the axis's extent at which a cut position lies above the slicing minimum.
+// The fraction of the axis's slicing extent at which a cut position lies above the slicing
+// minimum (in a rotated or 3-D frame the extent is the frame's own length, not the world box's).
 double cutFraction(int axis, double position) {
-    return (position - gDataCutRanges.lower[axis]) / definedRange(gModelBounds.range[axis]);
+    return (position - gDataCutRanges.lower[axis]) / definedRange(gDataCutRanges.range[axis]);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ extern double gCursor3dPosition[3];
 // Local coordinates (vue keyword local lives in gDisplaySettings): the XY origin, the model's
 // minimum x and y when local mode was entered.
 extern double gLocalOrigin[2];
+// The model centre in world coordinates: gModelBounds.center with a local origin's shift
+// undone (what the drawings of grids and frames subtract from world points).
+void modelCentreInWorld(double out[3]);
 
 // Z-contour range and interval (zcfcmin, zcfcmax, cfcinterval).
 struct ZContourSettings {
