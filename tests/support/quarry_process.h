@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/process.h"
@@ -22,6 +23,19 @@ inline testing::AssertionResult writeTwoZoneModel(const std::filesystem::path& p
     std::string error;
     if (!writeFacesFile(path.string(), model, nullptr, &error)) return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
+}
+
+// The value (first word after the keyword) of a keyword in a vue file the program wrote;
+// "" while the file or the keyword is not there.
+inline std::string vueFileWord(const std::filesystem::path& path, const std::string& keyword) {
+    std::istringstream in(readAll(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, value;
+        if (words >> first >> value && first == keyword) return value;
+    }
+    return "";
 }
 
 class QuarryProcess {

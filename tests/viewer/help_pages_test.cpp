@@ -1,11 +1,24 @@
 // The help pages' table and layout.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "viewer/menus/help_pages.h"
 #include "viewer/menus/menu_help.h"
 #include "viewer/shell/versions.h"
+
+namespace {
+
+// The words of a line with one blank between them.
+std::string collapsed(const std::string& line) {
+    std::istringstream in(line);
+    std::string out, word;
+    while (in >> word) out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+}  // namespace
 
 TEST(HelpPages, EveryTopicButTheSixWithoutAPageHasOneOfAtMostSevenLines) {
     int withPage = 0;
@@ -30,7 +43,7 @@ TEST(HelpPages, FullPagesStandAsGivenAndTopicSixNamesTheProgram) {
     EXPECT_EQ("arrow  change  amount.", arrows[6]);
     ASSERT_EQ(4u, helpPageLines(76).size());
     EXPECT_EQ(std::string("Exit  the  ") + kProgramTitle + "  program.", helpPageLines(6).at(0));
-    EXPECT_EQ("Specify the starting index to be", helpPageLines(355).at(0));
+    EXPECT_EQ("Specify the starting index to be", collapsed(helpPageLines(355).at(0)));
     EXPECT_EQ(helpPageLines(10), helpPageLines(11)) << "a range of topics shares its page";
 }
 
@@ -41,4 +54,29 @@ TEST(HelpPages, BaselinesByLineCount) {
         EXPECT_EQ(first[count - 1] - 14 * (count - 1), helpPageBaseline(count, count - 1)) << count;
     }
     EXPECT_EQ(882, helpPageBaseline(7, 6));
+}
+
+TEST(HelpPages, FurtherLinesFollowTheFirstJustifiedToOneWidth) {
+    int single = 0;
+    for (int topic = 0; topic < kHelpTopicCount; ++topic) {
+        const auto lines = helpPageLines(topic);
+        if (lines.empty()) continue;
+        if (lines.size() == 1) ++single;
+        if (lines.size() < 2 || topic == 0 || topic == 6) continue;
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_LE(lines[i].size(), 42u) << topic << " line " << i;
+    }
+    // Only topic 6 says all in one line.
+    EXPECT_EQ(1, single);
+
+    // A page laid out from running text: the first line as given, spread and padded to the
+    // width; full lines justified to it; the last one spaced by two blanks; no word lost.
+    const auto page = helpPageLines(323);
+    ASSERT_GE(page.size(), 3u);
+    EXPECT_EQ("Move from the current working", collapsed(page[0]));
+    EXPECT_EQ(40u, page[0].size());
+    for (size_t i = 1; i + 1 < page.size(); ++i) EXPECT_EQ(40u, page[i].size()) << page[i];
+    EXPECT_EQ(std::string::npos, page.back().find("   ")) << page.back();
+    std::string text;
+    for (size_t i = 1; i < page.size(); ++i) text += (i > 1 ? " " : "") + collapsed(page[i]);
+    EXPECT_EQ("directory to another one, chosen in the \"Directories\" list. \"Done\" ends the choice.", text);
 }

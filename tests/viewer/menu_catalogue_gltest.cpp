@@ -1,10 +1,12 @@
 // Black-box: quarry on a faces file with fixed window geometry, driven through the real X
 // server. Keys 1..9, Ctrl+1..Ctrl+9 and Alt+1..Alt+3 show their menus from any menu, real clicks on
 // MAIN's drawn buttons open theirs, " Stretch" and the typed " Z exaggeration" change the
-// exaggeration the -vo file reports (0 refused), "y" with one file in the cycle changes
-// nothing, a greyed button shows the halftone stipple where an enabled one does not, Home
-// opens "Reset attributes" whose clicked row shows its check and is reset at "No more
-// resets", Ctrl+Home puts back the view the load computed, and Esc and Ctrl+Q end the
+// exaggeration the -vo file reports (0 refused), the newest view in the -so directory names
+// the menu on show, "y" with one file in the cycle changes nothing, a greyed button shows
+// the halftone stipple where an enabled one does not, Home opens "Reset attributes" whose
+// clicked row shows its check and is reset at "No more resets", Ctrl+Home puts back the view
+// the load computed, FILE's " Change directory" shows its help page on the middle button and
+// enters the directory clicked in its list, and Esc and Ctrl+Q end the
 // program with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "support/list_windows.h"
+#include "viewer/menus/help_pages.h"
+#include "viewer/menus/menu_help.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -93,18 +97,25 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, 30000))
             << "no vue file with MAIN\n"
             << quarry_.errors();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == "main"; }, 10000))
+            << "no -so file with MAIN";
     }
 
-    // The value of a keyword in the -vo file ("" while it is not there).
-    std::string word(const std::string& keyword) const {
-        std::istringstream in(testsupport::readAll(dir_ / "v.vue"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string first, value;
-            if (words >> first >> value && first == keyword) return value;
+    // The value of a keyword in the -vo file ("" while it is not there), or in the newest
+    // file of the -so directory d.
+    std::string word(const std::string& keyword) const { return testsupport::vueFileWord(dir_ / "v.vue", keyword); }
+    std::string newestWord(const std::string& keyword) const {
+        std::string newest;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "d")) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".vue") == 0 && name > newest) newest = name;
         }
-        return "";
+        return newest.empty() ? "" : testsupport::vueFileWord(dir_ / "d" / newest, keyword);
+    }
+    size_t filesInD() const {
+        size_t n = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "d")) n += entry.is_regular_file() ? 1 : 0;
+        return n;
     }
     double number(const std::string& keyword) const {
         const std::string text = word(keyword);
@@ -165,6 +176,15 @@ protected:
         return ink;
     }
 
+    // Pixels of the help pages' colour in the status box between the design heights.
+    int helpInk(int bottom, int top) {
+        const std::vector<unsigned> band =
+            user_.readScreen(screenX(980), screenY(top), screenX(1270) - screenX(980), screenY(bottom) - screenY(top) + 1);
+        int ink = 0;
+        for (unsigned pixel : band) ink += pixel == 0x6E0000 ? 1 : 0;
+        return ink;
+    }
+
     // How often neighbouring pixels of a row differ over the key box of a button.
     int alternations(int x, int y) {
         const std::vector<unsigned> box = user_.readScreen(screenX(970 + x - 30), screenY(y - 10), 26, 1);
@@ -207,6 +227,13 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
         key(k.keysym, k.modifier);
         EXPECT_TRUE(waitForMenu(k.menu)) << k.keysym << " did not show " << k.menu << ":" << mismatches(k.menu);
         EXPECT_GT(titleInk(), 20) << k.menu << "'s title";
+        // MAIN's ten menus and EDIT DATA: a click in the model window redraws it, and the
+        // view written to d names the menu on show.
+        if (k.modifier == nullptr || (std::string(k.modifier) == "Control_L" && std::string(k.keysym) <= "2")) {
+            user_.click(1);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == k.menu; }, 5000))
+                << k.keysym << ": " << newestWord("initmenu") << " in d, not " << k.menu;
+        }
     }
 
     // Real clicks on MAIN's buttons (the list starts at 760 and steps by 30).
@@ -259,11 +286,12 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
     testsupport::XTestDriver::pause(300);
     const auto written = fs::last_write_time(dir_ / "v.vue");
     const std::string text = testsupport::readAll(dir_ / "v.vue");
+    const size_t inD = filesInD();
     key("y");
     testsupport::XTestDriver::pause(1500);
     EXPECT_EQ(fs::last_write_time(dir_ / "v.vue"), written);
     EXPECT_EQ(testsupport::readAll(dir_ / "v.vue"), text);
-    EXPECT_TRUE(fs::is_empty(dir_ / "d")) << "no new file in d";
+    EXPECT_EQ(filesInD(), inD) << "no new file in d";
 
     // The greyed " Get next file, reset" carries the stipple over its key box; the enabled
     // " Change directory" does not.
@@ -335,6 +363,39 @@ TEST_F(MenusOnScreen, CtrlHomeRestoresTheViewTheLoadComputed) {
         10000))
         << number("zexag") << " / " << number("azimuth") << " against " << exaggeration << " / " << azimuth;
     EXPECT_EQ(0UL, user_.findWindow(testsupport::kPopupTitle)) << "Ctrl+Home asks nothing";
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInItsList) {
+    fs::create_directory(dir_ / "sub");
+    start();
+    key("5");
+    ASSERT_TRUE(waitForMenu("file"));
+    // The middle button on it first: its help page, every line at its baseline.
+    user_.moveTo(buttonX(55), buttonY(752));
+    user_.click(2);
+    const std::vector<std::string> page = helpPageLines(323);
+    ASSERT_GE(page.size(), 3u);
+    const int lines = static_cast<int>(page.size());
+    for (int line = 0; line < lines; ++line) {
+        const int baseline = helpPageBaseline(lines, line);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return helpInk(baseline, baseline + 8) > 10; }, 5000))
+            << "help line " << line << " at " << baseline;
+    }
+    EXPECT_EQ(helpInk(helpPageBaseline(lines, lines - 1) - 12, helpPageBaseline(lines, lines - 1) - 6), 0)
+        << "nothing under the last line";
+    clickAt(buttonX(55), buttonY(752));  // " Change directory"
+    // "<dir>/..", "<dir>/d", "<dir>/sub", "---", "Done".
+    const testsupport::ListWindow first = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(0UL, first.id) << "no Directories list";
+    testsupport::clickPopupRow(user_, first, 5, 2);
+    // In sub the list comes again with "<sub>/..", "---" and "Done" only.
+    const testsupport::ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
+    ASSERT_NE(0UL, second.id) << "the list did not come again";
+    EXPECT_NEAR((second.height - 31) * 5.0 / 3.0, first.height - 31, 6.0) << "three rows in sub";
+    testsupport::clickPopupRow(user_, second, 3, 2);
+    EXPECT_TRUE(quarry_.waitForLog("Directory change completed.", 10000)) << quarry_.log();
     key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
 }

@@ -33,16 +33,7 @@ struct Viewer {
     int screenX(double x) const { return menuLeft + static_cast<int>(std::floor(x - 970.0)); }
     static int screenY(double y) { return 1023 - static_cast<int>(std::floor(y)); }
     // The value of a keyword in the -vo file ("" while it is not there).
-    std::string word(const std::string& keyword) const {
-        std::istringstream in(testsupport::readAll(dir / "v.vue"));
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string first, value;
-            if (words >> first >> value && first == keyword) return value;
-        }
-        return "";
-    }
+    std::string word(const std::string& keyword) const { return testsupport::vueFileWord(dir / "v.vue", keyword); }
     double azimuth() const {
         const std::string text = word("azimuth");
         return text.empty() ? -1000.0 : std::atof(text.c_str());

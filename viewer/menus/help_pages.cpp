@@ -2,6 +2,7 @@
 #include "viewer/menus/help_pages.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "viewer/shell/versions.h"
 
@@ -404,6 +405,461 @@ const FullPage kFullPages[] = {
     {295, {"The  3D  Cursor  menu  controls:     ", "     1)  3D  cursor  location", "     2)  3D  cursor  snapping", "     3)  3D  cursor  marks", "     4)  3D  cursor  tickmark intervals"}},
 };
 
+// What the pages say after their first line, as running text: laid out at lookup into
+// lines of about kHelpLineWidth characters, justified by runs of blanks.
+struct FurtherText {
+    int topic;
+    const char* text;
+};
+const FurtherText kFurtherTexts[] = {
+    {8, "exaggeration of the model by a factor of 1.25."},
+    {9, "exaggeration of the model by a factor of 1.25."},
+    {10,
+     "closer to (Zoom in) or farther from (Zoom out) the lookpoint, which enlarges "
+     "or shrinks the model in the window."},
+    {11,
+     "closer to (Zoom in) or farther from (Zoom out) the lookpoint, which enlarges "
+     "or shrinks the model in the window."},
+    {12, "slices to the full extent of the model, so that the whole model is shown again."},
+    {13,
+     "list of view settings to reset to their values at start-up. Click the rows to "
+     "reset, then \"No more resets\"."},
+    {14, "and maximum values of the active property, so that every level is shown again."},
+    {15,
+     "Drag the handles to set the lowest and highest X of the part of the model "
+     "shown; in chair mode the third handle places the chair."},
+    {16,
+     "Drag the handles to set the lowest and highest Y of the part of the model "
+     "shown; in chair mode the third handle places the chair."},
+    {17,
+     "Drag the handles to set the lowest and highest Z of the part of the model "
+     "shown; in chair mode the third handle places the chair."},
+    {18,
+     "Drag its pointer around the dial to turn the model about the vertical axis. "
+     "The value box shows the azimuth in degrees."},
+    {19,
+     "Drag its pointer to tilt the model from a view from the side to a view from "
+     "above. The value box shows the angle in degrees."},
+    {20,
+     "levels of the active property. The two handles set the lowest and highest "
+     "property values shown."},
+    {21, "inside the range set by the handles of the property level slider."},
+    {22, "outside the range set by the handles of the property level slider."},
+    {23, "drawn flat at its own elevation. An annotation file must be selected first."},
+    {24,
+     "the current view: angles, zoom, lookpoint, slices, colors and display "
+     "settings. The file name is typed on the prompt line."},
+    {25, "current view from its settings. What the file does not name is left as it is."},
+    {26, "choose the units in which captured distances are reported."},
+    {27,
+     "slices of the 3D grid where they were placed and letting them follow the "
+     "slices of the model."},
+    {28,
+     "picking and editing data points. The fields chosen are shown when a point is "
+     "picked and asked for when one is edited."},
+    {29, "choose the units in which computed volumes are reported."},
+    {30, "menu windows behind every other window on the screen."},
+    {31, "menu windows in front of every other window on the screen."},
+    {32, "window to fill the whole screen. Press again to give the window its former size."},
+    {33, "on and off in the information box of the model window."},
+    {34,
+     "transparent zones, from opaque to almost invisible. Only zones made capable of "
+     "transparency change."},
+    {35, "on and off. The lattice draws lines through the model box at the tick mark intervals."},
+    {36, "off. The brackets mark the positions of the current slices on the box around the model."},
+    {37,
+     "a line long may be typed in place in the model window. Return ends it; drag a "
+     "title's box with the middle button to move it."},
+    {38, "screen annotation to its file, with the boxes moved or edited in the model window."},
+    {39,
+     "changes the colors of a color table by index or by value, with the RGB, CMY, "
+     "HSV or HLS sliders."},
+    {40, "of the color table in use, so that the lowest value takes the color of the highest."},
+    {41, "used for the property colors of the model, chosen from a list of .pclr files."},
+    {42, "given, load the next file of the cycle and reset the view to its values at start-up."},
+    {43, "given, load the next file of the cycle and keep the current view."},
+    {44,
+     "given, load the previous file of the cycle and reset the view to its values at "
+     "start-up."},
+    {45, "given, load the previous file of the cycle and keep the current view."},
+    {46,
+     "sequence any file of the cycle, chosen from a list. The view is reset to its "
+     "values at start-up."},
+    {47, "sequence any file of the cycle, chosen from a list. The current view is kept."},
+    {48, "may be edited: files are ticked into or out of the cycle in the file lists."},
+    {49, "window is output, at the image size chosen."},
+    {50, "window, swept out with the mouse, is output."},
+    {51, "be written to an image file in the format chosen."},
+    {52, "will be sent to the printer."},
+    {53, "be used when the model window is written to a file."},
+    {54, "to the printer or to the image file, as chosen above."},
+    {55, "area of the model window with the left mouse button. Only that area is output."},
+    {56, "so that the entire model window is output again."},
+    {58,
+     "cut a corner out of the model and see inside it on three faces. The third "
+     "handles of the slicing sliders place the chair."},
+    {59, "the chair as solid blocks and as the shells of its faces."},
+    {61, "moves with the slices. Freeze keeps the chair in place while the slices change."},
+    {62, "settings without a redraw after each one. Press \"Redraw\" to see them all at once."},
+    {63, "mode: redraw the model windows with every change made since the last redraw."},
+    {64,
+     "show the color key in the information box of the model window, and which "
+     "colors it shows."},
+    {65, "be edited: its range, its labels and the number of entries shown."},
+    {66,
+     "dragging in the model window, show markers at the positions of the chair and "
+     "the slices."},
+    {67, "frame and the current one, so that two views may be compared."},
+    {68, "property colors and zone colors on the faces of the model."},
+    {69, "zones, chosen from a list of the zones of the model."},
+    {70, "filled contours on the faces of the model, colored by elevation."},
+    {71, "mode for single zones: the chair is then cut out of the zones chosen only."},
+    {72, "of vue keywords, to animate the viewer or to build a view step by step."},
+    {77,
+     "the model about which it turns and toward which the eyepoint moves. Type its X "
+     "coordinate here."},
+    {78,
+     "the model about which it turns and toward which the eyepoint moves. Type its Y "
+     "coordinate here."},
+    {79,
+     "the model about which it turns and toward which the eyepoint moves. Type its Z "
+     "coordinate here."},
+    {82, "to the position of the 3D cursor."},
+    {83, "coordinates to the centre of the model."},
+    {84, "value: the elevation at which the filled Z contours begin."},
+    {85, "value: the elevation at which the filled Z contours end."},
+    {86, "interval: the step in elevation from one contour color to the next."},
+    {87, "the X and Y slices within which data points are still shown."},
+    {88, "the Z slices within which data points are still shown."},
+    {89, "distances of the data points back to zero."},
+    {90, "be displayed with the model, from a list of annotation files."},
+    {91,
+     "sides of a fault to be seen at once: the zones that meet the fault on either "
+     "side are drawn on its plane."},
+    {92, "data points with the suite's tie-line program."},
+    {93, "position of the 3D cursor."},
+    {94, "position of the 3D cursor."},
+    {95, "position of the 3D cursor."},
+    {96, "The cursor marks a point in the model; move it with the sliders or by picking."},
+    {97, "through the 3D cursor, parallel to the faces of the model box."},
+    {98, "Z position to the capture file."},
+    {99, "Cursor positions, data points and polygons captured are written to it."},
+    {100, "field values of the picked data point to the capture file."},
+    {101, "field values of the data points within the slices to the capture file."},
+    {102, "of the isosurface polygons to the capture file."},
+    {103, "display: the volume of the part of the model shown is computed after every change."},
+    {104,
+     "factor by which the volumes computed are multiplied, for example to change "
+     "their units."},
+    {105, "one of the color modes offered: uniform, property, Z, feature or time colors."},
+    {106, "the shine of the faces of the model under the lights."},
+    {107, "resize the axes of the model to fit the data shown."},
+    {108, "the light that reaches every face whatever its direction."},
+    {109, "which lighting settings are reset to their values at start-up."},
+    {110, "of transparency, from a list of the zones of the model."},
+    {111, "zones are drawn in their property colors or in their zone colors."},
+    {112, "to add to the data files shown."},
+    {113, "points: each data point is drawn as its symbol."},
+    {114, "Its name is typed on the prompt line; points and lines are then added with the mouse."},
+    {115, "its points with the right mouse button in the model window."},
+    {116, "a line of points to the active edit file."},
+    {117, "The line keeps the points given so far."},
+    {118, "to the picked data point or line."},
+    {119, "between two of its points, picked with the mouse."},
+    {120, "which ends the current edit operation."},
+    {121, "data file with its edits, under its own name or a new one."},
+    {122, "light source, in degrees."},
+    {123, "infinite light source, in degrees."},
+    {125, "offers the choices of this element. Click a row to choose it."},
+    {126, "and off: with it the property colors are blended across the faces."},
+    {127, "fault blocks, chosen from a list of the fault blocks of the model."},
+    {128, "lines drawn, from a list of widths."},
+    {129, "planar display on the model."},
+    {130, "It shows the same model and can be turned and zoomed on its own."},
+    {131, "data symbols: larger than 1 enlarges them, smaller shrinks them."},
+    {134,
+     "single and double buffering. Double buffering draws each frame out of sight "
+     "and shows it complete."},
+    {135, "and flat shading of the faces of the model."},
+    {136, "with the registered image draped over them, from a list of the zones of the model."},
+    {138, "lines drawn, from a list of widths."},
+    {139, "file to be drawn over the model window, from a list of screen annotation files."},
+    {140, "and off in the model window."},
+    {141, "the data points of a line on and off."},
+    {142, "slicing along any plane through the model, not only along its axes."},
+    {144, "to be displayed with the model, from a list of vertical fault files."},
+    {145, "display on and off."},
+    {146, "display on and off: the faults are drawn as walls from top to bottom of the model."},
+    {147, "be displayed with the model, from a list of polygon files."},
+    {148, "display on and off."},
+    {149, "shows the data points in the order of their times."},
+    {150, "each step of the data animation."},
+    {151, "seconds each frame of an animation is shown."},
+    {152, "growing lines: each line is drawn up to the current time."},
+    {153, "sequence of files in the cycle is run one after the other."},
+    {155, "of the first light source."},
+    {156, "light source, in degrees."},
+    {157, "second light source, in degrees."},
+    {158, "source, which lights the model from another direction."},
+    {159, "capture file. Nothing more is written to it."},
+    {160, "for the faces of the faults."},
+    {161, "for the faces of the faults."},
+    {162, "point picked, and begin a new one."},
+    {163, "an entire line, picked with the mouse."},
+    {164, "line, picked and dragged with the mouse."},
+    {165, "only the points at the current time shown."},
+    {166, "of the second light source."},
+    {167, "makes near parts of the model larger than far ones, as the eye sees them."},
+    {168, "display on and off."},
+    {169, "labels on and off."},
+    {170, "axes, from a list of widths."},
+    {171, "axes labels, from a list of sizes."},
+    {172, "typed an X axis caption, show it on the axis or hide it."},
+    {173, "typed a Y axis caption, show it on the axis or hide it."},
+    {174, "typed a Z axis caption, show it on the axis or hide it."},
+    {175, "or Z caption to the axes of the model, typed on the prompt line."},
+    {176, "axes' captions, from a list of widths."},
+    {177, "axes' captions, from a list of sizes."},
+    {178, "settings of this menu to their values at start-up."},
+    {179, "interval, the distance between two tick marks along X."},
+    {180, "interval, the distance between two tick marks along Y."},
+    {181, "interval, the distance between two tick marks along Z."},
+    {182, "value: the X at which a tick mark falls."},
+    {183, "value: the Y at which a tick mark falls."},
+    {184, "value: the Z at which a tick mark falls."},
+    {186, "which axes settings are reset to their values at start-up."},
+    {187, "faces of the model on and off."},
+    {188, "In local mode coordinates are shown from the model's own origin."},
+    {189, "the first color used from the color table."},
+    {190, "level to the next in the color table."},
+    {191, "the first color used for the Z contours."},
+    {192, "Z contour to the next in the color table."},
+    {193, "information box of the data animation on and off."},
+    {194, "ones, toggle their display or delete them."},
+    {195, "are closed at their ends."},
+    {196, "the tubes chosen."},
+    {197, "file of wells with the suite's well display generator."},
+    {198, "on and off."},
+    {200, "mode to the model alone or also to the data."},
+    {201, "Z planar image on and off."},
+    {202, "of the planar image."},
+    {203, "the box and type a new Z exaggeration; Return ends it."},
+    {204, "and off: the polygons are drawn as walls from top to bottom of the model."},
+    {205, "off. Smooth lines take longer to draw."},
+    {206, "zones on the Allan fault planes."},
+    {207, "zones on the Allan fault planes or hiding them."},
+    {208, "levels on the Allan fault planes."},
+    {209, "inside the range set on the Allan fault planes."},
+    {210, "outside the range set on the Allan fault planes."},
+    {211, "which Allan fault settings are reset to their values at start-up."},
+    {213, "of the data query program, from a list of programs."},
+    {214, "between black and white."},
+    {215, "point picked with the mouse."},
+    {216, "point symbols on and off."},
+    {217, "stopped, resume it at the line after the last one run."},
+    {218, "of picking and snapping the 3D cursor to surfaces with their values shown."},
+    {219, "last point of its path to the 3D cursor."},
+    {220, "symbols as ellipses on and off."},
+    {221, "fault planes of the earthquake foci on and off."},
+    {222, "T, N and P axes of the earthquake foci on and off."},
+    {223, "the points of an interpolated well path."},
+    {224, "between the points of an existing well."},
+    {225, "and the interpolated well path."},
+    {226, "marks the points of a well to highlight."},
+    {227, "points whose dogleg severity exceeds the cutoff."},
+    {228, "direction of its last segment."},
+    {229, "along the last segment of the well."},
+    {230, "model as a VRML 1.0 file."},
+    {231, "block outlines on and off."},
+    {232, "block outline colors, from a list."},
+    {233, "block outline widths, from a list."},
+    {234, "which places images in the model's coordinates."},
+    {235, "list of the ids of the active data file."},
+    {236, "extended well to the data file."},
+    {237, "fault block in its zone colors or in its own color."},
+    {239, "for the output, typed on the prompt line."},
+    {240, "position as the first mark."},
+    {241, "position as the second mark."},
+    {242, "hides data points outside the slices and their clipping distances."},
+    {243, "draws the data points cut by the slices on the slice faces."},
+    {245, "The file is chosen from a list."},
+    {246, "on and off."},
+    {247, "every n-th vector along X is drawn."},
+    {248, "every n-th vector along Y is drawn."},
+    {249, "every n-th vector along Z is drawn."},
+    {250, "applied to the length of the flow vectors."},
+    {251, "their length or in one color."},
+    {252, "and scale factors to their values at start-up."},
+    {254, "It reads the current view and answers with views that this viewer applies."},
+    {255, "number of the other machine, and wait for it to connect."},
+    {256, "are initialized, connect them so that each follows the other's view."},
+    {257, "planar image on and off."},
+    {258, "planar image on and off."},
+    {259, "planar image on and off."},
+    {260, "planar image on and off."},
+    {261, "planar image on and off."},
+    {262, "of the planar image."},
+    {263, "of the Z planar image."},
+    {264, "images, from a list of 3D grid files."},
+    {265, "the images."},
+    {266, "draped over the faces of the model. An annotation file must be selected first."},
+    {267, "to be displayed with the model, from a list of .bwd files."},
+    {268, "with the well display calculated."},
+    {269, "to the other machine. Each viewer then goes its own way."},
+    {270, "image on and off."},
+    {271, "the model window, from a list of 3D grid files."},
+    {272, "colors the 3D grid by its zones."},
+    {273, "grids: cells, faces or planar slices."},
+    {274, "3D grid, from opaque to almost invisible."},
+    {275, "slices of the 3D grid are shown."},
+    {276, "the whole line picked is deleted or moved, not only one point."},
+    {278, "grid's X slice."},
+    {279, "grid's Y slice."},
+    {280, "grid's Z slice."},
+    {282, "display of the element named."},
+    {283, "used for the zone colors, from a list of .znclr files."},
+    {284, "used for the Z colors, from a list of .zclr files."},
+    {285, "used for the feature colors, from a list of .fclr files."},
+    {286, "used for the time colors, from a list of .tclr files."},
+    {287, "be used, from a list of .pclr files."},
+    {288, "number."},
+    {291, "secondary model, choose which model the menus work on."},
+    {292, "that it works on the primary model."},
+    {293, "that it works on the secondary model."},
+    {294, "coordinate of the slider's position."},
+    {296, "interval along X and Y."},
+    {297, "interval along Z."},
+    {298, "and manually chosen scalebar intervals."},
+    {299, "cursor's lines, from a list of widths."},
+    {300, "cursor as lines and as shaded bars."},
+    {301, "3D cursor at its scalebar intervals."},
+    {302, "3D cursor's lines."},
+    {303, "on and off."},
+    {304, "the scalebar markers."},
+    {305, "menu."},
+    {306, "the X scalebar: red, green and blue from 0 to 255."},
+    {307, "the Y scalebar: red, green and blue from 0 to 255."},
+    {308, "the Z scalebar: red, green and blue from 0 to 255."},
+    {309, "gaps of the scalebars: red, green and blue from 0 to 255."},
+    {311, "which 3D cursor options are reset to their values at start-up."},
+    {312, "the slices through the 3D grid one after the other."},
+    {313, "the current slice shown. Press again to go on."},
+    {314, "slice for the animation."},
+    {315, "slice for the animation."},
+    {316, "slice for the animation."},
+    {317, "the animation, start again at the first slice."},
+    {318, "the animation, come back the other way."},
+    {319, "moving from front to back and from back to front."},
+    {320, "seconds each frame of the 3D grid animation is shown."},
+    {321, "displays: the model is seen in depth through shutter glasses."},
+    {322, "quality gives larger files. Type a value from 1 to 100."},
+    {323,
+     "directory to another one, chosen in the \"Directories\" list. \"Done\" ends "
+     "the choice."},
+    {324, "settings as they change."},
+    {325, "such as lineid, wellid and featureid, of the picked data."},
+    {327, "edit can then be redone."},
+    {328, "points to be added without a prompt for each one."},
+    {329, "and a stepped color scale."},
+    {330, "color level to the next."},
+    {331, "the first color used."},
+    {332, "move the slice of that axis to the point picked."},
+    {333, "cursor's scalebar markers white and in the scalebar colors."},
+    {334, "points with the mouse, to be saved in the capture file."},
+    {335, "faces models, typed on the prompt line."},
+    {336, "may show the control data, the interpolated path or both."},
+    {337, "which default values are typed, to be given to every new point."},
+    {338, "to the position of the 3D cursor."},
+    {339, "undone."},
+    {340, "and information boxes when they would cover the model."},
+    {341, "used for the uniform data colors, from a list of .fclr files."},
+    {342, "edits at once, chosen from the list of edits made."},
+    {343, "data file that were undone."},
+    {344, "file on and off, chosen from a list."},
+    {345, "the file that editing changes."},
+    {346, "is loaded, choose the one that colors the model."},
+    {347, "the eyes: less depth."},
+    {348, "the eyes: more depth."},
+    {349, "focus point: near parts stand out less."},
+    {350, "focus point: near parts stand out more."},
+    {351, "and focus point to their values at start-up."},
+    {352, "stereo information box on and off."},
+    {353, "write each frame to an image file."},
+    {354, "used for the names of the animation's image files."},
+    {355, "used for the first image file of the animation."},
+};
+
+// ---- layout of the further text -------------------------------------------------------------
+
+constexpr size_t kHelpLineWidth = 40;
+// The widest run of blanks a first line is spread by; it is then padded at its end.
+constexpr size_t kFirstLineGap = 3;
+
+const char* furtherTextOf(int topic) {
+    for (const FurtherText& further : kFurtherTexts)
+        if (further.topic == topic) return further.text;
+    return nullptr;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+size_t singleSpacedLength(const std::vector<std::string>& words) {
+    size_t length = words.empty() ? 0 : words.size() - 1;
+    for (const std::string& word : words) length += word.size();
+    return length;
+}
+
+// The words with the blanks between them widened, the first gaps taking the odd ones, until
+// the line is width long or each gap holds maxGap blanks.
+std::string spreadWords(const std::vector<std::string>& words, size_t width, size_t maxGap) {
+    if (words.size() == 1) return words[0];
+    const size_t gaps = words.size() - 1;
+    size_t letters = 0;
+    for (const std::string& word : words) letters += word.size();
+    const size_t blanks = width > letters ? width - letters : gaps;
+    std::string line = words[0];
+    for (size_t i = 1; i < words.size(); ++i) {
+        size_t gap = blanks / gaps + (i - 1 < blanks % gaps ? 1 : 0);
+        if (gap < 1) gap = 1;
+        if (gap > maxGap) gap = maxGap;
+        line.append(gap, ' ');
+        line += words[i];
+    }
+    return line;
+}
+
+// The page of a first line and its further text: the first line spread and padded to the
+// common width (so that centring it centres the block), the text wrapped into justified lines
+// with its last line spaced by two blanks, at most seven lines in all.
+std::vector<std::string> layOutPage(const char* firstLine, const char* further) {
+    std::vector<std::string> lines;
+    std::string first = spreadWords(wordsOf(firstLine), kHelpLineWidth, kFirstLineGap);
+    if (first.size() < kHelpLineWidth) first.append(kHelpLineWidth - first.size(), ' ');
+    lines.push_back(first);
+    std::vector<std::string> words = wordsOf(further);
+    std::vector<std::string> current;
+    for (const std::string& word : words) {
+        current.push_back(word);
+        if (current.size() > 1 && singleSpacedLength(current) > kHelpLineWidth) {
+            current.pop_back();
+            lines.push_back(spreadWords(current, kHelpLineWidth, kHelpLineWidth));
+            current.assign(1, word);
+        }
+    }
+    if (!current.empty()) {
+        const size_t single = singleSpacedLength(current);
+        const size_t doubled = single + current.size() - 1;
+        lines.push_back(spreadWords(current, doubled <= kHelpLineWidth ? doubled : single, 2));
+    }
+    if (lines.size() > static_cast<size_t>(kHelpPageLines)) lines.resize(kHelpPageLines);
+    return lines;
+}
+
 // The lines of the topic from the table (topic 6 names the program).
 std::vector<std::string> pageOf(int topic) {
     std::vector<std::string> lines;
@@ -422,7 +878,9 @@ std::vector<std::string> pageOf(int topic) {
         }
         return lines;
     }
-    if (kFirstLines[topic] != nullptr) lines.emplace_back(kFirstLines[topic]);
+    if (kFirstLines[topic] == nullptr) return lines;
+    if (const char* further = furtherTextOf(topic)) return layOutPage(kFirstLines[topic], further);
+    lines.emplace_back(kFirstLines[topic]);
     return lines;
 }
 

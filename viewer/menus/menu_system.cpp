@@ -1,10 +1,12 @@
 // The file cycle's toggle and the slice-selection state of the menu system.
 #include "viewer/menus/menu_system.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
@@ -35,4 +37,10 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
     }
 }
 
-void changeWorkingDirectory() { postNotAvailableYet("Change directory"); }
+void changeWorkingDirectory() {
+    const std::string chosen = chooseDirectoryByList(getCursorPosition(0), getCursorPosition(1));
+    if (chosen.empty()) return;
+    // The file lists and the relative names typed from now on start in the new directory.
+    refreshCurrentDir();
+    postMessage(1, "Directory change completed.", 1);
+}

@@ -57,6 +57,7 @@ int runDirectoryRows(const std::vector<DirectoryRow>& rows, int x, int y);
 // into, "" for none (a directory that cannot be entered beeps and says so).
 std::string chooseDirectoryByList(int x, int y);
 
-// " Change directory" of the FILE menu: the directory choice. Not built yet: it changes
-// nothing and says so.
+// " Change directory" of the FILE menu: the "Directories" pop-up at the pointer, moving
+// about until "Done"; when a directory was entered it stays the current and start
+// directory and "Directory change completed." is posted.
 void changeWorkingDirectory();

@@ -145,6 +145,8 @@ void runQuarry(int argc, char** argv) {
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));
         setAfterRedrawVue(target.c_str());
     }
+    // -si and -so: checked now, so that the first picture is already written.
+    startDirectorySync(gCommandLine.syncInputDir, gCommandLine.syncOutputDir);
     gWindowLayout.sideBySideStereo = gCommandLine.sideBySideStereo;
     gWindowLayout.stereoMonitors = gCommandLine.stereoLayout == 3 ? 3 : 2;
     gWindowLayout.dualScreen = gCommandLine.dualScreen;
@@ -213,6 +215,7 @@ void runQuarry(int argc, char** argv) {
         else showPrompt(0, " ");
     }
 
+    showSyncStartNotices();
     noteStartupStep("mainLoop");
     runMainLoop(takeInputEvent);
     exitProgram(0);

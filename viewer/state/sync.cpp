@@ -1,21 +1,32 @@
-// Directory synchronisation (the least of it: no input directory is set) and the well
-// toolbox link; the TCP link is in socket_sync.cpp.
+// Directory synchronisation and the well toolbox link; the TCP link is in socket_sync.cpp.
 #include "viewer/state/sync.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
 
 #include "data/paths.h"
+#include "data/sv_error.h"
 #include "platform/events.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "viewer/commands/commands.h"
-
-int isSyncInputActive() { return 0; }
-
-int pollSyncInputDir(int* found) {
-    if (found != nullptr) *found = 0;
-    return 0;
-}
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/state/dir_listing.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 
 int isWellToolboxLinked() { return 0; }
 
@@ -64,4 +75,246 @@ bool isOwnSyncFile(const std::string& name, int id) {
         if (name[i] < '0' || name[i] > '9') return false;
     }
     return std::strtol(name.substr(digits, end - digits).c_str(), nullptr, 10) == id;
+}
+
+// ---- directory synchronisation: state ------------------------------------------------------
+
+namespace {
+
+struct SyncDirState {
+    int inputActive = 0;
+    int outputActive = 0;
+    int reading = 0;
+    int deleteAfterRead = 1;
+    std::string inputDir, outputDir;  // each ending in '/'
+    size_t inputIndex = 0;            // the next name of the listing; 0: list afresh
+    std::vector<std::string> listing;
+    int outputCounter = 1;
+    bool outputFailureSaid = false;   // a failed write was said; again only after a success
+    std::set<std::string> passedOver; // input names left alone (said once each)
+    std::set<std::string> undeleted;  // applied input files that could not be deleted
+    std::vector<std::string> startNotices;
+};
+
+SyncDirState& syncDir() {
+    static SyncDirState state;
+    return state;
+}
+
+std::string withSlash(const std::string& directory) {
+    if (directory.empty() || directory.back() == '/') return directory;
+    return directory + '/';
+}
+
+int currentPrimaryType() { return gFileCycle != nullptr ? gFileCycle->primaryType() : 0; }
+
+// A message posted and shown at once, and logged.
+void sayNow(const std::string& text) {
+    if (isLogging()) logLine(text.c_str());
+    postMessage(1, text.c_str(), 1);
+    postMessage(1, nullptr, 0);
+}
+
+}  // namespace
+
+void setSyncInputDir(const std::string& directory) {
+    SyncDirState& s = syncDir();
+    s.inputDir = withSlash(directory);
+    s.inputActive = s.inputDir.empty() ? 0 : 1;
+    s.inputIndex = 0;
+    s.listing.clear();
+    s.passedOver.clear();
+    s.undeleted.clear();
+}
+
+void setSyncOutputDir(const std::string& directory) {
+    SyncDirState& s = syncDir();
+    s.outputDir = withSlash(directory);
+    s.outputActive = s.outputDir.empty() ? 0 : 1;
+    s.outputFailureSaid = false;
+}
+
+const std::string& getSyncInputDir() { return syncDir().inputDir; }
+const std::string& getSyncOutputDir() { return syncDir().outputDir; }
+int isSyncInputActive() { return syncDir().inputActive; }
+int isSyncOutputActive() { return syncDir().outputActive; }
+int isSyncReading() { return syncDir().reading; }
+
+void setSyncInputActive(int flag) {
+    SyncDirState& s = syncDir();
+    s.inputActive = flag != 0 && !s.inputDir.empty() ? 1 : 0;
+    s.inputIndex = 0;
+}
+
+void setSyncDeleteAfterRead(int flag) { syncDir().deleteAfterRead = flag != 0 ? 1 : 0; }
+
+int syncInstanceId() { return platformProcessId(); }
+
+void resetDirectorySync() { syncDir() = SyncDirState(); }
+
+// ---- directory synchronisation: start-up ---------------------------------------------------
+
+namespace {
+
+std::string absoluteDirectory(const std::string& directory) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+    return error ? directory : absolute.lexically_normal().string();
+}
+
+void noteAtStart(const std::string& text) {
+    // The terminal hears of it at once; the status box once the model is shown.
+    std::string line = text;
+    for (char& c : line)
+        if (c == '~') c = ' ';
+    std::fprintf(stderr, "quarry: %s\n", line.c_str());
+    if (isLogging()) logLine(line.c_str());
+    syncDir().startNotices.push_back(text);
+}
+
+}  // namespace
+
+void startDirectorySync(const std::string& inputDir, const std::string& outputDir) {
+    if (!inputDir.empty()) {
+        const std::string directory = absoluteDirectory(inputDir);
+        std::vector<std::string> probe;
+        bool failed = true;
+        if (pathExists(directory.c_str())) listDirByType(directory, 106, probe, &failed);
+        if (failed) {
+            noteAtStart("Error: synchronized input directory~\"" + inputDir + "\"~cannot be read. Input is off.");
+        } else {
+            setSyncInputDir(directory);
+            setSyncDeleteAfterRead(1);
+        }
+    }
+    if (!outputDir.empty()) {
+        const std::string directory = absoluteDirectory(outputDir);
+        if (!pathExists(directory.c_str()) || !isWritableDirectory(directory.c_str())) {
+            noteAtStart("Error: synchronized output directory~\"" + outputDir + "\"~cannot be written. Output is off.");
+        } else {
+            setSyncOutputDir(directory);
+            gFrameHooks.isSyncOutputActive = isSyncOutputActive;
+            gFrameHooks.writeSyncOutput = writeSyncOutput;
+        }
+    }
+}
+
+void showSyncStartNotices() {
+    SyncDirState& s = syncDir();
+    if (s.startNotices.empty()) return;
+    std::string text;
+    for (const std::string& notice : s.startNotices) text += (text.empty() ? "" : "~") + notice;
+    s.startNotices.clear();
+    postMessage(1, text.c_str(), 1);
+    postMessage(1, nullptr, 0);
+}
+
+// ---- directory synchronisation: output -----------------------------------------------------
+
+void writeSyncOutput() {
+    SyncDirState& s = syncDir();
+    // A view just received is not echoed back.
+    if (s.reading || !s.outputActive) return;
+    const std::string final = syncOutputName(s.outputDir, syncInstanceId(), s.outputCounter++, currentPrimaryType());
+    const std::string temporary = final + ".tmp";
+    if (writeVueFile(temporary.c_str(), 0) == 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        if (isLogging()) logLinef("Error: writing %s: %s", temporary.c_str(), std::strerror(error));
+        if (!s.outputFailureSaid) {
+            s.outputFailureSaid = true;
+            sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
+        }
+        return;
+    }
+    errno = 0;
+    if (moveFileReplacing(temporary.c_str(), final.c_str()) == 0) {
+        const int error = errno;
+        if (isLogging()) {
+            logLine(error != 0 ? std::strerror(error) : getErrorText());
+            logLinef("Error: Renaming %s to %s", temporary.c_str(), final.c_str());
+            logLine(" ");
+        }
+        std::remove(temporary.c_str());
+        return;
+    }
+    s.outputFailureSaid = false;
+}
+
+// ---- directory synchronisation: input ------------------------------------------------------
+
+namespace {
+
+// The next listed name to apply at or after the input index, "" when none is left. Own
+// files, files already applied but not deletable, and what is not a regular file of this
+// user are passed over.
+std::string nextInputFile(SyncDirState& s) {
+    const int id = syncInstanceId();
+    for (; s.inputIndex < s.listing.size(); ++s.inputIndex) {
+        const std::string& name = s.listing[s.inputIndex];
+        if (isOwnSyncFile(name, id) || s.undeleted.count(name) != 0) continue;
+        const std::string path = s.inputDir + name;
+        if (!pathExists(path.c_str())) continue;  // taken meanwhile
+        if (!platformIsOwnRegularFile(path)) {
+            if (s.passedOver.insert(name).second && isLogging())
+                logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
+            continue;
+        }
+        ++s.inputIndex;
+        return name;
+    }
+    return "";
+}
+
+}  // namespace
+
+int pollSyncInputDir(int* found) {
+    if (found != nullptr) *found = 0;
+    SyncDirState& s = syncDir();
+    if (!s.inputActive) return 0;
+    if (s.inputIndex == 0) {
+        s.listing.clear();
+        bool failed = false;
+        listDirByType(s.inputDir, syncInputFileType(currentPrimaryType(), isWellToolboxLinked()), s.listing, &failed);
+        if (failed) {
+            // The directory went away (or lost its permissions): polling stops.
+            const std::string directory = s.inputDir;
+            s.inputActive = 0;
+            s.inputDir.clear();
+            sayNow("Error: synchronized input directory~\"" + directory + "\"~cannot be read any more.~Input is off.");
+            return 0;
+        }
+        if (s.listing.empty()) return 0;
+        sortNames(s.listing);
+    }
+    const std::string name = nextInputFile(s);
+    if (name.empty()) {
+        s.inputIndex = 0;
+        return 0;
+    }
+    if (found != nullptr) *found = s.inputIndex < s.listing.size() ? 1 : 0;
+    if (s.inputIndex >= s.listing.size()) s.inputIndex = 0;
+
+    const std::string path = s.inputDir + name;
+    if (isLogging()) logLinef("Synchronized input: applying %s", path.c_str());
+    s.reading = 1;
+    int status = 1;
+    readVueFile(path.c_str(), 0, 0, &status, VueRequester::Synchronisation);
+    if (!s.deleteAfterRead) {
+        s.undeleted.insert(name);
+    } else if (std::remove(path.c_str()) != 0) {
+        // Never applied twice: the name is passed over from now on.
+        s.undeleted.insert(name);
+        sayNow("Error: can't delete synchronized~input \"" + path + "\".~It is not applied again.");
+    }
+    if (status == 0) {
+        gFrameDrawn = 0;
+        redrawModelWindows(-1);
+        showMenu(gCurrentMenu, 0);
+    } else {
+        sayNow("Error: can't read synchronized~input \"" + path + "\".");
+    }
+    s.reading = 0;
+    if (hasPendingMessage()) postMessage(1, nullptr, 0);
+    return 1;
 }

@@ -1,13 +1,20 @@
 // Synchronisation of instances (exchange directories and the TCP link) and the well
 // toolbox link. The TCP link's own pieces are in viewer/state/socket_sync.h.
 //
-// Of the directory synchronisation only the clock and the exchange names exist so far.
+// Directory synchronisation: an instance started with -so writes its whole view state into
+// the output directory after every redraw ("sv<id>_<counter><vue extension>", written under
+// a temporary name and moved); one started with -si applies, while idle, every vue file of
+// its primary model's type that arrives in the input directory, deletes it and redraws.
+// Instances sharing one directory pass over their own files. Input from another instance
+// is outside input: only regular files owned by the user are applied, and the keywords that
+// end the viewer or run programs are refused. Main thread only.
 #pragma once
 
 #include <string>
 
-// Directory synchronisation input: whether an input directory is set; a poll reads and
-// applies a vue file that arrived (non-zero), found receiving the number of files seen.
+// Directory synchronisation input: whether an input directory is set; a poll applies one
+// vue file that arrived (1: applied and, unless its read failed, the windows redrawn; 0:
+// nothing to apply), found receiving 1 when further listed files wait after it.
 int isSyncInputActive();
 int pollSyncInputDir(int* found);
 // The socket link: whether its input or output is active, its state (2 no link, 0 the
@@ -52,3 +59,34 @@ std::string syncOutputName(const std::string& directory, int id, int counter, in
 // Whether a listed name is one of the instance's own output files: the number between its
 // "sv" and the "_" after it equals id (so instance 12 never takes 123's files for its own).
 bool isOwnSyncFile(const std::string& name, int id);
+
+// ---- directory synchronisation -------------------------------------------------------------
+
+// The exchange directories. Each setter keeps the name with a trailing '/' and turns its
+// side on (the input's listing starts afresh); an empty name turns it off.
+void setSyncInputDir(const std::string& directory);
+void setSyncOutputDir(const std::string& directory);
+const std::string& getSyncInputDir();
+const std::string& getSyncOutputDir();
+void setSyncInputActive(int flag);
+int isSyncOutputActive();
+// Whether applied input files are deleted (-si sets it; on by default).
+void setSyncDeleteAfterRead(int flag);
+// 1 while an input file is applied: no output is written meanwhile.
+int isSyncReading();
+// The number the own exchange files carry (the process id).
+int syncInstanceId();
+
+// The -si and -so options at start-up: relative names are made absolute (a later change of
+// directory does not move them), the input directory must be readable and the output one
+// writable. A side that fails stays off and its reason is printed on standard error and
+// kept for showSyncStartNotices. The output is connected to the after-redraw hooks.
+void startDirectorySync(const std::string& inputDir, const std::string& outputDir);
+// Posts and shows what startDirectorySync had to say (nothing when all went well).
+void showSyncStartNotices();
+// After a redraw, with output active and no input being applied: the full view state as the
+// next output file. A failed write leaves no file; it is logged, and said once until a
+// write succeeds again.
+void writeSyncOutput();
+// Forgets the directories, the listing and the counters (tests).
+void resetDirectorySync();

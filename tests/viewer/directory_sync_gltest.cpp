@@ -1,0 +1,172 @@
+// Two real quarry processes following each other through exchange directories (-so, -si)
+// under the X server: the follower takes the leader's start view and, after a real drag in
+// the leader's model window, its azimuth; on one shared directory neither applies its own
+// files and each file is applied once and deleted. Bad exchange directories and files are
+// said clearly and end nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One viewer: its directory, its process and the middle of its model window on the screen.
+struct Viewer {
+    fs::path dir;
+    testsupport::QuarryProcess process;
+    int modelX = 0, modelY = 0;
+
+    std::string word(const std::string& keyword) const { return testsupport::vueFileWord(dir / "v.vue", keyword); }
+    double azimuth() const {
+        const std::string text = word("azimuth");
+        return text.empty() ? -1000.0 : std::atof(text.c_str());
+    }
+    // The exchange files the viewer's log says it wrote, and those it applied.
+    std::vector<std::string> logged(const char* pattern) const {
+        std::vector<std::string> names;
+        const std::string log = process.log();
+        const std::regex re(pattern);
+        for (std::sregex_iterator it(log.begin(), log.end(), re), end; it != end; ++it) names.push_back((*it)[1]);
+        return names;
+    }
+    std::vector<std::string> written() const { return logged(R"(Writing vuefile: \S*/(sv\d+_\d+\.vue)\.tmp)"); }
+    std::vector<std::string> applied() const { return logged(R"(Synchronized input: applying \S*/(sv\d+_\d+\.vue))"); }
+};
+
+bool near(double a, double b) { return std::fabs(a - b) < 0.05; }
+
+class DirectorySync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratchA_.path().empty());
+        ASSERT_FALSE(scratchB_.path().empty());
+        ASSERT_FALSE(exchange_.path().empty());
+        a_.dir = fs::canonical(scratchA_.path());
+        b_.dir = fs::canonical(scratchB_.path());
+        x_ = fs::canonical(exchange_.path());
+        a_.modelX = 300, a_.modelY = 250;
+        b_.modelX = 300, b_.modelY = 770;
+    }
+
+    // Starts a viewer without its menu window, model window at y top, with the arguments.
+    void start(Viewer& viewer, int top, const std::string& arguments) {
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(viewer.dir / "model.faces"));
+        ASSERT_TRUE(viewer.process.start(viewer.dir, "SV_MODELWIN_GEOM=600x450+0+" + std::to_string(top),
+                                         "model.faces -m -vo v.vue " + arguments));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !viewer.word("azimuth").empty(); }, 30000))
+            << viewer.process.errors();
+    }
+    int exchangeFiles() const {
+        int n = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(x_)) n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
+    // A real drag to the right in the viewer's model window.
+    void drag(const Viewer& viewer) {
+        user_.moveTo(viewer.modelX, viewer.modelY);
+        testsupport::XTestDriver::pause(150);
+        user_.press(1);
+        user_.glideTo(viewer.modelX + 120, viewer.modelY, 10, 15);
+        testsupport::XTestDriver::pause(100);
+        user_.release(1);
+    }
+    std::string x() const { return testsupport::quoted(x_.string()); }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratchA_, scratchB_, exchange_;
+    Viewer a_, b_;
+    fs::path x_;
+};
+
+}  // namespace
+
+TEST_F(DirectorySync, TheFollowerTakesTheLeadersStartViewAndItsDrags) {
+    start(a_, 0, "-so " + x() + " -v 'azimuth 30'");
+    ASSERT_TRUE(near(a_.azimuth(), 30.0)) << a_.azimuth();
+    ASSERT_GE(exchangeFiles(), 1) << "the leader's start view is in the exchange directory";
+    start(b_, 520, "-si " + x());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return near(b_.azimuth(), 30.0); }, 10000)) << b_.azimuth();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exchangeFiles() == 0; }, 10000)) << "applied files are deleted";
+
+    drag(a_);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !near(a_.azimuth(), 30.0); }, 10000)) << "the drag turned A";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return near(b_.azimuth(), a_.azimuth()); }, 10000))
+        << "B " << b_.azimuth() << " A " << a_.azimuth();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return exchangeFiles() == 0; }, 10000));
+    EXPECT_TRUE(b_.written().empty()) << "the follower writes nothing";
+    EXPECT_EQ(a_.process.waitForEnd(10), -2) << "still running";
+    EXPECT_EQ(b_.process.waitForEnd(10), -2) << "still running";
+}
+
+TEST_F(DirectorySync, OnOneDirectoryNeitherAppliesItsOwnFilesAndEachFileOnce) {
+    start(a_, 0, "-si " + x() + " -so " + x());
+    start(b_, 520, "-si " + x() + " -so " + x());
+    // Each start view reaches the other; then the directory empties.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exchangeFiles() == 0 && !a_.applied().empty(); }, 15000))
+        << exchangeFiles() << " files left";
+    drag(a_);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return exchangeFiles() == 0 && near(b_.azimuth(), a_.azimuth()) && b_.applied().size() >= 2; }, 15000))
+        << "B " << b_.azimuth() << " A " << a_.azimuth();
+
+    const std::vector<std::string> writtenA = a_.written(), writtenB = b_.written();
+    std::map<std::string, int> appliedCount;
+    for (const std::string& name : a_.applied()) {
+        ++appliedCount[name];
+        for (const std::string& own : writtenA) EXPECT_NE(name, own) << "A applied its own file";
+    }
+    for (const std::string& name : b_.applied()) {
+        ++appliedCount[name];
+        for (const std::string& own : writtenB) EXPECT_NE(name, own) << "B applied its own file";
+    }
+    for (const auto& [name, count] : appliedCount) EXPECT_EQ(count, 1) << name;
+    // Everything written was applied by the other: a view applied is not echoed back.
+    EXPECT_EQ(appliedCount.size(), writtenA.size() + writtenB.size());
+}
+
+TEST_F(DirectorySync, BadDirectoriesAndFilesAreSaidAndEndNothing) {
+    // A missing input directory and an output "directory" that is a file.
+    std::ofstream(a_.dir / "plain") << "not a directory\n";
+    start(a_, 0, "-si missing -so plain");
+    EXPECT_NE(a_.process.errors().find("synchronized input directory \"missing\" cannot be read"), std::string::npos)
+        << a_.process.errors();
+    EXPECT_NE(a_.process.errors().find("synchronized output directory \"plain\" cannot be written"),
+              std::string::npos)
+        << a_.process.errors();
+    EXPECT_EQ(a_.process.waitForEnd(10), -2) << "still running";
+
+    // An input directory holding a file that is no vue text, a directory and a link named
+    // like vue files, then taken away.
+    fs::create_directory(x_ / "sub.vue");
+    std::ofstream(b_.dir / "target.vue") << "azimuth 77\n";
+    fs::create_symlink(b_.dir / "target.vue", x_ / "link.vue");
+    std::ofstream(x_ / "bad.vue") << "\x01\x02 zzz\nazimuth notanumber\n\xff\xfe\n";
+    start(b_, 520, "-si " + x());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fs::exists(x_ / "bad.vue"); }, 10000)) << "applied and deleted";
+    testsupport::XTestDriver::pause(500);
+    EXPECT_TRUE(fs::is_symlink(x_ / "link.vue")) << "a link is left";
+    EXPECT_TRUE(fs::is_directory(x_ / "sub.vue"));
+    EXPECT_FALSE(near(b_.azimuth(), 77.0)) << "the link was not followed";
+    EXPECT_NE(b_.process.log().find("is not a regular file of this user"), std::string::npos);
+    fs::remove_all(x_);
+    ASSERT_TRUE(b_.process.waitForLog("cannot be read any more", 10000)) << b_.process.log();
+    EXPECT_EQ(b_.process.waitForEnd(300), -2) << "still running";
+    // And it still draws: a drag turns it and its -vo file says so.
+    const double before = b_.azimuth();
+    drag(b_);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !near(b_.azimuth(), before); }, 10000));
+}
