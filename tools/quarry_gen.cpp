@@ -4,7 +4,8 @@
 //                                          demo.3grd and its indicator grid demo.3igrd,
 //                                          the 2D grid demo-terrain.2grd, the wells demo.bwd
 //                                          and demo-wells.pdat, the annotation demo.ann
-//                                          and the screen annotation demo.sann)
+//                                          and the screen annotation demo.sann, and the
+//                                          small models of models/ to choose from)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --zones N   --columns N   --rows N   --curvature F
@@ -61,6 +62,41 @@
 #include "tools/lib/vue_text_writer.h"
 
 namespace {
+
+// Small models to pick from a start without files (scripts/demo --choose): two in the
+// directory, a third in a subdirectory reached through "Directories".
+int makeDemoModels(const std::string& directory) {
+    struct SmallModel {
+        const char* path;
+        int zones, columns, rows;
+        double curvature;
+        bool fault;
+    };
+    const SmallModel models[] = {{"anticline.faces", 3, 24, 24, 0.35, false},
+                                 {"faulted.faces", 4, 30, 20, 0.2, true},
+                                 {"more/layers.faces", 5, 16, 12, 0.0, false}};
+    for (const SmallModel& model : models) {
+        const std::filesystem::path path = std::filesystem::path(directory) / model.path;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        FacesFileDescription description;
+        description.zones = model.zones;
+        description.columns = model.columns;
+        description.rows = model.rows;
+        description.curvature = model.curvature;
+        description.fault = model.fault;
+        description.faultColumn = model.columns / 2;
+        description.name = path.stem().string();
+        std::string reason;
+        if (error || !writeFacesFile(path.string(), description, nullptr, &reason)) {
+            std::fprintf(stderr, "quarry-gen: cannot write %s: %s\n", path.string().c_str(),
+                         error ? error.message().c_str() : reason.c_str());
+            return 1;
+        }
+    }
+    std::printf("%s: three small models to choose from (one in more/)\n", directory.c_str());
+    return 0;
+}
 
 int makeDemo(const char* directory) {
     std::error_code error;
@@ -135,7 +171,7 @@ int makeDemo(const char* directory) {
     }
     std::printf("%s: faults, leases, wells and texts; %s: a heading over the window\n", annPath.c_str(),
                 sannPath.c_str());
-    return 0;
+    return makeDemoModels((std::filesystem::path(directory) / "models").string());
 }
 
 int makeWellDisplay(int argc, char** argv) {
