@@ -169,7 +169,7 @@ void highlightPickedPoint(Model* file, int, int x, int y, int windowId) {
     const int previousBuffer = switchToFrontBuffer(windowId, 1);
     PickHighlight& last = gPickHighlight;
     if ((last.point != point || last.z != z) && stillHolds(last.model, last.point) &&
-        last.z < last.point->coordinates->zCount) {
+        last.point->coordinates != nullptr && last.z < last.point->coordinates->zCount) {
         last.point->setColor(*last.model, last.z);
         last.model->display->invalidate();
         drawPickedValue(*last.model, *last.point, last.z);
