@@ -289,3 +289,41 @@ TEST_F(DataPickXTest, ColourResetMakesEveryDataFileChooseItsColourMode) {
     EXPECT_EQ(kColorByTime, model->display->colorMode) << "a file with time is coloured by time";
     EXPECT_NE(0u, model->changeRequests & 0x02) << "and coloured afresh";
 }
+
+TEST_F(DataPickXTest, QueryBoxOverAFinishedFramePutsBackTheScreenItLeaves) {
+    DataPoint* b1 = pointOf("B", 0);
+    ASSERT_NE(b1, nullptr);
+    gDataEditPick.point = b1;
+    OverlayBox& box = gOverlayBoxes[kBoxDataQuery];
+    box.visible = 0;
+    redrawModelWindows(-1);
+    auto front = [&](int x, int y, int w, int h) {
+        makeWindowCurrent(kMainWindowId);
+        glFinish();
+        std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+        glReadBuffer(GL_FRONT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glReadBuffer(GL_BACK);
+        return pixels;
+    };
+    // The box drawn over the frame at one place, then at another: the first place shows
+    // the frame again, the second the box.
+    box.option = 1;
+    box.text.clear();
+    box.x = 300;
+    box.y = 250;
+    const std::vector<unsigned char> frame = front(300, 250, 120, 100);
+    drawDataQueryBox(1, kMainWindowId);
+    ASSERT_GT(box.width, 120);
+    ASSERT_GT(box.height, 100);
+    EXPECT_NE(frame, front(300, 250, 120, 100)) << "the box covers the frame";
+    EXPECT_FALSE(box.text.empty()) << "the screen under it is kept";
+    box.x = 20;
+    box.y = 20;
+    drawDataQueryBox(1, kMainWindowId);
+    EXPECT_EQ(frame, front(300, 250, 120, 100)) << "the frame is back where the box was";
+    EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2)) << "the box at its new place";
+    box.option = 0;
+    box.text.clear();
+}
