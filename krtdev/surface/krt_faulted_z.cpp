@@ -14,6 +14,7 @@ KrtFaultedZ gKrtFaultedZ;
 void krtResetFaultedScratch() {
     gKrtFaultedZ = KrtFaultedZ{};
     gKrtNodeSearch = KrtNodeSearch{};
+    gKrtFaultedDrape = KrtFaultedDrape{};
 }
 
 namespace {
@@ -364,7 +365,17 @@ void qlzval(const float* grid, int columns, int rows, int* work, int workLength)
     // Nodes of one value give that value, whatever the fits extrapolate.
     if (std::all_of(list.z, list.z + list.count, [&](float v) { return v == list.z[0]; }))
         e.z = list.z[0];
-    const float zmin = gKrtViewState.zmin, zmax = gKrtViewState.zmax;
+    // The surface's z range: the view's, or on the map the grid's own (once per line).
+    if (!e.rangeKnown) {
+        if (gKrtSectionState.surfaceKind == 4) {
+            e.zmin = gKrtViewState.zmin;
+            e.zmax = gKrtViewState.zmax;
+        } else {
+            qlzrge(grid, columns, columns, rows, e.zmin, e.zmax);
+        }
+        e.rangeKnown = true;
+    }
+    const float zmin = e.zmin, zmax = e.zmax;
     const float span = zmax - zmin;
     if (e.z < zmin - 0.25f * span || e.z > zmax + 0.25f * span) e.z = g.nullValue;
 }

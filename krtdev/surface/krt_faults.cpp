@@ -428,8 +428,10 @@ bool crossesSegment(const KrtFaultState& f, int n, float x1, float y1, float x2,
     const float cross = q * a - p * b;
     if (std::fabs(cross) > f.parallelTolerance && cross != 0) {
         const float mx = (r * b - d * q) / cross, my = (d * p - a * r) / cross;
-        return mx >= f.boxXmin[k] && mx <= f.boxXmax[k] && my >= f.boxYmin[k] &&
-               my <= f.boxYmax[k] && mx >= std::min(x1, x2) - tx &&
+        // Both boxes are widened: a vertical or horizontal fault's box has no width, and the
+        // meeting point of two lines is only as exact as the arithmetic.
+        return mx >= f.boxXmin[k] - tx && mx <= f.boxXmax[k] + tx && my >= f.boxYmin[k] - ty &&
+               my <= f.boxYmax[k] + ty && mx >= std::min(x1, x2) - tx &&
                mx <= std::max(x1, x2) + tx && my >= std::min(y1, y2) - ty &&
                my <= std::max(y1, y2) + ty;
     }

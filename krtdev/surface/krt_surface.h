@@ -115,14 +115,17 @@ struct HorizonWalk {
 };
 // Begins a walk for the point (x, y): its depth code and the head of its bin.
 void qlrbgn(float x, float y, const KrtSurfaceArgs& surface, HorizonWalk& walk);
-// Delivers the next edge nearer than the point's depth (false at the end of the walk).
-inline bool qlnxtr(HorizonWalk& walk) {
+// The next entry of the walk's bin nearer than the point's depth (false at the end of the
+// walk): its column and row fields and direction, with the null and border marks set in the
+// walk, and `node` the list node it hangs from. Entries the walk is restricted from are
+// passed over.
+inline bool horizonNextEntry(HorizonWalk& walk, int& node, int& i, int& j, bool& inX) {
     const int* work = walk.work;
     const int size = walk.workSize;
     for (;;) {
         // A position outside the array ends the walk: the caller's array may have been
         // changed since the horizon was built.
-        const int node = walk.node;
+        node = walk.node;
         if (node < 1 || node + walk.nodeWords - 1 > size) return false;
         int entry = 0, next = 0;
         if (walk.nodeWords == 1) {
@@ -140,7 +143,6 @@ inline bool qlnxtr(HorizonWalk& walk) {
         const bool null = (first & kHorizonNullBit) != 0;
         const bool border = (first & kHorizonBorderBit) != 0;
         if (walk.restricted && !null && !border) continue;
-        int i = 0, j = 0;
         if (walk.entryWords == 1) {
             i = first & 0xFFF;
             j = (first >> 15) & 0xFFF;
@@ -149,16 +151,26 @@ inline bool qlnxtr(HorizonWalk& walk) {
             i = second & 0x3FFF;
             j = second >> 14;
         }
-        const bool inX = (first & kHorizonDirectionBit) != 0;
-        if (i < 1 || j < 1 || (inX ? i + 1 : i) > walk.grid.nx || (inX ? j : j + 1) > walk.grid.ny)
-            return false;
-        walk.i = i;
-        walk.j = j;
-        walk.inX = inX;
+        inX = (first & kHorizonDirectionBit) != 0;
         walk.nullEdge = null;
         walk.border = border;
         return true;
     }
+}
+// Whether grid edge (i, j) in x or in y lies within the walk's grid.
+inline bool horizonEdgeInGrid(const HorizonWalk& walk, int i, int j, bool inX) {
+    return i >= 1 && j >= 1 && (inX ? i + 1 : i) <= walk.grid.nx && (inX ? j : j + 1) <= walk.grid.ny;
+}
+// Delivers the next edge nearer than the point's depth (false at the end of the walk).
+inline bool qlnxtr(HorizonWalk& walk) {
+    int node = 0, i = 0, j = 0;
+    bool inX = false;
+    if (!horizonNextEntry(walk, node, i, j, inX) || !horizonEdgeInGrid(walk, i, j, inX))
+        return false;
+    walk.i = i;
+    walk.j = j;
+    walk.inX = inX;
+    return true;
 }
 
 // Whether the sight line from the eye to (x, y, z) crosses the delivered edge; the heights of
@@ -528,6 +540,10 @@ struct KrtFaultedZ {
     };
     Fit ring[kRingSize];
     int ringLast = 0;
+    // The z range of the surface that results beyond a quarter of its span are null against:
+    // the perspective view's, or the grid's own on the map.
+    bool rangeKnown = false;
+    float zmin = 0, zmax = 0;
 };
 extern KrtFaultedZ gKrtFaultedZ;
 
@@ -544,3 +560,58 @@ void qlzval(const float* grid, int columns, int rows, int* work, int workLength)
 // (x, y). flag 0 valid, 1 no value (outside the grid, undefined), 2 null area.
 void qldhgf(float x, float y, int mode, float x2, float y2, const float* grid, int columns,
             int rows, int* work, int workLength, float& z, int& flag);
+
+// ---------------------------------------------------------------------------- lines on faulted surfaces
+// Line mode 6: qlslnf (krt_internal.h) drapes a polyline; qldlnf clips its segments to the
+// grid (working coordinates); qlfssg drapes one segment, split at the faults it crosses;
+// qlfint adds the grid-line points of one piece between two crossings, with their z taken off
+// the fault (qlflnz: mode 1 the first end, 2 the second, 3 both; undefined when five trial
+// positions all lie on faults); qldrnf and qldinf are the piece's grid-line range and its
+// crossing with column line `column` (or row line `row` when column is 0).
+//
+// The draped points (working coordinates) of the segment in progress, at most 2,500, with the
+// start of the current piece; and the pen's memory for dashed pieces.
+struct KrtFaultedDrape {
+    std::vector<float> x, y, z;
+    int pieceStart = 0;
+    bool full = false;
+    bool lineStarted = false;  // a piece of this line was drawn
+    float lastX = 0, lastY = 0;
+};
+extern KrtFaultedDrape gKrtFaultedDrape;
+void qldlnf(const float* x, const float* y, int n, int type, const KrtSurfaceArgs& surface);
+void qlfssg(float x1, float y1, float x2, float y2, int type, const KrtSurfaceArgs& surface);
+void qlfint(float x1, float y1, float x2, float y2, const KrtSurfaceArgs& surface);
+void qlflnz(int mode, float x1, float y1, float x2, float y2, float& z1, float& z2,
+            const KrtSurfaceArgs& surface);
+void qldrnf(float x1, float y1, float x2, float y2, const SurfaceGrid& grid, int& firstColumn,
+            int& lastColumn, int& firstRow, int& lastRow, int& columnStep, int& rowStep);
+void qldinf(int column, int row, float x1, float y1, float x2, float y2, const SurfaceGrid& grid,
+            float& x, float& y, bool& found);
+// One draped piece in 3-D: on the map flat, in the view with what the surface hides left out.
+void qlshlg(const KrtSurfaceArgs& surface, const float x[2], const float y[2], const float z[2],
+            int type);
+// A piece drawn in the view (through qlcpvu) or on the map (through usrgrd and qlcpwn) in
+// line type `type`; a dashed piece continues the pattern from where the last one ended.
+void qlvspl(const float x[2], const float y[2], const float z[2], int type);
+void qlmspl(const float x[2], const float y[2], int type);
+
+// The walk of the faulted visibility test: besides grid edges it delivers explicit edges,
+// horizon entries whose column field is 0, with their edge {x1, y1, z1, x2, y2, z2} in the six
+// words (reals) after the entry's list node and their kind in the row field.
+struct FaultedWalk : HorizonWalk {
+    bool explicitEdge = false;
+    float edge[6] = {0, 0, 0, 0, 0, 0};
+    int kind = 0;
+    bool hiddenAtPoint = false;  // an edge of the faulted surface passes through the point
+};
+void qlrbgf(float x, float y, const KrtSurfaceArgs& surface, FaultedWalk& walk);
+bool qlnxfr(FaultedWalk& walk);
+// The crossing of the sight line to (x, y, z) with the walk's explicit edge, in plan; the
+// heights of the sight line and of the edge there.
+bool qlnsct(FaultedWalk& walk, float x, float y, float z, float& sightZ, float& edgeZ);
+// Visibility code of a point on a faulted surface: 1 visible, 0 hidden, 2 undecided.
+void qlsvif(float x, float y, float z, const KrtSurfaceArgs& surface, int& code);
+// The point x between a (code `codeA`) and b where the faulted visibility changes.
+void qlchnf(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
+            float x[3]);
