@@ -1,8 +1,9 @@
 // Allan fault planes: the eligible faults of a faces model, the display state as faults are
-// shown and hidden, fault colouring switched off, the level range and its redraws, and the
-// reset list left without a choice.
+// shown and hidden, fault colouring switched off, the level range and its redraws, the zone
+// list as a pop-up or beyond a page a scroll list, and the reset list left without a choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "model/faces.h"
 #include "model/surf.h"
 #include "support/scratch_dir.h"
+#include "support/scripted_lists.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
@@ -135,6 +137,28 @@ TEST_F(AllanTest, VueKeywordsShowFaultsByNameAndSetTheRange) {
     readVueFile(path.c_str(), 0, 0, &status);
     EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0) << "names that match no fault hide every fault";
     gPropertySetState.levels.clear();
+}
+
+// Three zones: the pop-up; sixteen: the scroll list, titled with a colon, whose command rows
+// stay fixed under the zones without "---". A chosen zone is taken over at the end.
+TEST_F(AllanTest, ZoneListsBeyondAPageScrollWithoutTheSeparator) {
+    for (int zones : {3, 16}) {
+        SCOPED_TRACE(zones);
+        const bool scroll = zones > 15;
+        setZoneSwitchCounts(zones, 0);
+        std::fill(std::begin(gZoneSwitches.allanZoneShown), std::end(gZoneSwitches.allanZoneShown), 1);
+        testsupport::ScriptedListUser user({zones});  // the top zone, then "No more selections"
+        onAllanZoneDisplay();
+        ASSERT_FALSE(user.seen().rows.empty());
+        EXPECT_EQ(scroll ? "Display Allan zones:" : "Display Allan zones", user.seen().titles[0]);
+        const std::vector<std::string>& rows = user.seen().rows[0];
+        ASSERT_EQ(static_cast<size_t>(zones + (scroll ? 4 : 5)), rows.size());
+        EXPECT_EQ(!scroll, std::find(rows.begin(), rows.end(), "---") != rows.end());
+        EXPECT_EQ("No more selections", rows.back());
+        EXPECT_EQ(0, gZoneSwitches.allanZoneShown[zones]);
+        EXPECT_EQ(1, gZoneSwitches.allanZoneShown[zones - 1]);
+    }
+    setZoneSwitchCounts(1, 0);
 }
 
 TEST(AllanLevels, AValueFallsAtTheFirstLevelNotBelowIt) {

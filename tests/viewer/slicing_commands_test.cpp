@@ -2,11 +2,13 @@
 // sliders, chair mode, front slices, the active property, the grid's rendering commands,
 // the display defaults and the Z contour fields, on a generated faces model (4 x 3 cells,
 // two zones: 5, 4 and 3 nodes) and generated 3D grids.
+#include <algorithm>
 #include <cmath>
 
 #include "loading_support.h"
 #include "model/faces.h"
 #include "platform/dialogs.h"
+#include "support/scripted_lists.h"
 #include "tools/lib/grid_writer.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/grid3d_commands.h"
@@ -419,6 +421,33 @@ TEST_F(SlicingCommandsTest, OneZoneFlipsWithoutAList) {
     onZoneDisplay();
     EXPECT_EQ(gZoneSwitches.zoneShown[0], 0);
     EXPECT_EQ(gFrames, 1);
+}
+
+// Fifteen zones and the five rows under them fill the pop-up's page; one more zone gives the
+// scroll list, whose command rows stay fixed below the zones with no "---" between.
+TEST_F(SlicingCommandsTest, ZoneListsBeyondAPageScrollWithoutTheSeparator) {
+    for (int zones : {15, 16}) {
+        SCOPED_TRACE(zones);
+        FacesFileDescription many;
+        many.zones = zones;
+        writeFaces("many.faces", many);
+        loadPrimary("many.faces");
+        setZoneSwitchCounts(gModelTables.zoneCount, gModelTables.blockCount);  // as the first frame does
+        ASSERT_EQ(gZoneSwitches.zoneCount, zones);
+        const bool scroll = zones > 15;
+        testsupport::ScriptedListUser user({zones});  // the top zone's row, then "No more selections"
+        onZoneDisplay();
+        ASSERT_FALSE(user.seen().rows.empty());
+        const std::vector<std::string>& rows = user.seen().rows[0];
+        ASSERT_EQ(static_cast<size_t>(zones + (scroll ? 4 : 5)), rows.size());
+        EXPECT_EQ(rows[0].find("   " + std::to_string(zones) + ")"), 0u) << rows[0];
+        EXPECT_EQ(!scroll, std::find(rows.begin(), rows.end(), "---") != rows.end());
+        EXPECT_EQ("   Immediate update", rows[rows.size() - 4]);
+        EXPECT_EQ("No more selections", rows.back());
+        EXPECT_EQ(0, gZoneSwitches.zoneShown[zones - 1]);
+        EXPECT_EQ(1, gZoneSwitches.zoneShown[zones - 2]);
+        unloadAllModels();
+    }
 }
 
 TEST_F(SlicingCommandsTest, ZContourFieldsRefuseAndFit) {

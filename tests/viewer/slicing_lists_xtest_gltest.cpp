@@ -1,12 +1,14 @@
 // The ZONE and MANIPULATE lists answering a real pointer: the zone display list with and
-// without immediate update (frames counted), and the front-slice pop-up moving a cut to
-// the 3D cursor. The list runs in the command's own loop on the test thread while a user
+// without immediate update (frames counted) and as a scroll list beyond a page, the
+// front-slice pop-up moving a cut to the 3D cursor, and the active property's pop-up and
+// scroll list. The list runs in the command's own loop on the test thread while a user
 // thread finds the list window through the X server and clicks its rows with XTest.
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "loaded_viewer.h"
+#include "support/list_windows.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/scene/model_lists.h"
@@ -146,8 +148,8 @@ TEST_F(SlicingListsXTest, TheFrontSlicePopUpMovesTheChosenAxisToTheCursor) {
     gModelSettings.cursor3d = 0;
 }
 
-// Ten properties (the faces model's and nine data files'): the pop-up; a click on a row
-// makes its property the active one.
+// Ten properties (the faces model's and nine data files'): the pop-up; eleven: the scroll
+// list. A click on a row makes its property the active one.
 TEST_F(SlicingListsXTest, AClickOnARowOfTheActivePropertyListMakesItActive) {
     const SceneHooks savedScene = gSceneHooks;
     const PropertySources savedSources = getPropertySources();
@@ -156,34 +158,86 @@ TEST_F(SlicingListsXTest, AClickOnARowOfTheActivePropertyListMakesItActive) {
         answer = "n";  // no data file shares the faces model's levels
         return 1;
     };
-    for (int i = 1; i <= 9; ++i) {
-        const std::string name = "d" + std::to_string(i) + ".pdat";
-        std::ofstream(dir_ / name) << "# Type: property scattered data\n# Version: 8\n# Format: free\n"
-                                   << "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 q" << i << "\n# End:\n"
-                                   << "100 100 10 " << i << "\n200 300 40 " << 2 * i << "\n";
-        int status = -1;
-        std::string message;
-        ASSERT_NE(nullptr, addDataFile((dir_ / name).string().c_str(), 0, 0, status, message)) << message;
+    auto addDataFiles = [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const std::string name = "d" + std::to_string(i) + ".pdat";
+            std::ofstream(dir_ / name) << "# Type: property scattered data\n# Version: 8\n# Format: free\n"
+                                       << "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 q" << i << "\n# End:\n"
+                                       << "100 100 10 " << i << "\n200 300 40 " << 2 * i << "\n";
+            int status = -1;
+            std::string message;
+            ASSERT_NE(nullptr, addDataFile((dir_ / name).string().c_str(), 0, 0, status, message)) << message;
+        }
+        gPropertySet.refresh();
+    };
+    struct Case {
+        int lastFile;
+        int row;       // the row clicked (from 0)
+        bool scroll;
+    };
+    for (const Case& c : {Case{9, 6, false}, Case{10, 8, true}}) {
+        SCOPED_TRACE(c.lastFile + 1);
+        addDataFiles(c.scroll ? 10 : 1, c.lastFile);
+        PropertyMenuRows rows;
+        const int count = gPropertySet.buildMenuEntries(rows);
+        ASSERT_EQ(count, c.lastFile + 1);
+        const std::string wanted = gPropertySet.names[rows.setIndices[c.row]];
+        ASSERT_NE(wanted, gPropertySet.activeName());
+        {
+            UserThread script([&] {
+                if (!c.scroll) {
+                    WindowBox box = waitForPopup(user);
+                    if (box.id == 0) return;
+                    clickRow(user, box, count + 2, c.row);
+                    return;
+                }
+                // The scroll list: a page of scrolling rows, "No selection" fixed under them.
+                const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle);
+                if (box.id == 0) return;
+                testsupport::clickScrollRow(user, box, 20, 1, c.row, false);
+            });
+            onActiveProperty(0, 0.0, nullptr);
+            script.join();
+        }
+        EXPECT_EQ(gPropertySet.activeName(), wanted);
+        EXPECT_EQ(gPropertySet.activeKind, rows.kinds[c.row]);
+        EXPECT_NE(slot(1).find("~now active for property~settings."), std::string::npos) << slot(1);
     }
-    gPropertySet.refresh();
-    PropertyMenuRows rows;
-    const int count = gPropertySet.buildMenuEntries(rows);
-    ASSERT_EQ(count, 10);
-    const std::string wanted = gPropertySet.names[rows.setIndices[6]];
-    ASSERT_NE(wanted, gPropertySet.activeName());
-    {
-        UserThread script([&] {
-            WindowBox box = waitForPopup(user);
-            if (box.id == 0) return;
-            clickRow(user, box, count + 2, 6);
-        });
-        onActiveProperty(0, 0.0, nullptr);
-        script.join();
-    }
-    EXPECT_EQ(gPropertySet.activeName(), wanted);
-    EXPECT_EQ(gPropertySet.activeKind, rows.kinds[6]);
-    EXPECT_NE(slot(1).find("~now active for property~settings."), std::string::npos) << slot(1);
     unloadAllModels();
     gSceneHooks = savedScene;
     setPropertySources(savedSources);
+}
+
+// Sixteen zones and the five rows under them do not fit the pop-up's page: the scroll list,
+// with "   Immediate update", "Display all zones", "Remove all zones" and "No more selections"
+// fixed under the zones and no "---" row (a click on the fourth fixed row ends the list).
+class ManyZonesListXTest : public SlicingListsXTest {
+protected:
+    FacesFileDescription model() override {
+        FacesFileDescription description;
+        description.zones = 16;
+        return description;
+    }
+};
+
+TEST_F(ManyZonesListXTest, ZonesBeyondAPageRunAsAScrollListWithoutTheSeparator) {
+    redrawModelWindows(-1);  // the frame counts the zones
+    ASSERT_EQ(gZoneSwitches.zoneCount, 16);
+    gFrames = 0;
+    {
+        UserThread script([&] {
+            const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle);
+            if (box.id == 0) return;
+            testsupport::clickScrollRow(user, box, 20, 4, 0, false);  // zone 16, the first row
+            XTestDriver::pause(300);
+            testsupport::clickScrollRow(user, box, 20, 4, 3, true);  // No more selections
+        });
+        onZoneDisplay();
+        script.join();
+    }
+    EXPECT_EQ(gZoneSwitches.zoneShown[15], 0);
+    EXPECT_EQ(gZoneSwitches.zoneShown[14], 1);
+    EXPECT_EQ(gFrames, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return user.findWindow(testsupport::kScrollTitle) == 0; }, 5000))
+        << "the list is closed";
 }

@@ -8,6 +8,7 @@
 
 #include "model/faces.h"
 #include "model/surf.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/menus/list_rows.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_drawing.h"
@@ -39,59 +40,29 @@ struct SwitchRow {
     int state;
 };
 
-// A multi-select list: the pop-up when the rows fit one page, else the scroll list. The
+// A multi-select list of switch rows (a pop-up or, beyond a page, the scroll list). The
 // rows' states are read back into rows after each choice.
 class SwitchList {
 public:
     SwitchList(const std::string& title, const std::vector<SwitchRow>& rows, const char* allOn, const char* allOff)
-        : rows_(rows) {
-        const int count = static_cast<int>(rows.size()) + 5;
-        if (popupFitsPage(count, nullptr)) {
-            popup_ = popupCreate(title.c_str());
-            popup_->multiSelect = 1;
-            popup_->sticky = 1;
-        } else {
-            scroll_ = scrollMenuCreate((title + ":").c_str());
-            scroll_->multiSelect = 1;
-            scroll_->sticky = 1;
-        }
-        for (const SwitchRow& row : rows) add(row.label.c_str(), row.state, row.key);
-        add("---", -1, kListKeySeparator);
-        add("   Immediate update", 0, kListKeyImmediateUpdate);
-        add(allOn, -1, kListKeyAllOn);
-        add(allOff, -1, kListKeyAllOff);
-        add("No more selections", -1, kListKeyDone);
+        : list_(title.c_str(), static_cast<int>(rows.size()) + 5, 1, 1, (title + ":").c_str()), rows_(rows) {
+        for (const SwitchRow& row : rows) list_.addRow(row.label.c_str(), row.state, row.key);
+        list_.addFixed("---", -1, kListKeySeparator);
+        list_.addFixed("   Immediate update", 0, kListKeyImmediateUpdate);
+        list_.addFixed(allOn, -1, kListKeyAllOn);
+        list_.addFixed(allOff, -1, kListKeyAllOff);
+        list_.addFixed("No more selections", -1, kListKeyDone);
     }
-    ~SwitchList() {
-        if (popup_ != nullptr) popupFree(popup_);
-        if (scroll_ != nullptr) scrollMenuFree(scroll_);
-    }
-    SwitchList(const SwitchList&) = delete;
-    SwitchList& operator=(const SwitchList&) = delete;
 
-    int run(int x, int y) { return popup_ != nullptr ? popupRun(popup_, x, y) : scrollMenuRun(scroll_, x, y); }
-    int state(int key) {
-        int state = -1;
-        if (popup_ != nullptr)
-            popupFindItem(popup_, key, &state, nullptr);
-        else
-            scrollMenuFindKey(scroll_, key, &state, nullptr);
-        return state;
-    }
+    int run() { return list_.run(); }
+    int state(int key) const { return list_.state(key); }
     std::vector<SwitchRow>& rows() {
         for (SwitchRow& row : rows_) row.state = state(row.key) == 1 ? 1 : 0;
         return rows_;
     }
 
 private:
-    void add(const char* label, int state, int key) {
-        if (popup_ != nullptr)
-            popupAddItem(popup_, label, state, key);
-        else
-            scrollMenuAddItem(scroll_, label, state, key);
-    }
-    PopupMenu* popup_ = nullptr;
-    ScrollMenu* scroll_ = nullptr;
+    CheckList list_;
     std::vector<SwitchRow> rows_;
 };
 
@@ -100,9 +71,8 @@ private:
 void runSwitchList(const std::string& title, const std::vector<SwitchRow>& rows, const char* allOn,
                    const char* allOff, const std::function<void(const std::vector<SwitchRow>&)>& apply) {
     SwitchList list(title, rows, allOn, allOff);
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
     for (;;) {
-        const int key = list.run(x, y);
+        const int key = list.run();
         if (key == kListKeySeparator) break;
         const bool immediate = list.state(kListKeyImmediateUpdate) == 1;
         if (key == kListKeyDone || (immediate && key != kListKeyImmediateUpdate)) apply(list.rows());

@@ -76,6 +76,44 @@ int chooseNumberFromList(const char* title, int first, int last, int current) {
     return choice >= first && choice <= last ? choice : 0;
 }
 
+CheckList::CheckList(const char* title, int rowCount, int multiSelect, int sticky, const char* scrollTitle) {
+    int pageSize = 0;
+    if (popupFitsPage(rowCount, &pageSize)) {
+        popup_ = popupCreate(title);
+        popup_->multiSelect = multiSelect;
+        popup_->sticky = sticky;
+    } else {
+        scroll_ = scrollMenuCreate(scrollTitle != nullptr ? scrollTitle : title);
+        scroll_->visibleRows = pageSize;
+        scroll_->multiSelect = multiSelect;
+        scroll_->sticky = sticky;
+    }
+}
+
+CheckList::~CheckList() {
+    if (popup_ != nullptr) popupFree(popup_);
+    if (scroll_ != nullptr) scrollMenuFree(scroll_);
+}
+
+void CheckList::addRow(const char* label, int state, int key) {
+    if (popup_ != nullptr) popupAddItem(popup_, label, state, key);
+    else scrollMenuAddItem(scroll_, label, state, key);
+}
+
+void CheckList::addFixed(const char* label, int state, int key) {
+    if (popup_ != nullptr) popupAddItem(popup_, label, state, key);
+    else if (key != kListKeySeparator) scrollMenuAddFixedItem(scroll_, label, state, key);
+}
+
+int CheckList::state(int key) const {
+    int value = -1;
+    if (popup_ != nullptr) popupFindItem(popup_, key, &value, nullptr);
+    else scrollMenuFindKey(scroll_, key, &value, nullptr);
+    return value;
+}
+
+int CheckList::run() { return popup_ != nullptr ? runCommandList(popup_) : runCommandScrollList(scroll_); }
+
 int askText(const char* question, std::string& answer) {
     answer.clear();
     if (gSceneHooks.promptText == nullptr) return 0;

@@ -36,6 +36,32 @@ int chooseNumberFromList(const char* title, int first, int last, int current);
 // nothing typed).
 int askText(const char* question, std::string& answer);
 
+// A list of check rows of either kind: the pop-up when all its rows fit one page, else the
+// scroll list, whose rows scroll above the fixed rows added by addFixed ("---" shows in the
+// pop-up only). Built, run (through the runners above) and read through the same calls;
+// the list is freed with the object.
+class CheckList {
+public:
+    // rowCount counts every row the pop-up would show, "---" and the fixed rows included;
+    // the scroll list takes scrollTitle when one is given.
+    CheckList(const char* title, int rowCount, int multiSelect, int sticky, const char* scrollTitle = nullptr);
+    ~CheckList();
+    CheckList(const CheckList&) = delete;
+    CheckList& operator=(const CheckList&) = delete;
+
+    void addRow(const char* label, int state, int key);
+    void addFixed(const char* label, int state, int key);
+    // The state of the row with the key, -1 without one.
+    int state(int key) const;
+    // One run: the key chosen (-100 for a click outside).
+    int run();
+    bool isPopup() const { return popup_ != nullptr; }
+
+private:
+    PopupMenu* popup_ = nullptr;
+    ScrollMenu* scroll_ = nullptr;
+};
+
 // The menu's toggle bound to callback shown in state (the setting itself is the caller's);
 // the menu is drawn again when on show. The state shown, -1 without such a toggle.
 void showMenuToggle(int menu, MenuToggleCallback callback, int state);

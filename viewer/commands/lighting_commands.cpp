@@ -165,60 +165,6 @@ int isFullInsidePropertyRange() {
 
 namespace {
 
-// A zone list of either kind (a pop-up when the rows fit one page, else the scroll list),
-// built, run and read through the same calls.
-class ZoneChoice {
-public:
-    ZoneChoice(const char* title, int zoneCount) {
-        int pageSize = 0;
-        if (popupFitsPage(zoneCount + 5, &pageSize)) {
-            popup_ = popupCreate(title);
-            popup_->sticky = 1;
-            popup_->multiSelect = 1;
-        } else {
-            scroll_ = scrollMenuCreate(title);
-            scroll_->visibleRows = pageSize;
-            scroll_->sticky = 1;
-            scroll_->multiSelect = 1;
-        }
-    }
-    ~ZoneChoice() {
-        if (popup_ != nullptr) popupFree(popup_);
-        if (scroll_ != nullptr) scrollMenuFree(scroll_);
-    }
-    ZoneChoice(const ZoneChoice&) = delete;
-    ZoneChoice& operator=(const ZoneChoice&) = delete;
-
-    void addZone(const char* label, int state, int key) {
-        if (popup_ != nullptr)
-            popupAddItem(popup_, label, state, key);
-        else
-            scrollMenuAddItem(scroll_, label, state, key);
-    }
-    // The rows under the zones: "---" in the pop-up only.
-    void addFixed(const char* label, int state, int key) {
-        if (popup_ != nullptr)
-            popupAddItem(popup_, label, state, key);
-        else if (key != kListKeySeparator)
-            scrollMenuAddFixedItem(scroll_, label, state, key);
-    }
-    int state(int key) {
-        int value = -1;
-        if (popup_ != nullptr) {
-            popupFindItem(popup_, key, &value, nullptr);
-        } else if (scrollMenuFindKey(scroll_, key, &value, nullptr) == nullptr) {
-            for (const ScrollItem& row : scroll_->fixedRows)
-                if (row.key == key) value = row.state;
-        }
-        return value;
-    }
-    int run() { return popup_ != nullptr ? runCommandList(popup_) : runCommandScrollList(scroll_); }
-
-private:
-    PopupMenu* popup_ = nullptr;
-    ScrollMenu* scroll_ = nullptr;
-};
-
 // What tells the two zone lists apart.
 struct ZoneListKind {
     const char* title;
@@ -235,8 +181,8 @@ struct ZoneListKind {
 // display list, which redraws the windows.
 void runZoneList(const ZoneListKind& kind) {
     const int count = gZoneSwitches.zoneCount;
-    ZoneChoice list(kind.title, count);
-    for (int zone = count; zone >= 1; --zone) list.addZone(zoneRowLabel(zone).c_str(), kind.checked(zone), zone);
+    CheckList list(kind.title, count + 5, 1, 1);
+    for (int zone = count; zone >= 1; --zone) list.addRow(zoneRowLabel(zone).c_str(), kind.checked(zone), zone);
     list.addFixed("---", -1, kListKeySeparator);
     list.addFixed("   Immediate update", 0, kListKeyImmediateUpdate);
     list.addFixed(kind.allOn, -1, kListKeyAllOn);

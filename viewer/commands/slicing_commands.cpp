@@ -11,6 +11,7 @@
 #include "model/faces.h"
 #include "model/index_range.h"
 #include "scatter/p_value_editor.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/data_menu_commands.h"
@@ -318,12 +319,13 @@ int chooseActivePropertyRow(const PropertyMenuRows& rows, int activeRow) {
         for (int i = 0; i < count; ++i) popupAddItem(menu, rows.labels[i].c_str(), i == activeRow ? 1 : 0, i + 1);
         popupAddItem(menu, "---", -1, kListKeySeparator);
         popupAddItem(menu, "No selection", -1, kListKeyDone);
-        key = popupRunAtPointer(menu);
+        key = runCommandListOnce(menu);
     } else {
         ScrollMenu* menu = scrollMenuCreate("Select active property");
+        popupFitsPage(count + 2, &menu->visibleRows);
         for (int i = 0; i < count; ++i) scrollMenuAddItem(menu, rows.labels[i].c_str(), i == activeRow ? 1 : 0, i + 1);
         scrollMenuAddFixedItem(menu, "No selection", -1, kListKeyDone);
-        key = scrollMenuRun(menu, getCursorPosition(0), getCursorPosition(1));
+        key = runCommandScrollList(menu);
         scrollMenuFree(menu);
     }
     return key >= 1 && key <= count ? key - 1 : -1;

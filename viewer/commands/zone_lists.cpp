@@ -8,6 +8,7 @@
 
 #include "color/color_tables.h"
 #include "model/faces.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/slicing_commands.h"
@@ -113,58 +114,27 @@ void runSwitchList(const SwitchList& list) {
     // Zones from the highest number down, blocks from 1 up.
     std::vector<int> numbers;
     for (int i = 0; i < list.count; ++i) numbers.push_back(list.kind == kBlockList ? i + 1 : list.count - i);
-    int pageSize = 0;
-    const bool popup = popupFitsPage(list.count + 5, &pageSize) != 0;
     std::vector<int> states(list.count, 0);
-    PopupMenu* menu = nullptr;
-    ScrollMenu* scroll = nullptr;
-    if (popup) {
-        menu = popupCreate(list.title);
-        menu->multiSelect = 1;
-        menu->sticky = 1;
-        for (int number : numbers) popupAddItem(menu, rowLabel(list, number).c_str(), rowState(list, number - 1), number);
-        popupAddItem(menu, "---", -1, kListKeySeparator);
-        popupAddItem(menu, "   Immediate update", 0, kListKeyImmediateUpdate);
-        popupAddItem(menu, list.allOn, -1, kListKeyAllOn);
-        popupAddItem(menu, list.allOff, -1, kListKeyAllOff);
-        popupAddItem(menu, "No more selections", -1, kListKeyDone);
-    } else {
-        scroll = scrollMenuCreate(list.title);
-        scroll->multiSelect = 1;
-        scroll->sticky = 1;
-        scroll->visibleRows = pageSize;
-        for (int number : numbers) {
-            scrollMenuAddItem(scroll, rowLabel(list, number).c_str(), rowState(list, number - 1), number);
-        }
-        scrollMenuAddFixedItem(scroll, "   Immediate update", 0, kListKeyImmediateUpdate);
-        scrollMenuAddFixedItem(scroll, list.allOn, -1, kListKeyAllOn);
-        scrollMenuAddFixedItem(scroll, list.allOff, -1, kListKeyAllOff);
-        scrollMenuAddFixedItem(scroll, "No more selections", -1, kListKeyDone);
-    }
+    CheckList rows(list.title, list.count + 5, 1, 1);
+    for (int number : numbers) rows.addRow(rowLabel(list, number).c_str(), rowState(list, number - 1), number);
+    rows.addFixed("---", -1, kListKeySeparator);
+    rows.addFixed("   Immediate update", 0, kListKeyImmediateUpdate);
+    rows.addFixed(list.allOn, -1, kListKeyAllOn);
+    rows.addFixed(list.allOff, -1, kListKeyAllOff);
+    rows.addFixed("No more selections", -1, kListKeyDone);
     auto readStates = [&]() {
-        for (int number : numbers) {
-            int state = 0;
-            if (popup) popupFindItem(menu, number, &state, nullptr);
-            else scrollMenuFindKey(scroll, number, &state, nullptr);
-            states[number - 1] = state > 0 ? 1 : 0;
-        }
+        for (int number : numbers) states[number - 1] = rows.state(number) > 0 ? 1 : 0;
     };
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
     for (;;) {
-        const int key = popup ? popupRun(menu, x, y) : scrollMenuRun(scroll, x, y);
+        const int key = rows.run();
         // A click outside ends the list as "No more selections" does.
         if (key == kListKeyDone || key == kListKeySeparator) break;
-        int immediate = 0;
-        if (popup) popupFindItem(menu, kListKeyImmediateUpdate, &immediate, nullptr);
-        else scrollMenuFindKey(scroll, kListKeyImmediateUpdate, &immediate, nullptr);
-        if (immediate > 0 && key != kListKeyImmediateUpdate) {
+        if (rows.state(kListKeyImmediateUpdate) > 0 && key != kListKeyImmediateUpdate) {
             readStates();
             takeOverStates(list, states);
         }
     }
     readStates();
-    if (popup) popupFree(menu);
-    else scrollMenuFree(scroll);
     takeOverStates(list, states);
 }
 
