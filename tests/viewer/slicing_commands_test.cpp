@@ -14,6 +14,8 @@
 #include "viewer/commands/grid3d_commands.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/commands/slicing_commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
@@ -216,6 +218,41 @@ TEST_F(SlicingCommandsTest, ChairModeIsRefusedForAVolumetricGrid) {
     EXPECT_EQ(grid->chairMode, 0);
     EXPECT_EQ(slot(1), "Error: Chair mode not~available for 3D grid when~using volumetric rendering.");
     EXPECT_EQ(gFrames, 0);
+}
+
+// Presses in picking mode drag cuts while MANIPULATE is on show; a handle of one of its cut
+// sliders taken last makes the drag move the cut by slice steps.
+TEST_F(SlicingCommandsTest, ManipulateOnShowAndItsCutHandlesChooseTheDrag) {
+    loadPrimary("model.faces");
+    const MenuPanel saved = gMenuPanels[1];
+    const MenuElementRoles roles = gMenuRoles;
+    gMenuPanels[1].built = 1;
+    gCurrentMenu = 0;
+    EXPECT_EQ(0, isSliceSelectionActive());
+    gCurrentMenu = 1;
+    EXPECT_EQ(1, isSliceSelectionActive());
+    gMenuRoles.manipulateSlice[1] = 4;
+    gMenuRoles.manipulateChairSlice[1] = 2;
+    struct Case {
+        MenuAction last;
+        int (*drag)(int, int);
+    };
+    const Case cases[] = {
+        {MenuAction(), dragPickedSlice},
+        {MenuAction{1, 10, 4}, dragModelSlice},   // the Y slider's upper handle
+        {MenuAction{1, 19, 2}, dragModelSlice},   // the Y chair slider's middle handle
+        {MenuAction{1, 11, 4}, dragPickedSlice},  // an arrow of the slider
+        {MenuAction{1, 9, 3}, dragPickedSlice},   // another slider
+        {MenuAction{2, 9, 4}, dragPickedSlice},   // another menu
+    };
+    for (const Case& c : cases) {
+        gLastMenuAction = c.last;
+        EXPECT_EQ(c.drag, chooseSliceDrag()) << c.last.menu << " " << c.last.partState << " " << c.last.element;
+    }
+    gLastMenuAction = MenuAction();
+    gCurrentMenu = 0;
+    gMenuPanels[1] = saved;
+    gMenuRoles = roles;
 }
 
 TEST_F(SlicingCommandsTest, FrontSlicesFollowTheEyeSide) {

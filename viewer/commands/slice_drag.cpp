@@ -10,7 +10,9 @@
 #include "data/space.h"
 #include "platform/events.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
@@ -34,7 +36,20 @@ int gCutSliderHandle = 0;
 
 int isSliceDragSelected() { return gSliceDragSelected; }
 void setSliceDragSelected(int on) { gSliceDragSelected = on ? 1 : 0; }
-int isCutSliderHandleSelected() { return gCutSliderHandle; }
+int isCutSliderHandleSelected() {
+    if (gCutSliderHandle) return 1;
+    // The last action in MANIPULATE took a handle of one of its cut sliders (two-handle
+    // states 9 and 10, three-handle 18 to 23).
+    const MenuAction& last = gLastMenuAction;
+    if (last.menu != kMenuManipulate || last.element < 0) return 0;
+    const bool twoHandle = last.partState == 9 || last.partState == 10;
+    const bool threeHandle = last.partState >= 18 && last.partState <= 23;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (twoHandle && last.element == gMenuRoles.manipulateSlice[axis]) return 1;
+        if (threeHandle && last.element == gMenuRoles.manipulateChairSlice[axis]) return 1;
+    }
+    return 0;
+}
 void setCutSliderHandleSelected(int on) { gCutSliderHandle = on ? 1 : 0; }
 
 // ---- handles ----------------------------------------------------------------------------------

@@ -63,7 +63,10 @@ void setGridSliceZ(int index);
 
 // Whether the slice selection is on (left presses in picking mode then drag cuts) and
 // whether a handle of the cut sliders is selected (the drags then move the cuts by slice
-// steps instead of fine picked positions). Both off until the MANIPULATE menu sets them.
+// steps instead of fine picked positions). The menu system gives both from MANIPULATE's
+// state (isSliceSelectionActive: MANIPULATE on show; a handle: the last action in
+// MANIPULATE took a cut slider's handle); the setters turn them on whatever the menu shows
+// (a program driving the drags without the menu window). Both setters off at start.
 int isSliceDragSelected();
 void setSliceDragSelected(int on);
 int isCutSliderHandleSelected();

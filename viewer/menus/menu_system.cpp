@@ -13,7 +13,12 @@
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 
-int isSliceSelectionActive() { return 0; }
+int isSliceSelectionActive() {
+    // Presses in picking mode drag the cuts while MANIPULATE, whose cut sliders follow them,
+    // is the menu on show.
+    constexpr int kManipulate = 1;
+    return gCurrentMenu == kManipulate && isMenuBuilt(kManipulate) ? 1 : 0;
+}
 
 void toggleFileInCycle(const char* directory, const char* modelFile) {
     if (modelFile == nullptr) return;

@@ -21,7 +21,7 @@
 #include "viewer/menus/scroll_menu.h"
 #include "viewer/shell/file_cycle.h"
 
-// Whether the MANIPULATE menu's slice selection is active.
+// Whether the MANIPULATE menu's slice selection is active: MANIPULATE is built and on show.
 int isSliceSelectionActive();
 
 // ---- file choice -----------------------------------------------------------------------------
