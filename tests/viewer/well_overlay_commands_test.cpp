@@ -17,6 +17,10 @@
 #include "tools/lib/scatter_writer.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/cursor3d.h"
+#include "scatter/edit_state.h"
+#include "scatter/model_data.h"
+#include "scatter/data_point.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/log_file.h"
@@ -31,6 +35,7 @@
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
@@ -305,6 +310,34 @@ TEST_F(WellInterpolationRun, ExtensionsFollowTheChosenWellAndTheSavedPointJoinsI
     onExtendWellAlongVector(0);
     EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
     EXPECT_EQ(kWellUnset, gWellExtension.distance);
+}
+
+// The extension is the file's: its edit state keeps the mode and the well, a move of the 3D
+// cursor recomputes the extension, and the settings come back from the file after a reset.
+TEST_F(WellInterpolationRun, TheExtensionIsKeptInTheFileAndFollowsTheCursor) {
+    ModelData* file = dynamic_cast<ModelData*>(gActiveEditFile);
+    ASSERT_NE(nullptr, file);
+    ASSERT_TRUE(file->editState);
+    onExtendWellToCursor(1);
+    EXPECT_EQ(1, file->editState->lineState);
+    ASSERT_NE(nullptr, file->editState->currentLine);
+    EXPECT_STREQ("L1", file->editState->currentLine->name.get());
+    const double before = gWellExtension.distance;
+    const double moved[3] = {gCursor3dPosition[0] + 50.0, gCursor3dPosition[1], gCursor3dPosition[2]};
+    setCursor3dPosition(moved);
+    EXPECT_NE(before, gWellExtension.distance) << "the cursor's move recomputes the extension";
+    EXPECT_NEAR(moved[0] + gModelBounds.center[0], gWellExtension.target[0], 1e-6);
+    // A reset reads the file's extension back.
+    gDisplaySettings.wellExtendMode = 3;
+    gDisplaySettings.wellextendid.clear();
+    resetWellPositioning(0);
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ("L1", gDisplaySettings.wellextendid);
+    onExtendWellToCursor(0);
+    EXPECT_EQ(3, file->editState->lineState);
+    EXPECT_EQ(nullptr, file->editState->currentLine);
+    resetWellPositioning(0);
+    EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
 }
 
 TEST_F(WellInterpolationRun, ExitFourResetsTheToggleAndTheOutputIsNeverOpened) {

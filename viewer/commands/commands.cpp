@@ -6,6 +6,7 @@
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/cursor_scales.h"
+#include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
@@ -191,10 +192,7 @@ void resetDrapedImages(int flag) {
 
 void resetWellPositioning(int flag) {
     DisplaySettings& d = gDisplaySettings;
-    if (gActiveEditFile == nullptr) {
-        d.wellExtendMode = 3;
-        d.vecextenddist = 1e20;
-    }
+    takeWellExtensionFromActiveFile();
     d.interpdist = roundToNiceNumber(gModelBounds.viewRadius * 0.04);
     if (areModelUnitsKnown()) {
         const double r = getXyToZUnitRatio();

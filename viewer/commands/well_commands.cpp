@@ -331,7 +331,41 @@ void wellExtensionAlongLine() {
     showExtension(computeWellExtensionAlongLine(points, gDisplaySettings.vecextenddist, currentWellDistanceUnits()));
 }
 
+namespace {
+
+// The extension belongs to the active file: its mode, well and distance are kept in the
+// file's edit state, where the 3D cursor's moves and the data menus look for them. A line
+// being built keeps the state it has.
+void keepExtensionInFile() {
+    ModelData* file = activeFile();
+    if (file == nullptr || !file->editState || file->editState->lineState == 0) return;
+    EditState& state = *file->editState;
+    const DisplaySettings& d = gDisplaySettings;
+    state.lineState = d.wellExtendMode == 1 || d.wellExtendMode == 2 ? d.wellExtendMode : 3;
+    state.currentLine = state.lineState != 3 ? findWell(file, d.wellextendid) : nullptr;
+    state.extensionValue = d.vecextenddist;
+}
+
+}  // namespace
+
+void takeWellExtensionFromActiveFile() {
+    DisplaySettings& d = gDisplaySettings;
+    ModelData* file = activeFile();
+    const EditState* state = file != nullptr && file->editState ? file->editState.get() : nullptr;
+    if (state == nullptr) {
+        d.wellExtendMode = 3;
+        d.wellextendid.clear();
+        d.vecextenddist = kWellUnset;
+        return;
+    }
+    const bool extending = (state->lineState == 1 || state->lineState == 2) && state->currentLine != nullptr;
+    d.wellExtendMode = extending ? state->lineState : 3;
+    d.wellextendid = extending && state->currentLine->name.has() ? state->currentLine->name.get() : "";
+    d.vecextenddist = state->extensionValue;
+}
+
 void updateWellExtension() {
+    keepExtensionInFile();
     if (gDisplaySettings.wellExtendMode == 1)
         wellExtensionToPoint(gCursor3dPosition);
     else if (gDisplaySettings.wellExtendMode == 2)
@@ -361,7 +395,7 @@ void switchExtension(int mode, int state) {
     if (!state) {
         current = 3;
         gDisplaySettings.wellextendid.clear();
-        gWellExtension = WellExtensionState();
+        updateWellExtension();
         refreshAllWindows();
         refreshDataMenus();
         return;

@@ -83,7 +83,10 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
 
 // The settings live in gDisplaySettings (wellExtendMode 1 to the cursor, 2 along the
 // vector, 3 off; wellextendid, vecextenddist, interpdist, dlhighlight, dlmincutoff) and the
-// shown extension in gWellExtension (well_extension.h). " Interpolate existing well":
+// shown extension in gWellExtension (well_extension.h). The extension's mode, well and
+// distance are the active file's: every change is kept in its edit state, and
+// takeWellExtensionFromActiveFile shows those of the active file (none without one).
+// " Interpolate existing well":
 extern int gWellInterpolation;
 
 // The distance units of the primary model as the extension uses them.
@@ -108,5 +111,8 @@ void onWellToolbox();
 int isWellExtensionToCursorOn();
 int isWellExtensionAlongVectorOn();
 int isActiveWellInterpolated();
-// Recomputes the extension of the chosen well in the current mode.
+// Keeps the mode, well and distance in the active file and recomputes the extension of the
+// chosen well in the current mode.
 void updateWellExtension();
+// The active file's extension mode, well and distance into the settings.
+void takeWellExtensionFromActiveFile();
