@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "color/color_tables.h"
 #include "data/paths.h"
 #include "data/space.h"
+#include "data/sv_alloc.h"
 #include "data/strings.h"
 #include "model/faces.h"
 #include "viewer/color_editor/color_editor.h"
@@ -25,7 +27,11 @@
 #include "viewer/commands/slice_drag.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/scene/annotation_commands.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/overlay_lines.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -455,6 +461,79 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
     return true;
 }
 
+// "fileremove": the loaded secondary file of that path goes, by its file type. The primary
+// model is never removed.
+void applyFileRemove(const std::string& value) {
+    const std::string given = firstWord(value);
+    if (gFileCycle == nullptr || given.empty()) return;
+    const std::optional<std::string> expanded = expandEnvPath(given.c_str());
+    if (!expanded) return;
+    const std::string& path = *expanded;
+    const std::string& directory = gFileCycle->directory();
+    const std::string primary = directory.empty() ? gFileCycle->modelFile()
+                                                  : joinPath(directory.c_str(), gFileCycle->modelFile().c_str());
+    if (isSamePath(path.c_str(), primary.c_str())) return;
+    auto same = [&](const std::string& loaded) { return !loaded.empty() && isSamePath(loaded.c_str(), path.c_str()); };
+    SecondaryOverlays& o = gSecondaryOverlays;
+    DisplaySettings& d = gDisplaySettings;
+    switch (getFileType(path.c_str())) {
+    case 6:
+        if (gGrid3dModel != nullptr && !gGrid3dModel->primaryFlag) {
+            if (same(gGrid3dModel->fullPath)) {
+                releaseGrid3dModel();
+                gPropertySet.refresh();
+            }
+            setSliceTarget(1, 0);
+        }
+        break;
+    case 14:
+        if (same(o.annotationFile)) clearPlanarAnnotation();
+        break;
+    case 96:
+    case 101:
+        if (same(o.verticalFaultFile)) {
+            freeVerticalFaultOverlay();
+            o.verticalFaultFile.clear();
+            d.vfaults = 0;
+        }
+        break;
+    case 19:
+        unloadWellDisplay();
+        o.wellDisplayFile.clear();
+        d.bwdon = 0;
+        break;
+    case 25:
+    case 69:
+    case 71: {
+        if (gDataFileList == nullptr) break;
+        Model* file = gDataFileList->findByFileName(path.c_str());
+        if (file == nullptr || file == gPrimaryDataFile) break;
+        if (gActiveEditFile == file) gActiveEditFile = nullptr;
+        file->unlink();
+        delete file;
+        if (gDataFileList->count() == 0) {
+            destroyDataFileList(gDataFileList);
+            gPropertySet.refresh();
+        } else if (gActiveEditFile == nullptr) {
+            setCurrentDataFile(gDataFileList->nth(0), 0);
+        }
+        break;
+    }
+    case 68:
+    case 73:
+    case 103:
+        if (same(o.polygonFile)) {
+            freePolygonOverlay();
+            o.polygonFile.clear();
+            d.plydata = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    setDisplayListRebuild(-1, 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Screen: titles, colour key, query programs, buffers
 // ---------------------------------------------------------------------------------------
@@ -587,8 +666,13 @@ bool applyViewKeyword(const std::string& key, const std::string& value, VueReadC
         // The new frame keeps the current space's units and projection.
         const Space* current = gModelTransform.space();
         const size_t start = value.find_first_not_of(" \t");
-        if (current == nullptr || start == std::string::npos) return true;
-        Space space = *current;
+        if (start == std::string::npos) return true;
+        Space space;
+        if (current != nullptr) {
+            space = *current;
+        } else {
+            SpaceReset(&space);
+        }
         if (SpaceParse(&space, value.c_str() + start, false) != 0) return true;
         gModelTransform.setup(&space);
     } else {
@@ -644,6 +728,10 @@ int applyVueModelKeyword(const std::string& key, int index, const std::string& v
     if (applyGridKeyword(key, index, value, context)) return 1;
     if (applyCursorKeyword(key, value)) return 1;
     if (applyOverlayFileKeyword(key, value)) return 1;
+    if (key == "fileremove") {
+        applyFileRemove(value);
+        return 1;
+    }
     if (applyColorFileKeyword(key, value)) return 1;
     if (applyTitleKeyword(key, value)) return 1;
     if (applyColorKeyKeyword(key, value)) return 1;

@@ -18,6 +18,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/flow_vectors.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
@@ -377,6 +378,13 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (int* flags = zoneFlagArray(key, inverted)) {
         applyZoneFlags(value, flags, inverted);
         if (key == "anndrapezone" || key == "transzone" || key == "transcolor") setDisplayListRebuild(-1, 1);
+        // A zone that receives the annotation drapes a loaded annotation not draped yet.
+        if (key == "anndrapezone" && !f.drapeAnnotationLoaded && isAnnotationFileLoaded()) {
+            const int count = std::min(gZoneSwitches.zoneCount, kMaxZoneSwitches);
+            if (std::any_of(flags, flags + count, [](int on) { return on != 0; })) {
+                renderAnnotationDrape(getWindowRecord(gMainWindowId));
+            }
+        }
     } else if (key == "zonechairmode") {
         // Files older than version 4 wrote the opposite characters.
         if (d.chairmode) applyZoneFlags(value, gZoneSwitches.zoneChair, compareVersions(context.version.c_str(), "4") < 0);
