@@ -123,6 +123,12 @@ TEST_F(DirectorySync, OnOneDirectoryNeitherAppliesItsOwnFilesAndEachFileOnce) {
         [&] { return exchangeFiles() == 0 && near(b_.azimuth(), a_.azimuth()) && b_.applied().size() >= 2; }, 15000))
         << "B " << b_.azimuth() << " A " << a_.azimuth();
 
+    // A view applied is not written back: nothing goes to and fro once both are quiet.
+    const size_t quietA = a_.written().size(), quietB = b_.written().size();
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_EQ(a_.written().size(), quietA) << "A echoed a view it applied";
+    EXPECT_EQ(b_.written().size(), quietB) << "B echoed a view it applied";
+
     const std::vector<std::string> writtenA = a_.written(), writtenB = b_.written();
     std::map<std::string, int> appliedCount;
     for (const std::string& name : a_.applied()) {
@@ -134,7 +140,7 @@ TEST_F(DirectorySync, OnOneDirectoryNeitherAppliesItsOwnFilesAndEachFileOnce) {
         for (const std::string& own : writtenB) EXPECT_NE(name, own) << "B applied its own file";
     }
     for (const auto& [name, count] : appliedCount) EXPECT_EQ(count, 1) << name;
-    // Everything written was applied by the other: a view applied is not echoed back.
+    // Everything written was applied by the other.
     EXPECT_EQ(appliedCount.size(), writtenA.size() + writtenB.size());
 }
 
