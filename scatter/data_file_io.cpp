@@ -6,6 +6,7 @@
 // point copies its record from the source file unchanged, an edited one has its roles'
 // columns rewritten; records that became no point go back where they stood. The new file
 // is written beside the target and renamed over it only when everything was written.
+#include <algorithm>
 #include <cstring>
 
 #include "data/header_writer.h"
@@ -61,6 +62,7 @@ int ModelData::readRecords() {
     hasSourceStamp = platformFileStamp(file, &sourceStamp);
     initLines();
     rejectedRecords.clear();
+    readBoxValid_ = false;
 
     SourceReader reader(file);
     RecordSplit record;
@@ -69,6 +71,10 @@ int ModelData::readRecords() {
     const int fixed = isFixedFormat();
     const int zCount = coordinates ? coordinates->zCount : 0;
     DataLine* current = nullptr;
+    // The data box is gathered on the way while every point is a plain place.
+    double box[6] = {1e31, 1e31, 1e31, -1e31, -1e31, -1e31};
+    bool boxAny = false;
+    bool plainPlaces = true;
     const char* text = nullptr;
     size_t length = 0;
     int64_t offset = 0;
@@ -86,6 +92,11 @@ int ModelData::readRecords() {
             lines->append(current);
         }
         current->appendPoint(point);
+        if (point->fourCorner != nullptr || point->vector != nullptr) {
+            plainPlaces = false;
+        } else if (plainPlaces && point->coordinates != nullptr && point->coordinates->extendBounds(box)) {
+            boxAny = true;
+        }
         valueCount += zCount;
         point->fileOffset = offset;
     }
@@ -95,6 +106,9 @@ int ModelData::readRecords() {
         scatterBeep();
         return kDataUnreadable;
     }
+    readBoxValid_ = plainPlaces;
+    readBoxAny_ = boxAny;
+    std::copy(box, box + 6, readBox_);
     timeStamp = 0;
     if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
     return kDataOk;

@@ -131,6 +131,23 @@ void PointCoordinates::parseZValues(ModelData& model, const RecordSplit& record,
     }
 }
 
+bool PointCoordinates::extendBounds(double box[6]) const {
+    bool found = false;
+    for (int i = 0; i < zCount; ++i) {
+        const ZValue& value = zValues[i];
+        if (value.missing) continue;
+        box[2] = std::min(box[2], value.value);
+        box[5] = std::max(box[5], value.value);
+        found = true;
+    }
+    if (!found || isNullValue(x) || isNullValue(y)) return false;
+    box[0] = std::min(box[0], x);
+    box[3] = std::max(box[3], x);
+    box[1] = std::min(box[1], y);
+    box[4] = std::max(box[4], y);
+    return true;
+}
+
 void PointCoordinates::assign(RecordPool* pool, const PointCoordinates& other) {
     if (this == &other) return;
     x = other.x;

@@ -136,6 +136,10 @@ struct PointCoordinates {
     // Copies x, y, z, the count, the current index and every Z value's value, colour,
     // missing, drawn and flags; highlighted is cleared and highlight records stay behind.
     void assign(RecordPool* pool, const PointCoordinates& other);
+    // Widens box (x, y, z minima then maxima) by the place and the Z values: a place
+    // without a value, or a value without a place, widens x and y nothing. True when the
+    // record has both.
+    bool extendBounds(double box[6]) const;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -354,6 +354,12 @@ private:
     // The box of the points' positions, the origin, and the points moved to local
     // coordinates.
     void computeDataBox();
+    // The box gathered while the records were read, when every point was a plain place
+    // (no cell, no vector): the next computeDataBox takes it instead of walking every
+    // point once more, and forgets it.
+    double readBox_[6] = {0, 0, 0, 0, 0, 0};
+    bool readBoxValid_ = false;
+    bool readBoxAny_ = false;
 };
 
 // Makes an id list that does not exist yet.

@@ -338,35 +338,25 @@ void flatMargins(const double d[3], const double s[3], const double dataMax[3], 
 void ModelData::computeDataBox() {
     double box[6] = {1e31, 1e31, 1e31, -1e31, -1e31, -1e31};
     bool any = false;
-    forEachPoint(lines, [&](DataPoint& point) {
-        if (point.fourCorner != nullptr && point.fourCorner->valid) {
-            point.fourCorner->extendBounds(box);
-            any = true;
-            return;
-        }
-        if (point.vector != nullptr && point.vector->valid) {
-            point.vector->extendBounds(box);
-            any = true;
-            return;
-        }
-        const PointCoordinates* record = point.coordinates;
-        if (record == nullptr) return;
-        bool found = false;
-        for (int i = 0; i < record->zCount; ++i) {
-            const ZValue& value = record->zValues[i];
-            if (value.missing) continue;
-            box[2] = std::min(box[2], value.value);
-            box[5] = std::max(box[5], value.value);
-            found = true;
-        }
-        // A place without a value, or a value without a place, widens nothing.
-        if (!found || isNullValue(record->x) || isNullValue(record->y)) return;
-        box[0] = std::min(box[0], record->x);
-        box[3] = std::max(box[3], record->x);
-        box[1] = std::min(box[1], record->y);
-        box[4] = std::max(box[4], record->y);
-        any = true;
-    });
+    if (readBoxValid_) {
+        std::copy(readBox_, readBox_ + 6, box);
+        any = readBoxAny_;
+        readBoxValid_ = false;
+    } else {
+        forEachPoint(lines, [&](DataPoint& point) {
+            if (point.fourCorner != nullptr && point.fourCorner->valid) {
+                point.fourCorner->extendBounds(box);
+                any = true;
+                return;
+            }
+            if (point.vector != nullptr && point.vector->valid) {
+                point.vector->extendBounds(box);
+                any = true;
+                return;
+            }
+            if (point.coordinates != nullptr && point.coordinates->extendBounds(box)) any = true;
+        });
+    }
     emptyBox = any ? 0 : 1;
     if (!any) {
         // No value at all: an empty box at 0 that unions and extents leave out.

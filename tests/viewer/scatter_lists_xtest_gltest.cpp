@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "scatter/data_saving.h"
 #include "scatter/id_menus.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/scatter_test_support.h"
 #include "support/list_windows.h"
+#include "tools/lib/scatter_writer.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/messages.h"
 
@@ -157,4 +162,81 @@ TEST_F(ScatterListsXTest, FeatureColourSixtyFiveIsRefusedThenATypedColourIsTaken
     EXPECT_TRUE(refused) << "the refusal was not shown; last: " << shownMessageText();
     EXPECT_EQ(name, "NewF");
     EXPECT_EQ(color, 7);
+}
+
+namespace {
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// The save options offered for an edited data file, answered by a real click beside the
+// pop-up: with the exit flag the exit is cancelled (nothing saved, the file byte for byte as
+// it was, no temporary file left, the edit kept and the program running on); without it, a
+// click outside is the separator and the options come again until one is chosen.
+TEST_F(ScatterListsXTest, AClickOutsideTheSaveOptionsSavesNothingAndKeepsTheEdit) {
+    const std::filesystem::path file = dir_ / "edited.dat";
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 4;
+    ASSERT_TRUE(tools::writeScatterFile(file.string(), plan));
+    const std::string before = fileBytes(file);
+    std::string message;
+    int status = 0;
+    ModelData model(nullptr, file.string().c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, 7) << message;
+    DataPoint* point = ModelData::pointAt(model.lineAt(0), 0);
+    ASSERT_NE(point, nullptr);
+    const double lift[3] = {0.0, 0.0, 25.0};
+    model.movePoint(point, lift, 0, nullptr);
+    ASSERT_EQ(model.editStatus, 1);
+
+    // Rows with the exit flag: save to, save as, "---", "Cancel exit", "Exit without save".
+    auto clickBeside = [&](int run, const std::vector<unsigned long>& stale) {
+        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, 10000);
+        const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
+        if (box.id == 0) {
+            ADD_FAILURE() << "run " << run << " showed no save options";
+            return box;
+        }
+        user_.glideTo(box.x + box.width + 60, box.y + box.height / 2);
+        user_.click(1);
+        return box;
+    };
+    int exitFlag = 1;
+    ListWindow first;
+    UserThread outside([&] { first = clickBeside(1, {}); });
+    const int answer = askSaveEditedData(&model, 0, &exitFlag);
+    outside.join();
+    EXPECT_EQ(answer, 3) << "a click outside with the exit flag is \"Cancel exit\"";
+    EXPECT_EQ(exitFlag, 0) << "the program must run on";
+    EXPECT_EQ(gListRuns.load(), 1);
+    EXPECT_EQ(model.editStatus, 1) << "the edit is kept for a later save";
+    EXPECT_EQ(point->edited, 1);
+    EXPECT_EQ(fileBytes(file), before) << "nothing may be saved";
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        ++entries;
+        EXPECT_EQ(entry.path().filename(), "edited.dat") << "a temporary file was left";
+    }
+    EXPECT_EQ(entries, 1);
+
+    // Without the exit flag the click outside asks again; "Cancel save" (row 3 of 4) ends it.
+    UserThread again([&] {
+        const ListWindow second = clickBeside(2, {first.id});
+        testsupport::waitUntil([&] { return gListRuns.load() >= 3; }, 10000);
+        const ListWindow third =
+            testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id, second.id});
+        ASSERT_NE(third.id, 0UL) << "the options did not come again";
+        testsupport::clickPopupRow(user_, third, 4, 3);
+    });
+    EXPECT_EQ(chooseSaveOption(nullptr, &model, 1, "Data file edited:", 300, 250), 0);
+    again.join();
+    EXPECT_EQ(gListRuns.load(), 3);
+    EXPECT_EQ(model.editStatus, 1);
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL) << "the options stay on the screen";
 }
