@@ -345,6 +345,14 @@ void DataPoint::destroyList() {
     destroy(this);
 }
 
+void DataPoint::restoreHighlight() {
+    ZValue* z = coordinates != nullptr ? coordinates->currentZ() : nullptr;
+    if (z == nullptr || !z->highlighted) return;
+    if (z->highlightRecord) std::memcpy(z->color, z->highlightRecord->color, sizeof z->color);
+    z->highlightRecord.reset();
+    z->highlighted = 0;
+}
+
 void DataPoint::setExtra(int first, int second) {
     ZValue* value = coordinates != nullptr ? coordinates->currentZ() : nullptr;
     if (value == nullptr) return;

@@ -185,6 +185,9 @@ public:
     // On the current Z value: replaces the two integers of its highlight record, or makes
     // one with them and a copy of the Z value's colour. Nothing without a Z value.
     void setExtra(int first, int second);
+    // On the current Z value: when highlighted, its colour comes back from its highlight
+    // record, which is freed, and it is no longer highlighted.
+    void restoreHighlight();
 
     RecordPool* pool() const { return pool_; }
 

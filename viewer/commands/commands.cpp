@@ -55,17 +55,6 @@ void askSaveEditedData(void*, int, int* choice) {
     if (choice != nullptr) *choice = exitFlag;
 }
 
-int hasActiveEditFile() { return gActiveEditFile != nullptr ? 1 : 0; }
-
-int activeEditMode() {
-    const ModelData* model = dynamic_cast<const ModelData*>(gActiveEditFile);
-    return model != nullptr ? model->editMode : 0;
-}
-
-int handleDataEditPick(int, int) { return 0; }
-
-void digitizeAtCursor() {}
-
 // ---- selection-mode picking ------------------------------------------------------------------
 
 namespace {

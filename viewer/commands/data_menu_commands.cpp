@@ -1,6 +1,5 @@
-// What the data menus ask of the active edit file, and the commands that wait for the
-// editing of data (saving, undo and redo: said to be not available; the tube caps switch is
-// stored).
+// What the data menus ask of the active edit file. Saving, undo and redo are in
+// viewer/commands/data_edit_commands.cpp.
 #include "viewer/commands/data_menu_commands.h"
 
 #include "scatter/field_defaults.h"
@@ -10,12 +9,6 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/state/view_settings.h"
 
-void saveEditedData() { postNotAvailableYet("Save data"); }
-void saveEditedDataAs() { postNotAvailableYet("Save data"); }
-void undoLastEdit() { postNotAvailableYet("Undo"); }
-void redoLastEdit() { postNotAvailableYet("Redo"); }
-void undoRedoHistory() { postNotAvailableYet("Undo / redo history"); }
-void setTubeCaps(int state) { gDisplaySettings.tubecap = state; }
 
 ActiveEditFileState activeEditFileState() {
     ActiveEditFileState state;

@@ -24,6 +24,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/commands/data_edit_commands.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/banner.h"
 #include "viewer/shell/offscreen_render.h"
@@ -140,6 +141,7 @@ void runQuarry(int argc, char** argv) {
     installGridFileHooks();
     // Scattered data reaches the prompts, the pointer and the fonts through its hooks.
     installScatterHooks();
+    installDataEditHooks();
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));

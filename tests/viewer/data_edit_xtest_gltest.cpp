@@ -1,0 +1,183 @@
+// Editing a data file in the model window the way a user does it: a user thread right-clicks
+// a drawn point through the real X server (XTest) while the main loop takes the press and
+// the edit pick runs. Delete mode deletes the point under the pointer, move mode moves it to
+// the 3D cursor, and the insert questions are answered with the right button (yes), the
+// left button (no, after its release) and a key (no at once).
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loaded_viewer.h"
+#include "platform/events.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "support/data_model_dump.h"
+#include "support/one_press.h"
+#include "support/xtest_driver.h"
+#include "viewer/commands/cursor3d.h"
+#include "viewer/commands/data_edit_commands.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/projection.h"
+#include "viewer/shell/startup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
+
+using namespace loading_test;
+
+namespace {
+
+std::vector<std::string>* gPrompts = nullptr;
+
+class DataEditXTest : public LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        savedScatter_ = gScatterHooks;
+        savedScene_ = gSceneHooks;
+        installScatterHooks();
+        installDataEditHooks();
+        gPrompts = &prompts;
+        gScatterHooks.showPrompt = [](int, const char* text) { gPrompts->push_back(text); };
+        // Three points of line A and one of line B across the middle of the model box.
+        std::ofstream out("edit.dat");
+        out << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n"
+            << "# Field: 4 lineid non-numeric\n# End:\n";
+        for (int i = 0; i < 4; ++i) {
+            const double f = 0.2 + 0.2 * i;
+            out << at(0, f) << " " << at(1, 0.5) << " " << at(2, 0.9) << " " << (i < 3 ? "A" : "B") << "\n";
+        }
+        out.close();
+        int status = 0;
+        std::string message;
+        Model* added = addDataFile("edit.dat", 0, 0, status, message);
+        file = dynamic_cast<ModelData*>(added);
+        ASSERT_NE(file, nullptr) << message;
+        gActiveEditFile = file;
+        gMoveMode = 3;
+        redrawModelWindows(-1);
+        testsupport::drainMessages();
+    }
+    void TearDown() override {
+        destroyDataFileList(gDataFileList);
+        gMoveMode = 2;
+        gDisplaySettings.dataeditfullline = 0;
+        gScatterHooks = savedScatter_;
+        gSceneHooks = savedScene_;
+        gPrompts = nullptr;
+        LoadedViewerTest::TearDown();
+    }
+    static std::string at(int axis, double f) {
+        return std::to_string(gModelBounds.minimum[axis] + f * (gModelBounds.maximum[axis] - gModelBounds.minimum[axis]));
+    }
+    DataPoint* pointAt(int line, int point) const { return ModelData::pointAt(file->lineAt(line), point); }
+
+    // The screen pixel (top-down) of a data point.
+    void pixelOf(const DataPoint& point, int& sx, int& sy) {
+        const double local[3] = {point.coordinates->x + file->origin[0] - gModelBounds.center[0],
+                                 point.coordinates->y + file->origin[1] - gModelBounds.center[1],
+                                 point.coordinates->zValues[0].value + file->origin[2] - gModelBounds.center[2]};
+        makeWindowCurrent(kMainWindowId);
+        setupModelProjection(kMainWindowId, 1, 1);
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double wx, wy, wz;
+        ASSERT_EQ(GL_TRUE, gluProject(local[0], local[1], local[2], modelview, projection, viewport, &wx, &wy, &wz));
+        sx = kMainLeft + static_cast<int>(std::lround(wx));
+        sy = kMainTop + kMainHeight - static_cast<int>(std::lround(wy));
+    }
+    // A right click on the point, then whatever the user does next.
+    void rightClickOn(const DataPoint& point, std::function<void()> then = nullptr) {
+        int sx = 0, sy = 0;
+        pixelOf(point, sx, sy);
+        testsupport::gOnePressTaken = false;
+        testsupport::UserThread script([&] {
+            user.moveTo(sx, sy);
+            user.click(3);
+            if (then) then();
+        });
+        runMainLoop(testsupport::takeOnePress);
+        script.join();
+        testsupport::drainMessages();
+    }
+    bool prompted(const std::string& text) const {
+        for (const std::string& p : prompts) {
+            if (p == text) return true;
+        }
+        return false;
+    }
+    void cursorAt(double fx, double fy, double fz) {
+        gCursor3dPosition[0] = std::stod(at(0, fx)) - gModelBounds.center[0];
+        gCursor3dPosition[1] = std::stod(at(1, fy)) - gModelBounds.center[1];
+        gCursor3dPosition[2] = std::stod(at(2, fz)) - gModelBounds.center[2];
+    }
+
+    testsupport::XTestDriver user;
+    ModelData* file = nullptr;
+    std::vector<std::string> prompts;
+
+private:
+    ScatterHooks savedScatter_;
+    SceneHooks savedScene_;
+};
+
+}  // namespace
+
+TEST_F(DataEditXTest, ARightClickInDeleteModeDeletesThePointUnderThePointer) {
+    file->editMode = 4;
+    DataPoint* middle = pointAt(0, 1);
+    const double x = middle->coordinates->x;
+    rightClickOn(*middle);
+    ASSERT_EQ(file->lineAt(0)->points->countPoints(), 2);
+    EXPECT_NE(pointAt(0, 0)->coordinates->x, x);
+    EXPECT_NE(pointAt(0, 1)->coordinates->x, x);
+    EXPECT_TRUE(prompted("Point has been deleted.~Use \"undo\" to recover point."));
+    EXPECT_EQ(file->editHistory->undoable(), 1);
+    EXPECT_EQ(file->editStatus, 1);
+}
+
+TEST_F(DataEditXTest, ARightClickInMoveModeMovesThePointToTheCursor) {
+    file->editMode = 5;
+    cursorAt(0.5, 0.3, 0.7);
+    DataPoint* point = pointAt(1, 0);
+    rightClickOn(*point);
+    EXPECT_NEAR(point->coordinates->x + file->origin[0], std::stod(at(0, 0.5)), 1e-6);
+    EXPECT_NEAR(point->coordinates->y + file->origin[1], std::stod(at(1, 0.3)), 1e-6);
+    EXPECT_NEAR(point->coordinates->zValues[0].value + file->origin[2], std::stod(at(2, 0.7)), 1e-6);
+    EXPECT_TRUE(prompted("Point has been moved.~Use \"undo\" to return point."));
+}
+
+TEST_F(DataEditXTest, TheInsertQuestionsAreAnsweredWithTheButtonsAndKeys) {
+    file->editMode = 3;
+    cursorAt(0.45, 0.5, 0.9);
+    // The middle point: no (left) to the gap before it, yes (right) to the gap after it.
+    rightClickOn(*pointAt(0, 1), [&] {
+        user.click(1);
+        user.click(3);
+    });
+    ASSERT_EQ(file->lineAt(0)->points->countPoints(), 4);
+    EXPECT_NEAR(pointAt(0, 2)->coordinates->x + file->origin[0], std::stod(at(0, 0.45)), 1e-6);
+    EXPECT_TRUE(prompted("Point has been inserted.~Use \"undo\" to remove point."));
+    // The first point: a key answers no at once, then the left button no again: nothing.
+    prompts.clear();
+    rightClickOn(*pointAt(0, 0), [&] {
+        user.tapKey("n");
+        user.click(1);
+    });
+    EXPECT_EQ(file->lineAt(0)->points->countPoints(), 4);
+    EXPECT_TRUE(prompted("Insert point before highlighted~point at 3D cursor position?~YES: click RIGHT mouse "
+                         "button~NO: click LEFT mouse button"));
+    EXPECT_EQ(file->editHistory->undoable(), 1);
+}
