@@ -5,9 +5,6 @@
 // left button (no, after its release) and a key (no at once).
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -19,6 +16,7 @@
 #include "scatter/scatter_hooks.h"
 #include "support/data_model_dump.h"
 #include "support/one_press.h"
+#include "support/screen_point.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/data_edit_commands.h"
@@ -87,16 +85,7 @@ protected:
                                  point.coordinates->y + file->origin[1] - gModelBounds.center[1],
                                  point.coordinates->zValues[0].value + file->origin[2] - gModelBounds.center[2]};
         makeWindowCurrent(kMainWindowId);
-        setupModelProjection(kMainWindowId, 1, 1);
-        GLdouble modelview[16], projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double wx, wy, wz;
-        ASSERT_EQ(GL_TRUE, gluProject(local[0], local[1], local[2], modelview, projection, viewport, &wx, &wy, &wz));
-        sx = kMainLeft + static_cast<int>(std::lround(wx));
-        sy = kMainTop + kMainHeight - static_cast<int>(std::lround(wy));
+        ASSERT_TRUE(testsupport::screenPixelOf(kMainWindowId, local, kMainLeft, kMainTop, kMainHeight, sx, sy));
     }
     // A right click on the point, then whatever the user does next.
     void rightClickOn(const DataPoint& point, std::function<void()> then = nullptr) {
