@@ -20,6 +20,9 @@
 #include "support/xtest_driver.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/data_edit_commands.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "scatter/field_defaults.h"
+#include "scatter/point_records.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
@@ -49,10 +52,11 @@ protected:
         // Three points of line A and one of line B across the middle of the model box.
         std::ofstream out("edit.dat");
         out << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n"
-            << "# Field: 4 lineid non-numeric\n# End:\n";
+            << "# Field: 4 lineid non-numeric\n# Field: 5 featureid non-numeric\n# Field: 6 comment non-numeric\n"
+            << "# End:\n";
         for (int i = 0; i < 4; ++i) {
             const double f = 0.2 + 0.2 * i;
-            out << at(0, f) << " " << at(1, 0.5) << " " << at(2, 0.9) << " " << (i < 3 ? "A" : "B") << "\n";
+            out << at(0, f) << " " << at(1, 0.5) << " " << at(2, 0.9) << " " << (i < 3 ? "A" : "B") << " fa c" << i << "\n";
         }
         out.close();
         int status = 0;
@@ -60,6 +64,7 @@ protected:
         Model* added = addDataFile("edit.dat", 0, 0, status, message);
         file = dynamic_cast<ModelData*>(added);
         ASSERT_NE(file, nullptr) << message;
+        loaded = testsupport::dumpDataModel(*file);
         gActiveEditFile = file;
         gMoveMode = 3;
         redrawModelWindows(-1);
@@ -113,8 +118,13 @@ protected:
         gCursor3dPosition[2] = std::stod(at(2, fz)) - gModelBounds.center[2];
     }
 
+    void type(const std::string& text) {
+        for (char c : text) user.tapKey(c == '\r' ? "Return" : c == ' ' ? "space" : std::string(1, c).c_str());
+    }
+
     testsupport::XTestDriver user;
     ModelData* file = nullptr;
+    std::string loaded;
     std::vector<std::string> prompts;
 
 private:
@@ -150,6 +160,9 @@ TEST_F(DataEditXTest, ARightClickInMoveModeMovesThePointToTheCursor) {
 
 TEST_F(DataEditXTest, TheInsertQuestionsAreAnsweredWithTheButtonsAndKeys) {
     file->editMode = 3;
+    // The new point's featureid and comment come from their (blank) defaults: nothing is asked.
+    file->defaultSwitches.assign(static_cast<size_t>(kFixedFieldCodes + file->unclaimedCount()), 0);
+    file->defaultSwitches[1] = file->defaultSwitches[kFieldCodeFeatureId] = 1;
     cursorAt(0.45, 0.5, 0.9);
     // The middle point: no (left) to the gap before it, yes (right) to the gap after it.
     rightClickOn(*pointAt(0, 1), [&] {
@@ -169,4 +182,31 @@ TEST_F(DataEditXTest, TheInsertQuestionsAreAnsweredWithTheButtonsAndKeys) {
     EXPECT_TRUE(prompted("Insert point before highlighted~point at 3D cursor position?~YES: click RIGHT mouse "
                          "button~NO: click LEFT mouse button"));
     EXPECT_EQ(file->editHistory->undoable(), 1);
+}
+
+TEST_F(DataEditXTest, AFeaturePickATypedChangeAndALineDeleteAreUndoneToTheLoadedFile) {
+    file->editMode = 6;
+    file->defaultPoint->feature->name.set("fz");
+    rightClickOn(*pointAt(0, 0));
+    EXPECT_STREQ(pointAt(0, 0)->feature->name.get(), "fz");
+    EXPECT_TRUE(prompted("Point feature changed.~Use \"undo\" to return feature."));
+    EXPECT_EQ(file->featureIds->find("fz")->count, 1);
+
+    file->editMode = 7;
+    file->changeSwitches.assign(static_cast<size_t>(kFixedFieldCodes + file->unclaimedCount()), 0);
+    file->changeSwitches[1] = 1;  // comment
+    rightClickOn(*pointAt(0, 2), [&] { type("two words\r"); });
+    EXPECT_STREQ(pointAt(0, 2)->symbol->text(kSlotComment), "two words");
+    EXPECT_TRUE(prompted("Point has been changed.~Use \"undo\" to unchange point."));
+
+    file->editMode = 4;
+    gDisplaySettings.dataeditfullline = 1;
+    rightClickOn(*pointAt(0, 1));
+    EXPECT_STREQ(file->lineAt(0)->name.get(), "B");
+    EXPECT_TRUE(prompted("Line has been deleted.~Use \"undo\" to retrieve line."));
+    EXPECT_EQ(file->lineIds->find("A"), nullptr);
+
+    ASSERT_EQ(file->editHistory->undoable(), 3);
+    for (int i = 0; i < 3; ++i) undoLastEdit();
+    EXPECT_EQ(testsupport::dumpDataModel(*file), loaded);
 }
