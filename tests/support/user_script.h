@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "platform/events.h"
 #include "support/one_press.h"
@@ -65,6 +66,25 @@ inline void runMainLoopWithUser(const std::function<void()>& script) {
     });
     runMainLoop(takeUntilUserScriptDone);
     thread.join();
+}
+
+// Types the text key by key ("\b" Backspace, "\r" Return, " " space, "/" slash, "." period,
+// "_" underscore, "-" minus).
+inline void typeText(XTestDriver& user, const std::string& text) {
+    for (char c : text) {
+        std::string name(1, c);
+        switch (c) {
+        case '\r': name = "Return"; break;
+        case '\b': name = "BackSpace"; break;
+        case ' ': name = "space"; break;
+        case '/': name = "slash"; break;
+        case '.': name = "period"; break;
+        case '_': name = "underscore"; break;
+        case '-': name = "minus"; break;
+        default: break;
+        }
+        user.tapKey(name.c_str());
+    }
 }
 
 // A left-button drag from (x0, y0) to (x1, y1) in a few steps: the main loop takes the press

@@ -198,13 +198,14 @@ bool XTestDriver::keyDown(const char* keysym) { return sendKey(keysym, true); }
 bool XTestDriver::keyUp(const char* keysym) { return sendKey(keysym, false); }
 bool XTestDriver::tapKey(const char* keysym) { return keyDown(keysym) && keyUp(keysym); }
 
-bool XTestDriver::setNumLock(bool on) {
-    if (!isOpen()) return false;
+int XTestDriver::setNumLock(bool on) {
+    if (!isOpen()) return -1;
     const unsigned mask = XkbKeysymToModifiers(connection_->display, XK_Num_Lock);
     XkbStateRec state;
-    if (mask == 0 || XkbGetState(connection_->display, XkbUseCoreKbd, &state) != Success) return false;
-    if (((state.locked_mods & mask) != 0) != on) return tapKey("Num_Lock");
-    return true;
+    if (XkbGetState(connection_->display, XkbUseCoreKbd, &state) != Success) return -1;
+    const bool locked = mask != 0 && (state.locked_mods & mask) != 0;
+    if (locked == on) return 0;
+    return tapKey("Num_Lock") ? 1 : -1;
 }
 
 // ---- windows -------------------------------------------------------------------------------

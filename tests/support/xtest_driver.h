@@ -63,10 +63,10 @@ public:
     bool keyUp(const char* keysym);
     // Down and up.
     bool tapKey(const char* keysym);
-    // Num Lock on or off as asked (a tap of Num_Lock when the keyboard's lock differs), so
-    // that the keypad gives digits or the arrow keys whatever an earlier client left. False
-    // when the lock cannot be read.
-    bool setNumLock(bool on);
+    // Num Lock on or off as asked: a tap of Num_Lock when the server's lock differs (a server
+    // whose keymap gives Num_Lock no modifier reads as off). The taps made (0 or 1, so that
+    // a caller can tap it back), -1 when the keyboard cannot be read.
+    int setNumLock(bool on);
 
     // ---- windows of other clients ----
     // The X id of the first window (depth first from the root) whose title is exactly

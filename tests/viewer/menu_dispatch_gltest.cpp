@@ -213,15 +213,7 @@ protected:
         user.click(button);
     }
     // Types the text key by key ("\b" Backspace, "\r" Return, " " space).
-    void type(const std::string& text) {
-        for (char c : text) {
-            std::string name(1, c);
-            if (c == '\r') name = "Return";
-            if (c == '\b') name = "BackSpace";
-            if (c == ' ') name = "space";
-            user.tapKey(name.c_str());
-        }
-    }
+    void type(const std::string& text) { testsupport::typeText(user, text); }
     int beepsSinceStart() const { return platformBeepCount() - beeps_; }
 
     testsupport::XTestDriver user;

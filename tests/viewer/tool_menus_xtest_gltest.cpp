@@ -1,22 +1,35 @@
-// LIGHTING answering a real pointer and keyboard: the real builders fill the real
+// LIGHTING, WELL POSITIONING and STEREO answering a real pointer and keyboard: the real builders fill the real
 // menu window, a user thread drives the X server through XTest, and the main loop's own
 // dispatch takes the events. A click on " 2nd light source" adds the light and rebuilds the
 // menu with the two-handle intensity slider and live light-2 dials (and a second click takes
-// them back).
+// them back). In WELL POSITIONING a click on " Interpolate existing well" and the output name
+// typed at the prompt run the well-path interpolator (a stand-in script on PATH) and load the
+// interpolated twin of the control data. The keypad keys of STEREO's entries do nothing but
+// beep while stereo is off.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
+#include "support/scratch_dir.h"
 #include "support/user_script.h"
+#include "support/wellpath_stand_in.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+#include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -27,7 +40,7 @@
 
 namespace {
 
-constexpr int kLightingMenu = 11;
+constexpr int kLightingMenu = 11, kStereoMenu = 23, kWellMenu = 17;
 
 class ToolMenusXTest : public ::testing::Test {
 protected:
@@ -72,6 +85,26 @@ protected:
     void clickToggle(int builderX, int builderY) {
         user.moveTo(970 + builderX - 9, 1024 - (builderY - 10));
         user.click(1);
+    }
+
+    // Gives the keyboard to the model window by way of the menu window, as clicks would. The
+    // program takes the focus a moment later and then reads the keyboard's locks afresh:
+    // wait for that before a lock key is pressed.
+    void takeKeyboardToModelWindow() {
+        user.moveTo(1100, 500);
+        user.focusWindowAt(1100, 500);
+        user.moveTo(300, 250);
+        user.focusWindowAt(300, 250);
+        testsupport::XTestDriver::pause(1000);
+    }
+    // Taps the keys with Num Lock on (off, the keypad gives the arrow keys), then leaves the
+    // lock as it was.
+    void tapWithNumLock(std::initializer_list<const char*> keys) {
+        takeKeyboardToModelWindow();
+        const int tapped = user.setNumLock(true);
+        EXPECT_GE(tapped, 0);
+        for (const char* key : keys) user.tapKey(key);
+        if (tapped == 1) user.tapKey("Num_Lock");
     }
 
     // The LIGHTING menu as built now: its intensity slider's help topic and kind, and whether
@@ -128,4 +161,98 @@ TEST_F(ToolMenusXTest, ClickingTheSecondLightRebuildsLightingWithTwoIntensities)
     EXPECT_EQ(intensityHelp(), 166);
     EXPECT_EQ(gMenuRoles.lightingTwoDecimals, -1);
     EXPECT_EQ(lightTwoDialsEnabled(), 0);
+}
+
+TEST_F(ToolMenusXTest, KeypadKeysOfTheStereoEntriesOnlyBeepWhileStereoIsOff) {
+    gStereo.mode = 0;
+    show(kStereoMenu);
+    const StereoParams before = gStereo;
+    const int beeps = platformBeepCount();
+    // Keypad 6, 4, 8, 2 and 7, named by their unshifted keysyms so that no Shift goes with them.
+    runWithUser([&] { tapWithNumLock({"KP_Right", "KP_Left", "KP_Up", "KP_Down", "KP_Home"}); });
+    EXPECT_EQ(gStereo.mode, 0);
+    EXPECT_EQ(gStereo.eyeOffsetFactor, before.eyeOffsetFactor);
+    EXPECT_EQ(gStereo.focusFactor, before.focusFactor);
+    EXPECT_EQ(platformBeepCount() - beeps, 5) << "each key meets a greyed entry";
+    // With side-by-side stereo on, the same key reaches its entry.
+    gStereo.mode = 2;
+    show(kStereoMenu);
+    const float offset = gStereo.eyeOffsetFactor;
+    runWithUser([&] { tapWithNumLock({"KP_Right"}); });
+    EXPECT_GT(gStereo.eyeOffsetFactor, offset) << "Pad 6 widens the eye offset";
+}
+
+namespace {
+
+// WELL POSITIONING over a control data file of one well ("L1") as the active edit file, in
+// a scratch directory that is the current one, with the stand-in interpolator on PATH.
+class WellMenuXTest : public ToolMenusXTest {
+protected:
+    void SetUp() override {
+        ToolMenusXTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir_ = std::filesystem::canonical(scratch_.path());
+        startDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
+        const char* path = std::getenv("PATH");
+        oldPath_ = path != nullptr ? path : "";
+        setenv("PATH", ((dir_ / "bin").string() + ":" + oldPath_).c_str(), 1);
+        setenv("WELLPATH_ARGS", (dir_ / "args.txt").c_str(), 1);
+        installScatterHooks();
+        installDataFileHooks();
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 5;
+        ASSERT_TRUE(tools::writeScatterFile((dir_ / "control.dat").string(), plan));
+        int status = -1;
+        std::string message;
+        control_ = addDataFile((dir_ / "control.dat").c_str(), 0, 0, status, message);
+        ASSERT_NE(nullptr, control_) << message;
+        gActiveEditFile = control_;
+    }
+    void TearDown() override {
+        gActiveEditFile = nullptr;
+        destroyDataFileList(gDataFileList);
+        setenv("PATH", oldPath_.c_str(), 1);
+        unsetenv("WELLPATH_ARGS");
+        std::filesystem::current_path(startDir_);
+        ToolMenusXTest::TearDown();
+    }
+    static int interpolateToggle() {
+        for (int i = 0; i < gMenuCounts[kWellMenu].toggles; ++i)
+            if (gMenuPanels[kWellMenu].toggles[i].callback == onInterpolateWell) return gMenuPanels[kWellMenu].toggles[i].state;
+        return -1;
+    }
+
+    testsupport::ScratchDir scratch_;
+    std::filesystem::path dir_, startDir_;
+    std::string oldPath_;
+    Model* control_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WellMenuXTest, AClickAndATypedNameInterpolateTheWell) {
+    show(kWellMenu);
+    ASSERT_EQ(interpolateToggle(), 0);
+    runWithUser([&] {
+        clickToggle(39, 544);
+        // The command asks for the output's name on the prompt line.
+        ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().find("interpolation output") != std::string::npos; },
+                                           5000))
+            << shownMessageText();
+        testsupport::typeText(user, "twin\r");
+    });
+    EXPECT_EQ(isActiveWellInterpolated(), 1) << shownMessageText();
+    EXPECT_EQ(interpolateToggle(), 1);
+    EXPECT_NE(gActiveEditFile, control_) << "the interpolated twin is the active file";
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "twin.dat")) << "the interpolator wrote the typed name";
+    std::ifstream args(dir_ / "args.txt");
+    std::string line, previous, output;
+    while (std::getline(args, line)) {
+        if (previous == "-o") output = line;
+        previous = line;
+    }
+    EXPECT_EQ(std::filesystem::path(output).filename(), "twin.dat");
 }

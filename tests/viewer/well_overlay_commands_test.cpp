@@ -14,6 +14,7 @@
 #include "support/scratch_dir.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
+#include "support/wellpath_stand_in.h"
 #include "tools/lib/scatter_writer.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
@@ -142,23 +143,7 @@ protected:
     void SetUp() override {
         CommandsTest::SetUp();
         bin_ = fs::path(scratch_.path()) / "bin";
-        fs::create_directories(bin_);
-        std::ofstream script(bin_ / "sv_wellpath");
-        script << "#!/bin/sh\n"
-                  ": > \"$WELLPATH_ARGS\"\n"
-                  "out=\n"
-                  "prev=\n"
-                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$WELLPATH_ARGS\"; "
-                  "[ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; done\n"
-                  "in=\n"
-                  "prev=\n"
-                  "for a in \"$@\"; do [ \"$prev\" = -w ] && in=\"$a\"; prev=\"$a\"; done\n"
-                  "if [ -z \"$WELLPATH_NO_OUTPUT\" ]; then\n"
-                  "  if [ -f \"$in\" ]; then cp \"$in\" \"$out\"; else printf 'x y z\\n' > \"$out\"; fi\n"
-                  "fi\n"
-                  "exit \"${WELLPATH_EXIT:-0}\"\n";
-        script.close();
-        fs::permissions(bin_ / "sv_wellpath", fs::perms::owner_all);
+        ASSERT_TRUE(testsupport::writeWellPathStandIn(bin_));
         const char* path = std::getenv("PATH");
         oldPath_ = path != nullptr ? path : "";
         setenv("PATH", (bin_.string() + ":" + oldPath_).c_str(), 1);

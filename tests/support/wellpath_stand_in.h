@@ -1,0 +1,36 @@
+// A stand-in for the suite's well-path interpolator (sv_wellpath), written into a test's own
+// directory for PATH. Header only.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+
+namespace testsupport {
+
+// Writes bin/sv_wellpath: it writes its arguments one per line to $WELLPATH_ARGS, copies the
+// input after -w (or writes "x y z" when there is none) to the path after -o unless
+// $WELLPATH_NO_OUTPUT is set, and exits with $WELLPATH_EXIT (0 when unset). False when the
+// script cannot be written.
+inline bool writeWellPathStandIn(const std::filesystem::path& bin) {
+    std::filesystem::create_directories(bin);
+    std::ofstream script(bin / "sv_wellpath");
+    script << "#!/bin/sh\n"
+              ": > \"$WELLPATH_ARGS\"\n"
+              "out=\n"
+              "prev=\n"
+              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$WELLPATH_ARGS\"; "
+              "[ \"$prev\" = -o ] && out=\"$a\"; prev=\"$a\"; done\n"
+              "in=\n"
+              "prev=\n"
+              "for a in \"$@\"; do [ \"$prev\" = -w ] && in=\"$a\"; prev=\"$a\"; done\n"
+              "if [ -z \"$WELLPATH_NO_OUTPUT\" ]; then\n"
+              "  if [ -f \"$in\" ]; then cp \"$in\" \"$out\"; else printf 'x y z\\n' > \"$out\"; fi\n"
+              "fi\n"
+              "exit \"${WELLPATH_EXIT:-0}\"\n";
+    script.close();
+    if (!script) return false;
+    std::filesystem::permissions(bin / "sv_wellpath", std::filesystem::perms::owner_all);
+    return true;
+}
+
+}  // namespace testsupport
