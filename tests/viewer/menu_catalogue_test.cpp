@@ -1180,6 +1180,24 @@ TEST(MenuCatalogueSwitches, DataPointClipIsReadAtTheFirstBuildOnly) {
 }
 
 
+// 3D GRID's slice sliders move the grid's planar slices through the grid commands: the stepped
+// slider hands over the 0-based node index, and the grid's slices are made again.
+TEST(MenuCatalogueGrid, TheGridSliceSlidersMoveThePlanarSlices) {
+    Fixture fixture(kFacesBesideGrid);
+    fixture.setUp();
+    ModelGrid3d& grid = *gGrid3dModel;
+    initMenu(18, 0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const MenuSlider& slider = gMenuPanels[18].sliders[gMenuRoles.grid3dSlice[axis].index];
+        ASSERT_NE(slider.callback, nullptr);
+        grid.slicesDirty = 0;
+        slider.callback(2.0);
+        EXPECT_EQ(grid.planarPosition[axis], 3) << "axis " << axis;
+        EXPECT_EQ(grid.slicesDirty, 1) << "axis " << axis;
+    }
+    fixture.tearDown();
+}
+
 // Slicing acting on the 3D grid beside the faces model: MANIPULATE's sliders step over the
 // grid's own nodes with the handles at its cuts, a planar slice shown alone takes every
 // slider off, and an indicator grid brings ZONE's " Active model" and zone display.
