@@ -299,6 +299,22 @@ struct KrtDrapeState {
     float penX = 0, penY = 0;  // qlepnt's remembered page point
 };
 
+// The eye view (view mode 2): the eye stands at `eyePoint` and looks at `lookAt` (map x, y
+// and z) through a field of view of half-angle `angle` (radians) across the window, like a
+// camera. No routine of this system writes the three or selects the view mode; the frame
+// below is derived from them each time the projection is set up. Nothing nearer than
+// `nearDepth` in front of the eye is visible.
+struct KrtEyeView {
+    float eyePoint[3] = {0, 0, 0}, lookAt[3] = {0, 0, 0};
+    float angle = 0;
+    float nearDepth = 0;
+    float ca = 1, sa = 0;  // bearing of the line of sight in plan, from +x
+    float cb = 1, sb = 0;  // its elevation angle
+    float th = 0, tv = 0;  // tangents of the half-angles across and up
+    float focal = 0;       // page units
+    float centreX = 0, centreY = 0;  // the page centre of the window
+};
+
 struct KrtViewState {
     // SETVUE: distance factor, inclination as stored (clamped), azimuth as given, and the
     // polar and plan angles of the eye in degrees. The projection raises the distance factor
@@ -345,6 +361,7 @@ struct KrtViewState {
     // becomes the 3-D point (T0 + T2 u, T1 + T3 u, w). No routine of this system sets it.
     float blockSide[4] = {0, 0, 0, 0};
 
+    KrtEyeView eyeView;
     KrtHorizonState horizon;
     KrtMeshPassState mesh;
     KrtDrapeState drape;

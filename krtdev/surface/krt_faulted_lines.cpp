@@ -166,9 +166,31 @@ void qlchnf(const KrtSurfaceArgs& surface, const float a[3], const float b[3], i
 }
 
 // ---------------------------------------------------------------------------- one 3-D piece
+void qlshlgInBand(const KrtSurfaceArgs& surface, const float x[2], const float y[2],
+                  const float z[2], int type);
+
 void qlshlg(const KrtSurfaceArgs& surface, const float x[2], const float y[2], const float z[2],
             int type) {
     if (x[0] == x[1] && y[0] == y[1]) return;
+    // With the z band on, only the part within it is drawn.
+    int band = 0;
+    float low = 0, high = 0;
+    qlgzbd(band, low, high);
+    if (band != 0) {
+        float bx[2], by[2], bz[2];
+        int code = 0;
+        qlzint(x, y, z, low, high, bx, by, bz, code);
+        if (code == 1) return;
+        if (code == -1) {
+            qlshlgInBand(surface, bx, by, bz, type);
+            return;
+        }
+    }
+    qlshlgInBand(surface, x, y, z, type);
+}
+
+void qlshlgInBand(const KrtSurfaceArgs& surface, const float x[2], const float y[2],
+                  const float z[2], int type) {
     const int kind = gKrtSectionState.surfaceKind;
     if (kind < 2) {
         qlmspl(x, y, type);

@@ -152,6 +152,28 @@ int horizonDepthCode(float d) {
 }
 
 // ---------------------------------------------------------------------------- adding edges
+namespace {
+// Whether the eye view can see anything of the edge: the vertical from the view's z minimum
+// to its maximum at either end, or else where the edge crosses the ray in plan from the eye
+// through the view centre, is not clipped away whole.
+bool edgeInEyeView(float x1, float y1, float x2, float y2) {
+    const KrtViewState& view = gKrtViewState;
+    auto seen = [&](float x, float y) {
+        float c[6];
+        int code = 0;
+        qleclp(x, y, view.zmin, x, y, view.zmax, c[0], c[1], c[2], c[3], c[4], c[5], code);
+        return code != 0;
+    };
+    if (seen(x1, y1) || seen(x2, y2)) return true;
+    // The ray joins the eye (working coordinates) with the view centre as the view keeps it.
+    float xi = 0, yi = 0;
+    int hit = 0;
+    qlsghl(x1, y1, x2, y2, view.eyeWork[0], view.eyeWork[1], view.centre[0], view.centre[1], xi,
+           yi, hit);
+    return hit != 0 && seen(xi, yi);
+}
+}  // namespace
+
 void qladdr(const KrtSurfaceArgs& surface) {
     KrtViewState& view = gKrtViewState;
     KrtHorizonState& h = view.horizon;
@@ -159,6 +181,7 @@ void qladdr(const KrtSurfaceArgs& surface) {
     const SurfaceGrid grid = surfaceGrid(surface);
     if (grid.isNull(m.z1) || grid.isNull(m.z2)) return;
     const float ex = view.eyeWork[0], ey = view.eyeWork[1];
+    if (gKrtRunState.viewMode == 2 && !edgeInEyeView(m.x1, m.y1, m.x2, m.y2)) return;
     if ((m.x1 == ex && m.y1 == ey) || (m.x2 == ex && m.y2 == ey)) return;
 
     float p1 = 0, p2 = 0;

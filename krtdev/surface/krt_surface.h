@@ -615,3 +615,21 @@ void qlsvif(float x, float y, float z, const KrtSurfaceArgs& surface, int& code)
 // The point x between a (code `codeA`) and b where the faulted visibility changes.
 void qlchnf(const KrtSurfaceArgs& surface, const float a[3], const float b[3], int codeA,
             float x[3]);
+
+// ---------------------------------------------------------------------------- eye view and z band
+// The eye view's coordinates of the working point (x, y, z): depth d in front of the eye,
+// across u (positive to the left of the line of sight) and up w.
+void eyeCoordinates(float x, float y, float z, float& d, float& u, float& w);
+// The parameter t (0 at the first point, 1 at the second) where the segment (a1, b1)-(a2, b2)
+// meets the line through (0, 0) and (s, k); -1e20 for a segment of no length or parallel to
+// the line.
+void qlpint(float a1, float b1, float a2, float b2, float s, float k, float& t);
+// The crossing (xi, yi) in plan of the segment with the ray from (rx1, ry1) through (rx2,
+// ry2): hit 1 when there is one (within the frame's tolerances, not behind the ray's start);
+// a segment along the ray gives its end farther along it.
+void qlsghl(float x1, float y1, float x2, float y2, float rx1, float ry1, float rx2, float ry2,
+            float& xi, float& yi, int& hit);
+// Clips the 3-D segment to the elevations low..high: code 0 inside (unchanged), 1 outside,
+// -1 cut to the band.
+void qlzint(const float x[2], const float y[2], const float z[2], float low, float high,
+            float cx[2], float cy[2], float cz[2], int& code);

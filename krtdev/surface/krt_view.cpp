@@ -13,9 +13,48 @@ float length3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * 
 }  // namespace
 
 // ---------------------------------------------------------------------------- projection
-void usrvue(float& /*ex*/, float& /*ey*/, float& /*ez*/, float& /*cx*/, float& /*cy*/,
-            float& /*cz*/) {
-    // The view of SETVUE (view mode 1) is taken as it is.
+void usrvue(float& ex, float& ey, float& ez, float& cx, float& cy, float& cz) {
+    // The view of SETVUE (view mode 1) is taken as it is; the eye view puts its own eye and
+    // look-at point in place of the eye and centre.
+    if (gKrtRunState.viewMode != 2) return;
+    KrtViewState& view = gKrtViewState;
+    KrtEyeView& v = view.eyeView;
+    float xo = 0, yo = 0;
+    qlgxym(xo, yo);
+    const float e[3] = {(v.eyePoint[0] - xo) * view.sx, (v.eyePoint[1] - yo) * view.sy,
+                        v.eyePoint[2] * view.sz};
+    const float t[3] = {(v.lookAt[0] - xo) * view.sx, (v.lookAt[1] - yo) * view.sy,
+                        v.lookAt[2] * view.sz};
+    float xwnlen = 0, ywnlen = 0, xwnoff = 0, ywnoff = 0;
+    qlgwin(xwnlen, ywnlen, xwnoff, ywnoff);
+    v.th = std::sin(v.angle) / std::cos(v.angle);
+    v.focal = v.th != 0 ? (xwnlen / 2) / v.th : 0.0f;
+    v.tv = ywnlen != 0 ? v.th / (xwnlen / ywnlen) : 0.0f;
+    v.centreX = xwnoff + xwnlen / 2;
+    v.centreY = ywnoff + ywnlen / 2;
+    const float dx = t[0] - e[0], dy = t[1] - e[1], dz = t[2] - e[2];
+    const float hl = std::sqrt(dx * dx + dy * dy), l = std::sqrt(hl * hl + dz * dz);
+    v.ca = hl != 0 ? dx / hl : 1.0f;
+    v.sa = hl != 0 ? dy / hl : 0.0f;
+    v.cb = l > 0 ? hl / l : 1.0f;
+    v.sb = l > 0 ? dz / l : 0.0f;
+    ex = e[0] / view.sx + xo;
+    ey = e[1] / view.sy + yo;
+    ez = e[2] / view.sz;
+    cx = t[0] / view.sx + xo;
+    cy = t[1] / view.sy + yo;
+    cz = t[2] / view.sz;
+}
+
+void eyeCoordinates(float x, float y, float z, float& d, float& u, float& w) {
+    const KrtViewState& view = gKrtViewState;
+    const KrtEyeView& v = view.eyeView;
+    const float qx = view.sx * x - view.eye[0], qy = view.sy * y - view.eye[1];
+    const float qz = view.sz * z - view.eye[2];
+    const float h = v.ca * qx + v.sa * qy;
+    d = v.cb * h + v.sb * qz;
+    u = v.ca * qy - v.sa * qx;
+    w = v.cb * qz - v.sb * h;
 }
 
 void qlprjc() {
@@ -140,6 +179,15 @@ void qlprsp(float x, float y, float z, float& u, float& v) {
 
 void qlcpvu(float x, float y, float z, float& px, float& py) {
     const KrtViewState& view = gKrtViewState;
+    if (gKrtRunState.viewMode == 2) {
+        // The camera: the focal length over the depth.
+        const KrtEyeView& v = view.eyeView;
+        float d = 0, u = 0, w = 0;
+        eyeCoordinates(x, y, z, d, u, w);
+        px = d == 0 ? v.centreX : v.centreX - v.focal * u / d;
+        py = d == 0 ? v.centreY : v.centreY + v.focal * w / d;
+        return;
+    }
     float u = 0, v = 0;
     qlprsp(view.sx * x, view.sy * y, view.sz * z, u, v);
     qlcpwn(u, v, px, py);
@@ -152,7 +200,55 @@ void qleyep(float& ex, float& ey, float& ez) {
     ez = view.eye[2] / view.sz;
 }
 
-void qlevis(float /*x*/, float /*y*/, float /*z*/, int& visible) { visible = 1; }
+void qlevis(float x, float y, float z, int& visible) {
+    visible = 1;
+    if (gKrtRunState.viewMode != 2) return;
+    const KrtEyeView& v = gKrtViewState.eyeView;
+    float d = 0, u = 0, w = 0;
+    eyeCoordinates(x, y, z, d, u, w);
+    visible = d > v.nearDepth && std::fabs(u / d) <= v.th && std::fabs(w / d) <= v.tv ? 1 : 0;
+}
+
+void qlpint(float a1, float b1, float a2, float b2, float s, float k, float& t) {
+    t = -1.0e20f;
+    const double da = double(a2) - a1, db = double(b2) - b1;
+    const double length = std::sqrt(da * da + db * db);
+    if (length == 0) return;
+    const double ex = da / length, ey = db / length;
+    // The origin and (s, k) in the segment's frame from (a1, b1).
+    const double x0 = (0 - a1) * ex + (0 - b1) * ey, y0 = -(0 - a1) * ey + (0 - b1) * ex;
+    const double x1 = (s - a1) * ex + (k - b1) * ey, y1 = -(s - a1) * ey + (k - b1) * ex;
+    if (std::fabs(y0 - y1) <= 1.0e-6 * length) return;
+    t = float((x0 - (x0 - x1) * y0 / (y0 - y1)) / length);
+}
+
+void qlsghl(float x1, float y1, float x2, float y2, float rx1, float ry1, float rx2, float ry2,
+            float& xi, float& yi, int& hit) {
+    hit = 0;
+    float tx = 0, ty = 0;
+    qlcfuz(tx, ty);
+    const double a1 = double(y2) - y1, b1 = double(x1) - x2, c1 = a1 * x1 + b1 * y1;
+    const double a2 = double(ry2) - ry1, b2 = double(rx1) - rx2, c2 = a2 * rx1 + b2 * ry1;
+    const double det = a1 * b2 - b1 * a2;
+    const double dx = double(rx2) - rx1, dy = double(ry2) - ry1;
+    if (det != 0) {
+        xi = float((c1 * b2 - b1 * c2) / det);
+        yi = float((a1 * c2 - c1 * a2) / det);
+        hit = xi >= std::min(x1, x2) - tx && xi <= std::max(x1, x2) + tx &&
+                      yi >= std::min(y1, y2) - ty && yi <= std::max(y1, y2) + ty &&
+                      dx * (xi - rx1) + dy * (yi - ry1) >= 0
+                  ? 1
+                  : 0;
+        return;
+    }
+    // Parallel: along the ray's line, the end farther along the ray.
+    if (a2 * x1 + b2 * y1 != c2) return;
+    const double p1 = dx * (x1 - rx1) + dy * (y1 - ry1), p2 = dx * (x2 - rx1) + dy * (y2 - ry1);
+    if (p1 < 0 && p2 < 0) return;
+    hit = 1;
+    xi = p2 > p1 ? x2 : x1;
+    yi = p2 > p1 ? y2 : y1;
+}
 
 void qleclp(float x1, float y1, float z1, float x2, float y2, float z2, float& cx1, float& cy1,
             float& cz1, float& cx2, float& cy2, float& cz2, int& code) {
@@ -163,6 +259,95 @@ void qleclp(float x1, float y1, float z1, float x2, float y2, float z2, float& c
     cy2 = y2;
     cz2 = z2;
     code = 4;
+    if (gKrtRunState.viewMode != 2 || gKrtSectionState.surfaceKind < 2) return;
+    const KrtViewState& view = gKrtViewState;
+    const KrtEyeView& v = view.eyeView;
+    // The ends stay in working coordinates: the scale factors are linear per axis, so a
+    // parameter along the scaled segment is the same along the working one.
+    float a[3] = {x1, y1, z1}, b[3] = {x2, y2, z2};
+    float d1 = 0, u1 = 0, w1 = 0, d2 = 0, u2 = 0, w2 = 0;
+    eyeCoordinates(x1, y1, z1, d1, u1, w1);
+    eyeCoordinates(x2, y2, z2, d2, u2, w2);
+    const float dn = v.nearDepth;
+    const float span = std::fabs(d1) + std::fabs(d2);
+    if (d1 <= dn && d2 <= dn) {
+        code = 0;
+        return;
+    }
+    if (d1 <= dn || d2 <= dn) {
+        const float t = (dn - d1) / (d2 - d1);
+        float* moved = d2 < dn ? b : a;
+        for (int k = 0; k < 3; ++k) moved[k] = a[k] + t * (b[k] - a[k]);
+        if (d2 < dn) {
+            u2 = u1 + t * (u2 - u1);
+            w2 = w1 + t * (w2 - w1);
+            d2 = dn;
+        } else {
+            u1 = u1 + t * (u2 - u1);
+            w1 = w1 + t * (w2 - w1);
+            d1 = dn;
+        }
+    }
+    // Side codes: 1 within, 2 beyond the positive side, 3 beyond the negative one. An end at
+    // depth 0 (on the eye's plane) is outside: nothing there divides by its depth.
+    auto side = [](float c, float d, float limit) {
+        if (d > 0 && std::fabs(c / d) <= limit) return 1;
+        return c > 0 ? 2 : 3;
+    };
+    const int across1 = side(u1, d1, v.th), up1 = side(w1, d1, v.tv);
+    const int across2 = side(u2, d2, v.th), up2 = side(w2, d2, v.tv);
+    const bool in1 = across1 == 1 && up1 == 1, in2 = across2 == 1 && up2 == 1;
+    auto put = [&](const float p[3], const float q[3], int c) {
+        cx1 = p[0];
+        cy1 = p[1];
+        cz1 = p[2];
+        cx2 = q[0];
+        cy2 = q[1];
+        cz2 = q[2];
+        code = c;
+    };
+    if (in1 && in2) {
+        put(a, b, 4);
+        return;
+    }
+    if (!in1 && !in2 &&
+        ((across1 == across2 && across1 != 1) || (up1 == up2 && up1 != 1))) {
+        code = 0;
+        return;
+    }
+    // Crossings with the side planes, in the order u = th d, u = -th d, w = tv d, w = -tv d.
+    float ts[4];
+    int found = 0;
+    for (int plane = 0; plane < 4; ++plane) {
+        const bool acrossPlane = plane < 2;
+        const float sign = plane % 2 == 0 ? 1.0f : -1.0f;
+        const float limit = acrossPlane ? v.th : v.tv;
+        float t = 0;
+        if (acrossPlane) qlpint(d1, u1, d2, u2, span, sign * limit * span, t);
+        else qlpint(d1, w1, d2, w2, span, sign * limit * span, t);
+        if (!(t >= 0 && t <= 1)) continue;
+        const float d = d1 + t * (d2 - d1);
+        const float other = acrossPlane ? w1 + t * (w2 - w1) : u1 + t * (u2 - u1);
+        if (!(d > 0) || std::fabs(other / d) > (acrossPlane ? v.tv : v.th)) continue;
+        ts[found++] = t;
+    }
+    auto at = [&](float t, float p[3]) {
+        for (int k = 0; k < 3; ++k) p[k] = a[k] + t * (b[k] - a[k]);
+    };
+    float x[3], y[3];
+    if (in1 && found >= 1) {
+        at(ts[0], x);
+        put(a, x, 2);
+    } else if (in2 && found >= 1) {
+        at(ts[0], x);
+        put(x, b, 3);
+    } else if (!in1 && !in2 && found >= 2) {
+        at(std::min(ts[0], ts[1]), x);
+        at(std::max(ts[0], ts[1]), y);
+        put(x, y, 1);
+    } else {
+        code = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------- frame
@@ -227,4 +412,38 @@ void qlrtio() {
         lz = pageLength(0, 0, h);
     }
     view.unitsPerPage[2] = lz > 0 ? h / lz : 0.0f;
+}
+
+// ---------------------------------------------------------------------------- z band
+void qlzint(const float x[2], const float y[2], const float z[2], float low, float high,
+            float cx[2], float cy[2], float cz[2], int& code) {
+    for (int k = 0; k < 2; ++k) {
+        cx[k] = x[k];
+        cy[k] = y[k];
+        cz[k] = z[k];
+    }
+    code = 0;
+    const float lo = std::min(z[0], z[1]), hi = std::max(z[0], z[1]);
+    if (lo >= low && hi <= high) return;
+    if (!(lo <= high && low <= hi)) {
+        code = 1;
+        return;
+    }
+    code = -1;
+    // Each end moves to where the segment's elevation reaches the band, both cuts from the
+    // ends as they were.
+    if (z[0] < low || z[0] > high) {
+        const float level = z[0] < low ? low : high;
+        const float t = (z[1] - level) / (z[1] - z[0]);
+        cx[0] = x[1] + t * (x[0] - x[1]);
+        cy[0] = y[1] + t * (y[0] - y[1]);
+        cz[0] = level;
+    }
+    if (z[1] < low || z[1] > high) {
+        const float level = z[1] < low ? low : high;
+        const float t = (z[0] - level) / (z[0] - z[1]);
+        cx[1] = x[0] + t * (x[1] - x[0]);
+        cy[1] = y[0] + t * (y[1] - y[0]);
+        cz[1] = level;
+    }
 }

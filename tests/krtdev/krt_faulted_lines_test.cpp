@@ -164,6 +164,22 @@ TEST_F(FaultedLineTest, AFaultSplitsTheLineAndShortPiecesAreDropped) {
     EXPECT_NEAR(points.back().first, 8.5f, 1e-4);
 }
 
+TEST_F(FaultedLineTest, TheZBandKeepsOnlyThePartWithinIt) {
+    startMapSurface();
+    KrtGridState& grid = gKrtGridState;
+    grid.iflzbd = 1;
+    grid.zbdmin = 9;
+    grid.zbdmax = 12;
+    const float x[] = {1.5f, 8.5f}, y[] = {3, 3};  // z = x + 6 along it
+    qlslnf(x, y, 2, 1, surface());
+    const PlotFile plot = closePlot();
+    ASSERT_TRUE(plot.ok());
+    const auto points = pointsOf(plot, 1);
+    ASSERT_FALSE(points.empty());
+    EXPECT_NEAR(points.front().first, 3, 0.05f);
+    EXPECT_NEAR(points.back().first, 6, 0.05f);
+}
+
 TEST_F(FaultedLineTest, InTheViewAFaultWithAThrowBecomesAVerticalStep) {
     // A plane with a throw of 20 across x = 52.5, seen in perspective.
     krttest::SurfaceScene scene;
