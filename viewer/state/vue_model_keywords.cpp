@@ -45,6 +45,7 @@
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
@@ -660,6 +661,8 @@ bool applyViewKeyword(const std::string& key, const std::string& value, VueReadC
             context.sliceTargetChanged = 1;
             context.sliceTarget = integer;
         }
+    } else if (key == "welltoolboxquit") {
+        if (readVueInteger(value, integer)) stopWellToolbox();
     } else if (key == "lookpointinit") {
         if (readVueInteger(value, integer) && integer != 0) context.lookPointInit = 1;
     } else if (key == "geospace") {
