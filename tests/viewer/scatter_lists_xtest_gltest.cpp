@@ -2,6 +2,7 @@
 // run as the viewer's pop-ups (the hooks start-up installs) while a user thread clicks their
 // rows through XTest, and its typed questions read the keys the user thread taps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "scatter/data_saving.h"
+#include "scatter/edit_state.h"
 #include "scatter/id_menus.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/scatter_test_support.h"
+#include "support/data_model_dump.h"
 #include "support/list_windows.h"
 #include "tools/lib/scatter_writer.h"
 #include "viewer/scene/scatter_link.h"
@@ -239,4 +242,31 @@ TEST_F(ScatterListsXTest, AClickOutsideTheSaveOptionsSavesNothingAndKeepsTheEdit
     EXPECT_EQ(model.editStatus, 1);
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL) << "the options stay on the screen";
+
+TEST_F(ScatterListsXTest, AHistoryRowClickedUndoesBackToIt) {
+    char pattern[] = "/tmp/quarry-history-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/h.dat";
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                        << "# Field: 3 z\n# Field: 4 lineid non-numeric\n# End:\n1 1 -1 A\n2 1 -2 A\n3 1 -3 B\n";
+    int status = 0;
+    std::string message;
+    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, kDataOk) << message;
+    const std::string loaded = testsupport::dumpDataModel(model);
+    const double v[3] = {1.0, 0.0, 0.0};
+    model.movePoint(ModelData::pointAt(model.lineAt(0), 0), v, 1, nullptr);
+    model.unlinkPoint(ModelData::pointAt(model.lineAt(0), 1), 1, nullptr);
+    model.unlinkLine(ModelData::pointAt(model.lineAt(1), 0), 1, nullptr);
+    model.editHistory->undo();
+    // Rows: "3) ...", "2) ..." (the cursor, checked), "1) ...", "0) Undo all", "---",
+    // "No selection".
+    constexpr int kRows = 6;
+    UserThread clicks([&] { clickRowOfRun(1, kRows, 3); });
+    EXPECT_EQ(model.editHistory->historyMenu(), -2);
+    clicks.join();
+    EXPECT_EQ(testsupport::dumpDataModel(model), loaded);
+    EXPECT_EQ(model.editHistory->redoable(), 3);
+    std::error_code error;
+    std::filesystem::remove_all(pattern, error);
 }
