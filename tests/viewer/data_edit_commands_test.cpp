@@ -15,7 +15,12 @@
 #include "scatter/scatter_test_support.h"
 #include "support/data_model_dump.h"
 #include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/commands.h"
+#include "viewer/commands/cursor3d.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
 
 namespace fs = std::filesystem;
 using testsupport::dumpDataModel;
@@ -153,4 +158,34 @@ TEST_F(DataEditCommandsTest, SavingRefusesSeveralZFieldsAndAMissingFile) {
     saveEditedData();
     EXPECT_EQ(lastMessage(), "Error: editing not allowed~with multiple Z fields.");
     EXPECT_TRUE(user.questions.empty()) << "nothing was asked";
+}
+
+TEST_F(DataEditCommandsTest, AddPointAndDigitizePutPointsAtTheCursor) {
+    load();
+    gModelSettings.cursor3d = 1;
+    for (int axis = 0; axis < 3; ++axis) gCursor3dPosition[axis] = 0.0;
+    const double world[3] = {gModelBounds.center[0] + 10.0, gModelBounds.center[1] + 20.0, gModelBounds.center[2] - 5.0};
+    gCursor3dPosition[0] = 10.0;
+    gCursor3dPosition[1] = 20.0;
+    gCursor3dPosition[2] = -5.0;
+    // " Add point": the lineid is asked; a new line of that name at the cursor.
+    user.answers = {"N1"};
+    startAddPointEdit();
+    DataLine* added = model->lineAt(2);
+    ASSERT_NE(added, nullptr);
+    ASSERT_STREQ(added->name.get(), "N1");
+    EXPECT_DOUBLE_EQ(added->firstPoint()->coordinates->x + model->origin[0], world[0]);
+    EXPECT_DOUBLE_EQ(added->firstPoint()->coordinates->zValues[0].value + model->origin[2], world[2]);
+    EXPECT_EQ(lastMessage(), "Data point added.");
+    // Digitizing onto the line being built: no question, the digitizing event.
+    model->editMode = 2;
+    model->editState->lineState = 0;
+    model->editState->currentLine = model->lineAt(0);
+    user.questions.clear();
+    digitizeAtCursor();
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(model->lineAt(0)->points->countPoints(), 3);
+    EXPECT_EQ(model->editHistory->events().back()->describe(), "Add point (digitize individual)");
+    EXPECT_EQ(user.prompts.back(), "Data point digitized");
+    gModelSettings.cursor3d = 0;
 }
