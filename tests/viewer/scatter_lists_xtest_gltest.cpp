@@ -242,6 +242,7 @@ TEST_F(ScatterListsXTest, AClickOutsideTheSaveOptionsSavesNothingAndKeepsTheEdit
     EXPECT_EQ(model.editStatus, 1);
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL) << "the options stay on the screen";
+}
 
 TEST_F(ScatterListsXTest, AHistoryRowClickedUndoesBackToIt) {
     char pattern[] = "/tmp/quarry-history-XXXXXX";
