@@ -97,11 +97,23 @@ void qlfncl(const float* x, const float* y, int n, int type, const KrtSurfaceArg
 void fenceLine(const float* x, const float* y, int n, int type, const FenceVisibility& visibility) {
     if (n < 2) return;
     for (int k = 0; k + 1 < n; ++k) {
-        // The panel's points are working coordinates as the transform gives them. (The z band
-        // that could clip them here is never on in this system.)
+        // The panel's points are working coordinates as the transform gives them.
         float p1[3], p2[3];
         blockPoint(x[k], y[k], p1);
         blockPoint(x[k + 1], y[k + 1], p2);
+        // With the z band on, only the part of the segment within it is drawn.
+        int band = 0;
+        float low = 0, high = 0;
+        qlgzbd(band, low, high);
+        if (band != 0) {
+            const float sx[2] = {p1[0], p2[0]}, sy[2] = {p1[1], p2[1]}, sz[2] = {p1[2], p2[2]};
+            float cx[2], cy[2], cz[2];
+            int code = 0;
+            qlzint(sx, sy, sz, low, high, cx, cy, cz, code);
+            if (code == 1) continue;
+            p1[0] = cx[0], p1[1] = cy[0], p1[2] = cz[0];
+            p2[0] = cx[1], p2[1] = cy[1], p2[2] = cz[1];
+        }
         float ax = 0, ay = 0, bx = 0, by = 0;
         qlcpvu(p1[0], p1[1], p1[2], ax, ay);
         qlcpvu(p2[0], p2[1], p2[2], bx, by);

@@ -220,6 +220,39 @@ TEST_F(FenceTest, HiddenSamplesCutTheRunAtTheirChangePoints) {
     EXPECT_NEAR(lines[1].y.front(), by, 0.01f);
 }
 
+TEST_F(FenceTest, TheZBandKeepsOnlyThePartOfASegmentWithinIt) {
+    // A panel segment rising from w 0 to 10 over u 0..10; the band 2..5 keeps u 2..5, the band
+    // 20..30 keeps nothing.
+    const float u[2] = {0, 10}, w[2] = {0, 10};
+    KrtGridState& grid = gKrtGridState;
+    grid.iflzbd = 1;
+    grid.zbdmin = 2;
+    grid.zbdmax = 5;
+    {
+        RecordingDevice device;
+        fenceLine(u, w, 2, 1, [](const float*) { return 1; });
+        qliplt(0, 0, 3);
+        const auto lines = device.ofOps({1, 2});
+        ASSERT_EQ(lines.size(), 1u);
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        qlcpvu(22, 30, 2, ax, ay);
+        qlcpvu(25, 30, 5, bx, by);
+        EXPECT_NEAR(lines[0].x.front(), ax, 1e-3f);
+        EXPECT_NEAR(lines[0].y.front(), ay, 1e-3f);
+        EXPECT_NEAR(lines[0].x.back(), bx, 1e-3f);
+        EXPECT_NEAR(lines[0].y.back(), by, 1e-3f);
+    }
+    grid.zbdmin = 20;
+    grid.zbdmax = 30;
+    {
+        RecordingDevice device;
+        fenceLine(u, w, 2, 1, [](const float*) { return 1; });
+        qliplt(0, 0, 3);
+        EXPECT_TRUE(device.ofOps({1, 2}).empty());
+    }
+    grid.iflzbd = 0;
+}
+
 TEST(FenceCrossingTest, APointOnAnEdgeIsNotHiddenByIt) {
     const float eye[3] = {0, 0, 100};
     float sightZ = 0, edgeZ = 0;
