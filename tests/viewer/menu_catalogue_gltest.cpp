@@ -6,8 +6,9 @@
 // the halftone stipple where an enabled one does not, Home opens "Reset attributes" whose
 // clicked row shows its check and is reset at "No more resets", Ctrl+Home puts back the view
 // the load computed, FILE's " Change directory" shows its help page on the middle button and
-// enters the directory clicked in its list, and Esc and Ctrl+Q end the
-// program with status 0 from menus other than MAIN.
+// enters the directory clicked in its list, OUTPUT's " Send output" takes the image's name
+// typed on the prompt line, and Esc and Ctrl+Q end the program with status 0 from menus
+// other than MAIN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -396,6 +397,33 @@ TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInI
     EXPECT_NEAR((second.height - 31) * 5.0 / 3.0, first.height - 31, 6.0) << "three rows in sub";
     testsupport::clickPopupRow(user_, second, 3, 2);
     EXPECT_TRUE(quarry_.waitForLog("Directory change completed.", 10000)) << quarry_.log();
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+// OUTPUT's " Send output" asks for the image's name on the prompt line: "pic" and Return
+// write pic.jpg (JPEG, the start format) in the current directory; Return alone cancels
+// (the prompt has no Escape) and writes nothing.
+TEST_F(MenusOnScreen, SendOutputWritesTheTypedNameAndAnEmptyAnswerCancels) {
+    start();
+    key("1", "Control_L");
+    ASSERT_TRUE(waitForMenu("output")) << mismatches("output");
+    auto images = [&] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) count += entry.path().extension() == ".jpg" ? 1 : 0;
+        return count;
+    };
+    clickAt(buttonX(55), buttonY(371));  // " Send output"
+    testsupport::XTestDriver::pause(1000);
+    type("pic");
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return fs::exists(dir_ / "pic.jpg") && fs::file_size(dir_ / "pic.jpg") > 0; }, 20000))
+        << quarry_.errors();
+    clickAt(buttonX(55), buttonY(371));
+    testsupport::XTestDriver::pause(1000);
+    type("");
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_EQ(1, images()) << "only pic.jpg";
     key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
 }

@@ -1,5 +1,6 @@
 // The WELL POSITIONING commands and the well-path program.
 #include "viewer/commands/well_commands.h"
+#include "viewer/state/well_toolbox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -749,7 +750,10 @@ void onDlsMinimumCutoff(int, double value, const char*) {
 
 // ---------------------------------------------------------------- the rest
 
-void onWellToolbox() { postNotAvailableYet("Well Positioning Toolbox"); }
+void onWellToolbox() {
+    // The toolbox starts from the view on the screen.
+    if (startWellToolbox() == 0 && isWellToolboxLinked()) writeToolboxVue();
+}
 
 int isWellExtensionToCursorOn() { return (gDisplaySettings.wellExtendMode == 1); }
 int isWellExtensionAlongVectorOn() { return (gDisplaySettings.wellExtendMode == 2); }

@@ -28,10 +28,6 @@
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_writer.h"
 
-int isWellToolboxLinked() { return 0; }
-
-void stopWellToolbox() {}
-
 void sleepCentiseconds(int n) { platformSleepMilliseconds(n * 10); }
 
 namespace {

@@ -26,7 +26,8 @@ extern int gSyncState;
 int pollSocketSyncInput(int* found);
 // Stops the link's threads, removes the exchange directories, clears the link flags.
 void disconnectSocketSync();
-// The well toolbox: whether it was started; stops it and removes its exchange files.
+// The well toolbox: whether it was started; stops it and removes its exchange files
+// (viewer/state/well_toolbox.h).
 int isWellToolboxLinked();
 void stopWellToolbox();
 // Sleeps n x 10 ms.

@@ -1,0 +1,130 @@
+// The well toolbox link with a stand-in toolbox on PATH that records its arguments and its
+// process id and then waits: the start empties and makes the answer directory and passes
+// the two names as arguments, the view file is written whole through a temporary file, the
+// stop ends the program and removes its files, a missing program is named, and directory
+// input in use is given up only on "y".
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/scratch_dir.h"
+#include "support/scripted_prompts.h"
+#include "support/scripted_lists.h"
+#include "viewer/commands/well_commands.h"
+#include "viewer/shell/messages.h"
+#include "viewer/state/well_toolbox.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether the file appears within ten seconds (the program runs beside the test).
+bool appears(const fs::path& path) {
+    for (int i = 0; i < 1000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(path);
+}
+
+class WellToolboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        startDir_ = fs::current_path();
+        fs::current_path(dir_);
+        const char* path = std::getenv("PATH");
+        savedPath_ = path != nullptr ? path : "";
+        fs::create_directories(dir_ / "bin");
+        const fs::path program = dir_ / "bin" / kToolboxProgram;
+        std::ofstream(program) << "#!/bin/sh\n"
+                               << "printf '%s\\n' \"$@\" > \"" << (dir_ / "args.txt").string() << ".tmp\"\n"
+                               << "echo $$ > \"" << (dir_ / "pid.txt").string() << "\"\n"
+                               << "mv \"" << (dir_ / "args.txt").string() << ".tmp\" \"" << (dir_ / "args.txt").string()
+                               << "\"\n"
+                               << "exec sleep 30\n";
+        ::chmod(program.c_str(), 0755);
+        setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+        testsupport::installPromptScript();
+        clearMessages();
+    }
+    void TearDown() override {
+        resetWellToolbox();
+        gToolboxSyncInput = ToolboxSyncInput();
+        testsupport::removePromptScript();
+        setenv("PATH", savedPath_.c_str(), 1);
+        fs::current_path(startDir_);
+    }
+    std::string read(const fs::path& path) const {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    testsupport::ScratchDir scratch_;
+    fs::path dir_, startDir_;
+    std::string savedPath_;
+};
+
+}  // namespace
+
+TEST_F(WellToolboxTest, TheStartPassesBothNamesAndTheStopEndsItAndRemovesItsFiles) {
+    fs::create_directories(dir_ / kToolboxDirectory);
+    std::ofstream(dir_ / kToolboxDirectory / "old.vue") << "azimuth 10\n";
+    onWellToolbox();
+    EXPECT_EQ(1, isWellToolboxLinked());
+    EXPECT_EQ(1, isWellToolboxRunning());
+    EXPECT_TRUE(fs::is_directory(dir_ / kToolboxDirectory));
+    EXPECT_FALSE(fs::exists(dir_ / kToolboxDirectory / "old.vue")) << "an earlier answer is never read";
+    ASSERT_TRUE(appears(dir_ / "args.txt"));
+    EXPECT_EQ(std::string(kToolboxDirectory) + "\n" + kToolboxVueName + "\n", read(dir_ / "args.txt"));
+    // The toolbox starts from the view on the screen: the reduced state, written whole.
+    EXPECT_TRUE(fs::exists(dir_ / kToolboxVueName));
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(kToolboxVueName) + ".tmp")));
+    EXPECT_FALSE(read(dir_ / kToolboxVueName).empty());
+
+    const int pid = std::atoi(read(dir_ / "pid.txt").c_str());
+    ASSERT_GT(pid, 0);
+    stopWellToolbox();
+    EXPECT_EQ(0, isWellToolboxRunning());
+    EXPECT_EQ(1, isWellToolboxLinked()) << "the link stays set";
+    EXPECT_NE(0, ::kill(pid, 0)) << "the program was ended";
+    EXPECT_FALSE(fs::exists(dir_ / kToolboxVueName));
+    EXPECT_FALSE(fs::exists(dir_ / kToolboxDirectory));
+}
+
+TEST_F(WellToolboxTest, AMissingProgramIsNamedAndLeavesNoDirectory) {
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(1, startWellToolbox());
+    EXPECT_EQ(0, isWellToolboxRunning());
+    EXPECT_EQ(1, isWellToolboxLinked());
+    EXPECT_EQ("Error: can't connect to~program \"zuduvuruvazor\".", testsupport::postedMessage());
+    EXPECT_FALSE(fs::exists(dir_ / kToolboxDirectory));
+}
+
+TEST_F(WellToolboxTest, DirectoryInputInUseIsGivenUpOnlyOnYes) {
+    static int inputActive = 1;
+    static int givenUp = 0;
+    gToolboxSyncInput.isActive = [] { return inputActive; };
+    gToolboxSyncInput.setActive = [](int flag) { givenUp += flag ? 0 : 1; };
+    testsupport::promptScript().answer = "n";
+    EXPECT_EQ(1, startWellToolbox());
+    EXPECT_EQ("Well toolbox selection disabled", testsupport::postedMessage());
+    EXPECT_EQ(0, isWellToolboxLinked());
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+    clearMessages();
+    testsupport::promptScript().answer = "y";
+    EXPECT_EQ(0, startWellToolbox());
+    EXPECT_EQ(1, isWellToolboxRunning());
+    EXPECT_EQ(2, testsupport::promptScript().questions);
+    stopWellToolbox();
+    EXPECT_EQ(1, givenUp) << "the stop turns the directory input off";
+}

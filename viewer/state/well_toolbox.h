@@ -1,0 +1,42 @@
+// The well toolbox link: the companion program "zuduvuruvazor" reads the viewer's reduced
+// view from "toolbox.vue" and answers with vue files in the directory "toolbox_vues", which
+// the directory synchronisation's input reads like any other instance's files. Both names
+// are relative to the current directory. Main thread only.
+#pragma once
+
+#include <string>
+
+// The toolbox's own names: its program, its answer directory and the view file it reads.
+inline constexpr const char* kToolboxProgram = "zuduvuruvazor";
+inline constexpr const char* kToolboxDirectory = "toolbox_vues";
+inline constexpr const char* kToolboxVueName = "toolbox.vue";
+
+// Starts the toolbox: its answer directory emptied (made when missing), a running toolbox
+// stopped first, directory input in use given up only when the user says yes; the program
+// (found in the program's directory or on PATH) started with the argument vector
+// "toolbox_vues", "toolbox.vue", not waited for; the answer directory becomes the
+// synchronisation input. 0 when started; 1 when refused or when it could not start (the
+// reason posted, the answer directory removed). The link stays set once a start was tried.
+int startWellToolbox();
+// Stops a started toolbox: the process ended, "toolbox.vue" deleted, the answer directory
+// removed with its files, the directory input off. The link stays set.
+void stopWellToolbox();
+// Whether a start was tried (the redraws then write "toolbox.vue"), and whether the program
+// runs.
+int isWellToolboxLinked();
+int isWellToolboxRunning();
+// Writes the reduced view state to "toolbox.vue" through "toolbox.vue.tmp" and a replacing
+// move; a failed move is logged. Nothing before a start was tried.
+void writeToolboxVue();
+
+// What the toolbox needs of the directory synchronisation input (its owner installs the
+// setters; without them the toolbox runs and its answers are not read).
+struct ToolboxSyncInput {
+    int (*isActive)() = nullptr;
+    void (*setDirectory)(const std::string& directory) = nullptr;
+    void (*setActive)(int flag) = nullptr;
+};
+extern ToolboxSyncInput gToolboxSyncInput;
+
+// Forgets the toolbox (tests): stopped, not linked.
+void resetWellToolbox();
