@@ -1,8 +1,9 @@
 // The well toolbox link with a stand-in toolbox on PATH that records its arguments and its
 // process id and then waits: the start empties and makes the answer directory and passes
 // the two names as arguments, the view file is written whole through a temporary file, the
-// stop ends the program and removes its files, a missing program is named, and directory
-// input in use is given up only on "y".
+// stop ends the program and removes its files, the answer directory becomes the directory
+// synchronisation input, a missing program is named, and directory input in use is given
+// up only on "y".
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "support/scripted_lists.h"
 #include "viewer/commands/well_commands.h"
 #include "viewer/shell/messages.h"
+#include "viewer/state/sync.h"
 #include "viewer/state/well_toolbox.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +59,7 @@ protected:
     }
     void TearDown() override {
         resetWellToolbox();
-        gToolboxSyncInput = ToolboxSyncInput();
+        resetDirectorySync();
         testsupport::removePromptScript();
         setenv("PATH", savedPath_.c_str(), 1);
         fs::current_path(startDir_);
@@ -90,6 +92,9 @@ TEST_F(WellToolboxTest, TheStartPassesBothNamesAndTheStopEndsItAndRemovesItsFile
     EXPECT_TRUE(fs::exists(dir_ / kToolboxVueName));
     EXPECT_FALSE(fs::exists(dir_ / (std::string(kToolboxVueName) + ".tmp")));
     EXPECT_FALSE(read(dir_ / kToolboxVueName).empty());
+    // Its answers arrive as directory synchronisation input.
+    EXPECT_EQ(1, isSyncInputActive());
+    EXPECT_EQ((dir_ / kToolboxDirectory).string() + "/", getSyncInputDir());
 
     const int pid = std::atoi(read(dir_ / "pid.txt").c_str());
     ASSERT_GT(pid, 0);
@@ -99,6 +104,7 @@ TEST_F(WellToolboxTest, TheStartPassesBothNamesAndTheStopEndsItAndRemovesItsFile
     EXPECT_NE(0, ::kill(pid, 0)) << "the program was ended";
     EXPECT_FALSE(fs::exists(dir_ / kToolboxVueName));
     EXPECT_FALSE(fs::exists(dir_ / kToolboxDirectory));
+    EXPECT_EQ(0, isSyncInputActive());
 }
 
 TEST_F(WellToolboxTest, AMissingProgramIsNamedAndLeavesNoDirectory) {
@@ -111,20 +117,21 @@ TEST_F(WellToolboxTest, AMissingProgramIsNamedAndLeavesNoDirectory) {
 }
 
 TEST_F(WellToolboxTest, DirectoryInputInUseIsGivenUpOnlyOnYes) {
-    static int inputActive = 1;
-    static int givenUp = 0;
-    gToolboxSyncInput.isActive = [] { return inputActive; };
-    gToolboxSyncInput.setActive = [](int flag) { givenUp += flag ? 0 : 1; };
+    fs::create_directories(dir_ / "in");
+    setSyncInputDir((dir_ / "in").string());
+    ASSERT_EQ(1, isSyncInputActive());
     testsupport::promptScript().answer = "n";
     EXPECT_EQ(1, startWellToolbox());
     EXPECT_EQ("Well toolbox selection disabled", testsupport::postedMessage());
     EXPECT_EQ(0, isWellToolboxLinked());
     EXPECT_FALSE(fs::exists(dir_ / "args.txt"));
+    EXPECT_EQ((dir_ / "in").string() + "/", getSyncInputDir()) << "the input stays as it was";
     clearMessages();
     testsupport::promptScript().answer = "y";
     EXPECT_EQ(0, startWellToolbox());
     EXPECT_EQ(1, isWellToolboxRunning());
     EXPECT_EQ(2, testsupport::promptScript().questions);
+    EXPECT_EQ((dir_ / kToolboxDirectory).string() + "/", getSyncInputDir());
     stopWellToolbox();
-    EXPECT_EQ(1, givenUp) << "the stop turns the directory input off";
+    EXPECT_EQ(0, isSyncInputActive()) << "the stop turns the directory input off";
 }

@@ -21,24 +21,22 @@
 #include "viewer/state/sync.h"
 #include "viewer/state/vue_writer.h"
 
-ToolboxSyncInput gToolboxSyncInput;
-
 namespace {
 
 struct ToolboxState {
     int linked = 0;
     int running = 0;
     int processId = -1;
+    // The answer directory and the view file as full paths (set by the start).
+    std::string directory = kToolboxDirectory;
+    std::string vueFile = kToolboxVueName;
 };
 ToolboxState gToolbox;
 
-int syncInputActive() {
-    if (gToolboxSyncInput.isActive != nullptr) return gToolboxSyncInput.isActive();
-    return isSyncInputActive();
-}
-
-void setSyncInputOff() {
-    if (gToolboxSyncInput.setActive != nullptr) gToolboxSyncInput.setActive(0);
+std::string fullPath(const char* name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? std::string(name) : path.string();
 }
 
 bool directoryExists(const char* path) {
@@ -53,9 +51,9 @@ int isWellToolboxRunning() { return gToolbox.running; }
 
 void stopWellToolbox() {
     gToolbox.running = 0;
-    std::remove(kToolboxVueName);
-    removeDir(kToolboxDirectory);
-    setSyncInputOff();
+    std::remove(gToolbox.vueFile.c_str());
+    removeDir(gToolbox.directory.c_str());
+    setSyncInputActive(0);
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);
     gToolbox.processId = -1;
 }
@@ -64,7 +62,7 @@ int startWellToolbox() {
     if (directoryExists(kToolboxDirectory)) removeDirFiles(kToolboxDirectory);
     if (gToolbox.running) {
         stopWellToolbox();
-    } else if (syncInputActive()) {
+    } else if (isSyncInputActive()) {
         std::string answer;
         askText("Synchronized input in use.~Well toolbox requires this feature.~Disable? (y/n) >", answer);
         if (answer.empty() || answer[0] != 'y') {
@@ -78,6 +76,8 @@ int startWellToolbox() {
         return 1;
     }
     gToolbox.linked = 1;
+    gToolbox.directory = fullPath(kToolboxDirectory);
+    gToolbox.vueFile = fullPath(kToolboxVueName);
     gFrameHooks.writeToolboxVue = writeToolboxVue;
 
     // The command line as a user would type it; the program gets the two names as its own
@@ -95,22 +95,23 @@ int startWellToolbox() {
         std::snprintf(text, sizeof text, "Error: can't connect to~program \"%s\".", kToolboxProgram);
         platformBeep();
         postMessage(1, text, 1);
-        removeDir(kToolboxDirectory);
+        removeDir(gToolbox.directory.c_str());
         return 1;
     }
     gToolbox.processId = id;
     gToolbox.running = 1;
-    if (gToolboxSyncInput.setDirectory != nullptr) gToolboxSyncInput.setDirectory(kToolboxDirectory);
+    // Its answers arrive as synchronisation input.
+    setSyncInputDir(gToolbox.directory);
     return 0;
 }
 
 void writeToolboxVue() {
     if (!gToolbox.linked) return;
-    const std::string temporary = std::string(kToolboxVueName) + ".tmp";
+    const std::string temporary = gToolbox.vueFile + ".tmp";
     if (!writeVueFile(temporary.c_str(), 1)) return;
     errno = 0;
-    if (!moveFileReplacing(temporary.c_str(), kToolboxVueName) && isLogging()) {
-        logLinef("Copying %s to %s", temporary.c_str(), kToolboxVueName);
+    if (!moveFileReplacing(temporary.c_str(), gToolbox.vueFile.c_str()) && isLogging()) {
+        logLinef("Copying %s to %s", temporary.c_str(), gToolbox.vueFile.c_str());
         logLine(std::strerror(errno));
     }
 }

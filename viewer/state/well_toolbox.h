@@ -1,10 +1,9 @@
 // The well toolbox link: the companion program "zuduvuruvazor" reads the viewer's reduced
 // view from "toolbox.vue" and answers with vue files in the directory "toolbox_vues", which
 // the directory synchronisation's input reads like any other instance's files. Both names
-// are relative to the current directory. Main thread only.
+// are those of the current directory at the start; the viewer keeps them as full paths, so
+// a later change of directory does not move them. Main thread only.
 #pragma once
-
-#include <string>
 
 // The toolbox's own names: its program, its answer directory and the view file it reads.
 inline constexpr const char* kToolboxProgram = "zuduvuruvazor";
@@ -28,15 +27,6 @@ int isWellToolboxRunning();
 // Writes the reduced view state to "toolbox.vue" through "toolbox.vue.tmp" and a replacing
 // move; a failed move is logged. Nothing before a start was tried.
 void writeToolboxVue();
-
-// What the toolbox needs of the directory synchronisation input (its owner installs the
-// setters; without them the toolbox runs and its answers are not read).
-struct ToolboxSyncInput {
-    int (*isActive)() = nullptr;
-    void (*setDirectory)(const std::string& directory) = nullptr;
-    void (*setActive)(int flag) = nullptr;
-};
-extern ToolboxSyncInput gToolboxSyncInput;
 
 // Forgets the toolbox (tests): stopped, not linked.
 void resetWellToolbox();
