@@ -213,31 +213,21 @@ std::string EditHistory::undo() {
     if (cursor_ == head_) return "No more undos to perform!";
     EditEvent& event = *cursor_;
     forgetPick();
-    switch (event.type) {
-        case kEditDelete:
-            if (event.line != nullptr) undoDeleteLine(event);
-            else undoDeletePoint(event);
-            break;
-        case kEditMove:
-            if (event.line != nullptr) swapLinePosition(event);
-            else swapPointPosition(event);
-            break;
-        case kEditFeature:
-            if (event.line != nullptr) swapLineValues(event, kRecordFeature);
-            else swapPointValues(event, kRecordFeature);
-            break;
-        case kEditChange:
-            if (event.line != nullptr) swapLineValues(event, kRecordAll);
-            else swapPointValues(event, kRecordAll);
-            break;
-        case kEditInsert:
-        case kEditAddAlone:
-            if (event.line != nullptr) undoAddLine(event);
-            else undoAddPoint(event);
-            break;
-        default:
-            undoAddPoint(event);
-            break;
+    if (!swapEvent(event)) {
+        switch (event.type) {
+            case kEditDelete:
+                if (event.line != nullptr) undoDeleteLine(event);
+                else undoDeletePoint(event);
+                break;
+            case kEditInsert:
+            case kEditAddAlone:
+                if (event.line != nullptr) undoAddLine(event);
+                else undoAddPoint(event);
+                break;
+            default:
+                undoAddPoint(event);
+                break;
+        }
     }
     std::string message = undoMessage(event);
     cursor_ = event.previous;
@@ -251,27 +241,17 @@ std::string EditHistory::redo() {
     EditEvent& event = *cursor_->next;
     cursor_ = &event;
     forgetPick();
-    switch (event.type) {
-        case kEditDelete:
-            if (event.line != nullptr) redoDeleteLine(event);
-            else redoDeletePoint(event);
-            break;
-        case kEditMove:
-            if (event.line != nullptr) swapLinePosition(event);
-            else swapPointPosition(event);
-            break;
-        case kEditFeature:
-            if (event.line != nullptr) swapLineValues(event, kRecordFeature);
-            else swapPointValues(event, kRecordFeature);
-            break;
-        case kEditChange:
-            if (event.line != nullptr) swapLineValues(event, kRecordAll);
-            else swapPointValues(event, kRecordAll);
-            break;
-        default:
-            if (event.line != nullptr) redoAddLine(event);
-            else redoAddPoint(event);
-            break;
+    if (!swapEvent(event)) {
+        switch (event.type) {
+            case kEditDelete:
+                if (event.line != nullptr) redoDeleteLine(event);
+                else redoDeletePoint(event);
+                break;
+            default:
+                if (event.line != nullptr) redoAddLine(event);
+                else redoAddPoint(event);
+                break;
+        }
     }
     --redoable_;
     ++undoable_;
@@ -394,6 +374,26 @@ void EditHistory::swapPointPosition(EditEvent& event) {
     shiftPosition(*event.point, d, 1.0);
     point->edited = 1;
     owner->changeRequests |= 1;
+}
+
+bool EditHistory::swapEvent(EditEvent& event) {
+    switch (event.type) {
+        case kEditMove:
+            if (event.line != nullptr) swapLinePosition(event);
+            else swapPointPosition(event);
+            break;
+        case kEditFeature:
+            if (event.line != nullptr) swapLineValues(event, kRecordFeature);
+            else swapPointValues(event, kRecordFeature);
+            break;
+        case kEditChange:
+            if (event.line != nullptr) swapLineValues(event, kRecordAll);
+            else swapPointValues(event, kRecordAll);
+            break;
+        default:
+            return false;
+    }
+    return true;
 }
 
 void EditHistory::swapLinePosition(EditEvent& event) {

@@ -128,6 +128,9 @@ private:
     void swapLinePosition(EditEvent& event);
     void swapPointValues(EditEvent& event, unsigned mask);
     void swapLineValues(EditEvent& event, unsigned mask);
+    // Moves, feature picks and field changes are their own inverse: the event's values and
+    // the model's change places. False for the other event types.
+    bool swapEvent(EditEvent& event);
     // The pick record may point at a point the history takes out or frees: forget it.
     void forgetPick();
 
