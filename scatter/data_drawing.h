@@ -39,6 +39,16 @@ struct DataDrawEnvironment {
     // the model's half ranges the caps span.
     double clipBox[6] = {-1e30, -1e30, -1e30, 1e30, 1e30, 1e30};
     double halfRange[3] = {1.0, 1.0, 1.0};
+    // The primary model's frame when it is rotated or three-dimensional (hasUnitFrame 1):
+    // world to unit coordinates and back (row-major 3 x 4), the range box's image in unit
+    // coordinates (minimum x, y, z then maximum x, y, z) and the per-axis lengths of the
+    // frame. Tubes are built and clipped there, so they follow the frame's box as points
+    // do. 0: tubes are built in model-local coordinates against rangeBox.
+    int hasUnitFrame = 0;
+    double worldToUnit[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    double unitToWorld[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    double unitRangeBox[6] = {0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
+    double unitExtents[3] = {1.0, 1.0, 1.0};
 
     // ---- display settings (vue keywords) ----
     int dataPointClip = 0;     // "datapointclip"

@@ -298,7 +298,7 @@ public:
     // that line, or this line when none matched. The mesh is built by the next draw.
     DataLine* createTube(const char* lineName, double radius);
     // Builds the line's tube: 5 built (maybe empty), 3 per-point radii without a "radius"
-    // column, 4 no two neighbouring points with a radius, 1 fewer than two points, 0 the
+    // column or without any point's radius, 4 no two neighbouring points with a radius, 1 fewer than two points, 0 the
     // mesh could not be made. The line has no tube unless the status is 5.
     int buildTube(double radius);
     // Rebuilds the tube with its radius (5 for an unnamed line); the new tube keeps the

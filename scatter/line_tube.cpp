@@ -429,6 +429,58 @@ void LineTube::draw(const DataDisplay& display) const {
     }
 }
 
+// ---------------------------------------------------------------- the primary model's frame
+
+namespace {
+
+// Model-local points to the frame's unit space, stretched per axis by the frame's lengths
+// (so that a tube stays round); null positions are left.
+void toFrameSpace(const DataDrawEnvironment& scene, const double origin[3], std::vector<double>& xs,
+                  std::vector<double>& ys, std::vector<double>& zs) {
+    const double* m = scene.worldToUnit;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        if (isNull(xs[i]) || isNull(ys[i]) || isNull(zs[i])) continue;
+        const double w[3] = {xs[i] + origin[0], ys[i] + origin[1], zs[i] + origin[2]};
+        double* out[3] = {&xs[i], &ys[i], &zs[i]};
+        for (int row = 0; row < 3; ++row) {
+            *out[row] = (m[4 * row] * w[0] + m[4 * row + 1] * w[1] + m[4 * row + 2] * w[2] + m[4 * row + 3]) *
+                        scene.unitExtents[row];
+        }
+    }
+}
+
+// A normal of the stretched frame space in model space (the inverse transpose of the map
+// back), keeping its length.
+void normalToModelSpace(const DataDrawEnvironment& scene, float n[3]) {
+    const double* m = scene.worldToUnit;
+    double out[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        out[axis] = 0.0;
+        for (int row = 0; row < 3; ++row) out[axis] += m[4 * row + axis] * scene.unitExtents[row] * n[row];
+    }
+    const double before = std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+    const double after = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (after == 0.0) return;
+    for (int axis = 0; axis < 3; ++axis) n[axis] = static_cast<float>(out[axis] * before / after);
+}
+
+// A mesh built in the stretched frame space moved back to model-local coordinates.
+void meshToModelSpace(const DataDrawEnvironment& scene, const double origin[3], std::vector<TubeStrip>& strips) {
+    const double* m = scene.unitToWorld;
+    for (TubeStrip& strip : strips) {
+        for (TubeVertex& v : strip.vertices) {
+            const double u[3] = {v.x / scene.unitExtents[0], v.y / scene.unitExtents[1], v.z / scene.unitExtents[2]};
+            double* out[3] = {&v.x, &v.y, &v.z};
+            for (int row = 0; row < 3; ++row)
+                *out[row] = m[4 * row] * u[0] + m[4 * row + 1] * u[1] + m[4 * row + 2] * u[2] + m[4 * row + 3] - origin[row];
+            normalToModelSpace(scene, v.normal);
+        }
+        normalToModelSpace(scene, strip.direction);
+    }
+}
+
+}  // namespace
+
 DataLine* DataLine::createTube(const char* lineName, double radius) {
     DataLine* found = this;
     if (lineName != nullptr) {
@@ -475,17 +527,31 @@ int DataLine::buildTube(double radius) {
         colours.insert(colours.end(), {rgb[0], rgb[1], rgb[2]});
     }
     if (perPoint) {
-        if (!radiusColumn) return 3;
+        // A line none of whose points has a radius has no radius at all (3), which the tube
+        // menu reports by its name; one with radii but no two neighbours is 4.
+        if (!radiusColumn || std::all_of(rs.begin(), rs.end(), [](double r) { return isNull(r); })) return 3;
         bool pair = false;
         for (size_t i = 1; i < rs.size() && !pair; ++i) pair = !isNull(rs[i - 1]) && !isNull(rs[i]);
         if (!pair) return 4;
     }
     if (xs.size() < 2) return 1;
+    const DataDrawEnvironment& scene = gDataDraw;
+    const bool framed = scene.hasUnitFrame != 0;
     TubeClipBox box;
-    const double* range = gDataDraw.rangeBox;
-    for (int axis = 0; axis < 3; ++axis) {
-        box.bounds[2 * axis] = range[axis] - model->origin[axis];
-        box.bounds[2 * axis + 1] = range[axis + 3] - model->origin[axis];
+    if (framed) {
+        // In a rotated or 3D frame the range box is a box of the frame: the tube is built in
+        // the frame's unit space stretched back to true lengths and clipped there.
+        toFrameSpace(scene, model->origin, xs, ys, zs);
+        for (int axis = 0; axis < 3; ++axis) {
+            box.bounds[2 * axis] = scene.unitRangeBox[axis] * scene.unitExtents[axis];
+            box.bounds[2 * axis + 1] = scene.unitRangeBox[axis + 3] * scene.unitExtents[axis];
+        }
+    } else {
+        const double* range = scene.rangeBox;
+        for (int axis = 0; axis < 3; ++axis) {
+            box.bounds[2 * axis] = range[axis] - model->origin[axis];
+            box.bounds[2 * axis + 1] = range[axis + 3] - model->origin[axis];
+        }
     }
     const unsigned char yellow[3] = {255, 255, 0};
     auto* made = new LineTube(radius);
@@ -497,6 +563,7 @@ int DataLine::buildTube(double radius) {
         delete made;
         return 0;
     }
+    if (framed) meshToModelSpace(scene, model->origin, made->strips);
     tube = made;
     return 5;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <strings.h>
 #include <fstream>
@@ -12,16 +13,20 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "data/space.h"
 #include "loading_support.h"
 #include "scatter/field_defaults.h"
+#include "scatter/line_tube.h"
 #include "scatter/model_data.h"
 #include "scatter/pick_fields.h"
 #include "scatter/scatter_hooks.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
 
@@ -533,6 +538,38 @@ TEST_F(DataMenusTest, DigitizeWithoutANameDigitizesSinglePoints) {
     EXPECT_TRUE(posted("Digitize mode:~Add points by right clicking~on a model surface or 3D~cursor planes."));
 }
 
+TEST_F(DataMenusTest, DigitizeOverADataPrimaryOffersTheCursorPlanes) {
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ASSERT_NE(nullptr, file);
+    Model* savedPrimary = gPrimaryDataFile;
+    gPrimaryDataFile = file;
+    struct Case {
+        int planesBefore;
+        const char* answer;
+        bool asked;
+        int planesAfter;
+    } cases[] = {{0, "", true, 1}, {0, "y", true, 1}, {0, "n", true, 0}, {1, "n", false, 1}};
+    for (const Case& c : cases) {
+        gDisplaySettings.cursorcue3d = c.planesBefore;
+        gModelSettings.cursor3d = 0;
+        file->editMode = 0;
+        user_.questions.clear();
+        user_.answers = {c.answer};
+        startDigitize();
+        EXPECT_EQ(2, file->editMode) << c.answer;
+        EXPECT_EQ(c.asked ? std::vector<std::string>{"Enable 3D cursor planes~now? [y/n] (y) >"}
+                          : std::vector<std::string>{},
+                  user_.questions)
+            << c.answer;
+        EXPECT_EQ(c.planesAfter, gDisplaySettings.cursorcue3d) << c.answer;
+        EXPECT_EQ(c.asked ? 1 : 0, gModelSettings.cursor3d) << "the cursor comes on with either answer";
+        EXPECT_TRUE(posted("Digitize mode:~Add points by right clicking~on a model surface or 3D~cursor planes."));
+        endDataEdit();
+    }
+    gPrimaryDataFile = savedPrimary;
+    gDisplaySettings.cursorcue3d = 0;
+}
+
 TEST_F(DataMenusTest, RefusalsFallBackToModeZero) {
     ModelData* plain = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
     plain->editMode = 4;
@@ -586,6 +623,238 @@ TEST_F(DataMenusTest, TheWellDesignWarningIsShownOnce) {
     startDeleteEdit();
     EXPECT_TRUE(posted("Delete mode:~Delete a point by clicking on~it with the right mouse button.~Press \"End edit\" "
                        "when done."));
+}
+
+// ---------------------------------------------------------------- tubes
+
+TEST_F(DataMenusTest, TubesAskTheirRadiusAndShowVaries) {
+    ModelData* file = add(writeData("t.dat", {"x", "y", "z", "lineid", "radius"},
+                                    {inside(0.2, 0.2, 0.5, "L1 1"), inside(0.3, 0.3, 0.5, "L1 2"),
+                                     inside(0.5, 0.2, 0.5, "L2 3"), inside(0.6, 0.3, 0.5, "L2 3"),
+                                     inside(0.9, 0.9, 0.5, "L3 1")}));
+    ASSERT_NE(nullptr, file);
+    // The lines with two points are offered (not L3); both are checked; the column is used.
+    user_.runs = {choose(1), click({0, 1, -101})};
+    user_.answers = {"y"};
+    tubeMenu();
+    ASSERT_EQ(2u, user_.lists.size());
+    EXPECT_EQ("Tube Operations:", user_.lists[0].title);
+    EXPECT_EQ((std::vector<std::string>{"Create / Edit tubes", "Delete tubes", "Toggle tube display", "---",
+                                        "No selection"}),
+              labelsOf(user_.lists[0]));
+    EXPECT_EQ("Create / Edit tubes:", user_.lists[1].title);
+    EXPECT_EQ((std::vector<std::string>{"     L1", "     L2", "---", "Select all above", "Unselect all above",
+                                        "No more selections"}),
+              labelsOf(user_.lists[1]));
+    EXPECT_EQ(std::vector<std::string>{"Use radius field in file? (y/n) >"}, user_.questions);
+    DataLine* l1 = file->findLine("L1");
+    DataLine* l2 = file->findLine("L2");
+    ASSERT_TRUE(l1 && l2);
+    ASSERT_NE(nullptr, l1->tube);
+    ASSERT_NE(nullptr, l2->tube);
+    EXPECT_EQ("varies", tubeRadiusText(*l1));
+    EXPECT_EQ("3.0", tubeRadiusText(*l2));
+    EXPECT_EQ("", user_.prompts.back()) << "all built: the prompt line is cleared";
+    EXPECT_EQ(0, user_.beeps);
+
+    // Opened again the rows carry the radii; declining the column and typing 2.5 rebuilds L2.
+    user_.lists.clear();
+    user_.runs = {click({1, -101})};
+    user_.answers = {"n", "2.5"};
+    createEditTubes();
+    EXPECT_EQ("     L1   (varies)", user_.lists.at(0).rows[0].label);
+    EXPECT_EQ("     L2   (3.0)", user_.lists.at(0).rows[1].label);
+    EXPECT_EQ("Please enter radius of~tube(s), then press <return>:", user_.questions.back());
+    ASSERT_NE(nullptr, l2->tube);
+    EXPECT_EQ("2.5", tubeRadiusText(*l2));
+
+    // After declining the column: no answer cancels, a radius of 0 is refused; the tube stays.
+    struct Case {
+        std::vector<std::string> answers;
+        const char* message;
+    } cases[] = {{{"n", ""}, "Add tube cancelled."}, {{"n", "0"}, "Invalid radius. Add tube~cancelled."},
+                 {{"n", "-1"}, "Invalid radius. Add tube~cancelled."}};
+    for (const Case& c : cases) {
+        user_.messages.clear();
+        user_.runs = {click({1, -101})};
+        user_.answers = {c.answers.begin(), c.answers.end()};
+        createEditTubes();
+        EXPECT_TRUE(posted(c.message)) << c.answers[1];
+        ASSERT_NE(nullptr, l2->tube);
+        EXPECT_EQ("2.5", tubeRadiusText(*l2)) << c.answers[1];
+    }
+
+    // Deleting L2's tube keeps L1's.
+    user_.lists.clear();
+    user_.runs = {click({1, -101})};
+    deleteTubes();
+    EXPECT_EQ("Delete tubes:", user_.lists.at(0).title);
+    EXPECT_EQ(nullptr, l2->tube);
+    EXPECT_NE(nullptr, l1->tube);
+    EXPECT_TRUE(posted("Tubes deleted and memory~freed."));
+}
+
+TEST_F(DataMenusTest, TubeReportsNameTheLinesWithoutRadii) {
+    // L1 has radii, L2 and L3 none, L4 only every other point (no two neighbours).
+    ModelData* file = add(writeData(
+        "r.dat", {"x", "y", "z", "lineid", "radius"},
+        {inside(0.1, 0.1, 0.5, "L1 2"), inside(0.2, 0.1, 0.5, "L1 2"), inside(0.3, 0.3, 0.5, "L2 1e20"),
+         inside(0.4, 0.3, 0.5, "L2 1e20"), inside(0.5, 0.5, 0.5, "L3 1e20"), inside(0.6, 0.5, 0.5, "L3 1e20"),
+         inside(0.7, 0.7, 0.5, "L4 1"), inside(0.8, 0.7, 0.5, "L4 1e20"), inside(0.9, 0.7, 0.5, "L4 1")}));
+    ASSERT_NE(nullptr, file);
+    struct Case {
+        std::vector<int> rows;  // 0 L1, 1 L2, 2 L3, 3 L4
+        const char* report;
+        bool l1Built;
+    } cases[] = {
+        {{0, 1}, "Error: Tube with lineid~\"L2\"~omitted due to missing radius.", true},
+        {{1, 2}, "Error: tubes omitted where~radii not specified.", false},
+        {{3}, "Error: No valid point~radii found in line.", false},
+        {{0, 3}, "Warning: One or more tubes~had no valid point radii~and are omitted.", true},
+    };
+    for (const Case& c : cases) {
+        for (DataLine* line : {file->findLine("L1"), file->findLine("L2"), file->findLine("L3"), file->findLine("L4")}) {
+            delete line->tube;
+            line->tube = nullptr;
+        }
+        std::vector<int> keys = c.rows;
+        keys.push_back(-101);
+        user_.runs = {click(keys)};
+        user_.answers = {"y"};
+        const int beeps = user_.beeps;
+        createEditTubes();
+        EXPECT_EQ(c.report, user_.prompts.back());
+        EXPECT_EQ(beeps + 1, user_.beeps) << c.report;
+        EXPECT_EQ(c.l1Built, file->findLine("L1")->tube != nullptr) << c.report;
+        EXPECT_EQ(nullptr, file->findLine("L2")->tube);
+        EXPECT_EQ(nullptr, file->findLine("L4")->tube);
+    }
+}
+
+TEST_F(DataMenusTest, TubeMenuRefusalsAndTheDisplayToggle) {
+    // Without lineid or wellid, and without an active edit file.
+    add(writeData("plain.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5), inside(0.6, 0.5, 0.5)}));
+    tubeMenu();
+    EXPECT_TRUE(posted("Error: data file missing~wellid or lineid fields."));
+    EXPECT_TRUE(user_.lists.empty());
+    ModelData* file = add(writeData("t.dat", {"x", "y", "z", "lineid"},
+                                    {inside(0.2, 0.2, 0.5, "L1"), inside(0.3, 0.3, 0.5, "L1"),
+                                     inside(0.5, 0.2, 0.5, "L2"), inside(0.6, 0.3, 0.5, "L2")}));
+    ASSERT_NE(nullptr, file);
+    ModelData* active = dynamic_cast<ModelData*>(gActiveEditFile);
+    gActiveEditFile = nullptr;
+    user_.messages.clear();
+    tubeMenu();
+    EXPECT_TRUE(posted("Error: A data file is~not currently selected."));
+    EXPECT_TRUE(user_.lists.empty());
+    gActiveEditFile = active;
+    setCurrentDataFile(file, 0);
+
+    // "No selection" says so; a typed radius without a column builds both tubes.
+    user_.messages.clear();
+    tubeMenu();
+    EXPECT_TRUE(posted("No selection"));
+    user_.runs = {click({0, 1, -101})};
+    user_.answers = {"1.5"};
+    createEditTubes();
+    EXPECT_EQ(std::vector<std::string>{"Please enter radius of~tube(s), then press <return>:"}, user_.questions);
+    DataLine* l1 = file->findLine("L1");
+    DataLine* l2 = file->findLine("L2");
+    ASSERT_TRUE(l1 && l1->tube && l2 && l2->tube);
+    EXPECT_EQ("1.5", tubeRadiusText(*l1));
+
+    // The toggle list shows each tube's flag; clicking L2 hides it, clicking nothing changes nothing.
+    user_.lists.clear();
+    user_.messages.clear();
+    user_.runs = {click({1, -101})};
+    toggleTubeDisplay();
+    EXPECT_EQ("Display tubes:", user_.lists.at(0).title);
+    EXPECT_EQ(1, user_.lists.at(0).rows[0].state);
+    EXPECT_EQ(1, l1->tube->shown);
+    EXPECT_EQ(0, l2->tube->shown);
+    EXPECT_TRUE(posted("Tubes toggled"));
+    user_.messages.clear();
+    user_.runs = {click({-101})};
+    toggleTubeDisplay();
+    EXPECT_EQ(0, user_.lists.at(1).rows[1].state);
+    EXPECT_FALSE(posted("Tubes toggled"));
+    EXPECT_EQ(0, l2->tube->shown);
+}
+
+TEST_F(DataMenusTest, TubesOfARotatedFrameAreClippedByTheFramesBoxAndStayRound) {
+    // The primary model's frame turned 30 degrees about the vertical; the range box cut at
+    // half the frame's x length.
+    Space saved = *gModelTransform.space();
+    Space rotated;
+    SpaceReset(&rotated);
+    SpaceSetRotated3d(&rotated, 1000, 2000, 0, 100, 50, 10, 30, false);
+    ASSERT_EQ(kFrameRotated, rotated.frameKind);
+    ASSERT_TRUE(gModelTransform.setup(&rotated));
+    RangeBoxInputs in;
+    const double lengths[3] = {100, 50, 10};
+    for (int a = 0; a < 3; ++a) {
+        in.sliceUpper[a] = in.sliceRange[a] = in.upperCut[a] = lengths[a];
+        in.modelRange[a] = lengths[a];
+    }
+    in.upperCut[0] = 50;
+
+    // A straight line along the frame's x axis from unit x 0.25 over 0.4 to 0.75, through the
+    // cut: the first band is whole, the second is cut.
+    double x[3] = {0.25, 0.4, 0.75}, y[3] = {0.5, 0.5, 0.5}, z[3] = {0.5, 0.5, 0.5};
+    gModelTransform.mapDepth(x, y, z, 3);
+    auto record = [&](int i) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.9f %.9f %.9f W1", x[i], y[i], z[i]);
+        return std::string(text);
+    };
+    ModelData* file = add(writeData("w.dat", {"x", "y", "z", "lineid"}, {record(0), record(1), record(2)}));
+    ASSERT_NE(nullptr, file);
+    computeRangeBox(in, &rotated);  // after the file's own update of the range box
+    refreshDataDrawEnvironment();
+    user_.runs = {click({0, -101})};
+    user_.answers = {"2"};
+    createEditTubes();
+    DataLine* line = file->findLine("W1");
+    ASSERT_TRUE(line && line->tube);
+    ASSERT_EQ(2u, line->tube->strips.size()) << "the whole band and the part of the cut one inside the box";
+
+    // Every vertex lies in the frame's box (unit x up to 0.5, the cut) and the cut face is
+    // reached. The whole band's vertices lie 1.013 x 2 from the line's axis in world
+    // coordinates with Z exaggerated (round on screen, in place); the cut band's within the
+    // chords of that circle.
+    const double e = file->scale[2];  // the tube is round on screen, where Z is exaggerated
+    const double axis[3] = {x[2] - x[0], y[2] - y[0], e * (z[2] - z[0])};
+    const double axisLength = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    const double radius = 2.0 * tubeRadiusFactor(16);
+    double largestUnitX = 0.0;
+    int whole = 0;
+    for (const TubeStrip& strip : line->tube->strips) {
+        const bool isWhole = strip.vertices.size() == 34;
+        whole += isWhole ? 1 : 0;
+        for (const TubeVertex& v : strip.vertices) {
+            double w[3] = {v.x + file->origin[0], v.y + file->origin[1], v.z + file->origin[2]};
+            const double d[3] = {w[0] - x[0], w[1] - y[0], e * (w[2] - z[0])};
+            const double c[3] = {d[1] * axis[2] - d[2] * axis[1], d[2] * axis[0] - d[0] * axis[2],
+                                 d[0] * axis[1] - d[1] * axis[0]};
+            const double distance = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / axisLength;
+            if (isWhole) {
+                EXPECT_NEAR(radius, distance, 1e-6);
+            } else {
+                EXPECT_LE(distance, radius + 1e-6);
+                EXPECT_GE(distance, radius * std::cos(M_PI / 8) - 1e-6);
+            }
+            gModelTransform.transformPoints(&w[0], &w[1], &w[2], 1);
+            EXPECT_LE(w[0], 0.5 + 1e-9);
+            EXPECT_GE(w[0], 0.25 - 1e-9);
+            largestUnitX = std::max(largestUnitX, w[0]);
+        }
+    }
+    EXPECT_EQ(1, whole);
+    EXPECT_NEAR(0.5, largestUnitX, 1e-9);
+
+    gModelTransform.setup(&saved);
+    updateRangeBox();
+    refreshDataDrawEnvironment();
 }
 
 }  // namespace

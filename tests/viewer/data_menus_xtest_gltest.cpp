@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "scatter/line_tube.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/data_menu_commands.h"
@@ -31,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ListWindow;
 using testsupport::UserThread;
 using testsupport::XTestDriver;
 
@@ -188,6 +191,53 @@ TEST_F(DataMenusXTest, ThePrimaryDataFileStaysChecked) {
     EXPECT_EQ((std::vector<std::string>{(root / "b.dat").string(), (root / "c.dat").string()}), chosen);
     EXPECT_EQ(0, expand);
     gPrimaryDataFile = nullptr;
+}
+
+// " Select tubes" with a real pointer: "Create / Edit tubes" clicked in the operations pop-up,
+// the first line checked in the line list (shown again with its check after the click), "No
+// more selections", then the radius typed at the prompt line.
+TEST_F(DataMenusXTest, SelectTubesBuildsTheCheckedLinesTubeWithTheTypedRadius) {
+    writeData(root / "w.dat", "scattered data", "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 lineid\n",
+              "1 1 1 L1\n2 2 2 L1\n3 1 1 L2\n4 2 2 L2\n");
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate({(root / "w.dat").string()}, 1, &message)) << message;
+    ModelData* file = dynamic_cast<ModelData*>(gDataFileList->nth(0));
+    ASSERT_NE(nullptr, file);
+    setCurrentDataFile(file, 0);
+    user.moveTo(300, 250);  // the lists open at the pointer over the model window
+    bool asked = false;
+    UserThread clicks([&] {
+        const ListWindow operations = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        ASSERT_NE(0UL, operations.id);
+        testsupport::clickPopupRow(user, operations, 5, 0);  // "Create / Edit tubes"
+        // Rows: L1, L2, "---", "Select all above", "Unselect all above", "No more selections".
+        const ListWindow lines = testsupport::waitForListWindow(user, testsupport::kPopupTitle, {operations.id});
+        ASSERT_NE(0UL, lines.id);
+        testsupport::clickPopupRow(user, lines, 6, 0);
+        const ListWindow again =
+            testsupport::waitForListWindow(user, testsupport::kPopupTitle, {operations.id, lines.id});
+        ASSERT_NE(0UL, again.id);
+        testsupport::clickPopupRow(user, again, 6, 5);
+        asked = testsupport::waitUntil(
+            [] { return shownMessageText() == "Please enter radius of~tube(s), then press <return>:"; }, 10000);
+        // The keys go to the model window, as a window manager gives it the focus back.
+        user.focusWindowAt(300, 250);
+        user.tapKey("2");
+        user.tapKey("period");
+        user.tapKey("5");
+        user.tapKey("Return");
+    });
+    tubeMenu();
+    clicks.join();
+    EXPECT_TRUE(asked) << "last message: " << shownMessageText();
+    DataLine* l1 = file->findLine("L1");
+    DataLine* l2 = file->findLine("L2");
+    ASSERT_TRUE(l1 && l2);
+    ASSERT_NE(nullptr, l1->tube);
+    EXPECT_EQ("2.5", tubeRadiusText(*l1));
+    EXPECT_FALSE(l1->tube->strips.empty());
+    EXPECT_EQ(nullptr, l2->tube) << "L2 was not checked";
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
 }
 
 }  // namespace

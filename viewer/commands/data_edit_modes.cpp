@@ -10,6 +10,8 @@
 #include "scatter/id_menus.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
+#include "viewer/commands/command_support.h"
+#include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
 #include "viewer/menus/menu_system.h"
@@ -195,6 +197,25 @@ int askEndCurrentLine() {
 
 // ---------------------------------------------------------------- the radios
 
+namespace {
+
+// Digitized points land on a model surface or the 3D cursor planes. With a data file as
+// primary model and no 3D grid there is no surface: the planes are offered when they are
+// off (no answer or y switches them on with their toggle; otherwise the 3D cursor alone).
+void offerCursorPlanes() {
+    if (gPrimaryDataFile == nullptr || gGrid3dModel != nullptr || gDisplaySettings.cursorcue3d) return;
+    scatterBeep();
+    const std::optional<std::string> answer = scatterPromptText("Enable 3D cursor planes~now? [y/n] (y) >", 0);
+    if (!answer || answer->empty() || yes(answer)) {
+        onCursorPlanes(1);
+        command_support::setToggleByLabel(kMenu3dCursor, " Planes", 1);
+    } else {
+        ensure3dCursorOn();
+    }
+}
+
+}  // namespace
+
 void startBuildLine() {
     ModelData* file = activeDataModel();
     if (file == nullptr) {
@@ -232,6 +253,7 @@ void startDigitize() {
     }
     file->editMode = 2;
     showMode();
+    offerCursorPlanes();
     const char* how = started      ? "~Build line by right clicking~on a model surface or 3D~cursor planes."
                       : continuing ? "~Continue line by right clicking~on a model surface or 3D~cursor planes."
                                    : "~Add points by right clicking~on a model surface or 3D~cursor planes.";

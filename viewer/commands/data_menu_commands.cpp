@@ -52,7 +52,3 @@ ActiveEditFileState activeEditFileState() {
 
 int isVaZizeraMode() { return 0; }
 
-void tubeMenu() { postNotAvailableYet("Data line tubes"); }
-void createEditTubes() { postNotAvailableYet("Data line tubes"); }
-void toggleTubeDisplay() { postNotAvailableYet("Data line tubes"); }
-void deleteTubes() { postNotAvailableYet("Data line tubes"); }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class DataLine;
+
 // ---------------------------------------------------------------- POST DATA
 
 // " Active edit": with two files the other one, with more a list of them.
@@ -90,6 +92,9 @@ int askEndCurrentLine();
 void createEditTubes();
 void toggleTubeDisplay();
 void deleteTubes();
+// The radius shown for a line's tube: its radius, or with radii from the points' radius
+// column the first point's radius when every point has it, else "varies".
+std::string tubeRadiusText(const DataLine& line);
 
 // ---------------------------------------------------------------- what the menus ask
 

@@ -3,6 +3,7 @@
 // colour key and COLOR menu, and the pick hooks of the data points.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "scatter/data_drawing.h"
@@ -19,6 +20,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -197,6 +199,16 @@ void refreshDataDrawEnvironment() {
         d.clipBox[axis + 3] = gRangeBox.upper[axis] - gModelBounds.center[axis];
         d.halfRange[axis] = gModelBounds.plusHalfRange[axis];
         d.cursorRelative[axis] = gCursor3dPosition[axis];
+    }
+    d.hasUnitFrame = isRotatedFrame() ? 1 : 0;
+    if (d.hasUnitFrame) {
+        std::copy(gModelTransform.forwardMatrix(), gModelTransform.forwardMatrix() + 12, d.worldToUnit);
+        std::copy(gModelTransform.inverseMatrix(), gModelTransform.inverseMatrix() + 12, d.unitToWorld);
+        for (int axis = 0; axis < 3; ++axis) {
+            d.unitRangeBox[axis] = gRangeBox.unitLower[axis];
+            d.unitRangeBox[axis + 3] = gRangeBox.unitUpper[axis];
+            d.unitExtents[axis] = gRangeBox.unitExtent[axis] != 0.0 ? gRangeBox.unitExtent[axis] : 1.0;
+        }
     }
     d.dataPrimary = currentEntryFileType() == 25 ? 1 : 0;
     d.zIsDepth = isDepthZUnit() ? 1 : 0;

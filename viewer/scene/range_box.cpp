@@ -66,6 +66,7 @@ void computeRangeBox(const RangeBoxInputs& in, const Space* primary) {
             double range = in.sliceRange[axis] != 0 ? in.sliceRange[axis] : 1.0;  // a flat axis keeps its place
             gRangeBox.unitLower[axis] = (gRangeBox.lower[axis] - in.centre[axis] - in.sliceLower[axis]) / range;
             gRangeBox.unitUpper[axis] = (gRangeBox.upper[axis] - in.centre[axis] - in.sliceLower[axis]) / range;
+            gRangeBox.unitExtent[axis] = range;
         }
     }
 }

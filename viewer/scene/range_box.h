@@ -29,6 +29,7 @@ struct RangeBox {
     double upper[3] = {0, 0, 0};
     double unitLower[3] = {0, 0, 0};  // unit coordinates of the primary model
     double unitUpper[3] = {1, 1, 1};
+    double unitExtent[3] = {1, 1, 1};  // the lengths the unit coordinates were divided by
 };
 
 extern RangeBox gRangeBox;
