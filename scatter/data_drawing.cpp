@@ -77,7 +77,7 @@ template <class Visit>
 void forEachDrawnValue(DataLine* lines, Visit visit) {
     forEachLine(lines, [&](DataLine& line) {
         if (!line.shown) return;
-        for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) {
+        for (DataPoint* point = line.firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
             PointCoordinates* record = point->coordinates;
             if (record == nullptr) continue;
             const bool passes = (point->flags & kPointInPropertyRange) && (point->flags & kPointPassesIdFilters);
@@ -367,7 +367,7 @@ void DataDisplay::drawLine(DataLine* line, int z) {
     if (line == nullptr || !line->shown || line->firstPoint() == nullptr) return;
     DataPoint* previous = nullptr;
     double p[3] = {0, 0, 0};
-    for (DataPoint* point = line->firstPoint(); !point->isSentinel(); point = point->next) {
+    for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
         PointCoordinates* record = point->coordinates;
         bool visible = record != nullptr && z < record->zCount && (point->flags & kPointPassesIdFilters) &&
                        !record->zValues[z].missing;
@@ -450,7 +450,7 @@ void DataDisplay::drawSticks() {
     if (drawKeptLines(2)) return;
     forEachLine(owner->lines, [&](DataLine& line) {
         if (!line.shown) return;
-        for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) drawPointSticks(point);
+        for (DataPoint* point = line.firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) drawPointSticks(point);
     });
     keepAndDrawLines();
 }
@@ -500,7 +500,7 @@ void DataDisplay::drawLineHighlighted(DataLine* line, int z) {
     glPushMatrix();
     glTranslated(model->origin[0] - gDataDraw.sceneCentre[0], model->origin[1] - gDataDraw.sceneCentre[1],
                  model->origin[2] - gDataDraw.sceneCentre[2]);
-    for (DataPoint* point = line->firstPoint(); !point->isSentinel(); point = point->next) {
+    for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
         PointCoordinates* record = point->coordinates;
         if (record == nullptr || z >= record->zCount || !record->zValues[z].drawn) continue;
         ZValue& value = record->zValues[z];

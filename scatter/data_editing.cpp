@@ -648,7 +648,7 @@ DataPoint* findControlPoint(DataPoint* point) {
     gDataEditPick = DataEditPick();
     if (line == nullptr) return nullptr;
     int run = 0;
-    for (DataPoint* p = line->firstPoint(); !p->isSentinel(); p = p->next) {
+    for (DataPoint* p = line->firstPoint(); p != nullptr && !p->isSentinel(); p = p->next) {
         const bool last = p->next->isSentinel();
         if (last) return p;
         if (!samePlace(*p, *p->next)) {

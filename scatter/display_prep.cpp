@@ -145,7 +145,7 @@ void DataDisplay::highlight(const char* name, int segment, const unsigned char* 
     DataLine* line = model->findLine(name);
     if (line == nullptr || line->firstPoint() == nullptr) return;
     if (segment < 0) {
-        for (DataPoint* point = line->firstPoint(); !point->isSentinel(); point = point->next) {
+        for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
             colourValues(*model, point, colour);
             colourLine(*model, point, colour);
         }
@@ -323,7 +323,7 @@ unsigned ModelData::drawPickNames(unsigned first) {
     }
     forEachLine(lines, [&](DataLine& line) {
         if (!line.shown) return;
-        for (DataPoint* point = line.firstPoint(); !point->isSentinel(); point = point->next) {
+        for (DataPoint* point = line.firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
             PointCoordinates* record = point->coordinates;
             if (record == nullptr) continue;
             for (int z = 0; z < record->zCount; ++z) {
@@ -349,7 +349,7 @@ int ModelData::findPickedPoint(unsigned name, DataPickRecord* out) {
         if (line->points == nullptr) break;
         if (!line->shown) continue;
         int count = 0;
-        for (DataPoint* point = line->firstPoint(); !point->isSentinel(); point = point->next) {
+        for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
             PointCoordinates* record = point->coordinates;
             if (record == nullptr) continue;
             for (int z = 0; z < record->zCount; ++z) {

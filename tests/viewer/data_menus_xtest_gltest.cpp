@@ -27,8 +27,10 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
 
 namespace {
 
@@ -238,6 +240,99 @@ TEST_F(DataMenusXTest, SelectTubesBuildsTheCheckedLinesTubeWithTheTypedRadius) {
     EXPECT_FALSE(l1->tube->strips.empty());
     EXPECT_EQ(nullptr, l2->tube) << "L2 was not checked";
     EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
+}
+
+// Typed text at the prompt line, key by key, then Return.
+void typeLine(XTestDriver& user, const std::string& text) {
+    for (char ch : text) {
+        const char keysym[2] = {ch, 0};
+        user.tapKey(keysym);
+    }
+    user.tapKey("Return");
+}
+
+// " Create new file" with a real pointer: lineid checked in the scrolling rows, the fixed row
+// "   p" checked (a .pdat), "No more selections", the name typed at the prompt line.
+TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
+    user.moveTo(300, 250);
+    bool asked = false;
+    UserThread clicks([&] {
+        // 23 scrolling rows, 16 visible; fixed: "   p", "   Specify P field...", "---",
+        // "Cancel new file", "No more selections".
+        std::vector<unsigned long> stale;
+        auto next = [&](int row, bool fixed) {
+            const ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle, stale);
+            ASSERT_NE(0UL, box.id);
+            testsupport::clickScrollRow(user, box, 16, 5, row, fixed);
+            stale.push_back(box.id);
+        };
+        next(8, false);  // lineid
+        next(0, true);   // p
+        next(4, true);   // No more selections
+        asked = testsupport::waitUntil(
+            [] { return shownMessageText() == "Enter new .pdat file name,~then press <return>:"; }, 10000);
+        user.focusWindowAt(300, 250);
+        typeLine(user, "new");
+    });
+    createNewDataFile();
+    clicks.join();
+    EXPECT_TRUE(asked) << "last message: " << shownMessageText();
+    ModelData* file = gActiveEditFile ? dynamic_cast<ModelData*>(gActiveEditFile) : nullptr;
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ("new.pdat", getBaseName(file->path));
+    std::vector<std::string> names;
+    for (const FieldDef& field : file->header->fields) names.push_back(field.name);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "lineid"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "p"));
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty());
+}
+
+// Edit modes answered at the keyboard: " Build line" with a typed lineid, then " Digitize" over
+// a primary data file, single points (Return alone) and the cursor planes declined ("n").
+TEST_F(DataMenusXTest, BuildLineAndDigitizeTakeTheirAnswersFromTheKeyboard) {
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate({(root / "b.dat").string()}, 1, &message)) << message;
+    writeData(root / "l.dat", "scattered data", "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# Field: 4 lineid\n",
+              "1 1 1 L1\n");
+    ASSERT_EQ(1, mdListUpdate({(root / "b.dat").string(), (root / "l.dat").string()}, 1, &message)) << message;
+    ModelData* file = dynamic_cast<ModelData*>(gDataFileList->findByFileName((root / "l.dat").string().c_str()));
+    ASSERT_NE(nullptr, file);
+    setCurrentDataFile(file, 0);
+    gPrimaryDataFile = gDataFileList->nth(0);
+    gDisplaySettings.cursorcue3d = 0;
+    user.moveTo(300, 250);
+    user.focusWindowAt(300, 250);
+    auto answer = [&](const char* question, const std::string& typed) {
+        const bool shown = testsupport::waitUntil([&] { return shownMessageText() == question; }, 10000);
+        typeLine(user, typed);
+        return shown;
+    };
+
+    bool asked = false;
+    UserThread lineid([&] { asked = answer("Enter a lineid,~then press <return>:", "L7"); });
+    startBuildLine();
+    lineid.join();
+    EXPECT_TRUE(asked) << "last message: " << shownMessageText();
+    EXPECT_EQ(1, file->editMode);
+    ASSERT_NE(nullptr, file->editState->currentLine);
+    EXPECT_STREQ("L7", file->editState->currentLine->name.get());
+    endDataEdit();
+
+    bool single = false, planes = false;
+    UserThread digitize([&] {
+        single = answer("Enter lineid if digitizing a line,~or just press <return> for~digitizing single points:", "");
+        planes = answer("Enable 3D cursor planes~now? [y/n] (y) >", "n");
+    });
+    startDigitize();
+    digitize.join();
+    EXPECT_TRUE(single && planes) << "last message: " << shownMessageText();
+    EXPECT_EQ(2, file->editMode);
+    EXPECT_EQ(nullptr, file->editState->currentLine);
+    EXPECT_EQ(0, gDisplaySettings.cursorcue3d) << "declined";
+    EXPECT_EQ(1, gModelSettings.cursor3d) << "the 3D cursor is on for digitizing";
+    endDataEdit();
+    gPrimaryDataFile = nullptr;
+    gModelSettings.cursor3d = 0;
 }
 
 }  // namespace
