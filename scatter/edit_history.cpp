@@ -244,8 +244,7 @@ std::string EditHistory::redo() {
     if (!swapEvent(event)) {
         switch (event.type) {
             case kEditDelete:
-                if (event.line != nullptr) redoDeleteLine(event);
-                else redoDeletePoint(event);
+                redoDelete(event);
                 break;
             default:
                 if (event.line != nullptr) redoAddLine(event);
@@ -278,19 +277,16 @@ void EditHistory::undoDeleteLine(EditEvent& event) {
     event.owns = 0;
 }
 
-void EditHistory::redoDeletePoint(EditEvent& event) {
+void EditHistory::redoDelete(EditEvent& event) {
     DataPoint* point = findPoint(event);
     if (point == nullptr || point->isSentinel()) return;
-    owner->unlinkPoint(point, 0, nullptr);
-    event.point = point;
-    event.owns = 1;
-}
-
-void EditHistory::redoDeleteLine(EditEvent& event) {
-    DataPoint* point = findPoint(event);
-    if (point == nullptr || point->isSentinel()) return;
-    event.line = point->line;
-    owner->unlinkLine(point, 0, nullptr);
+    if (event.line != nullptr) {
+        // A whole line's deletion: the event owns the line again, with its points.
+        event.line = point->line;
+        owner->unlinkLine(point, 0, nullptr);
+    } else {
+        owner->unlinkPoint(point, 0, nullptr);
+    }
     event.point = point;
     event.owns = 1;
 }

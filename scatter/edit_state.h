@@ -118,8 +118,8 @@ private:
     DataPoint* findPoint(const EditEvent& event) const;
     void undoDeletePoint(EditEvent& event);
     void undoDeleteLine(EditEvent& event);
-    void redoDeletePoint(EditEvent& event);
-    void redoDeleteLine(EditEvent& event);
+    // Takes the event's point, or its whole line, out of the model again.
+    void redoDelete(EditEvent& event);
     void undoAddPoint(EditEvent& event);
     void undoAddLine(EditEvent& event);
     void redoAddPoint(EditEvent& event);
