@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
+#include "support/free_port.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 
@@ -40,17 +41,6 @@ struct Viewer {
     }
 };
 
-int freePort(int from) {
-    for (int port = from; port < from + 2000; ++port) {
-        int failure = 0;
-        const int s = platformTcpListen(port, &failure);
-        if (s < 0) continue;
-        platformSocketClose(s);
-        return port;
-    }
-    return 0;
-}
-
 class TwoViewers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,8 +49,8 @@ protected:
         ASSERT_FALSE(scratchB_.path().empty());
         a_.dir = fs::canonical(scratchA_.path());
         b_.dir = fs::canonical(scratchB_.path());
-        const int portA = freePort(40000 + platformProcessId() % 10000);
-        const int portB = freePort(portA + 1);
+        const int portA = testsupport::freeTestPortFrom(testsupport::testPortBlock());
+        const int portB = testsupport::freeTestPortFrom(portA + 1);
         ASSERT_NE(portA, 0);
         ASSERT_NE(portB, 0);
         a_.menuLeft = 970;

@@ -14,6 +14,7 @@
 
 #include "platform/net.h"
 #include "platform/process.h"
+#include "support/free_port.h"
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
 #include "viewer/shell/messages.h"
@@ -104,18 +105,6 @@ TEST(SyncWire, APeerCannotEndTheViewerRunProgramsOrTouchFiles) {
 
 // ---------------------------------------------------------------- the link against a test peer
 
-// A port nobody listens on, found by listening on it once.
-int freePort(int from) {
-    for (int port = from; port < from + 2000; ++port) {
-        int failure = 0;
-        const int s = platformTcpListen(port, &failure);
-        if (s < 0) continue;
-        platformSocketClose(s);
-        return port;
-    }
-    return 0;
-}
-
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
         if (done()) return true;
@@ -141,9 +130,8 @@ protected:
         fs::current_path(scratch_.path());
         testsupport::resetWindowRecords();
         setWorkArea(1280, 1024);
-        const int base = 30000 + platformProcessId() % 20000;
-        listenPort_ = freePort(base);
-        peerPort_ = freePort(listenPort_ + 1);
+        listenPort_ = testsupport::freeTestPortFrom(testsupport::testPortBlock());
+        peerPort_ = testsupport::freeTestPortFrom(listenPort_ + 1);
         ASSERT_NE(listenPort_, 0);
         ASSERT_NE(peerPort_, 0);
         setenv("SV_SYNC_DEFAULT_IP", "127.0.0.1", 1);
