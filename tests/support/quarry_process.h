@@ -47,13 +47,15 @@ public:
 
     // Starts quarry in dir with the extra environment words (NAME=value ...) and the
     // arguments (shell words, quoted by the caller). SVHOME, QLIHOME and DERADERU are left
-    // out and message boxes answer by themselves.
+    // out and message boxes answer by themselves. binary: the program file to run, the
+    // build's own when empty.
     testing::AssertionResult start(const std::filesystem::path& dir, const std::string& environment,
-                                   const std::string& arguments) {
+                                   const std::string& arguments, const std::string& binary = "") {
         dir_ = dir;
         std::string command = "cd " + quoted(dir.string()) +
                               " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 " + environment +
-                              " SV_LOGGING_FILE=" + quoted((dir / "log.txt").string()) + " " + quoted(QUARRY_BINARY) +
+                              " SV_LOGGING_FILE=" + quoted((dir / "log.txt").string()) + " " +
+                              quoted(binary.empty() ? std::string(QUARRY_BINARY) : binary) +
                               " " + arguments + " >out.txt 2>err.txt </dev/null";
         pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
         if (pid_ <= 0) return testing::AssertionFailure() << platformLastProcessError();

@@ -20,7 +20,16 @@
 #include "scatter/model_data.h"
 #include "scatter/pick_fields.h"
 #include "scatter/scatter_hooks.h"
+#include "platform/dialogs.h"
+#include "support/scripted_lists.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/well_commands.h"
+#include "viewer/commands/well_extension.h"
+#include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/well_toolbox.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
@@ -525,6 +534,116 @@ TEST_F(DataMenusTest, BuildLineWithADefaultLineidAndAnEmptyAnswer) {
     endDataEdit();
     EXPECT_EQ(0, file->editMode);
     EXPECT_TRUE(posted("End editing.~Returning to normal picking."));
+}
+
+// A well extension switched on while " Build line" runs asks to end the line first: no
+// answer or "n" keeps the line and sets the toggle back; "y" ends the line and the edit,
+// then the extension takes its well as usual. Digitizing asks nothing.
+TEST_F(DataMenusTest, AWellExtensionWhileALineIsBuiltAsksToEndTheLineFirst) {
+    ModelData* file = add(writeData("w.dat", {"x", "y", "z", "lineid"},
+                                    {inside(0.4, 0.5, 0.6, "W1"), inside(0.5, 0.5, 0.5, "W1")}));
+    ASSERT_NE(nullptr, file);
+    gActiveEditFile = file;
+    testsupport::clearMenuRecords();
+    testsupport::bindMenuToggle(17, onExtendWellToCursor, 1);
+    user_.answers = {"W1"};
+    startBuildLine();
+    ASSERT_EQ(1, file->editMode);
+    DataLine* building = file->editState->currentLine;
+    ASSERT_NE(nullptr, building);
+    const char* const question = "First end \"Build line\" function.~End line now ? (y/n) >";
+    for (const char* answer : {"n", ""}) {
+        SCOPED_TRACE(std::string("answer \"") + answer + "\"");
+        testsupport::bindMenuToggle(17, onExtendWellToCursor, 1);
+        const int beeps = platformBeepCount();
+        user_.answers = {answer};
+        onExtendWellToCursor(1);
+        EXPECT_EQ(question, user_.questions.back());
+        EXPECT_EQ(1, platformBeepCount() - beeps);
+        EXPECT_EQ(0, shownMenuToggle(17, onExtendWellToCursor)) << "the toggle is set back";
+        EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
+        EXPECT_EQ(1, file->editMode) << "the line is still being built";
+        EXPECT_EQ(0, file->editState->lineState);
+        EXPECT_EQ(building, file->editState->currentLine);
+    }
+    user_.answers = {"y"};
+    onExtendWellToCursor(1);
+    EXPECT_EQ(0, file->editMode) << "the edit ended";
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ("W1", gDisplaySettings.wellextendid);
+    EXPECT_EQ(1, file->editState->lineState) << "the file keeps the extension, no line in progress";
+    EXPECT_EQ(building, file->editState->currentLine);
+    EXPECT_NE(kWellUnset, gWellExtension.distance);
+    onExtendWellToCursor(0);
+
+    // Digitizing single points is no line being built: nothing is asked.
+    user_.answers = {"", "n"};
+    startDigitize();
+    ASSERT_EQ(2, file->editMode);
+    const size_t asked = user_.questions.size();
+    onExtendWellToCursor(1);
+    EXPECT_EQ(asked, user_.questions.size());
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode);
+    onExtendWellToCursor(0);
+    gDisplaySettings.wellExtendMode = 3;
+    gDisplaySettings.wellextendid.clear();
+    testsupport::clearMenuRecords();
+}
+
+// "vazizera" in a vue file holds the files written by the well-design program: EDIT DATA
+// greys their editing and saving, WELL POSITIONING their extension; their display stays, and
+// other files stay editable. Values other than 0 and 1 are passed over.
+TEST_F(DataMenusTest, TheWellDesignModeHoldsTheWellDesignProgramsFiles) {
+    ModelData* file = add(writeData("d.dat", {"x", "y", "z", "lineid"},
+                                    {inside(0.4, 0.5, 0.6, "W1"), inside(0.5, 0.5, 0.5, "W1")}));
+    ASSERT_NE(nullptr, file);
+    gActiveEditFile = file;
+    file->designMark = 1;
+    const std::string vue = (dir_ / "design.vue").string();
+    auto readVue = [&](const char* text) {
+        std::ofstream(vue) << text;
+        int status = 1;
+        readVueFile(vue.c_str(), 0, 0, &status);
+        EXPECT_EQ(0, status);
+    };
+    // The enabled state of each entry, in this order.
+    auto entries = [] {
+        initMenu(10, 0);
+        initMenu(17, 0);
+        std::vector<int> on;
+        auto find = [&](int menu, const std::string& label) {
+            const MenuPanel& panel = gMenuPanels[menu];
+            for (int i = 0; i < gMenuCounts[menu].buttons; ++i)
+                if (panel.buttons[i].label == label) return panel.buttons[i].enabled;
+            for (int i = 0; i < gMenuCounts[menu].toggles; ++i)
+                if (panel.toggles[i].label == label) return panel.toggles[i].enabled;
+            for (int i = 0; i < gMenuCounts[menu].radios; ++i)
+                if (panel.radios[i].label == label) return panel.radios[i].enabled;
+            return -1;
+        };
+        for (const char* label : {" Save", " Save as...", " Build line", " Add point"})
+            on.push_back(find(10, label));
+        on.push_back(find(10, " Lines"));
+        on.push_back(find(17, " Extend well to 3D cursor"));
+        return on;
+    };
+    const std::vector<int> editable = {1, 1, 1, 1, 1, 1};
+    const std::vector<int> held = {0, 0, 0, 0, 1, 0};
+    ASSERT_EQ(0, isVaZizeraMode());
+    EXPECT_EQ(editable, entries());
+    readVue("vazizera 1\n");
+    EXPECT_EQ(1, isVaZizeraMode());
+    EXPECT_EQ(held, entries());
+    readVue("vazizera 7\n");
+    EXPECT_EQ(1, isVaZizeraMode()) << "not a switch value: passed over";
+    file->designMark = 0;
+    EXPECT_EQ(editable, entries()) << "a file of one's own stays editable";
+    file->designMark = 1;
+    readVue("vazizera 0\n");
+    EXPECT_EQ(0, isVaZizeraMode());
+    EXPECT_EQ(editable, entries());
+    resetWellToolbox();
+    testsupport::clearMenuRecords();
 }
 
 TEST_F(DataMenusTest, DigitizeWithoutANameDigitizesSinglePoints) {

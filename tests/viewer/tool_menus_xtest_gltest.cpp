@@ -4,7 +4,8 @@
 // menu with the two-handle intensity slider and live light-2 dials (and a second click takes
 // them back). In WELL POSITIONING a click on " Interpolate existing well" and the output name
 // typed at the prompt run the well-path interpolator (a stand-in script on PATH) and load the
-// interpolated twin of the control data. The keypad keys of STEREO's entries do nothing but
+// interpolated twin of the control data, and a click on " Extend well to 3D cursor" while a line
+// is built asks at the keyboard to end the line first. The keypad keys of STEREO's entries do nothing but
 // beep while stereo is off.
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@
 #include "support/user_script.h"
 #include "support/wellpath_stand_in.h"
 #include "support/xtest_driver.h"
+#include "scatter/edit_state.h"
+#include "scatter/model_data.h"
 #include "tools/lib/scatter_writer.h"
+#include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
@@ -33,6 +37,7 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/windows.h"
@@ -255,4 +260,61 @@ TEST_F(WellMenuXTest, AClickAndATypedNameInterpolateTheWell) {
         previous = line;
     }
     EXPECT_EQ(std::filesystem::path(output).filename(), "twin.dat");
+}
+
+// While " Build line" runs, a real click on " Extend well to 3D cursor" beeps and asks on the
+// prompt line to end the line first. "n" typed at the keyboard keeps the line and sets the
+// toggle back; after a second click "y" ends the line and its edit, and the extension takes
+// the file's one well.
+TEST_F(WellMenuXTest, AnExtensionClickedWhileALineIsBuiltAsksToEndTheLineAtTheKeyboard) {
+    ModelData* file = dynamic_cast<ModelData*>(control_);
+    ASSERT_NE(nullptr, file);
+    user.moveTo(300, 250);
+    user.focusWindowAt(300, 250);
+    testsupport::UserThread lineid([&] {
+        ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == "Enter a lineid,~then press <return>:"; },
+                                           5000))
+            << shownMessageText();
+        testsupport::typeText(user, "L1\r");
+    });
+    startBuildLine();
+    lineid.join();
+    ASSERT_EQ(1, file->editMode);
+    ASSERT_NE(nullptr, file->editState->currentLine);
+    show(kWellMenu);
+    const char* const question = "First end \"Build line\" function.~End line now ? (y/n) >";
+    auto extensionToggle = [] {
+        for (int i = 0; i < gMenuCounts[kWellMenu].toggles; ++i)
+            if (gMenuPanels[kWellMenu].toggles[i].callback == onExtendWellToCursor)
+                return gMenuPanels[kWellMenu].toggles[i].state;
+        return -1;
+    };
+    const int beeps = platformBeepCount();
+    bool asked = false;
+    runWithUser([&] {
+        clickToggle(39, 729);
+        asked = testsupport::waitUntil([&] { return shownMessageText() == question; }, 5000);
+        testsupport::typeText(user, "n\r");
+    });
+    EXPECT_TRUE(asked) << shownMessageText();
+    EXPECT_GE(platformBeepCount() - beeps, 1);
+    EXPECT_EQ(0, extensionToggle()) << "set back";
+    EXPECT_EQ(1, file->editMode) << "the line is still being built";
+    EXPECT_EQ(0, file->editState->lineState);
+    EXPECT_EQ(3, gDisplaySettings.wellExtendMode);
+
+    asked = false;
+    runWithUser([&] {
+        clickToggle(39, 729);
+        asked = testsupport::waitUntil([&] { return shownMessageText() == question; }, 5000);
+        testsupport::typeText(user, "y\r");
+    });
+    EXPECT_TRUE(asked) << shownMessageText();
+    EXPECT_EQ(0, file->editMode) << "the edit ended";
+    EXPECT_EQ(1, extensionToggle());
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode);
+    EXPECT_EQ("L1", gDisplaySettings.wellextendid);
+    EXPECT_EQ(1, file->editState->lineState) << "the file keeps the extension";
+    onExtendWellToCursor(0);
+    gModelSettings.cursor3d = 0;
 }

@@ -92,7 +92,7 @@ const std::map<std::string, std::string> kNothingHere = {
     {"wellextendcursor", "a loaded data file"},
     {"wellextendvector", "a loaded data file"},
     {"wellextendid", "a loaded data file"},
-    {"vazizera", "the well toolbox's design mode"},
+    {"vazizera", "the well-design mode, seen in the data menus (its own test)"},
     // Need overlay files or models this viewer does not load.
     {"vfltfile", "a vertical-fault file"},
     {"vfaults", "a vertical-fault file"},

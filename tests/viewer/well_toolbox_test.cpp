@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "support/scripted_prompts.h"
 #include "support/scripted_lists.h"
 #include "viewer/commands/well_commands.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/well_toolbox.h"
@@ -134,4 +136,71 @@ TEST_F(WellToolboxTest, DirectoryInputInUseIsGivenUpOnlyOnYes) {
     EXPECT_EQ((dir_ / kToolboxDirectory).string() + "/", getSyncInputDir());
     stopWellToolbox();
     EXPECT_EQ(0, isSyncInputActive()) << "the stop turns the directory input off";
+}
+
+// The answer directory is emptied at a start and removed at a stop: anything under its name
+// other than the user's own directory (a symbolic link to another directory, a dangling link,
+// a file) is left alone, and the start fails with the directory message.
+TEST_F(WellToolboxTest, AnAnswerDirectoryThatIsNotOnesOwnDirectoryIsRefusedAndLeftAlone) {
+    fs::create_directories(dir_ / "elsewhere");
+    std::ofstream(dir_ / "elsewhere" / "keep.vue") << "azimuth 10\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to a directory", [&] { fs::create_directory_symlink(dir_ / "elsewhere", dir_ / kToolboxDirectory); }},
+        {"a dangling link", [&] { fs::create_symlink(dir_ / "nowhere", dir_ / kToolboxDirectory); }},
+        {"a file", [&] { std::ofstream(dir_ / kToolboxDirectory) << "azimuth 10\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        clearMessages();
+        EXPECT_EQ(1, startWellToolbox());
+        EXPECT_EQ("Error: can't open temporary~directory for welltoolbox~program.", testsupport::postedMessage());
+        EXPECT_EQ(0, isWellToolboxRunning());
+        EXPECT_EQ(0, isSyncInputActive());
+        EXPECT_TRUE(fs::exists(dir_ / "elsewhere" / "keep.vue")) << "nothing of the link's target is deleted";
+        EXPECT_TRUE(fs::symlink_status(dir_ / kToolboxDirectory).type() != fs::file_type::not_found) << "left in place";
+        EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the program is not started";
+        fs::remove(dir_ / kToolboxDirectory);
+    }
+    // The user's own directory is taken.
+    fs::create_directory(dir_ / kToolboxDirectory);
+    EXPECT_EQ(0, startWellToolbox());
+    stopWellToolbox();
+}
+
+// An answer the toolbox writes is applied by the directory input and deleted; one that turns
+// the well-design mode on asks the user to pick the well (said once, as the log shows).
+TEST_F(WellToolboxTest, AnAnswerIsAppliedAndDeletedAndTheWellDesignModeAsksForTheWell) {
+    const std::string log = (dir_ / "log.txt").string();
+    setenv("SV_LOGGING_FILE", log.c_str(), 1);
+    openLogFromEnvironment();
+    ASSERT_EQ(0, startWellToolbox());
+    ASSERT_EQ(0, isVaZizeraMode());
+    EXPECT_EQ(0, isWellToolboxSelecting());
+    const fs::path answer = dir_ / kToolboxDirectory / "answer.vue";
+    for (int i = 0; i < 2; ++i) {
+        std::ofstream(answer) << "vazizera 1\n";
+        int waiting = 0;
+        EXPECT_EQ(1, pollSyncInputDir(&waiting));
+        EXPECT_FALSE(fs::exists(answer)) << "applied, then deleted";
+        EXPECT_EQ(1, isVaZizeraMode());
+        EXPECT_EQ(1, isWellToolboxSelecting());
+    }
+    // Stopped, the toolbox no longer waits for a pick; the mode stays as the files set it.
+    stopWellToolbox();
+    EXPECT_EQ(0, isWellToolboxSelecting());
+    EXPECT_EQ(1, isVaZizeraMode());
+    closeLog();
+    unsetenv("SV_LOGGING_FILE");
+    const std::string text = read(log);
+    // The log breaks the message's lines where the box does.
+    const std::string asked = "Welltoolbox: click on data\npoints with right mouse button\nto select well";
+    const size_t first = text.find(asked);
+    EXPECT_NE(std::string::npos, first) << text;
+    EXPECT_EQ(std::string::npos, text.find(asked, first + 1)) << "the second answer asks nothing";
+    EXPECT_NE(std::string::npos, text.find("answer.vue")) << "the answers came through the directory input";
 }

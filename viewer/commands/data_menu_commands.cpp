@@ -50,5 +50,3 @@ ActiveEditFileState activeEditFileState() {
     return state;
 }
 
-int isVaZizeraMode() { return 0; }
-

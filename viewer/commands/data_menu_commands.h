@@ -123,5 +123,3 @@ struct ActiveEditFileState {
 };
 // The state of gActiveEditFile (defaults without one, or when it is no data model).
 ActiveEditFileState activeEditFileState();
-// Whether the vue setting vazizera is on (never yet).
-int isVaZizeraMode();

@@ -19,6 +19,7 @@
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
+#include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_extension.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/menus/menu_values.h"
@@ -379,6 +380,16 @@ void updateWellExtension() {
 
 namespace {
 
+// Ends the line being built and its edit, as " End edit" would, without its message: the
+// extension's own message follows.
+void endLineInProgress(ModelData* file) {
+    if (file->editState) {
+        file->editState->currentLine = nullptr;
+        file->editState->lineState = 3;
+    }
+    setDataEditMode(0);
+}
+
 // Switches one extension on (mode 1 to the cursor, 2 along the vector) or off (mode 3).
 void switchExtension(int mode, int state) {
     int& current = gDisplaySettings.wellExtendMode;
@@ -392,6 +403,18 @@ void switchExtension(int mode, int state) {
         showMenuToggle(kMenuWellPositioning, ownToggle, 0);
         postMessage(1, refusal, 1);
         return;
+    }
+    // A line being built must be ended first: its points and the extension would both be
+    // the file's current line.
+    if (state && file->editMode == 1) {
+        platformBeep();
+        std::string answer;
+        askText("First end \"Build line\" function.~End line now ? (y/n) >", answer);
+        if (answer.empty() || answer[0] != 'y') {
+            showMenuToggle(kMenuWellPositioning, ownToggle, 0);
+            return;
+        }
+        endLineInProgress(file);
     }
     if (!state) {
         current = 3;

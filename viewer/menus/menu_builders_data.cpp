@@ -27,6 +27,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/well_toolbox.h"
 
 // ---------------------------------------------------------------- POST DATA
 

@@ -29,6 +29,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/state/script.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/well_toolbox.h"
 
 // ---------------------------------------------------------------- LIGHTING
 

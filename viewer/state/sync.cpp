@@ -27,6 +27,7 @@
 #include "viewer/state/dir_listing.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_writer.h"
+#include "viewer/state/well_toolbox.h"
 
 void sleepCentiseconds(int n) { platformSleepMilliseconds(n * 10); }
 
@@ -295,6 +296,7 @@ int pollSyncInputDir(int* found) {
     if (isLogging()) logLinef("Synchronized input: applying %s", path.c_str());
     s.reading = 1;
     int status = 1;
+    const int selecting = isWellToolboxSelecting();
     readVueFile(path.c_str(), 0, 0, &status, VueRequester::Synchronisation);
     if (!s.deleteAfterRead) {
         s.undeleted.insert(name);
@@ -311,6 +313,9 @@ int pollSyncInputDir(int* found) {
         sayNow("Error: can't read synchronized~input \"" + path + "\".");
     }
     s.reading = 0;
+    // The toolbox's answer put it into well design: the user is to pick the well.
+    if (!selecting && isWellToolboxSelecting())
+        postMessage(1, "Welltoolbox: click on data~points with right mouse button~to select well", 3);
     if (hasPendingMessage()) postMessage(1, nullptr, 0);
     return 1;
 }

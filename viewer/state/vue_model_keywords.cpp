@@ -49,6 +49,7 @@
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
+#include "viewer/state/well_toolbox.h"
 
 namespace {
 
@@ -663,6 +664,8 @@ bool applyViewKeyword(const std::string& key, const std::string& value, VueReadC
         }
     } else if (key == "welltoolboxquit") {
         if (readVueInteger(value, integer)) stopWellToolbox();
+    } else if (key == "vazizera") {
+        if (readVueSwitch(value, integer)) setVaZizeraMode(integer);
     } else if (key == "lookpointinit") {
         if (readVueInteger(value, integer) && integer != 0) context.lookPointInit = 1;
     } else if (key == "geospace") {

@@ -12,6 +12,7 @@
 
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/shell/file_utils.h"
@@ -27,6 +28,7 @@ struct ToolboxState {
     int linked = 0;
     int running = 0;
     int processId = -1;
+    int vaZizera = 0;
     // The answer directory and the view file as full paths (set by the start).
     std::string directory = kToolboxDirectory;
     std::string vueFile = kToolboxVueName;
@@ -39,9 +41,20 @@ std::string fullPath(const char* name) {
     return error ? std::string(name) : path.string();
 }
 
-bool directoryExists(const char* path) {
+// Whether the name is taken by anything at all, a dangling symbolic link included.
+bool nameTaken(const char* path) {
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+// The answer directory is emptied at a start and removed at a stop: it must be the user's
+// own directory, never a symbolic link whose target would be emptied, nor a file.
+bool refuseForeignDirectory() {
+    if (!nameTaken(kToolboxDirectory) || platformIsOwnDirectory(kToolboxDirectory)) return false;
+    if (isLogging()) logLinef("Well toolbox: \"%s\" is not a directory of one's own", kToolboxDirectory);
+    platformBeep();
+    postMessage(1, "Error: can't open temporary~directory for welltoolbox~program.", 1);
+    return true;
 }
 
 }  // namespace
@@ -59,7 +72,8 @@ void stopWellToolbox() {
 }
 
 int startWellToolbox() {
-    if (directoryExists(kToolboxDirectory)) removeDirFiles(kToolboxDirectory);
+    if (refuseForeignDirectory()) return 1;
+    if (nameTaken(kToolboxDirectory)) removeDirFiles(kToolboxDirectory);
     if (gToolbox.running) {
         stopWellToolbox();
     } else if (isSyncInputActive()) {
@@ -75,6 +89,8 @@ int startWellToolbox() {
         postMessage(1, "Error: can't open temporary~directory for welltoolbox~program.", 1);
         return 1;
     }
+    // Made just now, or there before: it must still be one's own.
+    if (refuseForeignDirectory()) return 1;
     gToolbox.linked = 1;
     gToolbox.directory = fullPath(kToolboxDirectory);
     gToolbox.vueFile = fullPath(kToolboxVueName);
@@ -115,6 +131,19 @@ void writeToolboxVue() {
         logLine(std::strerror(errno));
     }
 }
+
+void setVaZizeraMode(int on) {
+    const int mode = on != 0 ? 1 : 0;
+    if (mode == gToolbox.vaZizera) return;
+    gToolbox.vaZizera = mode;
+    // The two menus whose entries it greys.
+    rebuildMenu(kMenuEditData, 1);
+    rebuildMenu(kMenuWellPositioning, 1);
+}
+
+int isVaZizeraMode() { return gToolbox.vaZizera; }
+
+int isWellToolboxSelecting() { return gToolbox.running && gToolbox.vaZizera ? 1 : 0; }
 
 void resetWellToolbox() {
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);

@@ -1,0 +1,119 @@
+// Black-box: the well toolbox started the way a user starts it. quarry runs from a directory
+// of its own that also holds a stand-in toolbox program (PATH does not name it); Ctrl+9 shows
+// WELL POSITIONING and a real click on " Well Positioning Toolbox" starts the stand-in with
+// the two names. The stand-in reads the view it was given and answers with a vue file that
+// turns the view and the well-design mode on; the viewer applies and deletes it and asks the
+// user to pick the well. Esc ends the viewer, which ends the toolbox and removes its files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The menu window fills x 970..1279 of the screen over the full height; the middle of the
+// key box of a button whose right edge is at offset x and top at design height y.
+int buttonX(int x) { return 970 + x - 17; }
+int buttonY(int y) { return 1024 - 1 - (y - 10); }
+
+// The stand-in toolbox: records its arguments and its process id, waits for the view file
+// it was named, keeps a copy, then answers through a temporary name (not a vue file, so the
+// viewer never reads half of it) moved into the answer directory, and waits to be ended.
+const char* const kStandIn = R"(#!/bin/sh
+printf '%s\n' "$@" > args.txt
+echo $$ > toolbox.pid
+i=0
+while [ ! -s "$2" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done
+cp "$2" seen.vue
+printf 'azimuth 77\nvazizera 1\n' > "$1/answer.tmp"
+mv "$1/answer.tmp" "$1/answer.vue"
+exec sleep 120
+)";
+
+class WellToolboxOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        // The program's own directory: the program (a hard link, else a copy) and the stand-in.
+        fs::create_directories(dir_ / "bin");
+        std::error_code error;
+        fs::create_hard_link(QUARRY_BINARY, dir_ / "bin" / "quarry", error);
+        if (error) fs::copy_file(QUARRY_BINARY, dir_ / "bin" / "quarry");
+        std::ofstream(dir_ / "bin" / "zuduvuruvazor") << kStandIn;
+        ::chmod((dir_ / "bin" / "zuduvuruvazor").c_str(), 0755);
+        fs::create_directories(dir_ / "work");
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "work" / "model.faces"));
+    }
+    void TearDown() override {
+        // Whatever happened, no stand-in is left running.
+        const int pid = std::atoi(testsupport::readAll(dir_ / "work" / "toolbox.pid").c_str());
+        if (pid > 0) ::kill(pid, SIGKILL);
+    }
+
+    std::string word(const std::string& keyword) const {
+        return testsupport::vueFileWord(dir_ / "work" / "v.vue", keyword);
+    }
+
+    double azimuth() const { return std::atof(word("azimuth").c_str()); }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+};
+
+}  // namespace
+
+TEST_F(WellToolboxOnScreen, TheToolboxBesideTheProgramAnswersAndIsEndedWithIt) {
+    const fs::path work = dir_ / "work";
+    ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                              "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
+    ASSERT_GT(std::fabs(azimuth() - 77.0), 1.0);
+
+    user_.moveTo(450, 400);
+    user_.keyDown("Control_L");
+    user_.tapKey("9");
+    user_.keyUp("Control_L");
+    testsupport::XTestDriver::pause(1000);
+    user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox"
+    user_.click(1);
+
+    // Found beside the program, started with the two names.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
+        << quarry_.errors() << quarry_.log();
+    EXPECT_EQ("toolbox_vues\ntoolbox.vue\n", testsupport::readAll(work / "args.txt"));
+    EXPECT_NE(std::string::npos, testsupport::readAll(work / "seen.vue").find("azimuth"))
+        << "the toolbox starts from the view on the screen";
+    // Its answer is applied (the view turns) and deleted, and the user is asked to pick.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(azimuth() - 77.0) < 0.05; }, 20000)) << quarry_.log();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(work / "toolbox_vues" / "answer.vue"); }, 10000));
+    EXPECT_TRUE(quarry_.waitForLog("Welltoolbox: click on data\npoints with right mouse button\nto select well", 10000))
+        << quarry_.log();
+    EXPECT_TRUE(fs::exists(work / "toolbox.vue")) << "written after every redraw while linked";
+
+    const int pid = std::atoi(testsupport::readAll(work / "toolbox.pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(0, ::kill(pid, 0)) << "the toolbox runs";
+    user_.moveTo(450, 400);
+    user_.tapKey("Escape");
+    EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the toolbox was ended";
+    EXPECT_FALSE(fs::exists(work / "toolbox.vue"));
+    EXPECT_FALSE(fs::exists(work / "toolbox_vues"));
+}
