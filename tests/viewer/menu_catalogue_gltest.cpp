@@ -7,8 +7,8 @@
 // clicked row shows its check and is reset at "No more resets", Ctrl+Home puts back the view
 // the load computed, FILE's " Change directory" shows its help page on the middle button and
 // enters the directory clicked in its list, OUTPUT's " Send output" takes the image's name
-// typed on the prompt line, and Esc and Ctrl+Q end the program with status 0 from menus
-// other than MAIN.
+// typed on the prompt line, its refused " Partial image" springs back to " Entire image", and
+// Esc and Ctrl+Q end the program with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,8 +92,9 @@ protected:
         fs::create_directories(dir_ / "d");
     }
 
-    void start() {
-        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+    // environment: more NAME=value words for the run.
+    void start(const std::string& environment = "") {
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 " + environment,
                                   "model.faces -so d -vo v.vue"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, 30000))
             << "no vue file with MAIN\n"
@@ -426,4 +427,36 @@ TEST_F(MenusOnScreen, SendOutputWritesTheTypedNameAndAnEmptyAnswerCancels) {
     EXPECT_EQ(1, images()) << "only pic.jpg";
     key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+}
+
+// OUTPUT's " Partial image" needs overlay planes, which no window here has. It is greyed
+// unless SV_DISABLE_SENSITIVITY is set; then a click on it is refused with the overlay
+// message, and the radio group springs back to " Entire image" on screen (the pressed
+// diamond shows on " Entire image" again, none on " Partial image").
+TEST_F(MenusOnScreen, PartialImageIsRefusedAndTheRadioSpringsBackToEntireImage) {
+    start("SV_DISABLE_SENSITIVITY=1");
+    key("1", "Control_L");
+    ASSERT_TRUE(waitForMenu("output")) << mismatches("output");
+    // The diamonds stand 9 units left of and below each radio's place (39, 700) and (39, 668);
+    // a selected one is drawn pressed, its upper edges in the pressed grey.
+    auto pressedInk = [&](int y) {
+        int ink = 0;
+        for (unsigned pixel : user_.readScreen(screenX(970 + 30) - 10, screenY(y - 9) - 10, 21, 21))
+            ink += pixel == 0x464646 ? 1 : 0;
+        return ink;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+        << pressedInk(700) << " / " << pressedInk(668) << ": \" Entire image\" is set at the start";
+    clickAt(screenX(970 + 30), screenY(668 - 9));
+    EXPECT_TRUE(quarry_.waitForLog("Overlay rendering required", 10000)) << quarry_.log();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+        << pressedInk(700) << " / " << pressedInk(668) << ": the group springs back to \" Entire image\"";
+    // OUTPUT shown again is drawn from the menu's records: still " Entire image".
+    key("1", "Control_L");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+        << pressedInk(700) << " / " << pressedInk(668);
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    // The refusal stayed the last word: the radio's own done message never followed it.
+    EXPECT_EQ(std::string::npos, quarry_.log().find("Partial image mode")) << quarry_.log();
 }

@@ -511,19 +511,32 @@ void drawOutputArea() {
 
 // ---------------------------------------------------------------- OUTPUT menu
 
+namespace {
+
+// A refused " Partial image": the setting and OUTPUT's radio group go back to " Entire
+// image", and the refusal stays on the prompt line in place of the radio's done message.
+void refusePartialImage() {
+    constexpr int kOutputMenu = 9;
+    gOutputSettings.partial = 0;
+    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 0);
+    gMenuActionState = -999;
+}
+
+}  // namespace
+
 void onImageExtent(int partial) {
     // Partial images are chosen over the window's overlay planes, which this platform lacks.
     const WindowRecord& main = *getWindowRecord(gMainWindowId);
     if (partial && getWindowHandle(main.overlaySlot) == nullptr) {
         beep();
-        gOutputSettings.partial = 0;
         postNote("Overlay rendering required~for this feature.");
+        refusePartialImage();
         return;
     }
     if (partial && gDisplaySettings.outputimgsize != 0) {
         beep();
-        gOutputSettings.partial = 0;
         showPrompt(1, "First select \"Actual window~size\" for \"Image Size\".");
+        refusePartialImage();
         return;
     }
     if (partial) {
