@@ -8,15 +8,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <GL/gl.h>
 
 #include "data/sv_alloc.h"
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/faces_writer.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/versions.h"
@@ -38,11 +44,14 @@ void throwOnExit(int status) { throw ExitCalled{status}; }
 std::vector<std::string> gSteps;
 std::string gEscAtStep;
 bool gWindowsOpenAtEsc = false;
+// A test's look at the program at each step (the step's name), before the step runs.
+std::function<void(const std::string&)> gAtStep;
 
 // Records each step; at the chosen one presses Esc in the main model window, which the
 // next event getter takes.
 void recordStep(const char* step) {
     gSteps.push_back(step);
+    if (gAtStep) gAtStep(step);
     if (gEscAtStep == step) {
         gWindowsOpenAtEsc = getWindowHandle(kMainWindowId) != nullptr && getWindowHandle(kMenuWindowId) != nullptr;
         platformInjectKey(getWindowHandle(kMainWindowId), kVkEscape, true);
@@ -283,6 +292,40 @@ TEST(StartupSequence, AFileOnTheCommandLineIsLoadedAndAFailedLoadReturnsToTheFil
     EXPECT_EQ(gFileCycle, nullptr) << "the failed entry left the file cycle";
     std::remove(model.c_str());
     rmdir(pattern);
+}
+
+// A model named on the command line loads under the banner: once it has loaded, and before
+// its first frame, the main window shows the banner's grey title box; the first frame
+// covers it.
+TEST(StartupSequence, AModelOnTheCommandLineLoadsUnderTheBanner) {
+    testsupport::XTestDriver screen;
+    ASSERT_TRUE(screen.isOpen()) << screen.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string model = scratch.path() + "/two.faces";
+    FacesFileDescription description;
+    description.zones = 2;
+    std::string error;
+    ASSERT_TRUE(writeFacesFile(model, description, nullptr, &error)) << error;
+    setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+    // Pixels of the title box's grey (180, 180, 180) in the main window.
+    auto boxPixels = [&] {
+        glFinish();
+        int grey = 0;
+        for (unsigned pixel : screen.readScreen(10, 20, 800, 600)) grey += pixel == 0xB4B4B4 ? 1 : 0;
+        return grey;
+    };
+    int loaded = -1, drawn = -1;
+    gAtStep = [&](const std::string& step) {
+        if (step == "setupModelRanges") loaded = boxPixels();
+        if (step == "mainLoop") drawn = boxPixels();
+    };
+    const int status = runUntilEsc({"quarry", model}, "mainLoop");
+    gAtStep = nullptr;
+    unsetenv("SV_MODELWIN_GEOM");
+    EXPECT_EQ(status, 0);
+    EXPECT_GT(loaded, 500) << "the banner's title box while the model loaded";
+    EXPECT_LT(drawn, 100) << "the model's first frame replaced the banner";
 }
 
 TEST(StartupSequence, EightBitDisplayIsRefusedWithStatusZero) {

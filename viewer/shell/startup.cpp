@@ -71,6 +71,17 @@ void chooseFirstModel() {
     while (!done || gFileCycle == nullptr) done = chooseModelFiles(0, 1);
 }
 
+// The banner stands in the main window while the models named at the start load, so the
+// program starts on it as a start without files does. What drawing it sets (the colours of
+// a first banner, the logo kind) is put back: the loaded view is the same as without it.
+void showBannerWhileLoading() {
+    const BackgroundColors colours = gBackgroundColors;
+    const int logo = gDisplaySettings.logo;
+    drawBanner();
+    gBackgroundColors = colours;
+    gDisplaySettings.logo = logo;
+}
+
 const char* vuePathOf(const FileCycle* entry) {
     return entry != nullptr && !entry->vuePath().empty() ? entry->vuePath().c_str() : nullptr;
 }
@@ -178,6 +189,7 @@ void runQuarry(int argc, char** argv) {
     }
 
     noteStartupStep("loadCycleEntry");
+    if (haveEntry) showBannerWhileLoading();
     showPrompt(0, "Please  wait...");
     int error = 0;
     loadCycleEntry(gFileCycle, vuePathOf(gFileCycle), 1, 1, &error);
