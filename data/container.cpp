@@ -26,15 +26,35 @@ bool hostIsLittleEndian() {
 
 }  // namespace
 
+namespace {
+
+// Reverses the bytes of each of count items of type Word, through memcpy (the buffer may
+// not be aligned); a whole word at a time, which the compiler turns into one instruction.
+template <class Word, Word (*Swap)(Word)>
+void swapWords(unsigned char* p, size_t count) {
+    for (size_t i = 0; i < count; ++i, p += sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, p, sizeof word);
+        word = Swap(word);
+        std::memcpy(p, &word, sizeof word);
+    }
+}
+
+uint16_t swap16(uint16_t word) { return __builtin_bswap16(word); }
+uint32_t swap32(uint32_t word) { return __builtin_bswap32(word); }
+uint64_t swap64(uint64_t word) { return __builtin_bswap64(word); }
+
+}  // namespace
+
 void ByteSwap(void* buffer, size_t count, size_t size) {
-    if (!buffer || (size != 2 && size != 4 && size != 8)) return;
+    if (!buffer) return;
     unsigned char* p = static_cast<unsigned char*>(buffer);
-    for (size_t i = 0; i < count; ++i, p += size)
-        for (size_t a = 0, b = size - 1; a < b; ++a, --b) {
-            unsigned char t = p[a];
-            p[a] = p[b];
-            p[b] = t;
-        }
+    if (size == 2)
+        swapWords<uint16_t, swap16>(p, count);
+    else if (size == 4)
+        swapWords<uint32_t, swap32>(p, count);
+    else if (size == 8)
+        swapWords<uint64_t, swap64>(p, count);
 }
 
 void BigEndianToHost(void* buffer, size_t count, size_t size) {

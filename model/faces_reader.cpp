@@ -375,8 +375,9 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are compose
 
 // The checks and the decoding of one surface block, in the order of the file's parts: the
 // polygon records, the edge codes, the node words, then the vertices with their node rings.
-// Every fault is found before anything is laid out in memory, in the order the parts are
-// read, so that the first fault of a file is the one reported.
+// Every fault is found in the order the parts are read, so that the first fault of a file
+// is the one reported. Polygons of one size are laid out during the ring walk (the last
+// check); a fault there frees what was written, so that the surface keeps nothing.
 class SurfaceDecoder {
 public:
     SurfaceDecoder(Surf* surface, const unsigned char* part, uint32_t partBytes)
@@ -388,7 +389,13 @@ public:
     // Checks everything, then lays the polygons, nodes and vertices out. 0, or 1280 after the
     // warning (the surface then keeps nothing).
     int decode() {
-        if (checkPolygons() || checkEdgeCodes() || checkNodeWords() || walkRings()) return kStatusError;
+        if (checkPolygons() || checkEdgeCodes() || checkNodeWords()) return kStatusError;
+        // The uniform stride needs the polygon number of a node by multiplication, exact
+        // and without overflow below 2^24 nodes; larger surfaces keep an offset table.
+        if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
+        if (uniformCorners_ == 4) return walkAndLayOut<4>();
+        if (uniformCorners_ == 3) return walkAndLayOut<3>();
+        if (walkRings()) return kStatusError;
         layOutPolygons();
         layOutVertices();
         return 0;
@@ -422,9 +429,11 @@ private:
         return 0;
     }
 
-    // Edge codes: one byte per node, 255 followed by a count for a run of none.
-    template <class Emit>
-    int forEdgeCodes(Emit emit) const {
+    // Edge codes: one byte per node, 255 followed by a count for a run of none. Each
+    // node's code is kept for the layout (kEdgeNone fits the byte).
+    int checkEdgeCodes() {
+        static_assert(kEdgeNone == 255, "an edge code fits a byte");
+        edges_.reset(new uint8_t[nodes_ ? nodes_ : 1]);
         const unsigned char* at = codes_;
         const unsigned char* end = part_ + partBytes_;
         for (uint32_t g = 0; g < nodes_;) {
@@ -432,7 +441,7 @@ private:
                 return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
             const unsigned char code = *at++;
             if (code != 255) {
-                emit(g++, code);
+                edges_[g++] = code;
                 continue;
             }
             if (at >= end)
@@ -441,12 +450,10 @@ private:
             if (run > nodes_ - g)
                 return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container_),
                               name_);
-            for (uint32_t r = 0; r < run; ++r) emit(g++, kEdgeNone);
+            std::memset(&edges_[g], kEdgeNone, run);
+            g += run;
         }
         return 0;
-    }
-    int checkEdgeCodes() const {
-        return forEdgeCodes([](uint32_t, uint16_t) {});
     }
 
     // Node words: the next node at the same vertex, the node count for none.
@@ -472,18 +479,21 @@ private:
 
     // Each vertex's ring from its first node: every node of a ring takes the vertex; a ring
     // that loops without coming back, or that meets a node of another vertex, breaks the
-    // file, as does a node that no ring reaches.
-    int walkRings() {
-        owner_.reset(new uint32_t[nodes_ ? nodes_ : 1]);
+    // file, as does a node that no ring reaches. onVertex(v, record, first) is called for
+    // each vertex with its file record, onNode(v, node, next) for each node of its ring.
+    template <class OnVertex, class OnNode>
+    int walkRings(OnVertex onVertex, OnNode onNode) {
         // Which nodes a ring has reached: a bit each, so that the test stays in the cache.
         std::vector<uint64_t> reached((static_cast<size_t>(nodes_) + 63) / 64, 0);
         const unsigned char* records = part_ + partBytes_;
         uint32_t owned = 0;
         for (uint32_t v = 0; v < vertices_; ++v) {
-            const uint32_t first = bigEndianWord(records + static_cast<size_t>(v) * file_->vertexLength + kFileVertexFirstNode);
+            const unsigned char* record = records + static_cast<size_t>(v) * file_->vertexLength;
+            const uint32_t first = bigEndianWord(record + kFileVertexFirstNode);
             if (first > nodes_)
                 return refuse("Faces file %s: vertex %u of surface \"%s\" names first node %u, but the surface has %u nodes",
                               fileName(container_), v, name_, first, nodes_);
+            onVertex(v, record, first);
             uint32_t steps = 0;
             for (uint32_t node = first; node != nodes_;) {
                 const uint64_t bit = uint64_t{1} << (node & 63);
@@ -491,9 +501,9 @@ private:
                     return refuse("Faces file %s: the node ring of vertex %u of surface \"%s\" is broken", fileName(container_),
                                   v, name_);
                 reached[node >> 6] |= bit;
-                owner_[node] = v;
                 ++owned;
                 const uint32_t next = word(node);
+                onNode(v, node, next);
                 if (++steps > nodes_ || next == first) break;
                 node = next;
             }
@@ -505,17 +515,18 @@ private:
                                   name_);
         return 0;
     }
+    // The walk alone, noting each node's vertex.
+    int walkRings() {
+        owner_.reset(new uint32_t[nodes_ ? nodes_ : 1]);
+        return walkRings([](uint32_t, const unsigned char*, uint32_t) {},
+                         [this](uint32_t v, uint32_t node, uint32_t) { owner_[node] = v; });
+    }
 
     // The polygons with their nodes, each record written whole (unused bytes zero) in one
     // pass over the records, the edge codes and the node words.
     void layOutPolygons() {
-        block_ = static_cast<char*>(MemAlloc(memoryBytes_ ? static_cast<size_t>(memoryBytes_) : 1));
-        // The uniform stride needs the polygon number of a node by multiplication, exact
-        // and without overflow below 2^24 nodes; larger surfaces keep an offset table.
-        if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
+        allocate();
         if (uniformCorners_) reciprocal_ = ((uint64_t{1} << 40) + uniformCorners_ - 1) / uniformCorners_;
-        array()->data = static_cast<char*>(MemAlloc(static_cast<size_t>(vertices_ ? vertices_ : 1) * memory_->vertexLength));
-        array()->capacity = vertices_;
         if (!uniformCorners_) {
             // Where each node lies in the block, when the polygons differ in size.
             nodeOffset_.reset(new size_t[nodes_ ? nodes_ : 1]);
@@ -528,72 +539,150 @@ private:
                 at += PolyBytes(memory_, static_cast<int>(count));
             }
         }
-        // The edge codes, checked before, read along with the nodes.
-        const unsigned char* code = codes_;
-        uint32_t runLeft = 0;
-        auto nextEdge = [&]() -> uint16_t {
-            if (runLeft > 0) {
-                --runLeft;
-                return kEdgeNone;
-            }
-            const unsigned char c = *code++;
-            if (c != 255) return c;
-            runLeft = *code++;  // the run holds one more
-            return kEdgeNone;
-        };
-        const bool pairs = memory_->polyPairOffset && file_->polyPairOffset;
-        const bool normals = memory_->polyNormalOffset && file_->polyNormalOffset;
         char* poly = block_;
         uint32_t g = 0;
         for (uint32_t p = 0; p < polygons_; ++p) {
-            const unsigned char* record = part_ + static_cast<size_t>(p) * file_->polyLength;
-            const uint16_t count = static_cast<uint16_t>(corners(p));
-            clear(poly, memory_->polyLength);
-            poly[0] = static_cast<char>(record[0]);
-            poly[1] = static_cast<char>(record[1]);
-            PolySetCornerCount(poly, count);
-            if (pairs) {
-                const uint32_t pair = bigEndianWord(record + file_->polyPairOffset);
-                std::memcpy(poly + memory_->polyPairOffset, &pair, sizeof pair);
-            }
-            if (normals)
-                for (int i = 0; i < 3; ++i) {
-                    const float value = wordToFloat(bigEndianWord(record + file_->polyNormalOffset + 4 * i));
-                    std::memcpy(poly + memory_->polyNormalOffset + 4 * i, &value, sizeof value);
-                }
+            const uint32_t count = corners(p);
+            writePolygonRecord(poly, part_ + static_cast<size_t>(p) * file_->polyLength, static_cast<uint16_t>(count));
             Node* corner = PolyNodes(poly, memory_);
-            for (uint16_t k = 0; k < count; ++k, ++g) {
-                corner[k].vertex = vertexRecord(owner_[g]);
+            for (uint32_t k = 0; k < count; ++k, ++g) {
                 const uint32_t next = word(g);
-                corner[k].next = next == nodes_ ? nullptr : nodeAt(next);
-                // Corner, corners after, edge code and the padding after them in one store.
-                const uint64_t tail = static_cast<uint64_t>(k) | static_cast<uint64_t>(count - k - 1) << 8 |
-                                      static_cast<uint64_t>(nextEdge()) << 16;
-                std::memcpy(reinterpret_cast<char*>(&corner[k]) + offsetof(Node, corner), &tail, sizeof tail);
+                writeNode(&corner[k], vertexRecord(owner_[g]), next == nodes_ ? nullptr : nodeAt(next), k, count, edges_[g]);
             }
-            poly += PolyBytes(memory_, count);
+            poly += PolyBytes(memory_, static_cast<int>(count));
         }
         surface_->polygons = block_;
     }
 
-    // The vertex records, each written whole (unused bytes zero), with their first nodes.
+    // For polygons of Corners corners each: the ring walk of every vertex with the layout
+    // in one pass. Each vertex record is written, then each node of its ring (the node
+    // whose corner is 0 also writes its polygon's record), so that the block is written
+    // while the nodes around a vertex are still in the cache. A fault frees what was
+    // written and is reported as walkRings reports it.
+    template <uint32_t Corners>
+    int walkAndLayOut() {
+        allocate();
+        const size_t polyBytes = memory_->polyLength + Corners * sizeof(Node);
+        char* out = nullptr;
+        auto onVertex = [&](uint32_t v, const unsigned char* record, uint32_t first) {
+            out = vertexRecord(v);
+            writeVertexRecord(out, record, first == nodes_ ? nullptr : uniformNode<Corners>(first));
+        };
+        auto onNode = [&](uint32_t, uint32_t node, uint32_t next) {
+            const uint32_t polygon = node / Corners, k = node - polygon * Corners;
+            if (k == 0)
+                writePolygonRecord(block_ + polygon * polyBytes, part_ + static_cast<size_t>(polygon) * file_->polyLength,
+                                   Corners);
+            writeNode(uniformNode<Corners>(node), out, next == nodes_ ? nullptr : uniformNode<Corners>(next), k, Corners,
+                      edges_[node]);
+        };
+        if (walkRings(onVertex, onNode)) {
+            release();
+            return kStatusError;
+        }
+        surface_->polygons = block_;
+        return 0;
+    }
+
+    // The polygon block and the vertex array, uninitialised: every byte is written by the
+    // layout. release() frees them again after a fault.
+    void allocate() {
+        block_ = static_cast<char*>(MemAlloc(memoryBytes_ ? static_cast<size_t>(memoryBytes_) : 1));
+        array()->data = static_cast<char*>(MemAlloc(static_cast<size_t>(vertices_ ? vertices_ : 1) * memory_->vertexLength));
+        array()->capacity = vertices_;
+    }
+    void release() {
+        MemFree(block_);
+        block_ = nullptr;
+        MemFree(array()->data);
+        array()->data = nullptr;
+        array()->capacity = 0;
+    }
+
+    // Node g of a block of polygons of Corners corners each.
+    template <uint32_t Corners>
+    Node* uniformNode(uint32_t g) const {
+        return reinterpret_cast<Node*>(block_ + (static_cast<size_t>(g / Corners) + 1) * memory_->polyLength +
+                                       static_cast<size_t>(g) * sizeof(Node));
+    }
+
+    // One node, written whole: corner k of a polygon of count corners.
+    static void writeNode(Node* node, char* vertex, Node* next, uint32_t k, uint32_t count, uint8_t edge) {
+        node->vertex = vertex;
+        node->next = next;
+        // Corner, corners after, edge code and the padding after them in one store.
+        const uint64_t tail = static_cast<uint64_t>(k) | static_cast<uint64_t>(count - k - 1) << 8 | static_cast<uint64_t>(edge) << 16;
+        std::memcpy(reinterpret_cast<char*>(node) + offsetof(Node, corner), &tail, sizeof tail);
+    }
+
+    // One polygon record, written whole (unused bytes zero). A record of 8 bytes (class,
+    // spare, corner count and the volume pair or nothing) goes in one store.
+    void writePolygonRecord(char* poly, const unsigned char* record, uint16_t count) const {
+        const bool pairs = memory_->polyPairOffset && file_->polyPairOffset;
+        if (memory_->polyLength == 8 && (memory_->polyPairOffset == 0 || memory_->polyPairOffset == 4)) {
+            uint64_t head = static_cast<uint64_t>(record[0]) | static_cast<uint64_t>(record[1]) << 8 |
+                            static_cast<uint64_t>(count) << 16;
+            if (pairs) head |= static_cast<uint64_t>(bigEndianWord(record + file_->polyPairOffset)) << 32;
+            std::memcpy(poly, &head, sizeof head);
+            return;
+        }
+        clear(poly, memory_->polyLength);
+        poly[0] = static_cast<char>(record[0]);
+        poly[1] = static_cast<char>(record[1]);
+        PolySetCornerCount(poly, count);
+        if (pairs) {
+            const uint32_t pair = bigEndianWord(record + file_->polyPairOffset);
+            std::memcpy(poly + memory_->polyPairOffset, &pair, sizeof pair);
+        }
+        if (memory_->polyNormalOffset && file_->polyNormalOffset)
+            for (int i = 0; i < 3; ++i) {
+                const float value = wordToFloat(bigEndianWord(record + file_->polyNormalOffset + 4 * i));
+                std::memcpy(poly + memory_->polyNormalOffset + 4 * i, &value, sizeof value);
+            }
+    }
+
+    // The vertex records with their first nodes.
     void layOutVertices() {
         const unsigned char* records = part_ + partBytes_;
-        const bool normals = memory_->vertexNormalOffset && file_->vertexNormalOffset;
         for (uint32_t v = 0; v < vertices_; ++v) {
             const unsigned char* in = records + static_cast<size_t>(v) * file_->vertexLength;
-            char* out = vertexRecord(v);
-            clear(out, memory_->vertexLength);
-            float* point = VrtxPoint(out);
-            for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
             const uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
-            VrtxSetFirstNode(out, first == nodes_ ? nullptr : nodeAt(first));
-            if (normals)
-                for (int i = 0; i < 3; ++i) {
-                    const float value = wordToFloat(bigEndianWord(in + file_->vertexNormalOffset + 4 * i));
-                    std::memcpy(out + memory_->vertexNormalOffset + 4 * i, &value, sizeof value);
-                }
+            writeVertexRecord(vertexRecord(v), in, first == nodes_ ? nullptr : nodeAt(first));
         }
+    }
+
+    // One vertex record, written whole (unused bytes zero) from the file's record. The
+    // plain in-memory forms (the base alone, or the base and a normal) are composed in
+    // whole words; any other form is cleared and then filled.
+    void writeVertexRecord(char* out, const unsigned char* in, Node* firstNode) const {
+        const bool normals = memory_->vertexNormalOffset && file_->vertexNormalOffset;
+        const uint8_t length = memory_->vertexLength;
+        if (length == kMemVertexBase || (length == kMemVertexBase + 16 && memory_->vertexNormalOffset == kMemVertexBase)) {
+            auto pair = [](const unsigned char* at) -> uint64_t {
+                return static_cast<uint64_t>(bigEndianWord(at)) | static_cast<uint64_t>(bigEndianWord(at + 4)) << 32;
+            };
+            const uint64_t point[2] = {pair(in), bigEndianWord(in + 8)};
+            std::memcpy(out, point, sizeof point);
+            VrtxSetFirstNode(out, firstNode);
+            if (length > kMemVertexBase) {
+                uint64_t normal[2] = {0, 0};
+                if (normals) {
+                    normal[0] = pair(in + file_->vertexNormalOffset);
+                    normal[1] = bigEndianWord(in + file_->vertexNormalOffset + 8);
+                }
+                std::memcpy(out + kMemVertexBase, normal, sizeof normal);
+            }
+            return;
+        }
+        clear(out, length);
+        float* point = VrtxPoint(out);
+        for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
+        VrtxSetFirstNode(out, firstNode);
+        if (normals)
+            for (int i = 0; i < 3; ++i) {
+                const float value = wordToFloat(bigEndianWord(in + file_->vertexNormalOffset + 4 * i));
+                std::memcpy(out + memory_->vertexNormalOffset + 4 * i, &value, sizeof value);
+            }
     }
 
     // Zeroes a record whose length is a multiple of 8.
@@ -630,6 +719,7 @@ private:
     uint32_t uniformCorners_ = 0;
     uint64_t reciprocal_ = 0;
     std::unique_ptr<uint32_t[]> owner_;
+    std::unique_ptr<uint8_t[]> edges_;
     std::unique_ptr<size_t[]> nodeOffset_;
     char* block_ = nullptr;
 };

@@ -12,7 +12,8 @@
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
 //                           string-index, node-word, first-node, corners2, oversized-part,
-//                           edge-run, cell-list, surface-flags)
+//                           edge-run, cell-list, surface-flags, ring-into-vertex,
+//                           vertex-without-ring)
 //   quarry-gen fuzz-seeds <directory> [target]
 //                                          the seed inputs of every fuzz target (or one),
 //                                          each into <directory>/<target>/
@@ -241,6 +242,8 @@ bool parseDefect(const char* name, FacesDefect* defect) {
         {"edge-run", FacesDefect::EdgeRunPastEnd},
         {"cell-list", FacesDefect::CellListTooLong},
         {"surface-flags", FacesDefect::SurfaceFlagsNone},
+        {"ring-into-vertex", FacesDefect::RingIntoAnotherVertex},
+        {"vertex-without-ring", FacesDefect::VertexWithoutRing},
     };
     for (const auto& entry : kDefects)
         if (std::strcmp(entry.name, name) == 0) {

@@ -308,6 +308,48 @@ TEST_F(FacesReaderTest, BrokenSurfaceBlocksFailOnLoadAndStayUnloaded) {
     }
 }
 
+// Ring faults are the last checks of a surface block, found while polygons of one size are
+// already being laid out (and, for polygons of two sizes, before): either way the load
+// fails with the fault of the last vertex, and the surface keeps nothing.
+TEST_F(FacesReaderTest, RingFaultsAtTheLastVertexLeaveTheSurfaceUnloaded) {
+    for (int triangleCells : {0, 3}) {
+        for (FacesDefect defect : {FacesDefect::RingIntoAnotherVertex, FacesDefect::VertexWithoutRing}) {
+            FacesFileDescription description;
+            description.columns = 9;
+            description.rows = 7;
+            description.triangleCells = triangleCells;
+            description.defect = defect;
+            std::string path = write("ring.faces", description);
+            SCOPED_TRACE(std::to_string(triangleCells) + " " + path);
+            OpenModel open(path);
+            ASSERT_NE(open.model, nullptr) << getMessageText();
+            Surf* surface = &open.model->surfaces[0];
+            const std::string lastVertex = std::to_string(surface->vertices.count - 1);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                clearErrors();
+                EXPECT_EQ(surface->load(open.model, surface, open.model->tree), kStatusError);
+                EXPECT_FALSE(SurfIsLoaded(surface));
+                EXPECT_EQ(surface->vertices.data, nullptr);
+                EXPECT_EQ(surface->vertices.capacity, 0u);
+                EXPECT_EQ(surface->polygons, nullptr);
+                const std::string text = getMessageText();
+                if (defect == FacesDefect::RingIntoAnotherVertex) {
+                    EXPECT_EQ(text, "Faces file " + path + ": the node ring of vertex " + lastVertex +
+                                        " of surface \"Horizon_0\" is broken");
+                } else {
+                    const std::string head = "Faces file " + path + ": node ";
+                    const std::string tail = " of surface \"Horizon_0\" belongs to no vertex";
+                    ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+                    EXPECT_EQ(text.compare(0, head.size(), head), 0) << text;
+                    EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0) << text;
+                }
+            }
+            Surf* other = &open.model->surfaces[1];
+            EXPECT_EQ(other->load(open.model, other, open.model->tree), 0) << "the other surfaces still load";
+        }
+    }
+}
+
 TEST_F(FacesReaderTest, FailedReadKeepsTheProgramSurfaceTable) {
     FacesFileDescription good;
     OpenModel first(write("good.faces", good));

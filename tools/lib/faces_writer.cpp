@@ -633,6 +633,10 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
         out.putFloat(p[2]);
         uint32_t first = number(VrtxFirstNode(record));
         if (defect == FacesDefect::FirstNodeOutOfRange && firstSurface && v == 0) first = nodeCount + 3;
+        // The last vertex's ring: started at vertex 0's first node, or missing.
+        const bool last = firstSurface && v + 1 == surf.vertices.count;
+        if (defect == FacesDefect::RingIntoAnotherVertex && last) first = number(VrtxFirstNode(VrtxRecord(&surf.vertices, 0)));
+        if (defect == FacesDefect::VertexWithoutRing && last) first = nodeCount;
         out.put32(first);
         if (file.vertexNormalOffset) {
             float n[3];

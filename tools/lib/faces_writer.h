@@ -38,7 +38,9 @@ enum class FacesDefect {
     OversizedPolygonPart,    // a surface block claims a polygon part past the end (on load)
     EdgeRunPastEnd,          // an edge-code run longer than the nodes left (on load)
     CellListTooLong,         // a cell list handing out more polygons than the surface has (on load)
-    SurfaceFlagsNone         // the first surface's flags word 0xFFFF (no record layout)
+    SurfaceFlagsNone,        // the first surface's flags word 0xFFFF (no record layout)
+    RingIntoAnotherVertex,   // the last vertex's ring starts at vertex 0's first node (on load)
+    VertexWithoutRing        // the last vertex names no first node: its nodes belong to none (on load)
 };
 
 struct FacesFileDescription {

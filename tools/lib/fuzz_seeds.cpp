@@ -71,7 +71,8 @@ std::vector<FuzzSeed> facesSeeds() {
         FacesDefect::SurfaceIdOutOfRange, FacesDefect::ListCountMismatch,   FacesDefect::SlotCountFour,
         FacesDefect::StringIndexOutOfRange, FacesDefect::NodeWordOutOfRange, FacesDefect::FirstNodeOutOfRange,
         FacesDefect::CornerCountTwo,    FacesDefect::OversizedPolygonPart,   FacesDefect::EdgeRunPastEnd,
-        FacesDefect::CellListTooLong,   FacesDefect::SurfaceFlagsNone};
+        FacesDefect::CellListTooLong,   FacesDefect::SurfaceFlagsNone,       FacesDefect::RingIntoAnotherVertex,
+        FacesDefect::VertexWithoutRing};
     int n = 0;
     for (FacesDefect defect : defects) {
         d = FacesFileDescription();
