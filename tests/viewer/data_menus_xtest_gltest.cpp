@@ -1,24 +1,38 @@
 // The data menus' lists with a real pointer: the two-list data-file chooser driven through
 // the X server (switching the kind lists, checking files, the expand row, entering a
-// subdirectory, the primary data file kept). The command runs its loop on the test thread while a
-// user thread finds the list windows by title and clicks with XTest.
+// subdirectory, the primary data file kept), the tubes, a new file, the edit modes, the
+// active edit file, show / hide, resizing the axes, the point filter, the pick fields, the P
+// value editor and Escape during the tie-line program. The command runs its loop on the test
+// thread while a user thread finds the list windows by title, clicks their rows and types at
+// the prompt line with XTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "data/paths.h"
+#include "scatter/id_list.h"
 #include "scatter/line_tube.h"
+#include "scatter/line_walk.h"
 #include "scatter/model_data.h"
+#include "scatter/p_value_editor.h"
+#include "scatter/pick_fields.h"
+#include "scatter/point_records.h"
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/data_menu_support.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
@@ -28,6 +42,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -245,8 +260,11 @@ TEST_F(DataMenusXTest, SelectTubesBuildsTheCheckedLinesTubeWithTheTypedRadius) {
 // Typed text at the prompt line, key by key, then Return.
 void typeLine(XTestDriver& user, const std::string& text) {
     for (char ch : text) {
-        const char keysym[2] = {ch, 0};
-        user.tapKey(keysym);
+        std::string keysym(1, ch);
+        if (ch == '-') keysym = "minus";
+        if (ch == '.') keysym = "period";
+        if (ch == ' ') keysym = "space";
+        user.tapKey(keysym.c_str());
     }
     user.tapKey("Return");
 }
@@ -333,6 +351,479 @@ TEST_F(DataMenusXTest, BuildLineAndDigitizeTakeTheirAnswersFromTheKeyboard) {
     endDataEdit();
     gPrimaryDataFile = nullptr;
     gModelSettings.cursor3d = 0;
+}
+
+// ---------------------------------------------------------------- the lists of loaded files,
+// the display filter, the pick fields, the P values and the tie-line program
+
+// Every typed question the scattered-data library asks, counted on its way to the viewer's
+// prompt line, so that a user thread types each answer once its question is up.
+std::atomic<int> gPromptsAsked{0};
+std::atomic<int> gBeeps{0};
+int (*gViewerPrompt)(const char*, int, std::string&) = nullptr;
+int countedPrompt(const char* question, int blanksAllowed, std::string& answer) {
+    ++gPromptsAsked;
+    return gViewerPrompt(question, blanksAllowed, answer);
+}
+
+// Successive runs of one list answered by clicks, from the user thread: each click waits for
+// a window of the title that was not clicked before (every run of a list that stays open
+// until its done row opens its own window).
+class ListClicks {
+public:
+    ListClicks(XTestDriver& user, const char* title) : user_(user), title_(title) {}
+
+    ListWindow next() {
+        const ListWindow box = testsupport::waitForListWindow(user_, title_, clicked_);
+        if (box.id == 0) {
+            ADD_FAILURE() << "list " << clicked_.size() + 1 << " (" << title_ << ") did not come";
+        } else {
+            clicked_.push_back(box.id);
+        }
+        return box;
+    }
+    void popupRow(int rows, int i) {
+        const ListWindow box = next();
+        if (box.id != 0) testsupport::clickPopupRow(user_, box, rows, i);
+    }
+    void scrollRow(int visible, int fixedCount, int i, bool fixed) {
+        const ListWindow box = next();
+        if (box.id != 0) testsupport::clickScrollRow(user_, box, visible, fixedCount, i, fixed);
+    }
+    // The check marks the next pop-up shows on rows [0, count) (the pointer parked on the
+    // separator row `separator`), then a click on row `last`.
+    std::vector<bool> popupChecksThenClick(int rows, int count, int separator, int last) {
+        std::vector<bool> checked;
+        const ListWindow box = next();
+        if (box.id == 0) return checked;
+        testsupport::hoverPopupRow(user_, box, rows, separator);
+        // The row the list opened under is lit dark until the list has seen the pointer leave.
+        const bool unlit = testsupport::waitUntil(
+            [&] {
+                for (int i = 0; i < count; ++i) {
+                    if (isRowLit(box, rows, i)) return false;
+                }
+                return true;
+            },
+            5000);
+        if (!unlit) ADD_FAILURE() << "a row stays lit with the pointer on the separator";
+        for (int i = 0; i < count; ++i) checked.push_back(testsupport::popupCheckInk(user_, box, rows, i) > 3);
+        testsupport::clickPopupRow(user_, box, rows, last);
+        return checked;
+    }
+
+private:
+    // Whether row i is lit: the right end of the row, where no label reaches, is dark.
+    bool isRowLit(const ListWindow& box, int rows, int i) {
+        int x = 0, y = 0;
+        testsupport::popupRowCentre(box, rows, i, x, y);
+        const std::vector<unsigned> pixels = user_.readScreen(box.x + box.width - 6, y - 2, 3, 4);
+        int dark = 0;
+        for (unsigned pixel : pixels) dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 300 ? 1 : 0;
+        return pixels.empty() || dark * 2 > static_cast<int>(pixels.size());
+    }
+
+    XTestDriver& user_;
+    const char* title_;
+    std::vector<unsigned long> clicked_;
+};
+
+class DataListsXTest : public DataMenusXTest {
+protected:
+    void SetUp() override {
+        DataMenusXTest::SetUp();
+        if (HasFatalFailure()) return;
+        gViewerPrompt = gScatterHooks.promptText;
+        gScatterHooks.promptText = countedPrompt;
+        gScatterHooks.beep = [] { ++gBeeps; };
+        gPromptsAsked = 0;
+        gBeeps = 0;
+        // A box of 0 to 100 on every axis, its cut positions and range box with it (data
+        // points outside the range box are not drawn).
+        const double box[6] = {0, 100, 0, 100, 0, 100};
+        setModelExtents(0, 0, 0, 100, 100, 100);
+        updateCutBounds();
+        applyModelExtents(box);
+        user.moveTo(300, 250);  // the lists open at the pointer over the model window
+    }
+
+    // Loads the files (names in the scratch directory) as the only data files; the models in
+    // the order the lists show them.
+    std::vector<ModelData*> load(const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) paths.push_back((root / name).string());
+        std::string message;
+        EXPECT_EQ(1, mdListUpdate(paths, 0, &message)) << message;
+        return dataListHead() != nullptr ? dataListHead()->members() : std::vector<ModelData*>();
+    }
+
+    // From the user thread: waits for typed question number `asked` (from 1) and answers it.
+    bool answer(int asked, const std::string& text) {
+        const bool up = testsupport::waitUntil([&] { return gPromptsAsked.load() >= asked; }, 10000);
+        user.focusWindowAt(300, 250);
+        typeLine(user, text);
+        return up;
+    }
+};
+
+std::string xyzRecords(const std::vector<std::string>& points) {
+    std::string records;
+    for (const std::string& point : points) records += point + "\n";
+    return records;
+}
+
+const std::string kXyz = "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n";
+
+// "Set active edit file:" with three files: the active file's row shows its check, the
+// clicked row becomes the active edit file, and "No selection" keeps it.
+TEST_F(DataListsXTest, TheActiveEditFileListShowsTheActiveOneAndTakesTheClickedOne) {
+    writeData(root / "e.dat", "scattered data", kXyz, xyzRecords({"8 8 3"}));
+    const std::vector<ModelData*> files = load({"b.dat", "c.dat", "e.dat"});
+    ASSERT_EQ(3u, files.size());
+    ModelData* active = dynamic_cast<ModelData*>(gActiveEditFile);
+    const auto at = std::find(files.begin(), files.end(), active);
+    ASSERT_NE(files.end(), at);
+    const int activeRow = static_cast<int>(at - files.begin());
+    const int target = (activeRow + 2) % 3;
+    // Rows: the three files, "---", "No selection".
+    std::vector<bool> checks;
+    UserThread clicks([&] { checks = ListClicks(user, testsupport::kPopupTitle).popupChecksThenClick(5, 3, 3, target); });
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    clicks.join();
+    EXPECT_EQ(files[target], gActiveEditFile);
+    ASSERT_EQ(3u, checks.size());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i == activeRow, checks[i]) << "row " << i;
+
+    UserThread none([&] { ListClicks(user, testsupport::kPopupTitle).popupRow(5, 4); });
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    none.join();
+    EXPECT_EQ(files[target], gActiveEditFile) << "\"No selection\" changes nothing";
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
+}
+
+// "Show/hide data files:" as a table: the shown flags before, the rows clicked before "No
+// more selections", the flags after (also the checks the last list showed).
+TEST_F(DataListsXTest, ShowHideDataFilesTakesTheClickedChecks) {
+    writeData(root / "e.dat", "scattered data", kXyz, xyzRecords({"8 8 3"}));
+    const std::vector<ModelData*> files = load({"b.dat", "c.dat", "e.dat"});
+    ASSERT_EQ(3u, files.size());
+    struct Case {
+        const char* what;
+        std::vector<int> before;
+        std::vector<int> rows;  // 0-2 the files, 4 "Select all above", 5 "Unselect all above"
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"one file hidden", {1, 1, 1}, {1}, {1, 0, 1}},
+        {"all off, then one on", {1, 1, 1}, {5, 2}, {0, 0, 1}},
+        {"hidden files shown again", {0, 1, 0}, {4}, {1, 1, 1}},
+        {"a row clicked twice", {1, 0, 1}, {0, 0}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) files[i]->shownFlag = c.before[i];
+        std::vector<bool> checks;
+        UserThread clicks([&] {
+            ListClicks list(user, testsupport::kPopupTitle);
+            for (int row : c.rows) list.popupRow(7, row);
+            checks = list.popupChecksThenClick(7, 3, 3, 6);
+        });
+        showHideDataFiles();
+        clicks.join();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.after[i], files[i]->shownFlag) << c.what << ", file " << i;
+            ASSERT_EQ(3u, checks.size()) << c.what;
+            EXPECT_EQ(c.after[i] == 1, checks[i]) << c.what << ": the check of file " << i;
+        }
+    }
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
+}
+
+// "Resize axes range:" as a table over a box of 0..100 on every axis and data from (10, 20,
+// 30) to (50, 60, 70): the rows clicked before "Done", the bounds typed for an absolute
+// range, the box after.
+TEST_F(DataListsXTest, ResizeAxesTakesTheClickedRangeAndAxes) {
+    writeData(root / "r.dat", "scattered data", kXyz, xyzRecords({"10 20 30", "50 60 70"}));
+    ASSERT_EQ(1u, load({"r.dat"}).size());
+    struct Case {
+        const char* what;
+        std::vector<int> rows;  // 0-4 the ranges, 6-8 X, Y, Z (checked at first)
+        std::vector<std::string> typed;
+        double box[6];  // x min, max, y min, max, z min, max
+        int beeps;
+    };
+    const Case cases[] = {
+        {"data range + 10 % on Z", {2, 6, 7}, {}, {0, 100, 0, 100, 26, 74}, 0},
+        {"exact, then + 20 % on X and Y", {0, 3, 8}, {}, {2, 58, 12, 68, 0, 100}, 0},
+        {"exact range on every axis", {0}, {}, {10, 50, 20, 60, 30, 70}, 0},
+        {"absolute Y typed", {4, 6, 8}, {"-5", "15.5"}, {0, 100, -5, 15.5, 0, 100}, 0},
+        {"absolute X the wrong way round", {4, 7, 8}, {"5", "3"}, {0, 100, 0, 100, 0, 100}, 1},
+        {"no range chosen", {6}, {}, {0, 100, 0, 100, 0, 100}, 0},
+    };
+    for (const Case& c : cases) {
+        setModelExtents(0, 0, 0, 100, 100, 100);
+        gPromptsAsked = 0;
+        gBeeps = 0;
+        bool asked = true;
+        UserThread clicks([&] {
+            // Rows: five ranges, "---", X, Y, Z, "---", "Done".
+            ListClicks list(user, testsupport::kPopupTitle);
+            for (int row : c.rows) list.popupRow(11, row);
+            list.popupRow(11, 10);
+            for (size_t i = 0; i < c.typed.size(); ++i) asked = answer(static_cast<int>(i) + 1, c.typed[i]) && asked;
+        });
+        resizeAxesForData();
+        clicks.join();
+        EXPECT_TRUE(asked) << c.what << ": a bound was not asked";
+        EXPECT_EQ(static_cast<int>(c.typed.size()), gPromptsAsked.load()) << c.what;
+        EXPECT_EQ(c.beeps, gBeeps.load()) << c.what;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(c.box[2 * axis], gModelBounds.minimum[axis], 1e-9) << c.what << ", axis " << axis;
+            EXPECT_NEAR(c.box[2 * axis + 1], gModelBounds.maximum[axis], 1e-9) << c.what << ", axis " << axis;
+        }
+    }
+}
+
+// The points the model's last drawing drew, each as "lineid featureid" (a hidden line's
+// points keep the marks of an earlier drawing).
+std::vector<std::string> drawnPoints(ModelData& file) {
+    std::vector<std::string> drawn;
+    forEachLine(file.lines, [&](DataLine& line) {
+        if (!line.shown) return;
+        for (DataPoint* point = line.firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
+            if (point->coordinates == nullptr || !point->coordinates->zValues[0].drawn) continue;
+            drawn.push_back(std::string(line.name.has() ? line.name.get() : "") + " " +
+                            (point->feature != nullptr && point->feature->name.has() ? point->feature->name.get() : ""));
+        }
+    });
+    std::sort(drawn.begin(), drawn.end());
+    return drawn;
+}
+
+// " Toggle pts" over a file with line and feature ids: "Select display filter" picks the
+// filter, the id list hides the clicked id and the model window draws only the other points;
+// "No selection" changes nothing.
+TEST_F(DataListsXTest, TheDisplayFilterHidesTheClickedId) {
+    writeData(root / "f.dat", "scattered data", kXyz + "# Field: 4 lineid\n# Field: 5 featureid\n",
+              xyzRecords({"10 10 1 L1 top", "11 11 2 L1 base", "20 20 1 L2 top", "21 21 2 L2 base"}));
+    const std::vector<ModelData*> files = load({"f.dat"});
+    ASSERT_EQ(1u, files.size());
+    ModelData* file = files[0];
+    setCurrentDataFile(file, 0);
+    ASSERT_TRUE(file->lineIds && file->featureIds);
+    struct Case {
+        const char* what;
+        int filterRow;  // 0 "Lineid", 1 "Featureid", 3 "No selection"
+        const char* hide;
+        std::vector<std::string> drawn;
+    };
+    const std::vector<std::string> all = {"L1 base", "L1 top", "L2 base", "L2 top"};
+    const Case cases[] = {{"a lineid hidden", 0, "L2", {"L1 base", "L1 top"}},
+                          {"a featureid hidden", 1, "top", {"L1 base", "L2 base"}},
+                          {"no filter", 3, nullptr, all}};
+    for (const Case& c : cases) {
+        for (IdList* list : {file->lineIds.get(), file->featureIds.get()}) {
+            for (int i = 0; i < list->size(); ++i) list->at(i)->shown = 1;
+        }
+        file->changeRequests |= 8;
+        redrawModelWindows(-1);
+        ASSERT_EQ(all, drawnPoints(*file)) << c.what << ": every point is drawn at first";
+        IdList* ids = c.filterRow == 0 ? file->lineIds.get() : file->featureIds.get();
+        int hideRow = -1;
+        for (int i = 0; c.hide != nullptr && i < ids->size(); ++i) {
+            if (ids->at(i)->name.has() && std::string(ids->at(i)->name.get()) == c.hide) hideRow = i;
+        }
+        ASSERT_TRUE(c.hide == nullptr || hideRow >= 0) << c.what;
+        const int rows = ids->size() + 4;  // the ids, "---", all on, all off, done
+        UserThread clicks([&] {
+            ListClicks list(user, testsupport::kPopupTitle);
+            list.popupRow(4, c.filterRow);
+            if (c.hide == nullptr) return;
+            list.popupRow(rows, hideRow);
+            list.popupRow(rows, rows - 1);
+        });
+        selectPointDisplayFilter();
+        clicks.join();
+        for (IdList* list : {file->lineIds.get(), file->featureIds.get()}) {
+            for (int i = 0; i < list->size(); ++i) {
+                const IdNode* node = list->at(i);
+                const bool hidden = c.hide != nullptr && list == ids && i == hideRow;
+                EXPECT_EQ(hidden ? 0 : 1, node->shown) << c.what << ": " << (node->name.has() ? node->name.get() : "null");
+            }
+        }
+        EXPECT_EQ(c.drawn, drawnPoints(*file)) << c.what << ": the points drawn";
+        EXPECT_EQ(1, file->shownFlag) << c.what << ": the file itself stays shown";
+    }
+}
+
+// "Select fields for display" as a table: the rows clicked (by field name or fixed row) before
+// "No more selections", the pick switches after and the checks the last list showed.
+TEST_F(DataListsXTest, PickFieldsTakeTheClickedRows) {
+    writeData(root / "p.dat", "scattered data", kXyz + "# Field: 4 symbol\n# Field: 5 comment\n# Field: 6 lineid\n",
+              xyzRecords({"10 10 1 3 note L1", "12 12 2 4 more L1"}));
+    const std::vector<ModelData*> files = load({"p.dat"});
+    ASSERT_EQ(1u, files.size());
+    ModelData* file = files[0];
+    setCurrentDataFile(file, 0);
+    const std::vector<PickFieldEntry> entries = gatherPickFields(*file, nullptr);
+    std::vector<std::string> names;
+    for (const PickFieldEntry& entry : entries) names.push_back(file->column(entry.column)->name);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ((std::vector<std::string>{"comment", "lineid", "symbol", "x", "y", "z"}), sorted);
+    auto pickOf = [&](const std::string& name) {
+        return *entries[std::find(names.begin(), names.end(), name) - names.begin()].pick;
+    };
+    auto rowOf = [&](const std::string& name) { return static_cast<int>(std::find(sorted.begin(), sorted.end(), name) - sorted.begin()); };
+    const int n = static_cast<int>(sorted.size());
+    constexpr int kSelectAll = 1, kUnselectAll = 2, kReset = 3;  // fixed rows after the "---"
+    struct Case {
+        const char* what;
+        std::vector<std::string> fields;  // field rows clicked, or "#k" for fixed row k
+        std::vector<std::string> picked;  // the fields picked after
+    };
+    const Case cases[] = {
+        {"comment off, symbol on", {"comment", "symbol"}, {"lineid", "symbol", "x", "y", "z"}},
+        {"all off, then x", {"#2", "x"}, {"x"}},
+        {"all on", {"#1"}, {"comment", "lineid", "symbol", "x", "y", "z"}},
+        {"all on, then the defaults", {"#1", "#3"}, {"comment", "lineid", "x", "y", "z"}},
+    };
+    static_assert(kSelectAll == 1 && kUnselectAll == 2 && kReset == 3, "the fixed rows' order");
+    for (const Case& c : cases) {
+        for (const PickFieldEntry& entry : entries) *entry.pick = entry.defaultPick;
+        std::vector<bool> checks;
+        UserThread clicks([&] {
+            ListClicks list(user, testsupport::kPopupTitle);
+            for (const std::string& field : c.fields) {
+                list.popupRow(n + 5, field[0] == '#' ? n + (field[1] - '0') : rowOf(field));
+            }
+            checks = list.popupChecksThenClick(n + 5, n, n, n + 4);
+        });
+        chooseFieldsForPicking();
+        clicks.join();
+        ASSERT_EQ(static_cast<size_t>(n), checks.size()) << c.what;
+        for (const std::string& name : sorted) {
+            const bool picked = std::find(c.picked.begin(), c.picked.end(), name) != c.picked.end();
+            EXPECT_EQ(picked ? 1 : 0, pickOf(name)) << c.what << ": " << name;
+            EXPECT_EQ(picked, checks[rowOf(name)]) << c.what << ": the check of " << name;
+        }
+    }
+    EXPECT_EQ(0, file->symbol->picks[kSlotSymbol]) << "the defaults leave symbol off";
+    EXPECT_EQ(1, file->symbol->picks[kSlotComment]);
+}
+
+// The P value editor as a table: the values at opening, the clicks (value rows, fixed rows)
+// and the values typed after "Add P values" (an empty answer ends the adding), then the list
+// after, the answer and the reset flag. The list scrolls: 12 value rows and 9 fixed rows
+// ("Select all", "Deselect all", "Remove selected", "---", "Add", "Reset", "---", "Cancel",
+// "Done").
+TEST_F(DataListsXTest, PValueEditorTakesClicksAndTypedValues) {
+    enum Kind { kRow, kFixed, kTyped };
+    struct Step {
+        Kind kind;
+        int index;
+        const char* text;
+    };
+    constexpr int kAllOn = 0, kRemove = 2, kAdd = 4, kReset = 5, kCancel = 7, kDone = 8;
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        std::vector<Step> steps;  // "Done" or "Cancel" last
+        std::vector<double> after;
+        int answer;
+        int reset;
+    };
+    const std::vector<double> defaults = {1.5, 2.5};
+    const Case cases[] = {
+        {"10, 5, 10 added",
+         {},
+         {{kFixed, kAdd, nullptr}, {kTyped, 0, "10"}, {kTyped, 0, "5"}, {kTyped, 0, "10"}, {kTyped, 0, ""},
+          {kFixed, kDone, nullptr}},
+         {5, 10},
+         1,
+         0},
+        {"a bad number ignored", {1}, {{kFixed, kAdd, nullptr}, {kTyped, 0, "12abc"}, {kTyped, 0, "-7.5"}, {kTyped, 0, ""},
+                                       {kFixed, kDone, nullptr}}, {-7.5, 1}, 1, 0},
+        {"one marked, removed", {1, 2, 3}, {{kRow, 1, nullptr}, {kFixed, kRemove, nullptr}, {kFixed, kDone, nullptr}},
+         {1, 3}, 1, 0},
+        {"marked rows go at Done", {1, 2, 3}, {{kRow, 0, nullptr}, {kRow, 2, nullptr}, {kFixed, kDone, nullptr}}, {2}, 1, 0},
+        {"all removed", {1, 2, 3}, {{kFixed, kAllOn, nullptr}, {kFixed, kRemove, nullptr}, {kFixed, kDone, nullptr}}, {}, 0, 0},
+        {"reset", {1, 2, 3}, {{kFixed, kReset, nullptr}, {kFixed, kDone, nullptr}}, {1.5, 2.5}, 1, 1},
+        {"reset, then an add", {1}, {{kFixed, kReset, nullptr}, {kFixed, kAdd, nullptr}, {kTyped, 0, "4"}, {kTyped, 0, ""},
+                                     {kFixed, kDone, nullptr}}, {1.5, 2.5, 4}, 1, 0},
+        {"cancel keeps every value", {1, 2, 3}, {{kRow, 0, nullptr}, {kFixed, kCancel, nullptr}}, {1, 2, 3}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        gPromptsAsked = 0;
+        int typed = 0;
+        bool asked = true;
+        UserThread clicks([&] {
+            ListClicks list(user, testsupport::kScrollTitle);
+            for (const Step& step : c.steps) {
+                if (step.kind == kTyped) {
+                    asked = answer(++typed, step.text) && asked;
+                } else {
+                    list.scrollRow(12, 9, step.index, step.kind == kFixed);
+                }
+            }
+        });
+        std::vector<double> values = c.values;
+        int reset = -1;
+        const int result = editPValueList(values, defaults, &reset);
+        clicks.join();
+        EXPECT_TRUE(asked) << c.what << ": a value was not asked for";
+        EXPECT_EQ(c.after, values) << c.what;
+        EXPECT_EQ(c.answer, result) << c.what;
+        EXPECT_EQ(c.reset, reset) << c.what;
+        EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty()) << c.what;
+    }
+}
+
+// Escape while the tie-line program runs: the program (a stand-in that waits) is stopped at
+// once and reaped, the command says so, the active edit file stays and the private temporary
+// directory is gone.
+TEST_F(DataListsXTest, EscapeStopsTheTieLineProgram) {
+    writeData(root / "t.dat", "scattered data", kXyz + "# Field: 4 featureid\n", xyzRecords({"10 10 1 top", "20 20 2 top"}));
+    const std::vector<ModelData*> files = load({"t.dat"});
+    ASSERT_EQ(1u, files.size());
+    setCurrentDataFile(files[0], 0);
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "tmp");
+    const fs::path pidFile = root / "tie.pid";
+    std::ofstream(root / "bin" / "dazedidoz") << "#!/bin/sh\n"
+                                               "echo $$ > \"$QUARRY_TIE_PID.part\"\n"
+                                               "mv \"$QUARRY_TIE_PID.part\" \"$QUARRY_TIE_PID\"\n"
+                                               "exec sleep 60\n";
+    fs::permissions(root / "bin" / "dazedidoz", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const std::string savedTemp = gTempDir;
+    setenv("PATH", ((root / "bin").string() + ":" + savedPath).c_str(), 1);
+    setenv("QUARRY_TIE_PID", pidFile.string().c_str(), 1);
+    gTempDir = (root / "tmp").string();
+
+    int pid = 0;
+    UserThread escape([&] {
+        if (!testsupport::waitUntil([&] { return fs::exists(pidFile); }, 10000)) return;
+        std::ifstream(pidFile) >> pid;
+        user.focusWindowAt(300, 250);
+        user.tapKey("Escape");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    computeFunnel();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    escape.join();
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("QUARRY_TIE_PID");
+    gTempDir = savedTemp;
+
+    ASSERT_GT(pid, 0) << "the program did not start";
+    EXPECT_LT(seconds, 30.0) << "the wait did not end at Escape";
+    errno = 0;
+    EXPECT_EQ(-1, kill(pid, 0)) << "the program still runs (or was not reaped)";
+    EXPECT_EQ(ESRCH, errno);
+    EXPECT_EQ("dazedidoz:~stopped.", postedMessageText(1));
+    EXPECT_EQ(files[0], gActiveEditFile);
+    EXPECT_EQ(1, gDataFileList->count());
+    EXPECT_TRUE(fs::is_empty(root / "tmp")) << "the private directory was left";
 }
 
 }  // namespace
