@@ -167,6 +167,14 @@ void plbool(double* xa, double* ya, int na, double areaA, double* xb, double* yb
         outCount = 0;
         iptarr[0] = 1;
         plsize.numseg = 0;
+        // A NOT whose B lies apart from A's edges has its result written directly, as the
+        // passes below would write it; a result failing the area check goes through them.
+        if (attempt == 0 && visA == 1 && revA == 0 && visB == -1 && revB == 1 &&
+            polNotApart(xa, ya, na, xb, yb, nb, (int)npt, nplmax, out)) {
+            if (areaCheckHolds(visA, visB, areaA, areaB, outCount, iptarr, xplout, yplout)) return;
+            outCount = 0;
+            iptarr[0] = 1;
+        }
 
         PolygonView b{xb, yb, nb, plrang.b[0], plrang.b[1], &index};
         plpvis(visA, xa, ya, na, b, revA, store, iflerr);

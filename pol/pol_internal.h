@@ -89,6 +89,48 @@ bool polForEachEdge(const double* x, int n, Visit visit) {
     return true;
 }
 
+// Walks the rings of P as the visibility passes do: each ring of two points or more in the
+// direction its orientation and `reverse` give (reverse 0: the first ring clockwise, later
+// rings counter-clockwise), edge by edge from its first point, with a closing edge back to
+// that point when the ring does not end on it. ring(length) is called before each ring and
+// returns false to stop the walk; edge(x1, y1, x2, y2) may move the end point (x2, y2), where
+// the next edge then starts, and returns false to stop it. False when stopped.
+template <class Ring, class Edge>
+bool polWalkRings(const double* px, const double* py, int pn, int reverse, Ring ring, Edge edge) {
+    int start = 0;
+    bool firstRing = true;
+    while (start < pn) {
+        int end = start;
+        while (end < pn && !polIsNull(px[end])) ++end;
+        const int last = end - 1;
+        const int length = last - start + 1;
+        if (!ring(length)) return false;
+        if (length >= 2) {
+            double area = 0.0;
+            plpare(px + start, py + start, length, plnull.value, plnull.tolerance, area);
+            bool forward = (area >= 0 && firstRing) || (area < 0 && !firstRing);
+            if (reverse == 1) forward = !forward;
+            auto pointAt = [&](int i) { return forward ? start + i : last - i; };
+            const double fx = px[pointAt(0)], fy = py[pointAt(0)];
+            double cx = fx, cy = fy;
+            for (int i = 1; i < length; ++i) {
+                double sx = cx, sy = cy, ex = px[pointAt(i)], ey = py[pointAt(i)];
+                if (!edge(sx, sy, ex, ey)) return false;
+                cx = ex;
+                cy = ey;
+            }
+            if (cx != fx || cy != fy) {
+                double sx = cx, sy = cy, ex = fx, ey = fy;
+                if (!edge(sx, sy, ex, ey)) return false;
+            }
+        }
+        firstRing = false;
+        start = last + 2;
+        if (start >= pn - 1) break;
+    }
+    return true;
+}
+
 // Strip number (1-based) of x in the current strip index, clamped to its strip count.
 int polStripOf(double x, double xmin);
 // The strip count and width of the strip index of a polygon (plptsi sets them first).
@@ -285,6 +327,11 @@ void plintrStrips(double x1, double y1, double x2, double y2, const PolygonView&
 // has one.
 int polPointTest(double tx, double ty, const PolygonView& q);
 
+// plptsj's answer for Q without its strip index: every edge of Q is handed to the test (for
+// a Q of a few points, or a single test).
+int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* qy, int qn,
+                          double qxmin, double qxmax);
+
 // The searches the visibility passes use. Tests install the plain strip scans as the
 // reference and compare the results with the library's own (null restores those).
 struct PolSearch {
@@ -330,6 +377,22 @@ struct ChainTables {
     double* bufferX = nullptr;   // npt + 1
     double* bufferY = nullptr;
 };
+
+// NOT of B from A when B lies apart from every edge of A: inside A away from its edges (B
+// becomes one more hole) or outside it (A stays as it is). It writes exactly what the pieces,
+// the chaining and the output stage would write for such a pair, without cutting or
+// classifying A's edges against B one by one. Called by plbool on the snapped copies before
+// the visibility passes; false (output left for the engine to overwrite) for every pair it
+// cannot vouch for: B touching A's edges or of more than a few points, A's rings not already
+// clockwise outer ring and counter-clockwise holes, pieces the store or the chaining would
+// drop, merge or join, a hole outside the outer ring, a result that does not fit.
+bool polNotApart(const double* xa, const double* ya, int na, const double* xb, const double* yb,
+                 int nb, int npt, int nplmax, PolOutput& out);
+// The shortcut is on unless turned off (the tests compare it with the full engine); it is
+// never taken while a plain search is installed.
+void polSetApartShortcut(bool on);
+// NOT operations the shortcut has answered since the program started.
+long long polApartShortcutCount();
 
 // Links the stored segments into rings, sorts them into outer rings and holes and writes
 // them out.

@@ -194,6 +194,16 @@ void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, do
     });
 }
 
+int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* qy, int qn,
+                          double qxmin, double qxmax) {
+    if (tx < qxmin || tx > qxmax) return 1;
+    // The strip of tx lists every edge whose x range holds tx, and the test's answer depends
+    // only on those edges: handing over all of them gives the strip's answer.
+    return indexedTest(tx, ty, pldels.xdel, [&](auto&& visit) {
+        polForEachEdge(qx, qn, [&](int a, int b) { return visit(qx[a], qy[a], qx[b], qy[b]); });
+    });
+}
+
 int polPointTest(double tx, double ty, const PolygonView& q) {
     if (q.bounds != nullptr && (ty < q.bounds->ymin || ty > q.bounds->ymax)) {
         // Below or above every edge: the ray crosses the rings an even number of times, and

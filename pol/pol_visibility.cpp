@@ -461,37 +461,14 @@ void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView&
         gEdgeIndex.build(gBounds);
         q.edges = &gEdgeIndex;
     }
-    int start = 0;
-    bool firstRing = true;
-    while (start < pn) {
-        gLast.clear = false;  // each ring starts with a test
-        int end = start;
-        while (end < pn && !polIsNull(px[end])) ++end;
-        const int last = end - 1;
-        const int length = last - start + 1;
-        if (length >= 2) {
-            double area = 0.0;
-            plpare(px + start, py + start, length, plnull.value, plnull.tolerance, area);
-            bool forward = (area >= 0 && firstRing) || (area < 0 && !firstRing);
-            if (reverse == 1) forward = !forward;
-            auto pointAt = [&](int i) { return forward ? start + i : last - i; };
-            const double fx = px[pointAt(0)], fy = py[pointAt(0)];
-            double cx = fx, cy = fy;
-            for (int i = 1; i < length; ++i) {
-                double sx = cx, sy = cy, ex = px[pointAt(i)], ey = py[pointAt(i)];
-                plvseg(sx, sy, ex, ey, q, wanted, store, iflerr);
-                if (iflerr) return;
-                cx = ex;
-                cy = ey;
-            }
-            if (cx != fx || cy != fy) {
-                double ex = fx, ey = fy;
-                plvseg(cx, cy, ex, ey, q, wanted, store, iflerr);
-                if (iflerr) return;
-            }
-        }
-        firstRing = false;
-        start = last + 2;
-        if (start >= pn - 1) break;
-    }
+    polWalkRings(
+        px, py, pn, reverse,
+        [&](int) {
+            gLast.clear = false;  // each ring starts with a test
+            return true;
+        },
+        [&](double& x1, double& y1, double& x2, double& y2) {
+            plvseg(x1, y1, x2, y2, q, wanted, store, iflerr);
+            return iflerr == 0;
+        });
 }

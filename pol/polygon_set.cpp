@@ -212,22 +212,28 @@ void PolygonSet::dropSmall(PolygonRecord*& list, double minimumArea) {
 
 // ---------------------------------------------------------------------------- PSpolyNot
 namespace {
-// The integer work array handed to the library: the size the library is told, over storage
-// that only grows, by half again at least, so that a running polygon that gains a few points
-// each pass does not reallocate each pass. The library writes every entry before it reads
-// it, so nothing is cleared.
+// An array handed to the library: the size the library is told, over storage that only
+// grows, by half again at least, so that a running polygon that gains a few points each pass
+// does not reallocate each pass. The library writes every entry before it reads it, so
+// nothing is cleared.
+template <class T>
 struct WorkArray {
-    std::vector<int> storage;
+    std::vector<T> storage;
     long long size = 0;
-    int* data() { return storage.data(); }
+    T* data() { return storage.data(); }
+    const T* data() const { return storage.data(); }
 };
 
-// The library's work and output arrays of one PSpolyNot call.
+// The library's work and output arrays. Their storage outlives each PSpolyNot call (up to
+// kKeptWorkBytes), so that a caller cutting a few boxes at a time does not allocate and
+// fault in a megabyte each time.
 struct NotWork {
-    WorkArray iwk;
+    WorkArray<int> iwk;
     std::vector<int> iptarr;
-    std::vector<double> xplout, yplout;
+    WorkArray<double> xplout, yplout;
 };
+NotWork gNotWork;
+constexpr size_t kKeptWorkBytes = 32u << 20;
 
 bool growTo(std::vector<int>& v, long long size, long long cap) {
     if (size > cap || size > 0x7fffffff) return false;
@@ -235,7 +241,8 @@ bool growTo(std::vector<int>& v, long long size, long long cap) {
     return true;
 }
 
-bool growTo(WorkArray& w, long long size, long long cap) {
+template <class T>
+bool growTo(WorkArray<T>& w, long long size, long long cap) {
     if (size > cap || size > 0x7fffffff) return false;
     if ((long long)w.storage.size() < size)
         w.storage.resize((size_t)std::max(size, std::min(cap, (long long)w.storage.size() * 3 / 2)));
@@ -277,7 +284,7 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
         plynot(a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count,
                work.iwk.data(), (int)work.iwk.size, outCount, work.iptarr.data(),
                (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(),
-               (int)work.xplout.size(), iflerr);
+               (int)work.xplout.size, iflerr);
         if (iflerr == 0) break;
         const long long iwkSize = work.iwk.size;
         switch (iflerr) {
@@ -292,10 +299,9 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
                 return iflerr;
             break;
         case kPolPointsFull: {
-            const long long size = 2 * (long long)work.xplout.size();
-            if (size > kPolMaxOutputPoints) return iflerr;
-            work.xplout.assign((size_t)size, 0.0);
-            work.yplout.assign((size_t)size, 0.0);
+            const long long size = 2 * work.xplout.size;
+            if (!growTo(work.xplout, size, kPolMaxOutputPoints) || !growTo(work.yplout, size, kPolMaxOutputPoints))
+                return iflerr;
             break;
         }
         case kPolTooManyIntersections: {
@@ -330,7 +336,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     PolygonRecord* listA = PolygonSet::get(setA);
     PolygonRecord* listB = PolygonSet::get(setB);
 
-    NotWork work;
+    NotWork& work = gNotWork;
     const long long initial = std::max(
         80LL * (PolygonSet::maxVertexCount(listA) + (long long)PolygonSet::maxVertexCount(listB)),
         50000LL);
@@ -342,8 +348,23 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     work.iptarr.assign(1000, 0);
     const long long points = std::min(std::max(50000LL, 2 * (largestA + totalB)),
                                       kPolMaxOutputPoints);
-    work.xplout.assign((size_t)points, 0.0);
-    work.yplout.assign((size_t)points, 0.0);
+    growTo(work.xplout, points, kPolMaxOutputPoints);
+    growTo(work.yplout, points, kPolMaxOutputPoints);
+    // A very large call's storage is not kept.
+    struct Release {
+        NotWork& work;
+        ~Release() {
+            auto release = [](auto& array) {
+                if (array.storage.size() * sizeof(array.storage[0]) > kKeptWorkBytes) {
+                    array.storage.clear();
+                    array.storage.shrink_to_fit();
+                }
+            };
+            release(work.iwk);
+            release(work.xplout);
+            release(work.yplout);
+        }
+    } release{work};
     const int savedExtra = plgext();
     const int savedIntersections = plgmxi();
 

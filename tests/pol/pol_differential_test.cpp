@@ -30,13 +30,6 @@ using BoostPoint = bg::model::d2::point_xy<double>;
 using BoostPolygon = bg::model::polygon<BoostPoint>;
 using BoostMulti = bg::model::multi_polygon<BoostPolygon>;
 
-struct Shape {
-    std::vector<double> x, y;
-};
-
-// Uniform in [0, 1) from the generator's raw output, the same on every platform.
-double uniform(std::mt19937& generator) { return generator() / 4294967296.0; }
-
 // A random star-shaped polygon: vertices at increasing angles around a centre, at random
 // radii. Consecutive angles stay less than half a turn apart, so the polygon is simple (and
 // counter-clockwise).

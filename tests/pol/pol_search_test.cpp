@@ -26,34 +26,7 @@ int stripPointTest(double tx, double ty, const PolygonView& q) {
 }
 const PolSearch kStripScans = {plintrStrips, stripPointTest};
 
-struct Shape {
-    std::vector<double> x, y;
-};
-
-double uniform(std::mt19937& generator) { return generator() / 4294967296.0; }
-
-Shape star(std::mt19937& generator, double cx, double cy, double radius, int vertices, double inner) {
-    Shape s;
-    for (int i = 0; i < vertices; ++i) {
-        const double a = (i + 0.5 * uniform(generator)) * 2 * M_PI / vertices;
-        const double r = radius * (inner + (1 - inner) * uniform(generator));
-        s.x.push_back(cx + r * std::cos(a));
-        s.y.push_back(cy + r * std::sin(a));
-    }
-    return s;
-}
-
 Shape box(double x0, double y0, double x1, double y1) { return {{x0, x0, x1, x1}, {y0, y1, y1, y0}}; }
-
-// A ring followed by a hole (after a null point).
-Shape withHole(const Shape& outer, const Shape& hole) {
-    Shape s = outer;
-    s.x.push_back(kNull);
-    s.y.push_back(kNull);
-    s.x.insert(s.x.end(), hole.x.begin(), hole.x.end());
-    s.y.insert(s.y.end(), hole.y.begin(), hole.y.end());
-    return s;
-}
 
 Shape shifted(Shape s, double dx, double dy) {
     for (size_t i = 0; i < s.x.size(); ++i)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,37 @@ inline double totalArea(const Result& result) {
         for (size_t r = 0; r < p.ringAreas.size(); ++r)
             total += r == 0 ? std::fabs(p.ringAreas[r]) : -std::fabs(p.ringAreas[r]);
     return total;
+}
+
+// ---------------------------------------------------------------------------- random shapes
+// A polygon as coordinate arrays (null points between rings).
+struct Shape {
+    std::vector<double> x, y;
+};
+
+// Uniform in [0, 1) from the generator's raw output, the same on every platform.
+inline double uniform(std::mt19937& generator) { return generator() / 4294967296.0; }
+
+// A star of the given vertex count around (cx, cy), counter-clockwise: vertices at increasing
+// angles, each at a random radius between inner and 1 times radius.
+inline Shape star(std::mt19937& generator, double cx, double cy, double radius, int vertices, double inner) {
+    Shape s;
+    for (int i = 0; i < vertices; ++i) {
+        const double a = (i + 0.5 * uniform(generator)) * 2 * M_PI / vertices;
+        const double r = radius * (inner + (1 - inner) * uniform(generator));
+        s.x.push_back(cx + r * std::cos(a));
+        s.y.push_back(cy + r * std::sin(a));
+    }
+    return s;
+}
+
+// A ring followed by a hole (after a null point).
+inline Shape withHole(Shape outer, const Shape& hole) {
+    outer.x.push_back(kNull);
+    outer.y.push_back(kNull);
+    outer.x.insert(outer.x.end(), hole.x.begin(), hole.x.end());
+    outer.y.insert(outer.y.end(), hole.y.begin(), hole.y.end());
+    return outer;
 }
 
 }  // namespace poltest

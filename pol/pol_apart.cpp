@@ -1,0 +1,245 @@
+// The shortcut of a NOT whose second polygon lies apart from the first one's edges: a label
+// box well inside a filled polygon, or beside it. Cutting a box out of a polygon of a
+// thousand points one box at a time spends nearly all its time cutting and classifying edges
+// that the box never comes near, then chaining them back into the rings they were. Here the
+// pieces such a pair gives are written down directly, every step of the engine that could
+// act on them is checked not to, and the output stage runs as the engine runs it, so the
+// result is the engine's, bit for bit. Anything the checks cannot vouch for goes to the
+// engine.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pol/pol_internal.h"
+
+namespace {
+bool gApartOn = true;
+long long gApartCount = 0;
+
+// B of more points than this goes to the engine: every midpoint of A is tested against all
+// of B's edges.
+constexpr int kMaxApartPoints = 64;
+
+// The pieces as the visibility passes would store them, and the chains they make.
+std::vector<double> gSx, gSy, gEx, gEy;
+std::vector<int> gChainFirst, gChainCount;
+std::vector<double> gChainArea, gChainXmin, gChainXmax, gChainYmin, gChainYmax;
+std::vector<double> gOutX, gOutY;
+RingIndex gApartOuter;
+
+// 1 when no point of ring c lies outside ring o, as the output stage decides it.
+bool noPointOutside(int c, int o, double xdel, double ydel, bool& indexed) {
+    const double h = (gChainYmax[o] - gChainYmin[o]) / 2.0;
+    if (gChainXmin[c] < gChainXmin[o] || gChainXmax[c] > gChainXmax[o] || gChainYmin[c] < gChainYmin[o] - h ||
+        gChainYmax[c] > gChainYmax[o] + h)
+        return false;
+    if (!indexed) {
+        gApartOuter.build(gSx.data() + gChainFirst[o], gSy.data() + gChainFirst[o], gChainCount[o], xdel, ydel);
+        indexed = true;
+    }
+    for (int m = 0; m < gChainCount[c]; ++m)
+        if (gApartOuter.test(gSx[gChainFirst[c] + m], gSy[gChainFirst[c] + m]) == 1) return false;
+    return true;
+}
+}  // namespace
+
+void polSetApartShortcut(bool on) { gApartOn = on; }
+long long polApartShortcutCount() { return gApartCount; }
+
+bool polNotApart(const double* xa, const double* ya, int na, const double* xb, const double* yb,
+                 int nb, int npt, int nplmax, PolOutput& out) {
+    if (!gApartOn || polInstalledSearch() != nullptr || nb > kMaxApartPoints || na < 3 || nb < 3) return false;
+    const double xdel = pldels.xdel, ydel = pldels.ydel;
+    if (!(xdel > 0.0) || !(ydel > 0.0)) return false;
+
+    // ---- B's box, and the distances below which edges might meet or pieces be dropped
+    double bxmin = 0.0, bxmax = 0.0, bymin = 0.0, bymax = 0.0, largestX = 0.0, largestY = 0.0;
+    for (int i = 0; i < nb; ++i) {
+        if (polIsNull(xb[i])) return false;  // one ring only
+        if (i == 0 || xb[i] < bxmin) bxmin = xb[i];
+        if (i == 0 || xb[i] > bxmax) bxmax = xb[i];
+        if (i == 0 || yb[i] < bymin) bymin = yb[i];
+        if (i == 0 || yb[i] > bymax) bymax = yb[i];
+        largestX = std::max(largestX, std::fabs(xb[i]));
+        largestY = std::max(largestY, std::fabs(yb[i]));
+    }
+    for (int i = 0; i < na; ++i) {
+        if (polIsNull(xa[i])) continue;
+        largestX = std::max(largestX, std::fabs(xa[i]));
+        largestY = std::max(largestY, std::fabs(ya[i]));
+    }
+    // The pair test's tolerance never exceeds pairTolerance. Two edges at least `shortest`
+    // long (|dx| + |dy|) whose boxes lie `apart` or further from each other cannot meet: a
+    // crossing needs the boxes within 200 tolerances, and a collinear pair hands over end
+    // points within a few tolerances of both edges.
+    const double pairTolerance = 1e-10 * (largestX + largestY);
+    const double apart = 1e4 * pairTolerance, shortest = 1e4 * pairTolerance;
+    if (!(apart > 0.0) || !std::isfinite(apart)) return false;
+    // Each visibility pass fills the other polygon's strip index first when it might not fit,
+    // and fails when it does not: the shortcut goes on only when both surely fit.
+    auto stripsFit = [&](const double* qx, int qn, double qxmin, double qxmax) {
+        const int strips = std::min(qn, kPolMaxStrips);
+        double width = strips > 1 ? (qxmax - qxmin) / (strips - 1) : (qxmax - qxmin);
+        if (width <= 0.0) width = 1.0;
+        double extents = 0.0;
+        int edges = 0;
+        polForEachEdge(qx, qn, [&](int v1, int v2) {
+            extents += std::fabs(qx[v2] - qx[v1]);
+            ++edges;
+            return true;
+        });
+        const double mostEntries = extents / width + edges * (0.02 + 2.0);
+        return mostEntries * 1.001 + 16.0 < (double)plsize.stripCapacity;
+    };
+    if (!stripsFit(xb, nb, plrang.b[0], plrang.b[1]) || !stripsFit(xa, na, plrang.a[0], plrang.a[1]))
+        return false;
+    const double noise = 20.0 * std::max(xdel, ydel);
+    const double noise2 = noise * noise;
+
+    // Checks one edge as plvseg would take it when nothing of the other polygon cuts it: not
+    // dropped as a point, long enough that the store keeps it and that the pair test's
+    // reasoning holds.
+    auto plainEdge = [&](double x1, double y1, double x2, double y2) {
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double scale = std::max({std::fabs(x2), std::fabs(y2), std::fabs(x1), std::fabs(y1)});
+        if ((dx == 0.0 && dy == 0.0) || polHypotBelow(dx, dy, 1e-12 * scale)) return false;
+        if (std::fabs(dx) + std::fabs(dy) < shortest) return false;
+        return dx * dx + dy * dy >= noise2;
+    };
+    auto store = [&](double x1, double y1, double x2, double y2) {
+        gSx.push_back(x1);
+        gSy.push_back(y1);
+        gEx.push_back(x2);
+        gEy.push_back(y2);
+    };
+    gSx.assign(1, 0.0);  // pieces are numbered from 1, as in the store
+    gSy.assign(1, 0.0);
+    gEx.assign(1, 0.0);
+    gEy.assign(1, 0.0);
+
+    // ---- A's pieces: every edge whole, outside B (kept by NOT), in the walk's order
+    const double* ax = xa;
+    const double* ay = ya;
+    // Rings of fewer than 3 points are left to the engine.
+    auto ringTaken = [](int length) { return length >= 3; };
+    const bool aWalked = polWalkRings(ax, ay, na, 0, ringTaken, [&](double& x1, double& y1, double& x2, double& y2) {
+        if (!plainEdge(x1, y1, x2, y2)) return false;
+        const double gap = std::max({bxmin - std::max(x1, x2), std::min(x1, x2) - bxmax, bymin - std::max(y1, y2),
+                                     std::min(y1, y2) - bymax});
+        if (!(gap > apart)) return false;
+        const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
+        if (polPointTestEveryEdge(mx, my, xb, yb, nb, plrang.b[0], plrang.b[1]) != 1) return false;
+        store(x1, y1, x2, y2);
+        return true;
+    });
+    if (!aWalked) return false;
+
+    // ---- B's pieces, reversed: all inside A (a new hole) or all outside it (nothing)
+    int inside = 0, outside = 0;
+    const bool bWalked = polWalkRings(xb, yb, nb, 1, ringTaken, [&](double& x1, double& y1, double& x2, double& y2) {
+        if (!plainEdge(x1, y1, x2, y2)) return false;
+        const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
+        const int result = polPointTestEveryEdge(mx, my, ax, ay, na, plrang.a[0], plrang.a[1]);
+        if (result == -1) {
+            ++inside;
+            store(x1, y1, x2, y2);
+        } else if (result == 1) {
+            ++outside;
+        } else {
+            return false;  // on A's boundary
+        }
+        return true;
+    });
+    if (!bWalked || (inside > 0 && outside > 0)) return false;
+    const int numseg = (int)gSx.size() - 1;
+    if (numseg > npt) return false;
+
+    // ---- chaining: every chain must run piece after piece and close on itself
+    const double far = 200.0 * xdel, farY = 200.0 * ydel;
+    const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
+    for (int k = 1; k <= numseg; ++k)
+        if (polHypotBelow(gEx[k] - gSx[k], gEy[k] - gSy[k], zeroLength)) return false;
+    auto coincide = [&](double px, double py, double qx, double qy) {
+        return std::fabs(px - qx) <= xdel && std::fabs(py - qy) <= ydel;
+    };
+    gChainFirst.assign(1, 0);
+    gChainCount.assign(1, 0);
+    for (int head = 1; head <= numseg;) {
+        if ((int)gChainFirst.size() > nplmax) return false;
+        int current = head, count = 1;
+        for (;;) {
+            const int next = current + 1;
+            if (next > numseg || !coincide(gSx[next], gSy[next], gEx[current], gEy[current])) break;
+            // Running back over the last piece, or repeating the chain's first piece, would
+            // change the chain.
+            if (std::fabs(gEx[next] - gSx[current]) < xdel && std::fabs(gEy[next] - gSy[current]) < ydel &&
+                std::fabs(gSx[next] - gEx[current]) < xdel)
+                return false;
+            if (coincide(gSx[next], gSy[next], gSx[head], gSy[head]) &&
+                coincide(gEx[next], gEy[next], gEx[head], gEy[head]))
+                return false;
+            current = next;
+            ++count;
+        }
+        if (count > npt) return false;
+        if (!(count > 2 && std::fabs(gEx[current] - gSx[head]) <= far && std::fabs(gEy[current] - gSy[head]) <= farY))
+            return false;  // open: the engine would look for a start to join
+        gChainFirst.push_back(head);
+        gChainCount.push_back(count);
+        head = current + 1;
+    }
+    const int chains = (int)gChainFirst.size() - 1;
+
+    // ---- rings: the first one clockwise (the outer ring), every other one a hole in it
+    gChainArea.assign(chains + 1, 0.0);
+    gChainXmin.assign(chains + 1, 0.0);
+    gChainXmax.assign(chains + 1, 0.0);
+    gChainYmin.assign(chains + 1, 0.0);
+    gChainYmax.assign(chains + 1, 0.0);
+    for (int c = 1; c <= chains; ++c) {
+        const double* rx = gSx.data() + gChainFirst[c];
+        const double* ry = gSy.data() + gChainFirst[c];
+        const int n = gChainCount[c];
+        plpare(rx, ry, n, plnull.value, plnull.tolerance, gChainArea[c]);
+        if (c == 1 ? !(gChainArea[c] > 0.0) : !(gChainArea[c] < 0.0)) return false;
+        auto [xmin, xmax] = std::minmax_element(rx, rx + n);
+        auto [ymin, ymax] = std::minmax_element(ry, ry + n);
+        gChainXmin[c] = *xmin;
+        gChainXmax[c] = *xmax;
+        gChainYmin[c] = *ymin;
+        gChainYmax[c] = *ymax;
+    }
+    bool indexed = false;
+    for (int c = 2; c <= chains; ++c) {
+        // A ring whose box starts left of the outer ring's or right of its right edge is not
+        // offered to it; one with a point outside it is not taken.
+        if (gChainXmin[c] < gChainXmin[1] || gChainXmin[c] > gChainXmax[1]) return false;
+        if (!noPointOutside(c, 1, xdel, ydel, indexed)) return false;
+    }
+
+    // ---- output: the outer ring, then each hole after a null point, every ring closed
+    const int n = gChainCount[1];
+    if (n + 1 > npt) return false;
+    gOutX.assign(gSx.begin() + gChainFirst[1], gSx.begin() + gChainFirst[1] + n);
+    gOutY.assign(gSy.begin() + gChainFirst[1], gSy.begin() + gChainFirst[1] + n);
+    gOutX.push_back(gOutX[0]);
+    gOutY.push_back(gOutY[0]);
+    for (int c = 2; c <= chains; ++c) {
+        const int m = gChainCount[c];
+        if ((int)gOutX.size() + 1 + m + 2 > npt) return false;
+        gOutX.push_back(plnull.value);
+        gOutY.push_back(plnull.value);
+        gOutX.insert(gOutX.end(), gSx.begin() + gChainFirst[c], gSx.begin() + gChainFirst[c] + m);
+        gOutY.insert(gOutY.end(), gSy.begin() + gChainFirst[c], gSy.begin() + gChainFirst[c] + m);
+        gOutX.push_back(gSx[gChainFirst[c]]);
+        gOutY.push_back(gSy[gChainFirst[c]]);
+    }
+    // Room as plyout checks it; when there is none the engine reports it.
+    if (*out.count + 1 >= out.startsSize || out.starts[*out.count] != 1 || (long long)gOutX.size() > out.size)
+        return false;
+    int iflerr = 0;
+    plyout(gOutX.data(), gOutY.data(), (int)gOutX.size(), out, iflerr);
+    if (iflerr) return false;
+    ++gApartCount;
+    return true;
+}

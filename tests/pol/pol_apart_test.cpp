@@ -1,0 +1,247 @@
+// The shortcut for a NOT whose second polygon lies apart from the first one's edges against
+// the full engine: every operation, and every chain of label-box cuts through PSpolyNot,
+// must give the same bytes, error code and count with the shortcut on and off, and the
+// shortcut must answer a good share of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pol/pol_internal.h"
+#include "data/sv_error.h"
+#include "pol/polygon_set.h"
+#include "pol_test_support.h"
+
+using namespace poltest;
+
+namespace {
+
+// A box of width w and height h around (cx, cy), turned by angle, clockwise as labels are.
+Shape box(double cx, double cy, double w, double h, double angle = 0.0) {
+    const double dx[4] = {-w / 2, -w / 2, w / 2, w / 2}, dy[4] = {-h / 2, h / 2, h / 2, -h / 2};
+    Shape s;
+    const double c = std::cos(angle), si = std::sin(angle);
+    for (int i = 0; i < 4; ++i) {
+        s.x.push_back(angle == 0.0 ? cx + dx[i] : cx + c * dx[i] - si * dy[i]);
+        s.y.push_back(angle == 0.0 ? cy + dy[i] : cy + si * dx[i] + c * dy[i]);
+    }
+    return s;
+}
+
+Shape reversed(Shape s) {
+    std::reverse(s.x.begin(), s.x.end());
+    std::reverse(s.y.begin(), s.y.end());
+    return s;
+}
+
+// "" when NOT gives the same with the shortcut as without, else what differs.
+std::string compareNot(const Shape& a, const Shape& b, int iwkSize = 400000, int iptarrSize = 1000,
+                       int outSize = 50000) {
+    testing::internal::CaptureStderr();
+    polSetApartShortcut(false);
+    const Result engine = run(kPolNot, a.x, a.y, b.x, b.y, iwkSize, iptarrSize, outSize);
+    const std::string engineText = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    polSetApartShortcut(true);
+    const Result shortcut = run(kPolNot, a.x, a.y, b.x, b.y, iwkSize, iptarrSize, outSize);
+    const std::string shortcutText = testing::internal::GetCapturedStderr();
+    if (engine.iflerr != shortcut.iflerr)
+        return "iflerr " + std::to_string(engine.iflerr) + " against " + std::to_string(shortcut.iflerr);
+    if (engineText != shortcutText) return "messages differ";
+    if (engine.count != shortcut.count)
+        return "count " + std::to_string(engine.count) + " against " + std::to_string(shortcut.count);
+    for (int k = 0; k <= engine.count && k < iptarrSize; ++k)
+        if (engine.starts[k] != shortcut.starts[k]) return "start " + std::to_string(k) + " differs";
+    const int points = engine.count > 0 ? engine.starts[engine.count] - 1 : 0;
+    if (std::memcmp(engine.x.data(), shortcut.x.data(), sizeof(double) * points) != 0 ||
+        std::memcmp(engine.y.data(), shortcut.y.data(), sizeof(double) * points) != 0)
+        return "coordinates differ";
+    return "";
+}
+
+// A set of polygons minus a set of boxes through PSpolyNot, as the records of the result.
+struct SetResult {
+    int status = 0;
+    std::string error;
+    std::vector<std::vector<double>> x, y;
+    std::vector<std::string> names;
+    std::vector<double> values;
+};
+
+SetResult cutBoxes(const std::vector<Shape>& polygons, const std::vector<Shape>& boxes, bool shortcut) {
+    setpnl(kNull, 1e15);
+    polSetApartShortcut(shortcut);
+    const int a = PolygonSet::create(), b = PolygonSet::create(), r = PolygonSet::create();
+    for (size_t i = 0; i < polygons.size(); ++i) {
+        PolygonSet::addPolygon(polygons[i].x.data(), polygons[i].y.data(), (int)polygons[i].x.size(), a, 1);
+        PolygonRecord* head = PolygonSet::get(a);
+        head->firstName = "polygon " + std::to_string(i);
+        head->value = 2.0 + (double)i;
+    }
+    for (const Shape& bx : boxes) PolygonSet::addPolygon(bx.x.data(), bx.y.data(), (int)bx.x.size(), b, 1);
+    SetResult result;
+    testing::internal::CaptureStderr();
+    result.status = PSpolyNot(a, b, r, 0.0);
+    testing::internal::GetCapturedStderr();
+    if (result.status != 0) result.error = getErrorText();
+    for (const PolygonRecord* p = PolygonSet::get(r); p; p = p->next) {
+        result.x.emplace_back(p->x.begin(), p->x.begin() + p->count);
+        result.y.emplace_back(p->y.begin(), p->y.begin() + p->count);
+        result.names.push_back(p->firstName + "/" + p->secondName);
+        result.values.push_back(p->value);
+    }
+    for (int h : {a, b, r}) PolygonSet::free(h);
+    polSetApartShortcut(true);
+    return result;
+}
+
+std::string compareCuts(const std::vector<Shape>& polygons, const std::vector<Shape>& boxes) {
+    const SetResult engine = cutBoxes(polygons, boxes, false);
+    const SetResult shortcut = cutBoxes(polygons, boxes, true);
+    if (engine.status != shortcut.status || engine.error != shortcut.error) return "status differs";
+    if (engine.x.size() != shortcut.x.size())
+        return "records " + std::to_string(engine.x.size()) + " against " + std::to_string(shortcut.x.size());
+    for (size_t k = 0; k < engine.x.size(); ++k) {
+        if (engine.x[k].size() != shortcut.x[k].size()) return "record " + std::to_string(k) + " length differs";
+        const size_t bytes = sizeof(double) * engine.x[k].size();
+        if (std::memcmp(engine.x[k].data(), shortcut.x[k].data(), bytes) != 0 ||
+            std::memcmp(engine.y[k].data(), shortcut.y[k].data(), bytes) != 0)
+            return "record " + std::to_string(k) + " coordinates differ";
+        if (engine.names[k] != shortcut.names[k] || engine.values[k] != shortcut.values[k])
+            return "record " + std::to_string(k) + " names differ";
+    }
+    return "";
+}
+
+// Label boxes over a polygon: a grid of them with random sizes and offsets, some turned, so
+// that some lie well inside, some cross the boundary, some lie outside, in a hole or
+// against an earlier box.
+std::vector<Shape> labelGrid(std::mt19937& generator, double cx, double cy, double extent, int side,
+                             double turned) {
+    std::vector<Shape> boxes;
+    const double step = 2 * extent / side;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const double w = step * (0.2 + 0.9 * uniform(generator)), h = step * (0.1 + 0.5 * uniform(generator));
+            const double x = cx - extent + step * (i + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
+            const double y = cy - extent + step * (j + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
+            const double angle = uniform(generator) < turned ? M_PI * (uniform(generator) - 0.5) : 0.0;
+            boxes.push_back(box(x, y, w, h, angle));
+        }
+    return boxes;
+}
+
+}  // namespace
+
+TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
+    std::mt19937 generator(2026);
+    const long long before = polApartShortcutCount();
+    int scenes = 0;
+    for (int scene = 0; scene < 60; ++scene) {
+        const bool map = scene % 4 == 3;
+        const double cx = map ? 500000 + 1000 * uniform(generator) : 0.0, cy = map ? 6e6 : 0.0;
+        const double radius = map ? 800 : 10 + 90 * uniform(generator);
+        const double inner = scene % 3 == 0 ? 0.6 : 0.9;
+        std::vector<Shape> polygons = {star(generator, cx, cy, radius, 20 + (int)(uniform(generator) * 300), inner)};
+        if (scene % 5 == 1) polygons[0] = reversed(polygons[0]);
+        if (scene % 6 == 2)  // a second polygon, with a hole
+            polygons.push_back(withHole(star(generator, cx + 2 * radius, cy, radius / 2, 40, 0.9),
+                                        reversed(box(cx + 2 * radius, cy, radius / 4, radius / 4))));
+        const std::vector<Shape> boxes =
+            labelGrid(generator, cx, cy, 1.1 * radius, 3 + scene % 8, scene % 2 ? 0.3 : 0.0);
+        EXPECT_EQ(compareCuts(polygons, boxes), "") << "scene " << scene;
+        ++scenes;
+    }
+    EXPECT_EQ(scenes, 60);
+    // Most boxes of these scenes lie apart from the running polygon's edges.
+    EXPECT_GT(polApartShortcutCount() - before, 1000);
+}
+
+TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
+    std::mt19937 generator(77);
+    int compared = 0;
+    auto same = [&](const Shape& a, const Shape& b, const std::string& what) {
+        EXPECT_EQ(compareNot(a, b), "") << what;
+        ++compared;
+    };
+    const long long before = polApartShortcutCount();
+    const Shape square = box(0, 0, 20, 20);
+    const Shape holed = withHole(square, reversed(box(0, 0, 8, 8)));
+    // Inside, apart, in the hole, around the hole, touching a side or a corner, sharing a
+    // side, a hair inside and outside a side, on the hole's side, crossing.
+    for (const Shape& b : {box(5, 5, 2, 2), box(30, 0, 2, 2), box(0, 30, 2, 2), box(0, 0, 2, 2), box(0, 0, 12, 12),
+                           box(11, 0, 2, 2), box(11, 11, 2, 2), box(9, 0, 2, 20), box(8.999999, 5, 2, 2),
+                           box(9.0000001, 5, 2, 2), box(8.99999999999, 5, 2, 2), box(5, 5, 2, 2, 0.3),
+                           box(4.999999999, 0, 2, 2), box(0, 10, 4, 4), box(30, 30, 1e-12, 1e-12)}) {
+        same(square, b, "square");
+        same(holed, b, "square with a hole");
+        same(reversed(square), b, "counter-clockwise square");
+    }
+    // A box closed by repeating its first point, one of noise size, one with a repeated
+    // corner, a triangle.
+    Shape closed = box(3, 3, 2, 2);
+    closed.x.push_back(closed.x[0]);
+    closed.y.push_back(closed.y[0]);
+    Shape repeated = box(3, 3, 2, 2);
+    repeated.x.insert(repeated.x.begin() + 1, repeated.x[1]);
+    repeated.y.insert(repeated.y.begin() + 1, repeated.y[1]);
+    for (const Shape& b : {closed, box(3, 3, 1e-10, 1e-10), repeated, Shape{{1, 2, 3}, {1, 3, 1}}}) {
+        same(square, b, "odd box");
+        same(holed, b, "odd box in a ring with a hole");
+    }
+    // Polygons with repeated points, very short edges and spikes.
+    Shape spiky = square;
+    spiky.x.insert(spiky.x.begin() + 1, {-10, -10});
+    spiky.y.insert(spiky.y.begin() + 1, {-5, -5});
+    Shape needle = square;
+    needle.x.insert(needle.x.begin() + 1, {-20, -10});
+    needle.y.insert(needle.y.begin() + 1, {0, 0});
+    Shape fine = square;
+    fine.x.insert(fine.x.begin() + 1, -10 + 1e-9);
+    fine.y.insert(fine.y.begin() + 1, 0);
+    Shape back = square;  // out to a point and back over the same edge
+    back.x.insert(back.x.begin() + 1, {-20, -10});
+    back.y.insert(back.y.begin() + 1, {0, -10});
+    Shape nearlyBack = square;
+    nearlyBack.x.insert(nearlyBack.x.begin() + 1, {-20, -10 + 1e-13});
+    nearlyBack.y.insert(nearlyBack.y.begin() + 1, {0, -10});
+    // Holes outside their outer ring, across it, and touching it from inside.
+    const Shape holeOutside = withHole(square, reversed(box(40, 0, 4, 4)));
+    const Shape holeAcross = withHole(square, reversed(box(10, 0, 4, 4)));
+    const Shape holeTouching = withHole(square, reversed(box(8, 0, 4, 4)));
+    for (const Shape& a : {spiky, needle, fine, back, nearlyBack, holeOutside, holeAcross, holeTouching})
+        same(a, box(-3, 3, 2, 2), "odd polygon");
+    // Clockwise random stars against random boxes and turned boxes everywhere around them, and at map
+    // coordinates; then the same with capacities too small, so that the engine's errors show.
+    for (int pair = 0; pair < 400; ++pair) {
+        const bool map = pair % 5 == 4;
+        const double cx = map ? 430000.0 : 0.0, cy = map ? 6026733.0 : 0.0, r = map ? 5000 : 50;
+        // Clockwise, as the engine's own results are, or counter-clockwise.
+        Shape a = star(generator, cx, cy, r, 5 + (int)(uniform(generator) * 200), pair % 2 ? 0.5 : 0.9);
+        if (pair % 4 < 3) a = reversed(a);
+        const Shape b = box(cx + 2.4 * r * (uniform(generator) - 0.5), cy + 2.4 * r * (uniform(generator) - 0.5),
+                            r * 0.3 * uniform(generator), r * 0.2 * uniform(generator),
+                            pair % 3 == 0 ? uniform(generator) : 0.0);
+        same(a, b, "star " + std::to_string(pair));
+    }
+    const Shape big = reversed(star(generator, 0, 0, 50, 2000, 0.9));
+    const Shape inside = box(0, 0, 4, 2);
+    EXPECT_EQ(compareNot(big, inside, 20000), "") << "work array too small";
+    EXPECT_EQ(compareNot(big, inside, 400000, 1), "") << "start table too small";
+    EXPECT_EQ(compareNot(big, inside, 400000, 1000, 1500), "") << "output too small";
+    EXPECT_EQ(compareNot(big, inside, 13 * 2004 + 32500 + 7 * 3), "") << "chain table of three";
+    // A jagged star's strip index does not fit in a work array the size check lets through
+    // with room for two chains: the engine fails with code 10, and so must the shortcut.
+    const Shape jagged = reversed(star(generator, 0, 0, 50, 2000, 0.2));
+    EXPECT_EQ(compareNot(jagged, inside, (int)plneed(2000, 4) + 14), "") << "strip index too small";
+    testing::internal::CaptureStderr();
+    const Result full = run(kPolNot, jagged.x, jagged.y, inside.x, inside.y, (int)plneed(2000, 4) + 14);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(full.iflerr, kPolStripIndexFull);
+    EXPECT_GT(polApartShortcutCount() - before, 150);
+    EXPECT_EQ(compared, 3 * 15 + 2 * 4 + 8 + 400);
+}
