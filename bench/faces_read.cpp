@@ -115,26 +115,39 @@ void BM_PlainReadFreshBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadFreshBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The console report, then the faces read against the fresh-buffer read.
+// The console report, then the faces read against the fresh-buffer read: with repetitions,
+// both the ratio of the medians and the ratio of the fastest repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            times_[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto faces = times_.find("BM_FacesReadAllSurfaces"), fresh = times_.find("BM_PlainReadFreshBuffer");
-        if (faces != times_.end() && fresh != times_.end())
-            std::printf("\nfaces read / fresh-buffer read: %.2f\n", faces->second / fresh->second);
+        if (faces == times_.end() || fresh == times_.end()) return;
+        std::printf("\nfaces read / fresh-buffer read: %.2f (medians %.2f / %.2f ms)", median(faces->second) / median(fresh->second),
+                    median(faces->second), median(fresh->second));
+        if (faces->second.size() > 1 || fresh->second.size() > 1)
+            std::printf(", fastest repetitions %.2f (%.2f / %.2f ms)", least(faces->second) / least(fresh->second),
+                        least(faces->second), least(fresh->second));
+        std::printf("\n");
     }
 
 private:
-    std::map<std::string, double> times_;
+    static double median(std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+    static double least(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+    std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "data/sv_error.h"
 #include "data/space_block.h"
 #include "model/topology.h"
@@ -83,6 +87,44 @@ float wordToFloat(uint32_t word) {
 uint32_t bigEndianWord(const unsigned char* bytes) {
     return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
            (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
+// The largest of count big-endian words.
+uint32_t largestBigEndianWordPlain(const unsigned char* at, uint32_t count) {
+    uint32_t largest = 0;
+    for (uint32_t g = 0; g < count; ++g, at += 4) {
+        uint32_t raw;
+        std::memcpy(&raw, at, sizeof raw);
+        largest = std::max(largest, __builtin_bswap32(raw));
+    }
+    return largest;
+}
+
+#if defined(__x86_64__)
+// The same, 16 words a step in AVX2 registers (bytes reversed by a shuffle).
+__attribute__((target("avx2"))) uint32_t largestBigEndianWordAvx2(const unsigned char* at, uint32_t count) {
+    const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1, 0, 7, 6, 5, 4,
+                                             11, 10, 9, 8, 15, 14, 13, 12);
+    __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
+    uint32_t g = 0;
+    for (; g + 16 <= count; g += 16, at += 64) {
+        a = _mm256_max_epu32(a, _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), reverse));
+        b = _mm256_max_epu32(b, _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), reverse));
+    }
+    uint32_t lanes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_max_epu32(a, b));
+    uint32_t largest = largestBigEndianWordPlain(at, count - g);
+    for (uint32_t lane : lanes) largest = std::max(largest, lane);
+    return largest;
+}
+#endif
+
+uint32_t largestBigEndianWord(const unsigned char* at, uint32_t count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return largestBigEndianWordAvx2(at, count);
+#endif
+    return largestBigEndianWordPlain(at, count);
 }
 
 // Maps the file's header flags onto the model's flags.
@@ -378,6 +420,9 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are compose
 // Every fault is found in the order the parts are read, so that the first fault of a file
 // is the one reported. Polygons of one size are laid out during the ring walk (the last
 // check); a fault there frees what was written, so that the surface keeps nothing.
+// The in-memory vertex record forms (see SurfaceDecoder::vertexForm).
+enum class VertexForm { Other, Base, BaseAndNormal, BaseAndBlankNormal };
+
 class SurfaceDecoder {
 public:
     SurfaceDecoder(Surf* surface, const unsigned char* part, uint32_t partBytes)
@@ -458,16 +503,9 @@ private:
 
     // Node words: the next node at the same vertex, the node count for none.
     int checkNodeWords() const {
-        // The largest word first (a pass the compiler vectorizes); only a file that fails
-        // looks for the first word that is too large.
-        uint32_t largest = 0;
-        const unsigned char* at = words_;
-        for (uint32_t g = 0; g < nodes_; ++g, at += 4) {
-            uint32_t raw;
-            std::memcpy(&raw, at, sizeof raw);
-            largest = std::max(largest, __builtin_bswap32(raw));
-        }
-        if (largest <= nodes_) return 0;
+        // The largest word first (a pass in vector registers where the processor has
+        // them); only a file that fails looks for the first word that is too large.
+        if (largestBigEndianWord(words_, nodes_) <= nodes_) return 0;
         for (uint32_t g = 0; g < nodes_; ++g) {
             const uint32_t next = word(g);
             if (next > nodes_)
@@ -561,12 +599,21 @@ private:
     // written and is reported as walkRings reports it.
     template <uint32_t Corners>
     int walkAndLayOut() {
+        switch (vertexForm()) {
+        case VertexForm::Base: return walkAndLayOut<Corners, VertexForm::Base>();
+        case VertexForm::BaseAndNormal: return walkAndLayOut<Corners, VertexForm::BaseAndNormal>();
+        case VertexForm::BaseAndBlankNormal: return walkAndLayOut<Corners, VertexForm::BaseAndBlankNormal>();
+        default: return walkAndLayOut<Corners, VertexForm::Other>();
+        }
+    }
+    template <uint32_t Corners, VertexForm Form>
+    int walkAndLayOut() {
         allocate();
         const size_t polyBytes = memory_->polyLength + Corners * sizeof(Node);
         char* out = nullptr;
         auto onVertex = [&](uint32_t v, const unsigned char* record, uint32_t first) {
             out = vertexRecord(v);
-            writeVertexRecord(out, record, first == nodes_ ? nullptr : uniformNode<Corners>(first));
+            writeVertexRecord<Form>(out, record, first == nodes_ ? nullptr : uniformNode<Corners>(first));
         };
         auto onNode = [&](uint32_t, uint32_t node, uint32_t next) {
             const uint32_t polygon = node / Corners, k = node - polygon * Corners;
@@ -617,20 +664,22 @@ private:
 
     // One polygon record, written whole (unused bytes zero). A record of 8 bytes (class,
     // spare, corner count and the volume pair or nothing) goes in one store.
-    void writePolygonRecord(char* poly, const unsigned char* record, uint16_t count) const {
-        const bool pairs = memory_->polyPairOffset && file_->polyPairOffset;
-        if (memory_->polyLength == 8 && (memory_->polyPairOffset == 0 || memory_->polyPairOffset == 4)) {
-            uint64_t head = static_cast<uint64_t>(record[0]) | static_cast<uint64_t>(record[1]) << 8 |
-                            static_cast<uint64_t>(count) << 16;
-            if (pairs) head |= static_cast<uint64_t>(bigEndianWord(record + file_->polyPairOffset)) << 32;
-            std::memcpy(poly, &head, sizeof head);
+    __attribute__((always_inline)) void writePolygonRecord(char* poly, const unsigned char* record, uint16_t count) const {
+        if (memory_->polyLength != 8 || (memory_->polyPairOffset != 0 && memory_->polyPairOffset != 4)) {
+            writeLongPolygonRecord(poly, record, count);
             return;
         }
+        uint64_t head = static_cast<uint64_t>(record[0]) | static_cast<uint64_t>(record[1]) << 8 | static_cast<uint64_t>(count) << 16;
+        if (memory_->polyPairOffset && file_->polyPairOffset)
+            head |= static_cast<uint64_t>(bigEndianWord(record + file_->polyPairOffset)) << 32;
+        std::memcpy(poly, &head, sizeof head);
+    }
+    void writeLongPolygonRecord(char* poly, const unsigned char* record, uint16_t count) const {
         clear(poly, memory_->polyLength);
         poly[0] = static_cast<char>(record[0]);
         poly[1] = static_cast<char>(record[1]);
         PolySetCornerCount(poly, count);
-        if (pairs) {
+        if (memory_->polyPairOffset && file_->polyPairOffset) {
             const uint32_t pair = bigEndianWord(record + file_->polyPairOffset);
             std::memcpy(poly + memory_->polyPairOffset, &pair, sizeof pair);
         }
@@ -644,41 +693,59 @@ private:
     // The vertex records with their first nodes.
     void layOutVertices() {
         const unsigned char* records = part_ + partBytes_;
+        const VertexForm form = vertexForm();
         for (uint32_t v = 0; v < vertices_; ++v) {
             const unsigned char* in = records + static_cast<size_t>(v) * file_->vertexLength;
             const uint32_t first = bigEndianWord(in + kFileVertexFirstNode);
-            writeVertexRecord(vertexRecord(v), in, first == nodes_ ? nullptr : nodeAt(first));
+            Node* firstNode = first == nodes_ ? nullptr : nodeAt(first);
+            if (form == VertexForm::Other)
+                writeVertexRecord<VertexForm::Other>(vertexRecord(v), in, firstNode);
+            else if (form == VertexForm::Base)
+                writeVertexRecord<VertexForm::Base>(vertexRecord(v), in, firstNode);
+            else if (form == VertexForm::BaseAndNormal)
+                writeVertexRecord<VertexForm::BaseAndNormal>(vertexRecord(v), in, firstNode);
+            else
+                writeVertexRecord<VertexForm::BaseAndBlankNormal>(vertexRecord(v), in, firstNode);
         }
     }
 
-    // One vertex record, written whole (unused bytes zero) from the file's record. The
-    // plain in-memory forms (the base alone, or the base and a normal) are composed in
-    // whole words; any other form is cleared and then filled.
-    void writeVertexRecord(char* out, const unsigned char* in, Node* firstNode) const {
-        const bool normals = memory_->vertexNormalOffset && file_->vertexNormalOffset;
+    // The in-memory vertex record forms written in whole words: the base alone (point and
+    // first node), or the base and a normal taken from the file or left blank (to be
+    // computed after the load). Any other form is cleared and then filled.
+    VertexForm vertexForm() const {
         const uint8_t length = memory_->vertexLength;
-        if (length == kMemVertexBase || (length == kMemVertexBase + 16 && memory_->vertexNormalOffset == kMemVertexBase)) {
-            auto pair = [](const unsigned char* at) -> uint64_t {
-                return static_cast<uint64_t>(bigEndianWord(at)) | static_cast<uint64_t>(bigEndianWord(at + 4)) << 32;
-            };
-            const uint64_t point[2] = {pair(in), bigEndianWord(in + 8)};
-            std::memcpy(out, point, sizeof point);
-            VrtxSetFirstNode(out, firstNode);
-            if (length > kMemVertexBase) {
-                uint64_t normal[2] = {0, 0};
-                if (normals) {
-                    normal[0] = pair(in + file_->vertexNormalOffset);
-                    normal[1] = bigEndianWord(in + file_->vertexNormalOffset + 8);
-                }
-                std::memcpy(out + kMemVertexBase, normal, sizeof normal);
-            }
+        if (length == kMemVertexBase) return VertexForm::Base;
+        if (length != kMemVertexBase + 16 || memory_->vertexNormalOffset != kMemVertexBase) return VertexForm::Other;
+        return file_->vertexNormalOffset ? VertexForm::BaseAndNormal : VertexForm::BaseAndBlankNormal;
+    }
+
+    // One vertex record of the form, written whole (unused bytes zero) from the file's record.
+    template <VertexForm Form>
+    __attribute__((always_inline)) void writeVertexRecord(char* out, const unsigned char* in, Node* firstNode) const {
+        auto pair = [](const unsigned char* at) -> uint64_t {
+            return static_cast<uint64_t>(bigEndianWord(at)) | static_cast<uint64_t>(bigEndianWord(at + 4)) << 32;
+        };
+        if (Form == VertexForm::Other) {
+            writeOtherVertexRecord(out, in, firstNode);
             return;
         }
-        clear(out, length);
+        const uint64_t point[2] = {pair(in), bigEndianWord(in + 8)};
+        std::memcpy(out, point, sizeof point);
+        VrtxSetFirstNode(out, firstNode);
+        if (Form == VertexForm::Base) return;
+        uint64_t normal[2] = {0, 0};
+        if (Form == VertexForm::BaseAndNormal) {
+            normal[0] = pair(in + file_->vertexNormalOffset);
+            normal[1] = bigEndianWord(in + file_->vertexNormalOffset + 8);
+        }
+        std::memcpy(out + kMemVertexBase, normal, sizeof normal);
+    }
+    void writeOtherVertexRecord(char* out, const unsigned char* in, Node* firstNode) const {
+        clear(out, memory_->vertexLength);
         float* point = VrtxPoint(out);
         for (int i = 0; i < 3; ++i) point[i] = wordToFloat(bigEndianWord(in + 4 * i));
         VrtxSetFirstNode(out, firstNode);
-        if (normals)
+        if (memory_->vertexNormalOffset && file_->vertexNormalOffset)
             for (int i = 0; i < 3; ++i) {
                 const float value = wordToFloat(bigEndianWord(in + file_->vertexNormalOffset + 4 * i));
                 std::memcpy(out + memory_->vertexNormalOffset + 4 * i, &value, sizeof value);
