@@ -28,6 +28,7 @@
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/commands/view_commands.h"
@@ -304,6 +305,32 @@ TEST_F(VueSettingsTest, ReversedColoursAreReversedOnceForTheSameValueTwice) {
     std::vector<RgbColor> back(gZColorTable, gZColorTable + 64);
     EXPECT_EQ(before, back);
     setColorKeyMapping(ColorKeyMapping());
+}
+
+// The data query programs survive a save and a read of the view: names with blanks, a path
+// with a blank, the order, and the one selected program as the active one.
+TEST_F(VueSettingsTest, QueryProgramsSurviveAWriteAndARead) {
+    addQueryProgram("First one", "/bin/one", 0);
+    addQueryProgram("Two", "/opt/my tools/two", 1);
+    addQueryProgram("Three", "/bin/three", 0);
+    const fs::path path = root_ / "models" / "programs.vue";
+    ASSERT_EQ(1, writeVueFile(path.string().c_str(), 0));
+    clearQueryPrograms();
+    gActiveQueryProgram.clear();
+    int status = 1;
+    readVueFile(path.string().c_str(), 0, 0, &status);
+    ASSERT_EQ(0, status);
+    ASSERT_EQ(3, countQueryPrograms());
+    const std::vector<QueryProgram>& programs = gDisplaySettings.queryproglist;
+    EXPECT_EQ("First one", programs[0].name);
+    EXPECT_EQ("/bin/one", programs[0].path);
+    EXPECT_EQ("Two", programs[1].name);
+    EXPECT_EQ("/opt/my tools/two", programs[1].path);
+    EXPECT_EQ("/bin/three", programs[2].path);
+    std::string name, active;
+    EXPECT_EQ(1, selectedQueryProgram(&name, &active));
+    EXPECT_EQ("Two", name);
+    EXPECT_EQ("/opt/my tools/two", gActiveQueryProgram);
 }
 
 TEST_F(VueSettingsTest, CutsAndChairCutsByIndexOrCoordinate) {

@@ -613,7 +613,10 @@ void applyQueryProgramList(const std::string& value, int more) {
         if (open) {
             const size_t first = line.find('"');
             const size_t second = first == std::string::npos ? first : line.find('"', first + 1);
-            const std::string path = second == std::string::npos ? std::string() : firstWord(line.substr(second + 1));
+            // The path is the rest of the line: it may hold blanks.
+            std::string path = second == std::string::npos ? std::string() : line.substr(second + 1);
+            path.erase(0, path.find_first_not_of(" \t"));
+            path.erase(path.find_last_not_of(" \t\r") + 1);
             if (path.empty()) {
                 open = false;
             } else {
