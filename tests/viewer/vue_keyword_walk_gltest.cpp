@@ -106,7 +106,6 @@ const std::map<std::string, std::string> kNothingHere = {
     {"dataeditfullline", "a loaded data file"},
     {"binarylinefile", "a binary well display file"},
     {"flowvectorfile", "a flow-vector grid"},
-    {"anndrapezone", "a draped annotation, rendered into a texture of the main window"},
     {"imageplanar", "an image registration file"},
     {"imageplanartrans", "an image registration file"},
     // Older files' grid colour keywords (before "7.0.1"): the property entries of such files
@@ -210,7 +209,7 @@ Sample VueKeywordWalk::sampleFor(const std::string& k) const {
         return k.size() >= n && k.compare(k.size() - n, n, tail) == 0;
     };
     static const std::set<std::string> kZoneWords = {"zonepropclrs", "zoneremoval", "zonecfc", "transzone",
-                                                    "transcolor", "anndrapezone", "alnzoneclrs", "alnzoneremoval",
+                                                    "transcolor", "alnzoneclrs", "alnzoneremoval",
                                                     "zonechairmode", "imagedrapezone"};
     static const std::set<std::string> kQuoted = {"xaxescaption", "yaxescaption", "zaxescaption", "maintitle",
                                                  "subtitle", "keyprop", "keyzone", "keyfeature", "blocklbl"};
