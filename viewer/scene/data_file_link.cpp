@@ -123,11 +123,20 @@ void dataFileDisplays(std::vector<PropertyDisplay*>& out) {
 
 Model* makeHolder() { return new ModelData(); }
 
-Model* loadDataFile(Model* holder, const char* path, int /*fieldSelection*/, int primaryFlag, int /*loadOptions*/,
+// The names a load asks the model to select: the chosen property column of a .pdat file,
+// the chosen Z columns of the others; null when none was chosen (the model asks).
+const char* requestedFields(const char* path, int fieldSelection) {
+    if (!fieldSelection) return nullptr;
+    const std::string& names = getFileType(path) == 71 ? gDataFieldSelection.pField : gDataFieldSelection.zFields;
+    return names.empty() ? nullptr : names.c_str();
+}
+
+Model* loadDataFile(Model* holder, const char* path, int fieldSelection, int primaryFlag, int /*loadOptions*/,
                     std::string& message, int& status) {
     // Every loader but the adding of a secondary data file sets the load flag; sharing
     // property levels is offered to added files only.
-    return new ModelData(asData(holder), path, nullptr, primaryFlag, nullptr, &message, &status, primaryFlag);
+    return new ModelData(asData(holder), path, requestedFields(path, fieldSelection), primaryFlag, nullptr, &message,
+                         &status, primaryFlag);
 }
 
 void insertSorted(Model* holder, Model* file) {

@@ -21,6 +21,7 @@ Model* gPrimaryDataFile = nullptr;
 Model* gActiveEditFile = nullptr;
 int gDataListIsNew = 0;
 int gHasFocalMechanisms = 0;
+DataFieldSelection gDataFieldSelection;
 
 namespace {
 

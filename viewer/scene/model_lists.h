@@ -27,6 +27,16 @@ extern Model* gActiveEditFile;   // the current data file ("Active Edit"), or nu
 extern int gDataListIsNew;       // 1 from the list's creation until the first key refresh
 extern int gHasFocalMechanisms;  // 1 when a loaded data file carries focal mechanisms
 
+// The fields a data file is to be loaded with, chosen before the load (a script's "pfield"
+// and "zfield" lines, a vue file's): the property column of a .pdat file, and the Z columns
+// of the others as quoted names each followed by a blank. "" leaves the choice to the user.
+// Taken by the loads that ask for a field selection (addDataFile's fieldSelection 1).
+struct DataFieldSelection {
+    std::string pField;
+    std::string zFields;
+};
+extern DataFieldSelection gDataFieldSelection;
+
 // Status of addDataFile.
 enum : int { kDataFileAdded = 0, kDataFileUnchanged = 1, kDataFileNotAdded = 2 };
 
@@ -36,7 +46,8 @@ Model* createDataFileList();
 // Destroys the list of holder (null does nothing) and clears holder, gPrimaryDataFile and
 // gActiveEditFile. Returns 0.
 int destroyDataFileList(Model*& holder);
-// Adds the data file at path. Returns the new model or null; status: 0 added, 1 already
+// Adds the data file at path; with fieldSelection 1 it is loaded with the fields of
+// gDataFieldSelection. Returns the new model or null; status: 0 added, 1 already
 // loaded and unchanged, 2 not added (the primary model's own file, or the load failed and
 // message holds the data model's failure text). A changed file of the same name is
 // replaced; a failed load that leaves the list empty destroys it.

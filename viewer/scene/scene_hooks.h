@@ -17,7 +17,9 @@ struct SceneHooks {
     // plain Model heads the list.
     Model* (*makeDataFileHolder)() = nullptr;
     // Constructs a data model of path for the list of holder; status receives 7 on
-    // success, message the failure text. Null: nothing can load (status 2).
+    // success, message the failure text. fieldSelection 1 takes the fields of
+    // gDataFieldSelection (viewer/scene/model_lists.h), 0 lets the model ask for them.
+    // Null: nothing can load (status 2).
     Model* (*loadDataFile)(Model* holder, const char* path, int fieldSelection, int primaryFlag,
                            int loadOptions, std::string& message, int& status) = nullptr;
     // Links a new data model into the list in its sorted place. Null: appended.

@@ -194,9 +194,16 @@ bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll
     int vueStatus = 0;
     readVueFile(vuePath, 2, 1, &vueStatus);
     if (gDataFileList == nullptr) gDataFileList = createDataFileList();
+    // The fields: a script's choice for this load, else the vue files' "pfield" and
+    // "zfield"; the choice is used up by the load.
+    if (const VueReadContext* context = getVueReadContext()) {
+        if (gDataFieldSelection.pField.empty()) gDataFieldSelection.pField = context->pField;
+        if (gDataFieldSelection.zFields.empty()) gDataFieldSelection.zFields = context->zFields;
+    }
     std::string message;
     int status = 0;
-    Model* file = gSceneHooks.loadDataFile(gDataFileList, path.c_str(), 0, 1, 0, message, status);
+    Model* file = gSceneHooks.loadDataFile(gDataFileList, path.c_str(), 1, 1, 0, message, status);
+    gDataFieldSelection = DataFieldSelection();
     if (status != 7 || file == nullptr) {
         delete file;
         if (unloadAll || gDataFileList->count() == 0) destroyDataFileList(gDataFileList);

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/vrml_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
@@ -27,6 +29,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 #include "viewer/state/sync.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_reader.h"
 
 ScriptState gScriptState;
@@ -163,6 +166,57 @@ bool showsFile(const FileCycle* entry, const std::string& path) {
            strcasecmp(entry->directory().c_str(), getDirectoryPart(path.c_str()).c_str()) == 0;
 }
 
+// The rest of a script line after its keyword ("" for none).
+std::string restOfLine(const std::string& line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    start = line.find_first_of(" \t", start);
+    if (start == std::string::npos) return std::string();
+    start = line.find_first_not_of(" \t", start);
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// The "pfield" or "zfield" lines after a data model line: see findScriptPfield.
+int findScriptFields(const std::string& path, int line, bool property) {
+    const char* keyword = property ? "pfield" : "zfield";
+    std::string names;
+    bool named = false;
+    for (int at = line + 1; at < static_cast<int>(gLines.size()); ++at) {
+        const std::string& text = gLines[static_cast<size_t>(at)];
+        const ScriptEntry entry = parseLine(text);
+        if (isFrameKeyword(entry.keyword)) break;
+        if (entry.keyword != keyword) continue;
+        // A property column is one name (quoted when it holds blanks); Z columns a list of
+        // quoted names or words.
+        const std::string value = restOfLine(text);
+        if (property) {
+            const size_t open = value.find('"');
+            const size_t close = open == std::string::npos ? open : value.find('"', open + 1);
+            names = close != std::string::npos ? value.substr(open + 1, close - open - 1) : entry.value;
+        } else {
+            names = splitFileNameList(value.c_str());
+        }
+        named = true;
+        break;
+    }
+    const bool sameFile = gPrimaryDataFile != nullptr &&
+                          isEqualNoCase(makeModelFullPath(path.c_str()).c_str(), gPrimaryDataFile->fullPath.c_str());
+    if (sameFile && (!named || dataFileShowsFields(gPrimaryDataFile, property ? names : std::string(),
+                                                   property ? std::string() : names))) {
+        return 0;
+    }
+    (property ? gDataFieldSelection.pField : gDataFieldSelection.zFields) = named ? names : std::string();
+    return 1;
+}
+
+// The field selection of a data model line by the file's type; 1 for other files.
+int findScriptFieldSelection(const std::string& path, int line) {
+    const int type = getFileType(path.c_str());
+    if (type == 71) return findScriptPfield(path, line);
+    if (type == 25) return findScriptZfield(path, line);
+    return 1;
+}
+
 // A new entry for path, appended to the list and made current.
 void appendCurrentEntry(const std::string& path) {
     if (gFileCycleList == nullptr) {
@@ -270,6 +324,9 @@ bool stepBack() {
 // Commands
 // ---------------------------------------------------------------------------------------
 
+int findScriptPfield(const std::string& path, int line) { return findScriptFields(path, line, true); }
+int findScriptZfield(const std::string& path, int line) { return findScriptFields(path, line, false); }
+
 bool classifyScriptKeyword(const std::string& word) {
     return word == "displayfile" || word == "facesfile" || word == "scatfile" || word == "grid2dfile" ||
            word == "grid3dfile";
@@ -360,13 +417,19 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
     return 0;
 }
 
-void loadScriptModels(const std::string& value, const std::string&, int, int fromVue, int* status) {
+void loadScriptModels(const std::string& value, const std::string&, int line, int fromVue, int* status) {
     *status = 0;
     const std::optional<std::string> expanded = expandEnvPath(value.c_str());
     if (!expanded) return;
     const std::string& path = *expanded;
     if (!fromVue) {
-        if (showsFile(gFileCycle, path)) return;
+        // A data file shown with the fields its frame asks for is not loaded again; shown
+        // with others it is.
+        if (getPrimaryType(path.c_str()) == 25) {
+            if (gScriptState.running && findScriptFieldSelection(path, line) == 0) return;
+        } else if (showsFile(gFileCycle, path)) {
+            return;
+        }
         if (gFallbackCycle == nullptr) gFallbackCycle = gFileCycle;
         appendCurrentEntry(path);
     }
@@ -409,7 +472,9 @@ int openScript() {
         return 0;
     }
     bool found = false;
+    int lineNumber = -1;
     for (const std::string& line : gLines) {
+        ++lineNumber;
         const ScriptEntry entry = parseLine(line);
         const std::optional<std::string> value = entry.value.empty() ? std::nullopt : expandEnvPath(entry.value.c_str());
         if (!value) break;
@@ -417,6 +482,7 @@ int openScript() {
         found = true;
         if (isReadable(*value)) {
             appendCurrentEntry(*value);
+            if (entry.keyword == "scatfile") findScriptFieldSelection(*value, lineNumber);
         } else {
             reportAccessError(value->c_str(), "rf", 1);
         }

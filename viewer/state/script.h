@@ -47,6 +47,13 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
 // keyword "modelload" with fromVue 1). *status: 0 on success or when the model is already
 // shown, 2 when the file cannot be read, else the reload's code.
 void loadScriptModels(const std::string& path, const std::string& keyword, int line, int fromVue, int* status);
+// The field selection of a data model line (line, counted from 0) of the running script: the
+// first "pfield" (a .pdat file) or "zfield" line after it, up to the next frame line. 0 when
+// the primary data file is that file already showing those fields (nothing to load); else 1,
+// with the fields named (none when no such line follows) as the choice of the next data load
+// (gDataFieldSelection).
+int findScriptPfield(const std::string& path, int line);
+int findScriptZfield(const std::string& path, int line);
 // Whether word is one of the five model keywords.
 bool classifyScriptKeyword(const std::string& word);
 // " Run script": the chosen script again from its start, or a script file chosen from the

@@ -2,9 +2,8 @@
 //
 // Each interpreter reads its keyword's value first. The view keywords (angles, look point,
 // zoom, Z exaggeration, perspective, mouse mode, window geometry, two-button mouse), the
-// switches of the scene's furniture and of chair mode, the property keywords and the data file
-// to edit are applied here; every other keyword's value is read and dropped (with its continued lines for the
-// keywords that take lists) until its interpreter is written.
+// switches of the scene's furniture and of chair mode and the property keywords are applied
+// here; the others go to the interpreters of the data files, the models and the settings.
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -30,6 +29,7 @@
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/script.h"
 #include "viewer/state/vue_reader.h"
@@ -192,10 +192,18 @@ void applyBound(const std::string& value, int slot, int readType, VueReadContext
 // "pfield": read type 2 keeps the first one; otherwise the last one read wins, and in
 // files older than "7.0.1" the property entries follow it.
 void applyPField(const std::string& value, int readType, VueReadContext& context) {
+    // The writer quotes the name (a name may hold blanks); a bare word is taken too.
     size_t start = value.find_first_not_of(" \t");
     if (start == std::string::npos) return;
-    size_t end = value.find_first_of(" \t", start);
-    std::string word = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string word;
+    if (value[start] == '"') {
+        const size_t close = value.find('"', start + 1);
+        word = value.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
+        if (word.empty()) return;
+    } else {
+        size_t end = value.find_first_of(" \t", start);
+        word = value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
     if (readType == 2) {
         if (context.pField.empty()) context.pField = word;
         return;
@@ -211,35 +219,6 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
     std::string fields = splitFileNameList(joined.c_str());
     if (readType == 2 && !context.zFields.empty()) return;
     context.zFields = fields;
-}
-
-// "dataeditfile" with a path: the data file becomes the current data file, loaded first when
-// it is not loaded yet (a changed file is loaded again). Loaded here, while the vue file is
-// read, the file takes its own property levels without asking to share the faces file's:
-// the vue file's property settings decide. A failed load posts the loader's text.
-void applyDataEditFile(const std::string& value) {
-    size_t start = value.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
-    size_t end = value.find_last_not_of(" \t\r");
-    std::string given = value.substr(start, end - start + 1);
-    if (given == "null") return;  // removing the other data files waits for the data menus
-    std::optional<std::string> path = expandEnvPath(given.c_str());
-    if (!path) {
-        beep();
-        postMessage(1, ("Error: cannot expand~" + given + ".").c_str(), 3);
-        return;
-    }
-    int status = kDataFileNotAdded;
-    std::string message;
-    Model* file = addDataFile(path->c_str(), 0, 0, status, message);
-    if (status == kDataFileUnchanged && gDataFileList != nullptr) file = gDataFileList->findByFileName(path->c_str());
-    if (!message.empty()) {
-        beep();
-        postMessage(1, message.c_str(), 3);
-    }
-    if (file == nullptr) return;
-    setCurrentDataFile(file, 0);
-    refreshDataFileKeys();
 }
 
 // "modelload": the model is loaded in the middle of the read, with the reader's file closed and
@@ -331,8 +310,6 @@ void interpretVueKeyword(int readType, const std::string& token) {
         applyPField(value, readType, *context);
     } else if (key == "zfield") {
         applyZFields(value, more, readType, *context);
-    } else if (key == "dataeditfile") {
-        applyDataEditFile(value);
     } else if (key.size() == 9 && key.compare(4, 5, "bound") == 0 && (key[0] >= 'x' && key[0] <= 'z')) {
         const int axis = key[0] - 'x';
         applyBound(value, key.compare(1, 3, "min") == 0 ? axis : axis + 3, readType, *context);
@@ -340,6 +317,8 @@ void interpretVueKeyword(int readType, const std::string& token) {
         std::string joined = value;
         readContinuation(more, &joined);
         if (gFacesModel != nullptr) applyAllanLabels(quotedNames(joined));
+    } else if (applyVueDataKeyword(key, value, more, *context)) {
+        // A data file's display, or the data file to edit.
     } else if (applyVueModelKeyword(key, vueKeywordIndex(token), value, more, *context)) {
         // A setting of a loaded model or of the scene.
     } else if (applyVueSettingKeyword(key, vueKeywordIndex(token), value, *context)) {

@@ -47,6 +47,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
 #include "viewer/state/well_toolbox.h"
@@ -507,18 +508,7 @@ void applyFileRemove(const std::string& value) {
     case 25:
     case 69:
     case 71: {
-        if (gDataFileList == nullptr) break;
-        Model* file = gDataFileList->findByFileName(path.c_str());
-        if (file == nullptr || file == gPrimaryDataFile) break;
-        if (gActiveEditFile == file) gActiveEditFile = nullptr;
-        file->unlink();
-        delete file;
-        if (gDataFileList->count() == 0) {
-            destroyDataFileList(gDataFileList);
-            gPropertySet.refresh();
-        } else if (gActiveEditFile == nullptr) {
-            setCurrentDataFile(gDataFileList->nth(0), 0);
-        }
+        if (gDataFileList != nullptr) removeSecondaryDataFile(gDataFileList->findByFileName(path.c_str()));
         break;
     }
     case 68:

@@ -22,6 +22,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_writer.h"
 
@@ -217,6 +218,7 @@ int resumeVuePass() {
 }
 
 void installVueState() {
+    installVueDataFiles();
     gFrameHooks.writeVueFile = writeVueFile;
     gSceneHooks.isReadingVueFile = []() { return gVueReadActive; };
     gSceneHooks.takeVueModelBounds = [](double extents[6]) {
