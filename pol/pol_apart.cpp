@@ -25,7 +25,8 @@ std::vector<double> gSx, gSy, gEx, gEy;
 std::vector<int> gChainFirst, gChainCount;
 std::vector<double> gChainArea, gChainXmin, gChainXmax, gChainYmin, gChainYmax;
 std::vector<double> gOutX, gOutY;
-RingIndex gApartOuter;
+std::vector<double> gBx1, gBy1, gBx2, gBy2, gMidX, gMidY;  // B's edges as walked, and their midpoints
+std::vector<int> gResults;
 
 // 1 when no point of ring c lies outside ring o, as the output stage decides it.
 bool noPointOutside(int c, int o, double xdel, double ydel, bool& indexed) {
@@ -34,12 +35,10 @@ bool noPointOutside(int c, int o, double xdel, double ydel, bool& indexed) {
         gChainYmax[c] > gChainYmax[o] + h)
         return false;
     if (!indexed) {
-        gApartOuter.build(gSx.data() + gChainFirst[o], gSy.data() + gChainFirst[o], gChainCount[o], xdel, ydel);
+        polOuterRingTests(gChainCount[o]).begin(gSx.data() + gChainFirst[o], gSy.data() + gChainFirst[o], gChainCount[o], xdel, ydel);
         indexed = true;
     }
-    for (int m = 0; m < gChainCount[c]; ++m)
-        if (gApartOuter.test(gSx[gChainFirst[c] + m], gSy[gChainFirst[c] + m]) == 1) return false;
-    return true;
+    return polOuterRingTests(gChainCount[o]).noneOutside(gSx.data() + gChainFirst[c], gSy.data() + gChainFirst[c], gChainCount[c]);
 }
 }  // namespace
 
@@ -135,22 +134,29 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     if (!aWalked) return false;
 
     // ---- B's pieces, reversed: all inside A (a new hole) or all outside it (nothing)
-    int inside = 0, outside = 0;
+    gBx1.clear(), gBy1.clear(), gBx2.clear(), gBy2.clear(), gMidX.clear(), gMidY.clear();
     const bool bWalked = polWalkRings(xb, yb, nb, 1, ringTaken, [&](double& x1, double& y1, double& x2, double& y2) {
         if (!plainEdge(x1, y1, x2, y2)) return false;
-        const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
-        const int result = polPointTestEveryEdge(mx, my, ax, ay, na, plrang.a[0], plrang.a[1]);
-        if (result == -1) {
+        gBx1.push_back(x1), gBy1.push_back(y1), gBx2.push_back(x2), gBy2.push_back(y2);
+        gMidX.push_back((x1 + x2) / 2.0), gMidY.push_back((y1 + y2) / 2.0);
+        return true;
+    });
+    if (!bWalked) return false;
+    const int bEdges = (int)gMidX.size();
+    gResults.resize(bEdges);
+    polPointTestsEveryEdge(gMidX.data(), gMidY.data(), bEdges, ax, ay, na, plrang.a[0], plrang.a[1], gResults.data());
+    int inside = 0, outside = 0;
+    for (int e = 0; e < bEdges; ++e) {
+        if (gResults[e] == -1) {
             ++inside;
-            store(x1, y1, x2, y2);
-        } else if (result == 1) {
+            store(gBx1[e], gBy1[e], gBx2[e], gBy2[e]);
+        } else if (gResults[e] == 1) {
             ++outside;
         } else {
             return false;  // on A's boundary
         }
-        return true;
-    });
-    if (!bWalked || (inside > 0 && outside > 0)) return false;
+    }
+    if (inside > 0 && outside > 0) return false;
     const int numseg = (int)gSx.size() - 1;
     if (numseg > npt) return false;
 

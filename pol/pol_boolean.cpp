@@ -293,10 +293,10 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
         plrang.b[i] = rangeB[i] - shift;
     }
     // The caller's polygons stay as they are: the engine snaps translated copies.
-    gCopyAX.resize(na);
-    gCopyAY.resize(na);
-    gCopyBX.resize(nb);
-    gCopyBY.resize(nb);
+    // The copies only grow: cutting small and large polygons in turn does not clear them
+    // again each time.
+    for (auto [copy, n] : {std::pair{&gCopyAX, na}, {&gCopyAY, na}, {&gCopyBX, nb}, {&gCopyBY, nb}})
+        if ((int)copy->size() < n) copy->resize(n);
     pltran(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
     pltran(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
     // The area check compares with the result near the origin: the inputs' areas are taken

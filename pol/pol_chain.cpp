@@ -73,7 +73,6 @@ struct StartGrid {
 StartGrid gStarts;
 std::vector<int> gByBoxX;
 std::vector<int> gCandidates;
-RingIndex gOuterIndex;
 
 void ringTooLong(int count, int npt, int& iflerr) {
     std::fprintf(stderr, " PLMERG: # poly coords (%6d) exceeds max (%6d)\n", count, npt);
@@ -407,6 +406,7 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     // A point left or right of o, or further above or below it than half its height (no
     // tolerance band is wider), lies outside.
     bool outerIndexed = false;
+    RingTests* outerTests = nullptr;
     auto noPointOutside = [&](int c, int o) {
         const double h = (gBoxYmax[o] - gBoxYmin[o]) / 2.0;
         if (gBoxXmin[c] < gBoxXmin[o] || gBoxXmax[c] > gBoxXmax[o] ||
@@ -423,12 +423,11 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
             return true;
         }
         if (!outerIndexed) {
-            gOuterIndex.build(ex + ringStart[o], ey + ringStart[o], gRingCount[o], xdel, ydel);
+            outerTests = &polOuterRingTests(gRingCount[o]);
+            outerTests->begin(ex + ringStart[o], ey + ringStart[o], gRingCount[o], xdel, ydel);
             outerIndexed = true;
         }
-        for (int m = 0; m < gRingCount[c]; ++m)
-            if (gOuterIndex.test(ex[ringStart[c] + m], ey[ringStart[c] + m]) == 1) return false;
-        return true;
+        return outerTests->noneOutside(ex + ringStart[c], ey + ringStart[c], gRingCount[c]);
     };
     // 1 when some point of ring c lies inside ring o.
     auto somePointInside = [&](int c, int o) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "pol/pol.h"
@@ -157,6 +159,44 @@ struct RingIndex {
     void build(const double* x, const double* y, int n, double xdel, double ydel);
     int test(double tx, double ty) const;
 };
+
+// RingIndex answers for the points tested against an outer ring, kept from one ring to the
+// next. A test's answer depends only on the ring's edges whose x range holds the point, so
+// when the next ring shares the last one's points but for a stretch (the part a cut changed),
+// every answer for a point outside the x range of the edges that changed still holds.
+// Cutting many boxes out of one polygon tests the same hole points against nearly the same
+// outer ring again and again.
+class RingTests {
+public:
+    // A new ring of n points (read until the next begin) and the tolerances of its tests.
+    void begin(const double* x, const double* y, int n, double xdel, double ydel);
+    // RingIndex::test's answer for the point.
+    int test(double tx, double ty);
+    // True when no point of the m given tests outside the ring (answer 1).
+    bool noneOutside(const double* px, const double* py, int m);
+
+private:
+    struct Key {
+        unsigned long long x, y;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return (size_t)(k.x * 0x9E3779B97F4A7C15ull ^ k.y); }
+    };
+    std::vector<double> lastX_, lastY_;
+    double xdel_ = 0.0, ydel_ = 0.0;
+    bool haveLast_ = false, indexed_ = false;
+    const double* x_ = nullptr;
+    const double* y_ = nullptr;
+    int n_ = 0;
+    RingIndex index_;
+    std::vector<int> misses_, near_;
+    std::vector<std::pair<double, double>> changed_;  // x ranges of the edges that changed
+    std::unordered_map<Key, int, KeyHash> answers_;
+};
+// The tests the output stage and the shortcut of apart NOTs share for outer rings of n
+// points: large rings keep theirs apart from the small ones tested in between.
+RingTests& polOuterRingTests(int n);
 
 // ---------------------------------------------------------------------------- segment store
 // Four coordinate arrays of `capacity` segments each, numbered from 1 (index 0 unused).
@@ -331,6 +371,10 @@ int polPointTest(double tx, double ty, const PolygonView& q);
 // a Q of a few points, or a single test).
 int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* qy, int qn,
                           double qxmin, double qxmax);
+
+// The same for several points at once (results[i] for point i), visiting Q's edges once.
+void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const double* qx, const double* qy,
+                            int qn, double qxmin, double qxmax, int* results);
 
 // The searches the visibility passes use. Tests install the plain strip scans as the
 // reference and compare the results with the library's own (null restores those).

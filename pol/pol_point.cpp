@@ -3,6 +3,7 @@
 // point on or very near the boundary comes back as 0.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pol/pol_internal.h"
 
@@ -127,18 +128,30 @@ int directPass(double tx, double ty, const double* x, const double* y, int n, do
     return (crossings % 2) ? -1 : 1;
 }
 
-// One pass over the edges of one bucket of a ring index.
-int bucketPass(double tx, double ty, const RingIndex& index, int bucket, double nudge,
-               bool& nudged) {
+// One pass of the direct test of a ring over the edges listed from first to last (edge k
+// runs from point k to the next one, the last point back to point 0).
+int listedPass(double tx, double ty, const double* x, const double* y, int n, double xdel, double ydel,
+               const int* first, const int* last, double nudge, bool& nudged) {
     int crossings = 0;
-    for (int e = index.bucketStart[bucket]; e < index.bucketStart[bucket + 1]; ++e) {
-        const int k = index.edges[e];
-        const int next = k + 1 < index.n ? k + 1 : 0;
-        if (!directEdge(tx, ty, index.x[k], index.y[k], index.x[next], index.y[next], index.xdel,
-                        index.ydel, nudge, nudged, crossings))
-            return 0;
+    for (const int* e = first; e != last; ++e) {
+        const int k = *e;
+        const int next = k + 1 < n ? k + 1 : 0;
+        if (!directEdge(tx, ty, x[k], y[k], x[next], y[next], xdel, ydel, nudge, nudged, crossings)) return 0;
     }
     return (crossings % 2) ? -1 : 1;
+}
+
+// Both passes of the direct test of a ring over the listed edges, which must hold every edge
+// whose x range holds tx: the answer depends on those alone.
+int listedTest(double tx, double ty, const double* x, const double* y, int n, double xdel, double ydel,
+               const int* first, const int* last) {
+    bool nudged = false;
+    int result = listedPass(tx, ty, x, y, n, xdel, ydel, first, last, xdel, nudged);
+    if (nudged) {
+        bool again = false;
+        if (listedPass(tx, ty, x, y, n, xdel, ydel, first, last, -xdel, again) != result) result = 0;
+    }
+    return result;
 }
 }  // namespace
 
@@ -202,6 +215,37 @@ int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* 
     return indexedTest(tx, ty, pldels.xdel, [&](auto&& visit) {
         polForEachEdge(qx, qn, [&](int a, int b) { return visit(qx[a], qy[a], qx[b], qy[b]); });
     });
+}
+
+void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const double* qx, const double* qy,
+                            int qn, double qxmin, double qxmax, int* results) {
+    // The edges whose x range meets the points' x range: each test's answer depends only on
+    // those holding its own x.
+    double low = 0.0, high = 0.0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (tx[i] < qxmin || tx[i] > qxmax) continue;
+        low = any ? std::min(low, tx[i]) : tx[i];
+        high = any ? std::max(high, tx[i]) : tx[i];
+        any = true;
+    }
+    static std::vector<int> near;
+    near.clear();
+    if (any)
+        polForEachEdge(qx, qn, [&](int a, int b) {
+            if (std::max(qx[a], qx[b]) >= low && std::min(qx[a], qx[b]) <= high) near.insert(near.end(), {a, b});
+            return true;
+        });
+    for (int i = 0; i < count; ++i) {
+        if (tx[i] < qxmin || tx[i] > qxmax) {
+            results[i] = 1;
+            continue;
+        }
+        results[i] = indexedTest(tx[i], ty[i], pldels.xdel, [&](auto&& visit) {
+            for (size_t e = 0; e < near.size(); e += 2)
+                if (!visit(qx[near[e]], qy[near[e]], qx[near[e + 1]], qy[near[e + 1]])) return;
+        });
+    }
 }
 
 int polPointTest(double tx, double ty, const PolygonView& q) {
@@ -300,11 +344,125 @@ int RingIndex::test(double tx, double ty) const {
     double b = (tx - xmin) * scale;
     if (!(b >= 0.0) || b >= buckets + 1.0) return 1;  // left or right of every edge
     const int bucket = b >= buckets ? buckets - 1 : (int)b;
-    bool nudged = false;
-    int result = bucketPass(tx, ty, *this, bucket, xdel, nudged);
-    if (nudged) {
-        bool again = false;
-        if (bucketPass(tx, ty, *this, bucket, -xdel, again) != result) result = 0;
+    const int* list = edges.data();
+    return listedTest(tx, ty, x, y, n, xdel, ydel, list + bucketStart[bucket], list + bucketStart[bucket + 1]);
+}
+
+// ---------------------------------------------------------------------------- kept tests
+namespace {
+RingTests gLargeRings, gSmallRings;
+}  // namespace
+
+RingTests& polOuterRingTests(int n) { return n >= 64 ? gLargeRings : gSmallRings; }
+
+namespace {
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+unsigned long long bitsOf(double v) {
+    unsigned long long bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+}  // namespace
+
+void RingTests::begin(const double* x, const double* y, int n, double xdel, double ydel) {
+    constexpr size_t kMostAnswers = 1 << 13;
+    if (!haveLast_ || !sameBits(xdel, xdel_) || !sameBits(ydel, ydel_) || answers_.size() > kMostAnswers) {
+        answers_.clear();
+    } else if (!answers_.empty()) {
+        // The points both rings start with and end with; the edges between them changed.
+        const int nOld = (int)lastX_.size(), shorter = std::min(nOld, n);
+        auto same = [&](int iOld, int iNew) {
+            return sameBits(lastX_[iOld], x[iNew]) && sameBits(lastY_[iOld], y[iNew]);
+        };
+        int prefix = 0, suffix = 0;
+        while (prefix < shorter && same(prefix, prefix)) ++prefix;
+        while (prefix + suffix < shorter && same(nOld - 1 - suffix, n - 1 - suffix)) ++suffix;
+        // A ring that changed over more than a few dozen edges is taken as a new one.
+        constexpr int kMostChanged = 64;
+        if (std::max(nOld, n) - prefix - suffix > kMostChanged) {
+            answers_.clear();
+        } else if (!(prefix == nOld && prefix == n)) {
+            // Edge k runs from point k to point k + 1 (the last one back to 0): the changed
+            // ones run from prefix - 1 to count - suffix - 1, the closing edge with them when
+            // the rings start differently. An answer goes when one of them holds its x.
+            changed_.clear();
+            auto changed = [&](const double* rx, int count) {
+                auto edge = [&](int k) {
+                    const double a = rx[k], b = rx[k + 1 < count ? k + 1 : 0];
+                    changed_.push_back({std::min(a, b), std::max(a, b)});
+                };
+                if (count < 1) return;
+                if (prefix == 0) edge(count - 1);
+                for (int k = std::max(prefix - 1, 0); k <= count - suffix - 1 && k < count; ++k) edge(k);
+            };
+            changed(lastX_.data(), nOld);
+            changed(x, n);
+            for (auto it = answers_.begin(); it != answers_.end();) {
+                double tx;
+                std::memcpy(&tx, &it->first.x, sizeof tx);
+                bool held = false;
+                for (const auto& [low, high] : changed_)
+                    if (tx >= low && tx <= high) {
+                        held = true;
+                        break;
+                    }
+                if (held) it = answers_.erase(it);
+                else ++it;
+            }
+        }
     }
+    lastX_.assign(x, x + n);
+    lastY_.assign(y, y + n);
+    haveLast_ = true;
+    xdel_ = xdel;
+    ydel_ = ydel;
+    x_ = x;
+    y_ = y;
+    n_ = n;
+    indexed_ = false;
+}
+
+bool RingTests::noneOutside(const double* px, const double* py, int m) {
+    // Points not answered yet; a few are tested over the edges near them, more through an
+    // index of the ring.
+    constexpr int kFewPoints = 16;
+    misses_.clear();
+    bool outside = false;
+    for (int i = 0; i < m; ++i) {
+        const auto found = answers_.find(Key{bitsOf(px[i]), bitsOf(py[i])});
+        if (found == answers_.end()) misses_.push_back(i);
+        else if (found->second == 1) outside = true;
+    }
+    if ((int)misses_.size() > kFewPoints || indexed_) {
+        for (int i : misses_)
+            if (test(px[i], py[i]) == 1) outside = true;
+        return !outside;
+    }
+    if (misses_.empty()) return !outside;
+    double low = px[misses_[0]], high = low;
+    for (int i : misses_) low = std::min(low, px[i]), high = std::max(high, px[i]);
+    near_.clear();
+    for (int k = 0; k < n_; ++k) {
+        const double a = x_[k], b = x_[k + 1 < n_ ? k + 1 : 0];
+        if (std::max(a, b) >= low && std::min(a, b) <= high) near_.push_back(k);
+    }
+    for (int i : misses_) {
+        const int result = listedTest(px[i], py[i], x_, y_, n_, xdel_, ydel_, near_.data(), near_.data() + near_.size());
+        answers_.emplace(Key{bitsOf(px[i]), bitsOf(py[i])}, result);
+        if (result == 1) outside = true;
+    }
+    return !outside;
+}
+
+int RingTests::test(double tx, double ty) {
+    const Key key{bitsOf(tx), bitsOf(ty)};
+    const auto found = answers_.find(key);
+    if (found != answers_.end()) return found->second;
+    if (!indexed_) {
+        index_.build(x_, y_, n_, xdel_, ydel_);
+        indexed_ = true;
+    }
+    const int result = index_.test(tx, ty);
+    answers_.emplace(key, result);
     return result;
 }

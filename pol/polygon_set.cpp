@@ -280,7 +280,6 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
     // capacity doubles until its memory cap.
     int outCount = 0, iflerr = 0, workRetries = 0;
     for (;;) {
-        std::fill(work.iptarr.begin(), work.iptarr.end(), 0);
         plynot(a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count,
                work.iwk.data(), (int)work.iwk.size, outCount, work.iptarr.data(),
                (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(),

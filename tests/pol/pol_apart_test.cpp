@@ -245,3 +245,63 @@ TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
     EXPECT_GT(polApartShortcutCount() - before, 150);
     EXPECT_EQ(compared, 3 * 15 + 2 * 4 + 8 + 400);
 }
+
+TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
+    // A jagged ring changed again and again over a stretch (points moved, added, taken away,
+    // at its start, its end and inside it), and random points tested after each change: the
+    // kept answers must be a fresh index's answers.
+    std::mt19937 generator(8);
+    Shape ring = star(generator, 0, 0, 100, 300, 0.6);
+    std::vector<double> px, py;
+    for (int i = 0; i < 1500; ++i) {
+        const double a = 2 * M_PI * uniform(generator), r = 110 * std::sqrt(uniform(generator));
+        px.push_back(r * std::cos(a));
+        py.push_back(r * std::sin(a));
+    }
+    // Some points on the ring's vertices and edges, where the nudge and the band decide.
+    for (int i = 0; i < 40; ++i) {
+        const int k = (int)(uniform(generator) * ring.x.size());
+        px.push_back(ring.x[k]);
+        py.push_back(ring.y[k] + (i % 2 ? 1e-9 : 0.0));
+    }
+    RingTests kept;
+    const double xdel = 1e-9, ydel = 1e-9;
+    int compared = 0, changes = 0;
+    for (int round = 0; round < 60; ++round) {
+        // A stretch of the ring replaced by a new one of another length.
+        const int n = (int)ring.x.size();
+        const int from = round % 3 == 0 ? 0 : (int)(uniform(generator) * n);
+        const int length = std::min(n - from, 1 + (int)(uniform(generator) * 30));
+        const int added = round % 5 == 0 ? 0 : 1 + (int)(uniform(generator) * 30);
+        std::vector<double> nx, ny;
+        for (int i = 0; i < added; ++i) {
+            const double a = 2 * M_PI * uniform(generator), r = 60 + 40 * uniform(generator);
+            nx.push_back(r * std::cos(a));
+            ny.push_back(r * std::sin(a));
+        }
+        if (round > 0 && ring.x.size() - length + added >= 3) {
+            ring.x.erase(ring.x.begin() + from, ring.x.begin() + from + length);
+            ring.y.erase(ring.y.begin() + from, ring.y.begin() + from + length);
+            ring.x.insert(ring.x.begin() + from, nx.begin(), nx.end());
+            ring.y.insert(ring.y.begin() + from, ny.begin(), ny.end());
+            ++changes;
+        }
+        const int count = (int)ring.x.size();
+        kept.begin(ring.x.data(), ring.y.data(), count, xdel, ydel);
+        RingIndex fresh;
+        fresh.build(ring.x.data(), ring.y.data(), count, xdel, ydel);
+        // Groups of points as the output stage hands over a hole's points, then one by one.
+        for (size_t i = 0; i + 4 <= px.size(); i += 4) {
+            bool noneOutside = true;
+            for (size_t j = i; j < i + 4; ++j) noneOutside = noneOutside && fresh.test(px[j], py[j]) != 1;
+            EXPECT_EQ(kept.noneOutside(px.data() + i, py.data() + i, 4), noneOutside) << "round " << round;
+            ++compared;
+        }
+        for (size_t i = 0; i < px.size(); i += 3) {
+            EXPECT_EQ(kept.test(px[i], py[i]), fresh.test(px[i], py[i])) << "round " << round << " point " << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(changes, 50);
+    EXPECT_EQ(compared, 60 * (385 + 514));
+}
