@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -197,25 +198,36 @@ struct CharacterClasses {
 
 }  // namespace
 
+inline void RecordSplit::addToken(const char* text, size_t length) {
+    if (tokenCount_ == tokens_.size()) growTokens();
+    // Stored member by member: a pair built on the stack and copied whole waits for the
+    // stores it was just written by.
+    Token& token = tokens_[tokenCount_++];
+    token.text = text;
+    token.length = length;
+}
+
 void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
     fixed_ = fixedFormat ? 1 : 0;
     if (line == nullptr) length = 0;
     // The line end is no part of the last value, whichever of "\n" and "\r\n" ends it.
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
-    buffer_.assign(line, line + length);
-    buffer_.push_back('\0');
+    // The work areas only grow: a file's records are copied and split without allocating.
+    if (buffer_.size() < length + 1) buffer_.resize(length + 1);
+    char* text = buffer_.data();
+    if (length > 0) std::memcpy(text, line, length);
+    text[length] = '\0';
     length_ = length;
-    tokens_.clear();
+    tokenCount_ = 0;
     if (fixed_) return;
     // Nearly every record is numbers and names between white space: those split in one pass
     // to the tokens the tokenizer would give. Quotes, commas, escapes and an early end of
     // the text take the tokenizer's path.
     static const CharacterClasses classes;
-    char* text = buffer_.data();
-    char* end = text + length;  // the terminator, which ends both loops below
+    char* end = text + length;  // the terminator, a special character: it ends both loops
     bool plain = true;
-    for (char* p = text; p < end;) {
-        while (classes.of(*p) == kSpaceCharacter && p < end) ++p;
+    for (char* p = text;;) {
+        while (classes.of(*p) == kSpaceCharacter) ++p;
         if (p == end) break;
         char* token = p;
         unsigned char kind;
@@ -224,24 +236,25 @@ void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
             plain = false;
             break;
         }
-        tokens_.push_back({token, static_cast<size_t>(p - token)});
+        addToken(token, static_cast<size_t>(p - token));
+        if (p == end) break;
         *p++ = '\0';
     }
     if (plain) return;
-    tokens_.clear();
-    buffer_.assign(line, line + length);
-    buffer_.push_back('\0');
+    tokenCount_ = 0;
+    std::memcpy(text, line, length);
     Tokenizer tokenizer;
-    tokenizer.start(buffer_.data());
-    for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next())
-        tokens_.push_back({token, tokenizer.lastLength()});
+    tokenizer.start(text);
+    for (char* token = tokenizer.next(); token != nullptr; token = tokenizer.next()) addToken(token, tokenizer.lastLength());
 }
+
+void RecordSplit::growTokens() { tokens_.resize(tokens_.empty() ? 16 : tokens_.size() * 2); }
 
 const char* RecordSplit::field(const FieldDef* field, size_t* length) const {
     if (field == nullptr || field->first < 1) return nullptr;
     size_t first = static_cast<size_t>(field->first) - 1;
     if (!fixed_) {
-        if (first >= tokens_.size()) return nullptr;
+        if (first >= tokenCount_) return nullptr;
         if (length != nullptr) *length = tokens_[first].length;
         return tokens_[first].text;
     }
@@ -266,11 +279,44 @@ bool isNullForField(const FieldDef& field, double value) {
     return !fieldNameMatches(field.name.c_str(), "x") && !fieldNameMatches(field.name.c_str(), "y");
 }
 
+// A plain decimal, as nearly every number of a data file is ("-1200.75", "512000.00": a
+// minus, digits, and a point with digits), of at most 19 digits that fit in 53 bits and at
+// most 22 of them after the point. Its digits as an integer and the power of ten are then
+// both exact doubles, so that their quotient is the correctly rounded value, the one
+// from_chars gives. False, the value untouched, for any other text.
+bool readPlainDecimal(const char* text, size_t length, double* value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    const char* end = text + length;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* first = p;
+    uint64_t digits = 0;  // wraps past 19 digits, which are refused below
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    size_t count = static_cast<size_t>(p - first);
+    if (count == 0) return false;
+    size_t decimals = 0;
+    if (p < end && *p == '.') {
+        const char* point = ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<size_t>(p - point);
+        if (decimals == 0) return false;
+        count += decimals;
+    }
+    if (p != end || count > 19 || digits > (uint64_t{1} << 53) || decimals > 22) return false;
+    const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // parseDouble's result for a whole decimal number, read without strtod where from_chars can
 // (the common case of a data file); anything else goes to parseDouble itself.
 int readNumber(const char* text, size_t length, double* value) {
     char c = text[0];
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+        if (readPlainDecimal(text, length, value)) return 1;
         const char* end = text + length;
         auto [stop, error] = std::from_chars(text, end, *value);
         if (error == std::errc() && stop == end) return 1;
@@ -286,7 +332,24 @@ int readNumber(const char* text, size_t length, float* value) {
 }
 
 template <class T>
+int readFieldAsNumber(const RecordSplit& record, const FieldDef* field, T* value) {
+    size_t length = 0;
+    const char* text = record.field(field, &length);
+    if (text != nullptr && readNumber(text, length, value) && !isNullForField(*field, static_cast<double>(*value)))
+        return 1;
+    *value = static_cast<T>(kNullValue);
+    return 0;
+}
+
+template <class T>
 int readNumbers(const RecordSplit& record, const FieldPlace<T>* fields, size_t count) {
+    if (count == 1) {
+        // The common single column: no work array.
+        T value{};
+        int ok = readFieldAsNumber(record, fields[0].field, &value);
+        if (fields[0].place != nullptr) *fields[0].place = value;
+        return ok;
+    }
     constexpr size_t kLocal = 16;
     T local[kLocal];
     std::vector<T> many;
@@ -356,4 +419,8 @@ int readFieldsAsDoubles(const RecordSplit& record, std::initializer_list<FieldPl
 
 int readFieldsAsFloats(const RecordSplit& record, std::initializer_list<FieldPlace<float>> fields) {
     return readNumbers(record, fields.begin(), fields.size());
+}
+
+int readFieldAsDouble(const RecordSplit& record, const FieldDef* field, double* value) {
+    return readFieldAsNumber(record, field, value);
 }

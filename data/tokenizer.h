@@ -87,6 +87,9 @@ public:
     const char* field(const FieldDef* field, size_t* length = nullptr) const;
 
 private:
+    void addToken(const char* text, size_t length);
+    void growTokens();
+
     int fixed_ = 0;
     std::vector<char> buffer_;          // free: the tokens, ended in place; fixed: the record
     size_t length_ = 0;                 // fixed: characters of the record
@@ -94,7 +97,8 @@ private:
         const char* text;
         size_t length;
     };
-    std::vector<Token> tokens_;
+    std::vector<Token> tokens_;         // the first tokenCount_ are this record's
+    size_t tokenCount_ = 0;
     mutable std::string columns_;       // fixed: the trimmed columns of the last field asked
 };
 
@@ -113,3 +117,6 @@ int readFieldsAsFloats(const char* line, int fixedFormat, const std::vector<Fiel
 int readFieldsAsStrings(const RecordSplit& record, std::initializer_list<FieldPlace<std::string>> fields);
 int readFieldsAsDoubles(const RecordSplit& record, std::initializer_list<FieldPlace<double>> fields);
 int readFieldsAsFloats(const RecordSplit& record, std::initializer_list<FieldPlace<float>> fields);
+// One field as readFieldsAsDoubles reads it alone, without a list of places: 1 with the
+// value, else 0 with 1e20.
+int readFieldAsDouble(const RecordSplit& record, const FieldDef* field, double* value);

@@ -59,16 +59,28 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
     if (role == nullptr || (role->x == kNoColumn && role->y == kNoColumn)) return 0;
     auto readLineName = [&] {
         if (role->lineid == kNoColumn) return;
-        lineName.present = readFieldsAsStrings(record, {{model.column(role->lineid), &lineName.text}}) != 0;
+        size_t length = 0;
+        const char* text = record.field(model.column(role->lineid), &length);
+        const bool present = text != nullptr && !isBlank(text);
         ensureIdList(model.lineIds);
-        hint = model.lineIds->add(lineName.present ? lineName.text.c_str() : nullptr, 0, 1, hint);
+        lineName.present = present;
+        if (present && hint != nullptr && lineName.text.size() == length &&
+            std::memcmp(lineName.text.data(), text, length) == 0) {
+            // The id last read, as most records of a file have: the text kept and the hint
+            // (the node it was added to) stand, and it counts once more there.
+            hint = model.lineIds->addAgain(hint, 1);
+            return;
+        }
+        if (present) lineName.text.assign(text, length);
+        else lineName.text.clear();
+        hint = model.lineIds->add(present ? lineName.text.c_str() : nullptr, 0, 1, hint);
     };
     if (role->x != kNoColumn && role->y != kNoColumn) {
         const FieldDef* xColumn = model.column(role->x);
         const FieldDef* yColumn = model.column(role->y);
         double readX = kNullReal;
         double readY = kNullReal;
-        int read = readFieldsAsDoubles(record, {{xColumn, &readX}, {yColumn, &readY}});
+        const bool read = readFieldAsDouble(record, xColumn, &readX) && readFieldAsDouble(record, yColumn, &readY);
         if (!read || isNearlyEqual(readX, xColumn->nullDefault) || isNearlyEqual(readY, yColumn->nullDefault)) {
             // Kept as the suite's null whatever the column's null value, so that moving
             // the point into local coordinates and writing it back never shifts a null.
@@ -85,7 +97,7 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
     double readZ = kNullReal;
     if (role->z != kNoColumn) {
         const FieldDef* zColumn = model.column(role->z);
-        zRead = readFieldsAsDoubles(record, {{zColumn, &readZ}});
+        zRead = readFieldAsDouble(record, zColumn, &readZ);
         if (!zRead || isNearlyEqual(readZ, zColumn->nullDefault)) {
             z = kNullReal;
             if (role->zCount == 1 && role->zColumns[0] == role->z) {
@@ -119,7 +131,7 @@ void PointCoordinates::parseZValues(ModelData& model, const RecordSplit& record,
             value = knownValue;
             read = knownRead;
         } else {
-            read = readFieldsAsDoubles(record, {{column, &value}});
+            read = readFieldAsDouble(record, column, &value);
         }
         if (read) {
             zValues[i].value = value;

@@ -223,20 +223,21 @@ public:
     PointWellDeviation* wellDeviation = nullptr;
     PointUnclaimed* unclaimed = nullptr;
     DataLine* line = nullptr;
-    uint32_t flags = 0xffff;
-    unsigned char lineColor[3] = {0, 0, 0};
-    int64_t fileOffset = -1;  // of the point's record line in the file; -1 none
-    int edited = 0;
     DataPoint* prev = nullptr;
     DataPoint* next = nullptr;
+    int64_t fileOffset = -1;  // of the point's record line in the file; -1 none
+    // The small members together, so that a million points hold no padding.
+    uint32_t flags = 0xffff;
+    int edited = 0;
+    unsigned char lineColor[3] = {0, 0, 0};
 
 private:
     explicit DataPoint(RecordPool* pool) : pool_(pool) {}
     ~DataPoint();
     void freeRecords();
 
-    RecordPool* pool_ = nullptr;
     bool sentinel_ = false;
+    RecordPool* pool_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -39,6 +39,13 @@ public:
     // (made first when missing), another to its node, made in sorted place with the value
     // and shown 1 when missing. A hint whose name equals name is used without a walk.
     IdNode* add(const char* name, int value, int n, IdNode* hint = nullptr);
+    // Adds n more occurrences to node, a node of this list that add returned for a name
+    // (the result of add(node's name, ..., n, node)); returns it.
+    IdNode* addAgain(IdNode* node, int n) {
+        node->count += n;
+        count += n;
+        return node;
+    }
     // Takes n occurrences of name away; a node whose count falls to 0 or below is unlinked
     // and freed. An absent name changes nothing.
     void remove(const char* name, int n);

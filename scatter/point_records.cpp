@@ -23,7 +23,7 @@ const char* readRecordText(const RecordSplit& record, const FieldDef* field) {
 }
 
 int readRecordDouble(const RecordSplit& record, const FieldDef* field, double* value) {
-    return readFieldsAsDoubles(record, {{field, value}});
+    return readFieldAsDouble(record, field, value);
 }
 
 int readRecordFloat(const RecordSplit& record, const FieldDef* field, float* value) {

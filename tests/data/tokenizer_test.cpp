@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "data/strings.h"
 #include "data/tokenizer.h"
 
 namespace {
@@ -214,4 +216,56 @@ TEST(RecordSplit, GivesTheTokenizersTokensForEveryLine) {
         }
     }
     EXPECT_GT(plainLines, 9000);
+}
+
+// Numbers are read without strtod or from_chars where their digits allow it: every value
+// must still be bit for bit the one from_chars gives (or the reader's answer for text that
+// is no whole number), over random decimals of every length, sign and point position, and
+// the edges of the short way (19 digits, 2^53, 22 decimals, "-0", a point with no digits).
+TEST(RecordReaders, NumbersReadBitForBitAsFromChars) {
+    unsigned long long state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<std::string> texts = {"0", "-0", "-0.00", "9007199254740992", "9007199254740993",
+                                      "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
+                                      "1.00000000000000000000001", "5.", "-.5", ".25", "-", "1e5", "0x10",
+                                      "512000.00", "-1200.75", "1e19", "99999999999999999.9"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (next() % 3 == 0) text += '-';
+        const int whole = static_cast<int>(next() % 18);
+        const int decimals = static_cast<int>(next() % 26) - 2;
+        for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + next() % 10);
+        if (decimals >= 0) text += '.';
+        for (int k = 0; k < decimals; ++k) text += static_cast<char>('0' + next() % 10);
+        texts.push_back(text);
+    }
+    FieldDef field{"v", 1e20, -1, 1, 0};
+    int numbers = 0;
+    for (const std::string& text : texts) {
+        double expected = 0.0;
+        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        const bool whole = !text.empty() && error == std::errc() && stop == text.data() + text.size();
+        RecordSplit record;
+        record.split(text, 0);
+        double value = 0.0;
+        const int read = readFieldAsDouble(record, &field, &value);
+        if (!whole) {
+            // Not a number in full for from_chars: strtod's reading decides, as before.
+            double parsed = 0.0;
+            EXPECT_EQ(read, text.empty() ? 0 : parseDouble(text.c_str(), &parsed)) << text;
+            if (read == 1) {
+                EXPECT_EQ(std::memcmp(&value, &parsed, sizeof value), 0) << text;
+            }
+            continue;
+        }
+        ++numbers;
+        ASSERT_EQ(read, 1) << text;
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " read " << value << " from_chars " << expected;
+    }
+    EXPECT_GT(numbers, 150000);
 }
