@@ -272,11 +272,15 @@ const char* RecordSplit::field(const FieldDef* field, size_t* length) const {
 
 namespace {
 
-bool isNullForField(const FieldDef& field, double value) {
+// Coordinates are never null by value: a real x or y may equal any default.
+__attribute__((noinline)) bool mayBeNullByValue(const FieldDef& field) {
+    return !fieldNameMatches(field.name.c_str(), "x") && !fieldNameMatches(field.name.c_str(), "y");
+}
+
+inline bool isNullForField(const FieldDef& field, double value) {
     double d = field.nullDefault;
     if (!(std::fabs(value - d) < std::fabs(d) * 0.00001)) return false;
-    // Coordinates are never null by value: a real x or y may equal any default.
-    return !fieldNameMatches(field.name.c_str(), "x") && !fieldNameMatches(field.name.c_str(), "y");
+    return mayBeNullByValue(field);
 }
 
 // A plain decimal, as nearly every number of a data file is ("-1200.75", "512000.00": a

@@ -15,7 +15,13 @@
 
 PointCoordinates* PointCoordinates::make(RecordPool* pool, int zCount) {
     PointCoordinates* record = makeInPool<PointCoordinates>(pool);
-    record->resizeZ(pool, zCount);
+    if (zCount == 1) {
+        // The common point of one Z value holds it itself (resizeZ's result, without a call).
+        record->zValues = &record->single;
+        record->zCount = 1;
+    } else {
+        record->resizeZ(pool, zCount);
+    }
     return record;
 }
 

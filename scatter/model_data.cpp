@@ -128,11 +128,6 @@ int ModelData::claimColumns(const char* requestedNames, const int* position, std
 // Columns
 // ---------------------------------------------------------------------------------------
 
-FieldDef* ModelData::column(int index) const {
-    if (!header || index < 0 || static_cast<size_t>(index) >= header->fields.size()) return nullptr;
-    return &header->fields[static_cast<size_t>(index)];
-}
-
 int ModelData::appendColumn(const char* name, int units, int width) {
     if (!header) header = newDataHeader();
     int position = static_cast<int>(header->fields.size()) + 1;
@@ -145,8 +140,6 @@ int ModelData::appendColumn(const char* name, int units, int width) {
     }
     return static_cast<int>(header->fields.size()) - 1;
 }
-
-int ModelData::unclaimedCount() const { return unclaimed ? unclaimed->count() : 0; }
 
 FieldDef* ModelData::coordinateColumn(int slot) const {
     assert(slot >= kCoordinateX && slot <= kCoordinateLineid);
@@ -199,12 +192,6 @@ FieldDef* ModelData::vectorColumn(int slot) const {
 FieldDef* ModelData::wellDeviationField(int slot) const {
     assert(slot >= 0 && slot < WellDeviationRole::kSlots);
     return wellDeviation ? column(wellDeviation->columns[slot]) : nullptr;
-}
-
-FieldDef* ModelData::extraFieldName(int i) const {
-    if (!unclaimed) return nullptr;
-    assert(i >= 0 && i < unclaimed->count());
-    return column(unclaimed->columns[static_cast<size_t>(i)]);
 }
 
 int ModelData::extraFieldFlag(int i) const {

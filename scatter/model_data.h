@@ -18,6 +18,7 @@
 // any member. The save commands that talk to the user are in scatter/data_saving.h.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -361,6 +362,20 @@ private:
     bool readBoxValid_ = false;
     bool readBoxAny_ = false;
 };
+
+// Asked for every column of every record while a file is read: inline.
+inline FieldDef* ModelData::column(int index) const {
+    if (!header || index < 0 || static_cast<size_t>(index) >= header->fields.size()) return nullptr;
+    return &header->fields[static_cast<size_t>(index)];
+}
+
+inline int ModelData::unclaimedCount() const { return unclaimed ? unclaimed->count() : 0; }
+
+inline FieldDef* ModelData::extraFieldName(int i) const {
+    if (!unclaimed) return nullptr;
+    assert(i >= 0 && i < unclaimed->count());
+    return column(unclaimed->columns[static_cast<size_t>(i)]);
+}
 
 // Makes an id list that does not exist yet.
 void ensureIdList(std::unique_ptr<IdList>& list);
