@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,53 +52,60 @@ struct RemoveFiles {
 };
 
 // The baseline: every line read and every number in it parsed with std::from_chars.
+double plainReadFromChars(const std::string& path, std::vector<char>& buffer) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    double sum = 0.0;
+    size_t kept = 0;
+    size_t got = 0;
+    while ((got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file)) > 0 || kept > 0) {
+        size_t end = kept + got;
+        size_t start = 0;
+        for (;;) {
+            const char* newline = static_cast<const char*>(std::memchr(buffer.data() + start, '\n', end - start));
+            if (newline == nullptr) break;
+            const char* p = buffer.data() + start;
+            const char* stop = newline;
+            if (*p != '#') {
+                while (p < stop) {
+                    while (p < stop && *p == ' ') ++p;
+                    const char* token = p;
+                    while (p < stop && *p != ' ') ++p;
+                    double value = 0.0;
+                    if (std::from_chars(token, p, value).ec == std::errc()) sum += value;
+                }
+            }
+            start = static_cast<size_t>(newline - buffer.data()) + 1;
+        }
+        kept = end - start;
+        std::memmove(buffer.data(), buffer.data() + start, kept);
+        if (got == 0) break;
+    }
+    std::fclose(file);
+    return sum;
+}
+
 void BM_PlainReadFromChars(benchmark::State& state) {
     const std::string& path = dataFile();
     std::vector<char> buffer(size_t{1} << 20);
-    for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        double sum = 0.0;
-        size_t kept = 0;
-        size_t got = 0;
-        while ((got = std::fread(buffer.data() + kept, 1, buffer.size() - kept, file)) > 0 || kept > 0) {
-            size_t end = kept + got;
-            size_t start = 0;
-            for (;;) {
-                const char* newline = static_cast<const char*>(std::memchr(buffer.data() + start, '\n', end - start));
-                if (newline == nullptr) break;
-                const char* p = buffer.data() + start;
-                const char* stop = newline;
-                if (*p != '#') {
-                    while (p < stop) {
-                        while (p < stop && *p == ' ') ++p;
-                        const char* token = p;
-                        while (p < stop && *p != ' ') ++p;
-                        double value = 0.0;
-                        if (std::from_chars(token, p, value).ec == std::errc()) sum += value;
-                    }
-                }
-                start = static_cast<size_t>(newline - buffer.data()) + 1;
-            }
-            kept = end - start;
-            std::memmove(buffer.data(), buffer.data() + start, kept);
-            if (got == 0) break;
-        }
-        std::fclose(file);
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(plainReadFromChars(path, buffer));
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_PlainReadFromChars)->Unit(benchmark::kMillisecond);
 
 // The file constructor: header, claims, every record read into points and lines, the
 // data box and local coordinates.
+ModelData* loadDataFile(const std::string& path) {
+    std::string message;
+    int status = 0;
+    auto* model = new ModelData(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status, 1);
+    if (status != 7 || model->valueCount != kRecords) std::abort();
+    return model;
+}
+
 void BM_LoadDataFile(benchmark::State& state) {
     const std::string& path = dataFile();
     for (auto _ : state) {
-        std::string message;
-        int status = 0;
-        auto* model = new ModelData(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status, 1);
-        if (status != 7 || model->valueCount != kRecords) std::abort();
+        ModelData* model = loadDataFile(path);
         state.PauseTiming();
         delete model;
         state.ResumeTiming();
@@ -104,6 +113,44 @@ void BM_LoadDataFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond);
+
+// The ratio on a shared machine: every iteration times one plain read and one load back to
+// back in CPU time, so that both meet the same load of the machine. The counters give the
+// minimum and the median of each, the ratio of the minima and the median of the
+// iterations' ratios (the first pair, which brings the model's memory in, left out).
+void BM_LoadAgainstPlainRead(benchmark::State& state) {
+    const std::string& path = dataFile();
+    std::vector<char> buffer(size_t{1} << 20);
+    std::vector<double> plain, load, ratio;
+    for (auto _ : state) {
+        std::clock_t start = std::clock();
+        benchmark::DoNotOptimize(plainReadFromChars(path, buffer));
+        std::clock_t middle = std::clock();
+        ModelData* model = loadDataFile(path);
+        std::clock_t end = std::clock();
+        state.PauseTiming();
+        delete model;
+        plain.push_back(1000.0 * static_cast<double>(middle - start) / CLOCKS_PER_SEC);
+        load.push_back(1000.0 * static_cast<double>(end - middle) / CLOCKS_PER_SEC);
+        ratio.push_back(load.back() / std::max(plain.back(), 1e-3));
+        state.ResumeTiming();
+    }
+    auto sorted = [](std::vector<double> values) {
+        if (values.size() > 1) values.erase(values.begin());
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    plain = sorted(plain);
+    load = sorted(load);
+    ratio = sorted(ratio);
+    state.counters["plain_ms_min"] = plain.front();
+    state.counters["plain_ms_median"] = plain[plain.size() / 2];
+    state.counters["load_ms_min"] = load.front();
+    state.counters["load_ms_median"] = load[load.size() / 2];
+    state.counters["ratio_of_minima"] = load.front() / std::max(plain.front(), 1e-3);
+    state.counters["ratio_median"] = ratio[ratio.size() / 2];
+}
+BENCHMARK(BM_LoadAgainstPlainRead)->Unit(benchmark::kMillisecond);
 
 // A plain copy of the file, streamed.
 void BM_PlainCopy(benchmark::State& state) {

@@ -7,23 +7,6 @@
 #include "data/sv_alloc.h"
 #include "platform/memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARRY_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARRY_POOL_ASAN 1
-#endif
-#endif
-
-#ifdef QUARRY_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
-#define POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
-#else
-#define POOL_POISON(block, size) ((void)(block), (void)(size))
-#define POOL_UNPOISON(block, size) ((void)(block), (void)(size))
-#endif
-
 // ---------------------------------------------------------------------------------------
 // The pool
 // ---------------------------------------------------------------------------------------
@@ -35,7 +18,7 @@ RecordPool::~RecordPool() {
     }
 }
 
-void* RecordPool::take(size_t size) {
+void* RecordPool::takeSlow(size_t size) {
     if (size == 0) size = 1;
     size_t rounded = (size + kGrain - 1) / kGrain * kGrain;
     if (rounded > kLargest) {
@@ -90,10 +73,7 @@ void RecordPool::give(void* block, size_t size) {
     POOL_POISON(block, rounded);
 }
 
-void* takeBlock(RecordPool* pool, size_t size) {
-    if (pool != nullptr) return pool->take(size);
-    return SvMalloc(size == 0 ? 1 : size);
-}
+void* takeFromHeap(size_t size) { return SvMalloc(size == 0 ? 1 : size); }
 
 void giveBlock(RecordPool* pool, void* block, size_t size) {
     if (pool != nullptr) pool->give(block, size);

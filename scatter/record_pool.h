@@ -14,8 +14,26 @@
 // Memory comes from SvMalloc (data/sv_alloc.h), which ends the program when none is left.
 #pragma once
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARRY_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARRY_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef QUARRY_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define POOL_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define POOL_POISON(block, size) ((void)(block), (void)(size))
+#define POOL_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -40,6 +58,9 @@ public:
     size_t blocksInUse() const { return inUse_; }
 
 private:
+    // A block from a new chunk, or from the heap for large sizes.
+    void* takeSlow(size_t size);
+
     struct SizeClass {
         void* freeList = nullptr;
         char* cursor = nullptr;  // the unused rest of the newest chunk
@@ -58,8 +79,36 @@ private:
     size_t inUse_ = 0;
 };
 
+// Taken for every record of every point read: the common cases (a block given back, the
+// next block of the newest chunk) without a call.
+inline void* RecordPool::take(size_t size) {
+    const size_t rounded = size == 0 ? kGrain : (size + kGrain - 1) / kGrain * kGrain;
+    if (rounded <= kLargest) {
+        SizeClass& sizeClass = classes_[rounded / kGrain - 1];
+        void* block = sizeClass.freeList;
+        if (block != nullptr) {
+            POOL_UNPOISON(block, rounded);
+            std::memcpy(&sizeClass.freeList, block, sizeof(void*));
+            ++inUse_;
+            return block;
+        }
+        if (sizeClass.cursor != nullptr && static_cast<size_t>(sizeClass.end - sizeClass.cursor) >= rounded) {
+            block = sizeClass.cursor;
+            sizeClass.cursor += rounded;
+            POOL_UNPOISON(block, rounded);
+            ++inUse_;
+            return block;
+        }
+    }
+    return takeSlow(size);
+}
+
+void* takeFromHeap(size_t size);
+
 // Blocks of a pool, or of the heap when there is no pool (points made outside a model).
-void* takeBlock(RecordPool* pool, size_t size);
+inline void* takeBlock(RecordPool* pool, size_t size) {
+    return pool != nullptr ? pool->take(size) : takeFromHeap(size);
+}
 void giveBlock(RecordPool* pool, void* block, size_t size);
 
 // A new T in a block of the pool (or the heap), and its destruction and release.
