@@ -7,6 +7,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/strings.h"
 
 // ---- Tokenizer ------------------------------------------------------------------------
@@ -196,6 +200,37 @@ struct CharacterClasses {
     unsigned char of(char c) const { return table[static_cast<unsigned char>(c)]; }
 };
 
+constexpr size_t kBlock = 64;
+
+// Masks of the 64 characters from text: bit i of spaces is set for white space, of specials
+// for a quote, comma, escape or terminator.
+inline void classifyBlock(const char* text, uint64_t& spaces, uint64_t& specials) {
+#if defined(__SSE2__)
+    spaces = 0;
+    specials = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+        const __m128i space = _mm_or_si128(
+            _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1))));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+        spaces |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(space))) << (16 * part);
+        specials |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(special))) << (16 * part);
+    }
+#else
+    static const CharacterClasses classes;
+    spaces = 0;
+    specials = 0;
+    for (size_t i = 0; i < kBlock; ++i) {
+        const unsigned char kind = classes.of(text[i]);
+        if (kind == kSpaceCharacter) spaces |= uint64_t{1} << i;
+        else if (kind == kSpecialCharacter) specials |= uint64_t{1} << i;
+    }
+#endif
+}
+
 }  // namespace
 
 inline void RecordSplit::addToken(const char* text, size_t length) {
@@ -213,33 +248,48 @@ void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
     // The line end is no part of the last value, whichever of "\n" and "\r\n" ends it.
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
     // The work areas only grow: a file's records are copied and split without allocating.
-    if (buffer_.size() < length + 1) buffer_.resize(length + 1);
+    // The slack after the text lets the split read whole blocks of 64 characters.
+    if (buffer_.size() < length + kBlock) buffer_.resize(length + kBlock);
     char* text = buffer_.data();
     if (length > 0) std::memcpy(text, line, length);
     text[length] = '\0';
     length_ = length;
     tokenCount_ = 0;
     if (fixed_) return;
-    // Nearly every record is numbers and names between white space: those split in one pass
-    // to the tokens the tokenizer would give. Quotes, commas, escapes and an early end of
-    // the text take the tokenizer's path.
-    static const CharacterClasses classes;
-    char* end = text + length;  // the terminator, a special character: it ends both loops
+    // Nearly every record is numbers and names between white space: those split to the
+    // tokens the tokenizer would give, the runs of other characters, found 64 characters at
+    // a time from the masks of the white space. A quote, comma, escape or early end of the
+    // text anywhere takes the tokenizer's path.
     bool plain = true;
-    for (char* p = text;;) {
-        while (classes.of(*p) == kSpaceCharacter) ++p;
-        if (p == end) break;
-        char* token = p;
-        unsigned char kind;
-        while ((kind = classes.of(*p)) == kPlainCharacter) ++p;
-        if (kind == kSpecialCharacter && p < end) {
+    bool inToken = false;  // a token runs on from the block before
+    size_t tokenStart = 0;
+    for (size_t base = 0; base < length; base += kBlock) {
+        uint64_t spaces = 0;
+        uint64_t specials = 0;
+        classifyBlock(text + base, spaces, specials);
+        const size_t count = length - base;
+        const uint64_t valid = count >= kBlock ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        if (specials & valid) {
             plain = false;
             break;
         }
-        addToken(token, static_cast<size_t>(p - token));
-        if (p == end) break;
-        *p++ = '\0';
+        // A bit at every place where a token starts or ends (the white space after it, or
+        // the end of the text).
+        const uint64_t inside = ~spaces & valid;
+        uint64_t changes = inside ^ ((inside << 1) | (inToken ? 1 : 0));
+        while (changes != 0) {
+            const size_t at = base + static_cast<size_t>(__builtin_ctzll(changes));
+            changes &= changes - 1;
+            if (!inToken) {
+                tokenStart = at;
+            } else {
+                addToken(text + tokenStart, at - tokenStart);
+                text[at] = '\0';
+            }
+            inToken = !inToken;
+        }
     }
+    if (plain && inToken) addToken(text + tokenStart, length - tokenStart);
     if (plain) return;
     tokenCount_ = 0;
     std::memcpy(text, line, length);
@@ -250,14 +300,8 @@ void RecordSplit::split(const char* line, size_t length, int fixedFormat) {
 
 void RecordSplit::growTokens() { tokens_.resize(tokens_.empty() ? 16 : tokens_.size() * 2); }
 
-const char* RecordSplit::field(const FieldDef* field, size_t* length) const {
-    if (field == nullptr || field->first < 1) return nullptr;
+const char* RecordSplit::fixedField(const FieldDef* field, size_t* length) const {
     size_t first = static_cast<size_t>(field->first) - 1;
-    if (!fixed_) {
-        if (first >= tokenCount_) return nullptr;
-        if (length != nullptr) *length = tokens_[first].length;
-        return tokens_[first].text;
-    }
     if (first >= length_) return nullptr;
     size_t last = field->last >= field->first ? static_cast<size_t>(field->last) : first + 1;
     if (last > length_) last = length_;

@@ -84,9 +84,17 @@ public:
     // The text of a field: its token, or its columns trimmed of white space, and its length
     // when asked. Null when the field is null, has no position, or lies beyond the record.
     // The text stays valid until the next call of field or split.
-    const char* field(const FieldDef* field, size_t* length = nullptr) const;
+    const char* field(const FieldDef* field, size_t* length = nullptr) const {
+        if (field == nullptr || field->first < 1) return nullptr;
+        if (fixed_) return fixedField(field, length);
+        const size_t first = static_cast<size_t>(field->first) - 1;
+        if (first >= tokenCount_) return nullptr;
+        if (length != nullptr) *length = tokens_[first].length;
+        return tokens_[first].text;
+    }
 
 private:
+    const char* fixedField(const FieldDef* field, size_t* length) const;
     void addToken(const char* text, size_t length);
     void growTokens();
 

@@ -2,6 +2,7 @@
 #include "scatter/data_point.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/strings.h"
@@ -12,6 +13,17 @@
 // ---------------------------------------------------------------------------------------
 // The coordinate record
 // ---------------------------------------------------------------------------------------
+
+namespace {
+
+// isNearlyEqual(value, nullValue) for a value read: one far from the null value, as nearly
+// every value is, is told without a call (the bound is wider than isNearlyEqual's).
+inline bool isNearNull(double value, double nullValue) {
+    if (std::fabs(value - nullValue) > (std::fabs(value) + std::fabs(nullValue) + 1.0) * 1e-15) return false;
+    return isNearlyEqual(value, nullValue) != 0;
+}
+
+}  // namespace
 
 PointCoordinates* PointCoordinates::make(RecordPool* pool, int zCount) {
     PointCoordinates* record = makeInPool<PointCoordinates>(pool);
@@ -87,7 +99,7 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
         double readX = kNullReal;
         double readY = kNullReal;
         const bool read = readFieldAsDouble(record, xColumn, &readX) && readFieldAsDouble(record, yColumn, &readY);
-        if (!read || isNearlyEqual(readX, xColumn->nullDefault) || isNearlyEqual(readY, yColumn->nullDefault)) {
+        if (!read || isNearNull(readX, xColumn->nullDefault) || isNearNull(readY, yColumn->nullDefault)) {
             // Kept as the suite's null whatever the column's null value, so that moving
             // the point into local coordinates and writing it back never shifts a null.
             x = kNullReal;
@@ -104,7 +116,7 @@ int PointCoordinates::parse(ModelData& model, const RecordSplit& record, RecordL
     if (role->z != kNoColumn) {
         const FieldDef* zColumn = model.column(role->z);
         zRead = readFieldAsDouble(record, zColumn, &readZ);
-        if (!zRead || isNearlyEqual(readZ, zColumn->nullDefault)) {
+        if (!zRead || isNearNull(readZ, zColumn->nullDefault)) {
             z = kNullReal;
             if (role->zCount == 1 && role->zColumns[0] == role->z) {
                 // The Z value was not read: it is missing, so that a cell or a vector that

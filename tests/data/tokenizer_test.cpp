@@ -179,7 +179,8 @@ TEST(RecordReaders, TheLineEndIsNoPartOfTheLastValue) {
 
 // A record split at white space in one pass must give exactly the tokenizer's tokens, and
 // lines with quotes, commas, escapes or an embedded terminator must still reach the
-// tokenizer's rules: random lines over an alphabet of those characters, both ways.
+// tokenizer's rules: random lines over an alphabet of those characters, both ways, short
+// and long.
 TEST(RecordSplit, GivesTheTokenizersTokensForEveryLine) {
     const char alphabet[] = {'a', '7', '.', '-', ' ', ' ', '\t', '\r', '\v', '"', ',', '\\', '\0', 'x'};
     unsigned state = 12345;
@@ -190,7 +191,8 @@ TEST(RecordSplit, GivesTheTokenizersTokensForEveryLine) {
     int plainLines = 0;
     for (int trial = 0; trial < 20000; ++trial) {
         std::string line;
-        const int length = static_cast<int>(next() % 24);
+        // Every fifth line runs over several blocks of 64 characters.
+        const int length = static_cast<int>(trial % 5 == 4 ? next() % 300 : next() % 24);
         // Half the lines use only letters, digits and white space (the one-pass split).
         const unsigned choices = trial % 2 == 0 ? 9 : sizeof alphabet;
         for (int i = 0; i < length; ++i) line.push_back(alphabet[next() % choices]);
