@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -291,9 +292,12 @@ TEST(GridReader, RelatedPathsCompletedOnlyWhenMissing) {
     EXPECT_FALSE(pathNeedsGridDir(grid + "/x.vflt", grid)) << "already in the grid directory";
     EXPECT_TRUE(pathNeedsGridDir("x.vflt", grid));
     EXPECT_TRUE(pathNeedsGridDir("sub/x.vflt", grid));
-    ASSERT_TRUE(writeFileBytes("quarry_exists_here.tmp", "x", 1));
-    EXPECT_FALSE(pathNeedsGridDir("quarry_exists_here.tmp", grid)) << "an existing file stands as given";
-    std::remove("quarry_exists_here.tmp");
+    // A relative name in the current directory, which other test processes share: named
+    // after this process.
+    const std::string here = "quarry_exists_here_" + std::to_string(getpid()) + ".tmp";
+    ASSERT_TRUE(writeFileBytes(here, "x", 1));
+    EXPECT_FALSE(pathNeedsGridDir(here, grid)) << "an existing file stands as given";
+    std::remove(here.c_str());
 }
 
 TEST(GridReader, DataReadersForKnownHeaders) {

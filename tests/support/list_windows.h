@@ -34,7 +34,7 @@ inline bool isListDrawn(XTestDriver& user, const ListWindow& box) {
 
 // The list window with the title once it is on the screen and drawn; a window whose id is in
 // stale (a list closed since, whose id the server may still list) does not count. id 0 when
-// none came within 10 s.
+// none came within a step's wait.
 inline ListWindow waitForListWindow(XTestDriver& user, const char* title, const std::vector<unsigned long>& stale = {}) {
     ListWindow box;
     const bool seen = waitUntil(
@@ -48,7 +48,7 @@ inline ListWindow waitForListWindow(XTestDriver& user, const char* title, const 
             return box.id != 0 && user.windowGeometry(box.id, box.x, box.y, box.width, box.height) &&
                    isListDrawn(user, box);
         },
-        10000);
+        kStepWaitMs);
     if (!seen) box.id = 0;
     return box;
 }
@@ -62,7 +62,7 @@ inline void popupRowCentre(const ListWindow& box, int rows, int i, int& x, int& 
 
 // Dark pixels in the check-mark column (the first 9 pixels) of pop-up row i: more than a
 // few where a check row in state 1 shows its mark, none on a row without one (the row under
-// the pointer is lit dark: keep the pointer on a separator row meanwhile).
+// the pointer is lit dark: rest the pointer on a separator row first, restOnUnlitRow).
 inline int popupCheckInk(XTestDriver& user, const ListWindow& box, int rows, int i) {
     int x = 0, y = 0;
     popupRowCentre(box, rows, i, x, y);
@@ -81,6 +81,36 @@ inline void hoverPopupRow(XTestDriver& user, const ListWindow& box, int rows, in
     user.glideTo(x, y);
 }
 
+// Whether row i of the pop-up is lit: dark across its band, the look of the row under the
+// pointer (read at three heights near its right end, which no text or separator line fills).
+inline bool isPopupRowLit(XTestDriver& user, const ListWindow& box, int rows, int i) {
+    int x = 0, y = 0;
+    popupRowCentre(box, rows, i, x, y);
+    int dark = 0;
+    for (int dy : {-3, 0, 3}) {
+        for (unsigned pixel : user.readScreen(box.x + box.width - 8, y + dy, 4, 1)) {
+            const unsigned sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+            dark += sum < 300 ? 1 : 0;
+        }
+    }
+    return dark == 12;
+}
+
+// Glides to row i, a row that lights nothing (a separator), and waits until no row of the
+// pop-up is lit: the list has caught up with the pointer, so the check marks read next are
+// the rows' own and not a row lit on the way there. False when a row stayed lit for a step's wait.
+inline bool restOnUnlitRow(XTestDriver& user, const ListWindow& box, int rows, int i) {
+    hoverPopupRow(user, box, rows, i);
+    return waitUntil(
+        [&] {
+            for (int row = 0; row < rows; ++row) {
+                if (isPopupRowLit(user, box, rows, row)) return false;
+            }
+            return true;
+        },
+        kStepWaitMs);
+}
+
 // Glides to row i of the pop-up and clicks it with the left button.
 inline void clickPopupRow(XTestDriver& user, const ListWindow& box, int rows, int i) {
     int x = 0, y = 0;
@@ -95,7 +125,8 @@ inline void clickPopupRow(XTestDriver& user, const ListWindow& box, int rows, in
 inline constexpr const char* kScrollTitle = "Quarry:Scroll";
 
 // The two windows of a pair, side (the "Directories" list) on the left, once both are
-// drawn; windows in stale (a pair closed since) do not count. False when none came in 10 s.
+// drawn; windows in stale (a pair closed since) do not count. False when none came in a
+// step's wait.
 inline bool waitForScrollPair(XTestDriver& user, ListWindow& side, ListWindow& list,
                               const std::vector<unsigned long>& stale = {}) {
     std::vector<unsigned long> ids;
@@ -110,7 +141,7 @@ inline bool waitForScrollPair(XTestDriver& user, ListWindow& side, ListWindow& l
             }
             return true;
         },
-        10000);
+        kStepWaitMs);
     if (!seen) return false;
     ListWindow a, b;
     a.id = ids[0];
@@ -121,7 +152,7 @@ inline bool waitForScrollPair(XTestDriver& user, ListWindow& side, ListWindow& l
                    user.windowGeometry(b.id, b.x, b.y, b.width, b.height) && isListDrawn(user, a) &&
                    isListDrawn(user, b);
         },
-        10000);
+        kStepWaitMs);
     if (!drawn) return false;
     side = a.x < b.x ? a : b;
     list = a.x < b.x ? b : a;

@@ -132,4 +132,12 @@ void runWhileTyping(XTestDriver& user, int x, int y, const std::string& text, co
 // answer. For a script thread that waits until the program has reached a state.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// How long a test waits for one step of the program under test to show (a redraw, a menu, a
+// list, a file written, a callback run). Generous: under the full parallel test load software
+// GL draws many times slower, and a wait ends as soon as its condition holds. Not for waits
+// that are expected to run out.
+constexpr int kStepWaitMs = 30000;
+// How long a black-box test waits for the program's start (windows, load, first frame).
+constexpr int kStartWaitMs = 90000;
+
 }  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
 #include "grid3d_support.h"
 
@@ -94,9 +95,10 @@ protected:
         if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
         pid_ = -1;
     }
-    // Waits (up to 30 s) until path holds text; "" when the program ended or time ran out.
+    // Waits (up to a start's wait) until path holds text; "" when the program ended or time
+    // ran out.
     std::string waitForFile(const fs::path& path, const std::string& text) {
-        for (int round = 0; round < 600; ++round) {
+        for (int round = 0; round < testsupport::kStartWaitMs / 50; ++round) {
             std::string content = readAll(path);
             if (content.find(text) != std::string::npos) return content;
             if (platformPollProcess(pid_) != -2) return std::string();
@@ -104,10 +106,12 @@ protected:
         }
         return std::string();
     }
-    // Waits (up to 30 s) for the program's end: its status, -2 when it still runs.
+    // Waits (up to a start's wait: the end comes during the start) for the program's end:
+    // its status, -2 when it still runs.
     int waitForEnd() {
         int status = -2;
-        for (int round = 0; round < 600 && (status = platformPollProcess(pid_)) == -2; ++round) {
+        for (int round = 0; round < testsupport::kStartWaitMs / 50 && (status = platformPollProcess(pid_)) == -2;
+             ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return status;
@@ -122,7 +126,7 @@ protected:
                                                << "\nscriptcycle 0\n";
         start(out + ".script -vo " + out);
         std::string written = waitForFile(dir_ / out, "#winysize");
-        for (int round = 0; round < 200 && entries(written)["azimuth"] != azimuth; ++round) {
+        for (int round = 0; round < testsupport::kStepWaitMs / 50 && entries(written)["azimuth"] != azimuth; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             written = readAll(dir_ / out);
         }

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
 
 namespace fs = std::filesystem;
@@ -60,9 +61,10 @@ protected:
         ASSERT_GT(pid_, 0) << platformLastProcessError();
     }
 
-    // Waits (up to 30 s) until path holds text; "" when the program ended or time ran out.
+    // Waits (up to a start's wait) until path holds text; "" when the program ended or time
+    // ran out.
     std::string waitForFile(const fs::path& path, const std::string& text) {
-        for (int round = 0; round < 600; ++round) {
+        for (int round = 0; round < testsupport::kStartWaitMs / 50; ++round) {
             std::string content = readAll(path);
             if (content.find(text) != std::string::npos) return content;
             if (platformPollProcess(pid_) != -2) {
@@ -94,7 +96,10 @@ TEST_F(CliVueTest, OptionsAndVueFilesReachTheWrittenState) {
     EXPECT_EQ("30.3", valueOf(written, "azimuth")) << "the -v option, rounded to tenths";
     EXPECT_EQ("20.0", valueOf(written, "inclination")) << "an option out of range leaves the model's own";
     EXPECT_EQ("1.250000", valueOf(written, "zoom")) << "the installation's defaults where nothing later differs";
-    EXPECT_FALSE(fs::exists(dir_ / "out.vue.tmp"));
+    // Every redraw writes the file anew through out.vue.tmp, so the temporary file may stand
+    // for a moment while the program draws; it must not stay once the program is idle.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(dir_ / "out.vue.tmp"); }, 10000))
+        << "out.vue.tmp was left behind";
 
     const std::string log = readAll(dir_ / "log.txt");
     for (const fs::path& source : {dir_ / "etc" / "defaults.vue", dir_ / "defaults.vue", dir_ / "model.vue"}) {

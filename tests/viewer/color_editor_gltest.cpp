@@ -23,6 +23,9 @@ using namespace color_editor_test;
 
 namespace {
 
+// How long a step of the program may take to show (see testsupport::kStepWaitMs).
+constexpr int kWait = testsupport::kStepWaitMs;
+
 constexpr const char* kEditorTitle = "Quarry:Color Editor";
 
 // The editor window on the screen (top-down pixels) and the way from design units to it.
@@ -86,11 +89,11 @@ protected:
         gColorEditor = ColorEditorState();
         testsupport::UserThread thread([&] {
             EditorOnScreen screen;
-            const unsigned long window = user.waitForWindow(kEditorTitle, 10000);
+            const unsigned long window = user.waitForWindow(kEditorTitle, kWait);
             if (window == 0 || !user.windowGeometry(window, screen.left, screen.top, screen.width, screen.height)) {
                 ADD_FAILURE() << "the editor window did not show";
             } else {
-                testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+                testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, kWait);
                 script(screen);
             }
             for (int attempt = 0; attempt < 5 && !gColorEditor.exit; ++attempt) {
@@ -109,7 +112,9 @@ protected:
                const char* what) {
         user.moveTo(s.clickX(dx), s.clickY(dy));
         user.click(button);
-        if (!testsupport::waitUntil(reached, 5000)) ADD_FAILURE() << "the editor did not react to " << what;
+        if (!testsupport::waitUntil(reached, kWait)) {
+            ADD_FAILURE() << "the editor did not react to " << what;
+        }
     }
 
     static double rowY(int row) { return 10 + 15 * row + 7.5; }
@@ -210,8 +215,10 @@ TEST_F(ColorEditorWindowTest, ClicksInBarsAndRowsEditTheTable) {
             }
             return false;
         };
-        EXPECT_TRUE(testsupport::waitUntil([&] { return whiteAt(1079); }, 3000)) << "the pointer stands over level 100";
-        EXPECT_FALSE(whiteAt(379)) << "and no longer over level 0";
+        // The new pointer and the old one's erasure may reach the screen apart.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return whiteAt(1079) && !whiteAt(379); }, kWait))
+            << "the pointer stands over level 100 (" << whiteAt(1079) << ") and no longer over level 0 ("
+            << whiteAt(379) << ")";
 
         // Insert, restore, insert again on row 10.
         const RgbColor old10 = row(10);
@@ -224,7 +231,7 @@ TEST_F(ColorEditorWindowTest, ClicksInBarsAndRowsEditTheTable) {
 
         // F1 chooses RGB; a ramp by right clicks from row 20 to row 28, and its undo.
         user.tapKey("F1");
-        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, 5000);
+        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, kWait);
         click(s, 3, 130, rowY(20), [] { return gColorEditor.highlightPending == 1; }, "the ramp's start");
         click(s, 3, 130, rowY(28), [] { return gColorEditor.rampMemory == 28; }, "the ramp's end");
         EXPECT_EQ("100,50,25", show(row(24)));
@@ -272,20 +279,20 @@ TEST_F(ColorEditorWindowTest, KeysChooseSystemsFromEitherMenuAndEscWritesTheBack
         kEditorTime,
         [&](const EditorOnScreen&) {
             user.tapKey("o");
-            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 1; }, 5000));
+            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 1; }, kWait));
             struct Key {
                 const char* name;
                 int system;
             };
             for (const Key& k : {Key{"F1", kColorModelRgb}, Key{"F2", kColorModelCmy}}) {
                 user.tapKey(k.name);
-                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, 5000)) << k.name;
+                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, kWait)) << k.name;
             }
             user.tapKey("m");
-            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 0; }, 5000));
+            EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.currentMenu == 0; }, kWait));
             for (const Key& k : {Key{"F3", kColorModelHsv}, Key{"F4", kColorModelHls}}) {
                 user.tapKey(k.name);
-                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, 5000)) << k.name;
+                EXPECT_TRUE(testsupport::waitUntil([&] { return gColorEditor.color.system == k.system; }, kWait)) << k.name;
             }
             user.tapKey("Escape");
         },
@@ -310,7 +317,7 @@ TEST_F(ColorEditorWindowTest, EveryOperationOnZonePageThreeStaysOnItsPage) {
         // The page radio " 193 - 256" (its diamond's box 1117..1151, 146..167).
         click(s, 1, 1140, 157, [] { return gColorEditor.page == 3; }, "the page radio");
         user.tapKey("F1");
-        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, 5000);
+        testsupport::waitUntil([] { return gColorEditor.color.system == kColorModelRgb; }, kWait);
         click(s, 1, 130, rowY(2), [] { return gColorEditor.insertMemory == 2; }, "the insert");
         click(s, 3, 130, rowY(30), [] { return gColorEditor.highlightPending == 1; }, "the ramp's start");
         click(s, 3, 130, rowY(40), [] { return gColorEditor.rampMemory == 40; }, "the ramp's end");
@@ -345,8 +352,8 @@ TEST_F(ColorEditorWindowTest, TheUniformKindWritesNoBackupAndTheExitRunsOnce) {
     marks = 0;
     gColorEditor = ColorEditorState();
     testsupport::UserThread thread([&] {
-        const unsigned long window = user.waitForWindow(kEditorTitle, 10000);
-        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+        const unsigned long window = user.waitForWindow(kEditorTitle, kWait);
+        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, kWait);
         EXPECT_TRUE(user.destroyWindow(window));
     });
     std::string backup = "unchanged";
@@ -361,8 +368,8 @@ TEST_F(ColorEditorWindowTest, TheUniformKindWritesNoBackupAndTheExitRunsOnce) {
 TEST_F(ColorEditorWindowTest, ARunOfAKindClosesTheEditorAndWaitsHalfASecond) {
     ASSERT_TRUE(user.isOpen()) << user.error();
     testsupport::UserThread thread([&] {
-        user.waitForWindow(kEditorTitle, 10000);
-        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, 5000);
+        user.waitForWindow(kEditorTitle, kWait);
+        testsupport::waitUntil([] { return gColorEditor.open && gColorEditor.messageMode == 0; }, kWait);
         user.tapKey("Escape");
     });
     const auto start = std::chrono::steady_clock::now();
@@ -384,13 +391,13 @@ TEST_F(ColorEditorWindowTest, ARepaintRedrawsThePictureWithTheMouseHelpSummary) 
         const unsigned long cover = user.mapCoverWindow(s.left, s.top, s.width, s.height, 0x00ff00);
         ASSERT_NE(0u, cover);
         EXPECT_TRUE(user.destroyWindow(cover));
-        EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.detailedHelpShown == 0; }, 5000));
+        EXPECT_TRUE(testsupport::waitUntil([] { return gColorEditor.detailedHelpShown == 0; }, kWait));
         EXPECT_EQ(370, gColorEditor.boxBottom);
         auto shown = [&](double dx, double dy) {
             std::vector<unsigned> p = user.readScreen(s.shownX(dx), s.shownY(dy), 1, 1);
             return p.empty() ? 0u : p[0];
         };
-        EXPECT_TRUE(testsupport::waitUntil([&] { return shown(516, 436) == 0xfc0000u; }, 3000))
+        EXPECT_TRUE(testsupport::waitUntil([&] { return shown(516, 436) == 0xfc0000u; }, kWait))
             << std::hex << shown(516, 436) << ": the current colour at its summary place";
         EXPECT_EQ(0u, shown(516, 560)) << std::hex << shown(516, 560) << ": nothing where the raised box stood";
     });
@@ -414,7 +421,7 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     std::string before;
     runAsUser(kEditorZone, [&](const EditorOnScreen& s) {
         auto shows = [](const std::string& text) {
-            return testsupport::waitUntil([&] { return lastColorEditorMessage() == text; }, 5000);
+            return testsupport::waitUntil([&] { return lastColorEditorMessage() == text; }, kWait);
         };
         user.tapKey("s");
         EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));

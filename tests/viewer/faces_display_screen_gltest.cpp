@@ -24,6 +24,7 @@
 #include "tools/lib/faces_writer.h"
 #include "support/run_program.h"
 #include "support/screen_capture.h"
+#include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
 
@@ -94,8 +95,11 @@ TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
     pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
     ASSERT_GT(pid_, 0) << platformLastProcessError();
 
+    // Until both zones show, however long the start takes under load (import itself takes a
+    // while per capture).
     int zone0 = 0, zone1 = 0;
-    for (int round = 0; round < 30; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kStartWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ASSERT_EQ(platformPollProcess(pid_), -2) << "quarry ended before showing the model";
         testsupport::ScreenImage rgb;

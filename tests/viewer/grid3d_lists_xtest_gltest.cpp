@@ -56,12 +56,16 @@ TEST_F(Grid3dListsXTest, ClickedZoneRowsFlipTheirChecksAndApplyAtNoMoreSelection
         inkBefore = testsupport::popupCheckInk(user_, box, kZoneRows, 0);
         testsupport::clickPopupRow(user_, box, kZoneRows, 0);  // zone 3 off
         // The sticky list keeps its window; the row loses its check.
-        testsupport::hoverPopupRow(user_, box, kZoneRows, 3);
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, box, kZoneRows, 3)) << "a row stayed lit";
         testsupport::waitUntil([&] { return testsupport::popupCheckInk(user_, box, kZoneRows, 0) == 0; }, 5000);
         inkAfter = testsupport::popupCheckInk(user_, box, kZoneRows, 0);
         untouched = testsupport::popupCheckInk(user_, box, kZoneRows, 1);
         testsupport::clickPopupRow(user_, box, kZoneRows, 2);  // zone 1 off
-        testsupport::XTestDriver::pause(300);
+        // Once the click has taken the row's check, nothing may have applied yet.
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, box, kZoneRows, 3)) << "a row stayed lit";
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::popupCheckInk(user_, box, kZoneRows, 2) == 0; },
+                                           10000))
+            << "zone 1's row kept its check";
         switchesWhileOpen = grid_->zoneSwitches;
         sameWindow = user_.findWindow(testsupport::kPopupTitle) == firstId;
         testsupport::clickPopupRow(user_, box, kZoneRows, kNoMoreRow);
@@ -85,7 +89,7 @@ TEST_F(Grid3dListsXTest, ImmediateUpdateAppliesEachClickAndAClickOutsideEndsTheL
         const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
         ASSERT_NE(0UL, box.id);
         testsupport::clickPopupRow(user_, box, kZoneRows, kImmediateRow);
-        testsupport::hoverPopupRow(user_, box, kZoneRows, 3);
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, box, kZoneRows, 3)) << "a row stayed lit";
         testsupport::waitUntil([&] { return testsupport::popupCheckInk(user_, box, kZoneRows, kImmediateRow) > 3; },
                                5000);
         testsupport::clickPopupRow(user_, box, kZoneRows, 1);  // zone 2 off

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a step of the program may take to show (see testsupport::kStepWaitMs).
+constexpr int kWait = testsupport::kStepWaitMs;
+
 // The menu window fills x 970..1279 of the screen over the full height: a design point
 // (x, y) of the menu (x 970..1280 over 310 pixels, y counted up from the bottom over 1024)
 // is the screen pixel below.
@@ -96,10 +99,10 @@ protected:
     void start(const std::string& environment = "") {
         ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 " + environment,
                                   "model.faces -so d -vo v.vue"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, 30000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return word("initmenu") == "main"; }, testsupport::kStartWaitMs))
             << "no vue file with MAIN\n"
             << quarry_.errors();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == "main"; }, 10000))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == "main"; }, kWait))
             << "no -so file with MAIN";
     }
 
@@ -149,7 +152,7 @@ protected:
         return out;
     }
     bool waitForMenu(const std::string& menu) {
-        return testsupport::waitUntil([&] { return mismatches(menu).empty(); }, 5000);
+        return testsupport::waitUntil([&] { return mismatches(menu).empty(); }, kWait);
     }
 
     void key(const char* keysym, const char* modifier = nullptr) {
@@ -233,7 +236,7 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
         // view written to d names the menu on show.
         if (k.modifier == nullptr || (std::string(k.modifier) == "Control_L" && std::string(k.keysym) <= "2")) {
             user_.click(1);
-            EXPECT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == k.menu; }, 5000))
+            EXPECT_TRUE(testsupport::waitUntil([&] { return newestWord("initmenu") == k.menu; }, kWait))
                 << k.keysym << ": " << newestWord("initmenu") << " in d, not " << k.menu;
         }
     }
@@ -258,26 +261,26 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
     ASSERT_GT(before, 0.0);
     clickAt(buttonX(55), buttonY(444));
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before * 1.25) < 1e-3 * before; },
-                                       10000))
+                                       kWait))
         << before << " became " << number("zexag");
 
     // The typed exaggeration: 2, then 3, then 0 which is refused.
     const int fieldX = screenX(970 + 22 + 6), fieldY = screenY(454 + 8);
     clickAt(fieldX, fieldY);
     type("2");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 2.0) < 1e-3; }, 10000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 2.0) < 1e-3; }, kWait))
         << number("zexag");
     const double two = number("zexag");
     clickAt(fieldX, fieldY);
     type("3");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 3.0) < 1e-3; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - 3.0) < 1e-3; }, kWait));
     EXPECT_NEAR(number("zexag") / two, 1.5, 1e-3);
     clickAt(fieldX, fieldY);
     type("0");
     // " Zoom in" redraws, and the vue file written after it still holds 3.
     const double zoom = number("zoom");
     key("i");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return number("zoom") != zoom; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return number("zoom") != zoom; }, kWait));
     EXPECT_NEAR(number("zexag"), 3.0, 1e-3) << "0 is refused";
 
     // FILE with one file in the cycle: "y" is greyed and changes nothing.
@@ -285,24 +288,22 @@ TEST_F(MenusOnScreen, KeysAndClicksReachTheMenusAndTheirCommands) {
     ASSERT_TRUE(waitForMenu("main"));
     key("5");
     ASSERT_TRUE(waitForMenu("file"));
-    testsupport::XTestDriver::pause(300);
-    const auto written = fs::last_write_time(dir_ / "v.vue");
-    const std::string text = testsupport::readAll(dir_ / "v.vue");
-    const size_t inD = filesInD();
-    key("y");
-    testsupport::XTestDriver::pause(1500);
-    EXPECT_EQ(fs::last_write_time(dir_ / "v.vue"), written);
-    EXPECT_EQ(testsupport::readAll(dir_ / "v.vue"), text);
-    EXPECT_EQ(filesInD(), inD) << "no new file in d";
-
     // The greyed " Get next file, reset" carries the stipple over its key box; the enabled
     // " Change directory" does not.
     EXPECT_GT(alternations(55, 681), 10);
     EXPECT_LT(alternations(55, 752), 6);
 
-    // Esc ends the program from FILE.
+    testsupport::XTestDriver::pause(300);
+    const auto written = fs::last_write_time(dir_ / "v.vue");
+    const std::string text = testsupport::readAll(dir_ / "v.vue");
+    const size_t inD = filesInD();
+    key("y");
+    // Esc ends the program from FILE; it comes after "y", so whatever "y" did is done by then.
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
+    EXPECT_EQ(fs::last_write_time(dir_ / "v.vue"), written);
+    EXPECT_EQ(testsupport::readAll(dir_ / "v.vue"), text);
+    EXPECT_EQ(filesInD(), inD) << "no new file in d";
 }
 
 TEST_F(MenusOnScreen, CtrlQEndsTheProgramFromScreen) {
@@ -310,7 +311,7 @@ TEST_F(MenusOnScreen, CtrlQEndsTheProgramFromScreen) {
     key("8");
     ASSERT_TRUE(waitForMenu("screen"));
     key("q", "Control_L");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
 }
 
 TEST_F(MenusOnScreen, HomeOpensResetAttributesWhereAClickChecksARow) {
@@ -321,7 +322,7 @@ TEST_F(MenusOnScreen, HomeOpensResetAttributesWhereAClickChecksARow) {
     ASSERT_GT(before, 0.0);
     clickAt(buttonX(55), buttonY(444));  // " Stretch"
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before * 1.25) < 1e-3 * before; },
-                                       10000));
+                                       kWait));
 
     // Nineteen rows, "---", "   All program attributes", "No more resets".
     constexpr int kRows = 22;
@@ -329,22 +330,22 @@ TEST_F(MenusOnScreen, HomeOpensResetAttributesWhereAClickChecksARow) {
     key("Home");
     const testsupport::ListWindow first = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
     ASSERT_NE(0UL, first.id) << "Home opened no list";
-    testsupport::hoverPopupRow(user_, first, kRows, 19);  // "---"
+    EXPECT_TRUE(testsupport::restOnUnlitRow(user_, first, kRows, 19)) << "a row stayed lit";  // "---"
     EXPECT_EQ(0, testsupport::popupCheckInk(user_, first, kRows, kZExaggeration));
     testsupport::clickPopupRow(user_, first, kRows, kZExaggeration);
     // The list comes again with the clicked row checked, and only that one.
     const testsupport::ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
     ASSERT_NE(0UL, second.id);
-    testsupport::hoverPopupRow(user_, second, kRows, 19);
+    EXPECT_TRUE(testsupport::restOnUnlitRow(user_, second, kRows, 19)) << "a row stayed lit";
     EXPECT_GT(testsupport::popupCheckInk(user_, second, kRows, kZExaggeration), 3);
     EXPECT_EQ(0, testsupport::popupCheckInk(user_, second, kRows, kZExaggeration - 1));
     EXPECT_EQ(0, testsupport::popupCheckInk(user_, second, kRows, kZExaggeration + 1));
     testsupport::clickPopupRow(user_, second, kRows, kRows - 1);
     // The checked row is reset: the exaggeration the start computed comes back.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before) < 1e-3 * before; }, 10000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(number("zexag") - before) < 1e-3 * before; }, kWait))
         << number("zexag") << " against " << before;
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
 }
 
 TEST_F(MenusOnScreen, CtrlHomeRestoresTheViewTheLoadComputed) {
@@ -358,15 +359,15 @@ TEST_F(MenusOnScreen, CtrlHomeRestoresTheViewTheLoadComputed) {
     key("Left");                         // the azimuth one arrow step on
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return std::fabs(number("zexag") - exaggeration * 1.25) < 1e-3 * exaggeration && number("azimuth") != azimuth; },
-        10000));
+        kWait));
     key("Home", "Control_L");
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return std::fabs(number("zexag") - exaggeration) < 1e-3 * exaggeration && number("azimuth") == azimuth; },
-        10000))
+        kWait))
         << number("zexag") << " / " << number("azimuth") << " against " << exaggeration << " / " << azimuth;
     EXPECT_EQ(0UL, user_.findWindow(testsupport::kPopupTitle)) << "Ctrl+Home asks nothing";
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
 }
 
 TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInItsList) {
@@ -382,7 +383,7 @@ TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInI
     const int lines = static_cast<int>(page.size());
     for (int line = 0; line < lines; ++line) {
         const int baseline = helpPageBaseline(lines, line);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return helpInk(baseline, baseline + 8) > 10; }, 5000))
+        EXPECT_TRUE(testsupport::waitUntil([&] { return helpInk(baseline, baseline + 8) > 10; }, kWait))
             << "help line " << line << " at " << baseline;
     }
     EXPECT_EQ(helpInk(helpPageBaseline(lines, lines - 1) - 12, helpPageBaseline(lines, lines - 1) - 6), 0)
@@ -397,9 +398,9 @@ TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInI
     ASSERT_NE(0UL, second.id) << "the list did not come again";
     EXPECT_NEAR((second.height - 31) * 5.0 / 3.0, first.height - 31, 6.0) << "three rows in sub";
     testsupport::clickPopupRow(user_, second, 3, 2);
-    EXPECT_TRUE(quarry_.waitForLog("Directory change completed.", 10000)) << quarry_.log();
+    EXPECT_TRUE(quarry_.waitForLog("Directory change completed.", kWait)) << quarry_.log();
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
 }
 
 // OUTPUT's " Send output" asks for the image's name on the prompt line: "pic" and Return
@@ -414,19 +415,27 @@ TEST_F(MenusOnScreen, SendOutputWritesTheTypedNameAndAnEmptyAnswerCancels) {
         for (const auto& entry : fs::directory_iterator(dir_)) count += entry.path().extension() == ".jpg" ? 1 : 0;
         return count;
     };
+    // The question on the prompt line, counted in the log (every message shown is logged).
+    const std::string question = "Please enter image file name";
+    auto asked = [&] {
+        const std::string log = quarry_.log();
+        int count = 0;
+        for (size_t at = log.find(question); at != std::string::npos; at = log.find(question, at + 1)) ++count;
+        return count;
+    };
     clickAt(buttonX(55), buttonY(371));  // " Send output"
-    testsupport::XTestDriver::pause(1000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked() == 1; }, kWait)) << quarry_.log();
     type("pic");
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return fs::exists(dir_ / "pic.jpg") && fs::file_size(dir_ / "pic.jpg") > 0; }, 20000))
+        [&] { return fs::exists(dir_ / "pic.jpg") && fs::file_size(dir_ / "pic.jpg") > 0; }, kWait))
         << quarry_.errors();
     clickAt(buttonX(55), buttonY(371));
-    testsupport::XTestDriver::pause(1000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked() == 2; }, kWait)) << quarry_.log();
     type("");
-    testsupport::XTestDriver::pause(1500);
-    EXPECT_EQ(1, images()) << "only pic.jpg";
+    // Esc after the empty answer ends the program: whatever the answer wrote is there by then.
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
+    EXPECT_EQ(1, images()) << "only pic.jpg";
 }
 
 // OUTPUT's " Partial image" needs overlay planes, which no window here has. It is greyed
@@ -445,18 +454,18 @@ TEST_F(MenusOnScreen, PartialImageIsRefusedAndTheRadioSpringsBackToEntireImage) 
             ink += pixel == 0x464646 ? 1 : 0;
         return ink;
     };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, kWait))
         << pressedInk(700) << " / " << pressedInk(668) << ": \" Entire image\" is set at the start";
     clickAt(screenX(970 + 30), screenY(668 - 9));
-    EXPECT_TRUE(quarry_.waitForLog("Overlay rendering required", 10000)) << quarry_.log();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+    EXPECT_TRUE(quarry_.waitForLog("Overlay rendering required", kWait)) << quarry_.log();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, kWait))
         << pressedInk(700) << " / " << pressedInk(668) << ": the group springs back to \" Entire image\"";
     // OUTPUT shown again is drawn from the menu's records: still " Entire image".
     key("1", "Control_L");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, 10000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, kWait))
         << pressedInk(700) << " / " << pressedInk(668);
     key("Escape");
-    EXPECT_EQ(quarry_.waitForEnd(10000), 0) << quarry_.errors();
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
     // The refusal stayed the last word: the radio's own done message never followed it.
     EXPECT_EQ(std::string::npos, quarry_.log().find("Partial image mode")) << quarry_.log();
 }

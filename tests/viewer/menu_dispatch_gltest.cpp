@@ -342,23 +342,27 @@ TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
     const MenuSlider& integer = testPanel().sliders[1];
     const MenuSlider& index = testPanel().sliders[2];
     std::vector<std::string> messages;
+    // Each step waits for the program to have taken the last one; the script ends only once
+    // its last input has been taken (the loop ends when the script is over and nothing comes).
+    const int wait = testsupport::kStepWaitMs;
     runWithUser([&] {
         clickAt(1166, 626);  // the integer slider's value box
         type("25\r");
-        testsupport::waitUntil([] { return gCalls.integer == 1; }, 5000);
+        testsupport::waitUntil([] { return gCalls.integer == 1; }, wait);
         clickAt(1166, 626);
         type("ab\r");
-        testsupport::waitUntil([&] { return shownMessageText() == kInvalidInputMessage; }, 5000);
+        testsupport::waitUntil([&] { return shownMessageText() == kInvalidInputMessage; }, wait);
         messages.push_back(shownMessageText());
         clickAt(1166, 626);
         type("37\b1\r");  // Backspace takes the 7 back
-        testsupport::waitUntil([] { return gCalls.integer == 2; }, 5000);
+        testsupport::waitUntil([] { return gCalls.integer == 2; }, wait);
         clickAt(1166, 546);  // the index slider: five positions from 1
         type("6\r");
-        testsupport::waitUntil([&] { return shownMessageText() == kInvalidIncrementMessage; }, 5000);
+        testsupport::waitUntil([&] { return shownMessageText() == kInvalidIncrementMessage; }, wait);
         messages.push_back(shownMessageText());
         clickAt(1166, 546);
         type("5\r");
+        testsupport::waitUntil([] { return gCalls.stepped == 1; }, wait);
     });
     EXPECT_EQ(gCalls.integer, 2);
     EXPECT_EQ(integer.intValue, 31);
@@ -375,9 +379,9 @@ TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
     runWithUser([&] {
         clickAt(1000, 207);
         type("a b\r");
-        testsupport::XTestDriver::pause(300);
         clickAt(1000, 207);
         type("hello\r");
+        testsupport::waitUntil([] { return gCalls.field > 0; }, wait);
     });
     EXPECT_EQ(gCalls.field, 1) << "a blank gives no answer";
     EXPECT_EQ(gCalls.fieldText, "hello");

@@ -57,7 +57,7 @@ protected:
     // Waits for run `run` (from 1) of a list and clicks row i of its `rows` rows; the window
     // of the list's previous run (stale) does not count. The window clicked.
     ListWindow clickRowOfRun(int run, int rows, int i, const std::vector<unsigned long>& stale = {}) {
-        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, 10000);
+        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, testsupport::kStepWaitMs);
         ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
         if (box.id == 0) {
             ADD_FAILURE() << "run " << run << " showed no list";
@@ -86,10 +86,10 @@ TEST_F(ScatterListsXTest, ZFieldPopUpTakesTheClickedColumnsAndShowsTheirChecks) 
     UserThread clicks([&] {
         const ListWindow first = clickRowOfRun(1, kRows, 1);  // time
         // The list shown again carries the check of "time" and none on "b".
-        testsupport::waitUntil([&] { return gListRuns.load() >= 2; }, 10000);
+        testsupport::waitUntil([&] { return gListRuns.load() >= 2; }, testsupport::kStepWaitMs);
         const ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
         ASSERT_NE(0UL, second.id);
-        testsupport::hoverPopupRow(user_, second, kRows, 4);
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, second, kRows, 4)) << "a row stayed lit";
         timeInk = testsupport::popupCheckInk(user_, second, kRows, 1);
         bInk = testsupport::popupCheckInk(user_, second, kRows, 3);
         testsupport::clickPopupRow(user_, second, kRows, 2);  // a
@@ -149,13 +149,13 @@ TEST_F(ScatterListsXTest, FeatureColourSixtyFiveIsRefusedThenATypedColourIsTaken
             user_.tapKey("Return");
         };
         testsupport::waitUntil([] { return shownMessageText() == "Enter a non-numeric featureid,~then press <return>:"; },
-                               10000);
+                               testsupport::kStepWaitMs);
         type("NewF");
         testsupport::waitUntil(
             [] { return shownMessageText() == "Enter an integer~feature color (1 - 64),~or blank for program to define:"; },
-            10000);
+            testsupport::kStepWaitMs);
         type("65");
-        refused = testsupport::waitUntil([&] { return shownMessageText() == refusal; }, 10000);
+        refused = testsupport::waitUntil([&] { return shownMessageText() == refusal; }, testsupport::kStepWaitMs);
         type("7");
     });
     std::optional<std::string> name;
@@ -199,7 +199,7 @@ TEST_F(ScatterListsXTest, AClickOutsideTheSaveOptionsSavesNothingAndKeepsTheEdit
 
     // Rows with the exit flag: save to, save as, "---", "Cancel exit", "Exit without save".
     auto clickBeside = [&](int run, const std::vector<unsigned long>& stale) {
-        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, 10000);
+        testsupport::waitUntil([&] { return gListRuns.load() >= run; }, testsupport::kStepWaitMs);
         const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
         if (box.id == 0) {
             ADD_FAILURE() << "run " << run << " showed no save options";
@@ -230,7 +230,7 @@ TEST_F(ScatterListsXTest, AClickOutsideTheSaveOptionsSavesNothingAndKeepsTheEdit
     // Without the exit flag the click outside asks again; "Cancel save" (row 3 of 4) ends it.
     UserThread again([&] {
         const ListWindow second = clickBeside(2, {first.id});
-        testsupport::waitUntil([&] { return gListRuns.load() >= 3; }, 10000);
+        testsupport::waitUntil([&] { return gListRuns.load() >= 3; }, testsupport::kStepWaitMs);
         const ListWindow third =
             testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id, second.id});
         ASSERT_NE(third.id, 0UL) << "the options did not come again";

@@ -331,15 +331,25 @@ TEST(StartupSequence, AModelOnTheCommandLineLoadsUnderTheBanner) {
 TEST(StartupSequence, EightBitDisplayIsRefusedWithStatusZero) {
     std::string xvfb = locateProgram("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    int display = 150 + static_cast<int>(getpid() % 100);
-    while (access(("/tmp/.X11-unix/X" + std::to_string(display)).c_str(), F_OK) == 0) ++display;
-    std::string name = ":" + std::to_string(display);
-    int server = platformStartProcess(xvfb, {"Xvfb", name, "-screen", "0", "1280x1024x8", "-nolisten", "tcp"});
+    // The server takes a free display number itself and writes it to descriptor 3 once it
+    // listens: a number chosen here could be taken meanwhile by another test run's server.
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string numberFile = scratch.file("display");
+    int server = platformStartProcess("/bin/sh", {"sh", "-c", "exec '" + xvfb +
+                                                                  "' -displayfd 3 -screen 0 1280x1024x8 -nolisten tcp 3>'" +
+                                                                  numberFile + "'"});
     ASSERT_GT(server, 0);
     ChildGuard serverGuard{server};
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) platformSleepMilliseconds(50);
-    ASSERT_EQ(access(socket.c_str(), F_OK), 0) << "Xvfb did not start";
+    std::string number;
+    for (int i = 0; i < 400 && number.empty(); ++i) {
+        std::ifstream in(numberFile);
+        std::string line;
+        if (std::getline(in, line) && !in.eof() && !line.empty()) number = line;
+        else platformSleepMilliseconds(50);
+    }
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    std::string name = ":" + number;
 
     char pattern[] = "/tmp/quarry_depth_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
