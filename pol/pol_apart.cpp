@@ -74,24 +74,6 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     const double pairTolerance = 1e-10 * (largestX + largestY);
     const double apart = 1e4 * pairTolerance, shortest = 1e4 * pairTolerance;
     if (!(apart > 0.0) || !std::isfinite(apart)) return false;
-    // Each visibility pass fills the other polygon's strip index first when it might not fit,
-    // and fails when it does not: the shortcut goes on only when both surely fit.
-    auto stripsFit = [&](const double* qx, int qn, double qxmin, double qxmax) {
-        const int strips = std::min(qn, kPolMaxStrips);
-        double width = strips > 1 ? (qxmax - qxmin) / (strips - 1) : (qxmax - qxmin);
-        if (width <= 0.0) width = 1.0;
-        double extents = 0.0;
-        int edges = 0;
-        polForEachEdge(qx, qn, [&](int v1, int v2) {
-            extents += std::fabs(qx[v2] - qx[v1]);
-            ++edges;
-            return true;
-        });
-        const double mostEntries = extents / width + edges * (0.02 + 2.0);
-        return mostEntries * 1.001 + 16.0 < (double)plsize.stripCapacity;
-    };
-    if (!stripsFit(xb, nb, plrang.b[0], plrang.b[1]) || !stripsFit(xa, na, plrang.a[0], plrang.a[1]))
-        return false;
     const double noise = 20.0 * std::max(xdel, ydel);
     const double noise2 = noise * noise;
 
@@ -157,6 +139,24 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         }
     }
     if (inside > 0 && outside > 0) return false;
+    // Each visibility pass fills the other polygon's strip index first when it might not fit,
+    // and fails when it does not: the shortcut goes on only when both surely fit.
+    auto stripsFit = [&](const double* qx, int qn, double qxmin, double qxmax) {
+        const int strips = std::min(qn, kPolMaxStrips);
+        double width = strips > 1 ? (qxmax - qxmin) / (strips - 1) : (qxmax - qxmin);
+        if (width <= 0.0) width = 1.0;
+        double extents = 0.0;
+        int edges = 0;
+        polForEachEdge(qx, qn, [&](int v1, int v2) {
+            extents += std::fabs(qx[v2] - qx[v1]);
+            ++edges;
+            return true;
+        });
+        const double mostEntries = extents / width + edges * (0.02 + 2.0);
+        return mostEntries * 1.001 + 16.0 < (double)plsize.stripCapacity;
+    };
+    if (!stripsFit(xb, nb, plrang.b[0], plrang.b[1]) || !stripsFit(xa, na, plrang.a[0], plrang.a[1]))
+        return false;
     const int numseg = (int)gSx.size() - 1;
     if (numseg > npt) return false;
 
