@@ -332,7 +332,7 @@ inline bool isNullForField(const FieldDef& field, double value) {
 // most 22 of them after the point. Its digits as an integer and the power of ten are then
 // both exact doubles, so that their quotient is the correctly rounded value, the one
 // from_chars gives. False, the value untouched, for any other text.
-bool readPlainDecimal(const char* text, size_t length, double* value) {
+inline bool readPlainDecimal(const char* text, size_t length, double* value) {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -359,17 +359,24 @@ bool readPlainDecimal(const char* text, size_t length, double* value) {
     return true;
 }
 
-// parseDouble's result for a whole decimal number, read without strtod where from_chars can
-// (the common case of a data file); anything else goes to parseDouble itself.
-int readNumber(const char* text, size_t length, double* value) {
+// A number that is no plain decimal: from_chars where it reads the whole text, else
+// parseDouble.
+__attribute__((noinline)) int readOtherNumber(const char* text, size_t length, double* value) {
     char c = text[0];
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-        if (readPlainDecimal(text, length, value)) return 1;
         const char* end = text + length;
         auto [stop, error] = std::from_chars(text, end, *value);
         if (error == std::errc() && stop == end) return 1;
     }
     return parseDouble(text, value);
+}
+
+// parseDouble's result for a whole decimal number, read without strtod where from_chars can
+// (the common case of a data file) and without from_chars for a plain decimal (which starts
+// with a digit or a minus, so that from_chars would have read it).
+inline int readNumber(const char* text, size_t length, double* value) {
+    if (readPlainDecimal(text, length, value)) return 1;
+    return readOtherNumber(text, length, value);
 }
 
 int readNumber(const char* text, size_t length, float* value) {
