@@ -19,6 +19,7 @@
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/scatter_writer.h"
 #include "grid3d_support.h"
 
 namespace fs = std::filesystem;
@@ -186,7 +187,31 @@ const char* const kGridView =
     "maintitle\t\t\"Grid view\"\nmaintitlepos\t\t100 900\nsubtitle\t\t\"Second line\"\n"
     "queryproglist\t\t\"Prog one\" /bin/true \\\n\t\t\t\"Two\" /bin/false\nqueryprog\t\t\"Two\"\n";
 
+// A view of two data files: the primary one (its second Z field chosen by the script's
+// "zfield" line) and a property data file to edit, each with its own display.
+const char* const kDataView =
+    "# Version: 8.0\n\n"
+    "zfield\t\t\t\"z2\"\nshowdata\t\t1\nascdatalineids\t\t\"L1\" \\\n\t\t\t\"L3\"\nascdatalines\t\t0\n"
+    "scatdatcolors\t\tZ\ndatalinetubes\t\t\"L1\"   4.5\nsymscale\t\t2.5\npointrender\t\t1\n"
+    "azimuth\t\t\t60.0\n"
+    "pfield\t\t\t\"poro\"\ndataeditfile\t\tsamples.pdat\n"
+    "wellextendcursor\t1\nwellextendid\t\t\"L2\"\n";
+
 }  // namespace
+
+TEST_F(CliScriptTest, ASavedDataViewRestoresWhole) {
+    tools::ScatterFilePlan wells;
+    wells.lines = 3;
+    wells.pointsPerLine = 6;
+    wells.zColumns = 2;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "wells.dat").string(), wells));
+    tools::ScatterFilePlan samples;
+    samples.kind = "pdat";
+    samples.lines = 2;
+    samples.propertyName = "poro";
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "samples.pdat").string(), samples));
+    expectRestoredWhole("scatfile " + (dir_ / "wells.dat").string() + "\nzfield \"z2\"", kDataView, "60");
+}
 
 TEST_F(CliScriptTest, ASavedGridViewRestoresWhole) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));

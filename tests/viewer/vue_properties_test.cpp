@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "grid3d_support.h"
 #include "loading_support.h"
 #include "support/view_state.h"
 #include "scatter/scatter_hooks.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scatter_link.h"
@@ -229,4 +231,59 @@ TEST(VuePropertyValues, GroupsKindsAndSteps) {
     appendVueLevels("", levels);
     appendVueLevels("   \t", levels);
     EXPECT_TRUE(levels.empty()) << "a blank continued line adds no level";
+}
+
+// Files older than "7.0.1" carry the 3D grid's property settings in the grid's own keywords:
+// a grid loaded by the file gets an entry of its property, which those keywords fill and
+// the read applies; in newer files the same keywords are passed over.
+TEST_F(VuePropertiesTest, OldFilesGridKeywordsSetTheGridsProperty) {
+    const PropertySources savedSources = getPropertySources();
+    const SceneHooks savedScene = gSceneHooks;
+    installGrid3dModel();
+    gSceneHooks.promptText = recordQuestion;
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));
+    const std::string grid = (dir_ / "poro.3grd").string();
+
+    writeVue("model.vue", "grd3file " + grid + "\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    ASSERT_NE(nullptr, gGrid3dModel);
+    const int start = gGrid3dModel->display().colorStart;
+    ASSERT_NE(20, start);
+    writeVue("model.vue", "grd3file " + grid + "\ngrd3colorstart 20\ngrd3colorstep 70\ngrd3isominlev 2\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(start, gGrid3dModel->display().colorStart) << "a file of 8.0 keeps these in its property groups";
+    for (const VueEntry& entry : getVueReadContext()->entries) EXPECT_NE("Porosity", entry.name);
+
+    writeVue("model.vue", "# Version: 7.0\ngrd3colorstart 20\ngrd3colorstep 70\ngrd3isominlev 2\n"
+                          "grd3isoinout outside\ngrd3continuous 1\nrevgrd3colors 1\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    EXPECT_EQ(start, gGrid3dModel->display().colorStart) << "without the grid's own entry nothing is kept";
+
+    releaseGrid3dModel();
+    writeVue("model.vue", "# Version: 7.0\ngrd3file " + grid +
+                              "\ngrd3colorstart 20\ngrd3colorstep 70\ngrd3isominlev 2\ngrd3isoinout outside\n"
+                              "grd3colorfile propdefaults\nrevgrd3colors 1\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    ASSERT_NE(nullptr, gGrid3dModel);
+    const VueReadContext& context = *getVueReadContext();
+    const VueEntry* porosity = nullptr;
+    for (const VueEntry& entry : context.entries) {
+        if (entry.name == "Porosity") porosity = &entry;
+    }
+    ASSERT_NE(nullptr, porosity) << "the grid's property joins the entries";
+    ASSERT_EQ(1u, porosity->items.size());
+    EXPECT_EQ(6, porosity->items[0].fileKind);
+    EXPECT_EQ(0, porosity->items[0].isoSide);
+    EXPECT_EQ(6, porosity->colorStep) << "70 modulo 64";
+    EXPECT_EQ("", porosity->colorFile) << "the grid's own default table is not read again";
+    EXPECT_EQ(1, porosity->reversed);
+    const PropertyDisplayState& shown = gGrid3dModel->display();
+    EXPECT_EQ(20, shown.colorStart);
+    EXPECT_EQ(6, shown.colorStep);
+    EXPECT_EQ(2, shown.lowerIndex);
+    EXPECT_EQ(0, shown.isoSurfaceSide);
+
+    releaseGrid3dModel();
+    gSceneHooks = savedScene;
+    setPropertySources(savedSources);
 }

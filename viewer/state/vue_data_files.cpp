@@ -157,6 +157,7 @@ void applyHighlightKeyword(const std::string& key, const std::string& value, con
 }
 
 void applyColorKeyWord(const std::string& word);
+void restoreColorModesRead(const VueReadContext& context);
 
 // "datalinetubes": every tube of the active edit file goes; each line of the value names a
 // line and its radius ("file": each point's radius).
@@ -333,6 +334,7 @@ void applyDataEditFile(const std::string& value, VueReadContext& context) {
     std::string message;
     Model* file = addDataFile(path->c_str(), 1, 0, status, message);
     gDataFieldSelection = DataFieldSelection();
+    restoreColorModesRead(context);
     if (status == kDataFileUnchanged && gDataFileList != nullptr) file = gDataFileList->findByFileName(path->c_str());
     if (!message.empty()) {
         beep();
@@ -371,7 +373,23 @@ void applyColorKeyWord(const std::string& word) {
     if (file == nullptr || !file->display) return;
     file->changeRequests |= kRebuildColors | kRebuildTubes;
     const int mode = colorModeOfWord(firstWord(word), *file);
-    if (mode >= 0) file->display->colorMode = mode;
+    if (mode < 0) return;
+    file->display->colorMode = mode;
+    if (VueReadContext* reading = getVueReadContext()) reading->fileColorModes.push_back({file, mode});
+}
+
+// The colour modes this read gave the loaded files, put back after another file joined.
+void restoreColorModesRead(const VueReadContext& context) {
+    // Only files still loaded: a file the read dropped is compared by address, never used.
+    ModelData* head = asData(gDataFileList);
+    if (head == nullptr) return;
+    for (ModelData* file : head->members()) {
+        for (const auto& [model, mode] : context.fileColorModes) {
+            if (model != file || !file->display || file->display->colorMode == mode) continue;
+            file->display->colorMode = mode;
+            file->changeRequests |= kRebuildColors | kRebuildTubes;
+        }
+    }
 }
 
 void setDataFileDisplays(float pointSize, int pointDisplay, int dipDisplay) {

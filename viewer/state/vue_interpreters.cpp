@@ -275,6 +275,7 @@ void interpretVueKeyword(int readType, const std::string& token) {
     }
 
     if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
+    if (applyOldVueGridKeyword(*context, key, value)) return;
 
     if (applyImageVueKeyword(key, value)) return;
 

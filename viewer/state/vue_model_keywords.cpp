@@ -48,6 +48,7 @@
 #include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_data_files.h"
+#include "viewer/state/vue_properties.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
 #include "viewer/state/well_toolbox.h"
@@ -286,7 +287,9 @@ bool applyGridKeyword(const std::string& key, int index, const std::string& valu
         const std::string path = firstWord(value);
         if (path.empty() || sameWord(path, "null")) return true;
         if (getFileType(path.c_str()) != 6 && getFileType(path.c_str()) != 0) return true;
-        if (loadSecondaryFile(path.c_str(), 6, 0) == 0) context.grid3dLoaded = 1;
+        if (loadSecondaryFile(path.c_str(), 6, 0) != 0) return true;
+        context.grid3dLoaded = 1;
+        if (compareVersions(context.version.c_str(), "7.0.1") < 0) applyOldVueGridLoaded(context);
         return true;
     }
     ModelGrid3d* grid = gGrid3dModel;

@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/faces.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/file_cycle.h"
@@ -292,6 +293,82 @@ void applyOldVuePField(VueReadContext& context, const std::string& pField) {
     } else {
         gPropertySet.refresh();
     }
+}
+
+void applyOldVueGridLoaded(VueReadContext& context) {
+    const ModelGrid3d* grid = gGrid3dModel;
+    if (grid == nullptr) return;
+    const std::string name = grid->propertyName();
+    bool named = false;
+    for (const VueEntry& entry : context.entries) named = named || isEqualNoCase(entry.name.c_str(), name.c_str());
+    if (named) {
+        VueEntry& first = context.entries.front();
+        VueEntryItem copy;
+        if (!first.items.empty()) copy = first.items.front();
+        copy.fileKind = kKindGrid;
+        first.items.push_back(copy);
+    } else {
+        VueEntry& entry = appendVueEntry(context, name, grid->group());
+        VueEntryItem item;
+        item.fileKind = kKindGrid;
+        entry.items.push_back(item);
+    }
+    // Beside a faces model the grid shows the faces model's levels and colours.
+    if (gFileCycle != nullptr && gFileCycle->primaryType() == kKindFaces && gPropertySetState.levelCount() > 0) {
+        const PropertyDisplayState& faces = gPropertySetState;
+        gGrid3dModel->setLevels(faces.levels, faces.colorTable, faces.colorFile, faces.colorStart, faces.colorStep);
+    }
+    if (gPropertySet.count() > 0) {
+        gPropertySet.gatherProperties();
+    } else {
+        gPropertySet.refresh();
+    }
+}
+
+bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, const std::string& value) {
+    static const char* const kKeys[] = {"grd3colorfile", "grd3colorstart", "grd3colorstep", "grd3continuous",
+                                        "revgrd3colors", "grd3isoinout",   "grd3isominlev", "grd3isomaxlev",
+                                        "grd3isomin",    "grd3isomax"};
+    if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; })) return false;
+    ModelGrid3d* grid = gGrid3dModel;
+    if (!isOldVueFile(context) || grid == nullptr) return true;
+    VueEntry* entry = findVueEntry(context, grid->propertyName(), grid->group());
+    if (entry == nullptr) return true;
+    const PropertyDisplayState& own = grid->display();
+    VueEntryItem* item = findVueEntryItem(*entry, kKindGrid);
+    int integer = 0;
+    double real = 0.0;
+    if (key == "grd3colorfile") {
+        // The grid's own file again changes nothing; a name with a directory is always read.
+        const std::string word = firstWord(value);
+        if (word.empty()) return true;
+        const bool directory = word.find('/') != std::string::npos || word.find('\\') != std::string::npos;
+        const bool ownDefaults = own.colorFile.empty() || own.colorFile == "defaults";
+        const bool same = word == own.colorFile || (ownDefaults && (word == "propdefaults" || word == "seisdefaults"));
+        if (same && !directory) return true;
+        if (std::optional<std::string> expanded = expandEnvPath(word.c_str())) entry->colorFile = *expanded;
+    } else if (key == "grd3colorstart") {
+        if (readInteger(value, integer) && integer >= 1 && integer <= 64 && integer != own.colorStart)
+            entry->colorStart = integer;
+    } else if (key == "grd3colorstep") {
+        if (readInteger(value, integer) && vueColorStepOf(integer) != own.colorStep)
+            entry->colorStep = vueColorStepOf(integer);
+    } else if (key == "grd3continuous") {
+        if (readInteger(value, integer) && (integer == 0 || integer == 1) && integer != own.continuous)
+            entry->continuous = integer;
+    } else if (key == "revgrd3colors") {
+        if (item != nullptr && readInteger(value, integer)) entry->reversed = integer;
+    } else if (item == nullptr) {
+        return true;
+    } else if (key == "grd3isoinout") {
+        const std::string word = firstWord(value);
+        item->isoSide = (word == "inside" || word == "all") ? 1 : 0;
+    } else if (key == "grd3isominlev" || key == "grd3isomaxlev") {
+        if (readLevelIndex(value, integer)) (key == "grd3isominlev" ? item->lowerIndex : item->upperIndex) = integer;
+    } else if (readLevelValue(value, real)) {
+        (key == "grd3isomin" ? item->lowerValue : item->upperValue) = real;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

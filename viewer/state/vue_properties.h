@@ -90,6 +90,18 @@ void startOldVueEntry(VueReadContext& context);
 // Files older than "7.0.1": "pfield" names the property data file's field.
 void applyOldVuePField(VueReadContext& context, const std::string& pField);
 
+// Files older than "7.0.1": "grd3file" has loaded a 3D grid. Its property joins the
+// entries (an item of kind 6 copied from the first entry's first item when an entry names
+// it, else an entry of its own), a grid beside a faces model takes the faces model's levels,
+// and the property set gathers its properties again.
+void applyOldVueGridLoaded(VueReadContext& context);
+// The 3D grid's property keywords of files older than "7.0.1" ("grd3colorfile",
+// "grd3colorstart", "grd3colorstep", "grd3continuous", "revgrd3colors", "grd3isoinout",
+// "grd3isominlev", "grd3isomaxlev", "grd3isomin", "grd3isomax"): they fill the entry of
+// the grid's property, when one exists. Files of "7.0.1" on keep these settings in the
+// property groups, and the keywords are passed over. Returns false for any other keyword.
+bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, const std::string& value);
+
 // ---------------------------------------------------------------------------------------
 // After the read
 // ---------------------------------------------------------------------------------------

@@ -18,10 +18,13 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_properties.h"
+
+class Model;
 
 // ---------------------------------------------------------------------------------------
 // The reader context
@@ -74,6 +77,9 @@ struct VueReadContext {
     float pointSizeFactor = -1.0f;  // "datacubefactor"
     int dipDisplay = -1;            // "ellipdipsym"
     std::string highlightFile;      // "datahilitfile"
+    // The data files "scatdatcolors" coloured in this read, with their colour modes: a file
+    // added later (which makes a lone file coloured by Z give way) leaves them as read.
+    std::vector<std::pair<const Model*, int>> fileColorModes;
     int logging = 0;                // a log is open and DERADERU holds "vuefile"
     int dispatched = 0;             // at least one keyword reached its interpreter
 };
