@@ -13,15 +13,22 @@
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
+#include "scatter/scatter_hooks.h"
+#include "tools/lib/scatter_writer.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/script.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_reader.h"
 
 namespace {
@@ -228,3 +235,51 @@ TEST_F(ScriptTest, SpaceRightAndLeftFromTheKeyboardPauseAndStepOverSettingLinesT
 }
 
 }  // namespace
+
+// A data model line loads the file with the fields its frame names ("zfield" before the next
+// frame line); the same file already shown with those fields is not loaded again, and shown
+// with others it is. The pre-scan takes the first model's fields for the start-up's load.
+TEST_F(ScriptTest, DataModelLinesLoadTheFieldsTheirFrameNames) {
+    const SceneHooks savedScene = gSceneHooks;
+    const ScatterHooks savedScatter = gScatterHooks;
+    installScatterHooks();
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 5;
+    plan.zColumns = 2;
+    const std::string wells = dir_.file("wells.dat");
+    ASSERT_TRUE(tools::writeScatterFile(wells, plan));
+    const std::string a = write("a.vue", "# Version: 8.0\n\nazimuth 10\n");
+    const std::string frame = "scatfile " + wells + "\nzfield \"z2\"\nsleep 0\nvuefile " + a + "\ninterrupt\n";
+    const std::string text = frame + frame + "scatfile " + wells + "\nzfield z\nvuefile " + a + "\nscriptcycle 0\n";
+
+    FileCycle* savedList = gFileCycleList;
+    FileCycle* savedEntry = gFileCycle;
+    gFileCycleList = nullptr;
+    gFileCycle = nullptr;
+    gScriptName = write("data.script", text);
+    ASSERT_EQ(1, openScript());
+    EXPECT_EQ("\"z2\" ", gDataFieldSelection.zFields) << "the first model's fields, for the start-up's load";
+    gDataFieldSelection = DataFieldSelection();
+
+    run(text);
+    ASSERT_NE(nullptr, gPrimaryDataFile);
+    EXPECT_EQ(std::vector<std::string>{"z2"}, dataFileZFieldNames(gPrimaryDataFile));
+    EXPECT_FLOAT_EQ(10.0f, azimuth());
+    // A mark a load would not keep.
+    gPrimaryDataFile->shownFlag = 0;
+    runScript(0);
+    ASSERT_NE(nullptr, gPrimaryDataFile);
+    EXPECT_EQ(0, gPrimaryDataFile->shownFlag) << "the file shown with the fields asked for stays";
+    runScript(0);
+    ASSERT_NE(nullptr, gPrimaryDataFile);
+    EXPECT_EQ(std::vector<std::string>{"z"}, dataFileZFieldNames(gPrimaryDataFile)) << "loaded again with z";
+    EXPECT_TRUE(gDataFieldSelection.zFields.empty()) << "the choice is used up by the load";
+
+    unloadPrimaryModel(1);
+    delete gFileCycleList;
+    gFileCycleList = savedList;
+    gFileCycle = savedEntry;
+    gSceneHooks = savedScene;
+    gScatterHooks = savedScatter;
+}
