@@ -458,15 +458,8 @@ int EditHistory::historyMenu() {
         --number;
         if (atHead) break;
     }
-    int pageSize = 20;
-    if (scatterPopupFitsPage(n + 1, &pageSize)) {
-        list.add("---", -1, kChoiceSeparator);
-        list.add("No selection", -1, kChoiceDone);
-    } else {
-        list.scrolling = true;
-        list.visibleRows = pageSize;
-        list.add("No selection", -1, kChoiceDone, true);
-    }
+    scatterChooseListForm(list, n + 1);
+    list.addNoSelectionEnd();
     const int key = scatterRunChoiceListAt(list, nullptr);
     if (key == kChoiceSeparator || key == kChoiceDone || key == current || key < 0 || key > n) return 0;
     if (key < current) {

@@ -13,23 +13,9 @@ namespace {
 
 const char kPickFeaturesHelp[] = "~Use right mouse button to~pick features.~Select \"End edit\" when done.";
 
-// The list rows end with the multi-select rows: in the pop-up after a separator, in the
-// scrolling list as fixed rows.
-void addMultiSelectEnd(ChoiceList& menu, int fits) {
-    if (fits) menu.add("---", -1, kChoiceSeparator);
-    menu.add("Select all above", -1, kChoiceAllOn, !fits);
-    menu.add("Unselect all above", -1, kChoiceAllOff, !fits);
-    menu.add("No more selections", -1, kChoiceDone, !fits);
-}
-
 // Short pop-up or scrolling list for rows rows: the title, and the page for the scroll.
-int chooseForm(ChoiceList& menu, int rows, const char* popupTitle, const char* scrollTitle) {
-    int pageSize = 0;
-    int fits = scatterPopupFitsPage(rows, &pageSize);
-    menu.title = fits ? popupTitle : scrollTitle;
-    menu.scrolling = !fits;
-    if (!fits) menu.visibleRows = pageSize;
-    return fits;
+void chooseForm(ChoiceList& menu, int rows, const char* popupTitle, const char* scrollTitle) {
+    menu.title = scatterChooseListForm(menu, rows) ? popupTitle : scrollTitle;
 }
 
 const char* nameOf(const IdNode* node) { return node->name.has() ? node->name.get() : "null"; }
@@ -62,14 +48,13 @@ int chooseShown(ModelData* file, Filter filter) {
     ChoiceList menu;
     menu.multiSelect = true;
     menu.checkOnClick = true;
-    int fits = 0;
     switch (filter) {
-        case Filter::LineIds: fits = chooseForm(menu, count, "Display lineid points", "Display lineids:"); break;
+        case Filter::LineIds: chooseForm(menu, count, "Display lineid points", "Display lineids:"); break;
         case Filter::FeatureIds:
-            fits = chooseForm(menu, count, "Display featureid point", "Display featureid points:");
+            chooseForm(menu, count, "Display featureid point", "Display featureid points:");
             break;
         case Filter::FaultBlocks:
-            fits = chooseForm(menu, count, "Display faultblock points:", "Display faultblock points:");
+            chooseForm(menu, count, "Display faultblock points:", "Display faultblock points:");
             break;
     }
     int columnWidth = list->longestName() * scatterTextWidth(10, "N") + 2 * scatterTextWidth(10, " ");
@@ -79,7 +64,7 @@ int chooseShown(ModelData* file, Filter filter) {
                                                          : std::string("     ") + nameOf(node);
         menu.add(label, node->shown ? 1 : 0, i);
     }
-    addMultiSelectEnd(menu, fits);
+    menu.addMultiSelectEnd();
     while (scatterRunChoiceListAt(menu, nullptr) != kChoiceDone) {
     }
     int changed = 0;
@@ -134,7 +119,8 @@ int chooseFaultBlockLabel(ModelData* file, std::string& label) {
     if (list != nullptr && list->size() > 0) {
         ChoiceList menu;
         const int count = list->size();
-        int fits = chooseForm(menu, count, "Select faultblock label:", "Select faultblock label:");
+        chooseForm(menu, count, "Select faultblock label:", "Select faultblock label:");
+        const bool fits = !menu.scrolling;
         for (int i = 0; i < count; ++i) menu.add(nameOf(list->at(i)), 0, i);
         if (fits) menu.add("---", -1, kChoiceSeparator);
         menu.add("User-entered", -1, kChoiceUserEntered, !fits);
@@ -169,7 +155,8 @@ int chooseFeatureIdAndColor(ModelData* file, int pickMode, std::optional<std::st
         ChoiceList menu;
         const IdNode* blank = blankNodeOf(*list);
         int rows = list->size() - (blank != nullptr ? 1 : 0);
-        int fits = chooseForm(menu, rows, "Select featureid and color", "Select feature id:");
+        chooseForm(menu, rows, "Select featureid and color", "Select feature id:");
+        const bool fits = !menu.scrolling;
         for (int i = 0; i < list->size(); ++i) {
             const IdNode* node = list->at(i);
             if (node == blank) continue;
@@ -259,7 +246,7 @@ int selectLineid(ModelData* file, const char* currentLineid, std::string& lineid
         return 1;
     }
     ChoiceList menu;
-    int fits = chooseForm(menu, count, "Select a lineid", "Select a lineid:");
+    chooseForm(menu, count, "Select a lineid", "Select a lineid:");
     menu.checkOnClick = currentLineid != nullptr;
     for (int i = 0; i < count; ++i) {
         const char* name = nameOf(list->at(i));
@@ -267,8 +254,7 @@ int selectLineid(ModelData* file, const char* currentLineid, std::string& lineid
         if (currentLineid != nullptr) state = std::strcmp(name, currentLineid) == 0 ? 1 : 0;
         menu.add(std::string("   ") + name, state, i);
     }
-    if (fits) menu.add("---", -1, kChoiceSeparator);
-    menu.add("No selection", -1, kChoiceDone, !fits);
+    menu.addNoSelectionEnd();
     int key = scatterRunChoiceListAt(menu, nullptr);
     if (key < 0 || key >= count) return 0;
     lineid = nameOf(list->at(key));

@@ -114,9 +114,7 @@ ChoiceList buildPickFieldMenu(const ModelData& model, const std::vector<PickFiel
     menu.title = "Select fields for display";
     menu.multiSelect = true;
     menu.checkOnClick = true;
-    int pageSize = 20;
-    menu.scrolling = scatterPopupFitsPage(n + 5, &pageSize) == 0;
-    if (menu.scrolling) menu.visibleRows = pageSize;
+    scatterChooseListForm(menu, n + 5);
     for (int i : order) menu.add("   " + names[i], *entries[i].pick ? 1 : 0, i);
     if (!menu.scrolling) menu.add("---", -1, kChoiceSeparator);
     menu.add("Select all", -1, kChoiceAllOn, menu.scrolling);

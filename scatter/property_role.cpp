@@ -101,15 +101,8 @@ int PropertyRole::buildColumnMenu(const int* position) {
         const char* name = nameOf(owner, choices[i]);
         list.add(name != nullptr ? name : "", -1, static_cast<int>(i));
     }
-    int pageSize = 0;
-    if (scatterPopupFitsPage(static_cast<int>(choices.size()) + 2, &pageSize)) {
-        list.add("---", -1, kChoiceSeparator);
-        list.add("No selection", -1, kChoiceDone);
-    } else {
-        list.scrolling = true;
-        list.visibleRows = pageSize;
-        list.add("No selection", -1, kChoiceDone, true);
-    }
+    scatterChooseListForm(list, static_cast<int>(choices.size()) + 2);
+    list.addNoSelectionEnd();
     for (;;) {
         int key = scatterRunChoiceListAt(list, position);
         if (key == kChoiceSeparator) continue;  // the separator or a click outside: asked again

@@ -24,6 +24,18 @@ const ChoiceRow* ChoiceList::find(int key) const {
     return nullptr;
 }
 
+void ChoiceList::addMultiSelectEnd() {
+    if (!scrolling) add("---", -1, kChoiceSeparator);
+    add("Select all above", -1, kChoiceAllOn, scrolling);
+    add("Unselect all above", -1, kChoiceAllOff, scrolling);
+    add("No more selections", -1, kChoiceDone, scrolling);
+}
+
+void ChoiceList::addNoSelectionEnd() {
+    if (!scrolling) add("---", -1, kChoiceSeparator);
+    add("No selection", -1, kChoiceDone, scrolling);
+}
+
 int ChoiceList::stateOf(int key) const {
     const ChoiceRow* row = find(key);
     return row == nullptr ? -1 : row->state;
@@ -80,6 +92,21 @@ int scatterRunChoiceList(ChoiceList& list, int x, int y) {
 int scatterRunChoiceListAt(ChoiceList& list, const int* position) {
     if (position != nullptr) return scatterRunChoiceList(list, position[0], position[1]);
     return scatterRunChoiceList(list, scatterCursorPosition(0), scatterCursorPosition(1));
+}
+
+bool scatterChooseListForm(ChoiceList& list, int rows) {
+    int pageSize = 20;
+    const bool fits = scatterPopupFitsPage(rows, &pageSize) != 0;
+    list.scrolling = !fits;
+    if (!fits) list.visibleRows = pageSize;
+    return fits;
+}
+
+void scatterRunMultiSelect(ChoiceList& list) {
+    for (;;) {
+        const int key = scatterRunChoiceListAt(list, nullptr);
+        if (key == kChoiceDone || (key == kChoiceSeparator && !list.scrolling)) return;
+    }
 }
 
 int scatterCursorPosition(int axis) {

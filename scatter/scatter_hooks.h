@@ -58,6 +58,12 @@ struct ChoiceList {
     int stateOf(int key) const;
     // The row with the key, or null.
     const ChoiceRow* find(int key) const;
+    // The closing rows, after a separator in the short list and fixed below the scrolling
+    // area in the scrolling list (so set `scrolling` first): "Select all above",
+    // "Unselect all above" and "No more selections" of a multi-select list ...
+    void addMultiSelectEnd();
+    // ... or "No selection" of a list that takes one row.
+    void addNoSelectionEnd();
 };
 
 // ---------------------------------------------------------------------------------------
@@ -206,6 +212,12 @@ int scatterPopupFitsPage(int rows, int* pageSize);
 int scatterRunChoiceList(ChoiceList& list, int x, int y);
 // Runs the list at position (x, y), or at the pointer when position is null.
 int scatterRunChoiceListAt(ChoiceList& list, const int* position);
+// Makes the list the short list when rows rows fit one page, else the scrolling list showing
+// a page at once; whether they fit.
+bool scatterChooseListForm(ChoiceList& list, int rows);
+// Runs a multi-select list at the pointer until "No more selections", or a click outside
+// the short list.
+void scatterRunMultiSelect(ChoiceList& list);
 int scatterCursorPosition(int axis);
 int scatterTextWidth(int font, const std::string& text);
 int scatterSetCursorShape(int shape);

@@ -74,19 +74,8 @@ int CoordinateRole::chooseZFields(const int* position, std::vector<int>& flags) 
         list.add("   " + field->name, 0, static_cast<int>(n));
         ++rows;
     }
-    int pageSize = 0;
-    if (scatterPopupFitsPage(rows, &pageSize)) {
-        list.add("---", -1, kChoiceSeparator);
-        list.add("Select all above", -1, kChoiceAllOn);
-        list.add("Unselect all above", -1, kChoiceAllOff);
-        list.add("No more selections", -1, kChoiceDone);
-    } else {
-        list.scrolling = true;
-        list.visibleRows = pageSize;
-        list.add("Select all above", -1, kChoiceAllOn, true);
-        list.add("Unselect all above", -1, kChoiceAllOff, true);
-        list.add("No more selections", -1, kChoiceDone, true);
-    }
+    scatterChooseListForm(list, rows);
+    list.addMultiSelectEnd();
     int key = 0;
     do {
         key = scatterRunChoiceListAt(list, position);

@@ -152,8 +152,7 @@ void selectPointDisplayFilter() {
         if (lineFilter) menu.add(lineid ? "Lineid" : "Wellid", 0, 1);
         if (featureid) menu.add("Featureid", 0, 2);
         if (faultblock) menu.add("Faultblock", 0, 3);
-        menu.add("---", -1, kChoiceSeparator);
-        menu.add("No selection", -1, kChoiceDone);
+        menu.addNoSelectionEnd();
         const int key = scatterRunChoiceListAt(menu, nullptr);
         if (key == 1) changed = chooseShownLineIds(file);
         if (key == 2) changed = chooseShownFeatureIds(file);

@@ -565,14 +565,8 @@ void showHideDataFiles() {
     menu.scrolling = scatterPopupFitsPage(count + 4, nullptr) == 0;
     if (menu.scrolling) menu.visibleRows = std::min(count, 12);
     for (int i = 0; i < count; ++i) menu.add(labels[i], files[i]->shownFlag ? 1 : 0, i);
-    if (!menu.scrolling) menu.add("---", -1, kChoiceSeparator);
-    menu.add("Select all above", -1, kChoiceAllOn, menu.scrolling);
-    menu.add("Unselect all above", -1, kChoiceAllOff, menu.scrolling);
-    menu.add("No more selections", -1, kChoiceDone, menu.scrolling);
-    for (;;) {
-        const int key = scatterRunChoiceListAt(menu, nullptr);
-        if (key == kChoiceDone || (key == kChoiceSeparator && !menu.scrolling)) break;
-    }
+    menu.addMultiSelectEnd();
+    scatterRunMultiSelect(menu);
     bool changed = false;
     for (int i = 0; i < count; ++i) {
         const int state = menu.stateOf(i);

@@ -47,21 +47,12 @@ ChoiceList runLineList(const char* popupTitle, const char* scrollTitle, const st
                        const std::vector<int>& states) {
     ChoiceList menu;
     const int count = static_cast<int>(labels.size());
-    int pageSize = 20;
-    menu.scrolling = scatterPopupFitsPage(count + 4, &pageSize) == 0;
-    menu.title = menu.scrolling ? scrollTitle : popupTitle;
-    if (menu.scrolling) menu.visibleRows = pageSize;
+    menu.title = scatterChooseListForm(menu, count + 4) ? popupTitle : scrollTitle;
     menu.multiSelect = true;
     menu.checkOnClick = true;
     for (int i = 0; i < count; ++i) menu.add(labels[i], states[i], i);
-    if (!menu.scrolling) menu.add("---", -1, kChoiceSeparator);
-    menu.add("Select all above", -1, kChoiceAllOn, menu.scrolling);
-    menu.add("Unselect all above", -1, kChoiceAllOff, menu.scrolling);
-    menu.add("No more selections", -1, kChoiceDone, menu.scrolling);
-    for (;;) {
-        const int key = scatterRunChoiceListAt(menu, nullptr);
-        if (key == kChoiceDone || (key == kChoiceSeparator && !menu.scrolling)) break;
-    }
+    menu.addMultiSelectEnd();
+    scatterRunMultiSelect(menu);
     return menu;
 }
 
@@ -125,8 +116,7 @@ void tubeMenu() {
     menu.add("Create / Edit tubes", 0, 1);
     menu.add("Delete tubes", 0, 2);
     menu.add("Toggle tube display", 0, 3);
-    menu.add("---", -1, -1);
-    menu.add("No selection", -1, kChoiceDone);
+    menu.addNoSelectionEnd();
     scatterShowPrompt(0, "Select entry from popup menu:");
     const int key = scatterRunChoiceListAt(menu, nullptr);
     if (key == 1) createEditTubes();
