@@ -234,3 +234,27 @@ TEST_F(VueDataFilesTest, IdKeywordsNeedTheirColumnAndListsReadTheirContinuedLine
     EXPECT_FLOAT_EQ(7.0f, samples->display->pointSizeFactor) << "101 is out of range";
     EXPECT_EQ(0, samples->display->pointDisplay) << "2 is no switch";
 }
+
+TEST_F(VueDataFilesTest, AFullReadNamingOtherZFieldsRebuildsThePrimaryDataFileAndKeepsTheRest) {
+    ModelData* wells = load("wells.dat", "", "\"z\" ");
+    ASSERT_NE(nullptr, wells);
+    wells->primaryFlag = 1;
+    gPrimaryDataFile = wells;
+    read("zfield \"z\"\nshowdata 1\n");
+    EXPECT_EQ(wells, gPrimaryDataFile) << "the same fields: no new model";
+
+    read("zfield \"z2\"\nshowdata 0\n");
+    ModelData* rebuilt = data(gPrimaryDataFile);
+    ASSERT_NE(nullptr, rebuilt);
+    EXPECT_EQ((std::vector<std::string>{"z2"}), dataFileZFieldNames(rebuilt));
+    EXPECT_EQ(1, rebuilt->primaryFlag);
+    EXPECT_EQ(rebuilt, gActiveEditFile);
+    EXPECT_EQ(1, gDataFileList->count()) << "the old model left the list";
+    EXPECT_EQ(rebuilt, loaded("wells.dat"));
+    VueDataFileState described;
+    ASSERT_TRUE(gVueModelSources.describeDataFile(rebuilt, described));
+    EXPECT_EQ(0, described.shown) << "the keywords after it apply to the new model";
+
+    read("zfield \"z2\"\n");
+    EXPECT_EQ(rebuilt, gPrimaryDataFile) << "shown with those fields already: kept";
+}

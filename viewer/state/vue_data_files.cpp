@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "scatter/line_tube.h"
+#include "scatter/edit_state.h"
 #include "scatter/model_data.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
@@ -503,6 +504,55 @@ bool dataFileShowsFields(const Model* file, const std::string& pField, const std
     if (data == nullptr) return false;
     if (data->fileKind == 71) return pField.empty() || strcasecmp(dataFilePropertyField(file).c_str(), pField.c_str()) == 0;
     return zFields.empty() || matchPropertyFileList(zFields.c_str(), dataFileZFieldNames(file)) == 0;
+}
+
+bool rebuildPrimaryDataFile(const std::string& pField, const std::string& zFields, VueReadContext& context) {
+    ModelData* old = asData(gPrimaryDataFile);
+    // A file paired with its interpolated twin keeps its fields: the pair is rebuilt only
+    // through reinterpolation.
+    if (old == nullptr || gDataFileList == nullptr || gSceneHooks.loadDataFile == nullptr || old->twin != nullptr)
+        return false;
+    gDataFieldSelection.pField = pField;
+    gDataFieldSelection.zFields = zFields;
+    std::string message;
+    int status = 0;
+    Model* built = gSceneHooks.loadDataFile(gDataFileList, old->fullPath.c_str(), 1, 1, 0, message, status);
+    gDataFieldSelection = DataFieldSelection();
+    ModelData* fresh = asData(built);
+    if (status != 7 || fresh == nullptr) {
+        delete built;
+        if (!message.empty()) {
+            beep();
+            postMessage(1, message.c_str(), 3);
+        }
+        return false;
+    }
+    fresh->primaryFlag = 1;
+    fresh->scale[2] = old->scale[2];
+    // The new file takes the old one's place among the keys.
+    if (fresh->display && old->display && !old->display->orderingKeys.empty()) {
+        std::vector<int>& keys = fresh->display->orderingKeys;
+        const std::vector<int>& was = old->display->orderingKeys;
+        const bool alone = gDataFileList->count() == 1;
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = alone ? static_cast<int>(i) : was.front();
+    }
+    setExtentsFromDataFile(fresh);
+    if (gDataEditPick.point != nullptr) gDataEditPick = DataEditPick();
+    for (auto& colored : context.fileColorModes) {
+        if (colored.first == old) colored.first = fresh;
+    }
+    if (gActiveEditFile == old) gActiveEditFile = nullptr;
+    old->unlink();
+    delete old;
+    gPrimaryDataFile = fresh;
+    if (gSceneHooks.insertDataFileSorted) gSceneHooks.insertDataFileSorted(gDataFileList, fresh);
+    else gDataFileList->append(fresh);
+    setCurrentDataFile(fresh, 0);
+    gActiveEditFile = fresh;
+    refreshDataFileKeys();
+    if (gPropertySet.count() > 0) gPropertySet.gatherProperties();
+    else gPropertySet.refresh();
+    return true;
 }
 
 void removeSecondaryDataFile(Model* file) {

@@ -208,6 +208,12 @@ void applyPField(const std::string& value, int readType, VueReadContext& context
         if (context.pField.empty()) context.pField = word;
         return;
     }
+    // A full read naming another property column rebuilds the primary property data file
+    // with it now (only the first "pfield" of the read does).
+    if (readType == 0 && context.pField.empty() && gPrimaryDataFile != nullptr &&
+        gPrimaryDataFile->fileKind == 71 && !dataFileShowsFields(gPrimaryDataFile, word, std::string())) {
+        rebuildPrimaryDataFile(word, std::string(), context);
+    }
     context.pField = word;
     if (compareVersions(context.version.c_str(), "7.0.1") < 0) applyOldVuePField(context, word);
 }
@@ -218,6 +224,14 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
     readContinuation(more, &joined);
     std::string fields = splitFileNameList(joined.c_str());
     if (readType == 2 && !context.zFields.empty()) return;
+    // A full read naming other Z columns rebuilds the primary data file with them now; the
+    // list is then not remembered.
+    if (readType == 0 && context.zFields.empty() && gPrimaryDataFile != nullptr &&
+        gPrimaryDataFile->fileKind != 71 && !fields.empty() &&
+        !dataFileShowsFields(gPrimaryDataFile, std::string(), fields) &&
+        rebuildPrimaryDataFile(std::string(), fields, context)) {
+        return;
+    }
     context.zFields = fields;
 }
 
