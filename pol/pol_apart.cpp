@@ -208,12 +208,7 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         const int n = gChainCount[c];
         plpare(rx, ry, n, plnull.value, plnull.tolerance, gChainArea[c]);
         if (c == 1 ? !(gChainArea[c] > 0.0) : !(gChainArea[c] < 0.0)) return false;
-        auto [xmin, xmax] = std::minmax_element(rx, rx + n);
-        auto [ymin, ymax] = std::minmax_element(ry, ry + n);
-        gChainXmin[c] = *xmin;
-        gChainXmax[c] = *xmax;
-        gChainYmin[c] = *ymin;
-        gChainYmax[c] = *ymax;
+        plringbox(rx, ry, n, gChainXmin, gChainXmax, gChainYmin, gChainYmax, c);
     }
     bool indexed = false;
     for (int c = 2; c <= chains; ++c) {

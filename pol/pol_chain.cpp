@@ -386,12 +386,7 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         const double* rx = ex + ringStart[c];
         const double* ry = ey + ringStart[c];
         plpare(rx, ry, n, plnull.value, plnull.tolerance, area[c]);
-        auto [xmin, xmax] = std::minmax_element(rx, rx + n);
-        auto [ymin, ymax] = std::minmax_element(ry, ry + n);
-        gBoxXmin[c] = *xmin;
-        gBoxXmax[c] = *xmax;
-        gBoxYmin[c] = *ymin;
-        gBoxYmax[c] = *ymax;
+        plringbox(rx, ry, n, gBoxXmin, gBoxXmax, gBoxYmin, gBoxYmax, c);
     }
 
     // Chains by the left edge of their box, for finding the rings an outer ring may hold.

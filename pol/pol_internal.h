@@ -438,6 +438,17 @@ void polSetApartShortcut(bool on);
 // NOT operations the shortcut has answered since the program started.
 long long polApartShortcutCount();
 
+// The bounding box of the ring of n points, entry c of the four box tables.
+inline void plringbox(const double* x, const double* y, int n, std::vector<double>& xmin, std::vector<double>& xmax,
+                      std::vector<double>& ymin, std::vector<double>& ymax, int c) {
+    const auto [xlo, xhi] = std::minmax_element(x, x + n);
+    const auto [ylo, yhi] = std::minmax_element(y, y + n);
+    xmin[c] = *xlo;
+    xmax[c] = *xhi;
+    ymin[c] = *ylo;
+    ymax[c] = *yhi;
+}
+
 // Links the stored segments into rings, sorts them into outer rings and holes and writes
 // them out.
 void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,

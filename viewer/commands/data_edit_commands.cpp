@@ -428,35 +428,30 @@ void refreshAfterHistoryStep(ModelData& file) {
 
 }  // namespace
 
-void undoLastEdit() {
+namespace {
+
+// One step back (undo) or forward through the active edit file's history.
+void stepEditHistory(bool undo) {
     ModelData* file = activeDataModel();
     if (file == nullptr) {
         refuseWith(kNoFileSelected);
         return;
     }
-    if (!file->editHistory || file->editHistory->undoable() == 0) {
-        refuseWith("No data edit operations~to undo.");
+    EditHistory* history = file->editHistory.get();
+    if (history == nullptr || (undo ? history->undoable() : history->redoable()) == 0) {
+        refuseWith(undo ? "No data edit operations~to undo." : "No more redos to perform.");
         return;
     }
-    const std::string message = file->editHistory->undo();
+    const std::string message = undo ? history->undo() : history->redo();
     refreshAfterHistoryStep(*file);
     scatterPostMessage(1, message, 1);
 }
 
-void redoLastEdit() {
-    ModelData* file = activeDataModel();
-    if (file == nullptr) {
-        refuseWith(kNoFileSelected);
-        return;
-    }
-    if (!file->editHistory || file->editHistory->redoable() == 0) {
-        refuseWith("No more redos to perform.");
-        return;
-    }
-    const std::string message = file->editHistory->redo();
-    refreshAfterHistoryStep(*file);
-    scatterPostMessage(1, message, 1);
-}
+}  // namespace
+
+void undoLastEdit() { stepEditHistory(true); }
+
+void redoLastEdit() { stepEditHistory(false); }
 
 void undoRedoHistory() {
     ModelData* file = activeDataModel();
