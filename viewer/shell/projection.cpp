@@ -34,6 +34,7 @@ struct DepthLevel {
     float nearRange[2] = {0.0f, 1.0f};
     int function = GL_LESS;
     int nearRangeSaved = 0;
+    int applied = 0;  // depth testing was on at the push, so the push changed the state
 };
 DepthLevel gDepthStack[kStackDepth];
 int gDepthLevel = 0;
@@ -306,9 +307,16 @@ void classifyAxesCorner(int flags[3]) { classifyChairCut(flags); }
 // ---- overlays ------------------------------------------------------------------------------------
 
 void pushDepthState(int push, int nearRange, int always) {
-    if (!glIsEnabled(GL_DEPTH_TEST)) return;
+    // Every push takes a level, even with depth testing off, and its pop undoes exactly what
+    // that push changed. Overlays (banner, logo, message area) switch depth testing off between
+    // the two; a pop that went by the switch at that moment left GL_ALWAYS in the window, and
+    // every later frame of the model was drawn without hidden surfaces.
     if (push) {
         DepthLevel& level = gDepthStack[std::min(gDepthLevel, kStackDepth - 1)];
+        level.applied = glIsEnabled(GL_DEPTH_TEST) ? 1 : 0;
+        level.nearRangeSaved = 0;
+        ++gDepthLevel;
+        if (!level.applied) return;
         level.nearRangeSaved = nearRange;
         if (nearRange) {
             glGetFloatv(GL_DEPTH_RANGE, level.nearRange);
@@ -316,12 +324,12 @@ void pushDepthState(int push, int nearRange, int always) {
         }
         glGetIntegerv(GL_DEPTH_FUNC, &level.function);
         glDepthFunc(always ? GL_ALWAYS : GL_LEQUAL);
-        ++gDepthLevel;
         return;
     }
     if (gDepthLevel <= 0) return;
     --gDepthLevel;
     const DepthLevel& level = gDepthStack[std::min(gDepthLevel, kStackDepth - 1)];
+    if (!level.applied) return;
     if (level.nearRangeSaved) glDepthRange(level.nearRange[0], level.nearRange[1]);
     glDepthFunc(static_cast<GLenum>(level.function));
 }

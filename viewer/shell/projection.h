@@ -73,7 +73,8 @@ void classifyAxesCorner(int flags[3]);
 // ---- overlays ------------------------------------------------------------------------------------
 
 // Push: with nearRange the depth range becomes 0..0.01; the depth function GL_ALWAYS (always)
-// or GL_LEQUAL. Pop (push 0) puts them back. Nothing while depth testing is off.
+// or GL_LEQUAL. Pop (push 0) puts back what its push changed, whatever the depth-test switch is
+// by then. A push while depth testing is off changes nothing (its pop neither).
 void pushDepthState(int push, int nearRange, int always);
 // Orthographic projection and identity modelview pushed (and depth state with depth on).
 void pushOrthoProjection(float x0, float x1, float y0, float y1, float nearPlane, float farPlane);
