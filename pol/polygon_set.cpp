@@ -3,6 +3,7 @@
 #include "pol/polygon_set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "data/sv_error.h"
@@ -251,8 +252,21 @@ bool growTo(WorkArray<T>& w, long long size, long long cap) {
 }
 
 // Each output polygon becomes a record carrying a's names and value, at the head of result.
-void appendPolygonResults(int outCount, const NotWork& work, PolygonRecord*& result,
-                          const PolygonRecord* a) {
+// When a is the caller's to give (`spare`) and the output is a itself, point for point and
+// bit for bit, a goes to the result as it is: the record a copy would make holds the same
+// points, names, value and capacity. A polygon that a box misses comes back unchanged, so
+// cutting boxes out of many polygons mostly hands the records on.
+void appendPolygonResults(int outCount, const NotWork& work, PolygonRecord*& result, PolygonRecord* a,
+                          PolygonRecord*& spare) {
+    if (spare == a && outCount == 1 && work.iptarr[0] == 1 && work.iptarr[1] - 1 == a->count &&
+        a->capacity() == std::max(a->count, 1) &&
+        std::memcmp(work.xplout.data(), a->x.data(), sizeof(double) * a->count) == 0 &&
+        std::memcmp(work.yplout.data(), a->y.data(), sizeof(double) * a->count) == 0) {
+        spare = nullptr;
+        a->next = result;
+        result = a;
+        return;
+    }
     for (int k = 0; k < outCount; ++k) {
         const int start = work.iptarr[k] - 1, n = work.iptarr[k + 1] - work.iptarr[k];
         PolygonRecord* record =
@@ -266,9 +280,10 @@ void appendPolygonResults(int outCount, const NotWork& work, PolygonRecord*& res
 }
 
 // a minus b appended to result. 0, or the library's error code when it still fails after
-// the arrays have grown as far as they may.
-int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work,
-                   PolygonRecord*& result) {
+// the arrays have grown as far as they may. `spare` is a when the caller gives a up: a may
+// then go to the result itself (spare is set to null when it does).
+int polygonNotPair(PolygonRecord* a, const PolygonRecord* b, NotWork& work, PolygonRecord*& result,
+                   PolygonRecord*& spare) {
     if (a->count == 0) return 0;
     if (b->count == 0) {
         PolygonRecord* record = PolygonRecord::copy(a, true);
@@ -325,7 +340,7 @@ int polygonNotPair(const PolygonRecord* a, const PolygonRecord* b, NotWork& work
             return iflerr;
         }
     }
-    appendPolygonResults(outCount, work, result, a);
+    appendPolygonResults(outCount, work, result, a, spare);
     return 0;
 }
 }  // namespace
@@ -372,18 +387,26 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     PolygonRecord* result = nullptr;
     for (const PolygonRecord* b = listB; b && !failure; b = b->next) {
         result = nullptr;
-        for (const PolygonRecord* a = running; a; a = a->next) {
+        // The caller's records are read; the records of the last box's result are taken off
+        // the running list one by one and either handed on or freed.
+        const bool owned = running != listA;
+        PolygonRecord* rest = running;
+        while (rest) {
+            PolygonRecord* a = rest;
+            rest = a->next;
+            PolygonRecord* spare = owned ? a : nullptr;
+            if (owned) running = rest;
             const long long need = 80LL * ((long long)a->count + b->count);
             if (need > work.iwk.size &&
                 !growTo(work.iwk, std::min(need, kPolMaxWorkInts), kPolMaxWorkInts)) {
                 failure = kPolWorkTooSmall;
-                break;
+            } else {
+                failure = polygonNotPair(a, b, work, result, spare);
             }
-            failure = polygonNotPair(a, b, work, result);
+            if (spare) PolygonRecord::free(spare);
             if (failure) break;
         }
         if (failure) break;
-        if (running != listA) PolygonRecord::freeList(running);
         running = result;
         result = nullptr;
     }
