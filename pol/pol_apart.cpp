@@ -24,7 +24,6 @@ constexpr int kMaxApartPoints = 64;
 std::vector<double> gSx, gSy, gEx, gEy;
 std::vector<int> gChainFirst, gChainCount;
 std::vector<double> gChainArea, gChainXmin, gChainXmax, gChainYmin, gChainYmax;
-std::vector<double> gOutX, gOutY;
 std::vector<double> gBx1, gBy1, gBx2, gBy2, gMidX, gMidY;  // B's edges as walked, and their midpoints
 std::vector<int> gResults;
 
@@ -87,29 +86,49 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         if (std::fabs(dx) + std::fabs(dy) < shortest) return false;
         return dx * dx + dy * dy >= noise2;
     };
+    // A box across A's boundary fails the walk below at its first edge near B, after the
+    // midpoint tests and pieces of every edge before it: the edges too near B are looked for
+    // first, in one plain pass over the edges as the strip index lists them (every edge the
+    // walk takes is among them; refusing on one the walk would not take only costs the
+    // engine's time). The same pass sums their x extents for the strip check below.
+    double extentsA = 0.0;
+    int edgesA = 0;
+    const bool aApart = polForEachEdge(xa, na, [&](int v1, int v2) {
+        const double x1 = xa[v1], y1 = ya[v1], x2 = xa[v2], y2 = ya[v2];
+        const double gap = std::max({bxmin - std::max(x1, x2), std::min(x1, x2) - bxmax, bymin - std::max(y1, y2),
+                                     std::min(y1, y2) - bymax});
+        if (!(gap > apart)) return false;
+        extentsA += std::fabs(x2 - x1);
+        ++edgesA;
+        return true;
+    });
+    if (!aApart) return false;
+    // Pieces are numbered from 1, as in the store: at most one per edge of A and of B.
+    int numseg = 0;
+    if (gSx.size() < (size_t)na + nb + 2) {
+        for (std::vector<double>* v : {&gSx, &gSy, &gEx, &gEy}) v->resize((size_t)na + nb + 2);
+    }
     auto store = [&](double x1, double y1, double x2, double y2) {
-        gSx.push_back(x1);
-        gSy.push_back(y1);
-        gEx.push_back(x2);
-        gEy.push_back(y2);
+        ++numseg;
+        gSx[numseg] = x1;
+        gSy[numseg] = y1;
+        gEx[numseg] = x2;
+        gEy[numseg] = y2;
     };
-    gSx.assign(1, 0.0);  // pieces are numbered from 1, as in the store
-    gSy.assign(1, 0.0);
-    gEx.assign(1, 0.0);
-    gEy.assign(1, 0.0);
 
     // ---- A's pieces: every edge whole, outside B (kept by NOT), in the walk's order
     const double* ax = xa;
     const double* ay = ya;
+    const double bRangeLow = plrang.b[0], bRangeHigh = plrang.b[1];
     // Rings of fewer than 3 points are left to the engine.
     auto ringTaken = [](int length) { return length >= 3; };
     const bool aWalked = polWalkRings(ax, ay, na, 0, ringTaken, [&](double& x1, double& y1, double& x2, double& y2) {
         if (!plainEdge(x1, y1, x2, y2)) return false;
-        const double gap = std::max({bxmin - std::max(x1, x2), std::min(x1, x2) - bxmax, bymin - std::max(y1, y2),
-                                     std::min(y1, y2) - bymax});
-        if (!(gap > apart)) return false;
+        // (The test answers 1 at once for a midpoint left or right of B's range.)
         const double mx = (x1 + x2) / 2.0, my = (y1 + y2) / 2.0;
-        if (polPointTestEveryEdge(mx, my, xb, yb, nb, plrang.b[0], plrang.b[1]) != 1) return false;
+        if (!(mx < bRangeLow || mx > bRangeHigh) &&
+            polPointTestEveryEdge(mx, my, xb, yb, nb, bRangeLow, bRangeHigh) != 1)
+            return false;
         store(x1, y1, x2, y2);
         return true;
     });
@@ -141,23 +160,24 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     if (inside > 0 && outside > 0) return false;
     // Each visibility pass fills the other polygon's strip index first when it might not fit,
     // and fails when it does not: the shortcut goes on only when both surely fit.
-    auto stripsFit = [&](const double* qx, int qn, double qxmin, double qxmax) {
+    // (A's extents and edges were summed in the first pass, in the strip index's order.)
+    auto stripsFit = [&](int qn, double qxmin, double qxmax, double extents, int edges) {
         const int strips = std::min(qn, kPolMaxStrips);
         double width = strips > 1 ? (qxmax - qxmin) / (strips - 1) : (qxmax - qxmin);
         if (width <= 0.0) width = 1.0;
-        double extents = 0.0;
-        int edges = 0;
-        polForEachEdge(qx, qn, [&](int v1, int v2) {
-            extents += std::fabs(qx[v2] - qx[v1]);
-            ++edges;
-            return true;
-        });
         const double mostEntries = extents / width + edges * (0.02 + 2.0);
         return mostEntries * 1.001 + 16.0 < (double)plsize.stripCapacity;
     };
-    if (!stripsFit(xb, nb, plrang.b[0], plrang.b[1]) || !stripsFit(xa, na, plrang.a[0], plrang.a[1]))
+    double extentsB = 0.0;
+    int edgesB = 0;
+    polForEachEdge(xb, nb, [&](int v1, int v2) {
+        extentsB += std::fabs(xb[v2] - xb[v1]);
+        ++edgesB;
+        return true;
+    });
+    if (!stripsFit(nb, plrang.b[0], plrang.b[1], extentsB, edgesB) ||
+        !stripsFit(na, plrang.a[0], plrang.a[1], extentsA, edgesA))
         return false;
-    const int numseg = (int)gSx.size() - 1;
     if (numseg > npt) return false;
 
     // ---- chaining: every chain must run piece after piece and close on itself
@@ -218,29 +238,37 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         if (!noPointOutside(c, 1, xdel, ydel, indexed)) return false;
     }
 
-    // ---- output: the outer ring, then each hole after a null point, every ring closed
+    // ---- output: the outer ring, then each hole after a null point, every ring closed,
+    // written where plyout would copy them once the room is known (the ring-length checks as
+    // the output stage makes them; when there is no room the engine reports it)
     const int n = gChainCount[1];
     if (n + 1 > npt) return false;
-    gOutX.assign(gSx.begin() + gChainFirst[1], gSx.begin() + gChainFirst[1] + n);
-    gOutY.assign(gSy.begin() + gChainFirst[1], gSy.begin() + gChainFirst[1] + n);
-    gOutX.push_back(gOutX[0]);
-    gOutY.push_back(gOutY[0]);
+    long long total = n + 1;
     for (int c = 2; c <= chains; ++c) {
         const int m = gChainCount[c];
-        if ((int)gOutX.size() + 1 + m + 2 > npt) return false;
-        gOutX.push_back(plnull.value);
-        gOutY.push_back(plnull.value);
-        gOutX.insert(gOutX.end(), gSx.begin() + gChainFirst[c], gSx.begin() + gChainFirst[c] + m);
-        gOutY.insert(gOutY.end(), gSy.begin() + gChainFirst[c], gSy.begin() + gChainFirst[c] + m);
-        gOutX.push_back(gSx[gChainFirst[c]]);
-        gOutY.push_back(gSy[gChainFirst[c]]);
+        if (total + 1 + m + 2 > npt) return false;
+        total += 1 + m + 1;
     }
-    // Room as plyout checks it; when there is none the engine reports it.
-    if (*out.count + 1 >= out.startsSize || out.starts[*out.count] != 1 || (long long)gOutX.size() > out.size)
-        return false;
-    int iflerr = 0;
-    plyout(gOutX.data(), gOutY.data(), (int)gOutX.size(), out, iflerr);
-    if (iflerr) return false;
+    if (*out.count + 1 >= out.startsSize || out.starts[*out.count] != 1 || total > out.size) return false;
+    double* ox = out.x;
+    double* oy = out.y;
+    auto ring = [&](int c) {
+        const int m = gChainCount[c], f = gChainFirst[c];
+        std::copy(gSx.begin() + f, gSx.begin() + f + m, ox);
+        std::copy(gSy.begin() + f, gSy.begin() + f + m, oy);
+        ox[m] = gSx[f];
+        oy[m] = gSy[f];
+        ox += m + 1;
+        oy += m + 1;
+    };
+    ring(1);
+    for (int c = 2; c <= chains; ++c) {
+        *ox++ = plnull.value;
+        *oy++ = plnull.value;
+        ring(c);
+    }
+    ++*out.count;
+    out.starts[*out.count] = (int)(1 + total);
     ++gApartCount;
     return true;
 }

@@ -191,6 +191,8 @@ private:
     int n_ = 0;
     RingIndex index_;
     std::vector<int> misses_, near_;
+    bool nearValid_ = false;        // near_ lists every edge whose x range meets
+    double nearLow_ = 0.0, nearHigh_ = 0.0;  // [nearLow_, nearHigh_]
     std::vector<std::pair<double, double>> changed_;  // x ranges of the edges that changed
     std::unordered_map<Key, int, KeyHash> answers_;
 };

@@ -420,6 +420,7 @@ void RingTests::begin(const double* x, const double* y, int n, double xdel, doub
     y_ = y;
     n_ = n;
     indexed_ = false;
+    nearValid_ = false;
 }
 
 bool RingTests::noneOutside(const double* px, const double* py, int m) {
@@ -441,10 +442,18 @@ bool RingTests::noneOutside(const double* px, const double* py, int m) {
     if (misses_.empty()) return !outside;
     double low = px[misses_[0]], high = low;
     for (int i : misses_) low = std::min(low, px[i]), high = std::max(high, px[i]);
-    near_.clear();
-    for (int k = 0; k < n_; ++k) {
-        const double a = x_[k], b = x_[k + 1 < n_ ? k + 1 : 0];
-        if (std::max(a, b) >= low && std::min(a, b) <= high) near_.push_back(k);
+    // The edges whose x range meets [low, high], unless the last list of this ring already
+    // holds them all: an edge that does not hold a point's x counts for nothing in its test
+    // (holes cut side by side, as label boxes in one column, share their x range).
+    if (!nearValid_ || low < nearLow_ || high > nearHigh_) {
+        near_.clear();
+        for (int k = 0; k < n_; ++k) {
+            const double a = x_[k], b = x_[k + 1 < n_ ? k + 1 : 0];
+            if (std::max(a, b) >= low && std::min(a, b) <= high) near_.push_back(k);
+        }
+        nearValid_ = true;
+        nearLow_ = low;
+        nearHigh_ = high;
     }
     for (int i : misses_) {
         const int result = listedTest(px[i], py[i], x_, y_, n_, xdel_, ydel_, near_.data(), near_.data() + near_.size());

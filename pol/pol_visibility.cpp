@@ -282,6 +282,19 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
 void plvseg(double& x1, double& y1, double& x2, double& y2, const PolygonView& q, int wanted,
             SegmentStore& store, int& iflerr) {
     if (polIsNull(x1) || polIsNull(x2)) return;
+    if (gSearch == nullptr && (std::max(x1, x2) < q.xmin || std::min(x1, x2) > q.xmax)) {
+        // Wholly left or right of Q: the search below finds nothing, and the midpoint, which
+        // lies between the ends, tests outside Q (1) whichever way the test is made. The same
+        // steps as below for an edge without a cut, without the calls.
+        gSearchClear = false;
+        gLast.clear = false;
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double scale = std::max({std::fabs(x2), std::fabs(y2), std::fabs(x1), std::fabs(y1)});
+        if ((dx == 0.0 && dy == 0.0) || polHypotBelow(dx, dy, 1e-12 * scale)) return;
+        gLast = {&q, false, 1};
+        if (wanted == 1) plsadd(x1, y1, x2, y2, 1, store, iflerr);
+        return;
+    }
     const int maxCount = gPolMaxIntersections;
     if ((int)gCutX.size() != maxCount) {
         gCutX.assign(maxCount, 0.0);
