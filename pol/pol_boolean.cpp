@@ -47,6 +47,79 @@ double computeTolerance(double magnitude, int k) {
     return del;
 }
 
+// What the drivers ask of a caller's polygon first, in one pass: whether every point that is
+// not a null is finite (false if not), its area as plarea gives it, and its ranges as plmnmx
+// gives them. The area is summed ring by ring in plabar's order, the ranges are compared in
+// plmnmx's order (the first point, null or not, then every other point that is not a null).
+bool measurePolygon(const double* x, const double* y, int n, double& area, double range[4]) {
+    const double nullValue = plnull.value, nullTolerance = plnull.tolerance;
+    bool finite = true;
+    double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
+    if (n >= 1) xmin = xmax = x[0], ymin = ymax = y[0];
+    double total = 0.0;
+    bool firstRing = true;
+    int start = 0;
+    while (start < n) {
+        int end = start;  // one past the ring's last point
+        while (end < n && std::fabs(x[end] - nullValue) > nullTolerance) ++end;
+        // A point that ends a ring without being a null is not a number.
+        if (end < n && !polIsNull(x[end])) finite = false;
+        double sum = 0.0;
+        for (int k = start; k < end; ++k) {
+            const int next = (k + 1 < end) ? k + 1 : start;
+            sum += (x[next] - x[k]) * (y[next] + y[k]);
+            const double vx = x[k], vy = y[k];
+            finite = finite && std::isfinite(vx) && std::isfinite(vy);
+            if (vx < xmin) xmin = vx;
+            if (vx > xmax) xmax = vx;
+            if (vy < ymin) ymin = vy;
+            if (vy > ymax) ymax = vy;
+        }
+        if (end > start) {
+            total += firstRing ? std::fabs(sum) : -std::fabs(sum);
+            firstRing = false;
+        }
+        start = end + 1;
+    }
+    area = n < 3 ? 0.0 : total / 2.0;
+    range[0] = xmin, range[1] = xmax, range[2] = ymin, range[3] = ymax;
+    return finite;
+}
+
+// The translated copy of a polygon as pltran writes it, and the copy's area as plarea takes
+// it, in one pass: each ring's terms are added in plabar's order as its points are written,
+// the closing term when the copy reaches a null point or its end.
+double translateWithArea(const double* x, const double* y, int n, double dx, double dy, double* tx, double* ty) {
+    const double nullValue = plnull.value, nullTolerance = plnull.tolerance;
+    double total = 0.0, sum = 0.0;
+    bool firstRing = true;
+    int start = -1;  // first point of the ring being summed (-1: none)
+    auto closeRing = [&](int last) {
+        sum += (tx[start] - tx[last]) * (ty[start] + ty[last]);
+        total += firstRing ? std::fabs(sum) : -std::fabs(sum);
+        firstRing = false;
+        sum = 0.0;
+        start = -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (polIsNull(x[i])) {
+            tx[i] = nullValue;
+            ty[i] = nullValue;
+        } else {
+            tx[i] = x[i] + dx;
+            ty[i] = y[i] + dy;
+        }
+        if (!(std::fabs(tx[i] - nullValue) > nullTolerance)) {
+            if (start >= 0) closeRing(i - 1);
+            continue;
+        }
+        if (start < 0) start = i;
+        else sum += (tx[i] - tx[i - 1]) * (ty[i] + ty[i - 1]);
+    }
+    if (start >= 0) closeRing(n - 1);
+    return n < 3 ? 0.0 : total / 2.0;
+}
+
 void snap(double* x, double* y, int n, double xdel, double ydel) {
     for (int i = 0; i < n; ++i) {
         if (std::fabs(x[i]) < xdel) x[i] = 0.0;
@@ -256,19 +329,15 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     outCount = 0;
     plinit();
     // A coordinate that is not a number would poison every comparison below.
-    auto finite = [](const double* x, const double* y, int n) {
-        for (int i = 0; i < n; ++i)
-            if (!polIsNull(x[i]) && !(std::isfinite(x[i]) && std::isfinite(y[i]))) return false;
-        return true;
-    };
-    if (!finite(xa, ya, na) || !finite(xb, yb, nb)) {
+    // Finiteness, areas and ranges of both polygons, each in one pass.
+    double areaA = 0.0, areaB = 0.0, rangeA[4], rangeB[4];
+    const bool finiteA = measurePolygon(xa, ya, na, areaA, rangeA);
+    const bool finiteB = measurePolygon(xb, yb, nb, areaB, rangeB);
+    if (!finiteA || !finiteB) {
         std::fprintf(stderr, " PLYNOT: Error, a coordinate is not a finite number\n");
         iflerr = kPolBadCoordinate;
         return;
     }
-    double areaA = 0.0, areaB = 0.0;
-    plarea(xa, ya, na, areaA);
-    plarea(xb, yb, nb, areaB);
     if (iptarrSize >= 1) iptarr[0] = 1;
 
     switch (operation) {
@@ -294,9 +363,6 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
         break;
     }
 
-    double rangeA[4], rangeB[4];
-    plmnmx(xa, ya, na, rangeA[0], rangeA[1], rangeA[2], rangeA[3]);
-    plmnmx(xb, yb, nb, rangeB[0], rangeB[1], rangeB[2], rangeB[3]);
     if (rangeA[0] == rangeA[1] || rangeA[2] == rangeA[3] || rangeB[0] == rangeB[1] ||
         rangeB[2] == rangeB[3]) {
         iflerr = kPolFlatPolygon;
@@ -316,12 +382,10 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     // again each time.
     for (auto [copy, n] : {std::pair{&gCopyAX, na}, {&gCopyAY, na}, {&gCopyBX, nb}, {&gCopyBY, nb}})
         if ((int)copy->size() < n) copy->resize(n);
-    pltran(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
-    pltran(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
     // The area check compares with the result near the origin: the inputs' areas are taken
     // there too.
-    plarea(gCopyAX.data(), gCopyAY.data(), na, areaA);
-    plarea(gCopyBX.data(), gCopyBY.data(), nb, areaB);
+    areaA = translateWithArea(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
+    areaB = translateWithArea(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
 
     int visA = 1, revA = 0, visB = -1, revB = 1;
     if (operation == kPolAnd) visA = -1, visB = -1, revB = 0;
