@@ -47,11 +47,11 @@ double computeTolerance(double magnitude, int k) {
     return del;
 }
 
-// What the drivers ask of a caller's polygon first, in one pass: whether every point that is
-// not a null is finite (false if not), its area as plarea gives it, and its ranges as plmnmx
-// gives them. The area is summed ring by ring in plabar's order, the ranges are compared in
-// plmnmx's order (the first point, null or not, then every other point that is not a null).
-bool measurePolygon(const double* x, const double* y, int n, double& area, double range[4]) {
+}  // namespace
+
+// The area is summed ring by ring in plabar's order, the ranges are compared in plmnmx's
+// order (the first point, null or not, then every other point that is not a null).
+bool polMeasure(const double* x, const double* y, int n, double& area, double range[4]) {
     const double nullValue = plnull.value, nullTolerance = plnull.tolerance;
     bool finite = true;
     double xmin = 0.0, xmax = 0.0, ymin = 0.0, ymax = 0.0;
@@ -86,10 +86,9 @@ bool measurePolygon(const double* x, const double* y, int n, double& area, doubl
     return finite;
 }
 
-// The translated copy of a polygon as pltran writes it, and the copy's area as plarea takes
-// it, in one pass: each ring's terms are added in plabar's order as its points are written,
-// the closing term when the copy reaches a null point or its end.
-double translateWithArea(const double* x, const double* y, int n, double dx, double dy, double* tx, double* ty) {
+// Each ring's terms are added in plabar's order as its points are written, the closing term
+// when the copy reaches a null point or its end.
+double polTranslateWithArea(const double* x, const double* y, int n, double dx, double dy, double* tx, double* ty) {
     const double nullValue = plnull.value, nullTolerance = plnull.tolerance;
     double total = 0.0, sum = 0.0;
     bool firstRing = true;
@@ -120,6 +119,7 @@ double translateWithArea(const double* x, const double* y, int n, double dx, dou
     return n < 3 ? 0.0 : total / 2.0;
 }
 
+namespace {
 void snap(double* x, double* y, int n, double xdel, double ydel) {
     for (int i = 0; i < n; ++i) {
         if (std::fabs(x[i]) < xdel) x[i] = 0.0;
@@ -331,8 +331,8 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
     // A coordinate that is not a number would poison every comparison below.
     // Finiteness, areas and ranges of both polygons, each in one pass.
     double areaA = 0.0, areaB = 0.0, rangeA[4], rangeB[4];
-    const bool finiteA = measurePolygon(xa, ya, na, areaA, rangeA);
-    const bool finiteB = measurePolygon(xb, yb, nb, areaB, rangeB);
+    const bool finiteA = polMeasure(xa, ya, na, areaA, rangeA);
+    const bool finiteB = polMeasure(xb, yb, nb, areaB, rangeB);
     if (!finiteA || !finiteB) {
         std::fprintf(stderr, " PLYNOT: Error, a coordinate is not a finite number\n");
         iflerr = kPolBadCoordinate;
@@ -384,8 +384,8 @@ void runOperation(PolOperation operation, const double* xa, const double* ya, in
         if ((int)copy->size() < n) copy->resize(n);
     // The area check compares with the result near the origin: the inputs' areas are taken
     // there too.
-    areaA = translateWithArea(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
-    areaB = translateWithArea(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
+    areaA = polTranslateWithArea(xa, ya, na, -originX, -originY, gCopyAX.data(), gCopyAY.data());
+    areaB = polTranslateWithArea(xb, yb, nb, -originX, -originY, gCopyBX.data(), gCopyBY.data());
 
     int visA = 1, revA = 0, visB = -1, revB = 1;
     if (operation == kPolAnd) visA = -1, visB = -1, revB = 0;

@@ -60,6 +60,15 @@ inline bool polIsNull(double v) { return std::fabs(v - plnull.value) <= plnull.t
 constexpr int kPolMaxStrips = 50;
 extern int gPolMaxIntersections;  // points of one edge's intersection list (1000)
 
+// ---------------------------------------------------------------------------- measures
+// What the drivers ask of a caller's polygon first, in one pass: false when a point that is
+// not a null is not a finite number, else true with the area plarea gives and the ranges
+// (x min, x max, y min, y max) plmnmx gives.
+bool polMeasure(const double* x, const double* y, int n, double& area, double range[4]);
+// pltran's copy of a polygon moved by (dx, dy) into (tx, ty), and the copy's area as plarea
+// gives it, in one pass.
+double polTranslateWithArea(const double* x, const double* y, int n, double dx, double dy, double* tx, double* ty);
+
 // ---------------------------------------------------------------------------- strip index
 // Views into the integer work array; entries are numbered from 1 (index 0 unused).
 struct StripIndex {

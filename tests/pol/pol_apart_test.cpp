@@ -301,7 +301,153 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
             EXPECT_EQ(kept.test(px[i], py[i]), fresh.test(px[i], py[i])) << "round " << round << " point " << i;
             ++compared;
         }
+        // Holes side by side in columns, as label boxes lie: the first group of a column spans
+        // it, the later ones lie within its x range and are tested over the edges the first
+        // one found (then a group just wider than the column, which needs its own).
+        for (int column = 0; column < 4; ++column) {
+            const double x0 = -90 + 50 * column + 3 * uniform(generator), width = 8;
+            for (int group = 0; group < 7; ++group) {
+                double gx[4], gy[4];
+                const double y0 = -110 + 220 * uniform(generator);
+                for (int j = 0; j < 4; ++j) {
+                    const double left = group == 0 ? (j < 2 ? 0.0 : width) : (group == 6 ? -0.5 : 0.1) + (width - 0.2) * uniform(generator);
+                    gx[j] = x0 + (group == 6 && j == 3 ? width + 0.5 : left);
+                    gy[j] = y0 + 3 * uniform(generator);
+                }
+                bool noneOutside = true;
+                for (int j = 0; j < 4; ++j) noneOutside = noneOutside && fresh.test(gx[j], gy[j]) != 1;
+                EXPECT_EQ(kept.noneOutside(gx, gy, 4), noneOutside) << "round " << round << " column " << column;
+                ++compared;
+            }
+        }
     }
     EXPECT_GT(changes, 50);
-    EXPECT_EQ(compared, 60 * (385 + 514));
+    EXPECT_EQ(compared, 60 * (385 + 514 + 28));
+}
+
+TEST(PolApart, PSpolyNotGivesTheBytesOfPlynotAppliedBoxByBox) {
+    // PSpolyNot hands on the records that a box leaves unchanged instead of copying them: its
+    // result must still be, record by record, what plynot gives box after box, each output
+    // polygon a new record at the head of the list with the names, value and capacity a copy
+    // has.
+    std::mt19937 generator(515);
+    struct Record {
+        std::vector<double> x, y;
+        std::string name;
+        double value;
+    };
+    int scenes = 0, unchanged = 0;
+    for (int scene = 0; scene < 24; ++scene) {
+        const bool map = scene % 4 == 3;
+        const double cx = map ? 430000 + 1000 * uniform(generator) : 0.0, cy = map ? 6.02e6 : 0.0;
+        const double radius = map ? 600 : 20 + 80 * uniform(generator);
+        std::vector<Shape> polygons = {star(generator, cx, cy, radius, 40 + (int)(uniform(generator) * 400), 0.6)};
+        if (scene % 3 == 1) polygons.push_back(box(cx + 2.5 * radius, cy, radius / 2, radius / 3));
+        if (scene % 5 == 2) polygons.push_back(Shape{});  // a record without points
+        std::vector<Shape> boxes = labelGrid(generator, cx, cy, 1.1 * radius, 4 + scene % 6, scene % 2 ? 0.3 : 0.0);
+        if (scene % 6 == 4) boxes.insert(boxes.begin() + 3, Shape{});  // a box without points
+        // The reference: plynot box after box, as PSpolyNot lists its results (both sets are
+        // built by prepending, so the last box added is taken first).
+        std::vector<Record> running;
+        for (size_t i = 0; i < polygons.size(); ++i)
+            running.insert(running.begin(), {polygons[i].x, polygons[i].y, "polygon " + std::to_string(i), 2.0 + (double)i});
+        testing::internal::CaptureStderr();
+        for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
+            const Shape& b = *box;
+            std::vector<Record> next;
+            for (const Record& a : running) {
+                if (a.x.empty()) continue;
+                if (b.x.empty()) {
+                    next.insert(next.begin(), a);
+                    continue;
+                }
+                const Result r = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 1000, 20000);
+                ASSERT_EQ(r.iflerr, 0);
+                for (int k = 0; k < r.count; ++k) {
+                    Record out{{r.x.begin() + r.starts[k] - 1, r.x.begin() + r.starts[k + 1] - 1},
+                               {r.y.begin() + r.starts[k] - 1, r.y.begin() + r.starts[k + 1] - 1}, a.name, a.value};
+                    unchanged += out.x == a.x && out.y == a.y;
+                    next.insert(next.begin(), out);
+                }
+            }
+            running = next;
+        }
+        testing::internal::GetCapturedStderr();
+
+        setpnl(kNull, 1e15);
+        const int a = PolygonSet::create(), b = PolygonSet::create(), r = PolygonSet::create();
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            PolygonSet::addPolygon(polygons[i].x.data(), polygons[i].y.data(), (int)polygons[i].x.size(), a, 1);
+            PolygonSet::get(a)->firstName = "polygon " + std::to_string(i);
+            PolygonSet::get(a)->value = 2.0 + (double)i;
+        }
+        for (const Shape& bx : boxes) PolygonSet::addPolygon(bx.x.data(), bx.y.data(), (int)bx.x.size(), b, 1);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(PSpolyNot(a, b, r, 0.0), 0);
+        testing::internal::GetCapturedStderr();
+        size_t k = 0;
+        for (const PolygonRecord* p = PolygonSet::get(r); p; p = p->next, ++k) {
+            ASSERT_LT(k, running.size()) << "scene " << scene;
+            const Record& expected = running[k];
+            ASSERT_EQ(p->count, (int)expected.x.size()) << "scene " << scene << " record " << k;
+            EXPECT_EQ(p->capacity(), std::max(p->count, 1));
+            EXPECT_EQ(std::memcmp(p->x.data(), expected.x.data(), sizeof(double) * p->count), 0);
+            EXPECT_EQ(std::memcmp(p->y.data(), expected.y.data(), sizeof(double) * p->count), 0);
+            EXPECT_EQ(p->firstName, expected.name);
+            EXPECT_EQ(p->value, expected.value);
+        }
+        EXPECT_EQ(k, running.size()) << "scene " << scene;
+        for (int h : {a, b, r}) PolygonSet::free(h);
+        ++scenes;
+    }
+    EXPECT_EQ(scenes, 24);
+    EXPECT_GT(unchanged, 500);  // most cuts leave most polygons as they were
+}
+
+TEST(PolApart, OnePassMeasuresGiveWhatTheSeparateRoutinesGive) {
+    // The drivers' first passes against plarea, plmnmx, the finiteness test and pltran with
+    // plarea on the copy, on rings, holes, nulls leading, doubled and trailing, short arrays,
+    // points that are not numbers and a y that is not one beside a null.
+    setpnl(kNull, 1e15);
+    std::mt19937 generator(99);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (int i = 0; i < 400; ++i) {
+        Shape s = star(generator, 1e5 * (uniform(generator) - 0.5), 6e6 * (i % 2), 50, 3 + i % 9, 0.5);
+        const size_t at = (size_t)(uniform(generator) * s.x.size());
+        switch (i % 14) {
+        case 0: s = withHole(s, box(s.x[0], s.y[0], 1, 1)); break;
+        case 1: s.x.insert(s.x.begin(), kNull), s.y.insert(s.y.begin(), 3.0); break;
+        case 2: s.x.insert(s.x.begin() + at, 2, kNull), s.y.insert(s.y.begin() + at, 2, kNull); break;
+        case 3: s.x.push_back(kNull), s.y.push_back(kNull); break;
+        case 4: s.x.resize(i % 3), s.y.resize(i % 3); break;
+        case 5: s.x[at] = nan; break;
+        case 6: s.y[at] = -inf; break;
+        case 7: s.x.insert(s.x.begin() + at, kNull), s.y.insert(s.y.begin() + at, nan); break;
+        case 8: s.x[at] = kNull + 2e14, s.y[at] = 1.0; break;
+        case 9: s.x.push_back(kNull), s.y.push_back(kNull), s.x.push_back(5.0), s.y.push_back(6.0); break;
+        default: break;
+        }
+        const int n = (int)s.x.size();
+        double area = -1.0, range[4];
+        const bool finite = polMeasure(s.x.data(), s.y.data(), n, area, range);
+        bool expectFinite = true;
+        for (int k = 0; k < n; ++k)
+            if (!plisnl(s.x[k]) && !(std::isfinite(s.x[k]) && std::isfinite(s.y[k]))) expectFinite = false;
+        ASSERT_EQ(finite, expectFinite) << "case " << i;
+        if (!finite) continue;
+        double expectArea = 0.0, r[4];
+        plarea(s.x.data(), s.y.data(), n, expectArea);
+        plmnmx(s.x.data(), s.y.data(), n, r[0], r[1], r[2], r[3]);
+        EXPECT_EQ(std::memcmp(&area, &expectArea, sizeof area), 0) << "case " << i;
+        EXPECT_EQ(std::memcmp(range, r, sizeof r), 0) << "case " << i;
+        const double dx = -range[0], dy = -range[2] + 0.1;
+        std::vector<double> tx(n), ty(n), ux(n), uy(n);
+        const double copyArea = polTranslateWithArea(s.x.data(), s.y.data(), n, dx, dy, tx.data(), ty.data());
+        pltran(s.x.data(), s.y.data(), n, dx, dy, ux.data(), uy.data());
+        double expectCopyArea = 0.0;
+        plarea(ux.data(), uy.data(), n, expectCopyArea);
+        EXPECT_EQ(std::memcmp(&copyArea, &expectCopyArea, sizeof copyArea), 0) << "case " << i;
+        EXPECT_EQ(std::memcmp(tx.data(), ux.data(), sizeof(double) * n), 0) << "case " << i;
+        EXPECT_EQ(std::memcmp(ty.data(), uy.data(), sizeof(double) * n), 0) << "case " << i;
+    }
 }
