@@ -3,12 +3,14 @@
 #include "model/faces_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@
 #include <immintrin.h>
 #endif
 
+#include "data/part_pool.h"
 #include "data/sv_error.h"
 #include "data/space_block.h"
 #include "model/topology.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -423,6 +427,37 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are compose
 // The in-memory vertex record forms (see SurfaceDecoder::vertexForm).
 enum class VertexForm { Other, Base, BaseAndNormal, BaseAndBlankNormal };
 
+// Surfaces of at least this many nodes are read and decoded in parts, shared with the
+// helper threads (data/part_pool.h); smaller ones cost less than waking a helper.
+constexpr uint32_t kNodesInParts = 1 << 15;
+
+// Word stores that several threads may make to the same place, which only a broken file
+// can cause (its records are then thrown away): relaxed atomic stores, plain moves here.
+using SharedWord = uint64_t __attribute__((may_alias));
+inline void storeWord(void* at, uint64_t value) { __atomic_store_n(static_cast<SharedWord*>(at), value, __ATOMIC_RELAXED); }
+inline void storePointer(void* at, const void* pointer) { storeWord(at, reinterpret_cast<uintptr_t>(pointer)); }
+
+// A surface's cell list as read with its data, converted from big-endian into out by the
+// decoding in parts, with the number of polygons its cells hand out.
+struct CellsInParts {
+    const unsigned char* in = nullptr;
+    int32_t* out = nullptr;
+    uint32_t count = 0;
+    int64_t handedOut = 0;
+    bool done = false;
+};
+
+// Converts count big-endian cell words; returns the polygons the positive ones hand out.
+int64_t convertCells(const unsigned char* in, int32_t* out, uint32_t count) {
+    int64_t handedOut = 0;
+    for (uint32_t c = 0; c < count; ++c) {
+        const int32_t cell = static_cast<int32_t>(bigEndianWord(in + static_cast<size_t>(c) * 4));
+        out[c] = cell;
+        if (cell > 0) handedOut += cell;
+    }
+    return handedOut;
+}
+
 class SurfaceDecoder {
 public:
     SurfaceDecoder(Surf* surface, const unsigned char* part, uint32_t partBytes)
@@ -446,7 +481,219 @@ public:
         return 0;
     }
 
+    // decode() with its work cut into parts shared with the helper threads: the same
+    // checks and the same records. The parts only find whether something fails; a file
+    // that fails is then decoded by decode() alone, which reports the first fault as ever.
+    // bits holds the caller's kept bitmaps (one per slot). The cell list, when given, is
+    // converted alongside the layout (cells->done says whether it was).
+    int decodeInParts(std::vector<std::vector<uint64_t>>& bits, CellsInParts* cells) {
+        const uint64_t recordBytes = static_cast<uint64_t>(polygons_) * file_->polyLength;
+        const uint64_t wordBytes = static_cast<uint64_t>(nodes_) * 4;
+        if (polygons_ == 0 || nodes_ == 0 || recordBytes + wordBytes > partBytes_) return decode();
+        words_ = part_ + recordBytes;
+        codes_ = words_ + wordBytes;
+        const unsigned slots = PartPoolSlots();
+        const size_t bitWords = (static_cast<size_t>(nodes_) + 63) / 64;
+        if (bits.size() < slots) bits.resize(slots);
+        for (std::vector<uint64_t>& slotBits : bits)
+            if (slotBits.size() < bitWords) slotBits.resize(bitWords);
+        if (!checkInParts(bits, slots, bitWords)) return decode();
+        if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
+        const bool sharedRecords = memory_->polyLength % 8 == 0 && memory_->polyLength <= kLongestSharedRecord;
+        if (uniformCorners_ == 4 && sharedRecords) return walkAndLayOutInParts<4>(bits, slots, bitWords, cells);
+        if (uniformCorners_ == 3 && sharedRecords) return walkAndLayOutInParts<3>(bits, slots, bitWords, cells);
+        if (uniformCorners_ == 4) return walkAndLayOut<4>();
+        if (uniformCorners_ == 3) return walkAndLayOut<3>();
+        if (walkRings()) return kStatusError;
+        layOutPolygons();
+        layOutVertices();
+        return 0;
+    }
+
 private:
+    static constexpr uint32_t kLongestSharedRecord = 64;
+
+    // The checks of checkPolygons, checkEdgeCodes and checkNodeWords in parts (the edge
+    // codes, a stream of runs, are one part), with the slots' bitmaps cleared for the walk.
+    // True when all pass; uniformCorners_, memoryBytes_ and edges_ are then set as the
+    // plain checks set them.
+    bool checkInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords) {
+        constexpr uint32_t kPolygonsPerPart = 16384, kWordsPerPart = 65536;
+        struct alignas(64) PolygonPart {
+            bool sound = false, uniform = false;
+            uint64_t corners = 0, bytes = 0;
+        };
+        const uint32_t polygonParts = (polygons_ + kPolygonsPerPart - 1) / kPolygonsPerPart;
+        const uint32_t wordParts = (nodes_ + kWordsPerPart - 1) / kWordsPerPart;
+        std::vector<PolygonPart> polygonResults(polygonParts);
+        std::vector<uint32_t> largest(wordParts, 0);
+        EdgeCodes edges = EdgeCodes::EndEarly;
+        edges_.reset(new uint8_t[nodes_]);
+        const uint32_t firstCorners = corners(0);
+        auto work = [&](uint32_t part, unsigned) {
+            if (part == 0) {
+                edges = decodeEdgeCodes();
+                return;
+            }
+            part -= 1;
+            if (part < polygonParts) {
+                PolygonPart result;
+                result.sound = result.uniform = true;
+                const uint32_t end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
+                for (uint32_t p = part * kPolygonsPerPart; p < end; ++p) {
+                    const uint32_t count = corners(p);
+                    if (count < 3 || count > 255) {
+                        result.sound = false;
+                        break;
+                    }
+                    result.uniform &= count == firstCorners;
+                    result.corners += count;
+                    result.bytes += PolyBytes(memory_, static_cast<int>(count));
+                }
+                polygonResults[part] = result;
+                return;
+            }
+            part -= polygonParts;
+            if (part < wordParts) {
+                const uint32_t begin = part * kWordsPerPart;
+                largest[part] = largestBigEndianWord(words_ + static_cast<size_t>(begin) * 4,
+                                                     std::min(kWordsPerPart, nodes_ - begin));
+                return;
+            }
+            part -= wordParts;
+            std::memset(bits[part].data(), 0, bitWords * sizeof(uint64_t));
+        };
+        PartPoolRun(1 + polygonParts + wordParts + slots, work);
+
+        uint64_t cornerTotal = 0, bytes = 0;
+        bool uniform = true;
+        for (const PolygonPart& result : polygonResults) {
+            if (!result.sound) return false;
+            uniform &= result.uniform;
+            cornerTotal += result.corners;
+            bytes += result.bytes;
+        }
+        if (cornerTotal != nodes_ || edges != EdgeCodes::Sound) return false;
+        for (uint32_t word : largest)
+            if (word > nodes_) return false;
+        uniformCorners_ = uniform ? firstCorners : 0;
+        memoryBytes_ = bytes;
+        return true;
+    }
+
+    // walkAndLayOut in parts of consecutive vertices. Each slot marks the nodes its rings
+    // reach in a bitmap of its own; the file is sound when no part met a fault, no node was
+    // reached twice across the bitmaps and every node was reached: what the plain walk
+    // accepts. Every record has then been written exactly once, with the plain walk's
+    // values. After a fault the records are dropped and the plain walk reports it.
+    template <uint32_t Corners>
+    int walkAndLayOutInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords,
+                             CellsInParts* cells) {
+        switch (vertexForm()) {
+        case VertexForm::Base: return walkAndLayOutInParts<Corners, VertexForm::Base>(bits, slots, bitWords, cells);
+        case VertexForm::BaseAndNormal:
+            return walkAndLayOutInParts<Corners, VertexForm::BaseAndNormal>(bits, slots, bitWords, cells);
+        case VertexForm::BaseAndBlankNormal:
+            return walkAndLayOutInParts<Corners, VertexForm::BaseAndBlankNormal>(bits, slots, bitWords, cells);
+        default: return walkAndLayOutInParts<Corners, VertexForm::Other>(bits, slots, bitWords, cells);
+        }
+    }
+    template <uint32_t Corners, VertexForm Form>
+    int walkAndLayOutInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords,
+                             CellsInParts* cells) {
+        constexpr uint32_t kVerticesPerPart = 2048, kCellsPerPart = 65536;
+        allocate();
+        struct alignas(64) Tally {
+            uint64_t nodes = 0;
+            int64_t handedOut = 0;
+        };
+        std::vector<Tally> tallies(slots);
+        std::atomic<bool> failed{false};
+        const uint32_t vertexParts = (vertices_ + kVerticesPerPart - 1) / kVerticesPerPart;
+        const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
+        const size_t polyBytes = memory_->polyLength + Corners * sizeof(Node);
+        const unsigned char* records = part_ + partBytes_;
+        auto work = [&](uint32_t part, unsigned slot) {
+            if (part >= vertexParts) {
+                const uint32_t begin = (part - vertexParts) * kCellsPerPart;
+                tallies[slot].handedOut += convertCells(cells->in + static_cast<size_t>(begin) * 4, cells->out + begin,
+                                                        std::min(kCellsPerPart, cells->count - begin));
+                return;
+            }
+            uint64_t* reached = bits[slot].data();
+            uint64_t count = 0;
+            const uint32_t end = std::min(vertices_, (part + 1) * kVerticesPerPart);
+            for (uint32_t v = part * kVerticesPerPart; v < end && !failed.load(std::memory_order_relaxed); ++v) {
+                const unsigned char* record = records + static_cast<size_t>(v) * file_->vertexLength;
+                const uint32_t first = bigEndianWord(record + kFileVertexFirstNode);
+                if (first > nodes_) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                char* out = vertexRecord(v);
+                writeVertexRecord<Form>(out, record, first == nodes_ ? nullptr : uniformNode<Corners>(first));
+                uint32_t steps = 0;
+                for (uint32_t node = first; node != nodes_;) {
+                    const uint64_t bit = uint64_t{1} << (node & 63);
+                    if (reached[node >> 6] & bit) {
+                        failed.store(true, std::memory_order_relaxed);
+                        break;
+                    }
+                    reached[node >> 6] |= bit;
+                    ++count;
+                    const uint32_t next = word(node);
+                    const uint32_t polygon = node / Corners, k = node - polygon * Corners;
+                    if (k == 0)
+                        storePolygonRecord(block_ + polygon * polyBytes,
+                                           part_ + static_cast<size_t>(polygon) * file_->polyLength, Corners);
+                    Node* at = uniformNode<Corners>(node);
+                    storePointer(&at->vertex, out);
+                    storePointer(&at->next, next == nodes_ ? nullptr : uniformNode<Corners>(next));
+                    storeWord(&at->corner, nodeTail(k, Corners, edges_[node]));
+                    if (++steps > nodes_ || next == first) break;
+                    node = next;
+                }
+            }
+            tallies[slot].nodes += count;
+        };
+        PartPoolRun(vertexParts + cellParts, work);
+
+        uint64_t reachedNodes = 0;
+        int64_t handedOut = 0;
+        for (const Tally& tally : tallies) {
+            reachedNodes += tally.nodes;
+            handedOut += tally.handedOut;
+        }
+        bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_;
+        for (size_t i = 0; sound && i < bitWords; ++i) {
+            uint64_t seen = 0;
+            for (unsigned slot = 0; slot < slots; ++slot) {
+                const uint64_t slotBits = bits[slot][i];
+                if (seen & slotBits) {
+                    sound = false;
+                    break;
+                }
+                seen |= slotBits;
+            }
+        }
+        if (!sound) {
+            release();
+            return walkAndLayOut<Corners, Form>();
+        }
+        if (cells) {
+            cells->handedOut = handedOut;
+            cells->done = true;
+        }
+        surface_->polygons = block_;
+        return 0;
+    }
+
+    // writePolygonRecord for the parts: the record composed here, then stored word by word.
+    void storePolygonRecord(char* poly, const unsigned char* record, uint16_t count) const {
+        uint64_t words[kLongestSharedRecord / 8];
+        writePolygonRecord(reinterpret_cast<char*>(words), record, count);
+        for (uint32_t i = 0; i < memory_->polyLength / 8; ++i) storeWord(poly + 8 * i, words[i]);
+    }
     // Polygon records: corner counts, and the memory they take.
     int checkPolygons() {
         const uint64_t recordBytes = static_cast<uint64_t>(polygons_) * file_->polyLength;
@@ -477,28 +724,36 @@ private:
     // Edge codes: one byte per node, 255 followed by a count for a run of none. Each
     // node's code is kept for the layout (kEdgeNone fits the byte).
     int checkEdgeCodes() {
-        static_assert(kEdgeNone == 255, "an edge code fits a byte");
         edges_.reset(new uint8_t[nodes_ ? nodes_ : 1]);
+        switch (decodeEdgeCodes()) {
+        case EdgeCodes::Sound: return 0;
+        case EdgeCodes::EndEarly:
+            return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
+        default:
+            return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container_),
+                          name_);
+        }
+    }
+    // The edge codes decoded into edges_ (made by the caller), without a report.
+    enum class EdgeCodes { Sound, EndEarly, RunPastLastNode };
+    EdgeCodes decodeEdgeCodes() {
+        static_assert(kEdgeNone == 255, "an edge code fits a byte");
         const unsigned char* at = codes_;
         const unsigned char* end = part_ + partBytes_;
         for (uint32_t g = 0; g < nodes_;) {
-            if (at >= end)
-                return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
+            if (at >= end) return EdgeCodes::EndEarly;
             const unsigned char code = *at++;
             if (code != 255) {
                 edges_[g++] = code;
                 continue;
             }
-            if (at >= end)
-                return refuse("Faces file %s: the edge codes of surface \"%s\" end early", fileName(container_), name_);
+            if (at >= end) return EdgeCodes::EndEarly;
             const uint32_t run = static_cast<uint32_t>(*at++) + 1;
-            if (run > nodes_ - g)
-                return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container_),
-                              name_);
+            if (run > nodes_ - g) return EdgeCodes::RunPastLastNode;
             std::memset(&edges_[g], kEdgeNone, run);
             g += run;
         }
-        return 0;
+        return EdgeCodes::Sound;
     }
 
     // Node words: the next node at the same vertex, the node count for none.
@@ -657,9 +912,12 @@ private:
     static void writeNode(Node* node, char* vertex, Node* next, uint32_t k, uint32_t count, uint8_t edge) {
         node->vertex = vertex;
         node->next = next;
-        // Corner, corners after, edge code and the padding after them in one store.
-        const uint64_t tail = static_cast<uint64_t>(k) | static_cast<uint64_t>(count - k - 1) << 8 | static_cast<uint64_t>(edge) << 16;
+        const uint64_t tail = nodeTail(k, count, edge);
         std::memcpy(reinterpret_cast<char*>(node) + offsetof(Node, corner), &tail, sizeof tail);
+    }
+    // A node's corner, corners after, edge code and the padding after them, as one word.
+    static uint64_t nodeTail(uint32_t k, uint32_t count, uint8_t edge) {
+        return static_cast<uint64_t>(k) | static_cast<uint64_t>(count - k - 1) << 8 | static_cast<uint64_t>(edge) << 16;
     }
 
     // One polygon record, written whole (unused bytes zero). A record of 8 bytes (class,
@@ -962,6 +1220,99 @@ void SurfForgetTable(const Surf* table) {
 // Lazy surface data
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// What the loads of large surfaces keep from one surface to the next: the buffer a
+// surface's data is read into (still in the caches when it is used again, where a new
+// block each time costs a copy into cold memory) and one bitmap per helper slot.
+struct LargeLoads {
+    std::mutex mutex;  // one large load at a time uses them; another one meanwhile reads alone
+    unsigned char* buffer = nullptr;
+    size_t capacity = 0;
+    std::vector<std::vector<uint64_t>> bits;
+};
+
+LargeLoads& largeLoads() {
+    static LargeLoads* loads = new LargeLoads;  // kept for the life of the program
+    return *loads;
+}
+
+// A buffer of more than this is made for its surface alone and freed after it.
+constexpr size_t kKeptBufferBytes = size_t{64} << 20;
+
+// Reads bytes at offset of the file into buffer in pieces shared with the helper threads.
+bool readInParts(FILE* file, uint64_t offset, unsigned char* buffer, size_t bytes) {
+    constexpr size_t kPieceBytes = size_t{1} << 20;
+    std::atomic<bool> failed{false};
+    auto work = [&](uint32_t piece, unsigned) {
+        const size_t at = static_cast<size_t>(piece) * kPieceBytes;
+        if (!platformReadAt(file, offset + at, buffer + at, std::min(kPieceBytes, bytes - at)))
+            failed.store(true, std::memory_order_relaxed);
+    };
+    PartPoolRun(static_cast<uint32_t>((bytes + kPieceBytes - 1) / kPieceBytes), work);
+    return !failed.load(std::memory_order_relaxed);
+}
+
+// The steps after the layout: the cell list's check (handedOut is the number of polygons
+// its cells hand out) and the normals the file lacks. 0, or 1280 with the surface unloaded.
+int finishSurface(Container* container, Surf* surface, int64_t handedOut) {
+    // The cells hand out the surface's polygons in order: never more than there are.
+    if (handedOut > surface->polygonCount) {
+        SurfUnload(surface);
+        return refuse("Faces file %s: the cell list of surface \"%s\" holds %lld polygons, but the surface has %d",
+                      fileName(container), surface->name ? surface->name : "", static_cast<long long>(handedOut),
+                      surface->polygonCount);
+    }
+    const uint16_t memoryFlags = surface->vertices.layout.flags;
+    const uint16_t fileFlags = surface->fileLayout.flags;
+    if ((memoryFlags & kSurfVertexNormal) && !(fileFlags & kSurfVertexNormal)) SurfCalNormals(surface);
+    if ((memoryFlags & kSurfPolyNormal) && !(fileFlags & kSurfPolyNormal)) SurfCalPolyNormals(surface);
+    return 0;
+}
+
+// Reads a large surface's parts, vertices and cell list (bytes at offset) and decodes them
+// in parts with the helper threads, the caller holding loads.mutex. False when the file
+// could not be read so (nothing is loaded; the caller reads it as a stream, which reports
+// why); otherwise true with the load's status in status.
+bool loadInParts(LargeLoads& loads, Surf* surface, uint64_t offset, uint32_t partBytes, uint64_t vertexBytes,
+                 uint64_t cellBytes, int* status) {
+    Container* container = surface->container;
+    const size_t bytes = static_cast<size_t>(partBytes + vertexBytes + cellBytes);
+    unsigned char* buffer = loads.buffer;
+    std::unique_ptr<unsigned char, void (*)(void*)> own(nullptr, MemFreeIf);
+    if (bytes > loads.capacity) {
+        if (bytes <= kKeptBufferBytes) {
+            MemFreeIf(loads.buffer);
+            loads.capacity = std::min(kKeptBufferBytes, std::max(bytes, loads.capacity * 2));
+            loads.buffer = static_cast<unsigned char*>(MemAlloc(loads.capacity));
+            buffer = loads.buffer;
+        } else {
+            own.reset(static_cast<unsigned char*>(MemAlloc(bytes)));
+            buffer = own.get();
+        }
+    }
+    if (!readInParts(container->file, offset, buffer, bytes)) return false;
+    std::fseek(container->file, static_cast<long>(offset + bytes), SEEK_SET);
+
+    CellsInParts cells;
+    if (surface->cellWordCount > 0) {
+        cells.in = buffer + partBytes + vertexBytes;
+        cells.out = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
+        cells.count = static_cast<uint32_t>(surface->cellWordCount);
+    }
+    if (SurfaceDecoder(surface, buffer, partBytes).decodeInParts(loads.bits, cells.out ? &cells : nullptr)) {
+        MemFreeIf(cells.out);
+        *status = kStatusError;
+        return true;
+    }
+    if (cells.out && !cells.done) cells.handedOut = convertCells(cells.in, cells.out, cells.count);
+    surface->cells = cells.out;
+    *status = finishSurface(container, surface, cells.handedOut);
+    return true;
+}
+
+}  // namespace
+
 int SurfRd(Face*, Surf* surface, Vol*) {
     SurfUnload(surface);
     Container* container = surface->container;
@@ -978,6 +1329,16 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
         return refuseTruncated(container, "a surface data block");
 
+    if (static_cast<uint32_t>(surface->nodeCount) >= kNodesInParts && PartPoolSlots() > 1) {
+        LargeLoads& loads = largeLoads();
+        std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
+        const uint64_t offset = static_cast<uint64_t>(surface->dataOffset) + 4;
+        int status = 0;
+        if (lease.owns_lock() && loadInParts(loads, surface, offset, partBytes, vertexBytes, cellBytes, &status))
+            return status;
+        if (!seekTo(container, static_cast<long>(offset))) return refuseTruncated(container, "a surface data block");
+    }
+
     // One read of the polygon and vertex parts; the buffer is not cleared first (it is
     // filled completely or the load fails).
     struct RawBuffer {
@@ -992,30 +1353,18 @@ int SurfRd(Face*, Surf* surface, Vol*) {
         return refuseTruncated(container, "a surface data block");
 
     if (SurfaceDecoder(surface, buffer.data(), partBytes).decode()) return kStatusError;
-    Vrtx* array = &surface->vertices;
 
+    int64_t handedOut = 0;
     if (surface->cellWordCount > 0) {
         surface->cells = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
         if (!BinRd32Chunked(static_cast<size_t>(surface->cellWordCount), surface->cells, container->file)) {
             SurfUnload(surface);
             return refuseTruncated(container, "a surface cell list");
         }
-        // The cells hand out the surface's polygons in order: never more than there are.
-        int64_t handedOut = 0;
         for (int32_t c = 0; c < surface->cellWordCount; ++c)
             if (surface->cells[c] > 0) handedOut += surface->cells[c];
-        if (handedOut > surface->polygonCount) {
-            SurfUnload(surface);
-            return refuse("Faces file %s: the cell list of surface \"%s\" holds %lld polygons, but the surface has %d",
-                          fileName(container), surface->name ? surface->name : "", static_cast<long long>(handedOut),
-                          surface->polygonCount);
-        }
     }
-
-    const uint16_t memoryFlags = array->layout.flags;
-    if ((memoryFlags & kSurfVertexNormal) && !(file->flags & kSurfVertexNormal)) SurfCalNormals(surface);
-    if ((memoryFlags & kSurfPolyNormal) && !(file->flags & kSurfPolyNormal)) SurfCalPolyNormals(surface);
-    return 0;
+    return finishSurface(container, surface, handedOut);
 }
 
 void SurfUnload(Surf* surface) {

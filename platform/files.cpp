@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -27,6 +28,22 @@ bool platformFileStamp(FILE* file, PlatformFileStamp* stamp) {
 bool platformSyncFile(FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
+}
+
+bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes) {
+    if (file == nullptr) return false;
+    const int descriptor = fileno(file);
+    char* at = static_cast<char*>(buffer);
+    while (bytes > 0) {
+        if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+        const ssize_t got = pread(descriptor, at, bytes, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        offset += static_cast<uint64_t>(got);
+        bytes -= static_cast<size_t>(got);
+    }
+    return true;
 }
 namespace {
 

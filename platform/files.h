@@ -27,6 +27,10 @@ bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);
 // Flushes an open file's buffer and asks the system to put its data on the disk; false
 // when either fails.
 bool platformSyncFile(FILE* file);
+// Reads bytes at offset of an open file without moving the stream's position or touching
+// its buffer, so that several threads may read parts of one file at once. True when every
+// byte was read; false on an error or when the file ends first.
+bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes);
 
 // True when path names a regular file (not a symbolic link) owned by the user who runs the
 // program; false for anything else and for a path that cannot be examined.

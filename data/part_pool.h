@@ -1,0 +1,34 @@
+// Helper threads that share the parts of one large job with the thread that asks for it.
+//
+// A reader that decodes a large block (a faces surface of hundreds of thousands of
+// polygons) cuts it into parts, ranges of records that can be done in any order, and runs
+// them here. The asking thread takes parts itself from the same counter as the helpers, so
+// a job never waits for a helper to wake: on a busy machine it runs with fewer hands, and
+// only a part a helper has already taken is waited for. Helpers are started once, on the
+// first job, and kept for the life of the program; after a job they watch for the next one
+// for a fraction of a millisecond (a load decodes its large surfaces one after another),
+// then sleep.
+//
+// Work functions must not allocate or free memory (every block they write is made by the
+// asking thread beforehand) and must not call back into the reader's error store.
+#pragma once
+
+#include <cstdint>
+
+// The number of slots a job's work is called with: the asking thread's 0 and one per helper
+// thread (1 when no helper could be started). Starts the helpers on the first call.
+unsigned PartPoolSlots();
+
+// Calls work(context, part, slot) once for every part in [0, parts), on this thread (slot
+// 0) and on helper threads (slots 1 and up, below PartPoolSlots(); within one job each slot
+// is one thread); returns when every part is done, with everything the parts wrote visible
+// to this thread. While another thread's job runs, this one is done on this thread alone
+// (slot 0), so scratch kept per slot must belong to the job, not to the pool.
+void PartPoolRun(uint32_t parts, void (*work)(void* context, uint32_t part, unsigned slot), void* context);
+
+// The same with a callable object work(part, slot).
+template <class Work>
+void PartPoolRun(uint32_t parts, Work& work) {
+    PartPoolRun(
+        parts, [](void* context, uint32_t part, unsigned slot) { (*static_cast<Work*>(context))(part, slot); }, &work);
+}
