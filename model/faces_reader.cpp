@@ -121,6 +121,12 @@ __attribute__((target("avx2"))) uint32_t largestBigEndianWordAvx2(const unsigned
     for (uint32_t lane : lanes) largest = std::max(largest, lane);
     return largest;
 }
+
+// 256 bytes of 0xFF in four 64-byte stores.
+__attribute__((target("avx512f"))) void fill256None(uint8_t* at) {
+    const __m512i none = _mm512_set1_epi32(-1);
+    for (int i = 0; i < 4; ++i) _mm512_storeu_si512(at + 64 * i, none);
+}
 #endif
 
 uint32_t largestBigEndianWord(const unsigned char* at, uint32_t count) {
@@ -437,6 +443,14 @@ using SharedWord = uint64_t __attribute__((may_alias));
 inline void storeWord(void* at, uint64_t value) { __atomic_store_n(static_cast<SharedWord*>(at), value, __ATOMIC_RELAXED); }
 inline void storePointer(void* at, const void* pointer) { storeWord(at, reinterpret_cast<uintptr_t>(pointer)); }
 
+// What the decoding of large surfaces in parts keeps from one surface to the next: one
+// bitmap of reached nodes per slot (clear between surfaces) and the edge codes.
+struct PartsScratch {
+    std::vector<std::vector<uint64_t>> bits;
+    std::unique_ptr<uint8_t[]> edges;
+    size_t edgeCapacity = 0;
+};
+
 // A surface's cell list as read with its data, converted from big-endian into out by the
 // decoding in parts, with the number of polygons its cells hand out.
 struct CellsInParts {
@@ -470,38 +484,53 @@ public:
     // warning (the surface then keeps nothing).
     int decode() {
         if (checkPolygons() || checkEdgeCodes() || checkNodeWords()) return kStatusError;
-        // The uniform stride needs the polygon number of a node by multiplication, exact
-        // and without overflow below 2^24 nodes; larger surfaces keep an offset table.
-        if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
-        if (uniformCorners_ == 4) return walkAndLayOut<4>();
-        if (uniformCorners_ == 3) return walkAndLayOut<3>();
-        if (walkRings()) return kStatusError;
-        layOutPolygons();
-        layOutVertices();
-        return 0;
+        return layOut(nullptr);
     }
 
     // decode() with its work cut into parts shared with the helper threads: the same
     // checks and the same records. The parts only find whether something fails; a file
     // that fails is then decoded by decode() alone, which reports the first fault as ever.
-    // bits holds the caller's kept bitmaps (one per slot). The cell list, when given, is
+    // scratch is the caller's, kept from surface to surface. The cell list, when given, is
     // converted alongside the layout (cells->done says whether it was).
-    int decodeInParts(std::vector<std::vector<uint64_t>>& bits, CellsInParts* cells) {
+    int decodeInParts(PartsScratch& scratch, CellsInParts* cells) {
         const uint64_t recordBytes = static_cast<uint64_t>(polygons_) * file_->polyLength;
         const uint64_t wordBytes = static_cast<uint64_t>(nodes_) * 4;
         if (polygons_ == 0 || nodes_ == 0 || recordBytes + wordBytes > partBytes_) return decode();
         words_ = part_ + recordBytes;
         codes_ = words_ + wordBytes;
-        const unsigned slots = PartPoolSlots();
-        const size_t bitWords = (static_cast<size_t>(nodes_) + 63) / 64;
-        if (bits.size() < slots) bits.resize(slots);
-        for (std::vector<uint64_t>& slotBits : bits)
-            if (slotBits.size() < bitWords) slotBits.resize(bitWords);
-        if (!checkInParts(bits, slots, bitWords)) return decode();
+        InParts parts{scratch.bits, PartPoolSlots(), (static_cast<size_t>(nodes_) + 63) / 64, cells};
+        if (scratch.bits.size() < parts.slots) scratch.bits.resize(parts.slots);
+        for (std::vector<uint64_t>& slotBits : scratch.bits)
+            if (slotBits.size() < parts.bitWords) slotBits.resize(parts.bitWords);
+        if (scratch.edgeCapacity < nodes_) {
+            scratch.edges.reset(new uint8_t[nodes_]);
+            scratch.edgeCapacity = nodes_;
+        }
+        edges_ = scratch.edges.get();
+        if (!checkInParts(parts)) return decode();
+        return layOut(&parts);
+    }
+
+private:
+    // What the decoding in parts shares: the slots' bitmaps of bitWords words each (all
+    // clear between surfaces), and the cell list to convert (or null).
+    struct InParts {
+        std::vector<std::vector<uint64_t>>& bits;
+        unsigned slots;
+        size_t bitWords;
+        CellsInParts* cells;
+    };
+
+    // After the checks: the walk and the layout, in one pass for polygons of one size (in
+    // parts when parts is given and their records can be stored word by word).
+    int layOut(InParts* parts) {
+        // The uniform stride needs the polygon number of a node by multiplication, exact
+        // and without overflow below 2^24 nodes; larger surfaces keep an offset table.
         if (nodes_ >= (uint32_t{1} << 24)) uniformCorners_ = 0;
-        const bool sharedRecords = memory_->polyLength % 8 == 0 && memory_->polyLength <= kLongestSharedRecord;
-        if (uniformCorners_ == 4 && sharedRecords) return walkAndLayOutInParts<4>(bits, slots, bitWords, cells);
-        if (uniformCorners_ == 3 && sharedRecords) return walkAndLayOutInParts<3>(bits, slots, bitWords, cells);
+        if (parts && memory_->polyLength % 8 == 0 && memory_->polyLength <= kLongestSharedRecord) {
+            if (uniformCorners_ == 4) return walkAndLayOutInParts<4>(*parts);
+            if (uniformCorners_ == 3) return walkAndLayOutInParts<3>(*parts);
+        }
         if (uniformCorners_ == 4) return walkAndLayOut<4>();
         if (uniformCorners_ == 3) return walkAndLayOut<3>();
         if (walkRings()) return kStatusError;
@@ -510,14 +539,12 @@ public:
         return 0;
     }
 
-private:
     static constexpr uint32_t kLongestSharedRecord = 64;
 
     // The checks of checkPolygons, checkEdgeCodes and checkNodeWords in parts (the edge
-    // codes, a stream of runs, are one part), with the slots' bitmaps cleared for the walk.
-    // True when all pass; uniformCorners_, memoryBytes_ and edges_ are then set as the
-    // plain checks set them.
-    bool checkInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords) {
+    // codes, a stream of runs, are one part). True when all pass; uniformCorners_,
+    // memoryBytes_ and edges_ are then set as the plain checks set them.
+    bool checkInParts(const InParts&) {
         constexpr uint32_t kPolygonsPerPart = 16384, kWordsPerPart = 65536;
         struct alignas(64) PolygonPart {
             bool sound = false, uniform = false;
@@ -528,7 +555,6 @@ private:
         std::vector<PolygonPart> polygonResults(polygonParts);
         std::vector<uint32_t> largest(wordParts, 0);
         EdgeCodes edges = EdgeCodes::EndEarly;
-        edges_.reset(new uint8_t[nodes_]);
         const uint32_t firstCorners = corners(0);
         auto work = [&](uint32_t part, unsigned) {
             if (part == 0) {
@@ -554,16 +580,11 @@ private:
                 return;
             }
             part -= polygonParts;
-            if (part < wordParts) {
-                const uint32_t begin = part * kWordsPerPart;
-                largest[part] = largestBigEndianWord(words_ + static_cast<size_t>(begin) * 4,
-                                                     std::min(kWordsPerPart, nodes_ - begin));
-                return;
-            }
-            part -= wordParts;
-            std::memset(bits[part].data(), 0, bitWords * sizeof(uint64_t));
+            const uint32_t begin = part * kWordsPerPart;
+            largest[part] = largestBigEndianWord(words_ + static_cast<size_t>(begin) * 4,
+                                                 std::min(kWordsPerPart, nodes_ - begin));
         };
-        PartPoolRun(1 + polygonParts + wordParts + slots, work);
+        PartPoolRun(1 + polygonParts + wordParts, work);
 
         uint64_t cornerTotal = 0, bytes = 0;
         bool uniform = true;
@@ -587,27 +608,24 @@ private:
     // accepts. Every record has then been written exactly once, with the plain walk's
     // values. After a fault the records are dropped and the plain walk reports it.
     template <uint32_t Corners>
-    int walkAndLayOutInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords,
-                             CellsInParts* cells) {
+    int walkAndLayOutInParts(InParts& in) {
         switch (vertexForm()) {
-        case VertexForm::Base: return walkAndLayOutInParts<Corners, VertexForm::Base>(bits, slots, bitWords, cells);
-        case VertexForm::BaseAndNormal:
-            return walkAndLayOutInParts<Corners, VertexForm::BaseAndNormal>(bits, slots, bitWords, cells);
-        case VertexForm::BaseAndBlankNormal:
-            return walkAndLayOutInParts<Corners, VertexForm::BaseAndBlankNormal>(bits, slots, bitWords, cells);
-        default: return walkAndLayOutInParts<Corners, VertexForm::Other>(bits, slots, bitWords, cells);
+        case VertexForm::Base: return walkAndLayOutInParts<Corners, VertexForm::Base>(in);
+        case VertexForm::BaseAndNormal: return walkAndLayOutInParts<Corners, VertexForm::BaseAndNormal>(in);
+        case VertexForm::BaseAndBlankNormal: return walkAndLayOutInParts<Corners, VertexForm::BaseAndBlankNormal>(in);
+        default: return walkAndLayOutInParts<Corners, VertexForm::Other>(in);
         }
     }
     template <uint32_t Corners, VertexForm Form>
-    int walkAndLayOutInParts(std::vector<std::vector<uint64_t>>& bits, unsigned slots, size_t bitWords,
-                             CellsInParts* cells) {
+    int walkAndLayOutInParts(InParts& in) {
+        CellsInParts* cells = in.cells;
         constexpr uint32_t kVerticesPerPart = 2048, kCellsPerPart = 65536;
         allocate();
         struct alignas(64) Tally {
             uint64_t nodes = 0;
             int64_t handedOut = 0;
         };
-        std::vector<Tally> tallies(slots);
+        std::vector<Tally> tallies(in.slots);
         std::atomic<bool> failed{false};
         const uint32_t vertexParts = (vertices_ + kVerticesPerPart - 1) / kVerticesPerPart;
         const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
@@ -620,7 +638,7 @@ private:
                                                         std::min(kCellsPerPart, cells->count - begin));
                 return;
             }
-            uint64_t* reached = bits[slot].data();
+            uint64_t* reached = in.bits[slot].data();
             uint64_t count = 0;
             const uint32_t end = std::min(vertices_, (part + 1) * kVerticesPerPart);
             for (uint32_t v = part * kVerticesPerPart; v < end && !failed.load(std::memory_order_relaxed); ++v) {
@@ -664,18 +682,26 @@ private:
             reachedNodes += tally.nodes;
             handedOut += tally.handedOut;
         }
-        bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_;
-        for (size_t i = 0; sound && i < bitWords; ++i) {
-            uint64_t seen = 0;
-            for (unsigned slot = 0; slot < slots; ++slot) {
-                const uint64_t slotBits = bits[slot][i];
-                if (seen & slotBits) {
-                    sound = false;
-                    break;
+        // No node reached from two slots; the bitmaps are cleared on the way for the next surface.
+        constexpr size_t kWordsPerMergePart = 2048;
+        std::atomic<bool> twice{false};
+        auto merge = [&](uint32_t part, unsigned) {
+            const size_t begin = part * kWordsPerMergePart, end = std::min(in.bitWords, begin + kWordsPerMergePart);
+            uint64_t overlap = 0;
+            for (size_t i = begin; i < end; ++i) {
+                uint64_t seen = 0;
+                for (unsigned slot = 0; slot < in.slots; ++slot) {
+                    uint64_t& slotBits = in.bits[slot][i];
+                    overlap |= seen & slotBits;
+                    seen |= slotBits;
+                    slotBits = 0;
                 }
-                seen |= slotBits;
             }
-        }
+            if (overlap) twice.store(true, std::memory_order_relaxed);
+        };
+        PartPoolRun(static_cast<uint32_t>((in.bitWords + kWordsPerMergePart - 1) / kWordsPerMergePart), merge);
+        const bool sound =
+            !failed.load(std::memory_order_relaxed) && !twice.load(std::memory_order_relaxed) && reachedNodes == nodes_;
         if (!sound) {
             release();
             return walkAndLayOut<Corners, Form>();
@@ -724,7 +750,8 @@ private:
     // Edge codes: one byte per node, 255 followed by a count for a run of none. Each
     // node's code is kept for the layout (kEdgeNone fits the byte).
     int checkEdgeCodes() {
-        edges_.reset(new uint8_t[nodes_ ? nodes_ : 1]);
+        ownEdges_.reset(new uint8_t[nodes_ ? nodes_ : 1]);
+        edges_ = ownEdges_.get();
         switch (decodeEdgeCodes()) {
         case EdgeCodes::Sound: return 0;
         case EdgeCodes::EndEarly:
@@ -733,6 +760,18 @@ private:
             return refuse("Faces file %s: an edge-code run of surface \"%s\" passes the last node", fileName(container_),
                           name_);
         }
+    }
+    // Sets run edge codes to none; a run of the longest kind (256, most of them) in four
+    // whole stores of 64 bytes where the processor has them.
+    static void fillNone(uint8_t* at, uint32_t run) {
+#if defined(__x86_64__)
+        static const bool avx512 = __builtin_cpu_supports("avx512f");
+        if (run == 256 && avx512) {
+            fill256None(at);
+            return;
+        }
+#endif
+        std::memset(at, kEdgeNone, run);
     }
     // The edge codes decoded into edges_ (made by the caller), without a report.
     enum class EdgeCodes { Sound, EndEarly, RunPastLastNode };
@@ -750,7 +789,7 @@ private:
             if (at >= end) return EdgeCodes::EndEarly;
             const uint32_t run = static_cast<uint32_t>(*at++) + 1;
             if (run > nodes_ - g) return EdgeCodes::RunPastLastNode;
-            std::memset(&edges_[g], kEdgeNone, run);
+            fillNone(&edges_[g], run);
             g += run;
         }
         return EdgeCodes::Sound;
@@ -1044,7 +1083,8 @@ private:
     uint32_t uniformCorners_ = 0;
     uint64_t reciprocal_ = 0;
     std::unique_ptr<uint32_t[]> owner_;
-    std::unique_ptr<uint8_t[]> edges_;
+    uint8_t* edges_ = nullptr;  // ownEdges_, or the caller's kept array when decoding in parts
+    std::unique_ptr<uint8_t[]> ownEdges_;
     std::unique_ptr<size_t[]> nodeOffset_;
     char* block_ = nullptr;
 };
@@ -1224,12 +1264,12 @@ namespace {
 
 // What the loads of large surfaces keep from one surface to the next: the buffer a
 // surface's data is read into (still in the caches when it is used again, where a new
-// block each time costs a copy into cold memory) and one bitmap per helper slot.
+// block each time costs a copy into cold memory) and the decoding's scratch.
 struct LargeLoads {
     std::mutex mutex;  // one large load at a time uses them; another one meanwhile reads alone
     unsigned char* buffer = nullptr;
     size_t capacity = 0;
-    std::vector<std::vector<uint64_t>> bits;
+    PartsScratch scratch;
 };
 
 LargeLoads& largeLoads() {
@@ -1300,7 +1340,7 @@ bool loadInParts(LargeLoads& loads, Surf* surface, uint64_t offset, uint32_t par
         cells.out = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
         cells.count = static_cast<uint32_t>(surface->cellWordCount);
     }
-    if (SurfaceDecoder(surface, buffer, partBytes).decodeInParts(loads.bits, cells.out ? &cells : nullptr)) {
+    if (SurfaceDecoder(surface, buffer, partBytes).decodeInParts(loads.scratch, cells.out ? &cells : nullptr)) {
         MemFreeIf(cells.out);
         *status = kStatusError;
         return true;
