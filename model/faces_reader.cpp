@@ -433,9 +433,9 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are compose
 // The in-memory vertex record forms (see SurfaceDecoder::vertexForm).
 enum class VertexForm { Other, Base, BaseAndNormal, BaseAndBlankNormal };
 
-// Surfaces of at least this many nodes are read and decoded in parts, shared with the
-// helper threads (data/part_pool.h); smaller ones cost less than waking a helper.
-constexpr uint32_t kNodesInParts = 1 << 15;
+// Whether surfaces of kSurfNodesInParts nodes or more are loaded in parts (smaller ones
+// cost less than the helpers' hand-over).
+std::atomic<bool> gReadInParts{true};
 
 // Word stores that several threads may make to the same place, which only a broken file
 // can cause (its records are then thrown away): relaxed atomic stores, plain moves here.
@@ -1369,7 +1369,8 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
         return refuseTruncated(container, "a surface data block");
 
-    if (static_cast<uint32_t>(surface->nodeCount) >= kNodesInParts && PartPoolSlots() > 1) {
+    if (static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && gReadInParts.load(std::memory_order_relaxed) &&
+        PartPoolSlots() > 1) {
         LargeLoads& loads = largeLoads();
         std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
         const uint64_t offset = static_cast<uint64_t>(surface->dataOffset) + 4;
@@ -1406,6 +1407,8 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     }
     return finishSurface(container, surface, handedOut);
 }
+
+bool SurfReadInParts(bool inParts) { return gReadInParts.exchange(inParts); }
 
 void SurfUnload(Surf* surface) {
     if (surface->state & kSurfStateSwapped) SurfUnswapSides(surface);

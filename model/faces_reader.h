@@ -92,6 +92,13 @@ void SurfForgetTable(const Surf* table);
 // warning when the read fails or the block breaks the file's numbering (the surface is
 // then left unloaded).
 int SurfRd(Face* model, Surf* surface, Vol* tree);
+// Surfaces of at least this many nodes are read and decoded in parts that helper threads
+// share with the loading thread (data/part_pool.h), unless SurfReadInParts(false).
+constexpr uint32_t kSurfNodesInParts = uint32_t{1} << 15;
+// Whether large surfaces are loaded in parts (the default) or on the loading thread alone;
+// the loaded records and any failure and its text are the same either way. Returns the
+// previous setting.
+bool SurfReadInParts(bool inParts);
 // Drops the loaded data (sides swapped back, orientation and parity bits cleared, clip
 // stamp 0); the vertex count is kept so that the surface can be loaded again.
 void SurfUnload(Surf* surface);

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/sv_error.h"
 #include "model/faces_reader.h"
@@ -567,4 +570,171 @@ TEST_F(FacesReaderTest, CorruptedFilesAreRefusedOrReadNeverCrash) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
+}
+
+namespace {
+
+// The loaded records of a surface as bytes, with its node and vertex pointers as offsets
+// into the polygon block and the vertex array, followed by its cell list.
+std::vector<unsigned char> surfaceImage(Surf* surface) {
+    std::vector<unsigned char> image;
+    auto put = [&](const void* at, size_t bytes) {
+        image.insert(image.end(), static_cast<const unsigned char*>(at), static_cast<const unsigned char*>(at) + bytes);
+    };
+    const SurfLayout* layout = &surface->vertices.layout;
+    const char* block = surface->polygons;
+    const char* vertices = surface->vertices.data;
+    auto nodeOffset = [&](const Node* node) -> int64_t { return node ? reinterpret_cast<const char*>(node) - block : -1; };
+    char* poly = surface->polygons;
+    for (int p = 0; p < surface->polygonCount; ++p, poly = PolyNext(poly, layout)) {
+        put(poly, layout->polyLength);
+        Node* nodes = PolyNodes(poly, layout);
+        for (int k = 0; k < PolyCornerCount(poly); ++k) {
+            const int64_t links[2] = {nodes[k].vertex - vertices, nodeOffset(nodes[k].next)};
+            put(links, sizeof links);
+            put(&nodes[k].corner, sizeof(Node) - offsetof(Node, corner));
+        }
+    }
+    for (uint32_t v = 0; v < surface->vertices.count; ++v) {
+        const char* record = VrtxRecord(&surface->vertices, v);
+        const int64_t first = nodeOffset(VrtxFirstNode(record));
+        put(record, kMemVertexFirstNode);
+        put(&first, sizeof first);
+        put(record + kMemVertexFirstNode + sizeof(Node*), layout->vertexLength - kMemVertexFirstNode - sizeof(Node*));
+    }
+    if (surface->cellWordCount > 0) put(surface->cells, static_cast<size_t>(surface->cellWordCount) * 4);
+    return image;
+}
+
+// One load of a surface, in parts or on this thread alone, then unloaded again.
+struct SurfaceLoad {
+    int status = 0;
+    std::string text;
+    std::vector<unsigned char> image;
+};
+
+SurfaceLoad loadOnce(Face* model, Surf* surface, bool inParts) {
+    const bool before = SurfReadInParts(inParts);
+    clearErrors();
+    SurfaceLoad load;
+    load.status = surface->load(model, surface, model->tree);
+    SurfReadInParts(before);
+    if (load.status == 0) {
+        load.image = surfaceImage(surface);
+    } else {
+        load.text = getMessageText();
+        EXPECT_FALSE(SurfIsLoaded(surface));
+        EXPECT_EQ(surface->vertices.data, nullptr);
+        EXPECT_EQ(surface->vertices.capacity, 0u);
+    }
+    SurfUnload(surface);
+    return load;
+}
+
+uint32_t bigEndianAt(const std::vector<unsigned char>& bytes, size_t at) {
+    return static_cast<uint32_t>(bytes[at]) << 24 | static_cast<uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+void setBigEndianAt(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
+    for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<unsigned char>(value >> (24 - 8 * b));
+}
+
+}  // namespace
+
+// Large surfaces are read and decoded in parts shared with helper threads. Whatever the
+// file holds, the outcome must be the one-thread load's: the same records byte for byte,
+// or the same failure with the same text and nothing kept. Sound files of quads, of
+// triangles among quads and with every record extra, each also damaged late in its first
+// surface (so that most of it is laid out before the fault is met) in the ways a ring,
+// a polygon record or a cell list can break.
+TEST_F(FacesReaderTest, LargeSurfacesLoadInPartsAsOnOneThread) {
+    struct Geometry {
+        int triangleCells;
+        uint16_t extra;
+        bool sliced;
+    } geometries[] = {{0, 0, true}, {5, 0, true}, {0, kSurfPolyPair | kSurfPolyNormal | kSurfVertexNormal, false}};
+    std::mt19937 random(20261215);
+    int compared = 0, failures = 0;
+    for (const Geometry& geometry : geometries) {
+        FacesFileDescription description;
+        description.zones = 1;
+        description.columns = 100;  // the first horizon: 9,000 cells, 36,000 nodes or more
+        description.rows = 90;
+        description.triangleCells = geometry.triangleCells;
+        description.extraSurfaceFlags = geometry.extra;
+        description.sliced = geometry.sliced;
+        const std::vector<unsigned char> original = buildFacesFile(description);
+        const std::string path = (directory / "large.faces").string();
+
+        // The first surface's block: polygon records, node words, edge codes, vertices, cells.
+        uint32_t offset, polygons, nodes, vertices, cells, polyLength, vertexLength;
+        {
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(original.data(), 1, original.size(), file), original.size());
+            std::fclose(file);
+            OpenModel open(path);
+            ASSERT_NE(open.model, nullptr) << getMessageText();
+            const Surf* surface = &open.model->surfaces[0];
+            ASSERT_GE(static_cast<uint32_t>(surface->nodeCount), kSurfNodesInParts) << "large enough to load in parts";
+            offset = surface->dataOffset;
+            polygons = static_cast<uint32_t>(surface->polygonCount);
+            nodes = static_cast<uint32_t>(surface->nodeCount);
+            vertices = surface->vertices.count;
+            cells = static_cast<uint32_t>(surface->cellWordCount);
+            polyLength = surface->fileLayout.polyLength;
+            vertexLength = surface->fileLayout.vertexLength;
+        }
+        const size_t words = offset + 4 + static_cast<size_t>(polygons) * polyLength;
+        const size_t vertexRecords = offset + 4 + bigEndianAt(original, offset);
+        const size_t cellWords = vertexRecords + static_cast<size_t>(vertices) * vertexLength;
+        auto firstNodeAt = [&](uint32_t v) { return vertexRecords + static_cast<size_t>(v) * vertexLength + 12; };
+
+        for (int damage = -1; damage < 8; ++damage) {
+            if (damage == 7 && cells == 0) continue;
+            std::vector<unsigned char> bytes = original;
+            const uint32_t lateNode = nodes - 1 - random() % 200, otherNode = random() % nodes;
+            const uint32_t lateVertex = vertices - 1 - random() % 50, otherVertex = random() % vertices;
+            switch (damage) {
+            case 0: setBigEndianAt(bytes, words + 4 * size_t{lateNode}, otherNode); break;    // a ring into another
+            case 1: setBigEndianAt(bytes, words + 4 * size_t{lateNode}, lateNode); break;     // a ring on itself
+            case 2: setBigEndianAt(bytes, words + 4 * size_t{lateNode}, nodes); break;        // a ring cut short
+            case 3: {                                                                         // two rings exchanged
+                const uint32_t a = bigEndianAt(bytes, firstNodeAt(lateVertex));
+                setBigEndianAt(bytes, firstNodeAt(lateVertex), bigEndianAt(bytes, firstNodeAt(otherVertex)));
+                setBigEndianAt(bytes, firstNodeAt(otherVertex), a);
+                break;
+            }
+            case 4: setBigEndianAt(bytes, firstNodeAt(lateVertex), nodes); break;              // a vertex without ring
+            case 5: setBigEndianAt(bytes, firstNodeAt(lateVertex), otherNode); break;          // a ring started elsewhere
+            case 6: bytes[offset + 4 + static_cast<size_t>(polygons - 1) * polyLength + 3] ^= 7; break;  // corner count
+            case 7: setBigEndianAt(bytes, cellWords + 4 * size_t{cells - 1}, polygons); break;  // a cell list too long
+            default: break;                                                                    // sound
+            }
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            std::fclose(file);
+            SCOPED_TRACE("triangles " + std::to_string(geometry.triangleCells) + " extra " + std::to_string(geometry.extra) +
+                         " damage " + std::to_string(damage));
+            OpenModel open(path);
+            ASSERT_NE(open.model, nullptr) << getMessageText();
+            Surf* surface = &open.model->surfaces[0];
+            const SurfaceLoad alone = loadOnce(open.model, surface, false);
+            const SurfaceLoad inParts = loadOnce(open.model, surface, true);
+            const SurfaceLoad again = loadOnce(open.model, surface, true);
+            EXPECT_EQ(inParts.status, alone.status);
+            EXPECT_EQ(inParts.text, alone.text);
+            EXPECT_TRUE(inParts.image == alone.image) << "the records loaded in parts differ";
+            EXPECT_EQ(again.text, alone.text);
+            EXPECT_TRUE(again.image == alone.image) << "a second load in parts differs";
+            if (damage < 0) {
+                EXPECT_EQ(alone.status, 0) << alone.text;
+            }
+            failures += alone.status != 0;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 * 9 - 1);
+    EXPECT_GE(failures, 3 * 6) << "most damage is found";
 }
