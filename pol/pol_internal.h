@@ -149,6 +149,10 @@ void polStripSetup(int qn, double qxmin, double qxmax);
 // Builds the strip index of Q; iflerr 10 when its entries do not fit.
 void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxmax,
             int& iflerr, StripIndex& index);
+// Fills only the strips of Q's strip index that hold some x of [xlow, xhigh] (the others
+// stay empty), each as plptsi fills it; the whole index must be known to fit.
+void plptsiPart(const double* qx, int qn, double qxmin, double qxmax, double xlow, double xhigh,
+                StripIndex& index);
 // Tests a point through Q's strip index: -1 inside, 1 outside, 0 on the boundary.
 void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, double xdel,
             double ydel, double qxmin, double qxmax, int& result, const StripIndex& index);

@@ -190,6 +190,33 @@ void plptsi(const double* qx, const double* qy, int qn, double qxmin, double qxm
     });
 }
 
+void plptsiPart(const double* qx, int qn, double qxmin, double qxmax, double xlow, double xhigh,
+                StripIndex& index) {
+    polStripSetup(qn, qxmin, qxmax);
+    for (int s = 0; s < kPolMaxStrips; ++s) index.heads[s] = 0;
+    const double margin = 0.009999999776482582 * qlplst.width;
+    const int lowStrip = polStripOf(xlow, qxmin), highStrip = polStripOf(xhigh, qxmin);
+    // An edge lying two strip widths or more beyond [xlow, xhigh] is listed in no strip of
+    // [lowStrip, highStrip], whatever the rounding of the strip numbers: it is passed over
+    // without them.
+    const double below = xlow - 2.0 * qlplst.width, above = xhigh + 2.0 * qlplst.width;
+    int used = 0;
+    polForEachEdge(qx, qn, [&](int v1, int v2) {
+        const double lower = std::min(qx[v1], qx[v2]), higher = std::max(qx[v1], qx[v2]);
+        if (higher + margin < below || lower - margin > above) return true;
+        const int firstStrip = std::max(polStripOf(lower - margin, qxmin), lowStrip);
+        const int lastStrip = std::min(polStripOf(higher + margin, qxmin), highStrip);
+        for (int s = firstStrip; s <= lastStrip; ++s) {
+            const int e = ++used;
+            index.first[e] = v1;
+            index.second[e] = v2;
+            index.next[e] = index.heads[s - 1];
+            index.heads[s - 1] = e;
+        }
+        return true;
+    });
+}
+
 void plptsj(double tx, double ty, const double* qx, const double* qy, int qn, double xdel,
             double ydel, double qxmin, double qxmax, int& result, const StripIndex& index) {
     (void)qn;

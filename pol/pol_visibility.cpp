@@ -34,8 +34,10 @@ std::vector<Meeting> gMeetings;
 // between two midpoints stays further from Q than any test's band, so plvseg hands the last
 // answer on instead of testing again (the bounds say whether the bands stay that narrow).
 bool gSearchClear = false;
-// The polygon whose strip index waits for its first search (null: none waits).
+// The polygon whose strip index waits for its first search (null: none waits), and the x
+// range of the polygon walked against it: every search and test of the pass stays within it.
 const PolygonView* gPendingStrips = nullptr;
+double gWalkedXmin = 0.0, gWalkedXmax = 0.0;
 struct LastTest {
     const PolygonView* view = nullptr;
     bool clear = false;
@@ -386,12 +388,16 @@ namespace {
 // edges are gathered into it on the way.
 void measureBounds(const double* px, const double* py, int pn, const PolygonView& q, PolygonBounds& bounds,
                    EdgeIndex* index) {
-    double largestX = 0.0, largestY = 0.0;
+    double largestX = 0.0, largestY = 0.0, walkedXmin = HUGE_VAL, walkedXmax = -HUGE_VAL;
     for (int i = 0; i < pn; ++i) {
         if (polIsNull(px[i])) continue;
         largestX = std::max(largestX, std::fabs(px[i]));
         largestY = std::max(largestY, std::fabs(py[i]));
+        walkedXmin = std::min(walkedXmin, px[i]);
+        walkedXmax = std::max(walkedXmax, px[i]);
     }
+    gWalkedXmin = walkedXmin;
+    gWalkedXmax = walkedXmax;
     // The on-boundary band of a point's test against an edge is hypot(dx, dy) / |dx| times
     // 1e-10 of the largest coordinate involved: steep edges widen it.
     double steepest = 1.0, extents = 0.0;
@@ -443,8 +449,20 @@ void measureBounds(const double* px, const double* py, int pn, const PolygonView
 void polStripsReady(const PolygonView& q) {
     if (gPendingStrips != &q) return;
     gPendingStrips = nullptr;
+    // Only the strips the walked polygon can reach are filled. Its edges, the points where
+    // they are cut and the midpoints tested lie within its x range but for the pair test's
+    // tolerance (a few 1e-10 of the coordinates): one strip width and 1e-6 of the coordinates
+    // beyond it hold them all. The index surely fits (the pass checked), so filling part of
+    // it cannot change whether it fits; each strip lists its edges in the full index's order.
     int iflerr = 0;
-    plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
+    polStripSetup(q.n, q.xmin, q.xmax);
+    const double slack = qlplst.width + 1e-6 * (std::fabs(gWalkedXmin) + std::fabs(gWalkedXmax) +
+                                                std::fabs(q.xmin) + std::fabs(q.xmax));
+    if (!(slack < 1e300)) {
+        plptsi(q.x, q.y, q.n, q.xmin, q.xmax, iflerr, *q.index);
+        return;
+    }
+    plptsiPart(q.x, q.n, q.xmin, q.xmax, gWalkedXmin - slack, gWalkedXmax + slack, *q.index);
 }
 
 void plpvis(int wanted, const double* px, const double* py, int pn, PolygonView& q, int reverse,
