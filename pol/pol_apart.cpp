@@ -226,9 +226,8 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         const double* rx = gSx.data() + gChainFirst[c];
         const double* ry = gSy.data() + gChainFirst[c];
         const int n = gChainCount[c];
-        plpare(rx, ry, n, plnull.value, plnull.tolerance, gChainArea[c]);
+        plringareabox(rx, ry, n, gChainArea[c], gChainXmin, gChainXmax, gChainYmin, gChainYmax, c);
         if (c == 1 ? !(gChainArea[c] > 0.0) : !(gChainArea[c] < 0.0)) return false;
-        plringbox(rx, ry, n, gChainXmin, gChainXmax, gChainYmin, gChainYmax, c);
     }
     bool indexed = false;
     for (int c = 2; c <= chains; ++c) {

@@ -385,8 +385,7 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         gRingCount[c] = n;
         const double* rx = ex + ringStart[c];
         const double* ry = ey + ringStart[c];
-        plpare(rx, ry, n, plnull.value, plnull.tolerance, area[c]);
-        plringbox(rx, ry, n, gBoxXmin, gBoxXmax, gBoxYmin, gBoxYmax, c);
+        plringareabox(rx, ry, n, area[c], gBoxXmin, gBoxXmax, gBoxYmin, gBoxYmax, c);
     }
 
     // Chains by the left edge of their box, for finding the rings an outer ring may hold.

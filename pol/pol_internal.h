@@ -464,6 +464,36 @@ inline void plringbox(const double* x, const double* y, int n, std::vector<doubl
     ymax[c] = *yhi;
 }
 
+// plpare's signed area of a ring of n points (1 or more) and plringbox's box of it, entry c
+// of the box tables, in one pass: the area's terms in plpare's order, each least value the
+// first of its equals and each greatest the last, as std::minmax_element picks them. A ring
+// holding a null point is left to the two routines.
+inline void plringareabox(const double* x, const double* y, int n, double& area, std::vector<double>& xmin,
+                          std::vector<double>& xmax, std::vector<double>& ymin, std::vector<double>& ymax, int c) {
+    double total = 0.0, xlo = x[0], xhi = x[0], ylo = y[0], yhi = y[0];
+    bool nulls = false;
+    for (int k = 0; k < n; ++k) {
+        const int next = k + 1 < n ? k + 1 : 0;
+        const double xk = x[k], yk = y[k];
+        nulls = nulls || !(std::fabs(xk - plnull.value) > plnull.tolerance);
+        total += (x[next] - xk) * (y[next] + yk) / 2.0;
+        if (xk < xlo) xlo = xk;
+        if (!(xk < xhi)) xhi = xk;
+        if (yk < ylo) ylo = yk;
+        if (!(yk < yhi)) yhi = yk;
+    }
+    if (nulls) {
+        plpare(x, y, n, plnull.value, plnull.tolerance, area);
+        plringbox(x, y, n, xmin, xmax, ymin, ymax, c);
+        return;
+    }
+    area = total;
+    xmin[c] = xlo;
+    xmax[c] = xhi;
+    ymin[c] = ylo;
+    ymax[c] = yhi;
+}
+
 // Links the stored segments into rings, sorts them into outer rings and holes and writes
 // them out.
 void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,

@@ -450,4 +450,22 @@ TEST(PolApart, OnePassMeasuresGiveWhatTheSeparateRoutinesGive) {
         EXPECT_EQ(std::memcmp(tx.data(), ux.data(), sizeof(double) * n), 0) << "case " << i;
         EXPECT_EQ(std::memcmp(ty.data(), uy.data(), sizeof(double) * n), 0) << "case " << i;
     }
+    // A ring's signed area and box in one pass against plpare and plringbox: equal least and
+    // greatest values of either sign of zero, a null point inside.
+    for (int i = 0; i < 200; ++i) {
+        Shape s = star(generator, 0, 0, 10, 1 + i % 12, 0.5);
+        const size_t at = (size_t)(uniform(generator) * s.x.size());
+        if (i % 4 == 1) s.x[at] = -0.0, s.y[at] = 0.0;
+        if (i % 4 == 2) s.x[at] = 0.0, s.y[at] = -0.0, s.x[(at + 1) % s.x.size()] = -0.0;
+        if (i % 9 == 3) s.x[at] = kNull;
+        const int n = (int)s.x.size();
+        std::vector<double> lo(2), hi(2), bot(2), top(2);
+        double area = 0.0, expectArea = 0.0;
+        plringareabox(s.x.data(), s.y.data(), n, area, lo, hi, bot, top, 1);
+        plpare(s.x.data(), s.y.data(), n, kNull, 1e15, expectArea);
+        plringbox(s.x.data(), s.y.data(), n, lo, hi, bot, top, 0);
+        EXPECT_EQ(std::memcmp(&area, &expectArea, sizeof area), 0) << "ring " << i;
+        for (const std::vector<double>* v : {&lo, &hi, &bot, &top})
+            EXPECT_EQ(std::memcmp(&(*v)[0], &(*v)[1], sizeof(double)), 0) << "ring " << i;
+    }
 }
