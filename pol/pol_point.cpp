@@ -393,6 +393,7 @@ unsigned long long bitsOf(double v) {
 
 void RingTests::begin(const double* x, const double* y, int n, double xdel, double ydel) {
     constexpr size_t kMostAnswers = 1 << 13;
+    bool sameRing = false;  // the last ring again, point for point
     if (!haveLast_ || !sameBits(xdel, xdel_) || !sameBits(ydel, ydel_) || answers_.size() > kMostAnswers) {
         answers_.clear();
     } else if (!answers_.empty()) {
@@ -408,7 +409,9 @@ void RingTests::begin(const double* x, const double* y, int n, double xdel, doub
         constexpr int kMostChanged = 64;
         if (std::max(nOld, n) - prefix - suffix > kMostChanged) {
             answers_.clear();
-        } else if (!(prefix == nOld && prefix == n)) {
+        } else if (prefix == nOld && prefix == n) {
+            sameRing = true;
+        } else {
             // Edge k runs from point k to point k + 1 (the last one back to 0): the changed
             // ones run from prefix - 1 to count - suffix - 1, the closing edge with them when
             // the rings start differently. An answer goes when one of them holds its x.
@@ -438,14 +441,21 @@ void RingTests::begin(const double* x, const double* y, int n, double xdel, doub
             }
         }
     }
+    x_ = x;
+    y_ = y;
+    n_ = n;
+    if (sameRing) {
+        // The copy, the index and the list of near edges describe this ring too (by position):
+        // only where its points are read changes.
+        index_.x = x;
+        index_.y = y;
+        return;
+    }
     lastX_.assign(x, x + n);
     lastY_.assign(y, y + n);
     haveLast_ = true;
     xdel_ = xdel;
     ydel_ = ydel;
-    x_ = x;
-    y_ = y;
-    n_ = n;
     indexed_ = false;
     nearValid_ = false;
 }

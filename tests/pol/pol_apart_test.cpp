@@ -287,7 +287,18 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
             ++changes;
         }
         const int count = (int)ring.x.size();
-        kept.begin(ring.x.data(), ring.y.data(), count, xdel, ydel);
+        std::vector<double> shownX = ring.x, shownY = ring.y, againX = ring.x, againY = ring.y;
+        kept.begin(shownX.data(), shownY.data(), count, xdel, ydel);
+        if (round % 2 == 1) {
+            // The same ring again from other arrays, as the next cut's output stage hands it
+            // over when the cut left it as it was: the kept index must read the new arrays.
+            // (Tested over the edges near the points, or through the index.)
+            kept.noneOutside(px.data() + 7, py.data() + 7, 4);
+            if (round % 4 == 3) kept.test(px[300], py[300]);
+            kept.begin(againX.data(), againY.data(), count, xdel, ydel);
+            std::fill(shownX.begin(), shownX.end(), 1e9);
+            std::fill(shownY.begin(), shownY.end(), -1e9);
+        }
         RingIndex fresh;
         fresh.build(ring.x.data(), ring.y.data(), count, xdel, ydel);
         // Groups of points as the output stage hands over a hole's points, then one by one.
