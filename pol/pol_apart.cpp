@@ -24,8 +24,11 @@ constexpr int kMaxApartPoints = 64;
 std::vector<double> gSx, gSy, gEx, gEy;
 std::vector<int> gChainFirst, gChainCount;
 std::vector<double> gChainArea, gChainXmin, gChainXmax, gChainYmin, gChainYmax;
-std::vector<double> gBx1, gBy1, gBx2, gBy2, gMidX, gMidY;  // B's edges as walked, and their midpoints
-std::vector<int> gResults;
+// B's edges as walked (at most one per point, and the closing one), their midpoints and the
+// midpoints' tests against A.
+double gBx1[kMaxApartPoints + 1], gBy1[kMaxApartPoints + 1], gBx2[kMaxApartPoints + 1], gBy2[kMaxApartPoints + 1];
+double gMidX[kMaxApartPoints + 1], gMidY[kMaxApartPoints + 1];
+int gResults[kMaxApartPoints + 1];
 
 // 1 when no point of ring c lies outside ring o, as the output stage decides it.
 bool noPointOutside(int c, int o, double xdel, double ydel, bool& indexed) {
@@ -135,17 +138,17 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     if (!aWalked) return false;
 
     // ---- B's pieces, reversed: all inside A (a new hole) or all outside it (nothing)
-    gBx1.clear(), gBy1.clear(), gBx2.clear(), gBy2.clear(), gMidX.clear(), gMidY.clear();
+    int bEdges = 0;
     const bool bWalked = polWalkRings(xb, yb, nb, 1, ringTaken, [&](double& x1, double& y1, double& x2, double& y2) {
         if (!plainEdge(x1, y1, x2, y2)) return false;
-        gBx1.push_back(x1), gBy1.push_back(y1), gBx2.push_back(x2), gBy2.push_back(y2);
-        gMidX.push_back((x1 + x2) / 2.0), gMidY.push_back((y1 + y2) / 2.0);
+        if (bEdges > kMaxApartPoints) return false;
+        gBx1[bEdges] = x1, gBy1[bEdges] = y1, gBx2[bEdges] = x2, gBy2[bEdges] = y2;
+        gMidX[bEdges] = (x1 + x2) / 2.0, gMidY[bEdges] = (y1 + y2) / 2.0;
+        ++bEdges;
         return true;
     });
     if (!bWalked) return false;
-    const int bEdges = (int)gMidX.size();
-    gResults.resize(bEdges);
-    polPointTestsEveryEdge(gMidX.data(), gMidY.data(), bEdges, ax, ay, na, plrang.a[0], plrang.a[1], gResults.data());
+    polPointTestsEveryEdge(gMidX, gMidY, bEdges, ax, ay, na, plrang.a[0], plrang.a[1], gResults);
     int inside = 0, outside = 0;
     for (int e = 0; e < bEdges; ++e) {
         if (gResults[e] == -1) {
@@ -217,11 +220,10 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     const int chains = (int)gChainFirst.size() - 1;
 
     // ---- rings: the first one clockwise (the outer ring), every other one a hole in it
-    gChainArea.assign(chains + 1, 0.0);
-    gChainXmin.assign(chains + 1, 0.0);
-    gChainXmax.assign(chains + 1, 0.0);
-    gChainYmin.assign(chains + 1, 0.0);
-    gChainYmax.assign(chains + 1, 0.0);
+    // (Every entry from 1 is written below before it is read.)
+    if (gChainArea.size() < (size_t)chains + 1)
+        for (std::vector<double>* v : {&gChainArea, &gChainXmin, &gChainXmax, &gChainYmin, &gChainYmax})
+            v->resize((size_t)chains + 1);
     for (int c = 1; c <= chains; ++c) {
         const double* rx = gSx.data() + gChainFirst[c];
         const double* ry = gSy.data() + gChainFirst[c];

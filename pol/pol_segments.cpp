@@ -103,7 +103,7 @@ double squaredLength(Point a, Point b) {
 }
 
 // Appends P-Q unless it is noise; iflerr 9 when the store is full (the count stays as it was).
-void addSegment(Point p, Point q, double noise2, SegmentStore& store, int& iflerr) {
+inline void addSegment(Point p, Point q, double noise2, SegmentStore& store, int& iflerr) {
     if (squaredLength(p, q) < noise2) return;
     int k = plsize.numseg + 1;
     if (k > store.capacity) {
@@ -146,22 +146,16 @@ void deleteSegment(int k, SegmentStore& store) {
 }
 }  // namespace
 
-void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentStore& store,
-            int& iflerr) {
-    iflerr = 0;
+namespace {
+// A boundary piece (code 0) reconciled with the stored pieces: the part of plsadd that most
+// pieces, inside or outside the other polygon, never reach.
+void addBoundaryPiece(double xa, double ya, double xb, double yb, double noise2, SegmentStore& store,
+                      int& iflerr) {
     const double xdel = pldels.xdel, ydel = pldels.ydel;
-    const double noise = 20.0 * std::max(xdel, ydel);
-    const double noise2 = noise * noise;
     const double collinear = 100.0 * xdel;
     const Point start{xa, ya};
     const double dx = xb - xa, dy = yb - ya;
     Point p{xa, ya}, q{xb, yb};
-
-    if (squaredLength(p, q) < noise2) return;
-    if (visibility != 0 || plsize.numseg == 0) {
-        addSegment(p, q, noise2, store, iflerr);
-        return;
-    }
     const double norm = std::hypot(dx, dy);
 
     auto coincide = [&](Point a, Point b) {
@@ -269,4 +263,19 @@ void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentS
         if (!restart) break;
     }
     addSegment(p, q, noise2, store, iflerr);
+}
+}  // namespace
+
+void plsadd(double xa, double ya, double xb, double yb, int visibility, SegmentStore& store,
+            int& iflerr) {
+    iflerr = 0;
+    const double noise = 20.0 * std::max(pldels.xdel, pldels.ydel);
+    const double noise2 = noise * noise;
+    const Point p{xa, ya}, q{xb, yb};
+    if (squaredLength(p, q) < noise2) return;
+    if (visibility != 0 || plsize.numseg == 0) {
+        addSegment(p, q, noise2, store, iflerr);
+        return;
+    }
+    addBoundaryPiece(xa, ya, xb, yb, noise2, store, iflerr);
 }
