@@ -105,11 +105,14 @@ bool polForEachEdge(const double* x, int n, Visit visit) {
 // rings counter-clockwise), edge by edge from its first point, with a closing edge back to
 // that point when the ring does not end on it. ring(length) is called before each ring and
 // returns false to stop the walk; edge(x1, y1, x2, y2) may move the end point (x2, y2), where
-// the next edge then starts, and returns false to stop it. False when stopped.
+// the next edge then starts, and returns false to stop it. False when stopped. The walk may
+// begin at a later ring (from, the point after a null), as it goes on there after the rings
+// before it (outer false: that ring is not the first one).
 template <class Ring, class Edge>
-bool polWalkRings(const double* px, const double* py, int pn, int reverse, Ring ring, Edge edge) {
-    int start = 0;
-    bool firstRing = true;
+bool polWalkRings(const double* px, const double* py, int pn, int reverse, Ring ring, Edge edge, int from = 0,
+                  bool outer = true) {
+    int start = from;
+    bool firstRing = outer;
     while (start < pn) {
         int end = start;
         while (end < pn && !polIsNull(px[end])) ++end;
@@ -387,6 +390,10 @@ int polPointTest(double tx, double ty, const PolygonView& q);
 int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* qy, int qn,
                           double qxmin, double qxmax);
 
+// The same with Q's edges listed (edge e from point first[e] to point second[e], as
+// polForEachEdge hands them over, in its order).
+void polPointTestsListed(const double* tx, const double* ty, int count, const double* qx, const double* qy,
+                         const int* first, const int* second, int edges, double qxmin, double qxmax, int* results);
 // The same for several points at once (results[i] for point i), visiting Q's edges once.
 void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const double* qx, const double* qy,
                             int qn, double qxmin, double qxmax, int* results);
@@ -452,6 +459,10 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
 void polSetApartShortcut(bool on);
 // NOT operations the shortcut has answered since the program started.
 long long polApartShortcutCount();
+// What the shortcut finds of A alone is kept for the next NOT on the same A (or on it with
+// rings added), unless turned off (the tests compare the two); the times it was kept.
+void polSetApartKeep(bool on);
+long long polApartKeptCount();
 
 // The bounding box of the ring of n points, entry c of the four box tables.
 inline void plringbox(const double* x, const double* y, int n, std::vector<double>& xmin, std::vector<double>& xmax,

@@ -244,8 +244,8 @@ int polPointTestEveryEdge(double tx, double ty, const double* qx, const double* 
     });
 }
 
-void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const double* qx, const double* qy,
-                            int qn, double qxmin, double qxmax, int* results) {
+void polPointTestsListed(const double* tx, const double* ty, int count, const double* qx, const double* qy,
+                         const int* first, const int* second, int edges, double qxmin, double qxmax, int* results) {
     // The edges whose x range meets the points' x range: each test's answer depends only on
     // those holding its own x.
     double low = 0.0, high = 0.0;
@@ -259,10 +259,10 @@ void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const
     static std::vector<int> near;
     near.clear();
     if (any)
-        polForEachEdge(qx, qn, [&](int a, int b) {
+        for (int e = 0; e < edges; ++e) {
+            const int a = first[e], b = second[e];
             if (std::max(qx[a], qx[b]) >= low && std::min(qx[a], qx[b]) <= high) near.insert(near.end(), {a, b});
-            return true;
-        });
+        }
     for (int i = 0; i < count; ++i) {
         if (tx[i] < qxmin || tx[i] > qxmax) {
             results[i] = 1;
@@ -273,6 +273,22 @@ void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const
                 if (!visit(qx[near[e]], qy[near[e]], qx[near[e + 1]], qy[near[e + 1]])) return;
         });
     }
+}
+
+void polPointTestsEveryEdge(const double* tx, const double* ty, int count, const double* qx, const double* qy,
+                            int qn, double qxmin, double qxmax, int* results) {
+    static std::vector<int> first, second;
+    first.clear();
+    second.clear();
+    bool inside = false;
+    for (int i = 0; i < count && !inside; ++i) inside = !(tx[i] < qxmin || tx[i] > qxmax);
+    if (inside)
+        polForEachEdge(qx, qn, [&](int a, int b) {
+            first.push_back(a);
+            second.push_back(b);
+            return true;
+        });
+    polPointTestsListed(tx, ty, count, qx, qy, first.data(), second.data(), (int)first.size(), qxmin, qxmax, results);
 }
 
 int polPointTest(double tx, double ty, const PolygonView& q) {

@@ -480,3 +480,87 @@ TEST(PolApart, OnePassMeasuresGiveWhatTheSeparateRoutinesGive) {
             EXPECT_EQ(std::memcmp(&(*v)[0], &(*v)[1], sizeof(double)), 0) << "ring " << i;
     }
 }
+
+TEST(PolApart, KeptAnalysisOfAGivesWhatAFreshOneGives) {
+    // What the shortcut finds of A alone is kept for the next NOT on the same A, or on A with
+    // the hole the last box cut: label scenes through PSpolyNot and runs of single NOTs on one
+    // polygon (boxes inside, beside, beyond its range so that the tolerances change, across
+    // its boundary) must give the same bytes with the analysis kept and found afresh each
+    // time, and the same as the engine.
+    std::mt19937 generator(4711);
+    const long long before = polApartKeptCount();
+    for (int scene = 0; scene < 16; ++scene) {
+        const bool map = scene % 4 == 3;
+        const double cx = map ? 512000 + 1000 * uniform(generator) : 0.0, cy = map ? 6.1e6 : 0.0;
+        const double radius = map ? 700 : 30 + 70 * uniform(generator);
+        std::vector<Shape> polygons = {star(generator, cx, cy, radius, 300 + (int)(uniform(generator) * 500), 0.7)};
+        if (scene % 3 == 0) polygons[0] = withHole(polygons[0], reversed(box(cx, cy, radius / 5, radius / 7)));
+        const std::vector<Shape> boxes = labelGrid(generator, cx, cy, 1.2 * radius, 5 + scene % 5, scene % 2 ? 0.3 : 0.0);
+        polSetApartKeep(false);
+        const SetResult fresh = cutBoxes(polygons, boxes, true);
+        polSetApartKeep(true);
+        const SetResult kept = cutBoxes(polygons, boxes, true);
+        const SetResult engine = cutBoxes(polygons, boxes, false);
+        ASSERT_EQ(kept.x.size(), fresh.x.size()) << "scene " << scene;
+        ASSERT_EQ(kept.x.size(), engine.x.size()) << "scene " << scene;
+        for (size_t r = 0; r < kept.x.size(); ++r) {
+            EXPECT_TRUE(kept.x[r] == fresh.x[r] && kept.y[r] == fresh.y[r]) << "scene " << scene << " record " << r;
+            EXPECT_TRUE(kept.x[r] == engine.x[r] && kept.y[r] == engine.y[r]) << "scene " << scene << " record " << r;
+        }
+    }
+    // One polygon, boxes one after another: each NOT's output is the next A.
+    for (int series = 0; series < 6; ++series) {
+        Shape a = star(generator, 0, 0, 100, 400 + 100 * series, 0.7);
+        for (int step = 0; step < 40; ++step) {
+            const double r = step % 7 == 6 ? 100 * uniform(generator) : 50 * uniform(generator);
+            const double t = 2 * M_PI * uniform(generator);
+            Shape b = box(r * std::cos(t), r * std::sin(t), 2 + 6 * uniform(generator), 1 + 3 * uniform(generator));
+            if (step % 9 == 4) b = box(300 + 500 * uniform(generator), 0, 5, 5);    // beyond A: other tolerances
+            if (step % 11 == 5) b = box(0, -250 - 900 * uniform(generator), 5, 5);  // below it
+            polSetApartKeep(false);
+            const std::string freshVersusEngine = compareNot(a, b, 60000, 1000, 20000);
+            const Result fresh = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 1000, 20000);
+            polSetApartKeep(true);
+            const Result kept = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 1000, 20000);
+            EXPECT_EQ(freshVersusEngine, "") << "series " << series << " step " << step;
+            ASSERT_EQ(kept.iflerr, fresh.iflerr);
+            ASSERT_EQ(kept.count, fresh.count) << "series " << series << " step " << step;
+            const int points = kept.count > 0 ? kept.starts[kept.count] - 1 : 0;
+            EXPECT_EQ(std::memcmp(kept.x.data(), fresh.x.data(), sizeof(double) * points), 0) << "step " << step;
+            EXPECT_EQ(std::memcmp(kept.y.data(), fresh.y.data(), sizeof(double) * points), 0) << "step " << step;
+            if (kept.count == 0) break;
+            // The largest output polygon is the next A.
+            int largest = 0;
+            for (int p = 1; p < kept.count; ++p)
+                if (kept.starts[p + 1] - kept.starts[p] > kept.starts[largest + 1] - kept.starts[largest]) largest = p;
+            a.x.assign(kept.x.begin() + kept.starts[largest] - 1, kept.x.begin() + kept.starts[largest + 1] - 1);
+            a.y.assign(kept.y.begin() + kept.starts[largest] - 1, kept.y.begin() + kept.starts[largest + 1] - 1);
+        }
+    }
+    // Most cuts of these runs found A kept, or kept with one more ring.
+    EXPECT_GT(polApartKeptCount() - before, 300);
+
+    // A polygon with a hole cut, then the same polygon moved at one point with that hole and
+    // one more: the rings added after the kept ones do not make it the kept polygon.
+    Shape a = star(generator, 0, 0, 100, 500, 0.8);
+    const Shape b1 = box(5, 5, 4, 3), b2 = box(-20, 10, 4, 3), b3 = box(10, -30, 4, 3);
+    const Result cut = run(kPolNot, a.x, a.y, b1.x, b1.y, 60000, 1000, 20000);
+    ASSERT_EQ(cut.count, 1);
+    Shape holed{{cut.x.begin(), cut.x.begin() + cut.starts[1] - 1}, {cut.y.begin(), cut.y.begin() + cut.starts[1] - 1}};
+    const Result again = run(kPolNot, holed.x, holed.y, b2.x, b2.y, 60000, 1000, 20000);  // kept: `holed` with b2's hole
+    ASSERT_EQ(again.count, 1);
+    Shape moved{{again.x.begin(), again.x.begin() + again.starts[1] - 1}, {again.y.begin(), again.y.begin() + again.starts[1] - 1}};
+    moved.x[100] += 0.5;
+    moved.y[101] -= 0.25;
+    for (bool keep : {false, true}) {
+        polSetApartKeep(true);
+        run(kPolNot, holed.x, holed.y, b2.x, b2.y, 60000, 1000, 20000);  // `holed` kept again
+        polSetApartKeep(keep);
+        const Result r = run(kPolNot, moved.x, moved.y, b3.x, b3.y, 60000, 1000, 20000);
+        static std::vector<double> firstX;
+        if (!keep) firstX = r.x;
+        else EXPECT_EQ(std::memcmp(r.x.data(), firstX.data(), sizeof(double) * (r.starts[r.count] - 1)), 0);
+        EXPECT_EQ(r.x[100], moved.x[100]);
+    }
+    polSetApartKeep(true);
+}
