@@ -76,6 +76,30 @@ struct KeptA {
         return polOuterRingTests(gChainCount[o]).noneOutside(gSx.data() + gChainFirst[c], gSy.data() + gChainFirst[c],
                                                               gChainCount[c]);
     }
+    // The chain the chaining makes from piece `head` on, pieces up to `numseg` taken: its
+    // piece count; 0 when it would run back over a piece, repeat its first one or not close
+    // on itself (open, the engine would look for a start to join).
+    int chainFrom(int head, int numseg) const {
+        const double xdel = pldels.xdel, ydel = pldels.ydel;
+        auto coincide = [&](double px, double py, double qx, double qy) {
+            return std::fabs(px - qx) <= xdel && std::fabs(py - qy) <= ydel;
+        };
+        int current = head, count = 1;
+        for (;;) {
+            const int next = current + 1;
+            if (next > numseg || !coincide(gSx[next], gSy[next], gEx[current], gEy[current])) break;
+            if (std::fabs(gEx[next] - gSx[current]) < xdel && std::fabs(gEy[next] - gSy[current]) < ydel &&
+                std::fabs(gSx[next] - gEx[current]) < xdel)
+                return 0;
+            if (coincide(gSx[next], gSy[next], gSx[head], gSy[head]) && coincide(gEx[next], gEy[next], gEx[head], gEy[head]))
+                return 0;
+            current = next;
+            ++count;
+        }
+        const bool closes = count > 2 && std::fabs(gEx[current] - gSx[head]) <= 200.0 * xdel &&
+                            std::fabs(gEy[current] - gSy[head]) <= 200.0 * ydel;
+        return closes ? count : 0;
+    }
 };
 // Large polygons and small ones are kept apart: cutting a box out of each polygon of a set
 // in turn takes the large one between the small pieces cut off it before.
@@ -142,7 +166,6 @@ void analyseRings(KeptA& k, const double* xa, const double* ya, int na, int from
         return;
     }
     // Chains: piece after piece, each closing on itself (as if no piece followed A's last).
-    const double far = 200.0 * xdel, farY = 200.0 * ydel;
     const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
     auto coincide = [&](double px, double py, double qx, double qy) {
         return std::fabs(px - qx) <= xdel && std::fabs(py - qy) <= ydel;
@@ -158,26 +181,16 @@ void analyseRings(KeptA& k, const double* xa, const double* ya, int na, int from
     gChainFirst.resize((size_t)k.chains + 1);
     gChainCount.resize((size_t)k.chains + 1);
     for (int head = firstPiece; head <= numseg && k.ok;) {
-        int current = head, count = 1;
-        for (;;) {
-            const int next = current + 1;
-            if (next > numseg || !coincide(gSx[next], gSy[next], gEx[current], gEy[current])) break;
-            if (std::fabs(gEx[next] - gSx[current]) < xdel && std::fabs(gEy[next] - gSy[current]) < ydel &&
-                std::fabs(gSx[next] - gEx[current]) < xdel)
-                k.ok = false;
-            if (coincide(gSx[next], gSy[next], gSx[head], gSy[head]) &&
-                coincide(gEx[next], gEy[next], gEx[head], gEy[head]))
-                k.ok = false;
-            current = next;
-            ++count;
+        const int count = k.chainFrom(head, numseg);
+        if (count == 0) {
+            k.ok = false;
+            break;
         }
-        if (!(count > 2 && std::fabs(gEx[current] - gSx[head]) <= far && std::fabs(gEy[current] - gSy[head]) <= farY))
-            k.ok = false;  // open: the engine would look for a start to join
         gChainFirst.push_back(head);
         gChainCount.push_back(count);
         k.longestChain = std::max(k.longestChain, count);
         ++k.chains;
-        head = current + 1;
+        head += count;
     }
     if (!k.ok) return;
     // Rings: the first one clockwise, every later one counter-clockwise and a hole in it.
@@ -380,7 +393,6 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
     if (numseg > npt) return false;
 
     // ---- chaining: A's chains as found; B's pieces, if any, one more ring
-    const double far = 200.0 * xdel, farY = 200.0 * ydel;
     const double zeroLength = std::min(1.5e-6, 100.0 * std::max(xdel, ydel));
     auto coincide = [&](double px, double py, double qx, double qy) {
         return std::fabs(px - qx) <= xdel && std::fabs(py - qy) <= ydel;
@@ -397,29 +409,12 @@ bool polNotApart(const double* xa, const double* ya, int na, const double* xb, c
         if (coincide(gSx[headB], gSy[headB], gEx[headB - 1], gEy[headB - 1])) return false;
         for (int head = headB; head <= numseg;) {
             if (chains + 1 > nplmax) return false;
-            int current = head, count = 1;
-            for (;;) {
-                const int next = current + 1;
-                if (next > numseg || !coincide(gSx[next], gSy[next], gEx[current], gEy[current])) break;
-                // Running back over the last piece, or repeating the chain's first piece,
-                // would change the chain.
-                if (std::fabs(gEx[next] - gSx[current]) < xdel && std::fabs(gEy[next] - gSy[current]) < ydel &&
-                    std::fabs(gSx[next] - gEx[current]) < xdel)
-                    return false;
-                if (coincide(gSx[next], gSy[next], gSx[head], gSy[head]) &&
-                    coincide(gEx[next], gEy[next], gEx[head], gEy[head]))
-                    return false;
-                current = next;
-                ++count;
-            }
-            if (count > npt) return false;
-            if (!(count > 2 && std::fabs(gEx[current] - gSx[head]) <= far &&
-                  std::fabs(gEy[current] - gSy[head]) <= farY))
-                return false;  // open: the engine would look for a start to join
+            const int count = k.chainFrom(head, numseg);
+            if (count == 0 || count > npt) return false;
             gChainFirst.push_back(head);
             gChainCount.push_back(count);
             ++chains;
-            head = current + 1;
+            head += count;
         }
     }
 
