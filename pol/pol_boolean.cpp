@@ -37,12 +37,19 @@ double tolerance(double magnitude, int k) {
     nextSlot = (nextSlot + 1) % 4;
     return del;
 }
+// 10^k: the powers up to 10^22 are exact doubles, which std::pow returns exactly; they are
+// written out, the others asked of std::pow.
+double powerOfTen(int k) {
+    static const double kExact[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return k >= 0 && k <= 22 ? kExact[k] : std::pow(10.0, k);
+}
 double computeTolerance(double magnitude, int k) {
     if (magnitude <= 0.0) magnitude = 1.0;
-    double del = magnitude / std::pow(10.0, k);
+    double del = magnitude / powerOfTen(k);
     while (magnitude + del == magnitude && k > -300) {
         --k;
-        del = magnitude / std::pow(10.0, k);
+        del = magnitude / powerOfTen(k);
     }
     return del;
 }
