@@ -76,12 +76,16 @@ bool polMeasure(const double* x, const double* y, int n, double& area, double ra
             const int next = (k + 1 < end) ? k + 1 : start;
             sum += (x[next] - x[k]) * (y[next] + y[k]);
             const double vx = x[k], vy = y[k];
-            finite = finite && std::isfinite(vx) && std::isfinite(vy);
             if (vx < xmin) xmin = vx;
             if (vx > xmax) xmax = vx;
             if (vy < ymin) ymin = vy;
             if (vy > ymax) ymax = vy;
         }
+        // A coordinate that is not finite makes its ring's sum not finite (each point is in
+        // two of its terms, or in one that subtracts it from itself); only then are the
+        // points looked at one by one (a sum can also overflow).
+        if (!std::isfinite(sum))
+            for (int k = start; k < end; ++k) finite = finite && std::isfinite(x[k]) && std::isfinite(y[k]);
         if (end > start) {
             total += firstRing ? std::fabs(sum) : -std::fabs(sum);
             firstRing = false;

@@ -436,6 +436,9 @@ TEST(PolApart, OnePassMeasuresGiveWhatTheSeparateRoutinesGive) {
         case 7: s.x.insert(s.x.begin() + at, kNull), s.y.insert(s.y.begin() + at, nan); break;
         case 8: s.x[at] = kNull + 2e14, s.y[at] = 1.0; break;
         case 9: s.x.push_back(kNull), s.y.push_back(kNull), s.x.push_back(5.0), s.y.push_back(6.0); break;
+        case 10:  // finite, but the area's sum overflows
+            for (size_t k = 0; k < s.x.size(); ++k) s.x[k] *= 1e200, s.y[k] *= 1e200;
+            break;
         default: break;
         }
         const int n = (int)s.x.size();
