@@ -209,7 +209,12 @@ private:
     std::vector<int> misses_, near_;
     bool nearValid_ = false;        // near_ lists every edge whose x range meets
     double nearLow_ = 0.0, nearHigh_ = 0.0;  // [nearLow_, nearHigh_]
-    std::vector<std::pair<double, double>> changed_;  // x ranges of the edges that changed
+    // The edges that changed: x range, a height above which their crossing with a vertical
+    // never lies, and |ya| + |yb| for the rounding margin.
+    struct ChangedEdge {
+        double low, high, top, size;
+    };
+    std::vector<ChangedEdge> changed_;
     std::unordered_map<Key, int, KeyHash> answers_;
 };
 // The tests the output stage and the shortcut of apart NOTs share for outer rings of n

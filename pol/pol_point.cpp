@@ -430,25 +430,32 @@ void RingTests::begin(const double* x, const double* y, int n, double xdel, doub
         } else {
             // Edge k runs from point k to point k + 1 (the last one back to 0): the changed
             // ones run from prefix - 1 to count - suffix - 1, the closing edge with them when
-            // the rings start differently. An answer goes when one of them holds its x.
+            // the rings start differently. An answer goes when one of them holds its x and
+            // does not lie clearly below it: the test's ray runs upwards, and an edge whose
+            // crossing with the point's vertical lies further below it than the edge's own
+            // height is neither crossed nor near (its band is at most half its height; the
+            // crossing lies within the edge's y range, but for rounding).
             changed_.clear();
-            auto changed = [&](const double* rx, int count) {
+            auto changed = [&](const double* rx, const double* ry, int count) {
                 auto edge = [&](int k) {
-                    const double a = rx[k], b = rx[k + 1 < count ? k + 1 : 0];
-                    changed_.push_back({std::min(a, b), std::max(a, b)});
+                    const int next = k + 1 < count ? k + 1 : 0;
+                    const double a = rx[k], b = rx[next], ya = ry[k], yb = ry[next];
+                    const double top = std::max(ya, yb) + std::fabs(yb - ya);
+                    changed_.push_back({std::min(a, b), std::max(a, b), top, std::fabs(ya) + std::fabs(yb)});
                 };
                 if (count < 1) return;
                 if (prefix == 0) edge(count - 1);
                 for (int k = std::max(prefix - 1, 0); k <= count - suffix - 1 && k < count; ++k) edge(k);
             };
-            changed(lastX_.data(), nOld);
-            changed(x, n);
+            changed(lastX_.data(), lastY_.data(), nOld);
+            changed(x, y, n);
             for (auto it = answers_.begin(); it != answers_.end();) {
-                double tx;
+                double tx, ty;
                 std::memcpy(&tx, &it->first.x, sizeof tx);
+                std::memcpy(&ty, &it->first.y, sizeof ty);
                 bool held = false;
-                for (const auto& [low, high] : changed_)
-                    if (tx >= low && tx <= high) {
+                for (const ChangedEdge& e : changed_)
+                    if (tx >= e.low && tx <= e.high && !(ty - e.top > 1e-9 * (std::fabs(ty) + e.size))) {
                         held = true;
                         break;
                     }
