@@ -17,26 +17,6 @@ std::vector<double> gRingAreas;  // nplmax + 1
 // Translated copies of the caller's polygons.
 std::vector<double> gCopyAX, gCopyAY, gCopyBX, gCopyBY;
 
-// Tolerance of one coordinate: magnitude / 10^k, k lowered while it is lost in the sum. The
-// last few answers are kept (a pure function of its arguments; each operation asks three
-// times, mostly for the same magnitudes as the operation before).
-double computeTolerance(double magnitude, int k);
-double tolerance(double magnitude, int k) {
-    struct Kept {
-        double magnitude;
-        int k;
-        double del;
-    };
-    static Kept kept[4] = {{NAN, 0, 0.0}, {NAN, 0, 0.0}, {NAN, 0, 0.0}, {NAN, 0, 0.0}};
-    static int nextSlot = 0;
-    for (const Kept& e : kept)
-        if (e.magnitude == magnitude && e.k == k && std::signbit(e.magnitude) == std::signbit(magnitude))
-            return e.del;
-    const double del = computeTolerance(magnitude, k);
-    kept[nextSlot] = {magnitude, k, del};
-    nextSlot = (nextSlot + 1) % 4;
-    return del;
-}
 // 10^k: the powers up to 10^22 are exact doubles, which std::pow returns exactly; they are
 // written out, the others asked of std::pow.
 double powerOfTen(int k) {
@@ -44,7 +24,8 @@ double powerOfTen(int k) {
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     return k >= 0 && k <= 22 ? kExact[k] : std::pow(10.0, k);
 }
-double computeTolerance(double magnitude, int k) {
+// Tolerance of one coordinate: magnitude / 10^k, k lowered while it is lost in the sum.
+double tolerance(double magnitude, int k) {
     if (magnitude <= 0.0) magnitude = 1.0;
     double del = magnitude / powerOfTen(k);
     while (magnitude + del == magnitude && k > -300) {
