@@ -146,7 +146,12 @@ bool polWalkRings(const double* px, const double* py, int pn, int reverse, Ring 
 }
 
 // Strip number (1-based) of x in the current strip index, clamped to its strip count.
-int polStripOf(double x, double xmin);
+inline int polStripOf(double x, double xmin) {
+    const double s = (x - xmin) / qlplst.width + 1.0;
+    if (!(s >= 1.0)) return 1;
+    if (s >= (double)qlplst.count) return qlplst.count;
+    return (int)s;
+}
 // The strip count and width of the strip index of a polygon (plptsi sets them first).
 void polStripSetup(int qn, double qxmin, double qxmax);
 // Builds the strip index of Q; iflerr 10 when its entries do not fit.

@@ -7,13 +7,6 @@
 
 #include "pol/pol_internal.h"
 
-// Strip number (1-based) of x, clamped to the strip count.
-int polStripOf(double x, double xmin) {
-    double s = (x - xmin) / qlplst.width + 1.0;
-    if (!(s >= 1.0)) return 1;
-    if (s >= (double)qlplst.count) return qlplst.count;
-    return (int)s;
-}
 
 namespace {
 

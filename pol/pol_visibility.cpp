@@ -184,10 +184,7 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
         stripScan(x1, y1, x2, y2, q, ix, iy, count, maxCount, iflerr, bounds);
         return;
     }
-    int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
-    if (s1 > s2) std::swap(s1, s2);
-
-    // The edges of Q listed in these strips whose boxes come near the edge's box.
+    // The edges of Q listed in the edge's strips whose boxes come near the edge's box.
     const EdgeIndex& g = *index;
     const double lx = std::min(x1, x2) - g.margin, hx = std::max(x1, x2) + g.margin;
     const double ly = std::min(y1, y2) - g.margin, hy = std::max(y1, y2) + g.margin;
@@ -231,6 +228,8 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
         gSearchClear = true;
         return;
     }
+    int s1 = polStripOf(x1, q.xmin), s2 = polStripOf(x2, q.xmin);
+    if (s1 > s2) std::swap(s1, s2);
 
     // Each pair once; the points go out as the strip scan appends them: strip by strip, each
     // strip's edges from the last listed to the first, an edge again in every strip it shares.
