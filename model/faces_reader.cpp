@@ -554,14 +554,19 @@ private:
         const uint32_t wordParts = (nodes_ + kWordsPerPart - 1) / kWordsPerPart;
         std::vector<PolygonPart> polygonResults(polygonParts);
         std::vector<uint32_t> largest(wordParts, 0);
-        EdgeCodes edges = EdgeCodes::EndEarly;
+        // The edge codes, a stream of runs: where every so many nodes begin in it first
+        // (a quick pass over the runs that also checks them), then the codes written out in
+        // parts from there.
+        std::vector<EdgeMark> marks;
+        if (markEdgeCodes(&marks) != EdgeCodes::Sound) return false;
+        const uint32_t edgeParts = static_cast<uint32_t>(marks.size());
         const uint32_t firstCorners = corners(0);
         auto work = [&](uint32_t part, unsigned) {
-            if (part == 0) {
-                edges = decodeEdgeCodes();
+            if (part < edgeParts) {
+                expandEdgeCodes(marks[part], part + 1 < edgeParts ? marks[part + 1].node : nodes_);
                 return;
             }
-            part -= 1;
+            part -= edgeParts;
             if (part < polygonParts) {
                 PolygonPart result;
                 result.sound = result.uniform = true;
@@ -584,7 +589,7 @@ private:
             largest[part] = largestBigEndianWord(words_ + static_cast<size_t>(begin) * 4,
                                                  std::min(kWordsPerPart, nodes_ - begin));
         };
-        PartPoolRun(1 + polygonParts + wordParts, work);
+        PartPoolRun(edgeParts + polygonParts + wordParts, work);
 
         uint64_t cornerTotal = 0, bytes = 0;
         bool uniform = true;
@@ -594,7 +599,7 @@ private:
             cornerTotal += result.corners;
             bytes += result.bytes;
         }
-        if (cornerTotal != nodes_ || edges != EdgeCodes::Sound) return false;
+        if (cornerTotal != nodes_) return false;
         for (uint32_t word : largest)
             if (word > nodes_) return false;
         uniformCorners_ = uniform ? firstCorners : 0;
@@ -629,8 +634,6 @@ private:
         std::atomic<bool> failed{false};
         const uint32_t vertexParts = (vertices_ + kVerticesPerPart - 1) / kVerticesPerPart;
         const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
-        const size_t polyBytes = memory_->polyLength + Corners * sizeof(Node);
-        const unsigned char* records = part_ + partBytes_;
         auto work = [&](uint32_t part, unsigned slot) {
             if (part >= vertexParts) {
                 const uint32_t begin = (part - vertexParts) * kCellsPerPart;
@@ -638,41 +641,9 @@ private:
                                                         std::min(kCellsPerPart, cells->count - begin));
                 return;
             }
-            uint64_t* reached = in.bits[slot].data();
-            uint64_t count = 0;
-            const uint32_t end = std::min(vertices_, (part + 1) * kVerticesPerPart);
-            for (uint32_t v = part * kVerticesPerPart; v < end && !failed.load(std::memory_order_relaxed); ++v) {
-                const unsigned char* record = records + static_cast<size_t>(v) * file_->vertexLength;
-                const uint32_t first = bigEndianWord(record + kFileVertexFirstNode);
-                if (first > nodes_) {
-                    failed.store(true, std::memory_order_relaxed);
-                    break;
-                }
-                char* out = vertexRecord(v);
-                writeVertexRecord<Form>(out, record, first == nodes_ ? nullptr : uniformNode<Corners>(first));
-                uint32_t steps = 0;
-                for (uint32_t node = first; node != nodes_;) {
-                    const uint64_t bit = uint64_t{1} << (node & 63);
-                    if (reached[node >> 6] & bit) {
-                        failed.store(true, std::memory_order_relaxed);
-                        break;
-                    }
-                    reached[node >> 6] |= bit;
-                    ++count;
-                    const uint32_t next = word(node);
-                    const uint32_t polygon = node / Corners, k = node - polygon * Corners;
-                    if (k == 0)
-                        storePolygonRecord(block_ + polygon * polyBytes,
-                                           part_ + static_cast<size_t>(polygon) * file_->polyLength, Corners);
-                    Node* at = uniformNode<Corners>(node);
-                    storePointer(&at->vertex, out);
-                    storePointer(&at->next, next == nodes_ ? nullptr : uniformNode<Corners>(next));
-                    storeWord(&at->corner, nodeTail(k, Corners, edges_[node]));
-                    if (++steps > nodes_ || next == first) break;
-                    node = next;
-                }
-            }
-            tallies[slot].nodes += count;
+            tallies[slot].nodes += walkPart<Corners, Form>(part * kVerticesPerPart,
+                                                           std::min(vertices_, (part + 1) * kVerticesPerPart),
+                                                           in.bits[slot].data(), failed);
         };
         PartPoolRun(vertexParts + cellParts, work);
 
@@ -712,6 +683,79 @@ private:
         }
         surface_->polygons = block_;
         return 0;
+    }
+
+    // One part of walkAndLayOutInParts: the rings of vertices [begin, end), their nodes
+    // marked in reached. Returns the number of nodes reached; a fault sets failed. What it
+    // needs of the decoder is taken into locals first: the records are stored through
+    // words that may alias anything, after which members would be loaded again each time.
+    template <uint32_t Corners, VertexForm Form>
+    uint64_t walkPart(uint32_t begin, uint32_t end, uint64_t* reached, std::atomic<bool>& failed) const {
+        const uint32_t nodes = nodes_;
+        char* const block = block_;
+        char* const vertexData = array()->data;
+        const size_t vertexLength = memory_->vertexLength;
+        const size_t polyLength = memory_->polyLength;
+        const size_t polyBytes = polyLength + Corners * sizeof(Node);
+        const unsigned char* const polygonRecords = part_;
+        const size_t filePolyLength = file_->polyLength;
+        const unsigned char* const words = words_;
+        const uint8_t* const edges = edges_;
+        const unsigned char* const vertexRecords = part_ + partBytes_;
+        const size_t fileVertexLength = file_->vertexLength;
+        const uint32_t normalOffset = file_->vertexNormalOffset;
+        const bool shortRecord = polyLength == 8 && (memory_->polyPairOffset == 0 || memory_->polyPairOffset == 4);
+        const uint32_t pairOffset = memory_->polyPairOffset && file_->polyPairOffset ? file_->polyPairOffset : 0;
+        auto nodeAt = [block, polyLength](uint32_t g) {
+            return reinterpret_cast<Node*>(block + (static_cast<size_t>(g / Corners) + 1) * polyLength +
+                                           static_cast<size_t>(g) * sizeof(Node));
+        };
+        uint64_t count = 0;
+        for (uint32_t v = begin; v < end && !failed.load(std::memory_order_relaxed); ++v) {
+            const unsigned char* record = vertexRecords + static_cast<size_t>(v) * fileVertexLength;
+            const uint32_t first = bigEndianWord(record + kFileVertexFirstNode);
+            if (first > nodes) {
+                failed.store(true, std::memory_order_relaxed);
+                break;
+            }
+            char* out = vertexData + static_cast<size_t>(v) * vertexLength;
+            Node* firstNode = first == nodes ? nullptr : nodeAt(first);
+            if (Form == VertexForm::Other)
+                writeOtherVertexRecord(out, record, firstNode);
+            else
+                writeVertexWords<Form>(out, record, firstNode, normalOffset);
+            uint32_t steps = 0;
+            for (uint32_t node = first; node != nodes;) {
+                const uint64_t bit = uint64_t{1} << (node & 63);
+                if (reached[node >> 6] & bit) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
+                reached[node >> 6] |= bit;
+                ++count;
+                const uint32_t next = bigEndianWord(words + static_cast<size_t>(node) * 4);
+                const uint32_t polygon = node / Corners, k = node - polygon * Corners;
+                if (k == 0) {
+                    const unsigned char* in = polygonRecords + static_cast<size_t>(polygon) * filePolyLength;
+                    char* poly = block + static_cast<size_t>(polygon) * polyBytes;
+                    if (shortRecord) {
+                        uint64_t head = static_cast<uint64_t>(in[0]) | static_cast<uint64_t>(in[1]) << 8 |
+                                        static_cast<uint64_t>(Corners) << 16;
+                        if (pairOffset) head |= static_cast<uint64_t>(bigEndianWord(in + pairOffset)) << 32;
+                        storeWord(poly, head);
+                    } else {
+                        storePolygonRecord(poly, in, Corners);
+                    }
+                }
+                Node* at = nodeAt(node);
+                storePointer(&at->vertex, out);
+                storePointer(&at->next, next == nodes ? nullptr : nodeAt(next));
+                storeWord(&at->corner, nodeTail(k, Corners, edges[node]));
+                if (++steps > nodes || next == first) break;
+                node = next;
+            }
+        }
+        return count;
     }
 
     // writePolygonRecord for the parts: the record composed here, then stored word by word.
@@ -773,26 +817,59 @@ private:
 #endif
         std::memset(at, kEdgeNone, run);
     }
-    // The edge codes decoded into edges_ (made by the caller), without a report.
+    // How an edge-code stream ends.
     enum class EdgeCodes { Sound, EndEarly, RunPastLastNode };
-    EdgeCodes decodeEdgeCodes() {
-        static_assert(kEdgeNone == 255, "an edge code fits a byte");
+    // Where node numbers begin in the edge-code stream: node and byte offset.
+    struct EdgeMark {
+        uint32_t node;
+        uint32_t at;
+    };
+    // Checks the stream, noting (when marks is given) where the first run or code at or
+    // after every kNodesPerEdgeMark-th node begins.
+    static constexpr uint32_t kNodesPerEdgeMark = 65536;
+    EdgeCodes markEdgeCodes(std::vector<EdgeMark>* marks) const {
         const unsigned char* at = codes_;
         const unsigned char* end = part_ + partBytes_;
+        uint32_t markAt = 0;
         for (uint32_t g = 0; g < nodes_;) {
-            if (at >= end) return EdgeCodes::EndEarly;
-            const unsigned char code = *at++;
-            if (code != 255) {
-                edges_[g++] = code;
-                continue;
+            if (marks && g >= markAt) {
+                marks->push_back({g, static_cast<uint32_t>(at - codes_)});
+                markAt = g - g % kNodesPerEdgeMark + kNodesPerEdgeMark;
             }
             if (at >= end) return EdgeCodes::EndEarly;
-            const uint32_t run = static_cast<uint32_t>(*at++) + 1;
+            if (*at != 255) {
+                ++at;
+                ++g;
+                continue;
+            }
+            if (at + 1 >= end) return EdgeCodes::EndEarly;
+            const uint32_t run = static_cast<uint32_t>(at[1]) + 1;
             if (run > nodes_ - g) return EdgeCodes::RunPastLastNode;
-            fillNone(&edges_[g], run);
+            at += 2;
             g += run;
         }
         return EdgeCodes::Sound;
+    }
+    // Writes the codes of the nodes from the mark up to end into edges_ (a checked stream).
+    void expandEdgeCodes(EdgeMark mark, uint32_t end) const {
+        const unsigned char* at = codes_ + mark.at;
+        for (uint32_t g = mark.node; g < end;) {
+            if (*at != 255) {
+                edges_[g++] = *at++;
+                continue;
+            }
+            const uint32_t run = static_cast<uint32_t>(at[1]) + 1;
+            fillNone(&edges_[g], run);
+            at += 2;
+            g += run;
+        }
+    }
+    // The edge codes decoded into edges_ (made by the caller), without a report.
+    EdgeCodes decodeEdgeCodes() {
+        static_assert(kEdgeNone == 255, "an edge code fits a byte");
+        const EdgeCodes ending = markEdgeCodes(nullptr);
+        if (ending == EdgeCodes::Sound) expandEdgeCodes({0, 0}, nodes_);
+        return ending;
     }
 
     // Node words: the next node at the same vertex, the node count for none.
@@ -1019,21 +1096,27 @@ private:
     // One vertex record of the form, written whole (unused bytes zero) from the file's record.
     template <VertexForm Form>
     __attribute__((always_inline)) void writeVertexRecord(char* out, const unsigned char* in, Node* firstNode) const {
-        auto pair = [](const unsigned char* at) -> uint64_t {
-            return static_cast<uint64_t>(bigEndianWord(at)) | static_cast<uint64_t>(bigEndianWord(at + 4)) << 32;
-        };
         if (Form == VertexForm::Other) {
             writeOtherVertexRecord(out, in, firstNode);
             return;
         }
+        writeVertexWords<Form>(out, in, firstNode, file_->vertexNormalOffset);
+    }
+    // The same for the forms written in whole words, the file's normal at normalOffset.
+    template <VertexForm Form>
+    __attribute__((always_inline)) static void writeVertexWords(char* out, const unsigned char* in, Node* firstNode,
+                                                                uint32_t normalOffset) {
+        auto pair = [](const unsigned char* at) -> uint64_t {
+            return static_cast<uint64_t>(bigEndianWord(at)) | static_cast<uint64_t>(bigEndianWord(at + 4)) << 32;
+        };
         const uint64_t point[2] = {pair(in), bigEndianWord(in + 8)};
         std::memcpy(out, point, sizeof point);
         VrtxSetFirstNode(out, firstNode);
         if (Form == VertexForm::Base) return;
         uint64_t normal[2] = {0, 0};
         if (Form == VertexForm::BaseAndNormal) {
-            normal[0] = pair(in + file_->vertexNormalOffset);
-            normal[1] = bigEndianWord(in + file_->vertexNormalOffset + 8);
+            normal[0] = pair(in + normalOffset);
+            normal[1] = bigEndianWord(in + normalOffset + 8);
         }
         std::memcpy(out + kMemVertexBase, normal, sizeof normal);
     }
