@@ -85,7 +85,9 @@ private:
 
     Pool() {
         const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned wanted = cores > 1 ? std::min(cores - 1, kMostHelpers) : 0u;
+        // One core is left to the rest of the machine where there are more than two: a
+        // helper that has to share its core holds up every job it takes a part of.
+        const unsigned wanted = std::min(cores > 2 ? cores - 2 : cores > 1 ? 1u : 0u, kMostHelpers);
         helperState_.reset(new Helper[wanted ? wanted : 1]);
         for (unsigned h = 0; h < wanted; ++h) {
             try {

@@ -433,8 +433,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "node words are compose
 // The in-memory vertex record forms (see SurfaceDecoder::vertexForm).
 enum class VertexForm { Other, Base, BaseAndNormal, BaseAndBlankNormal };
 
-// Whether surfaces of kSurfNodesInParts nodes or more are loaded in parts (smaller ones
-// cost less than the helpers' hand-over).
+// Whether surfaces are read into a kept buffer, those of kSurfNodesInParts nodes or more
+// in parts (smaller ones cost less than the helpers' hand-over), or read as a stream.
 std::atomic<bool> gReadInParts{true};
 
 // Word stores that several threads may make to the same place, which only a broken file
@@ -1345,18 +1345,18 @@ void SurfForgetTable(const Surf* table) {
 
 namespace {
 
-// What the loads of large surfaces keep from one surface to the next: the buffer a
-// surface's data is read into (still in the caches when it is used again, where a new
-// block each time costs a copy into cold memory) and the decoding's scratch.
-struct LargeLoads {
-    std::mutex mutex;  // one large load at a time uses them; another one meanwhile reads alone
+// What surface loads keep from one surface to the next: the buffer a surface's data is
+// read into (still in the caches when it is used again, where a new block each time costs
+// a copy into cold memory) and the decoding's scratch.
+struct KeptLoads {
+    std::mutex mutex;  // one load at a time uses them; another one meanwhile reads as a stream
     unsigned char* buffer = nullptr;
     size_t capacity = 0;
     PartsScratch scratch;
 };
 
-LargeLoads& largeLoads() {
-    static LargeLoads* loads = new LargeLoads;  // kept for the life of the program
+KeptLoads& keptLoads() {
+    static KeptLoads* loads = new KeptLoads;  // kept for the life of the program
     return *loads;
 }
 
@@ -1365,7 +1365,7 @@ constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
 // Reads bytes at offset of the file into buffer in pieces shared with the helper threads.
 bool readInParts(FILE* file, uint64_t offset, unsigned char* buffer, size_t bytes) {
-    constexpr size_t kPieceBytes = size_t{1} << 20;
+    constexpr size_t kPieceBytes = size_t{256} << 10;
     std::atomic<bool> failed{false};
     auto work = [&](uint32_t piece, unsigned) {
         const size_t at = static_cast<size_t>(piece) * kPieceBytes;
@@ -1393,12 +1393,12 @@ int finishSurface(Container* container, Surf* surface, int64_t handedOut) {
     return 0;
 }
 
-// Reads a large surface's parts, vertices and cell list (bytes at offset) and decodes them
-// in parts with the helper threads, the caller holding loads.mutex. False when the file
-// could not be read so (nothing is loaded; the caller reads it as a stream, which reports
-// why); otherwise true with the load's status in status.
-bool loadInParts(LargeLoads& loads, Surf* surface, uint64_t offset, uint32_t partBytes, uint64_t vertexBytes,
-                 uint64_t cellBytes, int* status) {
+// Reads a surface's parts, vertices and cell list (bytes at offset) into the kept buffer
+// and decodes them there, in parts with the helper threads when inParts, the caller holding
+// loads.mutex. False when the file could not be read so (nothing is loaded; the caller
+// reads it as a stream, which reports why); otherwise true with the load's status in status.
+bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t offset, uint32_t partBytes, uint64_t vertexBytes,
+                        uint64_t cellBytes, bool inParts, int* status) {
     Container* container = surface->container;
     const size_t bytes = static_cast<size_t>(partBytes + vertexBytes + cellBytes);
     unsigned char* buffer = loads.buffer;
@@ -1414,7 +1414,9 @@ bool loadInParts(LargeLoads& loads, Surf* surface, uint64_t offset, uint32_t par
             buffer = own.get();
         }
     }
-    if (!readInParts(container->file, offset, buffer, bytes)) return false;
+    if (!(inParts ? readInParts(container->file, offset, buffer, bytes)
+                  : platformReadAt(container->file, offset, buffer, bytes)))
+        return false;
     std::fseek(container->file, static_cast<long>(offset + bytes), SEEK_SET);
 
     CellsInParts cells;
@@ -1423,7 +1425,8 @@ bool loadInParts(LargeLoads& loads, Surf* surface, uint64_t offset, uint32_t par
         cells.out = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
         cells.count = static_cast<uint32_t>(surface->cellWordCount);
     }
-    if (SurfaceDecoder(surface, buffer, partBytes).decodeInParts(loads.scratch, cells.out ? &cells : nullptr)) {
+    SurfaceDecoder decoder(surface, buffer, partBytes);
+    if (inParts ? decoder.decodeInParts(loads.scratch, cells.out ? &cells : nullptr) : decoder.decode()) {
         MemFreeIf(cells.out);
         *status = kStatusError;
         return true;
@@ -1452,13 +1455,14 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
         return refuseTruncated(container, "a surface data block");
 
-    if (static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && gReadInParts.load(std::memory_order_relaxed) &&
-        PartPoolSlots() > 1) {
-        LargeLoads& loads = largeLoads();
+    if (gReadInParts.load(std::memory_order_relaxed)) {
+        const bool inParts = static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && PartPoolSlots() > 1;
+        KeptLoads& loads = keptLoads();
         std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
         const uint64_t offset = static_cast<uint64_t>(surface->dataOffset) + 4;
         int status = 0;
-        if (lease.owns_lock() && loadInParts(loads, surface, offset, partBytes, vertexBytes, cellBytes, &status))
+        if (lease.owns_lock() &&
+            loadFromKeptBuffer(loads, surface, offset, partBytes, vertexBytes, cellBytes, inParts, &status))
             return status;
         if (!seekTo(container, static_cast<long>(offset))) return refuseTruncated(container, "a surface data block");
     }

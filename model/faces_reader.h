@@ -95,9 +95,9 @@ int SurfRd(Face* model, Surf* surface, Vol* tree);
 // Surfaces of at least this many nodes are read and decoded in parts that helper threads
 // share with the loading thread (data/part_pool.h), unless SurfReadInParts(false).
 constexpr uint32_t kSurfNodesInParts = uint32_t{1} << 15;
-// Whether large surfaces are loaded in parts (the default) or on the loading thread alone;
-// the loaded records and any failure and its text are the same either way. Returns the
-// previous setting.
+// Whether large surfaces are loaded in parts (the default) or every surface on the loading
+// thread alone, read as a stream; the loaded records and any failure and its text are the
+// same either way. Returns the previous setting.
 bool SurfReadInParts(bool inParts);
 // Drops the loaded data (sides swapped back, orientation and parity bits cleared, clip
 // stamp 0); the vertex count is kept so that the surface can be loaded again.
