@@ -441,12 +441,24 @@ std::atomic<bool> gReadInParts{true};
 // can cause (its records are then thrown away): relaxed atomic stores, plain moves here.
 using SharedWord = uint64_t __attribute__((may_alias));
 inline void storeWord(void* at, uint64_t value) { __atomic_store_n(static_cast<SharedWord*>(at), value, __ATOMIC_RELAXED); }
-inline void storePointer(void* at, const void* pointer) { storeWord(at, reinterpret_cast<uintptr_t>(pointer)); }
+// A node's vertex and next pointers, in one 16-byte store where the processor has one.
+inline void storeLinks(Node* node, const char* vertex, const Node* next) {
+    static_assert(offsetof(Node, vertex) == 0 && offsetof(Node, next) == 8, "a node's links fill its first 16 bytes");
+#if defined(__x86_64__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(node), _mm_set_epi64x(reinterpret_cast<long long>(next),
+                                                                      reinterpret_cast<long long>(vertex)));
+#else
+    storeWord(&node->vertex, reinterpret_cast<uintptr_t>(vertex));
+    storeWord(&node->next, reinterpret_cast<uintptr_t>(next));
+#endif
+}
 
 // What the decoding of large surfaces in parts keeps from one surface to the next: one
-// bitmap of reached nodes per slot (clear between surfaces) and the edge codes.
+// bitmap of reached nodes per slot and one of the whole surface (all clear between
+// surfaces), and the edge codes.
 struct PartsScratch {
     std::vector<std::vector<uint64_t>> bits;
+    std::vector<uint64_t> reachedOnce;
     std::unique_ptr<uint8_t[]> edges;
     size_t edgeCapacity = 0;
 };
@@ -498,10 +510,12 @@ public:
         if (polygons_ == 0 || nodes_ == 0 || recordBytes + wordBytes > partBytes_) return decode();
         words_ = part_ + recordBytes;
         codes_ = words_ + wordBytes;
-        InParts parts{scratch.bits, PartPoolSlots(), (static_cast<size_t>(nodes_) + 63) / 64, cells};
+        InParts parts{scratch.bits, PartPoolSlots(), (static_cast<size_t>(nodes_) + 63) / 64, cells, nullptr};
         if (scratch.bits.size() < parts.slots) scratch.bits.resize(parts.slots);
         for (std::vector<uint64_t>& slotBits : scratch.bits)
             if (slotBits.size() < parts.bitWords) slotBits.resize(parts.bitWords);
+        if (scratch.reachedOnce.size() < parts.bitWords) scratch.reachedOnce.resize(parts.bitWords);
+        parts.reachedOnce = scratch.reachedOnce.data();
         if (scratch.edgeCapacity < nodes_) {
             scratch.edges.reset(new uint8_t[nodes_]);
             scratch.edgeCapacity = nodes_;
@@ -519,6 +533,7 @@ private:
         unsigned slots;
         size_t bitWords;
         CellsInParts* cells;
+        uint64_t* reachedOnce;  // the nodes every part has reached, bitWords words
     };
 
     // After the checks: the walk and the layout, in one pass for polygons of one size (in
@@ -570,8 +585,16 @@ private:
             if (part < polygonParts) {
                 PolygonPart result;
                 result.sound = result.uniform = true;
-                const uint32_t end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
-                for (uint32_t p = part * kPolygonsPerPart; p < end; ++p) {
+                const uint32_t begin = part * kPolygonsPerPart, end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
+                // Most surfaces have polygons of one size: a pass comparing the count fields
+                // alone settles a part of them.
+                if (firstCorners >= 3 && firstCorners <= 255 && sameCorners(begin, end, firstCorners)) {
+                    result.corners = static_cast<uint64_t>(end - begin) * firstCorners;
+                    result.bytes = static_cast<uint64_t>(end - begin) * PolyBytes(memory_, static_cast<int>(firstCorners));
+                    polygonResults[part] = result;
+                    return;
+                }
+                for (uint32_t p = begin; p < end; ++p) {
                     const uint32_t count = corners(p);
                     if (count < 3 || count > 255) {
                         result.sound = false;
@@ -643,7 +666,7 @@ private:
             }
             tallies[slot].nodes += walkPart<Corners, Form>(part * kVerticesPerPart,
                                                            std::min(vertices_, (part + 1) * kVerticesPerPart),
-                                                           in.bits[slot].data(), failed);
+                                                           in.bits[slot].data(), in.reachedOnce, failed);
         };
         PartPoolRun(vertexParts + cellParts, work);
 
@@ -653,26 +676,10 @@ private:
             reachedNodes += tally.nodes;
             handedOut += tally.handedOut;
         }
-        // No node reached from two slots; the bitmaps are cleared on the way for the next surface.
-        constexpr size_t kWordsPerMergePart = 2048;
-        std::atomic<bool> twice{false};
-        auto merge = [&](uint32_t part, unsigned) {
-            const size_t begin = part * kWordsPerMergePart, end = std::min(in.bitWords, begin + kWordsPerMergePart);
-            uint64_t overlap = 0;
-            for (size_t i = begin; i < end; ++i) {
-                uint64_t seen = 0;
-                for (unsigned slot = 0; slot < in.slots; ++slot) {
-                    uint64_t& slotBits = in.bits[slot][i];
-                    overlap |= seen & slotBits;
-                    seen |= slotBits;
-                    slotBits = 0;
-                }
-            }
-            if (overlap) twice.store(true, std::memory_order_relaxed);
-        };
-        PartPoolRun(static_cast<uint32_t>((in.bitWords + kWordsPerMergePart - 1) / kWordsPerMergePart), merge);
-        const bool sound =
-            !failed.load(std::memory_order_relaxed) && !twice.load(std::memory_order_relaxed) && reachedNodes == nodes_;
+        // Every node reached once: none twice (each part checked its marks against the
+        // others'), and as many as there are. The surface's bitmap is cleared for the next.
+        std::memset(in.reachedOnce, 0, in.bitWords * sizeof(uint64_t));
+        const bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_;
         if (!sound) {
             release();
             return walkAndLayOut<Corners, Form>();
@@ -690,7 +697,7 @@ private:
     // needs of the decoder is taken into locals first: the records are stored through
     // words that may alias anything, after which members would be loaded again each time.
     template <uint32_t Corners, VertexForm Form>
-    uint64_t walkPart(uint32_t begin, uint32_t end, uint64_t* reached, std::atomic<bool>& failed) const {
+    uint64_t walkPart(uint32_t begin, uint32_t end, uint64_t* reached, uint64_t* reachedOnce, std::atomic<bool>& failed) const {
         const uint32_t nodes = nodes_;
         char* const block = block_;
         char* const vertexData = array()->data;
@@ -711,6 +718,7 @@ private:
                                            static_cast<size_t>(g) * sizeof(Node));
         };
         uint64_t count = 0;
+        uint32_t lowest = nodes, highest = 0;  // the nodes reached lie between them
         for (uint32_t v = begin; v < end && !failed.load(std::memory_order_relaxed); ++v) {
             const unsigned char* record = vertexRecords + static_cast<size_t>(v) * fileVertexLength;
             const uint32_t first = bigEndianWord(record + kFileVertexFirstNode);
@@ -733,6 +741,8 @@ private:
                 }
                 reached[node >> 6] |= bit;
                 ++count;
+                lowest = std::min(lowest, node);
+                highest = std::max(highest, node);
                 const uint32_t next = bigEndianWord(words + static_cast<size_t>(node) * 4);
                 const uint32_t polygon = node / Corners, k = node - polygon * Corners;
                 if (k == 0) {
@@ -748,13 +758,22 @@ private:
                     }
                 }
                 Node* at = nodeAt(node);
-                storePointer(&at->vertex, out);
-                storePointer(&at->next, next == nodes ? nullptr : nodeAt(next));
+                storeLinks(at, out, next == nodes ? nullptr : nodeAt(next));
                 storeWord(&at->corner, nodeTail(k, Corners, edges[node]));
                 if (++steps > nodes || next == first) break;
                 node = next;
             }
         }
+        // The part's marks go into the surface's bitmap (a node already there was reached
+        // by another part: a fault) and the slot's bitmap is clear again for its next part.
+        bool twice = false;
+        for (uint32_t w = lowest >> 6; lowest <= highest && w <= highest >> 6; ++w) {
+            const uint64_t bits = reached[w];
+            if (!bits) continue;
+            twice |= (__atomic_fetch_or(&reachedOnce[w], bits, __ATOMIC_RELAXED) & bits) != 0;
+            reached[w] = 0;
+        }
+        if (twice) failed.store(true, std::memory_order_relaxed);
         return count;
     }
 
@@ -819,6 +838,19 @@ private:
     }
     // How an edge-code stream ends.
     enum class EdgeCodes { Sound, EndEarly, RunPastLastNode };
+    // Whether polygons [begin, end) all have count corners.
+    bool sameCorners(uint32_t begin, uint32_t end, uint32_t count) const {
+        const uint16_t expected = static_cast<uint16_t>((count >> 8) | (count & 0xFF) << 8);  // as stored
+        const size_t stride = file_->polyLength;
+        const unsigned char* at = part_ + static_cast<size_t>(begin) * stride + 2;
+        uint16_t differ = 0;
+        for (uint32_t p = begin; p < end; ++p, at += stride) {
+            uint16_t stored;
+            std::memcpy(&stored, at, sizeof stored);
+            differ |= stored ^ expected;
+        }
+        return differ == 0;
+    }
     // Where node numbers begin in the edge-code stream: node and byte offset.
     struct EdgeMark {
         uint32_t node;
