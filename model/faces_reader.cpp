@@ -1478,16 +1478,22 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     const SurfLayout* file = &surface->fileLayout;
     const uint32_t vertexCount = surface->vertices.count;
 
+    // The block's first word: the bytes of its polygon part. Read without the stream when
+    // the block is to be read into the kept buffer.
+    const bool kept = gReadInParts.load(std::memory_order_relaxed);
     uint32_t partBytes = 0;
-    if (!fits(container, surface->dataOffset, 4) || !seekTo(container, static_cast<long>(surface->dataOffset)) ||
-        !readItems(container, &partBytes, 1, 4))
+    unsigned char head[4];
+    if (!fits(container, surface->dataOffset, 4) ||
+        !(kept ? platformReadAt(container->file, surface->dataOffset, head, sizeof head)
+               : seekTo(container, static_cast<long>(surface->dataOffset)) && readItems(container, &partBytes, 1, 4)))
         return refuseTruncated(container, "a surface data block");
+    if (kept) partBytes = bigEndianWord(head);
     uint64_t vertexBytes = static_cast<uint64_t>(vertexCount) * file->vertexLength;
     uint64_t cellBytes = static_cast<uint64_t>(surface->cellWordCount) * 4;
-    if (!fitsHere(container, partBytes + vertexBytes + cellBytes))
+    if (!fits(container, static_cast<uint64_t>(surface->dataOffset) + 4, partBytes + vertexBytes + cellBytes))
         return refuseTruncated(container, "a surface data block");
 
-    if (gReadInParts.load(std::memory_order_relaxed)) {
+    if (kept) {
         const bool inParts = static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && PartPoolSlots() > 1;
         KeptLoads& loads = keptLoads();
         std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
