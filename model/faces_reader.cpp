@@ -546,6 +546,7 @@ private:
             if (uniformCorners_ == 4) return walkAndLayOutInParts<4>(*parts);
             if (uniformCorners_ == 3) return walkAndLayOutInParts<3>(*parts);
         }
+        if (parts && checkNodeWords()) return kStatusError;
         if (uniformCorners_ == 4) return walkAndLayOut<4>();
         if (uniformCorners_ == 3) return walkAndLayOut<3>();
         if (walkRings()) return kStatusError;
@@ -556,19 +557,18 @@ private:
 
     static constexpr uint32_t kLongestSharedRecord = 64;
 
-    // The checks of checkPolygons, checkEdgeCodes and checkNodeWords in parts (the edge
-    // codes, a stream of runs, are one part). True when all pass; uniformCorners_,
-    // memoryBytes_ and edges_ are then set as the plain checks set them.
+    // The checks of checkPolygons and checkEdgeCodes in parts. True when both pass;
+    // uniformCorners_, memoryBytes_ and edges_ are then set as the plain checks set them.
+    // The node words are checked after them, as the plain decode does: by the walk in parts
+    // as it reads each word, or by checkNodeWords before any other layout.
     bool checkInParts(const InParts&) {
-        constexpr uint32_t kPolygonsPerPart = 16384, kWordsPerPart = 65536;
+        constexpr uint32_t kPolygonsPerPart = 16384;
         struct alignas(64) PolygonPart {
             bool sound = false, uniform = false;
             uint64_t corners = 0, bytes = 0;
         };
         const uint32_t polygonParts = (polygons_ + kPolygonsPerPart - 1) / kPolygonsPerPart;
-        const uint32_t wordParts = (nodes_ + kWordsPerPart - 1) / kWordsPerPart;
         std::vector<PolygonPart> polygonResults(polygonParts);
-        std::vector<uint32_t> largest(wordParts, 0);
         // The edge codes, a stream of runs: where every so many nodes begin in it first
         // (a quick pass over the runs that also checks them), then the codes written out in
         // parts from there.
@@ -607,12 +607,8 @@ private:
                 polygonResults[part] = result;
                 return;
             }
-            part -= polygonParts;
-            const uint32_t begin = part * kWordsPerPart;
-            largest[part] = largestBigEndianWord(words_ + static_cast<size_t>(begin) * 4,
-                                                 std::min(kWordsPerPart, nodes_ - begin));
         };
-        PartPoolRun(edgeParts + polygonParts + wordParts, work);
+        PartPoolRun(edgeParts + polygonParts, work);
 
         uint64_t cornerTotal = 0, bytes = 0;
         bool uniform = true;
@@ -623,18 +619,17 @@ private:
             bytes += result.bytes;
         }
         if (cornerTotal != nodes_) return false;
-        for (uint32_t word : largest)
-            if (word > nodes_) return false;
         uniformCorners_ = uniform ? firstCorners : 0;
         memoryBytes_ = bytes;
         return true;
     }
 
     // walkAndLayOut in parts of consecutive vertices. Each slot marks the nodes its rings
-    // reach in a bitmap of its own; the file is sound when no part met a fault, no node was
-    // reached twice across the bitmaps and every node was reached: what the plain walk
-    // accepts. Every record has then been written exactly once, with the plain walk's
-    // values. After a fault the records are dropped and the plain walk reports it.
+    // reach in a bitmap of its own; the file is sound when no part met a fault (a node word
+    // past the node count among them), no node was reached twice and every node was
+    // reached: what the node-word check and the plain walk accept. Every record has then
+    // been written exactly once, with the plain walk's values. After a fault the records
+    // are dropped and the plain checks report it.
     template <uint32_t Corners>
     int walkAndLayOutInParts(InParts& in) {
         switch (vertexForm()) {
@@ -682,6 +677,7 @@ private:
         const bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_;
         if (!sound) {
             release();
+            if (checkNodeWords()) return kStatusError;
             return walkAndLayOut<Corners, Form>();
         }
         if (cells) {
@@ -744,6 +740,10 @@ private:
                 lowest = std::min(lowest, node);
                 highest = std::max(highest, node);
                 const uint32_t next = bigEndianWord(words + static_cast<size_t>(node) * 4);
+                if (next > nodes) {
+                    failed.store(true, std::memory_order_relaxed);
+                    break;
+                }
                 const uint32_t polygon = node / Corners, k = node - polygon * Corners;
                 if (k == 0) {
                     const unsigned char* in = polygonRecords + static_cast<size_t>(polygon) * filePolyLength;
