@@ -192,9 +192,11 @@ void onResetLookPoint() {
 
 void onZExaggeration(int, double value, const char*) {
     if (!(value > 0.0)) {
+        // The field is put back first: that draws the menu again, which would wipe the
+        // refusal from the status box.
+        showZExaggeration();
         platformBeep();
         showPrompt(1, "Z exaggeration must be~greater than 0.0!");
-        showZExaggeration();
         return;
     }
     setZExaggeration(static_cast<float>(value / unitRatio()));

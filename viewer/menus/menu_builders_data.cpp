@@ -15,6 +15,7 @@
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_build_helpers.h"
 #include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_values.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/faces_settings.h"
@@ -326,7 +327,16 @@ namespace {
 void onEntireImage() { onImageExtent(0); }
 void onPartialImage() { onImageExtent(1); }
 void onFileFormatField(int, double, const char*) { onSelectImageFormat(); }
-void onJpegQualityField(int value, double, const char*) { onJpegQuality(value); }
+void onJpegQualityField(int value, double, const char*) {
+    onJpegQuality(value);
+    // A refused quality leaves the one in effect: the field shows it again (typed entry
+    // redraws the field after this callback).
+    if (gModelSettings.outputquality == value) return;
+    for (int i = 0; i < gMenuCounts[9].fields; ++i) {
+        if (gMenuPanels[9].fields[i].callback == onJpegQualityField)
+            setMenuFieldValue(9, i, gModelSettings.outputquality, 0.0, nullptr);
+    }
+}
 
 }  // namespace
 

@@ -1,0 +1,138 @@
+// A value typed into a menu field and refused by its command, the way a user meets it through
+// the real X server (XTest): the refusal stays readable in the status box after the action
+// ends, and the field shows the value still in effect, not the one refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/gl_window_fixture.h"
+#include "support/user_script.h"
+#include "support/xtest_driver.h"
+#include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+
+using testsupport::XTestDriver;
+
+namespace {
+
+constexpr int kViewMenu = 2, kOutputMenu = 9;
+
+class TypedRefusalsXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        savedSettings_ = gModelSettings;
+        savedFormat_ = gDisplaySettings.outputformat;
+        resetFonts(1);
+        resetMenuPanelCounters();
+        clearMenuSelection();
+        setMenuColors();
+        connectMenuSystem();
+        clearMessages();
+        setModelExtents(0, 0, 0, 1000, 1000, 100);
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        initMenu(0, 0);
+        testsupport::drainMessages();
+    }
+    void TearDown() override {
+        gModelSettings = savedSettings_;
+        gDisplaySettings.outputformat = savedFormat_;
+        resetMenuPanelCounters();
+        clearMenuSelection();
+        clearMessages();
+        gCurrentMenu = 0;
+        gWindowLayout = WindowLayout();
+        testsupport::closeViewerWindows();
+    }
+
+    // Shows the menu built afresh.
+    void show(int menu) {
+        initMenu(menu, 0);
+        ASSERT_EQ(showMenu(menu, 0), 1);
+        testsupport::drainMessages();
+    }
+    // Clicks the value box of the field its builder places at (builderX, builderY) (menu
+    // window at (970, 0), design y counted up from the bottom), waits for the prompt and
+    // types the answer followed by Return, while the main loop takes the events.
+    void typeIntoField(int builderX, int builderY, const std::string& answer) {
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + builderX + 10, 1024 - (builderY + 8));
+            user.click(1);
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == kDefaultFieldPrompt; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, answer + "\r");
+        });
+    }
+    // Pixels of the status box (design 978..1272 x 868..992, at the screen's top right) in
+    // the message colour (110, 0, 0): the refusal's text as the user sees it.
+    int messagePixelsOnScreen() {
+        const std::vector<unsigned> pixels = user.readScreen(980, 34, 290, 120);
+        int count = 0;
+        for (unsigned p : pixels) {
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            if (r > 80 && r < 150 && g < 30 && b < 30) ++count;
+        }
+        return count;
+    }
+    // The text the menu's field of that label shows; "" without one.
+    static std::string fieldTextByLabel(int menu, const std::string& label) {
+        for (int i = 0; i < gMenuCounts[menu].fields; ++i) {
+            const MenuValueField& field = gMenuPanels[menu].fields[i];
+            if (field.label == label) return field.shownText;
+        }
+        return "";
+    }
+
+    XTestDriver user;
+    ModelDependentSettings savedSettings_;
+    int savedFormat_ = 0;
+};
+
+}  // namespace
+
+TEST_F(TypedRefusalsXTest, ARefusedZExaggerationStaysInTheStatusBoxWithTheFieldPutBack) {
+    setZExaggeration(2.0f);
+    show(kViewMenu);
+    const std::string kept = fieldTextByLabel(kViewMenu, " Z exaggeration");
+    ASSERT_FALSE(kept.empty());
+    typeIntoField(22, 454, "-5");
+    EXPECT_FLOAT_EQ(2.0f, gModelBounds.zExaggeration);
+    EXPECT_EQ(kept, fieldTextByLabel(kViewMenu, " Z exaggeration"));
+    EXPECT_EQ("Z exaggeration must be~greater than 0.0!", shownMessageText());
+    EXPECT_GT(messagePixelsOnScreen(), 50) << "the refusal must still be readable once the action is over";
+}
+
+TEST_F(TypedRefusalsXTest, ARefusedJpegQualityLeavesTheQualityInEffectInTheField) {
+    gDisplaySettings.outputformat = 57;
+    gModelSettings.outputquality = 75;
+    show(kOutputMenu);
+    ASSERT_EQ("75", fieldTextByLabel(kOutputMenu, " JPEG quality"));
+    struct Case {
+        const char* typed;
+        int quality;
+        const char* shown;
+    };
+    const Case cases[] = {{"500", 75, "75"}, {"24", 75, "75"}, {"90", 90, "90"}, {"96", 90, "90"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clearMessages();
+        typeIntoField(22, 490, c.typed);
+        EXPECT_EQ(c.quality, gModelSettings.outputquality);
+        EXPECT_EQ(c.shown, fieldTextByLabel(kOutputMenu, " JPEG quality"));
+    }
+    EXPECT_EQ("Error: Please enter value~between 25 (worst) and~95 (best)!", shownMessageText());
+    EXPECT_GT(messagePixelsOnScreen(), 50);
+}
