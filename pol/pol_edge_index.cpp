@@ -20,10 +20,11 @@ std::vector<int> gFill;
 
 bool isLong(const Span& s) { return (long long)(s.c1 - s.c0 + 1) * (s.r1 - s.r0 + 1) > kMaxCellsPerEdge; }
 
-// Fills list (compressed rows) from each edge's span (a rectangle of columns x rows) once
-// start holds the counts of every slot from index 1 (the count of slot k at k + 1); an edge
-// over more than kMaxCellsPerEdge slots goes to the extra list at index `count`.
-void fillFromCounts(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
+// Fills list (compressed rows) from each edge's span (a rectangle of columns x rows; slot
+// c * rows + r, so that a column's slots follow one another) once start holds the counts of
+// every slot from index 1 (the count of slot k at k + 1); an edge over more than
+// kMaxCellsPerEdge slots goes to the extra list at index `count`.
+void fillFromCounts(const std::vector<Span>& spans, int edges, int rows, int count, std::vector<int>& start,
                     std::vector<int>& list) {
     for (int c = 0; c <= count; ++c) start[c + 1] += start[c];
     list.resize((size_t)start[count + 1]);
@@ -33,41 +34,43 @@ void fillFromCounts(const std::vector<Span>& spans, int edges, int columns, int 
     for (int e = 0; e < edges; ++e) {
         const Span& s = spans[e];
         if (s.c0 == s.c1 && s.r0 == s.r1) {
-            out[fill[s.r0 * columns + s.c0]++] = e;
+            out[fill[s.c0 * rows + s.r0]++] = e;
         } else if (isLong(s)) {
             out[fill[count]++] = e;
         } else {
-            for (int r = s.r0; r <= s.r1; ++r)
-                for (int c = s.c0; c <= s.c1; ++c) out[fill[r * columns + c]++] = e;
+            for (int c = s.c0; c <= s.c1; ++c)
+                for (int r = s.r0; r <= s.r1; ++r) out[fill[c * rows + r]++] = e;
         }
     }
 }
 
 // Counts, then fills, as above.
-void fillLists(const std::vector<Span>& spans, int edges, int columns, int count, std::vector<int>& start,
+void fillLists(const std::vector<Span>& spans, int edges, int rows, int count, std::vector<int>& start,
                std::vector<int>& list) {
     start.assign((size_t)count + 2, 0);
     int* counts = start.data() + 1;
     for (int e = 0; e < edges; ++e) {
         const Span& s = spans[e];
         if (s.c0 == s.c1 && s.r0 == s.r1) {
-            ++counts[s.r0 * columns + s.c0];
+            ++counts[s.c0 * rows + s.r0];
         } else if (isLong(s)) {
             ++counts[count];
         } else {
-            for (int r = s.r0; r <= s.r1; ++r)
-                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
+            for (int c = s.c0; c <= s.c1; ++c)
+                for (int r = s.r0; r <= s.r1; ++r) ++counts[c * rows + r];
         }
     }
-    fillFromCounts(spans, edges, columns, count, start, list);
+    fillFromCounts(spans, edges, rows, count, start, list);
 }
 
 int gIndexThreshold = 32;
+bool gColumnListsAtOnce = false;
 
 }  // namespace
 
 void polSetIndexThreshold(int points) { gIndexThreshold = std::max(0, points); }
 int polIndexThreshold() { return gIndexThreshold; }
+void polSetColumnListsAtOnce(bool atOnce) { gColumnListsAtOnce = atOnce; }
 
 void EdgeIndex::build(const PolygonBounds& bounds) {
     // The edges are those plptsi lists, in its order: from each point to the next one of its
@@ -99,7 +102,8 @@ void EdgeIndex::build(const PolygonBounds& bounds) {
     bucketScale = width > 0.0 ? buckets / width : 1.0;
     if (!(width > 0.0)) buckets = 1;
     listed = false;
-    columnTests = 0;
+    columnWork = 0.0;
+    listCost = gColumnListsAtOnce ? 0.0 : 2.0 * count + bounds.extents * bucketScale;
 
     // One pass for the cells each edge covers, their counts, and the columns of the steep
     // edges. The band of an edge at a point is hypot(dx, dy) / |dx| times 1e-10 of the largest
@@ -120,12 +124,12 @@ void EdgeIndex::build(const PolygonBounds& bounds) {
         s.r0 = slot(std::min(d.ay, d.by), gridY, rowScale, rows);
         s.r1 = d.ay == d.by ? s.r0 : slot(std::max(d.ay, d.by), gridY, rowScale, rows);
         if (s.c0 == s.c1 && s.r0 == s.r1) {
-            ++counts[s.r0 * columns + s.c0];
+            ++counts[s.c0 * rows + s.r0];
         } else if (isLong(s)) {
             ++counts[cells];
         } else {
-            for (int r = s.r0; r <= s.r1; ++r)
-                for (int c = s.c0; c <= s.c1; ++c) ++counts[r * columns + c];
+            for (int c = s.c0; c <= s.c1; ++c)
+                for (int r = s.r0; r <= s.r1; ++r) ++counts[c * rows + r];
         }
         const double dx = highX - lowX, dy = std::fabs(d.by - d.ay);
         if (dx == 0.0) continue;  // vertical edges are passed over
@@ -134,7 +138,7 @@ void EdgeIndex::build(const PolygonBounds& bounds) {
         const int b0 = slot(lowX, gridX, bucketScale, buckets), b1 = slot(highX, gridX, bucketScale, buckets);
         for (int b = b0; b <= b1; ++b) wideBands[b] = 1;
     }
-    fillFromCounts(gSpans, count, columns, cells, cellStart, cellEdges);
+    fillFromCounts(gSpans, count, rows, cells, cellStart, cellEdges);
 }
 
 void EdgeIndex::listColumns() const {
@@ -147,6 +151,6 @@ void EdgeIndex::listColumns() const {
         s.c1 = d.ax == d.bx ? s.c0 : slot(std::max(d.ax, d.bx), gridX, bucketScale, buckets);
         s.r0 = s.r1 = 0;
     }
-    fillLists(gSpans, count, buckets, buckets, bucketStart, bucketEdges);
+    fillLists(gSpans, count, 1, buckets, bucketStart, bucketEdges);
     listed = true;
 }

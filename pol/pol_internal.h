@@ -264,8 +264,8 @@ struct EdgeIndex {
     std::vector<Edge> edges;
     double stripMargin = 0.0;  // the strip index's widening of an edge's x range
     // Cells, columns x rows over the polygon's box from (gridX, gridY), columnScale and
-    // rowScale cells to the unit: edge lists of every cell the edge's box touches; edges over
-    // too many cells are listed once, after the cells.
+    // rowScale cells to the unit: edge lists of every cell the edge's box touches, cell
+    // column * rows + row; edges over too many cells are listed once, after the cells.
     double gridX = 0.0, gridY = 0.0, columnScale = 1.0, rowScale = 1.0;
     int columns = 1, rows = 1;
     std::vector<int> cellStart, cellEdges;
@@ -278,10 +278,13 @@ struct EdgeIndex {
     int buckets = 1;
     std::vector<char> wideBands;
     // Edge lists of every column the edge's x range touches, with the long edges after them,
-    // for the midpoint test; made when the tests first need them (until then a test visits
-    // the cells of its column).
+    // for the midpoint test. Until they are made a test visits the cells of its column; they
+    // are made once those visits have cost about what making them costs (listCost: the
+    // edges and the column entries their x extents fill, in visited entries), so a pass with
+    // few tests never pays for them and one with many pays at most twice.
     mutable bool listed = false;
-    mutable int columnTests = 0;
+    mutable double columnWork = 0.0;
+    double listCost = 0.0;
     mutable std::vector<int> bucketStart, bucketEdges;
     // Two edges whose boxes lie further apart than this never meet, whatever their lengths.
     double margin = 0.0;
@@ -320,23 +323,26 @@ struct EdgeIndex {
 
 template <class Visit>
 void EdgeIndex::forEdgesAt(double x, Visit visit) const {
-    if (!listed && (long long)(columnTests + 1) * (rows + 4) <= (long long)edges.size()) {
-        // A few tests visit the cells of their column; an edge over several rows is handed
-        // over once.
-        ++columnTests;
+    if (!listed && columnWork < listCost) {
+        // A few tests visit the cells of their column (which follow one another) and the long
+        // edges; an edge over several rows is handed over once.
         const int column = slot(x, gridX, columnScale, columns);
         if (++stamp == 0) {
             std::fill(seen.begin(), seen.end(), 0);
             stamp = 1;
         }
         const int longList = columns * rows;
-        for (int r = 0; r <= rows; ++r) {
-            const int cell = r == rows ? longList : r * columns + column;
-            for (int i = cellStart[cell]; i < cellStart[cell + 1]; ++i) {
+        for (int list : {column, columns}) {
+            const int first = list == columns ? cellStart[longList] : cellStart[column * rows];
+            const int last = list == columns ? cellStart[longList + 1] : cellStart[(column + 1) * rows];
+            columnWork += last - first + 1;
+            for (int i = first; i < last; ++i) {
                 const int e = cellEdges[i];
-                if (seen[e] == stamp) continue;
+                const Edge& d = edges[e];
+                // An edge whose x range misses x counts for nothing: passed over unmarked.
+                if ((d.ax < x && d.bx < x) || (d.ax > x && d.bx > x) || seen[e] == stamp) continue;
                 seen[e] = stamp;
-                if (!visit(edges[e])) return;
+                if (!visit(d)) return;
             }
         }
         return;
@@ -353,6 +359,9 @@ void EdgeIndex::forEdgesAt(double x, Visit visit) const {
 // indexes always; tests use that).
 void polSetIndexThreshold(int points);
 int polIndexThreshold();
+// Makes the midpoint test's column lists at the first test of every pass (tests), instead of
+// once the tests have visited about as many entries as the lists hold.
+void polSetColumnListsAtOnce(bool atOnce);
 
 // What the library's own searches know of Q beyond its x range, to pass over the edges and
 // points that cannot meet it without testing them.

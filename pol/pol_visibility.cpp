@@ -201,7 +201,7 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
     };
     if (c0 == c1 && r0 == r1) {
         // One cell lists each edge once.
-        const int cell = r0 * g.columns + c0;
+        const int cell = c0 * g.rows + r0;
         for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i)
             if (near(g.cellEdges[i])) g.found.push_back(g.cellEdges[i]);
     } else {
@@ -209,9 +209,9 @@ void plintr(double x1, double y1, double x2, double y2, const PolygonView& q, do
             std::fill(g.seen.begin(), g.seen.end(), 0);
             g.stamp = 1;
         }
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) {
-                const int cell = r * g.columns + c;
+        for (int c = c0; c <= c1; ++c)
+            for (int r = r0; r <= r1; ++r) {
+                const int cell = c * g.rows + r;
                 for (int i = g.cellStart[cell]; i < g.cellStart[cell + 1]; ++i) {
                     const int e = g.cellEdges[i];
                     if (g.seen[e] == g.stamp) continue;

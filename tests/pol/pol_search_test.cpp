@@ -41,22 +41,33 @@ std::string compare(PolOperation op, const Shape& a, const Shape& b, int iwkSize
     polSetSearch(&kStripScans);
     Result reference = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
     polSetSearch(nullptr);
-    // Every polygon searches the other through its index, however few its points.
+    // Every polygon searches the other through its index, however few its points; the
+    // midpoint tests through the cells of their column until the column lists pay, and
+    // through the column lists from the first test.
     const int threshold = polIndexThreshold();
     polSetIndexThreshold(0);
-    Result indexed = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    Result indexed[2];
+    for (int atOnce : {0, 1}) {
+        polSetColumnListsAtOnce(atOnce == 1);
+        indexed[atOnce] = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    }
+    polSetColumnListsAtOnce(false);
     polSetIndexThreshold(threshold);
     testing::internal::GetCapturedStderr();
-    if (reference.iflerr != indexed.iflerr)
-        return "iflerr " + std::to_string(reference.iflerr) + " against " + std::to_string(indexed.iflerr);
-    if (reference.count != indexed.count)
-        return "count " + std::to_string(reference.count) + " against " + std::to_string(indexed.count);
-    const int points = reference.count > 0 ? reference.starts[reference.count] - 1 : 0;
-    for (int k = 0; k <= reference.count; ++k)
-        if (reference.starts[k] != indexed.starts[k]) return "start " + std::to_string(k) + " differs";
-    if (std::memcmp(reference.x.data(), indexed.x.data(), sizeof(double) * points) != 0 ||
-        std::memcmp(reference.y.data(), indexed.y.data(), sizeof(double) * points) != 0)
-        return "coordinates differ";
+    for (int atOnce : {0, 1}) {
+        const Result& r = indexed[atOnce];
+        const std::string mode = atOnce ? " (column lists at once)" : "";
+        if (reference.iflerr != r.iflerr)
+            return "iflerr " + std::to_string(reference.iflerr) + " against " + std::to_string(r.iflerr) + mode;
+        if (reference.count != r.count)
+            return "count " + std::to_string(reference.count) + " against " + std::to_string(r.count) + mode;
+        const int points = reference.count > 0 ? reference.starts[reference.count] - 1 : 0;
+        for (int k = 0; k <= reference.count; ++k)
+            if (reference.starts[k] != r.starts[k]) return "start " + std::to_string(k) + " differs" + mode;
+        if (std::memcmp(reference.x.data(), r.x.data(), sizeof(double) * points) != 0 ||
+            std::memcmp(reference.y.data(), r.y.data(), sizeof(double) * points) != 0)
+            return "coordinates differ" + mode;
+    }
     return "";
 }
 
