@@ -222,4 +222,31 @@ TEST_F(FacesDisplayDraw, ChairCornerFollowsTheWindowWithoutARebuild) {
     EXPECT_EQ(gFacesDisplaySettings.chairCorner, 2);
 }
 
+TEST_F(FacesDisplayDraw, AFrozenChairCutsItsStoredCornerAtTheChairIndices) {
+    FacesFileDescription description;
+    load(description);
+    gDisplaySettings.chairmode = 1;
+    gGridCut.chairIndex[0] = gGridCut.chairIndex[1] = gGridCut.chairIndex[2] = 2;
+    WindowRecord& record = *getWindowRecord(gMainWindowId);
+    record.cutSide[0] = 0, record.cutSide[1] = 1, record.cutSide[2] = 0;
+    // Chair mode switched on with the chair frozen: the clip state reset, the corner stored.
+    FaceResetClip(gFacesModel);
+    gFacesDisplaySettings.chairCorner = 5;
+    draw();
+    const FaceIndexBox& box = gFacesModel->indexBox;
+    ASSERT_TRUE(FaceCutBoxValid(&box)) << "an octant is cut";
+    EXPECT_EQ(FaceGetCutOctant(gFacesModel), 5) << "the stored corner, not the window's";
+    EXPECT_EQ(gFacesDisplaySettings.chairCorner, 5);
+    EXPECT_EQ(box.cutMin[0], 1);
+    EXPECT_EQ(box.cutMax[1], 0);
+    EXPECT_EQ(box.cutMin[2], 1);
+
+    // The chair moved while frozen: the cut moves with it, in the same corner.
+    gGridCut.chairIndex[0] = gGridCut.chairIndex[2] = 1;
+    draw();
+    EXPECT_EQ(FaceGetCutOctant(gFacesModel), 5);
+    EXPECT_EQ(box.cutMin[0], 0);
+    EXPECT_EQ(box.cutMin[2], 0);
+}
+
 }  // namespace

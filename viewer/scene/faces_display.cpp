@@ -390,10 +390,11 @@ void drawFacesModel(WindowRecord& record) {
         FaceSetClipMin(model, cut.lowerIndex[0] - 1, cut.lowerIndex[1] - 1, cut.lowerIndex[2] - 1);
         FaceSetClipMax(model, cut.upperIndex[0] - 2, cut.upperIndex[1] - 2, cut.upperIndex[2] - 2);
         if (chairMode()) {
-            if (!(model->flags & kFaceClipReset)) {
-                d.chairCorner = getChairOctantMask(record);
-                FaceSetClipMode(model, cut.chairIndex[0] - 1, cut.chairIndex[1] - 1, cut.chairIndex[2] - 1, d.chairCorner);
-            }
+            // A frozen chair keeps the corner stored when it froze (switching chair mode on
+            // left its cut box empty, so without this no octant was cut at all); otherwise
+            // the corner faces the window.
+            if (!(model->flags & kFaceClipReset)) d.chairCorner = getChairOctantMask(record);
+            FaceSetClipMode(model, cut.chairIndex[0] - 1, cut.chairIndex[1] - 1, cut.chairIndex[2] - 1, d.chairCorner);
         } else {
             FaceResetClip(model);
         }
