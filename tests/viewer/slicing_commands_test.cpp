@@ -163,6 +163,32 @@ TEST_F(SlicingCommandsTest, ChairIndicesComeFromTheCutsAndFromTheResets) {
     EXPECT_EQ(gDisplaySettings.chairfreeze, 1);
 }
 
+TEST_F(SlicingCommandsTest, AFrozenChairSwitchedOnTakesTheCornerTheViewFaces) {
+    loadPrimary("model.faces");
+    struct Case {
+        float azimuth;
+        int xyBits;  // azimuth 45 puts the eye to the south-east (high X, low Y), 225 to the
+                     // north-west (low X, high Y)
+    };
+    const Case cases[] = {{45.0f, 1}, {225.0f, 2}};
+    int zBits[2] = {-1, -1};
+    for (int n = 0; n < 2; ++n) {
+        const Case& c = cases[n];
+        setChairMode(0);
+        ASSERT_EQ(gDisplaySettings.chairfreeze, 1);
+        // A view set but no frame drawn since: the window's chair sides are out of date.
+        setAzimuth(c.azimuth, kMainWindowId);
+        setInclination(30.0f, kMainWindowId);
+        main().cutSide[0] = c.xyBits & 1 ? 0 : 1;
+        main().cutSide[1] = c.xyBits & 2 ? 0 : 1;
+        gFacesDisplaySettings.chairCorner = -1;
+        setChairMode(1);
+        EXPECT_EQ(gFacesDisplaySettings.chairCorner & 3, c.xyBits) << "azimuth " << c.azimuth;
+        zBits[n] = gFacesDisplaySettings.chairCorner & 4;
+    }
+    EXPECT_EQ(zBits[0], zBits[1]) << "the eye above the model in both views";
+}
+
 TEST_F(SlicingCommandsTest, ResetAtTheFullRangeDrawsNoFrame) {
     loadPrimary("model.faces");
     onResetSlices();

@@ -494,6 +494,9 @@ void storeChairCorners() {
     const WindowRecord* record = getWindowRecord(getCurrentModelWindowId());
     if (record == nullptr) record = getWindowRecord(gMainWindowId);
     if (record == nullptr) return;
+    // From the window's view as it stands: at start-up a vue file switches the chair on
+    // before the window has drawn a frame that would have set its chair sides.
+    computeEyePoint(record->id);
     const int mask = getChairOctantMask(*record);
     if (gSliceTargetPrimary) gFacesDisplaySettings.chairCorner = mask;
     if (gridTarget() != nullptr) gridTarget()->chairCorner = mask;
