@@ -26,6 +26,32 @@ unsigned PartPoolSlots();
 // (slot 0), so scratch kept per slot must belong to the job, not to the pool.
 void PartPoolRun(uint32_t parts, void (*work)(void* context, uint32_t part, unsigned slot), void* context);
 
+// A job's items cut into parts that shrink at its end: parts of most items until less than
+// one round of them (slots parts) is left, then parts of least items. Threads then finish a
+// job close together: the last parts taken are short, so no thread waits long for another
+// that has just begun a long one. Items [begin(p), end(p)) of part p, in order, each item in
+// exactly one part.
+class PartCuts {
+public:
+    // count items; most >= least >= 1.
+    PartCuts(uint64_t count, uint64_t most, uint64_t least, unsigned slots)
+        : count_(count), most_(most), least_(least) {
+        const uint64_t round = most * (slots ? slots : 1);
+        headParts_ = count > round ? (count - round + most - 1) / most : 0;
+        head_ = headParts_ * most;
+        parts_ = headParts_ + (count - head_ + least - 1) / least;
+    }
+    uint32_t parts() const { return static_cast<uint32_t>(parts_); }
+    uint64_t begin(uint32_t part) const { return part < headParts_ ? part * most_ : head_ + (part - headParts_) * least_; }
+    uint64_t end(uint32_t part) const {
+        const uint64_t at = begin(part) + (part < headParts_ ? most_ : least_);
+        return at < count_ ? at : count_;
+    }
+
+private:
+    uint64_t count_, most_, least_, headParts_ = 0, head_ = 0, parts_ = 0;
+};
+
 // The same with a callable object work(part, slot).
 template <class Work>
 void PartPoolRun(uint32_t parts, Work& work) {

@@ -642,7 +642,7 @@ private:
     template <uint32_t Corners, VertexForm Form>
     int walkAndLayOutInParts(InParts& in) {
         CellsInParts* cells = in.cells;
-        constexpr uint32_t kVerticesPerPart = 2048, kCellsPerPart = 65536;
+        constexpr uint32_t kVerticesPerPart = 2048, kVerticesPerLastPart = 256, kCellsPerPart = 65536;
         allocate();
         struct alignas(64) Tally {
             uint64_t nodes = 0;
@@ -650,20 +650,22 @@ private:
         };
         std::vector<Tally> tallies(in.slots);
         std::atomic<bool> failed{false};
-        const uint32_t vertexParts = (vertices_ + kVerticesPerPart - 1) / kVerticesPerPart;
+        // The cell list first, then the vertices in parts that shrink at the end.
         const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
+        const PartCuts vertexParts(vertices_, kVerticesPerPart, kVerticesPerLastPart, in.slots);
         auto work = [&](uint32_t part, unsigned slot) {
-            if (part >= vertexParts) {
-                const uint32_t begin = (part - vertexParts) * kCellsPerPart;
+            if (part < cellParts) {
+                const uint32_t begin = part * kCellsPerPart;
                 tallies[slot].handedOut += convertCells(cells->in + static_cast<size_t>(begin) * 4, cells->out + begin,
                                                         std::min(kCellsPerPart, cells->count - begin));
                 return;
             }
-            tallies[slot].nodes += walkPart<Corners, Form>(part * kVerticesPerPart,
-                                                           std::min(vertices_, (part + 1) * kVerticesPerPart),
+            part -= cellParts;
+            tallies[slot].nodes += walkPart<Corners, Form>(static_cast<uint32_t>(vertexParts.begin(part)),
+                                                           static_cast<uint32_t>(vertexParts.end(part)),
                                                            in.bits[slot].data(), in.reachedOnce, failed);
         };
-        PartPoolRun(vertexParts + cellParts, work);
+        PartPoolRun(cellParts + vertexParts.parts(), work);
 
         uint64_t reachedNodes = 0;
         int64_t handedOut = 0;
@@ -1395,16 +1397,18 @@ KeptLoads& keptLoads() {
 // A buffer of more than this is made for its surface alone and freed after it.
 constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
-// Reads bytes at offset of the file into buffer in pieces shared with the helper threads.
+// Reads bytes at offset of the file into buffer in pieces shared with the helper threads
+// (pieces that shrink at the end).
 bool readInParts(FILE* file, uint64_t offset, unsigned char* buffer, size_t bytes) {
-    constexpr size_t kPieceBytes = size_t{256} << 10;
+    constexpr size_t kPieceBytes = size_t{256} << 10, kLastPieceBytes = size_t{64} << 10;
+    const PartCuts pieces(bytes, kPieceBytes, kLastPieceBytes, PartPoolSlots());
     std::atomic<bool> failed{false};
     auto work = [&](uint32_t piece, unsigned) {
-        const size_t at = static_cast<size_t>(piece) * kPieceBytes;
-        if (!platformReadAt(file, offset + at, buffer + at, std::min(kPieceBytes, bytes - at)))
+        const size_t at = static_cast<size_t>(pieces.begin(piece));
+        if (!platformReadAt(file, offset + at, buffer + at, static_cast<size_t>(pieces.end(piece)) - at))
             failed.store(true, std::memory_order_relaxed);
     };
-    PartPoolRun(static_cast<uint32_t>((bytes + kPieceBytes - 1) / kPieceBytes), work);
+    PartPoolRun(pieces.parts(), work);
     return !failed.load(std::memory_order_relaxed);
 }
 
@@ -1425,39 +1429,77 @@ int finishSurface(Container* container, Surf* surface, int64_t handedOut) {
     return 0;
 }
 
-// Reads a surface's parts, vertices and cell list (bytes at offset) into the kept buffer
-// and decodes them there, in parts with the helper threads when inParts, the caller holding
-// loads.mutex. False when the file could not be read so (nothing is loaded; the caller
-// reads it as a stream, which reports why); otherwise true with the load's status in status.
-bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t offset, uint32_t partBytes, uint64_t vertexBytes,
-                        uint64_t cellBytes, bool inParts, int* status) {
-    Container* container = surface->container;
-    const size_t bytes = static_cast<size_t>(partBytes + vertexBytes + cellBytes);
-    unsigned char* buffer = loads.buffer;
-    std::unique_ptr<unsigned char, void (*)(void*)> own(nullptr, MemFreeIf);
-    if (bytes > loads.capacity) {
-        if (bytes <= kKeptBufferBytes) {
-            MemFreeIf(loads.buffer);
-            loads.capacity = std::min(kKeptBufferBytes, std::max(bytes, loads.capacity * 2));
-            loads.buffer = static_cast<unsigned char*>(MemAlloc(loads.capacity));
-            buffer = loads.buffer;
-        } else {
-            own.reset(static_cast<unsigned char*>(MemAlloc(bytes)));
-            buffer = own.get();
-        }
+// The kept buffer made to hold bytes (a larger one than kKeptBufferBytes is made for this
+// surface alone, in own); its contents are not kept when it grows.
+unsigned char* keptBuffer(KeptLoads& loads, size_t bytes, std::unique_ptr<unsigned char, void (*)(void*)>& own) {
+    if (bytes <= loads.capacity) return loads.buffer;
+    if (bytes > kKeptBufferBytes) {
+        own.reset(static_cast<unsigned char*>(MemAlloc(bytes)));
+        return own.get();
     }
-    if (!(inParts ? readInParts(container->file, offset, buffer, bytes)
-                  : platformReadAt(container->file, offset, buffer, bytes)))
-        return false;
-    std::fseek(container->file, static_cast<long>(offset + bytes), SEEK_SET);
+    MemFreeIf(loads.buffer);
+    loads.capacity = std::min(kKeptBufferBytes, std::max(bytes, loads.capacity * 2));
+    loads.buffer = static_cast<unsigned char*>(MemAlloc(loads.capacity));
+    return loads.buffer;
+}
+
+// A small block read with its first word at once is asked for at its longest when written
+// tight, but never more than this.
+constexpr uint64_t kLongestGuess = uint64_t{1} << 20;
+
+// Loads a surface through the kept buffer, the caller holding loads.mutex: the block's
+// first word (the bytes of its polygon part) is read, then its parts, vertices and cell
+// list, all with pread (the stream's position and buffer are left as they are), and they are
+// decoded there, in parts with the helper threads for a large surface. A small block is read
+// with its first word in one read, as long as its polygon part is written tight (records,
+// node words, edge codes at two bytes a node at most, padding to a word); a longer one is
+// read again whole. False when the file could not be read so (nothing is loaded: the caller
+// reads the block as a stream, which reports why); otherwise true with the load's status in
+// status, every check and report as the stream's.
+bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t vertexBytes, uint64_t cellBytes, int* status) {
+    Container* container = surface->container;
+    const uint64_t start = surface->dataOffset;  // the caller checked that its first word fits
+    const uint64_t offset = start + 4;
+    const bool inParts = static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && PartPoolSlots() > 1;
+    std::unique_ptr<unsigned char, void (*)(void*)> own(nullptr, MemFreeIf);
+
+    // The first word, alone or with a small block's guess.
+    uint64_t asked = 4;
+    if (!inParts) {
+        const uint64_t tight = static_cast<uint64_t>(surface->polygonCount) * surface->fileLayout.polyLength +
+                               static_cast<uint64_t>(surface->nodeCount) * 6 + 3 + vertexBytes + cellBytes;
+        if (tight <= kLongestGuess) asked = std::min<uint64_t>(4 + tight, container->fileSize - start);
+    }
+    unsigned char head[4];
+    unsigned char* first = asked > 4 ? keptBuffer(loads, static_cast<size_t>(asked), own) : head;
+    if (!platformReadAt(container->file, start, first, static_cast<size_t>(asked))) return false;
+    const uint32_t partBytes = bigEndianWord(first);
+    if (!fits(container, offset, partBytes + vertexBytes + cellBytes)) {
+        *status = refuseTruncated(container, "a surface data block");
+        return true;
+    }
+    const size_t bytes = static_cast<size_t>(partBytes + vertexBytes + cellBytes);
+
+    // The block itself: a large one at the buffer's start, a small one after its first word.
+    unsigned char* block;
+    if (asked > 4 && 4 + bytes <= asked) {
+        block = first + 4;
+    } else if (inParts) {
+        block = keptBuffer(loads, bytes, own);
+        if (!readInParts(container->file, offset, block, bytes)) return false;
+    } else {
+        first = keptBuffer(loads, 4 + bytes, own);
+        block = first + 4;
+        if (!platformReadAt(container->file, offset, block, bytes)) return false;
+    }
 
     CellsInParts cells;
     if (surface->cellWordCount > 0) {
-        cells.in = buffer + partBytes + vertexBytes;
+        cells.in = block + partBytes + vertexBytes;
         cells.out = static_cast<int32_t*>(MemAlloc(static_cast<size_t>(cellBytes)));
         cells.count = static_cast<uint32_t>(surface->cellWordCount);
     }
-    SurfaceDecoder decoder(surface, buffer, partBytes);
+    SurfaceDecoder decoder(surface, block, partBytes);
     if (inParts ? decoder.decodeInParts(loads.scratch, cells.out ? &cells : nullptr) : decoder.decode()) {
         MemFreeIf(cells.out);
         *status = kStatusError;
@@ -1476,37 +1518,26 @@ int SurfRd(Face*, Surf* surface, Vol*) {
     Container* container = surface->container;
     if (!container || !container->file) return refuse("Faces file: surface \"%s\" has no open file", surface->name ? surface->name : "");
     const SurfLayout* file = &surface->fileLayout;
-    const uint32_t vertexCount = surface->vertices.count;
+    const uint64_t vertexBytes = static_cast<uint64_t>(surface->vertices.count) * file->vertexLength;
+    const uint64_t cellBytes = static_cast<uint64_t>(surface->cellWordCount) * 4;
+    if (!fits(container, surface->dataOffset, 4)) return refuseTruncated(container, "a surface data block");
 
-    // The block's first word: the bytes of its polygon part. Read without the stream when
-    // the block is to be read into the kept buffer.
-    const bool kept = gReadInParts.load(std::memory_order_relaxed);
-    uint32_t partBytes = 0;
-    unsigned char head[4];
-    if (!fits(container, surface->dataOffset, 4) ||
-        !(kept ? platformReadAt(container->file, surface->dataOffset, head, sizeof head)
-               : seekTo(container, static_cast<long>(surface->dataOffset)) && readItems(container, &partBytes, 1, 4)))
-        return refuseTruncated(container, "a surface data block");
-    if (kept) partBytes = bigEndianWord(head);
-    uint64_t vertexBytes = static_cast<uint64_t>(vertexCount) * file->vertexLength;
-    uint64_t cellBytes = static_cast<uint64_t>(surface->cellWordCount) * 4;
-    if (!fits(container, static_cast<uint64_t>(surface->dataOffset) + 4, partBytes + vertexBytes + cellBytes))
-        return refuseTruncated(container, "a surface data block");
-
-    if (kept) {
-        const bool inParts = static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts && PartPoolSlots() > 1;
+    // Through the kept buffer, unless another thread's load holds it.
+    if (gReadInParts.load(std::memory_order_relaxed)) {
         KeptLoads& loads = keptLoads();
         std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
-        const uint64_t offset = static_cast<uint64_t>(surface->dataOffset) + 4;
         int status = 0;
-        if (lease.owns_lock() &&
-            loadFromKeptBuffer(loads, surface, offset, partBytes, vertexBytes, cellBytes, inParts, &status))
-            return status;
-        if (!seekTo(container, static_cast<long>(offset))) return refuseTruncated(container, "a surface data block");
+        if (lease.owns_lock() && loadFromKeptBuffer(loads, surface, vertexBytes, cellBytes, &status)) return status;
     }
 
-    // One read of the polygon and vertex parts; the buffer is not cleared first (it is
-    // filled completely or the load fails).
+    // As a stream: the block's first word, then one read of the polygon and vertex parts
+    // (the buffer is not cleared first: it is filled completely or the load fails), then
+    // the cell list.
+    uint32_t partBytes = 0;
+    if (!seekTo(container, static_cast<long>(surface->dataOffset)) || !readItems(container, &partBytes, 1, 4))
+        return refuseTruncated(container, "a surface data block");
+    if (!fits(container, static_cast<uint64_t>(surface->dataOffset) + 4, partBytes + vertexBytes + cellBytes))
+        return refuseTruncated(container, "a surface data block");
     struct RawBuffer {
         unsigned char* bytes;
         size_t length;

@@ -738,3 +738,82 @@ TEST_F(FacesReaderTest, LargeSurfacesLoadInPartsAsOnOneThread) {
     EXPECT_EQ(compared, 3 * 9 - 1);
     EXPECT_GE(failures, 3 * 6) << "most damage is found";
 }
+
+// A surface block's polygon part may run on past its edge codes. A small block is read with
+// its first word in one read of the longest it can be when written tight, a large one after
+// its first word alone; a longer part is read again whole. However it is read, a padded
+// block (moved to the end of the file, where that first read is cut short by the file's end)
+// loads the records of the block as written tight, through the kept buffer and as a stream.
+TEST_F(FacesReaderTest, PaddedPolygonPartsLoadAsWrittenTight) {
+    struct Case {
+        int columns, rows;
+        int surface;
+        uint32_t padding;
+    } cases[] = {{6, 5, 0, 4}, {6, 5, 0, 4096}, {6, 5, -1, 8}, {6, 5, -1, 20000}, {100, 90, 0, 4096}};
+    int compared = 0;
+    for (const Case& c : cases) {
+        FacesFileDescription description;
+        description.zones = 1;
+        description.columns = c.columns;
+        description.rows = c.rows;
+        const std::vector<unsigned char> original = buildFacesFile(description);
+        const std::string path = (directory / "padded.faces").string();
+        auto writeBytes = [&](const std::vector<unsigned char>& bytes) {
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            std::fclose(file);
+        };
+        writeBytes(original);
+        uint32_t offset = 0, firstBlock = UINT32_MAX;
+        uint64_t rest = 0;  // the vertex part and the cell list
+        SurfaceLoad tight;
+        int s = c.surface;
+        {
+            OpenModel open(path);
+            ASSERT_NE(open.model, nullptr) << getMessageText();
+            if (s < 0) s = open.model->surfaceCount - 1;
+            for (int t = 0; t < open.model->surfaceCount; ++t)
+                firstBlock = std::min(firstBlock, open.model->surfaces[t].dataOffset);
+            Surf* surface = &open.model->surfaces[s];
+            EXPECT_EQ(static_cast<uint32_t>(surface->nodeCount) >= kSurfNodesInParts, c.columns > 50);
+            offset = surface->dataOffset;
+            rest = static_cast<uint64_t>(surface->vertices.count) * surface->fileLayout.vertexLength +
+                   static_cast<uint64_t>(surface->cellWordCount) * 4;
+            tight = loadOnce(open.model, surface, false);
+            ASSERT_EQ(tight.status, 0) << tight.text;
+        }
+        // The block moved to the end with the padding after its polygon part; the directory
+        // names its new place.
+        const uint32_t partBytes = bigEndianAt(original, offset);
+        std::vector<unsigned char> padded = original;
+        const uint32_t moved = static_cast<uint32_t>(padded.size());
+        padded.resize(padded.size() + 4);
+        setBigEndianAt(padded, moved, partBytes + c.padding);
+        padded.insert(padded.end(), original.begin() + offset + 4, original.begin() + offset + 4 + partBytes);
+        padded.insert(padded.end(), c.padding, 0xA5);
+        padded.insert(padded.end(), original.begin() + offset + 4 + partBytes, original.begin() + offset + 4 + partBytes + rest);
+        int named = 0;
+        for (size_t at = 0; at + 4 <= firstBlock; ++at)
+            if (bigEndianAt(original, at) == offset) {
+                setBigEndianAt(padded, at, moved);
+                ++named;
+            }
+        ASSERT_EQ(named, 1) << "the directory names the block once";
+        writeBytes(padded);
+
+        SCOPED_TRACE("model " + std::to_string(c.columns) + " surface " + std::to_string(s) + " padding " +
+                     std::to_string(c.padding));
+        OpenModel open(path);
+        ASSERT_NE(open.model, nullptr) << getMessageText();
+        Surf* surface = &open.model->surfaces[s];
+        ASSERT_EQ(surface->dataOffset, moved);
+        for (bool kept : {true, false, true}) {
+            const SurfaceLoad load = loadOnce(open.model, surface, kept);
+            EXPECT_EQ(load.status, 0) << load.text;
+            EXPECT_TRUE(load.image == tight.image) << (kept ? "through the kept buffer" : "as a stream");
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 15);
+}
