@@ -536,6 +536,36 @@ TEST_F(SlicingCommandsTest, ZContourFieldsRefuseAndFit) {
     EXPECT_DOUBLE_EQ(gFacesDisplaySettings.contourInterval, interval);
 }
 
+TEST_F(SlicingCommandsTest, ZContourFieldsShowTheValuesTheyTake) {
+    constexpr int kMenuZone = 3;
+    loadPrimary("model.faces");
+    const double centre = gModelBounds.center[2];
+    ASSERT_NE(centre, 0.0) << "a Z origin away from 0 tells shown from kept values";
+    gFacesDisplaySettings.contourColorStart = 4;
+    resetMenuPanelCounters();
+    initMenu(kMenuZone, 0);
+    auto shown = [](const char* label) {
+        for (int i = 0; i < gMenuCounts[kMenuZone].fields; ++i) {
+            const MenuValueField& field = gMenuPanels[kMenuZone].fields[i];
+            if (field.label == label) return field.shownText;
+        }
+        return std::string("(no field)");
+    };
+    const double minimum = gFacesDisplaySettings.contourMin, maximum = gFacesDisplaySettings.contourMax;
+    EXPECT_NEAR(std::stod(shown(" Minimum Z-value")), minimum + centre, 1e-3) << "the lowest Z of the model";
+    EXPECT_NEAR(std::stod(shown(" Maximum Z-value")), maximum + centre, 1e-3) << "the highest Z of the model";
+    EXPECT_EQ(shown(" Z starting color"), "12") << "kept from 1, shown from 9";
+
+    // What a field shows, typed back in, changes nothing.
+    onMinimumZValue(0, std::stod(shown(" Minimum Z-value")), nullptr);
+    onMaximumZValue(0, std::stod(shown(" Maximum Z-value")), nullptr);
+    onZStartingColor(std::stoi(shown(" Z starting color")), 0.0, nullptr);
+    EXPECT_NEAR(gFacesDisplaySettings.contourMin, minimum, 1e-3);
+    EXPECT_NEAR(gFacesDisplaySettings.contourMax, maximum, 1e-3);
+    EXPECT_EQ(gFacesDisplaySettings.contourColorStart, 4);
+    resetMenuPanelCounters();
+}
+
 TEST_F(SlicingCommandsTest, OutlineColoursCheckTheirRow) {
     struct Case {
         RgbColor color;

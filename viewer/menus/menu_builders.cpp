@@ -658,14 +658,17 @@ int buildZoneMenu() {
     addMenuButton(kZone, 55, 533, 63, " Z contours display", {"~l", kMenuModAlt, 'L'}, "Editing Z contours", " ",
                   onZContoursDisplay, 70, c.on(z));
     const int fieldsEnabled = c.on(z || c.activeEdit);
-    addMenuField(kZone, 22, 484, 86, " Minimum Z-value", kNoMenuKey, kFieldDouble, 0, gZContours.minimum, nullptr,
-                 onMinimumZValue, 84, fieldsEnabled, 1, 0);
-    addMenuField(kZone, 22, 458, 86, " Maximum Z-value", kNoMenuKey, kFieldDouble, 0, gZContours.maximum, nullptr,
-                 onMaximumZValue, 85, fieldsEnabled, 1, 0);
+    // The bounds are kept about the model's Z centre but shown, and typed, as Z values; the
+    // starting colour is kept from 1 and shown from 9.
+    const double zOrigin = gModelBounds.center[2];
+    addMenuField(kZone, 22, 484, 86, " Minimum Z-value", kNoMenuKey, kFieldDouble, 0, gZContours.minimum + zOrigin,
+                 nullptr, onMinimumZValue, 84, fieldsEnabled, 1, 0);
+    addMenuField(kZone, 22, 458, 86, " Maximum Z-value", kNoMenuKey, kFieldDouble, 0, gZContours.maximum + zOrigin,
+                 nullptr, onMaximumZValue, 85, fieldsEnabled, 1, 0);
     addMenuField(kZone, 22, 432, 86, " Z contour interval", kNoMenuKey, kFieldDouble, 0, gZContours.interval,
                  nullptr, onZContourInterval, 86, fieldsEnabled, 1, 0);
     addMenuField(kZone, 22, 406, 86, " Z starting color", kNoMenuKey, kFieldInteger,
-                 gFacesDisplaySettings.contourColorStart, 0.0, nullptr, onZStartingColor, 191, fieldsEnabled, 1, 0);
+                 gFacesDisplaySettings.contourColorStart + 8, 0.0, nullptr, onZStartingColor, 191, fieldsEnabled, 1, 0);
     addMenuField(kZone, 22, 380, 86, " Z color step", kNoMenuKey, kFieldInteger, gFacesDisplaySettings.contourColorStep,
                  0.0, nullptr, onZColorStep, 192, fieldsEnabled, 1, 0);
     menuAddHeading(kZone, -1, 343, "Zone Chair Mode", 1, 1);
