@@ -52,9 +52,18 @@ struct KeptA {
     std::vector<double> gSx, gSy, gEx, gEy;
     std::vector<int> gChainFirst, gChainCount;
     std::vector<double> gChainArea, gChainXmin, gChainXmax, gChainYmin, gChainYmax;
+    // For an analysis of one ring that makes one chain: how far every tolerance-dependent
+    // step of the walk and the chaining stands from acting (see holdsUnder), so that the
+    // analysis also serves other tolerances. oneRing false: only the same tolerances.
+    bool oneRing = false;
+    double minEdgeSquare = 0.0;  // the least dx * dx + dy * dy of the pieces
+    double minSide = 0.0;        // the least max(|dx|, |dy|) of the pieces
+    double minBack = 0.0;        // the least max(|dx|, |dy|) from a piece's end to the last one's start
+    double minRepeat = 0.0;      // the least largest difference of a piece's ends from the first piece's
 
     // Forgets A, keeping the storage.
     void reset() {
+        oneRing = false;
         valid = ok = extendable = false;
         x.clear(), y.clear(), first.clear(), second.clear(), outX.clear(), outY.clear();
         largestX = largestY = extents = 0.0;
@@ -100,11 +109,78 @@ struct KeptA {
                             std::fabs(gEy[current] - gSy[head]) <= 200.0 * ydel;
         return closes ? count : 0;
     }
+    // Notes the margins of an analysis of one ring that makes one closed chain whose pieces
+    // meet end to start exactly (as the walk hands them on).
+    void noteMargins() {
+        oneRing = false;
+        if (!ok || chains != 1 || gChainFirst[1] != 1 || gChainCount[1] != numseg || numseg < 3) return;
+        minEdgeSquare = minSide = minBack = minRepeat = HUGE_VAL;
+        for (int p = 1; p <= numseg; ++p) {
+            const double dx = gEx[p] - gSx[p], dy = gEy[p] - gSy[p];
+            minEdgeSquare = std::min(minEdgeSquare, dx * dx + dy * dy);
+            minSide = std::min(minSide, std::max(std::fabs(dx), std::fabs(dy)));
+            const int next = p == numseg ? 1 : p + 1;
+            if (gSx[next] != gEx[p] || gSy[next] != gEy[p]) return;
+            if (p == numseg) break;
+            minBack = std::min(minBack, std::max(std::fabs(gEx[next] - gSx[p]), std::fabs(gEy[next] - gSy[p])));
+            minRepeat = std::min(minRepeat, std::max({std::fabs(gSx[next] - gSx[1]), std::fabs(gSy[next] - gSy[1]),
+                                                      std::fabs(gEx[next] - gEx[1]), std::fabs(gEy[next] - gEy[1])}));
+        }
+        oneRing = true;
+    }
+    // True when the walk and the chaining would find exactly this analysis under the
+    // tolerances (xdel, ydel) too. Each step that depends on them is kept from acting:
+    // - no piece refused as noise: every dx * dx + dy * dy at least (20 max(xdel, ydel))^2,
+    //   the walk's own comparison;
+    // - no piece of zero length: max(|dx|, |dy|) at least 1.0000001 times the zero length,
+    //   where its test answers no at once;
+    // - pieces meet end to start exactly, so each one joins the chain under any tolerance,
+    //   and the chain closes on its first piece's start (the last piece ends there);
+    // - no piece runs back: each one's end lies at least max(xdel, ydel) from the last
+    //   one's start in x or y (the test needs both closer);
+    // - no piece repeats the first: each differs from it by more than max(xdel, ydel) in
+    //   some end coordinate (the test needs all four within).
+    bool holdsUnder(double xdel, double ydel) const {
+        if (!oneRing || !(xdel > 0.0) || !(ydel > 0.0)) return false;
+        const double most = std::max(xdel, ydel);
+        const double noise = 20.0 * most;
+        const double zeroLength = std::min(1.5e-6, 100.0 * most);
+        return minEdgeSquare >= noise * noise && minSide >= 1.0000001 * zeroLength && minBack >= most &&
+               minRepeat > most;
+    }
 };
 // Large polygons and small ones are kept apart: cutting a box out of each polygon of a set
-// in turn takes the large one between the small pieces cut off it before.
+// in turn takes the large one between the small pieces cut off it before. Small ones are
+// kept by their points, several at once (each box meets every piece cut off before).
 constexpr int kLargeA = 256;
-KeptA gKeptLarge, gKeptSmall;
+constexpr int kKeptSmall = 1024;
+KeptA gKeptLarge;
+std::vector<KeptA> gKeptSmall(kKeptSmall);
+std::vector<unsigned long long> gKeptSmallUse(kKeptSmall, 0);
+unsigned long long gKeptUses = 0;
+
+// The place of a small A among the kept ones: of the two places its size and a few of its
+// points select, the one that holds these points, else the one used least lately.
+KeptA& keptSmallFor(const double* xa, const double* ya, int na) {
+    unsigned long long h = (unsigned long long)na * 0x9E3779B97F4A7C15ull;
+    for (int i : {0, na / 2, na - 1}) {
+        unsigned long long bx, by;
+        std::memcpy(&bx, xa + i, sizeof bx);
+        std::memcpy(&by, ya + i, sizeof by);
+        h = (h ^ bx) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ by) * 0xC4CEB9FE1A85EC53ull;
+    }
+    const int first = (int)((h >> 40) % kKeptSmall), second = first ^ 1;
+    auto holds = [&](int place) {
+        const KeptA& k = gKeptSmall[place];
+        return k.valid && k.x.size() == (size_t)na && std::memcmp(xa, k.x.data(), na * sizeof(double)) == 0 &&
+               std::memcmp(ya, k.y.data(), na * sizeof(double)) == 0;
+    };
+    int place = holds(first) ? first : holds(second) ? second
+                : gKeptSmallUse[first] <= gKeptSmallUse[second] ? first : second;
+    gKeptSmallUse[place] = ++gKeptUses;
+    return gKeptSmall[place];
+}
 bool gKeepOn = true;
 long long gKeptCount = 0;
 
@@ -233,14 +309,15 @@ void analyseRings(KeptA& k, const double* xa, const double* ya, int na, int from
 // it, or found afresh; null when found afresh and `worthIt` says no first.
 template <class WorthIt>
 KeptA* keepA(const double* xa, const double* ya, int na, WorthIt worthIt) {
-    KeptA& k = na >= kLargeA ? gKeptLarge : gKeptSmall;
+    KeptA& k = na >= kLargeA ? gKeptLarge : keptSmallFor(xa, ya, na);
     const size_t kept = k.x.size();
-    const bool sameTolerances = k.valid && k.xdel == pldels.xdel && k.ydel == pldels.ydel &&
-                                k.nullValue == plnull.value && k.nullTolerance == plnull.tolerance;
+    const bool sameNulls = k.valid && k.nullValue == plnull.value && k.nullTolerance == plnull.tolerance;
+    const bool sameTolerances = sameNulls && k.xdel == pldels.xdel && k.ydel == pldels.ydel;
     auto samePoints = [&](size_t n) {
         return std::memcmp(xa, k.x.data(), n * sizeof(double)) == 0 && std::memcmp(ya, k.y.data(), n * sizeof(double)) == 0;
     };
-    if (gKeepOn && sameTolerances && (size_t)na == kept && samePoints(kept)) {
+    if (gKeepOn && (sameTolerances || (sameNulls && k.holdsUnder(pldels.xdel, pldels.ydel))) &&
+        (size_t)na == kept && samePoints(kept)) {
         ++gKeptCount;
         return &k;
     }
@@ -250,6 +327,7 @@ KeptA* keepA(const double* xa, const double* ya, int na, WorthIt worthIt) {
         ++gKeptCount;
         k.x.insert(k.x.end(), xa + kept, xa + na);
         k.y.insert(k.y.end(), ya + kept, ya + na);
+        k.oneRing = false;
         analyseRings(k, xa, ya, na, (int)kept + 1);
         return &k;
     }
@@ -266,6 +344,7 @@ KeptA* keepA(const double* xa, const double* ya, int na, WorthIt worthIt) {
     k.gChainFirst.assign(1, 0);
     k.gChainCount.assign(1, 0);
     analyseRings(k, xa, ya, na, 0);
+    k.noteMargins();
     return &k;
 }
 }  // namespace
@@ -273,6 +352,9 @@ KeptA* keepA(const double* xa, const double* ya, int na, WorthIt worthIt) {
 void polSetApartShortcut(bool on) { gApartOn = on; }
 long long polApartShortcutCount() { return gApartCount; }
 void polSetApartKeep(bool on) { gKeepOn = on; }
+void polForgetKeptPieces() {
+    for (KeptA& k : gKeptSmall) k.valid = false;
+}
 long long polApartKeptCount() { return gKeptCount; }
 
 bool polNotApart(const double* xa, const double* ya, int na, const double* xb, const double* yb,

@@ -479,9 +479,14 @@ void polSetApartShortcut(bool on);
 // NOT operations the shortcut has answered since the program started.
 long long polApartShortcutCount();
 // What the shortcut finds of A alone is kept for the next NOT on the same A (or on it with
-// rings added), unless turned off (the tests compare the two); the times it was kept.
+// rings added), unless turned off (the tests compare the two); the times it was kept. Small
+// polygons of one ring keep theirs by their points, many at once, and under other
+// tolerances too while no step of the analysis comes near acting under them.
 void polSetApartKeep(bool on);
 long long polApartKeptCount();
+// Forgets the analyses of small polygons kept so far (PSpolyNot starts each call afresh, so
+// one call's pieces never serve the next).
+void polForgetKeptPieces();
 
 // The bounding box of the ring of n points, entry c of the four box tables.
 inline void plringbox(const double* x, const double* y, int n, std::vector<double>& xmin, std::vector<double>& xmax,

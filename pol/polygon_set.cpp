@@ -8,6 +8,7 @@
 
 #include "data/sv_error.h"
 #include "pol/pol.h"
+#include "pol/pol_internal.h"
 
 namespace {
 // ---------------------------------------------------------------------------- state
@@ -381,6 +382,7 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     } release{work};
     const int savedExtra = plgext();
     const int savedIntersections = plgmxi();
+    polForgetKeptPieces();
 
     PolygonRecord* running = listA;
     int failure = 0;

@@ -567,3 +567,67 @@ TEST(PolApart, KeptAnalysisOfAGivesWhatAFreshOneGives) {
     }
     polSetApartKeep(true);
 }
+
+TEST(PolApart, KeptPieceAnalysesServeOtherTolerancesOnlyWhileNoStepActs) {
+    // Small rings with one feature a size f in x, cut by boxes ever further to their right:
+    // the box's range sets the x tolerance (1e-11 of it), which passes f on the way. The kept
+    // analysis of a ring serves the larger tolerances only while its walk and chaining would
+    // still find it; the bytes must be those of an analysis found afresh and of the engine.
+    // Features: a spike whose tip is f wide (a piece running back), the first edge walked
+    // again f away (a piece repeating the first), and a short edge (its noise and zero-length
+    // margins only guard: the shortcut refuses edges that short before they could act).
+    std::mt19937 generator(2024);
+    const long long before = polApartKeptCount();
+    int compared = 0;
+    for (int ring = 0; ring < 90; ++ring) {
+        const int feature = ring % 3;
+        const double f = std::pow(10.0, -12.0 + 6.0 * uniform(generator));
+        Shape a;
+        const int corners = 4 + (int)(uniform(generator) * 4);
+        for (int i = 0; i < corners; ++i) {
+            const double t = 2 * M_PI * (i + 0.3 * uniform(generator)) / corners;
+            a.x.push_back(0.5 + 0.45 * std::cos(t));
+            a.y.push_back(0.5 + 0.45 * std::sin(t));
+        }
+        const double x0 = a.x[0], y0 = a.y[0], x1 = a.x[1], y1 = a.y[1];
+        if (feature == 0) {  // an edge f long after the first point
+            a.x.insert(a.x.begin() + 1, x0 + f * (x1 - x0));
+            a.y.insert(a.y.begin() + 1, y0 + f * (y1 - y0));
+        } else if (feature == 1) {  // a spike from the second point, its tip f wide
+            a.x.insert(a.x.begin() + 2, {x1 + 0.2, x1 + f});
+            a.y.insert(a.y.begin() + 2, {y1, y1});
+        } else {  // the first edge again, f away, then a point far from both
+            a.x.insert(a.x.end(), {x0 + f, x1 + f, 0.5});
+            a.y.insert(a.y.end(), {y0, y1, 0.5});
+        }
+        // Walked forward from the first point (the walk turns a ring of the other sense); the
+        // features stay away from the least x and y, where the translated copy is snapped.
+        double area = 0.0;
+        plpare(a.x.data(), a.y.data(), (int)a.x.size(), kNull, 1e15, area);
+        if (area < 0)
+            for (double& y : a.y) y = 1.0 - y;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int step = 0; step < 11; ++step) {
+                const double d = 2.0 * std::pow(10.0, 0.6 * (pass == 0 ? step : 10 - step));
+                const Shape b = box(d + 0.5, 0.4, 0.5, 0.4);
+                // Kept first: the analysis found afresh for the box before serves it.
+                polSetApartKeep(true);
+                const Result kept = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 100, 2000);
+                polSetApartKeep(false);
+                const std::string freshVersusEngine = compareNot(a, b, 60000, 100, 2000);
+                const Result fresh = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 100, 2000);
+                polSetApartKeep(true);
+                const std::string where = "ring " + std::to_string(ring) + " f " + std::to_string(f) + " d " + std::to_string(d);
+                EXPECT_EQ(freshVersusEngine, "") << where;
+                ASSERT_EQ(kept.iflerr, fresh.iflerr) << where;
+                ASSERT_EQ(kept.count, fresh.count) << where;
+                const int points = kept.count > 0 ? kept.starts[kept.count] - 1 : 0;
+                EXPECT_EQ(std::memcmp(kept.x.data(), fresh.x.data(), sizeof(double) * points), 0) << where;
+                EXPECT_EQ(std::memcmp(kept.y.data(), fresh.y.data(), sizeof(double) * points), 0) << where;
+                ++compared;
+            }
+    }
+    EXPECT_EQ(compared, 90 * 22);
+    // Most cuts found the ring kept, under tolerances other than the ones it was found with.
+    EXPECT_GT(polApartKeptCount() - before, 300);
+}
