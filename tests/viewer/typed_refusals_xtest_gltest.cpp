@@ -1,6 +1,7 @@
-// A value typed into a menu field and refused by its command, the way a user meets it through
-// the real X server (XTest): the refusal stays readable in the status box after the action
-// ends, and the field shows the value still in effect, not the one refused.
+// Questions and refusals in the menu window's status box, the way a user meets them through
+// the real X server (XTest): a value typed into a menu field and refused by its command stays
+// readable after the action ends, with the field showing the value still in effect, not the
+// one refused; and the answer line of a question of two lines leaves both lines readable.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -35,6 +37,7 @@ protected:
         ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
         savedSettings_ = gModelSettings;
         savedFormat_ = gDisplaySettings.outputformat;
+        savedOutput_ = gOutputSettings;
         resetFonts(1);
         resetMenuPanelCounters();
         clearMenuSelection();
@@ -50,6 +53,7 @@ protected:
     void TearDown() override {
         gModelSettings = savedSettings_;
         gDisplaySettings.outputformat = savedFormat_;
+        gOutputSettings = savedOutput_;
         resetMenuPanelCounters();
         clearMenuSelection();
         clearMessages();
@@ -78,14 +82,26 @@ protected:
     }
     // Pixels of the status box (design 978..1272 x 868..992, at the screen's top right) in
     // the message colour (110, 0, 0): the refusal's text as the user sees it.
-    int messagePixelsOnScreen() {
-        const std::vector<unsigned> pixels = user.readScreen(980, 34, 290, 120);
+    // Only rows above lastRow (screen rows, top-down) are counted when it is given.
+    int messagePixelsOnScreen(int lastRow = 1 << 30) {
+        const int top = 34, height = 120, width = 290;
+        const std::vector<unsigned> pixels = user.readScreen(980, top, width, height);
         int count = 0;
-        for (unsigned p : pixels) {
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (top + static_cast<int>(i) / width >= lastRow) break;
+            const unsigned p = pixels[i];
             const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
             if (r > 80 && r < 150 && g < 30 && b < 30) ++count;
         }
         return count;
+    }
+    // The top screen row of the answer line's green caret in the status box; -1 when none.
+    int caretTopOnScreen() {
+        const int top = 34, height = 120, width = 290;
+        const std::vector<unsigned> pixels = user.readScreen(980, top, width, height);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if ((pixels[i] & 0xffffff) == 0x00ff00) return top + static_cast<int>(i) / width;
+        return -1;
     }
     // The text the menu's field of that label shows; "" without one.
     static std::string fieldTextByLabel(int menu, const std::string& label) {
@@ -98,6 +114,7 @@ protected:
 
     XTestDriver user;
     ModelDependentSettings savedSettings_;
+    OutputSettings savedOutput_;
     int savedFormat_ = 0;
 };
 
@@ -135,4 +152,31 @@ TEST_F(TypedRefusalsXTest, ARefusedJpegQualityLeavesTheQualityInEffectInTheField
     }
     EXPECT_EQ("Error: Please enter value~between 25 (worst) and~95 (best)!", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50);
+}
+
+TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadable) {
+    // OUTPUT's image name, asked when " Send output" writes an SGI image (no converter needed).
+    const std::string question = "Please enter image file name~to save, then press <return>:";
+    gDisplaySettings.outputformat = 78;
+    gOutputSettings = OutputSettings();
+    show(kOutputMenu);
+    showPrompt(1, question);
+    const int whole = messagePixelsOnScreen();
+    ASSERT_GT(whole, 200) << "the question's two lines on their own";
+    show(kOutputMenu);
+
+    int caret = -1, aboveAnswerLine = -1;
+    testsupport::UserThread hand([&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+        testsupport::waitUntil([&] { return (caret = caretTopOnScreen()) >= 0; }, testsupport::kStepWaitMs);
+        // The answer line's band starts two rows above its caret.
+        if (caret >= 0) aboveAnswerLine = messagePixelsOnScreen(caret - 2);
+        user.moveTo(1100, 500);
+        user.tapKey("Return");
+    });
+    outputImage();
+    hand.join();
+    ASSERT_GE(caret, 0) << "the answer line was drawn";
+    EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
+    EXPECT_EQ("Output file cancelled", shownMessageText());
 }

@@ -40,6 +40,10 @@
 
 namespace {
 
+const char* const kCommentQuestion = "Please enter a comment,~or press <return> for none:";
+const char* const kCaptureFileQuestion = "Enter capture file name,~then press <return>:";
+const char* const kVrmlNameQuestion = "Please enter VRML file name to~save, then press <return>:";
+
 constexpr int kCaptureMenu = 6;
 
 // The open capture file and its name; both empty while none is open.
@@ -69,7 +73,7 @@ void resetCaptureRadio() {
 // Asks for the comment that heads a saved record; writes it when one was typed.
 void writeComment() {
     std::string comment;
-    if (promptText("Please enter a comment,~or press <return> for none:", 0, 985, kMenuWindowId, nullptr, 1,
+    if (promptText(kCommentQuestion, 0, promptLineY(kCommentQuestion), kMenuWindowId, nullptr, 1,
                    &comment)) {
         std::fprintf(gCapture.stream, "# %s\n", comment.c_str());
     }
@@ -185,7 +189,7 @@ void onSpecifyCaptureFile() {
     }
     std::string answer;
     const int answered =
-        promptText("Enter capture file name,~then press <return>:", 0, 985, kMenuWindowId, nullptr, 0, &answer);
+        promptText(kCaptureFileQuestion, 0, promptLineY(kCaptureFileQuestion), kMenuWindowId, nullptr, 0, &answer);
     std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
     if (path && !(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
         reportAccessError(path->c_str(), "w", 1);
@@ -373,7 +377,7 @@ std::string vrmlPromptTail() { return locateProgram("gzip").empty() ? ".wrl" : "
 void onSaveVrml() {
     std::string answer;
     const std::string tail = vrmlPromptTail();
-    if (!promptText("Please enter VRML file name to~save, then press <return>:", 0, 985, kMenuWindowId,
+    if (!promptText(kVrmlNameQuestion, 0, promptLineY(kVrmlNameQuestion), kMenuWindowId,
                     tail.c_str(), 0, &answer)) {
         showPrompt(1, "Save VRML file cancelled.");
         return;

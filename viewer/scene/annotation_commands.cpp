@@ -511,9 +511,9 @@ void setDrapedAnnotation() {
     }
     if (gDrapeImages[kDrapeZone] != nullptr && gFacesDisplaySettings.drapeImageLoaded) {
         std::string answer;
-        const int answered = promptText(
-            "Warning: Image draping must~be disabled before draping~annotation. Disable image?~(y/n) [y] >", 0, 985,
-            kMenuWindowId, nullptr, 1, &answer);
+        const char* question =
+            "Warning: Image draping must~be disabled before draping~annotation. Disable image?~(y/n) [y] >";
+        const int answered = promptText(question, 0, promptLineY(question), kMenuWindowId, nullptr, 1, &answer);
         if (!answered) return;
         if (!answer.empty() && answer[0] != 'y') return;
         if (facesDrawStyle()->texture2d == gDrapeImages[kDrapeZone]->texture) facesDrawStyle()->texture2d = nullptr;

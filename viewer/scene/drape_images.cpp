@@ -20,6 +20,7 @@
 #include "model/texture.h"
 #include "platform/dialogs.h"
 #include "platform/offscreen.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
@@ -725,9 +726,9 @@ void onSelectRegistrationFile() {
     if (kind == 0) return;
     if (kind == 3 && gDrapeHooks.isAnnotationDraped != nullptr && gDrapeHooks.isAnnotationDraped()) {
         std::string answer;
-        const int answered = promptText(
-            "Warning: Annotation draping must~be disabled before draping~image. Disable annotation?~(y/n) [y] >", 0, 985,
-            kMenuWindowId, nullptr, 1, &answer);
+        const char* question =
+            "Warning: Annotation draping must~be disabled before draping~image. Disable annotation?~(y/n) [y] >";
+        const int answered = promptText(question, 0, promptLineY(question), kMenuWindowId, nullptr, 1, &answer);
         if (answered && !answer.empty() && answer[0] != 'y') return;
         if (gDrapeHooks.freeAnnotationDrape != nullptr) gDrapeHooks.freeAnnotationDrape();
     }

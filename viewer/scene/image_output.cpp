@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/commands/commands.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_utils.h"
@@ -33,6 +34,8 @@
 OutputSettings gOutputSettings;
 
 namespace {
+
+const char* const kImageNameQuestion = "Please enter image file name~to save, then press <return>:";
 
 // Posts an error in slot 1 (or the given slot) with a beep and shows it.
 void postError(const std::string& text, int slot = 1) {
@@ -390,7 +393,7 @@ void outputImage() {
     std::string message;
     if (o.toFile && name.empty()) {
         std::string typed;
-        if (!promptText("Please enter image file name~to save, then press <return>:", 0, 985, kMenuWindowId,
+        if (!promptText(kImageNameQuestion, 0, promptLineY(kImageNameQuestion), kMenuWindowId,
                         getOutputFormatExtension(format), 0, &typed)) {
             o.outputName.clear();
             clearWindow(gMainWindowId);
@@ -590,7 +593,7 @@ void applyImageSizeChoice(int mode) {
             std::string question = questions[axis];
             for (;;) {
                 std::string answer;
-                if (!promptText(question.c_str(), 0, 985, kMenuWindowId, nullptr, 0, &answer)) {
+                if (!promptText(question.c_str(), 0, promptLineY(question.c_str()), kMenuWindowId, nullptr, 0, &answer)) {
                     postNote("Image sizing cancelled.");
                     return;
                 }
