@@ -60,3 +60,30 @@ mode_t ownModeOf(const std::string& path) {
 bool platformIsOwnRegularFile(const std::string& path) { return S_ISREG(ownModeOf(path)); }
 
 bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
+
+// ---------------------------------------------------------------- modes of results
+
+namespace {
+
+// The process's file-creation mask: read from /proc, so that no other thread ever creates a
+// file while the mask is changed to read it; umask itself only where /proc cannot tell.
+mode_t creationMask() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status) != nullptr)
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+bool platformGiveCreatedFileMode(const std::string& path) {
+    return !path.empty() && chmod(path.c_str(), 0666 & ~creationMask()) == 0;
+}

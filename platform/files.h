@@ -38,3 +38,9 @@ bool platformIsOwnRegularFile(const std::string& path);
 // True when path names a directory (not a symbolic link) owned by the user who runs the
 // program.
 bool platformIsOwnDirectory(const std::string& path);
+
+// Gives the file at path the mode a file created there by an ordinary write would take
+// (read and write for everyone, less the process's file-creation mask): for a result first
+// written into a private temporary file and then moved into place. False when the mode
+// cannot be set.
+bool platformGiveCreatedFileMode(const std::string& path);

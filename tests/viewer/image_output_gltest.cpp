@@ -183,6 +183,12 @@ TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
         const std::string path = dir_ + "/" + c.name;
         ASSERT_TRUE(fs::exists(path)) << c.name;
         EXPECT_TRUE(looksLikeTheWindow(decode(path, dir_), main().width, main().height, c.tolerance)) << c.name;
+        // An ordinary file of the user's, not the private temporary it was written into.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << c.name;
         EXPECT_TRUE(gOutputSettings.presetName.empty());
     }
     EXPECT_EQ(leftovers(), 0);

@@ -112,6 +112,12 @@ TEST_F(VrmlOutputTest, FacesCubesAndAnnotationMakeAFileTheReaderAccepts) {
     EXPECT_NE(text.find("    IndexedFaceSet {\n\tcoordIndex    [ 0, 1, 2, -1"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 2), "}\n");
     EXPECT_TRUE(acceptedByReader(path));
+    // An ordinary file of the user's, not the private temporary it was written into.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(VrmlOutputTest, CaptureRedrawWritesIntoTheFileAndNoFacesModelMeansNoFacesSection) {

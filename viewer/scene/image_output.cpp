@@ -14,6 +14,7 @@
 #include "data/sv_alloc.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/commands/commands.h"
@@ -105,6 +106,8 @@ std::string besideTarget(const std::string& target, const char* extension) {
 
 // Moves a finished result over the target; on failure the result is removed.
 bool replaceTarget(const std::string& result, const std::string& target, std::string* error) {
+    // The temporary file was made private; the image is the user's ordinary file.
+    platformGiveCreatedFileMode(result);
     if (moveFileReplacing(result.c_str(), target.c_str())) return true;
     std::remove(result.c_str());
     if (error) *error = "Failed to create~" + target + "!";

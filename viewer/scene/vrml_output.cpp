@@ -14,6 +14,7 @@
 #include "model/surf.h"
 #include "model/triangle_visitor.h"
 #include "model/vol.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/scene/model_lists.h"
@@ -258,6 +259,8 @@ int vrmlClose(const char* path, int compress) {
             return 0;
         }
     }
+    // The temporary file was made private; the scene is the user's ordinary file.
+    platformGiveCreatedFileMode(produced);
     if (!moveFileReplacing(produced.c_str(), target.c_str())) {
         discardTemporary();
         failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!");
