@@ -168,6 +168,13 @@ private:
 
 unsigned PartPoolSlots() { return Pool::instance().slots(); }
 
+void PartPoolPause(unsigned spins) {
+    if (spins < 20000)
+        relax();
+    else
+        std::this_thread::yield();  // the thread in the earlier part lost its core
+}
+
 void PartPoolRun(uint32_t parts, void (*work)(void* context, uint32_t part, unsigned slot), void* context) {
     if (parts == 0) return;
     Job job;

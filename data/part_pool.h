@@ -47,10 +47,23 @@ public:
         const uint64_t at = begin(part) + (part < headParts_ ? most_ : least_);
         return at < count_ ? at : count_;
     }
+    // The part that holds item (below count).
+    uint32_t partOf(uint64_t item) const {
+        return static_cast<uint32_t>(item < head_ ? item / most_ : headParts_ + (item - head_) / least_);
+    }
 
 private:
     uint64_t count_, most_, least_, headParts_ = 0, head_ = 0, parts_ = 0;
 };
+
+// Waits, spinning and then yielding the processor, until ready() is true: for a part that
+// needs what earlier parts of the same job write. Parts are taken in order, so every
+// earlier part has been taken by a thread that finishes it, and the wait ends.
+void PartPoolPause(unsigned spins);
+template <class Ready>
+void PartPoolAwait(Ready ready) {
+    for (unsigned spins = 0; !ready(); ++spins) PartPoolPause(spins);
+}
 
 // The same with a callable object work(part, slot).
 template <class Work>

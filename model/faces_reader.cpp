@@ -484,6 +484,38 @@ int64_t convertCells(const unsigned char* in, int32_t* out, uint32_t count) {
     return handedOut;
 }
 
+// Where a block read in pieces (shared with the helper threads) lies: bytes at offset of
+// the file, read into buffer. failed says that a piece could not be read.
+struct BlockSource {
+    FILE* file;
+    uint64_t offset;
+    unsigned char* buffer;
+    size_t bytes;
+    bool failed = false;
+};
+
+// A block's pieces: 256 KB, the last round of them 64 KB.
+PartCuts blockPieces(size_t bytes) { return PartCuts(bytes, size_t{256} << 10, size_t{64} << 10, PartPoolSlots()); }
+
+// Reads piece of the block; false when it cannot be read.
+bool readPiece(const BlockSource& source, const PartCuts& pieces, uint32_t piece) {
+    const size_t at = static_cast<size_t>(pieces.begin(piece));
+    return platformReadAt(source.file, source.offset + at, source.buffer + at, static_cast<size_t>(pieces.end(piece)) - at);
+}
+
+// Reads the whole block in pieces shared with the helper threads. False when a piece
+// cannot be read.
+bool readInParts(BlockSource& source) {
+    const PartCuts pieces = blockPieces(source.bytes);
+    std::atomic<bool> failed{false};
+    auto work = [&](uint32_t piece, unsigned) {
+        if (!readPiece(source, pieces, piece)) failed.store(true, std::memory_order_relaxed);
+    };
+    PartPoolRun(pieces.parts(), work);
+    source.failed = failed.load(std::memory_order_relaxed);
+    return !source.failed;
+}
+
 class SurfaceDecoder {
 public:
     SurfaceDecoder(Surf* surface, const unsigned char* part, uint32_t partBytes)
@@ -499,15 +531,20 @@ public:
         return layOut(nullptr);
     }
 
-    // decode() with its work cut into parts shared with the helper threads: the same
-    // checks and the same records. The parts only find whether something fails; a file
-    // that fails is then decoded by decode() alone, which reports the first fault as ever.
-    // scratch is the caller's, kept from surface to surface. The cell list, when given, is
-    // converted alongside the layout (cells->done says whether it was).
-    int decodeInParts(PartsScratch& scratch, CellsInParts* cells) {
+    // The block read from source (into the buffer the decoder was made with) and decode()
+    // with its work cut into parts shared with the helper threads: the same checks and the
+    // same records. The first job reads the block's pieces and checks the polygon records
+    // and the edge codes as their pieces arrive; the second writes the edge codes out, then
+    // lays the records out. The parts only find whether something fails; a file that fails
+    // is then decoded by decode() alone, which reports the first fault as ever. scratch is
+    // the caller's, kept from surface to surface. The cell list, when given, is converted
+    // alongside the layout (cells->done says whether it was). When a piece cannot be read,
+    // source.failed is set and nothing is decoded or reported.
+    int decodeInParts(PartsScratch& scratch, CellsInParts* cells, BlockSource& source) {
         const uint64_t recordBytes = static_cast<uint64_t>(polygons_) * file_->polyLength;
         const uint64_t wordBytes = static_cast<uint64_t>(nodes_) * 4;
-        if (polygons_ == 0 || nodes_ == 0 || recordBytes + wordBytes > partBytes_) return decode();
+        if (polygons_ == 0 || nodes_ == 0 || recordBytes + wordBytes > partBytes_)
+            return readInParts(source) ? decode() : kStatusError;
         words_ = part_ + recordBytes;
         codes_ = words_ + wordBytes;
         InParts parts{scratch.bits, PartPoolSlots(), (static_cast<size_t>(nodes_) + 63) / 64, cells, nullptr};
@@ -521,7 +558,9 @@ public:
             scratch.edgeCapacity = nodes_;
         }
         edges_ = scratch.edges.get();
-        if (!checkInParts(parts)) return decode();
+        const bool sound = readAndCheckInParts(source);
+        if (source.failed) return kStatusError;
+        if (!sound) return decode();
         return layOut(&parts);
     }
 
@@ -546,7 +585,10 @@ private:
             if (uniformCorners_ == 4) return walkAndLayOutInParts<4>(*parts);
             if (uniformCorners_ == 3) return walkAndLayOutInParts<3>(*parts);
         }
-        if (parts && checkNodeWords()) return kStatusError;
+        if (parts) {
+            expandEdgeCodesInParts();
+            if (checkNodeWords()) return kStatusError;
+        }
         if (uniformCorners_ == 4) return walkAndLayOut<4>();
         if (uniformCorners_ == 3) return walkAndLayOut<3>();
         if (walkRings()) return kStatusError;
@@ -557,58 +599,79 @@ private:
 
     static constexpr uint32_t kLongestSharedRecord = 64;
 
-    // The checks of checkPolygons and checkEdgeCodes in parts. True when both pass;
-    // uniformCorners_, memoryBytes_ and edges_ are then set as the plain checks set them.
+    // The block read in pieces, with the checks of checkPolygons and checkEdgeCodes in the
+    // same job: each part of polygon records is checked once the pieces that hold it are
+    // read, and the edge-code stream is checked (noting where every so many nodes begin in
+    // it, marks_) once its pieces are. True when both pass; uniformCorners_ and memoryBytes_
+    // are then set as the plain checks set them (the codes are written out by the next job).
     // The node words are checked after them, as the plain decode does: by the walk in parts
     // as it reads each word, or by checkNodeWords before any other layout.
-    bool checkInParts(const InParts&) {
+    bool readAndCheckInParts(BlockSource& source) {
         constexpr uint32_t kPolygonsPerPart = 16384;
         struct alignas(64) PolygonPart {
             bool sound = false, uniform = false;
             uint64_t corners = 0, bytes = 0;
         };
+        const PartCuts pieces = blockPieces(source.bytes);
+        std::unique_ptr<std::atomic<bool>[]> pieceRead(new std::atomic<bool>[pieces.parts()]);
+        for (uint32_t p = 0; p < pieces.parts(); ++p) pieceRead[p].store(false, std::memory_order_relaxed);
+        std::atomic<bool> failed{false};
+        // Waits until the bytes [begin, end) of the block are read.
+        auto awaitBytes = [&](uint64_t begin, uint64_t end) {
+            if (begin >= end) return;
+            for (uint32_t p = pieces.partOf(begin), last = pieces.partOf(end - 1); p <= last; ++p)
+                PartPoolAwait([&] { return pieceRead[p].load(std::memory_order_acquire); });
+        };
         const uint32_t polygonParts = (polygons_ + kPolygonsPerPart - 1) / kPolygonsPerPart;
         std::vector<PolygonPart> polygonResults(polygonParts);
-        // The edge codes, a stream of runs: where every so many nodes begin in it first
-        // (a quick pass over the runs that also checks them), then the codes written out in
-        // parts from there.
-        std::vector<EdgeMark> marks;
-        if (markEdgeCodes(&marks) != EdgeCodes::Sound) return false;
-        const uint32_t edgeParts = static_cast<uint32_t>(marks.size());
-        const uint32_t firstCorners = corners(0);
+        EdgeCodes ending = EdgeCodes::Sound;
+        marks_.clear();
+        marks_.reserve(nodes_ / kNodesPerEdgeMark + 1);  // one a mark: the part does not allocate
         auto work = [&](uint32_t part, unsigned) {
-            if (part < edgeParts) {
-                expandEdgeCodes(marks[part], part + 1 < edgeParts ? marks[part + 1].node : nodes_);
+            if (part < pieces.parts()) {
+                if (!readPiece(source, pieces, part)) failed.store(true, std::memory_order_relaxed);
+                pieceRead[part].store(true, std::memory_order_release);
                 return;
             }
-            part -= edgeParts;
-            if (part < polygonParts) {
-                PolygonPart result;
-                result.sound = result.uniform = true;
-                const uint32_t begin = part * kPolygonsPerPart, end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
-                // Most surfaces have polygons of one size: a pass comparing the count fields
-                // alone settles a part of them.
-                if (firstCorners >= 3 && firstCorners <= 255 && sameCorners(begin, end, firstCorners)) {
-                    result.corners = static_cast<uint64_t>(end - begin) * firstCorners;
-                    result.bytes = static_cast<uint64_t>(end - begin) * PolyBytes(memory_, static_cast<int>(firstCorners));
-                    polygonResults[part] = result;
-                    return;
-                }
-                for (uint32_t p = begin; p < end; ++p) {
-                    const uint32_t count = corners(p);
-                    if (count < 3 || count > 255) {
-                        result.sound = false;
-                        break;
-                    }
-                    result.uniform &= count == firstCorners;
-                    result.corners += count;
-                    result.bytes += PolyBytes(memory_, static_cast<int>(count));
-                }
+            part -= pieces.parts();
+            if (part == polygonParts) {
+                // The edge codes, a stream of runs: where every so many nodes begin in it (a
+                // quick pass over the runs that also checks them).
+                awaitBytes(words_ - part_ + static_cast<uint64_t>(nodes_) * 4, partBytes_);
+                ending = markEdgeCodes(&marks_);
+                return;
+            }
+            const uint32_t begin = part * kPolygonsPerPart, end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
+            awaitBytes(0, file_->polyLength);
+            awaitBytes(static_cast<uint64_t>(begin) * file_->polyLength, static_cast<uint64_t>(end) * file_->polyLength);
+            const uint32_t firstCorners = corners(0);
+            PolygonPart result;
+            result.sound = result.uniform = true;
+            // Most surfaces have polygons of one size: a pass comparing the count fields
+            // alone settles a part of them.
+            if (firstCorners >= 3 && firstCorners <= 255 && sameCorners(begin, end, firstCorners)) {
+                result.corners = static_cast<uint64_t>(end - begin) * firstCorners;
+                result.bytes = static_cast<uint64_t>(end - begin) * PolyBytes(memory_, static_cast<int>(firstCorners));
                 polygonResults[part] = result;
                 return;
             }
+            for (uint32_t p = begin; p < end; ++p) {
+                const uint32_t count = corners(p);
+                if (count < 3 || count > 255) {
+                    result.sound = false;
+                    break;
+                }
+                result.uniform &= count == firstCorners;
+                result.corners += count;
+                result.bytes += PolyBytes(memory_, static_cast<int>(count));
+            }
+            polygonResults[part] = result;
         };
-        PartPoolRun(edgeParts + polygonParts, work);
+        PartPoolRun(pieces.parts() + polygonParts + 1, work);
+        if (failed.load(std::memory_order_relaxed)) {
+            source.failed = true;
+            return false;
+        }
 
         uint64_t cornerTotal = 0, bytes = 0;
         bool uniform = true;
@@ -618,10 +681,21 @@ private:
             cornerTotal += result.corners;
             bytes += result.bytes;
         }
-        if (cornerTotal != nodes_) return false;
-        uniformCorners_ = uniform ? firstCorners : 0;
+        if (cornerTotal != nodes_ || ending != EdgeCodes::Sound) return false;
+        uniformCorners_ = uniform ? corners(0) : 0;
         memoryBytes_ = bytes;
         return true;
+    }
+
+    // The edge codes of a checked stream written out, from marks_, in parts: part p writes
+    // those from mark p up to the next.
+    uint32_t edgeParts() const { return static_cast<uint32_t>(marks_.size()); }
+    void expandEdgePart(uint32_t part) const {
+        expandEdgeCodes(marks_[part], part + 1 < marks_.size() ? marks_[part + 1].node : nodes_);
+    }
+    void expandEdgeCodesInParts() {
+        auto work = [this](uint32_t part, unsigned) { expandEdgePart(part); };
+        PartPoolRun(edgeParts(), work);
     }
 
     // walkAndLayOut in parts of consecutive vertices. Each slot marks the nodes its rings
@@ -650,10 +724,19 @@ private:
         };
         std::vector<Tally> tallies(in.slots);
         std::atomic<bool> failed{false};
-        // The cell list first, then the vertices in parts that shrink at the end.
+        // The edge codes written out first, then the cell list, then the vertices in parts
+        // that shrink at the end (each once every edge code is written).
+        const uint32_t edgeParts = this->edgeParts();
         const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
         const PartCuts vertexParts(vertices_, kVerticesPerPart, kVerticesPerLastPart, in.slots);
+        std::atomic<uint32_t> edgePartsDone{0};
         auto work = [&](uint32_t part, unsigned slot) {
+            if (part < edgeParts) {
+                expandEdgePart(part);
+                edgePartsDone.fetch_add(1, std::memory_order_release);
+                return;
+            }
+            part -= edgeParts;
             if (part < cellParts) {
                 const uint32_t begin = part * kCellsPerPart;
                 tallies[slot].handedOut += convertCells(cells->in + static_cast<size_t>(begin) * 4, cells->out + begin,
@@ -661,11 +744,12 @@ private:
                 return;
             }
             part -= cellParts;
+            PartPoolAwait([&] { return edgePartsDone.load(std::memory_order_acquire) == edgeParts; });
             tallies[slot].nodes += walkPart<Corners, Form>(static_cast<uint32_t>(vertexParts.begin(part)),
                                                            static_cast<uint32_t>(vertexParts.end(part)),
                                                            in.bits[slot].data(), in.reachedOnce, failed);
         };
-        PartPoolRun(cellParts + vertexParts.parts(), work);
+        PartPoolRun(edgeParts + cellParts + vertexParts.parts(), work);
 
         uint64_t reachedNodes = 0;
         int64_t handedOut = 0;
@@ -1203,6 +1287,7 @@ private:
     uint8_t* edges_ = nullptr;  // ownEdges_, or the caller's kept array when decoding in parts
     std::unique_ptr<uint8_t[]> ownEdges_;
     std::unique_ptr<size_t[]> nodeOffset_;
+    std::vector<EdgeMark> marks_;  // where every kNodesPerEdgeMark-th node begins in the edge codes
     char* block_ = nullptr;
 };
 
@@ -1397,21 +1482,6 @@ KeptLoads& keptLoads() {
 // A buffer of more than this is made for its surface alone and freed after it.
 constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
-// Reads bytes at offset of the file into buffer in pieces shared with the helper threads
-// (pieces that shrink at the end).
-bool readInParts(FILE* file, uint64_t offset, unsigned char* buffer, size_t bytes) {
-    constexpr size_t kPieceBytes = size_t{256} << 10, kLastPieceBytes = size_t{64} << 10;
-    const PartCuts pieces(bytes, kPieceBytes, kLastPieceBytes, PartPoolSlots());
-    std::atomic<bool> failed{false};
-    auto work = [&](uint32_t piece, unsigned) {
-        const size_t at = static_cast<size_t>(pieces.begin(piece));
-        if (!platformReadAt(file, offset + at, buffer + at, static_cast<size_t>(pieces.end(piece)) - at))
-            failed.store(true, std::memory_order_relaxed);
-    };
-    PartPoolRun(pieces.parts(), work);
-    return !failed.load(std::memory_order_relaxed);
-}
-
 // The steps after the layout: the cell list's check (handedOut is the number of polygons
 // its cells hand out) and the normals the file lacks. 0, or 1280 with the surface unloaded.
 int finishSurface(Container* container, Surf* surface, int64_t handedOut) {
@@ -1485,8 +1555,7 @@ bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t vertexBytes, u
     if (asked > 4 && 4 + bytes <= asked) {
         block = first + 4;
     } else if (inParts) {
-        block = keptBuffer(loads, bytes, own);
-        if (!readInParts(container->file, offset, block, bytes)) return false;
+        block = keptBuffer(loads, bytes, own);  // read by the decoding in parts
     } else {
         first = keptBuffer(loads, 4 + bytes, own);
         block = first + 4;
@@ -1500,8 +1569,10 @@ bool loadFromKeptBuffer(KeptLoads& loads, Surf* surface, uint64_t vertexBytes, u
         cells.count = static_cast<uint32_t>(surface->cellWordCount);
     }
     SurfaceDecoder decoder(surface, block, partBytes);
-    if (inParts ? decoder.decodeInParts(loads.scratch, cells.out ? &cells : nullptr) : decoder.decode()) {
+    BlockSource source{container->file, offset, block, bytes};
+    if (inParts ? decoder.decodeInParts(loads.scratch, cells.out ? &cells : nullptr, source) : decoder.decode()) {
         MemFreeIf(cells.out);
+        if (source.failed) return false;
         *status = kStatusError;
         return true;
     }
