@@ -1,7 +1,8 @@
 // Questions and refusals in the menu window's status box, the way a user meets them through
 // the real X server (XTest): a value typed into a menu field and refused by its command stays
 // readable after the action ends, with the field showing the value still in effect, not the
-// one refused; and the answer line of a question of two lines leaves both lines readable.
+// one refused; the answer line of a question of two lines leaves both lines readable; and
+// a capture file that cannot be written is said and stays said.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -179,4 +180,19 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadabl
     ASSERT_GE(caret, 0) << "the answer line was drawn";
     EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
     EXPECT_EQ("Output file cancelled", shownMessageText());
+}
+
+TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
+    constexpr int kCaptureMenu = 6;
+    show(kCaptureMenu);
+    const std::string question = "Enter capture file name,~then press <return>:";
+    testsupport::runMainLoopWithUser([&] {
+        // " Specify capture file": the radio's diamond, left of and below its builder's place.
+        user.moveTo(970 + 39 - 9, 1024 - (722 - 10));
+        user.click(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+        testsupport::typeText(user, "/no-such-directory/cap.txt\r");
+    });
+    EXPECT_NE(shownMessageText().find("does not have write"), std::string::npos) << shownMessageText();
+    EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
 }

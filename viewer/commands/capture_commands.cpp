@@ -192,9 +192,10 @@ void onSpecifyCaptureFile() {
         promptText(kCaptureFileQuestion, 0, promptLineY(kCaptureFileQuestion), kMenuWindowId, nullptr, 0, &answer);
     std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
     if (path && !(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
+        // The radio first: it draws the menu again, which would wipe the error at once.
+        resetCaptureRadio();
         reportAccessError(path->c_str(), "w", 1);
         gMenuActionState = -999;
-        resetCaptureRadio();
         return;
     }
     if (!path || !confirmOverwrite(*path, gMainWindowId)) {
