@@ -383,6 +383,15 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
     EXPECT_FLOAT_EQ(1.0f, file->display->pointSizeFactor);
     setSymbolScaleFactor(0, 2.5, nullptr);
     EXPECT_FLOAT_EQ(2.5f, file->display->pointSizeFactor);
+    // A refused factor leaves the one in effect, and the field shows that one.
+    initMenu(kMenuPostData, 0);
+    setSymbolScaleFactor(0, -1.0, nullptr);
+    EXPECT_FLOAT_EQ(2.5f, file->display->pointSizeFactor);
+    std::string shown;
+    for (int i = 0; i < gMenuCounts[kMenuPostData].fields; ++i)
+        if (gMenuPanels[kMenuPostData].fields[i].label == " Symbol scale factor")
+            shown = gMenuPanels[kMenuPostData].fields[i].shownText;
+    EXPECT_EQ("2.5", shown);
 
     const double limit = std::max(gModelBounds.range[0], gModelBounds.range[1]);
     setXyClipDistance(0, limit * 3, nullptr);
