@@ -15,8 +15,10 @@
 #include "scatter/scatter_test_support.h"
 #include "support/data_model_dump.h"
 #include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
@@ -168,9 +170,18 @@ TEST_F(DataEditCommandsTest, AddPointAndDigitizePutPointsAtTheCursor) {
     gCursor3dPosition[0] = 10.0;
     gCursor3dPosition[1] = 20.0;
     gCursor3dPosition[2] = -5.0;
+    // " Undo" of EDIT DATA as the menu shows it.
+    auto undoEnabled = [] {
+        for (int i = 0; i < gMenuCounts[kMenuEditData].buttons; ++i)
+            if (gMenuPanels[kMenuEditData].buttons[i].label == " Undo") return gMenuPanels[kMenuEditData].buttons[i].enabled;
+        return -1;
+    };
+    initMenu(kMenuEditData, 0);
+    ASSERT_EQ(undoEnabled(), 0) << "nothing to undo yet";
     // " Add point": the lineid is asked; a new line of that name at the cursor.
     user.answers = {"N1"};
     startAddPointEdit();
+    EXPECT_EQ(undoEnabled(), 1) << "the added point can be undone from the menu";
     DataLine* added = model->lineAt(2);
     ASSERT_NE(added, nullptr);
     ASSERT_STREQ(added->name.get(), "N1");

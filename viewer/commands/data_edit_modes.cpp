@@ -425,6 +425,8 @@ void startAddPointEdit() {
                              gModelBounds.center[2] + gCursor3dPosition[2]};
     if (!addDataPoint(*file, world)) return;
     redrawAllModelWindows();
+    // As after every other edit: " Undo" (and the entries that need points) follow the file.
+    rebuildDataMenus({kMenuEditData, kMenuPostData});
     postModeMessage(*file, "Data point added.", std::string(kWarning) + "~Data point added.");
 }
 
