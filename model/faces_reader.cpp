@@ -137,6 +137,28 @@ uint32_t largestBigEndianWord(const unsigned char* at, uint32_t count) {
     return largestBigEndianWordPlain(at, count);
 }
 
+// The bits set in count words, which are cleared.
+__attribute__((always_inline)) inline uint64_t countAndClearLoop(uint64_t* words, size_t count) {
+    uint64_t bits = 0;
+    for (size_t w = 0; w < count; ++w) {
+        bits += static_cast<uint64_t>(__builtin_popcountll(words[w]));
+        words[w] = 0;
+    }
+    return bits;
+}
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) uint64_t countAndClearPopcnt(uint64_t* words, size_t count) {
+    return countAndClearLoop(words, count);
+}
+#endif
+uint64_t countAndClear(uint64_t* words, size_t count) {
+#if defined(__x86_64__)
+    static const bool popcnt = __builtin_cpu_supports("popcnt");
+    if (popcnt) return countAndClearPopcnt(words, count);
+#endif
+    return countAndClearLoop(words, count);
+}
+
 // Maps the file's header flags onto the model's flags.
 void mapHeaderFlags(Face* model, uint32_t header) {
     if (header & kFacesHeaderScrambled) model->flags |= kFaceScrambled;
@@ -757,10 +779,11 @@ private:
             reachedNodes += tally.nodes;
             handedOut += tally.handedOut;
         }
-        // Every node reached once: none twice (each part checked its marks against the
-        // others'), and as many as there are. The surface's bitmap is cleared for the next.
-        std::memset(in.reachedOnce, 0, in.bitWords * sizeof(uint64_t));
-        const bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_;
+        // Every node reached once: the parts reached as many nodes as there are, none twice
+        // within a part, and their union holds as many, so no two parts share a node. The
+        // surface's bitmap is cleared for the next as it is counted.
+        const uint64_t united = countAndClear(in.reachedOnce, in.bitWords);
+        const bool sound = !failed.load(std::memory_order_relaxed) && reachedNodes == nodes_ && united == nodes_;
         if (!sound) {
             release();
             if (checkNodeWords()) return kStatusError;
@@ -850,16 +873,15 @@ private:
                 node = next;
             }
         }
-        // The part's marks go into the surface's bitmap (a node already there was reached
-        // by another part: a fault) and the slot's bitmap is clear again for its next part.
-        bool twice = false;
+        // The part's marks go into the surface's bitmap (a node there already, reached by
+        // another part, shows in the count of the union) and the slot's bitmap is clear
+        // again for its next part.
         for (uint32_t w = lowest >> 6; lowest <= highest && w <= highest >> 6; ++w) {
             const uint64_t bits = reached[w];
             if (!bits) continue;
-            twice |= (__atomic_fetch_or(&reachedOnce[w], bits, __ATOMIC_RELAXED) & bits) != 0;
+            __atomic_or_fetch(&reachedOnce[w], bits, __ATOMIC_RELAXED);
             reached[w] = 0;
         }
-        if (twice) failed.store(true, std::memory_order_relaxed);
         return count;
     }
 

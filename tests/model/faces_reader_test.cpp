@@ -689,8 +689,18 @@ TEST_F(FacesReaderTest, LargeSurfacesLoadInPartsAsOnOneThread) {
         const size_t vertexRecords = offset + 4 + bigEndianAt(original, offset);
         const size_t cellWords = vertexRecords + static_cast<size_t>(vertices) * vertexLength;
         auto firstNodeAt = [&](uint32_t v) { return vertexRecords + static_cast<size_t>(v) * vertexLength + 12; };
+        // The number of nodes of a vertex's ring as written.
+        auto ringSize = [&](uint32_t v) {
+            const uint32_t first = bigEndianAt(original, firstNodeAt(v));
+            uint32_t size = 0;
+            for (uint32_t node = first; node < nodes && size <= nodes; ++size) {
+                node = bigEndianAt(original, words + 4 * size_t{node});
+                if (node == first) return size + 1;
+            }
+            return size;
+        };
 
-        for (int damage = -1; damage < 8; ++damage) {
+        for (int damage = -1; damage < 9; ++damage) {
             if (damage == 7 && cells == 0) continue;
             std::vector<unsigned char> bytes = original;
             const uint32_t lateNode = nodes - 1 - random() % 200, otherNode = random() % nodes;
@@ -709,6 +719,13 @@ TEST_F(FacesReaderTest, LargeSurfacesLoadInPartsAsOnOneThread) {
             case 5: setBigEndianAt(bytes, firstNodeAt(lateVertex), otherNode); break;          // a ring started elsewhere
             case 6: bytes[offset + 4 + static_cast<size_t>(polygons - 1) * polyLength + 3] ^= 7; break;  // corner count
             case 7: setBigEndianAt(bytes, cellWords + 4 * size_t{cells - 1}, polygons); break;  // a cell list too long
+            case 8: {  // a ring started at an early vertex's ring of the same size: as many nodes reached, one twice
+                uint32_t early = 1;
+                while (early < vertices / 4 && ringSize(early) != ringSize(lateVertex)) ++early;
+                ASSERT_LT(early, vertices / 4);
+                setBigEndianAt(bytes, firstNodeAt(lateVertex), bigEndianAt(original, firstNodeAt(early)));
+                break;
+            }
             default: break;                                                                    // sound
             }
             FILE* file = std::fopen(path.c_str(), "wb");
@@ -735,8 +752,8 @@ TEST_F(FacesReaderTest, LargeSurfacesLoadInPartsAsOnOneThread) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 3 * 9 - 1);
-    EXPECT_GE(failures, 3 * 6) << "most damage is found";
+    EXPECT_EQ(compared, 3 * 10 - 1);
+    EXPECT_GE(failures, 3 * 7) << "most damage is found";
 }
 
 // A surface block's polygon part may run on past its edge codes. A small block is read with
