@@ -555,9 +555,9 @@ public:
 
     // The block read from source (into the buffer the decoder was made with) and decode()
     // with its work cut into parts shared with the helper threads: the same checks and the
-    // same records. The first job reads the block's pieces and checks the polygon records
-    // and the edge codes as their pieces arrive; the second writes the edge codes out, then
-    // lays the records out. The parts only find whether something fails; a file that fails
+    // same records. The first job reads the block's pieces, checks the polygon records and
+    // the edge codes as their pieces arrive and writes the codes out; the second lays the
+    // records out. The parts only find whether something fails; a file that fails
     // is then decoded by decode() alone, which reports the first fault as ever. scratch is
     // the caller's, kept from surface to surface. The cell list, when given, is converted
     // alongside the layout (cells->done says whether it was). When a piece cannot be read,
@@ -607,10 +607,7 @@ private:
             if (uniformCorners_ == 4) return walkAndLayOutInParts<4>(*parts);
             if (uniformCorners_ == 3) return walkAndLayOutInParts<3>(*parts);
         }
-        if (parts) {
-            expandEdgeCodesInParts();
-            if (checkNodeWords()) return kStatusError;
-        }
+        if (parts && checkNodeWords()) return kStatusError;
         if (uniformCorners_ == 4) return walkAndLayOut<4>();
         if (uniformCorners_ == 3) return walkAndLayOut<3>();
         if (walkRings()) return kStatusError;
@@ -624,8 +621,9 @@ private:
     // The block read in pieces, with the checks of checkPolygons and checkEdgeCodes in the
     // same job: each part of polygon records is checked once the pieces that hold it are
     // read, and the edge-code stream is checked (noting where every so many nodes begin in
-    // it, marks_) once its pieces are. True when both pass; uniformCorners_ and memoryBytes_
-    // are then set as the plain checks set them (the codes are written out by the next job).
+    // it, marks_) once its pieces are, then written out into edges_ from the marks in parts.
+    // True when both pass; uniformCorners_, memoryBytes_ and edges_ are then set as the
+    // plain checks set them.
     // The node words are checked after them, as the plain decode does: by the walk in parts
     // as it reads each word, or by checkNodeWords before any other layout.
     bool readAndCheckInParts(BlockSource& source) {
@@ -647,8 +645,10 @@ private:
         const uint32_t polygonParts = (polygons_ + kPolygonsPerPart - 1) / kPolygonsPerPart;
         std::vector<PolygonPart> polygonResults(polygonParts);
         EdgeCodes ending = EdgeCodes::Sound;
+        std::atomic<bool> marked{false};
         marks_.clear();
-        marks_.reserve(nodes_ / kNodesPerEdgeMark + 1);  // one a mark: the part does not allocate
+        const uint32_t edgeParts = (nodes_ + kNodesPerEdgeMark - 1) / kNodesPerEdgeMark;  // one a mark
+        marks_.reserve(edgeParts);  // the part that marks does not allocate
         auto work = [&](uint32_t part, unsigned) {
             if (part < pieces.parts()) {
                 if (!readPiece(source, pieces, part)) failed.store(true, std::memory_order_relaxed);
@@ -661,6 +661,14 @@ private:
                 // quick pass over the runs that also checks them).
                 awaitBytes(words_ - part_ + static_cast<uint64_t>(nodes_) * 4, partBytes_);
                 ending = markEdgeCodes(&marks_);
+                marked.store(true, std::memory_order_release);
+                return;
+            }
+            if (part > polygonParts) {
+                // The codes of a sound stream written out from one mark to the next.
+                const uint32_t mark = part - polygonParts - 1;
+                PartPoolAwait([&] { return marked.load(std::memory_order_acquire); });
+                if (ending == EdgeCodes::Sound && mark < marks_.size()) expandEdgePart(mark);
                 return;
             }
             const uint32_t begin = part * kPolygonsPerPart, end = std::min(polygons_, (part + 1) * kPolygonsPerPart);
@@ -689,7 +697,7 @@ private:
             }
             polygonResults[part] = result;
         };
-        PartPoolRun(pieces.parts() + polygonParts + 1, work);
+        PartPoolRun(pieces.parts() + polygonParts + 1 + edgeParts, work);
         if (failed.load(std::memory_order_relaxed)) {
             source.failed = true;
             return false;
@@ -709,15 +717,9 @@ private:
         return true;
     }
 
-    // The edge codes of a checked stream written out, from marks_, in parts: part p writes
-    // those from mark p up to the next.
-    uint32_t edgeParts() const { return static_cast<uint32_t>(marks_.size()); }
-    void expandEdgePart(uint32_t part) const {
-        expandEdgeCodes(marks_[part], part + 1 < marks_.size() ? marks_[part + 1].node : nodes_);
-    }
-    void expandEdgeCodesInParts() {
-        auto work = [this](uint32_t part, unsigned) { expandEdgePart(part); };
-        PartPoolRun(edgeParts(), work);
+    // The edge codes of a checked stream from mark to the next written out.
+    void expandEdgePart(uint32_t mark) const {
+        expandEdgeCodes(marks_[mark], mark + 1 < marks_.size() ? marks_[mark + 1].node : nodes_);
     }
 
     // walkAndLayOut in parts of consecutive vertices. Each slot marks the nodes its rings
@@ -746,19 +748,10 @@ private:
         };
         std::vector<Tally> tallies(in.slots);
         std::atomic<bool> failed{false};
-        // The edge codes written out first, then the cell list, then the vertices in parts
-        // that shrink at the end (each once every edge code is written).
-        const uint32_t edgeParts = this->edgeParts();
+        // The cell list first, then the vertices in parts that shrink at the end.
         const uint32_t cellParts = cells ? (cells->count + kCellsPerPart - 1) / kCellsPerPart : 0;
         const PartCuts vertexParts(vertices_, kVerticesPerPart, kVerticesPerLastPart, in.slots);
-        std::atomic<uint32_t> edgePartsDone{0};
         auto work = [&](uint32_t part, unsigned slot) {
-            if (part < edgeParts) {
-                expandEdgePart(part);
-                edgePartsDone.fetch_add(1, std::memory_order_release);
-                return;
-            }
-            part -= edgeParts;
             if (part < cellParts) {
                 const uint32_t begin = part * kCellsPerPart;
                 tallies[slot].handedOut += convertCells(cells->in + static_cast<size_t>(begin) * 4, cells->out + begin,
@@ -766,12 +759,11 @@ private:
                 return;
             }
             part -= cellParts;
-            PartPoolAwait([&] { return edgePartsDone.load(std::memory_order_acquire) == edgeParts; });
             tallies[slot].nodes += walkPart<Corners, Form>(static_cast<uint32_t>(vertexParts.begin(part)),
                                                            static_cast<uint32_t>(vertexParts.end(part)),
                                                            in.bits[slot].data(), in.reachedOnce, failed);
         };
-        PartPoolRun(edgeParts + cellParts + vertexParts.parts(), work);
+        PartPoolRun(cellParts + vertexParts.parts(), work);
 
         uint64_t reachedNodes = 0;
         int64_t handedOut = 0;
