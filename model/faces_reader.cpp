@@ -959,7 +959,11 @@ private:
     // Checks the stream, noting (when marks is given) where the first run or code at or
     // after every kNodesPerEdgeMark-th node begins.
     static constexpr uint32_t kNodesPerEdgeMark = 65536;
-    EdgeCodes markEdgeCodes(std::vector<EdgeMark>* marks) const {
+    EdgeCodes markEdgeCodes(std::vector<EdgeMark>* marks) const { return scanEdgeCodes<false>(marks); }
+    // The same, writing each code into edges_ as it goes when Write (the codes before a
+    // fault are then written).
+    template <bool Write>
+    EdgeCodes scanEdgeCodes(std::vector<EdgeMark>* marks) const {
         const unsigned char* at = codes_;
         const unsigned char* end = part_ + partBytes_;
         uint32_t markAt = 0;
@@ -970,6 +974,7 @@ private:
             }
             if (at >= end) return EdgeCodes::EndEarly;
             if (*at != 255) {
+                if (Write) edges_[g] = *at;
                 ++at;
                 ++g;
                 continue;
@@ -977,6 +982,7 @@ private:
             if (at + 1 >= end) return EdgeCodes::EndEarly;
             const uint32_t run = static_cast<uint32_t>(at[1]) + 1;
             if (run > nodes_ - g) return EdgeCodes::RunPastLastNode;
+            if (Write) fillNone(&edges_[g], run);
             at += 2;
             g += run;
         }
@@ -999,9 +1005,7 @@ private:
     // The edge codes decoded into edges_ (made by the caller), without a report.
     EdgeCodes decodeEdgeCodes() {
         static_assert(kEdgeNone == 255, "an edge code fits a byte");
-        const EdgeCodes ending = markEdgeCodes(nullptr);
-        if (ending == EdgeCodes::Sound) expandEdgeCodes({0, 0}, nodes_);
-        return ending;
+        return scanEdgeCodes<true>(nullptr);
     }
 
     // Node words: the next node at the same vertex, the node count for none.
