@@ -217,8 +217,11 @@ TEST_F(WellPathStandIn, ExitCodesGiveThePartsMessages) {
     }
     setenv("PATH", "/nonexistent", 1);
     const int missing = runWellPathProgram("W", "in.dat", output, "z");
-    EXPECT_EQ(-1, missing);
-    EXPECT_EQ(failed + "\n", wellPathExitMessage(output, missing));
+    EXPECT_EQ(kWellPathProgramMissing, missing);
+    EXPECT_EQ("Error: sv_wellpath not found~in the program's directory~or on PATH.",
+              wellPathExitMessage(output, missing))
+        << "a missing program is said as missing, not as a failed run";
+    EXPECT_EQ(failed + "\n", wellPathExitMessage(output, -1)) << "a program that could not be started";
 }
 
 namespace {

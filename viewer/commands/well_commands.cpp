@@ -152,7 +152,7 @@ int runWellPathProgram(const std::string& well, const std::string& input, const 
     }
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n\n", commandLine.c_str());
     logLine(commandLine.c_str());
-    if (program.empty()) return -1;
+    if (program.empty()) return kWellPathProgramMissing;
     setCursorShape(20);
     const int code = platformRunProcess(program, arguments);
     setCursorShape(0);
@@ -173,6 +173,10 @@ std::string wellPathExitMessage(const std::string& output, int code) {
         case 4: return failed + " Mixture of~known and unknown units.";
         case 5: return failed + " Error~opening input file.";
         case 6: return failed + " Invalid~azimuth or inclination value.";
+        // A missing program is said as such: "system call failed" sends the user hunting
+        // through the data file for a fault that is not there.
+        case kWellPathProgramMissing:
+            return std::string("Error: ") + kWellPathProgram + " not found~in the program's directory~or on PATH.";
         default: return failed + "\n";
     }
 }

@@ -59,7 +59,9 @@ std::vector<std::string> wellPathArguments(const std::string& program, const std
                                            const std::string& zField);
 // Runs sv_wellpath with the interval distance (times the Z-per-XY ratio when the model has
 // both units); the command line goes to standard output when DERADERU is set and to the
-// log. The exit code, or -1 when the program is missing or could not be started.
+// log. The exit code, kWellPathProgramMissing when the program is in neither the program's
+// directory nor PATH, or -1 when it could not be started.
+constexpr int kWellPathProgramMissing = -127;
 int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
                        const std::string& zField);
 // The message for an exit code (empty for none: code 0 with a readable output).
