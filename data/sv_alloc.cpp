@@ -207,6 +207,10 @@ int findInStandardDirectories(const char* name) {
     return fileExistsInDirectory(getProgramDirectory().c_str(), name);
 }
 
+std::string programNotFoundText(const char* name) {
+    return std::string("Error: ") + name + " not found~in the program's directory~or on PATH.";
+}
+
 std::string locateProgram(const char* name) {
     std::optional<std::string> expanded = expandEnvPath(name);
     if (!expanded || expanded->empty()) return std::string();

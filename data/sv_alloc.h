@@ -60,6 +60,9 @@ int useDir(const char* path);
 int findProgram(const char* name);
 // The full path that findProgram would accept, or "" when the program is not found.
 std::string locateProgram(const char* name);
+// The message (lines split by '~') that tells the user a program locateProgram did not find
+// is missing and where it was looked for.
+std::string programNotFoundText(const char* name);
 // 1 when the first token of the command line names a program that findProgram finds.
 int isProgramAvailable(const char* commandLine);
 // 1 for a path that begins with '/'.

@@ -1080,6 +1080,6 @@ TEST_F(TieLinesTest, RefusalsAndAMissingProgram) {
     file->editStatus = 0;
     setenv("PATH", "/nonexistent-quarry-39", 1);
     computeFunnel();
-    EXPECT_TRUE(posted("dazedidoz: system call~failed!"));
+    EXPECT_TRUE(posted("Error: dazedidoz not found~in the program's directory~or on PATH."));
     EXPECT_TRUE(temporaryDirectoryEmpty());
 }

@@ -114,7 +114,7 @@ TEST_F(WellToolboxTest, AMissingProgramIsNamedAndLeavesNoDirectory) {
     EXPECT_EQ(1, startWellToolbox());
     EXPECT_EQ(0, isWellToolboxRunning());
     EXPECT_EQ(1, isWellToolboxLinked());
-    EXPECT_EQ("Error: can't connect to~program \"zuduvuruvazor\".", testsupport::postedMessage());
+    EXPECT_EQ("Error: zuduvuruvazor not found~in the program's directory~or on PATH.", testsupport::postedMessage());
     EXPECT_FALSE(fs::exists(dir_ / kToolboxDirectory));
 }
 

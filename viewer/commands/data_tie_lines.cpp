@@ -133,7 +133,7 @@ void computeFunnel() {
 
     const std::string program = locateProgram(kTieLineProgram);
     if (program.empty()) {
-        refuseWith((std::string(kTieLineProgram) + ": system call~failed!").c_str());
+        refuseWith(programNotFoundText(kTieLineProgram).c_str());
         return;
     }
     const std::string directory = platformCreateTempDirectory(gTempDir.empty() ? std::string("/tmp") : gTempDir, "tmp_");

@@ -176,7 +176,7 @@ std::string wellPathExitMessage(const std::string& output, int code) {
         // A missing program is said as such: "system call failed" sends the user hunting
         // through the data file for a fault that is not there.
         case kWellPathProgramMissing:
-            return std::string("Error: ") + kWellPathProgram + " not found~in the program's directory~or on PATH.";
+            return programNotFoundText(kWellPathProgram);
         default: return failed + "\n";
     }
 }

@@ -110,7 +110,7 @@ int startWellToolbox() {
         char text[256];
         std::snprintf(text, sizeof text, "Error: can't connect to~program \"%s\".", kToolboxProgram);
         platformBeep();
-        postMessage(1, text, 1);
+        postMessage(1, program.empty() ? programNotFoundText(kToolboxProgram).c_str() : text, 1);
         removeDir(gToolbox.directory.c_str());
         return 1;
     }
