@@ -150,9 +150,26 @@ __attribute__((always_inline)) inline uint64_t countAndClearLoop(uint64_t* words
 __attribute__((target("popcnt"))) uint64_t countAndClearPopcnt(uint64_t* words, size_t count) {
     return countAndClearLoop(words, count);
 }
+// The same, eight words a step in AVX-512 registers.
+__attribute__((target("avx512f,avx512vpopcntdq"))) uint64_t countAndClearAvx512(uint64_t* words, size_t count) {
+    __m512i bits = _mm512_setzero_si512();
+    const __m512i none = _mm512_setzero_si512();
+    size_t w = 0;
+    for (; w + 8 <= count; w += 8) {
+        bits = _mm512_add_epi64(bits, _mm512_popcnt_epi64(_mm512_loadu_si512(words + w)));
+        _mm512_storeu_si512(words + w, none);
+    }
+    uint64_t lanes[8];
+    _mm512_storeu_si512(lanes, bits);
+    uint64_t total = countAndClearLoop(words + w, count - w);
+    for (uint64_t lane : lanes) total += lane;
+    return total;
+}
 #endif
 uint64_t countAndClear(uint64_t* words, size_t count) {
 #if defined(__x86_64__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+    if (avx512) return countAndClearAvx512(words, count);
     static const bool popcnt = __builtin_cpu_supports("popcnt");
     if (popcnt) return countAndClearPopcnt(words, count);
 #endif
