@@ -258,3 +258,39 @@ TEST_F(RedrawGl, LookPointFarFromTheOriginLandsOnTheViewAxis) {
     glReadPixels(record.width / 4, record.height / 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_LT(pixel[0], 50) << "and nowhere else";
 }
+
+TEST_F(RedrawGl, AMarkDrawnIntoTheFrontAfterAFrameLeavesThePictureAroundIt) {
+    // The menu panel is shown: a pick draws its marks into the model window's front buffer.
+    ASSERT_TRUE(gWindowLayout.menuShown);
+    setBackgroundColor(kMainWindowId, 0, 0, 0);
+    gSceneLayers.draw[static_cast<int>(SceneLayer::AxesBox)] = drawLookPointMarker;
+    EXPECT_EQ(1, redrawModelWindows(kMainWindowId));
+    makeWindowCurrent(kMainWindowId);
+    const WindowRecord& record = *getWindowRecord(kMainWindowId);
+    const int previous = switchToFrontBuffer(kMainWindowId, 1);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, record.width, 0, record.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glRecti(2, 2, 12, 12);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glFlush();
+    restoreDrawBuffer(kMainWindowId, previous);
+
+    glReadBuffer(GL_FRONT);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(6, 6, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_GT(pixel[1], 200) << "the mark is drawn";
+    glReadPixels(record.width / 2, record.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_GT(pixel[0], 200) << "the frame's picture stays around the mark";
+    glReadBuffer(GL_BACK);
+}
