@@ -184,11 +184,17 @@ void drawMonoFrame(WindowRecord& record) {
     glViewport(0, 0, record.width, record.height);
     drawScene();
     if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) {
-        // Picks mark the picked point and draw the data query box into this window's front
-        // buffer between frames, and with the menu panel hidden (or out of sight in
-        // full-screen mode) so do the message box and the prompt: the front buffer must hold
-        // the new picture around them, or they bring back an old one (or a black window).
-        platformCopyBackToFront(getWindowHandle(record.id));
+        // With the menu panel hidden (or out of sight in full-screen mode) the message box
+        // and the prompt are drawn into this window's front buffer after every frame, which
+        // must hold the new picture around them. Otherwise the copy waits for the first
+        // drawing into the front (a pick's mark, the data query box): copying every frame
+        // costs more than the frame itself under a software renderer.
+        if ((!gWindowLayout.menuShown || gFullScreen) && record.id == gMainWindowId) {
+            platformCopyBackToFront(getWindowHandle(record.id));
+            record.frontBehind = 0;
+        } else {
+            record.frontBehind = 1;
+        }
         swapBuffers();
     }
     drawWindowOverlays(record);

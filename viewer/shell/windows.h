@@ -55,6 +55,9 @@ struct WindowRecord {
     int reserved3 = 0;
     int doubleBuffered = 1;
     int drawingToFront = 0;
+    // The last frame was shown by a swap alone; the front buffer, which picks, boxes and
+    // prompts draw into between frames, may not hold it yet.
+    int frontBehind = 0;
     int needsSetup = 0;
     int firstFrameClear = 0;
     int rebuildDisplayList = 0;

@@ -9,6 +9,7 @@
 #include "color/color_tables.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/gl_buffers.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/menus/menu_system.h"
@@ -186,6 +187,12 @@ int switchToFrontBuffer(int id, int on) {
     WindowRecord* record = getWindowRecord(id);
     int previous = record->drawingToFront;
     if (on && record->doubleBuffered && !record->drawingToFront) {
+        // The back buffer still holds the frame last shown: bring the front up to it before
+        // anything is drawn over it there (a renderer may show frames without updating it).
+        if (record->frontBehind && id == gCurrentWindow) {
+            platformCopyBackToFront(getWindowHandle(id));
+            record->frontBehind = 0;
+        }
         setDrawBuffer(1);
         record->drawingToFront = 1;
     }
