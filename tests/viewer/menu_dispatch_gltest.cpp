@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/gl_buffers.h"
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
@@ -197,12 +198,7 @@ protected:
         setAnswerPrompt(nullptr);
         setMenuStatusBoxPainter(nullptr);
         setMenuMessageAreaClearer(nullptr);
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        clearMessages();
-        gCurrentMenu = 0;
-        gWindowLayout = WindowLayout();
-        testsupport::closeViewerWindows();
+        testsupport::closeMenusAndViewerWindows();
     }
 
     // Runs the main loop while the script acts as the user.

@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
 #include "support/scratch_dir.h"
 #include "support/user_script.h"
 #include "support/wellpath_stand_in.h"
@@ -68,20 +69,11 @@ protected:
     void TearDown() override {
         gLighting = savedLighting_;
         gStereo = savedStereo_;
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        clearMessages();
-        gCurrentMenu = 0;
-        gWindowLayout = WindowLayout();
-        testsupport::closeViewerWindows();
+        testsupport::closeMenusAndViewerWindows();
     }
 
     // Shows the menu built afresh.
-    void show(int menu) {
-        initMenu(menu, 0);
-        ASSERT_EQ(showMenu(menu, 0), 1);
-        testsupport::drainMessages();
-    }
+    void show(int menu) { ASSERT_TRUE(testsupport::showMenuAfresh(menu)); }
     // Runs the main loop while the script acts as the user.
     void runWithUser(const std::function<void()>& script) { testsupport::runMainLoopWithUser(script); }
     // The menu window stands at (970, 0) top-down, 310 x 1024 pixels: design point (x, y) of

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
@@ -55,20 +56,11 @@ protected:
         gModelSettings = savedSettings_;
         gDisplaySettings.outputformat = savedFormat_;
         gOutputSettings = savedOutput_;
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        clearMessages();
-        gCurrentMenu = 0;
-        gWindowLayout = WindowLayout();
-        testsupport::closeViewerWindows();
+        testsupport::closeMenusAndViewerWindows();
     }
 
     // Shows the menu built afresh.
-    void show(int menu) {
-        initMenu(menu, 0);
-        ASSERT_EQ(showMenu(menu, 0), 1);
-        testsupport::drainMessages();
-    }
+    void show(int menu) { ASSERT_TRUE(testsupport::showMenuAfresh(menu)); }
     // Clicks the value box of the field its builder places at (builderX, builderY) (menu
     // window at (970, 0), design y counted up from the bottom), waits for the prompt and
     // types the answer followed by Return, while the main loop takes the events.

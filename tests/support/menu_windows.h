@@ -1,0 +1,36 @@
+// Menus on the viewer's windows for tests that click or type into them: a menu shown afresh,
+// and the menu system's state dropped together with the windows at the end of a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/gl_window_fixture.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
+
+namespace testsupport {
+
+// Builds menu afresh and shows it, taking the messages it posts off the queue. Failure when
+// the menu is not shown.
+inline testing::AssertionResult showMenuAfresh(int menu) {
+    initMenu(menu, 0);
+    const int shown = showMenu(menu, 0);
+    drainMessages();
+    if (shown != 1) return testing::AssertionFailure() << "menu " << menu << " not shown (" << shown << ")";
+    return testing::AssertionSuccess();
+}
+
+// Drops the menu panels' counters, the selection and the messages, leaves no menu current,
+// puts the window layout back to its defaults and closes the windows (closeViewerWindows).
+inline void closeMenusAndViewerWindows() {
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    clearMessages();
+    gCurrentMenu = 0;
+    gWindowLayout = WindowLayout();
+    closeViewerWindows();
+}
+
+}  // namespace testsupport
