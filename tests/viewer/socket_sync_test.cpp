@@ -310,6 +310,31 @@ TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
     EXPECT_EQ(isSocketSyncOutputActive(), 0);
 }
 
+TEST_F(SocketLinkTest, APeerSendingBytesThatNeverEndAFileEndsTheLinkNotTheMemory) {
+    initSyncSocket();
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    client_ = connectClient("127.0.0.1");
+    ASSERT_GE(client_, 0);
+    // 17 MB without the end byte (no vue file is that large), from a thread of its own:
+    // once the link has ended nothing reads what is left.
+    std::thread sender([client = client_] {
+        const std::string garbage(1 << 20, 'g');
+        for (int i = 0; i < 17; ++i)
+            if (!platformSocketSend(client, garbage.data(), garbage.size())) break;
+    });
+    int found = 0;
+    const bool ended = waitUntil([&] {
+        pollSocketSyncInput(&found);
+        return gSyncState == 2;
+    });
+    platformSocketShutdown(client_);
+    sender.join();
+    ASSERT_TRUE(ended) << "the link ends once the peer has sent more than a file can hold";
+    EXPECT_EQ(isSocketSyncInputActive(), 0);
+}
+
 TEST_F(SocketLinkTest, ADirectoryAnotherRunLeftIsNeverEmptied) {
     const std::string foreign = "synci_" + std::to_string(platformProcessId());
     fs::create_directory(foreign);

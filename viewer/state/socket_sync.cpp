@@ -41,6 +41,9 @@ namespace {
 
 constexpr size_t kBlockSize = 1024;
 constexpr char kEndOfFile = static_cast<char>(0xFF);
+// A vue file is a few kilobytes; a peer that sends more than this without ending a file is
+// not sending one, and is not let fill the memory.
+constexpr size_t kLargestFile = 16u << 20;
 
 }  // namespace
 
@@ -197,6 +200,10 @@ void runSyncReceiver() {
         if (got <= 0) break;
         std::vector<std::string> files;
         decoder.feed(block, static_cast<size_t>(got), &files);
+        if (decoder.pending().size() > kLargestFile) {
+            noticeFromThread("Sync: the other viewer sent~more than 16 MB as one file.~The link is ended.", true);
+            return;
+        }
         for (const std::string& bytes : files) {
             const std::string final = exchangeName(l.inputDir, l.id, counter++);
             const std::string temporary = final + ".tmp";
@@ -425,11 +432,13 @@ int takeThreadNotices() {
         ended = l.linkEnded;
     }
     for (const std::string& text : notices) postMessage(1, text.c_str(), 1);
+    if (ended) {
+        disconnectSocketSync();
+        // The FILE menu shown again clears the status box: the notice comes after it.
+        rebuildFileMenu();
+    }
     if (!notices.empty()) postMessage(1, nullptr, 0);
-    if (!ended) return 0;
-    disconnectSocketSync();
-    rebuildFileMenu();
-    return 1;
+    return ended ? 1 : 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //
 // The wire, per connection: vue files, each as its bytes in blocks of up to 1024 bytes
 // followed by one byte 0xFF (no header, no answer). A file holding 0xFF is never sent.
+// A peer that sends more than 16 MB without ending a file ends the link.
 //
 // The user drives the link from FILE (" Initialize socket", " Connect", " Disconnect",
 // declared in viewer/state/sync.h). QUARRY_SYNC_LISTEN_PORT, when set, is the port the
