@@ -9,6 +9,8 @@
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_values.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/scene_hooks.h"
@@ -147,6 +149,34 @@ TEST_F(Grid3dModelTest, ShownBoundsAtTheGridEndsAreStoredAsInfinities) {
     // The property set's index change reaches the grid with its value.
     gPropertySet.setUpperLevelIndex("Porosity", 6, 1);
     EXPECT_DOUBLE_EQ(grid->display().upperValue, grid->display().levels[0]);
+}
+
+// The grid keeps a shown bound at its end as an infinity; the property set, MANIPULATE's
+// property-levels slider and the vue file see the grid's minimum and maximum, which the
+// slider's value boxes name "min" and "max" (they showed "-inf" and "inf").
+TEST_F(Grid3dModelTest, AContinuousGridsOpenBoundsReachTheMenuAsItsMinimumAndMaximum) {
+    write("seis.3grd", gridPlan(true));
+    ModelGrid3d* grid = loadPrimary("seis.3grd");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(gPropertySet.activeKind, 6);
+    ASSERT_EQ(grid->display().lowerValue, -HUGE_VAL);
+    const PropertyDisplayState& shown = gPropertySet.mirror;
+    EXPECT_DOUBLE_EQ(shown.lowerValue, 1.0);
+    EXPECT_DOUBLE_EQ(shown.upperValue, 2.0);
+    auto boxes = [] {
+        initMenu(1, 0);
+        return menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 0) + " " +
+               menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 1);
+    };
+    EXPECT_EQ(boxes(), "min max");
+
+    gPropertySet.setActiveLowerValue(1.25);
+    EXPECT_EQ(boxes(), "1.25 max");
+    gPropertySet.resetRange("", 0);
+    EXPECT_EQ(grid->display().lowerValue, -HUGE_VAL);
+    EXPECT_DOUBLE_EQ(shown.lowerValue, 1.0) << "a reset shows the grid's minimum again";
+    EXPECT_DOUBLE_EQ(shown.upperValue, 2.0);
+    EXPECT_EQ(boxes(), "min max");
 }
 
 TEST_F(Grid3dModelTest, VolumetricIsRefusedWhileAnIndicatorGridIsAttached) {

@@ -10,6 +10,9 @@
 #include "data/strings.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_widgets.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
@@ -390,6 +393,11 @@ std::string multiHandleText(const MenuSliderRange& range, int intValue, double r
     if (!isStepped(range)) {
         if (range.integerFlag) return formatMenuInteger(intValue);
         if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) return formatTwoDecimals(realValue);
+        if (!triple && isPropertyLevelSlider(menu, element) && gPropertySet.activeKind == 6 && gGrid3dModel) {
+            // A continuous grid property shows the ends of the grid's values as words.
+            if (isNearlyEqual(realValue, gGrid3dModel->gridMinimum)) return "min";
+            if (isNearlyEqual(realValue, gGrid3dModel->gridMaximum)) return "max";
+        }
         return formatReal(realValue, digits);
     }
     if (range.valueDisplay) {

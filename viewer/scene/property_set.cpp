@@ -39,6 +39,11 @@ bool facesHasVolumes() {
 
 PropertyDisplay* gridDisplay() { return gSources.grid ? gSources.grid() : nullptr; }
 
+// The grid stores a shown bound at its end as an infinity; the set (and with it the menus,
+// the info box and the vue file) shows the value itself, the grid's minimum or maximum.
+double gridShownLower(const PropertyDisplayState& s) { return s.lowerValue == -HUGE_VAL ? s.belowValue : s.lowerValue; }
+double gridShownUpper(const PropertyDisplayState& s) { return s.upperValue == HUGE_VAL ? s.aboveValue : s.upperValue; }
+
 std::vector<PropertyDisplay*> dataDisplays() {
     std::vector<PropertyDisplay*> out;
     if (gSources.dataFiles) gSources.dataFiles(out);
@@ -420,8 +425,8 @@ void PropertySet::loadActiveDisplay() {
         m.levelCopy = s.levelCopy;
         m.initialContinuous = s.initialContinuous;
         m.savedLevels = s.savedLevels;
-        m.lowerValue = s.lowerValue;
-        m.upperValue = s.upperValue;
+        m.lowerValue = gridShownLower(s);
+        m.upperValue = gridShownUpper(s);
         m.belowValue = s.belowValue;
         m.aboveValue = s.aboveValue;
         m.continuous = s.continuous;
@@ -601,8 +606,8 @@ void PropertySet::resetRange(const std::string& name, int kind) {
         mirror.isoSurfaceSide = s.isoSurfaceSide;
         mirror.lowerIndex = s.lowerIndex;
         mirror.upperIndex = s.upperIndex;
-        mirror.lowerValue = s.lowerValue;
-        mirror.upperValue = s.upperValue;
+        mirror.lowerValue = gridShownLower(s);
+        mirror.upperValue = gridShownUpper(s);
     }
     for (PropertyDisplay* d : dataDisplays()) {
         if (!(all || (kind == kTypePropertyData && sameName(name, d->propertyName())))) continue;
