@@ -20,6 +20,7 @@
 #include "support/scratch_dir.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_values.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -1194,6 +1195,24 @@ TEST(MenuCatalogueGrid, TheGridSliceSlidersMoveThePlanarSlices) {
         slider.callback(2.0);
         EXPECT_EQ(grid.planarPosition[axis], 3) << "axis " << axis;
         EXPECT_EQ(grid.slicesDirty, 1) << "axis " << axis;
+    }
+    fixture.tearDown();
+}
+
+// The transparency typed into 3D GRID's value box is kept as a float; the box built again
+// shows it as typed (it showed 0.95 as 0.94999999).
+TEST(MenuCatalogueGrid, TheTransparencyBoxShowsTheValueAsTyped) {
+    Fixture fixture(kFacesBesideGrid);
+    fixture.setUp();
+    for (const char* typed : {"0.95", "0.1", "0.3", "0.05"}) {
+        gGrid3dModel->opacity = std::strtof(typed, nullptr);
+        initMenu(18, 0);
+        int transparency = -1;
+        for (int i = 0; i < gMenuCounts[18].sliders; ++i) {
+            if (gMenuPanels[18].sliders[i].label == "Volumetric Transparency") transparency = i;
+        }
+        ASSERT_GE(transparency, 0);
+        EXPECT_EQ(menuSliderValueText(18, kMenuKindSlider, transparency, 0), typed);
     }
     fixture.tearDown();
 }

@@ -1,6 +1,8 @@
 // The menu builders of 3D GRID, 3D CURSOR, 3D CURSOR OPTIONS, EARTHQUAKE FOCI, FLOW VECTOR
 // and STEREO.
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/keys.h"
@@ -37,6 +39,18 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The double nearest to the shortest decimal of a float: a stored 0.95f is shown as the
+// 0.95 typed, not as the 0.94999999 its double reads.
+double decimalOfFloat(float value) {
+    for (int digits = 6; digits <= 9; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        const double decimal = std::strtod(text, nullptr);
+        if (static_cast<float>(decimal) == value) return decimal;
+    }
+    return value;
+}
+
 }  // namespace
 
 int buildGrid3dMenu() {
@@ -60,7 +74,8 @@ int buildGrid3dMenu() {
     }
     addMenuToggle(kGrid3d, 39, 623, 63, " Continuous colors", kNoMenuKey, continuous, " ", "Continuous colors enabled",
                   " ", "Discrete colors enabled", onContinuousColors, 329, c.on(r && continuousEnabled));
-    addRealSlider(kGrid3d, 40, 552, "Volumetric Transparency", 0.0, 1.0, 0.1, grid != nullptr ? grid->opacity : 0.0,
+    addRealSlider(kGrid3d, 40, 552, "Volumetric Transparency", 0.0, 1.0, 0.1,
+                  grid != nullptr ? decimalOfFloat(grid->opacity) : 0.0,
                   setVolumetricTransparency, "Changing transparency~of 3D grid", " ", 274, c.on(r));
     menuAddHeading(kGrid3d, -1, 491, "3D Grid Planar Slices", 1, 1);
     addMenuButton(kGrid3d, 55, 473, 63, " 3D grid planar slices", kNoMenuKey, " ", "", on3dGridPlanarSlices, 275,
