@@ -528,6 +528,13 @@ TEST_F(SlicingCommandsTest, ZContourFieldsRefuseAndFit) {
     EXPECT_EQ(slot(1), "Error: Number of contours~exceeds 64! Contour interval~calculated.");
     EXPECT_NEAR(gFacesDisplaySettings.contourInterval, (maximum - minimum) / 62.9, 1e-6 * (maximum - minimum));
     EXPECT_LE(gColorKey[kKeyZ], 64);
+    // With the contours on show the model is drawn again with the fitted interval, and the
+    // message outlives that redraw (whose "Rendering..." takes the same slot).
+    gZoneSwitches.zoneContours[0] = 1;
+    clearMessages();
+    onZContourInterval(0, (maximum - minimum) / 200.0, nullptr);
+    EXPECT_EQ(slot(1), "Error: Number of contours~exceeds 64! Contour interval~calculated.");
+    gZoneSwitches.zoneContours[0] = 0;
 
     // Equal bounds: fitting ends and changes nothing.
     gFacesDisplaySettings.contourMin = gFacesDisplaySettings.contourMax = 5.0;

@@ -2,9 +2,11 @@
 // the real X server (XTest): a value typed into a menu field and refused by its command stays
 // readable after the action ends, with the field showing the value still in effect, not the
 // one refused; the answer line of a question of two lines leaves both lines readable; and
-// a capture file that cannot be written is said and stays said.
+// a capture file that cannot be written is said and stays said, and so does a Z contour
+// interval too fine for the contours on show, which is replaced by a fitted one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
@@ -187,4 +190,26 @@ TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
     });
     EXPECT_NE(shownMessageText().find("does not have write"), std::string::npos) << shownMessageText();
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
+}
+
+TEST_F(TypedRefusalsXTest, AZContourIntervalTooFineIsFittedAndSaysSo) {
+    constexpr int kZoneMenu = 3;
+    const FacesDisplaySettings savedFaces = gFacesDisplaySettings;
+    const ZoneSwitches savedZones = gZoneSwitches;
+    // The fields stand greyed without a faces model; the environment switch opens them.
+    setenv("SV_DISABLE_SENSITIVITY", "", 1);
+    gFacesDisplaySettings.contourMin = -50.0;
+    gFacesDisplaySettings.contourMax = 50.0;
+    gFacesDisplaySettings.contourInterval = 10.0;
+    gZoneSwitches.zoneContours[0] = 1;  // the contours are on show: the field redraws the model
+    show(kZoneMenu);
+    clearMessages();
+    typeIntoField(22, 432, "0.5");
+    unsetenv("SV_DISABLE_SENSITIVITY");
+    const double fitted = gFacesDisplaySettings.contourInterval;
+    gFacesDisplaySettings = savedFaces;
+    gZoneSwitches = savedZones;
+    EXPECT_NEAR(100.0 / 62.9, fitted, 1e-6);
+    EXPECT_EQ("Error: Number of contours~exceeds 64! Contour interval~calculated.", shownMessageText());
+    EXPECT_GT(messagePixelsOnScreen(), 50) << "the reason for the new interval must be readable";
 }

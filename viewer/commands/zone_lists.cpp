@@ -472,7 +472,6 @@ void onZContourInterval(int, double value, const char*) {
     }
     if (status == 1) {
         beep();
-        postMessage(1, "Error: Number of contours~exceeds 64! Contour interval~calculated.", 1);
         fitZContourInterval();
     } else {
         gFacesDisplaySettings.contourInterval = value;
@@ -482,6 +481,9 @@ void onZContourInterval(int, double value, const char*) {
     buildColorKeyLabels(kKeyZ);
     showZField(" Z contour interval", gFacesDisplaySettings.contourInterval);
     refreshContours();
+    // Said after the redraw, whose "Rendering..." would take its place: the user must learn
+    // why the interval typed was replaced.
+    if (status == 1) postMessage(1, "Error: Number of contours~exceeds 64! Contour interval~calculated.", 1);
 }
 
 void fitZContourInterval() {
