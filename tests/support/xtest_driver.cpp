@@ -264,6 +264,16 @@ bool XTestDriver::focusWindowAt(int x, int y) {
     return failure == nullptr;
 }
 
+unsigned long XTestDriver::inputFocus() {
+    if (!isOpen()) return 0;
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection_->xcb, xcb_get_input_focus(connection_->xcb), nullptr);
+    if (focus == nullptr) return 0;
+    const unsigned long window = focus->focus;
+    std::free(focus);
+    return window;
+}
+
 bool XTestDriver::windowGeometry(unsigned long window, int& x, int& y, int& width, int& height) {
     x = y = width = height = 0;
     if (!isOpen()) return false;

@@ -91,6 +91,9 @@ public:
     // manager would on a click), for tests with several programs: each takes the focus when
     // its windows appear. False when no window is there.
     bool focusWindowAt(int x, int y);
+    // The window that has the keyboard focus: 0 when none has (keys go nowhere), 1 when the
+    // focus follows the pointer (the server's start).
+    unsigned long inputFocus();
 
     // ---- the screen ----
     // What the screen shows in the rectangle (top-down), one 0xRRGGBB value per pixel, rows

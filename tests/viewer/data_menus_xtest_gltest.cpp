@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "platform/events.h"
+#include "platform/window.h"
 #include "scatter/id_list.h"
 #include "scatter/line_tube.h"
 #include "scatter/line_walk.h"
@@ -269,11 +271,30 @@ void typeLine(XTestDriver& user, const std::string& text) {
     user.tapKey("Return");
 }
 
+// Gives the keyboard to the menu window, where the user clicked the command, and waits until
+// the program has seen it there (as it has before any list of a running viewer opens).
+bool keyboardToMenuWindow(XTestDriver& user) {
+    user.focusWindowAt(1100, 500);
+    return testsupport::waitUntil(
+        [] {
+            while (platformWaitMessage(10)) {
+                PlatformMessage message;
+                if (platformPeekMessage(message, true)) platformDispatchMessage(message);
+            }
+            return platformKeyboardFocusWindow() == getWindowHandle(kMenuWindowId);
+        },
+        5000);
+}
+
 // " Create new file" with a real pointer: lineid checked in the scrolling rows, the fixed row
-// "   p" checked (a .pdat), "No more selections", the name typed at the prompt line.
+// "   p" checked (a .pdat), "No more selections", the name typed at the prompt line. The list
+// is shown afresh after each click; the keyboard must still reach the program when the last
+// one closes (without a window manager nothing else gives it back).
 TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
+    ASSERT_TRUE(keyboardToMenuWindow(user));
     user.moveTo(300, 250);
     bool asked = false;
+    unsigned long keyboard = 0;
     UserThread clicks([&] {
         // 23 scrolling rows, 16 visible; fixed: "   p", "   Specify P field...", "---",
         // "Cancel new file", "No more selections".
@@ -289,12 +310,15 @@ TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
         next(4, true);   // No more selections
         asked = testsupport::waitUntil(
             [] { return shownMessageText() == "Enter new .pdat file name,~then press <return>:"; }, 10000);
-        user.focusWindowAt(300, 250);
+        keyboard = user.inputFocus();
+        if (keyboard == 0) user.focusWindowAt(300, 250);  // lost: give it back so that the test ends
         typeLine(user, "new");
     });
     createNewDataFile();
     clicks.join();
     EXPECT_TRUE(asked) << "last message: " << shownMessageText();
+    EXPECT_EQ(user.findWindow(platformWindowTitle(getWindowHandle(kMenuWindowId))), keyboard)
+        << "the keyboard goes back to the menu window";
     ModelData* file = gActiveEditFile ? dynamic_cast<ModelData*>(gActiveEditFile) : nullptr;
     ASSERT_NE(nullptr, file);
     EXPECT_EQ("new.pdat", getBaseName(file->path));

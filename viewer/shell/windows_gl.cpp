@@ -464,6 +464,11 @@ struct ListWindow {
     PlatformWindow focusBefore = nullptr;
 };
 std::vector<ListWindow> gListWindows;
+// The window the last closed list gave the keyboard back to. The windowing system reports
+// that focus only a moment later, and until then the program sees no window with the
+// keyboard: a list opened straight after another (a list shown again after each click) would
+// find nothing to give the keyboard back to, and without a window manager it would be lost.
+PlatformWindow gFocusGivenBack = nullptr;
 
 ListWindow* listWindowOf(PlatformWindow window) {
     for (ListWindow& list : gListWindows) {
@@ -514,6 +519,7 @@ PlatformWindow openListWindow(int id, const char* title, int x, int top, int wid
     // A list opened beside another list (a pair) hands on the first one's window.
     PlatformWindow focused = platformKeyboardFocusWindow();
     if (const ListWindow* list = listWindowOf(focused)) focused = list->focusBefore;
+    if (focused == nullptr && gFocusGivenBack != nullptr && platformIsWindow(gFocusGivenBack)) focused = gFocusGivenBack;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
@@ -534,7 +540,10 @@ void closeListWindow(PlatformWindow window) {
     PlatformWindow focusBefore = list != nullptr ? list->focusBefore : nullptr;
     platformReleasePointer();
     platformDestroyWindow(window);
-    if (focusBefore != nullptr && platformIsWindow(focusBefore)) platformSetKeyboardFocus(focusBefore);
+    if (focusBefore != nullptr && platformIsWindow(focusBefore)) {
+        platformSetKeyboardFocus(focusBefore);
+        gFocusGivenBack = focusBefore;
+    }
     if (gCurrentWindow == kPopupWindowId || gCurrentWindow == kScrollWindowId) gCurrentWindow = -1;
 }
 
