@@ -314,7 +314,16 @@ void TimeRole::redrawToCurrentTime() {
     forEachLine(model.lines, [&](DataLine& line) {
         if (!line.shown || line.snapshot == nullptr) return;
         DataPoint* p = firstValid(line);
-        if (p == nullptr || timeOf(p) > currentTime) return;
+        if (p == nullptr) return;
+        // Every cursor comes back to where the growing stands at the current time, so that
+        // the next step goes on from there: a line not begun yet waits at its first point
+        // (a cursor left later in the line would be drawn back from there), a line grown
+        // whole rests at its last point (a cursor left at its start would be joined to the
+        // points of the next step).
+        if (timeOf(p) > currentTime) {
+            line.snapshot->set(p, 0);
+            return;
+        }
         p->draw(model, 0, 0, 1);
         double pen[3];
         position(p, pen);
@@ -337,8 +346,9 @@ void TimeRole::redrawToCurrentTime() {
             line.snapshot->z = now[2];
             line.snapshot->time = currentTime;
             line.snapshot->point = p;
-            break;
+            return;
         }
+        line.snapshot->set(last, 1);
     });
     glPopMatrix();
     glFlush();

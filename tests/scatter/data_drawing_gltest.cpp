@@ -9,6 +9,7 @@
 #include "color/color_tables.h"
 #include "data_drawing_support.h"
 #include "scatter/point_records.h"
+#include "scatter/time_animation.h"
 #include "support/offscreen_target.h"
 
 using namespace drawtest;
@@ -263,6 +264,48 @@ TEST_F(DrawingGl, GrowingLinesEndExactlyAtTimeMax) {
     glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_TRUE(lit(-4, 0));
     EXPECT_TRUE(lit(4, 0));
+}
+
+TEST_F(DrawingGl, AStepBackGrowsEachLineToTheTimeAndNoFurther) {
+    // A is grown whole by time 8 and bends through (0, -8); B runs from 6 to 10; C begins at 9.
+    auto model = load("b.dat", header({"x", "y", "z meters", "lineid non-numeric", "time"}) +
+                                   "-8 -5 0 A 0\n0 -8 0 A 4\n8 -5 0 A 8\n"
+                                   "-8 5 0 B 6\n0 5 0 B 8\n8 5 0 B 10\n"
+                                   "-8 0 0 C 9\n8 0 0 C 10\n",
+                       "\"z\"");
+    ASSERT_TRUE(model);
+    TimeRole& role = *model->time;
+    ASSERT_EQ(role.timeOrder, 1);
+    model->display->pointDisplay = 1;
+    draw(*model);  // colours
+    const TimeAnimationHooks saved = gTimeAnimation;
+    frame(false);
+    role.startAnimation();
+    role.beginPointSequence();
+    while (role.running && role.currentTime < 9.5f) role.stepPointSequence();
+    ASSERT_TRUE(role.running);
+    // Left, as the user steps back from time 10: the frame is drawn afresh (here: cleared)
+    // and the lines grow again to time 8.
+    gTimeAnimation.autoSequence = 0;
+    gTimeAnimation.nextKeyEvent = [](int, int* code, int* pressed) {
+        *code = 37;
+        *pressed = 0;
+        return 1;
+    };
+    frame(false);
+    role.stepPointSequence();
+    gTimeAnimation = saved;
+    EXPECT_FLOAT_EQ(role.currentTime, 9.0f) << "drawn at 8, the next step due";
+    glFinish();
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    EXPECT_TRUE(lit(0, -8)) << "A grown whole";
+    EXPECT_FALSE(lit(0, -5)) << "no chord from A's first point to its last";
+    EXPECT_TRUE(lit(-4, 5)) << "B grown from 6 to 8";
+    EXPECT_FALSE(lit(4, 5)) << "B not beyond 8";
+    EXPECT_FALSE(lit(-8, 0)) << "C not begun";
+    EXPECT_FALSE(lit(-9, 0)) << "nothing drawn back from where C stood at 9";
+    role.running = 0;
+    role.endPointSequence();
 }
 
 TEST_F(DrawingGl, FrontPointsShowEachLineAtTheCurrentTime) {

@@ -99,17 +99,29 @@ int nextKeyEvent(int wait, int* code, int* pressed) {
     getInputEvent(&x, &y, code, pressed);
     return 1;
 }
+// The growing lines draw into the main window's front buffer over the last frame shown;
+// the front is brought up to that frame first (a renderer may show frames by the swap
+// alone). The draw buffer the window had before, -1 while the lines do not draw there.
+int gFrontBefore = -1;
 void beginFrontBuffer() {
     makeWindowCurrent(kMainWindowId);
-    setDrawBuffer(1);
+    const int previous = switchToFrontBuffer(kMainWindowId, 1);
+    if (gFrontBefore < 0) gFrontBefore = previous;
     setupModelProjection(kMainWindowId, 0, 1);
 }
 void endFrontBuffer() {
     glFlush();
-    setDrawBuffer(0);
+    if (gFrontBefore < 0) return;
+    makeWindowCurrent(kMainWindowId);
+    restoreDrawBuffer(kMainWindowId, gFrontBefore);
+    gFrontBefore = -1;
 }
 void setupProjection() { setupModelProjection(kMainWindowId, 0, 1); }
-void redrawAll() { redrawModelWindows(-1); }
+// A whole frame (a step back) is drawn and shown as frames are; the lines then begin again.
+void redrawAll() {
+    endFrontBuffer();
+    redrawModelWindows(-1);
+}
 void drawTimeBox() { drawAnimationInfoBox(1, kMainWindowId); }
 void startClock() { startTimer(); }
 double secondsElapsed() { return elapsedSeconds(); }
@@ -126,6 +138,12 @@ int timeAnimationMode(const Model* file) {
 // The active edit file animates its front points in this frame.
 ModelData* frontPointsFile() {
     if (!gDataAnimation.running || gDataAnimation.growingLines) return nullptr;
+    TimeRole* role = activeTimeRole();
+    return role != nullptr && role->running ? activeFile() : nullptr;
+}
+
+ModelData* growingLinesFile() {
+    if (!gDataAnimation.running || !gDataAnimation.growingLines) return nullptr;
     TimeRole* role = activeTimeRole();
     return role != nullptr && role->running ? activeFile() : nullptr;
 }

@@ -51,6 +51,11 @@ void drawDataModelsLayer(int /*id*/) {
         animated->time->drawAnimationFrame();
         return;
     }
+    // While its lines grow, the active file is drawn by the growing alone, over the frame.
+    if (ModelData* growing = growingLinesFile()) {
+        list->drawAllExcept(growing);
+        return;
+    }
     list->drawAll();
 }
 

@@ -30,6 +30,9 @@ void refreshDataDrawEnvironment();
 void installDataAnimation();
 // The active edit file while its front points animate, else null.
 ModelData* frontPointsFile();
+// The active edit file while its lines grow, else null: the frame leaves it out, and the
+// growing lines draw it over the frame.
+ModelData* growingLinesFile();
 // The animation settings back to their start, the active file's time back to its minimum
 // and the time levels of the colour key from its time range.
 void resetTimeLevels();
