@@ -1,0 +1,88 @@
+// What the screen shows while the lines of a data file grow, in a real quarry run driven
+// through the X server (XTest): the animation started with its key (Ctrl+T) draws its first
+// step over the picture the user had, the range box and axes still there, and the lines of
+// the animated file are not in that picture before they have grown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels of the model window (600 x 600 at the screen's top left) by kind, above its time
+// box (drawn only between animations).
+struct PixelCounts {
+    int coloured = 0;  // the data points, in their time colours
+    int grey = 0;      // the range box, the axis labels and the captions
+};
+
+PixelCounts countPixels(const std::vector<unsigned>& pixels) {
+    PixelCounts counts;
+    for (size_t i = 0; i < pixels.size() && i < 600u * 450u; ++i) {
+        const unsigned p = pixels[i];
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        // Yellow at any brightness: the lines, two box edges, the axes and their labels.
+        const bool yellow = std::abs(r - g) < 40 && b * 2 < std::min(r, g);
+        if (!yellow && std::max({r, g, b}) - std::min({r, g, b}) > 60) ++counts.coloured;
+        if (r > 120 && std::abs(r - g) < 12 && std::abs(g - b) < 12) ++counts.grey;
+    }
+    return counts;
+}
+
+}  // namespace
+
+TEST(DataAnimationScreen, GrowingLinesStartFromThePictureWithoutTheirOwnLines) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    {
+        // Three wells drilled one after the other, each a bent line of eleven points.
+        std::ofstream data(dir / "t.dat");
+        data << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+        const char* names[3] = {"A", "B", "C"};
+        for (int line = 0; line < 3; ++line) {
+            for (int i = 0; i < 11; ++i) {
+                const double bend = (i - 5) * (i - 5) * 8.0;
+                data << 1000 + line * 300 + i * 60 << ' ' << 5000 + bend + line * 100 << ' '
+                     << -1000 - i * 40 - line * 50 << ' ' << names[line] << ' ' << line * 30 + i * 4 << '\n';
+            }
+        }
+        // The elevation column, and steps by the arrow keys: the first step is drawn at once
+        // and the animation then waits.
+        std::ofstream(dir / "t.dvue") << "zfield z\nautosequence 0\n";
+    }
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    testsupport::XTestDriver::pause(1000);
+    const PixelCounts whole = countPixels(user.readScreen(0, 0, 600, 600));
+    ASSERT_GT(whole.grey, 500) << "the range box and its labels are on the screen";
+    ASSERT_GT(whole.coloured, 150) << "the points are on the screen";
+
+    ASSERT_TRUE(user.focusWindowAt(300, 300));
+    user.keyDown("Control_L");
+    user.tapKey("t");
+    user.keyUp("Control_L");
+    ASSERT_TRUE(quarry.waitForLog("Press left/right arrow key")) << quarry.log();
+    testsupport::XTestDriver::pause(1000);
+    const PixelCounts first = countPixels(user.readScreen(0, 0, 600, 600));
+    user.tapKey("Escape");
+
+    EXPECT_GT(first.grey, whole.grey * 8 / 10) << "the first step is drawn over the picture, not over a blank window";
+    EXPECT_LT(first.coloured * 4, whole.coloured) << "the points are not there before their time (" << first.coloured
+                                                  << " pixels of " << whole.coloured << ")";
+    EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
+}
