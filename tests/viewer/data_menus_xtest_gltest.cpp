@@ -329,6 +329,22 @@ TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
     EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty());
 }
 
+// A list asked before the program has heard of any keyboard focus (the windows just made, as
+// at start-up, where the Z fields of a data file are asked): when it closes the keyboard goes
+// to the model window, not to no window at all.
+TEST_F(DataMenusXTest, AListAskedBeforeAnyFocusLeavesTheKeyboardWithTheModelWindow) {
+    user.moveTo(300, 250);
+    UserThread clicks([&] {
+        const ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle);
+        ASSERT_NE(0UL, box.id);
+        testsupport::clickScrollRow(user, box, 16, 5, 3, true);  // "Cancel new file"
+    });
+    createNewDataFile();
+    clicks.join();
+    EXPECT_EQ(nullptr, gActiveEditFile);
+    EXPECT_EQ(user.findWindow(platformWindowTitle(getWindowHandle(gMainWindowId))), user.inputFocus());
+}
+
 // Edit modes answered at the keyboard: " Build line" with a typed lineid, then " Digitize" over
 // a primary data file, single points (Return alone) and the cursor planes declined ("n").
 TEST_F(DataMenusXTest, BuildLineAndDigitizeTakeTheirAnswersFromTheKeyboard) {

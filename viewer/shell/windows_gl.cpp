@@ -520,6 +520,9 @@ PlatformWindow openListWindow(int id, const char* title, int x, int top, int wid
     PlatformWindow focused = platformKeyboardFocusWindow();
     if (const ListWindow* list = listWindowOf(focused)) focused = list->focusBefore;
     if (focused == nullptr && gFocusGivenBack != nullptr && platformIsWindow(gFocusGivenBack)) focused = gFocusGivenBack;
+    // A list asked before the program has heard of any focus (a question at start-up) gives
+    // the keyboard to the model window: keys reach the program from any of its windows.
+    if (focused == nullptr) focused = request.owner;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
         std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
