@@ -770,6 +770,7 @@ void createColorEditorWindow() {
 void destroyAllWindows() {
     gTearingDown = true;
     while (!gListWindows.empty()) closeListWindow(gListWindows.back().window);
+    gFocusGivenBack = nullptr;
     // The fonts' display lists die with the contexts: windows made later build them anew.
     deleteFonts();
     // Clones first (each one's destruction moves the later slots down).
