@@ -31,6 +31,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -679,10 +680,18 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
     int immediate = 0;
     bool redrew = false;
     for (;;) {
+        // Check rows: each zone's row shows whether it is draped, as does immediate update.
         PopupMenu* menu = popupCreate(title);
-        char row[128];
+        menu->multiSelect = 1;
+        char row[160];
         for (int zone = zones; zone >= 1; --zone) {
-            std::snprintf(row, sizeof row, "   %d)", zone);
+            const std::vector<std::string>& names = gModelTables.zoneNames;
+            const std::string name = zone - 1 < static_cast<int>(names.size()) ? names[zone - 1] : std::string();
+            if (name.empty()) {
+                std::snprintf(row, sizeof row, "   %d)", zone);
+            } else {
+                std::snprintf(row, sizeof row, "   %d)     %s", zone, name.c_str());
+            }
             popupAddItem(menu, row, flags[zone] ? 1 : 0, zone);
         }
         popupAddItem(menu, "---", -1, -100);

@@ -1,0 +1,77 @@
+// The drape zones chooser ("Image drape zones: ", "Annotation drape zones: ") answered at the
+// real X server: its zone rows are check rows that show which zones are draped, "Drape on
+// all zones" checks them all in the list shown next, and the flags hold the choice when
+// "No more selections" ends it. The chooser runs its loop on the test thread while a user
+// thread reads the rows' checks and clicks through XTest.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/list_windows.h"
+#include "viewer/scene/drape_images.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/shell/model_loading.h"
+
+namespace {
+
+using testsupport::ListWindow;
+using testsupport::UserThread;
+
+// Rows for three zones: "3)     Lower", "2)", "1)     Upper", "---", "   Immediate update",
+// "Drape on all zones", "Remove all draping", "No more selections".
+constexpr int kRows = 8;
+constexpr int kSeparatorRow = 3;
+constexpr int kAllOnRow = 5;
+constexpr int kNoMoreRow = 7;
+
+class DrapeZonesXTest : public testsupport::ListsOverViewerTest {
+protected:
+    void SetUp() override {
+        ListsOverViewerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        savedZones_ = gZoneSwitches;
+        savedNames_ = gModelTables.zoneNames;
+        gZoneSwitches.zoneCount = 3;
+        gModelTables.zoneNames = {"Upper", "", "Lower"};
+    }
+    void TearDown() override {
+        gZoneSwitches = savedZones_;
+        gModelTables.zoneNames = savedNames_;
+        ListsOverViewerTest::TearDown();
+    }
+
+    ZoneSwitches savedZones_;
+    std::vector<std::string> savedNames_;
+};
+
+}  // namespace
+
+TEST_F(DrapeZonesXTest, TheZoneRowsShowWhichZonesAreDrapedAndDrapeOnAllChecksThemAll) {
+    int flags[kMaxZoneSwitches + 1] = {};
+    flags[2] = 1;  // zone 2 is draped already
+    std::vector<int> before, after;
+    UserThread clicks([&] {
+        const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+        ASSERT_NE(0UL, box.id);
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, box, kRows, kSeparatorRow)) << "a row stayed lit";
+        for (int row = 0; row < 3; ++row) before.push_back(testsupport::popupCheckInk(user_, box, kRows, row));
+        testsupport::clickPopupRow(user_, box, kRows, kAllOnRow);
+        // The chooser shows its list again, every zone now checked.
+        const ListWindow again = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {box.id});
+        ASSERT_NE(0UL, again.id);
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user_, again, kRows, kSeparatorRow)) << "a row stayed lit";
+        for (int row = 0; row < 3; ++row) after.push_back(testsupport::popupCheckInk(user_, again, kRows, row));
+        testsupport::clickPopupRow(user_, again, kRows, kNoMoreRow);
+    });
+    EXPECT_EQ(chooseDrapeZones("Annotation drape zones: ", flags, nullptr), 0) << "no immediate update";
+    clicks.join();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[0], 0) << "zone 3 is not draped";
+    EXPECT_GT(before[1], 3) << "zone 2's row shows its drape";
+    EXPECT_EQ(before[2], 0) << "zone 1 is not draped";
+    ASSERT_EQ(after.size(), 3u);
+    for (int row = 0; row < 3; ++row) EXPECT_GT(after[static_cast<size_t>(row)], 3) << "row " << row;
+    EXPECT_EQ(flags[1] + flags[2] + flags[3], 3);
+    EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL);
+}
