@@ -1,8 +1,10 @@
 // The drape zones chooser ("Image drape zones: ", "Annotation drape zones: ") answered at the
 // real X server: its zone rows are check rows that show which zones are draped, "Drape on
 // all zones" checks them all in the list shown next, and the flags hold the choice when
-// "No more selections" ends it. The chooser runs its loop on the test thread while a user
-// thread reads the rows' checks and clicks through XTest.
+// "No more selections" ends it, each zone's flag at its zone index (zone n at n - 1, as the
+// zone switches and the drawing read them). The chooser runs its loop on the test thread
+// while a user thread reads the rows' checks and clicks through XTest; a single zone flips
+// its own flag without a list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(DrapeZonesXTest, TheZoneRowsShowWhichZonesAreDrapedAndDrapeOnAllChecksThemAll) {
     int flags[kMaxZoneSwitches + 1] = {};
-    flags[2] = 1;  // zone 2 is draped already
+    flags[1] = 1;  // zone 2 is draped already (the flags go by zone index, as the switches)
     std::vector<int> before, after;
     UserThread clicks([&] {
         const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
@@ -72,6 +74,23 @@ TEST_F(DrapeZonesXTest, TheZoneRowsShowWhichZonesAreDrapedAndDrapeOnAllChecksThe
     EXPECT_EQ(before[2], 0) << "zone 1 is not draped";
     ASSERT_EQ(after.size(), 3u);
     for (int row = 0; row < 3; ++row) EXPECT_GT(after[static_cast<size_t>(row)], 3) << "row " << row;
-    EXPECT_EQ(flags[1] + flags[2] + flags[3], 3);
+    EXPECT_EQ(flags[0] + flags[1] + flags[2], 3);
+    EXPECT_EQ(flags[3], 0) << "no fourth zone";
     EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL);
+}
+
+TEST_F(DrapeZonesXTest, ASingleZoneFlipsItsOwnFlagWithoutAList) {
+    // A 2D grid shown as a mesh has one zone, index 0: its drape is flag 0.
+    gZoneSwitches.zoneCount = 1;
+    int flags[kMaxZoneSwitches + 1] = {};
+    int calls = 0;
+    static int* counter = nullptr;
+    counter = &calls;
+    EXPECT_EQ(chooseDrapeZones("Annotation drape zones: ", flags, [](int) { ++*counter; }), 0);
+    EXPECT_EQ(flags[0], 1) << "the zone the drawing reads as zone 1";
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(calls, 1) << "the drape is made for the main window";
+    EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL) << "no list for one zone";
+    chooseDrapeZones("Annotation drape zones: ", flags, nullptr);
+    EXPECT_EQ(flags[0], 0) << "a second choice takes the drape off";
 }

@@ -670,9 +670,10 @@ int zoneCount() { return std::min(gZoneSwitches.zoneCount, kMaxZoneSwitches); }
 }  // namespace
 
 int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowId)) {
+    // The flags are kept by zone index, as the zone switches are: zone number n is flags[n - 1].
     const int zones = zoneCount();
     if (zones <= 1) {
-        flags[zones <= 0 ? 0 : 1] ^= 1;
+        flags[0] ^= 1;
         setDisplayListRebuild(-1, 1);
         if (callback != nullptr) callback(gMainWindowId);
         return 0;
@@ -692,7 +693,7 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
             } else {
                 std::snprintf(row, sizeof row, "   %d)     %s", zone, name.c_str());
             }
-            popupAddItem(menu, row, flags[zone] ? 1 : 0, zone);
+            popupAddItem(menu, row, flags[zone - 1] ? 1 : 0, zone);
         }
         popupAddItem(menu, "---", -1, -100);
         popupAddItem(menu, "   Immediate update", immediate, -113);
@@ -706,9 +707,9 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
             continue;
         }
         if (choice == -104 || choice == -105) {
-            for (int zone = 1; zone <= zones; ++zone) flags[zone] = choice == -104 ? 1 : 0;
+            for (int zone = 1; zone <= zones; ++zone) flags[zone - 1] = choice == -104 ? 1 : 0;
         } else if (choice >= 1 && choice <= zones) {
-            flags[choice] ^= 1;
+            flags[choice - 1] ^= 1;
         }
         setDisplayListRebuild(-1, 1);
         if (immediate) {

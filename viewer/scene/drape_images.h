@@ -120,7 +120,9 @@ int applyImageVueKeyword(const std::string& key, const std::string& value);
 
 // ---- IMAGE menu ------------------------------------------------------------------------------
 
-// The zone flags chosen through a check list; 1 when a redraw happened with immediate update.
+// The zone flags chosen through a check list (flags by zone index: zone number n is
+// flags[n - 1]; a single zone flips without a list); 1 when a redraw happened with
+// immediate update.
 int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowId));
 // "Zone surface" (3), "Z plane" (2), or 0 for nothing chosen.
 int chooseRegistrationType();
