@@ -3,6 +3,7 @@
 // clockwise), each hole goes with the outer ring that holds it, and the polygons are written.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +72,99 @@ struct StartGrid {
     }
 };
 StartGrid gStarts;
+
+// The islands of an outer ring in a grid of cells over the boxes of its islands and holes.
+// An island goes into every cell its box meets, or into a list every hole looks at when its
+// box meets many cells or is not finite; a hole whose box is not finite looks at every
+// island. The answer (does some island hold a point of the hole) does not depend on which
+// islands are looked at first.
+class IslandCells {
+public:
+    void build(const int* inner, int innerCount, const int* holes, int holeCount) {
+        inner_ = inner;
+        innerCount_ = innerCount;
+        bool any = false;
+        auto extend = [&](int c) {
+            if (!finiteBox(c)) return;
+            if (!any) xmin_ = gBoxXmin[c], xmax_ = gBoxXmax[c], ymin_ = gBoxYmin[c], ymax_ = gBoxYmax[c];
+            xmin_ = std::min(xmin_, gBoxXmin[c]), xmax_ = std::max(xmax_, gBoxXmax[c]);
+            ymin_ = std::min(ymin_, gBoxYmin[c]), ymax_ = std::max(ymax_, gBoxYmax[c]);
+            any = true;
+        };
+        for (int i = 1; i <= innerCount; ++i) extend(inner[i]);
+        for (int h = 1; h <= holeCount; ++h) extend(holes[h]);
+        side_ = std::max(1, (int)std::sqrt((double)innerCount));
+        const double width = xmax_ - xmin_, height = ymax_ - ymin_;
+        columnScale_ = any && width > 0.0 && std::isfinite(width) ? side_ / width : 0.0;
+        rowScale_ = any && height > 0.0 && std::isfinite(height) ? side_ / height : 0.0;
+        cells_.assign((size_t)side_ * side_, {});
+        everyHole_.clear();
+        for (int i = 1; i <= innerCount; ++i) {
+            const int c = inner[i];
+            int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+            if (finiteBox(c)) range(c, c0, c1, r0, r1);
+            if (!finiteBox(c) || (c1 - c0 + 1) * (r1 - r0 + 1) > 16) {
+                everyHole_.push_back(c);
+                continue;
+            }
+            for (int r = r0; r <= r1; ++r)
+                for (int col = c0; col <= c1; ++col) cells_[(size_t)r * side_ + col].push_back(c);
+        }
+        if (seen_.size() < gBoxXmin.size()) seen_.resize(gBoxXmin.size(), 0);
+    }
+    // Calls test(island) for the islands the hole's box may meet until one returns true.
+    template <class Test>
+    void visit(int hole, Test test) {
+        if (!finiteBox(hole)) {
+            for (int i = 1; i <= innerCount_; ++i)
+                if (test(inner_[i])) return;
+            return;
+        }
+        int c0, c1, r0, r1;
+        range(hole, c0, c1, r0, r1);
+        for (int c : everyHole_)
+            if (test(c)) return;
+        if (++stamp_ == 0) {  // marks of earlier holes, kept between outer rings, wrapped round
+            std::fill(seen_.begin(), seen_.end(), 0u);
+            stamp_ = 1;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (int col = c0; col <= c1; ++col)
+                for (int c : cells_[(size_t)r * side_ + col]) {
+                    if (seen_[c] == stamp_) continue;
+                    seen_[c] = stamp_;
+                    if (test(c)) return;
+                }
+    }
+
+private:
+    static bool finiteBox(int c) {
+        return std::isfinite(gBoxXmin[c]) && std::isfinite(gBoxXmax[c]) && std::isfinite(gBoxYmin[c]) &&
+               std::isfinite(gBoxYmax[c]);
+    }
+    int slot(double v, double origin, double scale) const {
+        const double s = (v - origin) * scale;
+        if (!(s >= 0.0)) return 0;
+        if (s >= side_) return side_ - 1;
+        return (int)s;
+    }
+    // The cells a box meets: every cell when an axis has no extent to divide.
+    void range(int c, int& c0, int& c1, int& r0, int& r1) const {
+        c0 = columnScale_ > 0.0 ? slot(gBoxXmin[c], xmin_, columnScale_) : 0;
+        c1 = columnScale_ > 0.0 ? slot(gBoxXmax[c], xmin_, columnScale_) : side_ - 1;
+        r0 = rowScale_ > 0.0 ? slot(gBoxYmin[c], ymin_, rowScale_) : 0;
+        r1 = rowScale_ > 0.0 ? slot(gBoxYmax[c], ymin_, rowScale_) : side_ - 1;
+    }
+
+    const int* inner_ = nullptr;
+    int innerCount_ = 0, side_ = 1;
+    double xmin_ = 0.0, xmax_ = 0.0, ymin_ = 0.0, ymax_ = 0.0, columnScale_ = 0.0, rowScale_ = 0.0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> everyHole_;
+    std::vector<unsigned> seen_;
+    unsigned stamp_ = 0;
+};
+IslandCells gIslands;
 std::vector<int> gByBoxX;
 std::vector<int> gCandidates;
 
@@ -99,6 +193,194 @@ void plyout(const double* x, const double* y, int n, PolOutput& out, int& iflerr
     std::copy(y, y + n, out.y + (start - 1));
     ++*out.count;
     out.starts[*out.count] = (int)(start + n);
+}
+
+// ---------------------------------------------------------------------------- open chains
+namespace {
+
+// The chains of one pass found by the points they may join at: a chain's start and its end
+// in buckets of cells twice the joining distance wide, so that two points nearer than it lie
+// in the same cell or in neighbouring ones. Cells share buckets by a hash and entries go
+// stale as chains grow; both only add candidates, which are tested as the plain scan tests
+// them, so the buckets decide nothing but which chains are looked at.
+class ChainPoints {
+public:
+    // False when the points cannot be put into cells exactly (a joining distance that is
+    // not a positive finite number, or coordinates too large for it); the plain scan then
+    // serves.
+    bool begin(const OpenChains& c) {
+        if (!(c.far > 0.0) || !(c.farY > 0.0) || !std::isfinite(c.far) || !std::isfinite(c.farY)) return false;
+        cellWidth_ = 2.0 * c.far;
+        cellHeight_ = 2.0 * c.farY;
+        int open = 0;
+        for (int k = 1; k <= c.numply; ++k) open += c.first[k] != 0 && !c.closed[k];
+        size_t buckets = 64;
+        while (buckets < 4 * static_cast<size_t>(open)) buckets *= 2;
+        mask_ = buckets - 1;
+        for (Table* table : {&starts_, &ends_}) {
+            table->head.assign(buckets, -1);
+            table->chain.clear();
+            table->next.clear();
+        }
+        exact_ = true;
+        for (int k = 1; k <= c.numply && exact_; ++k) {
+            if (c.first[k] == 0 || c.closed[k]) continue;
+            add(starts_, k, c.sx[c.first[k]], c.sy[c.first[k]]);
+            add(ends_, k, c.ex[c.last[k]], c.ey[c.last[k]]);
+        }
+        return exact_;
+    }
+    // A chain whose end moved (it took on another chain's end).
+    // Its end is the end of a chain that was open, so its cell is exact.
+    void moveEnd(int chain, double x, double y) { add(ends_, chain, x, y); }
+    // Calls visit(chain) for the chains whose start (or end) lies in the cells about (x, y).
+    template <class Visit>
+    void nearStarts(double x, double y, Visit visit) const { near(starts_, x, y, visit); }
+    template <class Visit>
+    void nearEnds(double x, double y, Visit visit) const { near(ends_, x, y, visit); }
+
+private:
+    struct Table {
+        std::vector<int> head, chain, next;
+    };
+    // Cell numbers stay exact below 2^50; a point that is not finite is never near another.
+    bool cellOf(double x, double y, int64_t& column, int64_t& row) const {
+        const double u = x / cellWidth_, v = y / cellHeight_;
+        if (!std::isfinite(u) || !std::isfinite(v)) return false;
+        constexpr double kLimit = 1125899906842624.0;  // 2^50
+        if (std::fabs(u) >= kLimit || std::fabs(v) >= kLimit) {
+            exact_ = false;
+            return false;
+        }
+        column = static_cast<int64_t>(std::floor(u));
+        row = static_cast<int64_t>(std::floor(v));
+        return true;
+    }
+    size_t bucketOf(int64_t column, int64_t row) const {
+        const uint64_t h = static_cast<uint64_t>(column) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(row) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(h ^ (h >> 29)) & mask_;
+    }
+    void add(Table& table, int chain, double x, double y) {
+        int64_t column, row;
+        if (!cellOf(x, y, column, row)) return;
+        const size_t b = bucketOf(column, row);
+        table.chain.push_back(chain);
+        table.next.push_back(table.head[b]);
+        table.head[b] = static_cast<int>(table.chain.size()) - 1;
+    }
+    template <class Visit>
+    void near(const Table& table, double x, double y, Visit& visit) const {
+        int64_t column, row;
+        if (!cellOf(x, y, column, row)) return;
+        size_t seen[9];
+        int buckets = 0;
+        for (int64_t dr = -1; dr <= 1; ++dr)
+            for (int64_t dc = -1; dc <= 1; ++dc) {
+                const size_t b = bucketOf(column + dc, row + dr);
+                if (std::find(seen, seen + buckets, b) != seen + buckets) continue;
+                seen[buckets++] = b;
+                for (int e = table.head[b]; e >= 0; e = table.next[e]) visit(table.chain[e]);
+            }
+    }
+
+    double cellWidth_ = 1.0, cellHeight_ = 1.0;
+    size_t mask_ = 0;
+    mutable bool exact_ = true;
+    Table starts_, ends_;
+};
+ChainPoints gChainPoints;
+
+}  // namespace
+
+void polJoinOpenChains(OpenChains& c, bool indexed) {
+    auto strictlyNear = [&](double ax, double ay, double bx, double by) {
+        return std::fabs(ax - bx) < c.far && std::fabs(ay - by) < c.farY;
+    };
+    int open = 0;
+    auto countOpen = [&]() {
+        open = 0;
+        for (int k = 1; k <= c.numply; ++k) open += c.first[k] != 0 && !c.closed[k];
+        return open > 0;
+    };
+    // The segment whose end joins: the last one, or in the second pass the one before it.
+    auto joiningSegment = [&](int i, int pass) {
+        if (pass == 1) return c.last[i];
+        int s = c.first[i];
+        while (c.link[s] > 0 && c.link[s] != c.last[i]) s = c.link[s];
+        return s;
+    };
+    // Chain j's start near i's joining end joins j after i.
+    auto joinAfter = [&](int i, int j, int endSegment, int pass) {
+        const int fi = c.first[i];
+        if (pass == 2) c.link[c.last[i]] = -1;
+        c.link[endSegment] = c.first[j];
+        c.last[i] = c.last[j];
+        c.count[i] = c.count[i] + c.count[j] - (pass == 2 ? 1 : 0);
+        c.first[j] = 0;
+        c.count[j] = 0;
+        const int li = c.last[i];
+        c.closed[i] = strictlyNear(c.sx[fi], c.sy[fi], c.ex[li], c.ey[li]);
+    };
+    // Chain j's end near i's start joins i after j.
+    auto joinBefore = [&](int i, int j) {
+        const int fi = c.first[i], fj = c.first[j];
+        c.link[c.last[j]] = fi;
+        c.last[j] = c.last[i];
+        c.count[j] += c.count[i];
+        c.first[i] = 0;
+        c.count[i] = 0;
+        const int lj = c.last[j];
+        c.closed[j] = strictlyNear(c.sx[fj], c.sy[fj], c.ex[lj], c.ey[lj]);
+    };
+    for (int pass = 1; pass <= 2 && countOpen(); ++pass) {
+        // A few chains are scanned; many are found through their points.
+        const bool cells = indexed && open >= kOpenChainsInCells && gChainPoints.begin(c);
+        for (int i = 1; i <= c.numply; ++i) {
+            if (c.first[i] == 0 || c.closed[i]) continue;
+            if (pass == 2 && c.count[i] <= 1) continue;
+            if (!cells) {
+                // Every later chain in turn: the first that joins either way is joined.
+                for (int j = i + 1; j <= c.numply; ++j) {
+                    if (c.first[j] == 0 || c.closed[j]) continue;
+                    const int endSegment = joiningSegment(i, pass);
+                    const int fj = c.first[j];
+                    if (strictlyNear(c.ex[endSegment], c.ey[endSegment], c.sx[fj], c.sy[fj])) {
+                        joinAfter(i, j, endSegment, pass);
+                        break;
+                    }
+                    const int lj = c.last[j], fi = c.first[i];
+                    if (strictlyNear(c.ex[lj], c.ey[lj], c.sx[fi], c.sy[fi])) {
+                        joinBefore(i, j);
+                        break;
+                    }
+                }
+                continue;
+            }
+            // The same choice among the chains whose points lie near: the least j after i
+            // that joins either way, after i when both ways join.
+            const int endSegment = joiningSegment(i, pass);
+            const int fi = c.first[i];
+            auto after = [&](int j) {
+                return strictlyNear(c.ex[endSegment], c.ey[endSegment], c.sx[c.first[j]], c.sy[c.first[j]]);
+            };
+            auto before = [&](int j) { return strictlyNear(c.ex[c.last[j]], c.ey[c.last[j]], c.sx[fi], c.sy[fi]); };
+            int best = c.numply + 1;
+            auto consider = [&](int j, bool joinsAfter) {
+                if (j <= i || j >= best || c.first[j] == 0 || c.closed[j]) return;
+                if (joinsAfter ? after(j) : before(j)) best = j;
+            };
+            gChainPoints.nearStarts(c.ex[endSegment], c.ey[endSegment], [&](int j) { consider(j, true); });
+            gChainPoints.nearEnds(c.sx[fi], c.sy[fi], [&](int j) { consider(j, false); });
+            if (best > c.numply) continue;
+            if (after(best)) {
+                joinAfter(i, best, endSegment, pass);
+                if (!c.closed[i]) gChainPoints.moveEnd(i, c.ex[c.last[i]], c.ey[c.last[i]]);
+            } else {
+                joinBefore(i, best);
+                if (!c.closed[best]) gChainPoints.moveEnd(best, c.ex[c.last[best]], c.ey[c.last[best]]);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------- chaining
@@ -280,49 +562,8 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     }
 
     // Join open chains end to start, in up to two passes.
-    auto anyOpen = [&]() {
-        for (int c = 1; c <= numply; ++c)
-            if (first[c] != 0 && !gChainClosed[c]) return true;
-        return false;
-    };
-    for (int pass = 1; pass <= 2 && anyOpen(); ++pass) {
-        for (int i = 1; i <= numply; ++i) {
-            if (first[i] == 0 || gChainClosed[i]) continue;
-            if (pass == 2 && count[i] <= 1) continue;
-            for (int j = i + 1; j <= numply; ++j) {
-                if (first[j] == 0 || gChainClosed[j]) continue;
-                int endSegment = gChainLast[i];
-                if (pass == 2) {
-                    int s = first[i];
-                    while (link[s] > 0 && link[s] != gChainLast[i]) s = link[s];
-                    endSegment = s;
-                }
-                const int fj = first[j];
-                if (strictlyNear(ex[endSegment], ey[endSegment], sx[fj], sy[fj], far, farY)) {
-                    if (pass == 2) link[gChainLast[i]] = -1;
-                    link[endSegment] = fj;
-                    gChainLast[i] = gChainLast[j];
-                    count[i] = count[i] + count[j] - (pass == 2 ? 1 : 0);
-                    first[j] = 0;
-                    count[j] = 0;
-                    const int li = gChainLast[i], fi = first[i];
-                    gChainClosed[i] = strictlyNear(sx[fi], sy[fi], ex[li], ey[li], far, farY);
-                    break;
-                }
-                const int lj = gChainLast[j], fi = first[i];
-                if (strictlyNear(ex[lj], ey[lj], sx[fi], sy[fi], far, farY)) {
-                    link[lj] = fi;
-                    gChainLast[j] = gChainLast[i];
-                    count[j] += count[i];
-                    first[i] = 0;
-                    count[i] = 0;
-                    const int lj2 = gChainLast[j];
-                    gChainClosed[j] = strictlyNear(sx[fj], sy[fj], ex[lj2], ey[lj2], far, farY);
-                    break;
-                }
-            }
-        }
-    }
+    OpenChains chains{sx, sy, ex, ey, link, first, count, gChainLast.data(), gChainClosed.data(), numply, far, farY};
+    polJoinOpenChains(chains, !plain);
 
     // Dangling heads: a chain whose end comes back to its second or third segment.
     for (int c = 1; c <= numply; ++c) {
@@ -491,11 +732,17 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         }
         ringStart[outer] = 0;  // used
 
+        // Many holes and islands: each hole looks only at the islands whose boxes lie in
+        // the cells its box meets (an island whose box it misses holds none of its points).
+        const bool islandCells = !plain && innerCount >= kIslandsInCells && holeCount >= kIslandsInCells;
+        if (islandCells) gIslands.build(inner, innerCount, holes, holeCount);
         for (int h = 1; h <= holeCount; ++h) {
             const int c = holes[h];
             bool belongsToInner = false;
-            for (int i = 1; i <= innerCount && !belongsToInner; ++i)
-                belongsToInner = somePointInside(c, inner[i]);
+            if (islandCells)
+                gIslands.visit(c, [&](int island) { return belongsToInner = somePointInside(c, island); });
+            else
+                for (int i = 1; i <= innerCount && !belongsToInner; ++i) belongsToInner = somePointInside(c, inner[i]);
             if (belongsToInner) continue;
             const int m = gRingCount[c];
             if ((buffered + 1) + m + 2 > npt) {

@@ -531,5 +531,26 @@ inline void plringareabox(const double* x, const double* y, int n, double& area,
 
 // Links the stored segments into rings, sorts them into outer rings and holes and writes
 // them out.
+// The chains of plmerg while open ones are joined (1-based; first 0: a chain taken into
+// another).
+struct OpenChains {
+    const double *sx, *sy, *ex, *ey;  // segment starts and ends
+    int* link;                        // next segment of a chain, -1 at its last
+    int* first;
+    int* count;
+    int* last;
+    char* closed;
+    int numply;
+    double far, farY;  // the joining distance: strictly nearer on both axes
+};
+// Joins open chains end to start in up to two passes, each chain with the first later chain
+// whose start lies near its end or whose end lies near its start (the second pass joins at
+// the end of the segment before the last). With indexed, passes over many open chains find
+// the candidates through their points; the joins are those of the plain scan.
+void polJoinOpenChains(OpenChains& chains, bool indexed);
+// Open chains from which a pass finds candidates through their points.
+constexpr int kOpenChainsInCells = 8;
+// Islands and holes of one outer ring from which each hole looks at nearby islands only.
+constexpr int kIslandsInCells = 8;
 void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,
             int& iflerr);

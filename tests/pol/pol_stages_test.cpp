@@ -2,7 +2,10 @@
 // intersections, the segment store and the chaining.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "pol/pol_internal.h"
@@ -277,7 +280,10 @@ struct ChainRun {
     std::vector<double> x = std::vector<double>(100), y = std::vector<double>(100);
     int iflerr = -1;
 
-    void run(OwnedStore& s, int npt = 50, int nplmax = 20, int startsSize = 10) {
+    void run(OwnedStore& s, int npt = 50, int nplmax = 20, int startsSize = 10, int outSize = 100) {
+        starts.assign(static_cast<size_t>(startsSize), 0);
+        x.assign(static_cast<size_t>(outSize), 0.0);
+        y.assign(static_cast<size_t>(outSize), 0.0);
         ints.assign(npt + 1 + 5 * (nplmax + 1), 0);
         doubles.assign(2 * (npt + 1) + nplmax + 1, 0.0);
         tables.link = ints.data();
@@ -296,7 +302,7 @@ struct ChainRun {
         out.startsSize = startsSize;
         out.x = x.data();
         out.y = y.data();
-        out.size = 100;
+        out.size = outSize;
         plmerg(s.store, tables, npt, nplmax, out, iflerr);
     }
 };
@@ -385,6 +391,186 @@ TEST(PolStages, HoleInsideAnIslandGoesWithTheIsland) {
     plabar(c.x.data() + 11, c.y.data() + 11, 11, kNull, 1e15, second);
     EXPECT_DOUBLE_EQ(first, 100 - 36);
     EXPECT_DOUBLE_EQ(second, 16 - 4);
+}
+
+namespace {
+// Chains of random lengths whose joining points (every segment's end, every chain's start)
+// come from a few places on a lattice, moved by up to `jitter` joining distances: many
+// chains meet near each place, some only just within or beyond the distance, and some
+// points are not finite. Closed chains and taken chains are mixed in.
+struct ChainScene {
+    std::vector<double> sx{0.0}, sy{0.0}, ex{0.0}, ey{0.0};
+    std::vector<int> link{0}, first{0}, count{0}, last{0};
+    std::vector<char> closed{0};
+    int numply = 0;
+    double far = 0.0, farY = 0.0;
+
+    ChainScene(std::mt19937& random, int chains, double origin, double jitter) {
+        far = 2e-4;
+        farY = 3e-4;
+        const int places = std::max(1, chains / 3);
+        std::uniform_int_distribution<int> place(0, places - 1), length(1, 4), kind(0, 39);
+        std::uniform_real_distribution<double> move(-jitter, jitter);
+        auto point = [&](double& x, double& y) {
+            const int p = place(random);
+            x = origin + (p % 7) * 0.01 + move(random) * far;
+            y = origin + (p / 7) * 0.01 + move(random) * farY;
+            const int odd = kind(random);
+            if (odd == 0) x = std::nan("");
+            if (odd == 1) y = std::numeric_limits<double>::infinity();
+        };
+        for (int k = 1; k <= chains; ++k) {
+            ++numply;
+            const int n = length(random);
+            const int firstSegment = static_cast<int>(sx.size());
+            for (int m = 0; m < n; ++m) {
+                double x, y;
+                point(x, y);
+                if (m == 0) {
+                    sx.push_back(x), sy.push_back(y);
+                } else {
+                    sx.push_back(ex.back()), sy.push_back(ey.back());
+                }
+                point(x, y);
+                ex.push_back(x), ey.push_back(y);
+                link.push_back(m + 1 < n ? static_cast<int>(sx.size()) : -1);
+            }
+            const int k_kind = kind(random);
+            first.push_back(k_kind == 2 ? 0 : firstSegment);
+            count.push_back(k_kind == 2 ? 0 : n);
+            last.push_back(static_cast<int>(sx.size()) - 1);
+            closed.push_back(k_kind == 3 ? 1 : 0);
+        }
+    }
+    OpenChains chains() {
+        return OpenChains{sx.data(), sy.data(), ex.data(), ey.data(), link.data(), first.data(), count.data(),
+                          last.data(), closed.data(), numply, far, farY};
+    }
+    bool operator==(const ChainScene& o) const {
+        return link == o.link && first == o.first && count == o.count && last == o.last && closed == o.closed;
+    }
+};
+}  // namespace
+
+TEST(PolStages, OpenChainsFoundThroughTheirPointsJoinAsTheScanJoinsThem) {
+    std::mt19937 random(515);
+    int scenes = 0, joins = 0;
+    for (int chains : {3, 9, 40, 150, 600})
+        for (double origin : {0.0, -3.0, 6.0e6, 1.0e12})
+            for (double jitter : {0.3, 0.9, 1.6})
+                for (int repeat = 0; repeat < 4; ++repeat) {
+                    ChainScene scanned(random, chains, origin, jitter);
+                    ChainScene found = scanned;
+                    OpenChains a = scanned.chains(), b = found.chains();
+                    polJoinOpenChains(a, false);
+                    polJoinOpenChains(b, true);
+                    ASSERT_TRUE(scanned == found) << chains << " chains at " << origin << ", jitter " << jitter;
+                    ++scenes;
+                    for (int k = 1; k <= scanned.numply; ++k) joins += scanned.first[k] == 0;
+                }
+    EXPECT_EQ(scenes, 240);
+    EXPECT_GT(joins, 10000);  // most chains were joined into others
+}
+
+// Installed searches make the chaining scan; it calls neither of them.
+const PolSearch kPlainChaining = {nullptr, nullptr};
+
+// The segments chained with the plain scans ([0]) and with the library's own searches
+// ([1]): status, polygon count and the output (x, y and the start table) of each.
+struct ChainedBothWays {
+    int iflerr[2], count[2];
+    std::vector<double> output[2];
+    std::vector<std::vector<double>> polygonsX;
+};
+ChainedBothWays chainBothWays(const std::vector<std::vector<double>>& segments, int npt, int nplmax, int startsSize,
+                              int outSize) {
+    ChainedBothWays result;
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        polSetSearch(indexed ? nullptr : &kPlainChaining);
+        OwnedStore s(static_cast<int>(segments.size()) + 10, 1e-7);
+        for (const std::vector<double>& g : segments) s.add(g[0], g[1], g[2], g[3], 1);
+        ChainRun c;
+        testing::internal::CaptureStderr();
+        c.run(s, npt, nplmax, startsSize, outSize);
+        testing::internal::GetCapturedStderr();
+        polSetSearch(nullptr);
+        result.iflerr[indexed] = c.iflerr;
+        result.count[indexed] = c.count;
+        std::vector<double>& out = result.output[indexed];
+        out.assign(c.x.begin(), c.x.begin() + c.starts[c.count] - 1);
+        out.insert(out.end(), c.y.begin(), c.y.begin() + c.starts[c.count] - 1);
+        out.insert(out.end(), c.starts.begin(), c.starts.begin() + c.count + 1);
+        if (indexed)
+            for (int p = 0; p < c.count; ++p)
+                result.polygonsX.emplace_back(c.x.begin() + c.starts[p] - 1, c.x.begin() + c.starts[p + 1] - 1);
+    }
+    return result;
+}
+
+TEST(PolStages, ChainingShuffledRingsWithGapsGivesWhatThePlainSearchesGive) {
+    // Rings of 12 segments, each with a gap too wide to close, their segments stored in a
+    // random order: the chaining leaves dozens of open pieces to be joined.
+    setpnl(kNull, 1e15);
+    std::mt19937 random(77);
+    for (int scene = 0; scene < 20; ++scene) {
+        std::vector<std::vector<double>> segments;
+        const int rings = 10 + 5 * scene;
+        for (int r = 0; r < rings; ++r) {
+            const double cx = (r % 9) * 3.0, cy = (r / 9) * 3.0, radius = 1.0 + 0.01 * r;
+            for (int k = 0; k < 12; ++k) {
+                const double a0 = 2 * M_PI * k / 12, a1 = 2 * M_PI * (k + 1) / 12 - (k == 11 ? 0.05 : 0.0);
+                segments.push_back({cx + radius * std::sin(a0), cy + radius * std::cos(a0), cx + radius * std::sin(a1),
+                                    cy + radius * std::cos(a1)});
+            }
+        }
+        std::shuffle(segments.begin(), segments.end(), random);
+        const ChainedBothWays c = chainBothWays(segments, 4000, 2000, 400, 8000);
+        EXPECT_EQ(c.iflerr[0], 0);
+        EXPECT_EQ(c.count[0], rings) << "every ring joined into one open polygon";
+        EXPECT_EQ(c.count[1], c.count[0]);
+        EXPECT_EQ(c.iflerr[1], c.iflerr[0]);
+        EXPECT_TRUE(c.output[1] == c.output[0]) << "scene " << scene;
+    }
+}
+
+TEST(PolStages, HolesLookingAtNearbyIslandsGoWhereTheyGoWhenTheyLookAtAll) {
+    // One outer ring holding many holes and islands of random sizes and places, overlapping
+    // one another at random: a hole with a point inside an island goes with the island (or
+    // is dropped), the others with the outer ring.
+    setpnl(kNull, 1e15);
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<double> where(2.0, 98.0), size(0.3, 6.0), turn(0.0, 2 * M_PI);
+    std::uniform_int_distribution<int> corners(3, 9);
+    int islandsWithHoles = 0;
+    for (int scene = 0; scene < 12; ++scene) {
+        std::vector<std::vector<double>> segments;
+        auto ring = [&](double cx, double cy, double r, bool clockwise) {
+            const int n = corners(random);
+            const double start = turn(random);
+            std::vector<double> x(n), y(n);
+            for (int k = 0; k < n; ++k) {
+                const double a = start + (clockwise ? 1 : -1) * 2 * M_PI * k / n;
+                x[k] = cx + r * std::sin(a);
+                y[k] = cy + r * std::cos(a);
+            }
+            for (int k = 0; k < n; ++k) segments.push_back({x[k], y[k], x[(k + 1) % n], y[(k + 1) % n]});
+        };
+        segments.push_back({0, 0, 0, 100}), segments.push_back({0, 100, 100, 100});
+        segments.push_back({100, 100, 100, 0}), segments.push_back({100, 0, 0, 0});
+        const int islands = 10 + 15 * scene, holes = 12 + 20 * scene;
+        for (int i = 0; i < islands; ++i) ring(where(random), where(random), size(random), true);
+        for (int i = 0; i < 2; ++i) ring(where(random), where(random), 5 * size(random), true);  // over many cells
+        for (int h = 0; h < holes; ++h) ring(where(random), where(random), 0.4 * size(random), false);
+        const ChainedBothWays c = chainBothWays(segments, 40000, 4000, 1000, 80000);
+        for (size_t p = 1; p < c.polygonsX.size(); ++p)
+            islandsWithHoles += std::count(c.polygonsX[p].begin(), c.polygonsX[p].end(), kNull) > 0;
+        EXPECT_EQ(c.iflerr[0], 0);
+        EXPECT_GT(c.count[0], 1);
+        EXPECT_EQ(c.count[1], c.count[0]);
+        EXPECT_EQ(c.iflerr[1], c.iflerr[0]);
+        EXPECT_TRUE(c.output[1] == c.output[0]) << "scene " << scene;
+    }
+    EXPECT_GT(islandsWithHoles, 20) << "holes were taken by islands";
 }
 
 TEST(PolStages, StartTableOfThreeHoldsTwoPolygons) {
