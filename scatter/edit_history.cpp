@@ -163,9 +163,13 @@ std::vector<const EditEvent*> EditHistory::events() const {
     return all;
 }
 
-void EditHistory::record(int type, DataLine* line, DataLine* digitizing, const DataEditPick& description) {
+void EditHistory::record(int type, DataLine* line, DataLine* digitizing, const DataEditPick& edited) {
+    // The description is often the pick itself: keep it before the pick is forgotten.
+    const DataEditPick description = edited;
     if (redoable_ > 0) {
-        forgetPick();
+        // The events dropped free the points they keep; the pick may name one of them, but
+        // never the point this edit works on (it is in the model).
+        if (gDataEditPick.point != description.point) forgetPick();
         EditEvent::dropAfter(head_, cursor_);
         redoable_ = 0;
     }

@@ -261,6 +261,27 @@ TEST_F(DataEditingTest, EveryEventIsUndoneAndRedoneToTheSameModel) {
     }
 }
 
+// Every edit made right after an undo (the undone event then dropped) is recorded with the
+// point it works on, most of them named by the pick itself, and is undone in its turn.
+TEST_F(DataEditingTest, EveryEventMadeAfterAnUndoIsUndoneInItsTurn) {
+    for (const EditCase& c : editCases()) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        user.answers.clear();
+        const double v[3] = {1.0, 1.0, 1.0};
+        ASSERT_NE(moveDataPoint(pointAt(1, 1), v, 1), nullptr);
+        EXPECT_EQ(undo(), "Point unmoved");
+        c.edit(*model, user);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(model->editHistory->undoable(), 1);
+        EXPECT_EQ(model->editHistory->redoable(), 0);
+        EXPECT_EQ(lastName(), c.name);
+        EXPECT_EQ(undo(), c.undoMessage);
+        EXPECT_EQ(dumpDataModel(*model), loaded);
+        TearDown();
+    }
+}
+
 TEST_F(DataEditingTest, DeletingAPointTakesItsIdsOutOnce) {
     ASSERT_NE(model->lineIds->find("L1"), nullptr);
     EXPECT_EQ(model->lineIds->find("L1")->count, 3);

@@ -210,3 +210,28 @@ TEST_F(DataEditXTest, AFeaturePickATypedChangeAndALineDeleteAreUndoneToTheLoaded
     for (int i = 0; i < 3; ++i) undoLastEdit();
     EXPECT_EQ(testsupport::dumpDataModel(*file), loaded);
 }
+
+// An edit made after an undo takes the place of the undone one: it is recorded with the point
+// it works on (the pick), so that it is undone in its turn. A move and a delete, each after an
+// undo, are taken back to the loaded file.
+TEST_F(DataEditXTest, AnEditAfterAnUndoIsRecordedWithItsPointAndUndoneInItsTurn) {
+    file->editMode = 4;
+    rightClickOn(*pointAt(0, 1));
+    undoLastEdit();
+    ASSERT_EQ(testsupport::dumpDataModel(*file), loaded);
+
+    file->editMode = 5;
+    cursorAt(0.5, 0.3, 0.7);
+    rightClickOn(*pointAt(1, 0));
+    EXPECT_NEAR(pointAt(1, 0)->coordinates->x + file->origin[0], std::stod(at(0, 0.5)), 1e-6);
+    EXPECT_EQ(file->editHistory->undoable(), 1);
+    EXPECT_EQ(file->editHistory->redoable(), 0);
+    undoLastEdit();
+    EXPECT_EQ(testsupport::dumpDataModel(*file), loaded);
+
+    file->editMode = 4;
+    rightClickOn(*pointAt(0, 2));
+    EXPECT_EQ(file->lineAt(0)->points->countPoints(), 2);
+    undoLastEdit();
+    EXPECT_EQ(testsupport::dumpDataModel(*file), loaded);
+}
