@@ -693,6 +693,40 @@ TEST_F(ColorEditorPropertyTest, PropertyColourFilesSayWhatTheyLoaded) {
     EXPECT_EQ("53,3,77", show(display_.state.colorTable[0]));
 }
 
+TEST_F(ColorEditorPropertyTest, ABadPropertyColourFileIsSaidAndChangesNothing) {
+    std::ofstream(dir_ / "poro.pclr") << "200 100 0\n";
+    loadPropertyColorFile((dir_ / "poro.pclr").string());
+    gPropertySet.setReversedColors(1);
+    const RgbColor shown = display_.state.colorTable[0];
+    std::ofstream(dir_ / "cut.pclr") << "1 2 3\n4 5\n";  // a file cut off inside its second line
+    const struct {
+        std::string file;
+        const char* menuMessage;
+        const char* editorMessage;
+    } cases[] = {
+        {"missing.pclr", "\"missing.pclr\" cannot be read!", "Unable to read~\"missing.pclr\""},
+        {"cut.pclr", "RGB value out of~range in \"cut.pclr\"!", "Line incomplete in~\"cut.pclr\""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / c.file).string();
+        clearMessages();
+        loadPropertyColorFile(path);
+        EXPECT_EQ(c.menuMessage, gMessageSlots[0].text) << c.file;
+        EXPECT_EQ(show(shown), show(display_.state.colorTable[0])) << c.file;
+        EXPECT_EQ((dir_ / "poro.pclr").string(), display_.state.colorFile) << c.file << ": the name of the colours shown";
+        EXPECT_EQ((dir_ / "poro.pclr").string(), gPropertySet.mirror.colorFile) << c.file;
+        EXPECT_EQ(1, gPropertySet.reversed[0]) << c.file << ": the table shown is still reversed";
+
+        openWithoutWindow(kEditorProperty);
+        gColorEditor.modified = 0;
+        loadColorFileByName(path);
+        EXPECT_EQ(c.editorMessage, lastColorEditorMessage()) << c.file;
+        EXPECT_EQ(show(shown), show(row(0))) << c.file;
+        EXPECT_EQ(0, gColorEditor.modified) << c.file;
+        EXPECT_EQ(1, gPropertySet.reversed[0]) << c.file;
+    }
+}
+
 TEST_F(ColorEditorTest, WithoutAPropertyThePropertyEditorStartsFromTheDefaults) {
     gPropertySet = PropertySet{};
     openWithoutWindow(kEditorProperty);

@@ -11,6 +11,8 @@
 #include "color/color_tables.h"
 #include "data/space.h"
 #include "loaded_viewer.h"
+#include "viewer/color_editor/color_editor.h"
+#include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/scene_draw.h"
@@ -35,6 +37,11 @@ class InfoBoxDraw : public LoadedViewerTest {
 protected:
     void SetUp() override {
         LoadedViewerTest::SetUp();
+        configure();
+        countColorKeyEntries(kKeyZone);
+    }
+    // A zone key in the main window's info box, on a blue background in yellow.
+    void configure() {
         record = getWindowRecord(kMainWindowId);
         // The model small in the middle, away from the box in the lower-left corner.
         setZoom(12.0f, -1);
@@ -42,7 +49,6 @@ protected:
         gBackgroundColors.foreground = kForeground;
         gFacesDisplaySettings.applyZoneColors = 0;
         record->colorKeyType = kKeyZone;
-        countColorKeyEntries(kKeyZone);
     }
 
     // The main window's scene drawn into its back buffer and read back.
@@ -94,6 +100,39 @@ TEST_F(InfoBoxDraw, ZoneKeyBarsCarryTheZoneColoursAndTheTextsTheForeground) {
     EXPECT_GT(count(kForeground, X + 10, titleBaseline, X + 120, titleBaseline + 10), 20) << "the title's text";
     EXPECT_GT(count(kForeground, X + 3, B, X + 20, B + 27), 5) << "the zone numbers";
     EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 150, B + 5))) << "without borders the scene shows through";
+}
+
+// A four-zone model with the key counts as its load and first frame left them.
+class FourZoneInfoBox : public InfoBoxDraw {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        configure();
+    }
+    FacesFileDescription model() override {
+        FacesFileDescription description;
+        description.zones = 4;
+        return description;
+    }
+};
+
+TEST_F(FourZoneInfoBox, TheZoneKeyAndTheZoneEditorCountEveryZoneOfTheLoadedModel) {
+    EXPECT_EQ(4, keyEntryCount(kKeyZone));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), usedTableEntries(kEditorZone)) << "the zone editor's brackets";
+    draw();
+    int X = 0, Y = 0, T = 0, B = 0;
+    keyPlace(4, 14, &X, &Y, &T, &B);
+    EXPECT_EQ(text(gZoneColorTable[0]), text(at(X + 38, B + 7))) << "the lowest bar is zone 1's";
+    EXPECT_EQ(text(gZoneColorTable[3]), text(at(X + 38, B + 49))) << "the top bar is zone 4's";
+
+    // Reversing the zone table exchanges the first and the fourth zone's colours.
+    installColorKey();
+    const RgbColor first = gZoneColorTable[0], fourth = gZoneColorTable[3], fifth = gZoneColorTable[4];
+    reorderColorTable(kColorKindZone);
+    EXPECT_EQ(text(fourth), text(gZoneColorTable[0]));
+    EXPECT_EQ(text(first), text(gZoneColorTable[3]));
+    EXPECT_EQ(text(fifth), text(gZoneColorTable[4]));
+    reorderColorTable(kColorKindZone);
 }
 
 TEST_F(InfoBoxDraw, BordersFillTheBoxWithTheBackgroundAndFrameItInTheForeground) {

@@ -254,7 +254,14 @@ void onPropertyColorFile() {
 
 void loadPropertyColorFile(const std::string& name) {
     if (gPropertySet.count() == 0) return;
-    gPropertySet.loadColorTable(name);
+    const int status = gPropertySet.loadColorTable(name);
+    if (status >= 2) {
+        // Nothing changed; the same words as the other kinds' colour files.
+        beep();
+        post(1, formatWithName(status == 2 ? "\"%s\" cannot be read!" : "RGB value out of~range in \"%s\"!",
+                               getBaseName(name)));
+        return;
+    }
     refreshViews();
     const std::string label = gPropertySet.activeLabel();
     char text[512];

@@ -49,7 +49,8 @@ void warnPropertyColorKeyHidden();
 // extra row, or none.
 std::optional<std::string> chooseColorFile(int fileType);
 void onPropertyColorFile();
-// Loads the named property colour file (or "defaults") for the active property.
+// Loads the named property colour file (or "defaults") for the active property. A file
+// that cannot be read or has a bad line is said with a beep and changes nothing.
 void loadPropertyColorFile(const std::string& name);
 void onZoneColorFile();
 void onZColorFile();

@@ -536,7 +536,7 @@ void loadColorFileByName(const std::string& name) {
     RgbColor table[kMaxEditorTable] = {};
     if (kind == kEditorProperty && gPropertySet.count() > 0) {
         // The property set reads the file for every model that shows the property.
-        gPropertySet.loadColorTable(name);
+        status = gPropertySet.loadColorTable(name);
         std::copy(gPropertySet.mirror.colorTable, gPropertySet.mirror.colorTable + kColorTableSize, table);
     } else if (kind == kEditorProperty) {
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);

@@ -43,6 +43,9 @@ ZoneSwitches::ZoneSwitches() {
 void setZoneSwitchCounts(int zoneCount, int blockCount) {
     gZoneSwitches.zoneCount = std::clamp(zoneCount, 1, kMaxZoneSwitches);
     gZoneSwitches.blockCount = std::clamp(blockCount, 0, kMaxBlockSwitches);
+    // The zone key has one entry per zone. The counts are known only once the model's
+    // volumes are read (at its first draw), after the keys were counted for the new model.
+    if (gColorKey[kKeyZone] != gZoneSwitches.zoneCount) countColorKeyEntries(kKeyZone);
 }
 
 void resetZoneSwitches(int zoneCount, int blockCount) {

@@ -37,7 +37,7 @@ extern ZoneSwitches gZoneSwitches;
 // Every zone and block shown in its zone colour, no Z contours, chair cut in every zone;
 // the counts clamped into 0..256 zones (at least 1) and 0..1024 blocks.
 void resetZoneSwitches(int zoneCount, int blockCount);
-// The counts only (switches kept), clamped as above.
+// The counts only (switches kept), clamped as above; the zone key is recounted with them.
 void setZoneSwitchCounts(int zoneCount, int blockCount);
 
 // ---------------------------------------------------------------------------------------

@@ -888,7 +888,17 @@ void PropertySet::setColorFileName(const std::string& file) {
     }
 }
 
-void PropertySet::loadColorTable(const std::string& file) {
+int PropertySet::loadColorTable(const std::string& file) {
+    // The file is tried once on a scratch table first: a file that cannot be read must leave
+    // the shown colours, their file name and the reversed flag as they were.
+    int status = 1;
+    if (!file.empty() && file != "propdefaults" && file != "seisdefaults") {
+        RgbColor scratch[kColorTableSize] = {};
+        std::string used = file;
+        loadColorFile(activeGroup() != 0 ? kColorKindSeismic : kColorKindProperty, used, scratch, kColorTableSize,
+                      status);
+        if (status >= 2) return status;
+    }
     if (activeIndex >= 0 && activeIndex < count()) reversed[activeIndex] = 0;
     setColorFileName(file);
     for (PropertyDisplay* d : displaysOf(activeName())) {
@@ -897,6 +907,7 @@ void PropertySet::loadColorTable(const std::string& file) {
         d->loadColorTable(file);
     }
     loadActiveDisplay();
+    return status;
 }
 
 void PropertySet::applyColorTable() {

@@ -156,7 +156,10 @@ public:
     void setColorStart(int start);
     void setColorStep(int step);
     void setColorFileName(const std::string& file);
-    void loadColorTable(const std::string& file);
+    // Loads a colour file (or "defaults") for the active property and the models that show
+    // it. Returns the status of loadColorFile: 0 read, 1 defaults, 2 the file cannot be
+    // read, 3 a line does not parse; on 2 and 3 nothing changes (colours, file name, reversal).
+    int loadColorTable(const std::string& file);
     void applyColorTable();
     void resetColorTable(int propertyIndex);
     // Replaces the levels of the named property everywhere; with spread the key colours are
