@@ -73,16 +73,13 @@ struct StartGrid {
 };
 StartGrid gStarts;
 
-// The islands of an outer ring in a grid of cells over the boxes of its islands and holes.
-// An island goes into every cell its box meets, or into a list every hole looks at when its
-// box meets many cells or is not finite; a hole whose box is not finite looks at every
-// island. The answer (does some island hold a point of the hole) does not depend on which
-// islands are looked at first.
-class IslandCells {
+// Rings in a grid of cells over their boxes: a ring goes into every cell its box meets, or
+// into a list that every search looks at when its box meets many cells or is not finite.
+// A search visits the rings whose boxes may meet its box, each once, in no set order.
+class BoxCells {
 public:
-    void build(const int* inner, int innerCount, const int* holes, int holeCount) {
-        inner_ = inner;
-        innerCount_ = innerCount;
+    // The rings ids[0..count) in cells over their boxes and those of others[0..othersCount).
+    void build(const int* ids, int count, const int* others, int othersCount) {
         bool any = false;
         auto extend = [&](int c) {
             if (!finiteBox(c)) return;
@@ -91,20 +88,20 @@ public:
             ymin_ = std::min(ymin_, gBoxYmin[c]), ymax_ = std::max(ymax_, gBoxYmax[c]);
             any = true;
         };
-        for (int i = 1; i <= innerCount; ++i) extend(inner[i]);
-        for (int h = 1; h <= holeCount; ++h) extend(holes[h]);
-        side_ = std::max(1, (int)std::sqrt((double)innerCount));
+        for (int i = 0; i < count; ++i) extend(ids[i]);
+        for (int i = 0; i < othersCount; ++i) extend(others[i]);
+        side_ = std::max(1, (int)std::sqrt((double)count));
         const double width = xmax_ - xmin_, height = ymax_ - ymin_;
         columnScale_ = any && width > 0.0 && std::isfinite(width) ? side_ / width : 0.0;
         rowScale_ = any && height > 0.0 && std::isfinite(height) ? side_ / height : 0.0;
         cells_.assign((size_t)side_ * side_, {});
-        everyHole_.clear();
-        for (int i = 1; i <= innerCount; ++i) {
-            const int c = inner[i];
+        everySearch_.clear();
+        for (int i = 0; i < count; ++i) {
+            const int c = ids[i];
             int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-            if (finiteBox(c)) range(c, c0, c1, r0, r1);
+            if (finiteBox(c)) range(gBoxXmin[c], gBoxXmax[c], gBoxYmin[c], gBoxYmax[c], c0, c1, r0, r1);
             if (!finiteBox(c) || (c1 - c0 + 1) * (r1 - r0 + 1) > 16) {
-                everyHole_.push_back(c);
+                everySearch_.push_back(c);
                 continue;
             }
             for (int r = r0; r <= r1; ++r)
@@ -112,19 +109,15 @@ public:
         }
         if (seen_.size() < gBoxXmin.size()) seen_.resize(gBoxXmin.size(), 0);
     }
-    // Calls test(island) for the islands the hole's box may meet until one returns true.
-    template <class Test>
-    void visit(int hole, Test test) {
-        if (!finiteBox(hole)) {
-            for (int i = 1; i <= innerCount_; ++i)
-                if (test(inner_[i])) return;
-            return;
-        }
+    // Calls visit(ring) for the rings whose boxes may meet the box (finite) until it returns
+    // true.
+    template <class Visit>
+    void visit(double xlow, double xhigh, double ylow, double yhigh, Visit visit) {
+        for (int c : everySearch_)
+            if (visit(c)) return;
         int c0, c1, r0, r1;
-        range(hole, c0, c1, r0, r1);
-        for (int c : everyHole_)
-            if (test(c)) return;
-        if (++stamp_ == 0) {  // marks of earlier holes, kept between outer rings, wrapped round
+        range(xlow, xhigh, ylow, yhigh, c0, c1, r0, r1);
+        if (++stamp_ == 0) {  // marks of earlier searches, kept between grids, wrapped round
             std::fill(seen_.begin(), seen_.end(), 0u);
             stamp_ = 1;
         }
@@ -133,38 +126,38 @@ public:
                 for (int c : cells_[(size_t)r * side_ + col]) {
                     if (seen_[c] == stamp_) continue;
                     seen_[c] = stamp_;
-                    if (test(c)) return;
+                    if (visit(c)) return;
                 }
     }
-
-private:
     static bool finiteBox(int c) {
         return std::isfinite(gBoxXmin[c]) && std::isfinite(gBoxXmax[c]) && std::isfinite(gBoxYmin[c]) &&
                std::isfinite(gBoxYmax[c]);
     }
+
+private:
     int slot(double v, double origin, double scale) const {
         const double s = (v - origin) * scale;
         if (!(s >= 0.0)) return 0;
         if (s >= side_) return side_ - 1;
         return (int)s;
     }
-    // The cells a box meets: every cell when an axis has no extent to divide.
-    void range(int c, int& c0, int& c1, int& r0, int& r1) const {
-        c0 = columnScale_ > 0.0 ? slot(gBoxXmin[c], xmin_, columnScale_) : 0;
-        c1 = columnScale_ > 0.0 ? slot(gBoxXmax[c], xmin_, columnScale_) : side_ - 1;
-        r0 = rowScale_ > 0.0 ? slot(gBoxYmin[c], ymin_, rowScale_) : 0;
-        r1 = rowScale_ > 0.0 ? slot(gBoxYmax[c], ymin_, rowScale_) : side_ - 1;
+    // The cells a box meets: every one along an axis that has no extent to divide.
+    void range(double xlow, double xhigh, double ylow, double yhigh, int& c0, int& c1, int& r0, int& r1) const {
+        c0 = columnScale_ > 0.0 ? slot(xlow, xmin_, columnScale_) : 0;
+        c1 = columnScale_ > 0.0 ? slot(xhigh, xmin_, columnScale_) : side_ - 1;
+        r0 = rowScale_ > 0.0 ? slot(ylow, ymin_, rowScale_) : 0;
+        r1 = rowScale_ > 0.0 ? slot(yhigh, ymin_, rowScale_) : side_ - 1;
     }
 
-    const int* inner_ = nullptr;
-    int innerCount_ = 0, side_ = 1;
+    int side_ = 1;
     double xmin_ = 0.0, xmax_ = 0.0, ymin_ = 0.0, ymax_ = 0.0, columnScale_ = 0.0, rowScale_ = 0.0;
     std::vector<std::vector<int>> cells_;
-    std::vector<int> everyHole_;
+    std::vector<int> everySearch_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;
 };
-IslandCells gIslands;
+BoxCells gIslands;  // the islands of one outer ring, for its holes
+BoxCells gRings;    // every ring, for the outer rings that may hold them
 std::vector<int> gByBoxX;
 std::vector<int> gCandidates;
 
@@ -636,6 +629,12 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     std::sort(gByBoxX.begin(), gByBoxX.end(), [&](int a, int b) {
         return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
     });
+    // Many rings: the rings an outer ring may hold are found in cells over their boxes (a
+    // list by x alone visits every ring of a column of rings for each of them). Boxes that
+    // are not finite keep the list.
+    const bool ringCells = !plain && (int)gByBoxX.size() >= kRingsInCells &&
+                           std::all_of(gByBoxX.begin(), gByBoxX.end(), BoxCells::finiteBox);
+    if (ringCells) gRings.build(gByBoxX.data(), (int)gByBoxX.size(), nullptr, 0);
 
     // 1 when no point of ring c lies outside ring o, whose index is built when first needed.
     // A point left or right of o, or further above or below it than half its height (no
@@ -714,11 +713,21 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
 
         // Rings that the outer ring holds, in chain order.
         gCandidates.clear();
-        auto it = std::lower_bound(gByBoxX.begin(), gByBoxX.end(), gBoxXmin[outer],
-                                   [&](int c, double v) { return gBoxXmin[c] < v; });
-        for (; it != gByBoxX.end() && gBoxXmin[*it] <= gBoxXmax[outer]; ++it)
-            if (*it != outer && ringStart[*it] != 0 && area[*it] != 0.0)
-                gCandidates.push_back(*it);
+        auto candidate = [&](int c) {
+            if (gBoxXmin[c] >= gBoxXmin[outer] && gBoxXmin[c] <= gBoxXmax[outer] && c != outer && ringStart[c] != 0 &&
+                area[c] != 0.0)
+                gCandidates.push_back(c);
+            return false;
+        };
+        if (ringCells) {
+            // A ring whose box misses this box is not held (noPointOutside).
+            const double h = (gBoxYmax[outer] - gBoxYmin[outer]) / 2.0;
+            gRings.visit(gBoxXmin[outer], gBoxXmax[outer], gBoxYmin[outer] - h, gBoxYmax[outer] + h, candidate);
+        } else {
+            auto it = std::lower_bound(gByBoxX.begin(), gByBoxX.end(), gBoxXmin[outer],
+                                       [&](int c, double v) { return gBoxXmin[c] < v; });
+            for (; it != gByBoxX.end() && gBoxXmin[*it] <= gBoxXmax[outer]; ++it) candidate(*it);
+        }
         std::sort(gCandidates.begin(), gCandidates.end());
         int innerCount = 0, holeCount = 0;
         outerIndexed = false;
@@ -735,12 +744,13 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
         // Many holes and islands: each hole looks only at the islands whose boxes lie in
         // the cells its box meets (an island whose box it misses holds none of its points).
         const bool islandCells = !plain && innerCount >= kIslandsInCells && holeCount >= kIslandsInCells;
-        if (islandCells) gIslands.build(inner, innerCount, holes, holeCount);
+        if (islandCells) gIslands.build(inner + 1, innerCount, holes + 1, holeCount);
         for (int h = 1; h <= holeCount; ++h) {
             const int c = holes[h];
             bool belongsToInner = false;
-            if (islandCells)
-                gIslands.visit(c, [&](int island) { return belongsToInner = somePointInside(c, island); });
+            if (islandCells && BoxCells::finiteBox(c))
+                gIslands.visit(gBoxXmin[c], gBoxXmax[c], gBoxYmin[c], gBoxYmax[c],
+                               [&](int island) { return belongsToInner = somePointInside(c, island); });
             else
                 for (int i = 1; i <= innerCount && !belongsToInner; ++i) belongsToInner = somePointInside(c, inner[i]);
             if (belongsToInner) continue;

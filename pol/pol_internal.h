@@ -552,5 +552,7 @@ void polJoinOpenChains(OpenChains& chains, bool indexed);
 constexpr int kOpenChainsInCells = 8;
 // Islands and holes of one outer ring from which each hole looks at nearby islands only.
 constexpr int kIslandsInCells = 8;
+// Rings of one chaining from which outer rings find the rings they may hold in cells.
+constexpr int kRingsInCells = 64;
 void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOutput& out,
             int& iflerr);

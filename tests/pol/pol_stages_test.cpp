@@ -573,6 +573,40 @@ TEST(PolStages, HolesLookingAtNearbyIslandsGoWhereTheyGoWhenTheyLookAtAll) {
     EXPECT_GT(islandsWithHoles, 20) << "holes were taken by islands";
 }
 
+TEST(PolStages, OuterRingsOfAColumnTakeTheHolesTheyTakeWhenFoundByXAlone) {
+    // Strips one above the other, all as wide (found by x alone, every strip is a candidate
+    // for every other), each with holes, some of the holes across two strips.
+    setpnl(kNull, 1e15);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> along(1.0, 95.0);
+    std::vector<std::vector<double>> segments;
+    auto rectangle = [&](double x0, double y0, double x1, double y1, bool clockwise) {
+        const double x[] = {x0, x0, x1, x1}, y[] = {y0, y1, y1, y0};
+        for (int k = 0; k < 4; ++k) {
+            const int a = clockwise ? k : 3 - k, b = clockwise ? (k + 1) % 4 : (6 - k) % 4;
+            segments.push_back({x[a], y[a], x[b], y[b]});
+        }
+    };
+    const int strips = 150;
+    for (int k = 0; k < strips; ++k) {
+        rectangle(0, 2.0 * k, 100, 2.0 * k + 1.5, true);
+        for (int h = 0; h < 3; ++h) {
+            const double x = along(random);
+            const double y = h < 2 ? 2.0 * k + 0.2 + 0.5 * h : 2.0 * k + 1.2;  // the last one reaches the next strip
+            rectangle(x, y, x + 1.0, y + (h < 2 ? 0.3 : 1.0), false);
+        }
+    }
+    const ChainedBothWays c = chainBothWays(segments, 40000, 4000, 1000, 80000);
+    EXPECT_EQ(c.iflerr[0], 0);
+    EXPECT_EQ(c.count[0], strips);
+    EXPECT_EQ(c.count[1], c.count[0]);
+    EXPECT_EQ(c.iflerr[1], c.iflerr[0]);
+    EXPECT_TRUE(c.output[1] == c.output[0]);
+    int holesTaken = 0;
+    for (const std::vector<double>& x : c.polygonsX) holesTaken += std::count(x.begin(), x.end(), kNull);
+    EXPECT_EQ(holesTaken, 2 * strips);
+}
+
 TEST(PolStages, StartTableOfThreeHoldsTwoPolygons) {
     setpnl(kNull, 1e15);
     OwnedStore s(40);
