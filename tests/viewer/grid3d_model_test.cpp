@@ -9,6 +9,7 @@
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "viewer/commands/slicing_commands.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/faces_settings.h"
@@ -177,6 +178,14 @@ TEST_F(Grid3dModelTest, AContinuousGridsOpenBoundsReachTheMenuAsItsMinimumAndMax
     EXPECT_DOUBLE_EQ(shown.lowerValue, 1.0) << "a reset shows the grid's minimum again";
     EXPECT_DOUBLE_EQ(shown.upperValue, 2.0);
     EXPECT_EQ(boxes(), "min max");
+
+    // F10 and F11 step the open ends inwards by a 63rd of the range (from an infinity no
+    // step moved them).
+    increaseMinPropertyLevel();
+    decreaseMaxPropertyLevel();
+    EXPECT_NEAR(shown.lowerValue, 1.0 + 1.0 / 63.0, 1e-9);
+    EXPECT_NEAR(shown.upperValue, 2.0 - 1.0 / 63.0, 1e-9);
+    EXPECT_NEAR(grid->displayMin(), 1.0 + 1.0 / 63.0, 1e-9);
 }
 
 TEST_F(Grid3dModelTest, VolumetricIsRefusedWhileAnIndicatorGridIsAttached) {
