@@ -712,7 +712,12 @@ int ModelGrid3d::intersectRay(const double point[3], const double towards[3], do
     } else {
         for (double& c : ray) c /= length;
     }
-    const double t = renderer->pick(point, ray);
+    // The renderer takes the ray as it draws the grid, z negated for a downward z unit (it
+    // undoes that itself); the world's ray would miss a depth grid or meet it mirrored.
+    const double zSign = renderer->zUnit.isDownward() ? -1.0 : 1.0;
+    const double drawnPoint[3] = {point[0], point[1], zSign * point[2]};
+    const double drawnRay[3] = {ray[0], ray[1], zSign * ray[2]};
+    const double t = renderer->pick(drawnPoint, drawnRay);
     if (t == HUGE_VAL) return 0;
     for (int i = 0; i < 3; ++i) hit[i] = point[i] + t * ray[i];
     distance = t;
