@@ -18,7 +18,9 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -265,6 +267,41 @@ TEST_F(ImageOutputTest, AUserDefinedSizeIsDrawnOffscreen) {
     EXPECT_EQ(isOffscreenRenderActive(), 0);
     // The window keeps its size.
     EXPECT_EQ(main().width, 320);
+}
+
+// A picture twice the window's size keeps the main title under its top edge, centred, where
+// the window shows it; it is not left at its window row in the middle of the picture.
+TEST_F(ImageOutputTest, ALargerPictureKeepsTheTitleUnderItsTopEdge) {
+    gBackgroundColors.foreground = RgbColor{255, 255, 255};
+    setMainAndSubTitles(1, 0, "TITLE TITLE", "");
+    const int boxX = gOverlayBoxes[kBoxMainTitle].x, boxY = gOverlayBoxes[kBoxMainTitle].y;
+    gDisplaySettings.outputformat = kFormatSgi;
+    gDisplaySettings.outputimgsize = 2;
+    gDisplaySettings.outputimgxsize = 2 * main().width;
+    gDisplaySettings.outputimgysize = 2 * main().height;
+    gOutputSettings.presetName = dir_ + "/titled.rgb";
+    outputImage();
+    const Decoded d = decode(dir_ + "/titled.rgb", dir_);
+    ASSERT_EQ(d.width, 2 * main().width);
+    ASSERT_EQ(d.height, 2 * main().height);
+    // White text pixels by band of rows (from the bottom) and by half of the picture.
+    auto whiteIn = [&](int y0, int y1, int x0, int x1) {
+        int count = 0, c[3];
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                d.at(x, y, c);
+                count += c[0] > 200 && c[1] > 200 && c[2] > 200 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int top = d.height - (main().height - boxY) - 10;
+    EXPECT_GT(whiteIn(top, d.height, d.width / 4, d.width * 3 / 4), 20) << "the title under the top edge";
+    EXPECT_EQ(whiteIn(0, top, 0, d.width), 0) << "no title lower down";
+    // The window keeps its title where it was.
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].x, boxX);
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, boxY);
+    setMainAndSubTitles(1, 0, "", "");
 }
 
 TEST_F(ImageOutputTest, AFailingConverterLeavesTheOldTarget) {

@@ -20,6 +20,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
@@ -305,8 +306,12 @@ int renderAtImageSize(int width, int height, std::string* error) {
     const int keepWidth = main.width, keepHeight = main.height;
     main.width = width;
     main.height = height;
+    // The titles are placed in window pixels from the bottom: on a taller picture they keep
+    // their place under its top edge.
+    moveTitlesForPictureSize(keepWidth, keepHeight, width, height);
     redrawModelWindows(gMainWindowId);
     glFlush();
+    moveTitlesForPictureSize(width, height, keepWidth, keepHeight);
     main.width = keepWidth;
     main.height = keepHeight;
     gOutputSettings.renderingForOutput = 0;

@@ -159,6 +159,15 @@ void drawTitle(int which) {
     popOverlayProjection();
 }
 
+void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int toHeight) {
+    for (int which = 0; which < 2; ++which) {
+        OverlayBox& box = titleBox(which);
+        // Halves truncate toward zero, so the move back is the exact opposite.
+        if (gTitles[which].centred) box.x += (toWidth - fromWidth) / 2;
+        box.y += toHeight - fromHeight;
+    }
+}
+
 void eraseTitleBox(int which) {
     const ScreenText& t = gTitles[which & 1];
     if (t.text.empty()) return;

@@ -48,3 +48,7 @@ void editTitles(int which);
 // After the title's box was dragged to (boxX, boxY): the title is set again with centring
 // off, keeping its offset from the box, and the box takes the new place.
 void moveTitleWithBox(int which, int boxX, int boxY);
+// For a picture drawn at another size than the main window (image output): moves the two
+// title boxes so that each keeps its distance from the top edge, and a centred title stays
+// centred. Called again with the sizes swapped it puts them back exactly.
+void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int toHeight);
