@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -118,6 +119,61 @@ TEST_F(VrmlOutputTest, FacesCubesAndAnnotationMakeAFileTheReaderAccepts) {
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+// A model far from the origin (as real coordinates are) is written inside its axes box, like
+// the data and the annotation: every vertex relative to the model centre.
+TEST_F(VrmlOutputTest, TheFacesModelLiesInsideItsAxesBox) {
+    FacesFileDescription d;
+    d.xmin = 452000;
+    d.xmax = 464000;
+    d.ymin = 6781000;
+    d.ymax = 6793000;
+    d.zmin = 1800;
+    d.zmax = 2600;
+    writeFaces("far.faces", d);
+    makeCycle({"far.faces"});
+    int error = 0;
+    ASSERT_EQ(loadModelFile("far.faces", 1, &error), 1);
+    setupModelRanges(1, 0);
+    ASSERT_NE(gFacesModel, nullptr);
+    prepareFacesDisplay(gFacesModel);
+    const std::string path = (dir_ / "far.wrl").string();
+    ASSERT_EQ(vrmlOpen(path.c_str(), 0), 1);
+    vrmlWriteAxes();
+    vrmlWriteFacesModel(gFacesModel);
+    ASSERT_EQ(vrmlClose(path.c_str(), 0), 1);
+
+    const std::string text = readText(path);
+    const size_t faces = text.find("\n# Faces file\n");
+    ASSERT_NE(faces, std::string::npos);
+    int vertices = 0;
+    double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+    for (size_t at = text.find("\tpoint\t[ ", faces); at != std::string::npos; at = text.find("\tpoint\t[ ", at + 1)) {
+        const char* p = text.c_str() + at + 9;
+        for (;;) {
+            double v[3];
+            char* end = nullptr;
+            for (double& c : v) {
+                c = std::strtod(p, &end);
+                p = end;
+            }
+            for (int c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], v[c]);
+                high[c] = std::max(high[c], v[c]);
+            }
+            ++vertices;
+            while (*p == ' ') ++p;
+            if (*p != ',') break;
+            ++p;
+        }
+    }
+    ASSERT_GT(vertices, 0);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(low[c], -gModelBounds.range[c] / 2 - 1e-3) << "axis " << c;
+        EXPECT_LE(high[c], gModelBounds.range[c] / 2 + 1e-3) << "axis " << c;
+        EXPECT_GT(high[c] - low[c], gModelBounds.range[c] / 2) << "axis " << c;
+    }
 }
 
 TEST_F(VrmlOutputTest, CaptureRedrawWritesIntoTheFileAndNoFacesModelMeansNoFacesSection) {

@@ -586,6 +586,11 @@ int vrmlWriteFacesPolygon(Face*, Surf* surface, Vol* volume, char* polygon, cons
         }
     }
     MatrixTransformPoints(walk->transform, &positions[0][0], 3);
+    // Like the axes, the data and the annotation: relative to the model centre, so that the
+    // model lies inside its axes box (world coordinates would put it far away from them).
+    for (auto& position : positions) {
+        for (int c = 0; c < 3; ++c) position[c] -= gModelBounds.center[c];
+    }
 
     float groupNormal[3] = {0.0f, 0.0f, 0.0f};
     if (kind == 0) {
