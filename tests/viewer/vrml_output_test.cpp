@@ -62,10 +62,13 @@ protected:
         d.zones = 2;
         d.columns = 6;
         d.rows = 5;
-        writeFaces("model.faces", d);
-        makeCycle({"model.faces"});
+        loadFaces(d, "model.faces");
+    }
+    void loadFaces(const FacesFileDescription& d, const char* name) {
+        writeFaces(name, d);
+        makeCycle({name});
         int error = 0;
-        ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+        ASSERT_EQ(loadModelFile(name, 1, &error), 1);
         setupModelRanges(1, 0);
         ASSERT_NE(gFacesModel, nullptr);
         prepareFacesDisplay(gFacesModel);
@@ -131,13 +134,8 @@ TEST_F(VrmlOutputTest, TheFacesModelLiesInsideItsAxesBox) {
     d.ymax = 6793000;
     d.zmin = 1800;
     d.zmax = 2600;
-    writeFaces("far.faces", d);
-    makeCycle({"far.faces"});
-    int error = 0;
-    ASSERT_EQ(loadModelFile("far.faces", 1, &error), 1);
-    setupModelRanges(1, 0);
-    ASSERT_NE(gFacesModel, nullptr);
-    prepareFacesDisplay(gFacesModel);
+    loadFaces(d, "far.faces");
+    if (HasFatalFailure()) return;
     const std::string path = (dir_ / "far.wrl").string();
     ASSERT_EQ(vrmlOpen(path.c_str(), 0), 1);
     vrmlWriteAxes();
