@@ -441,6 +441,14 @@ int IsoSurface::update(Ren3grd& renderer, const CutBox& box, float level, bool a
 
 int IsoSurfaceSet::thresholdList(const Lut& lut, float minimum, float maximum, float t[4], uint8_t parity[3]) {
     t[0] = -HUGE_VALF;
+    if (!(lut.lower < lut.upper)) {
+        // A lower bound at or above the upper one (a level range typed crossed) leaves no
+        // band to show, as the table's alpha has it: thresholds out of order would close
+        // surfaces across the whole grid.
+        t[1] = HUGE_VALF;
+        parity[0] = 0;
+        return 0;
+    }
     parity[0] = lut.invert ? 0 : 1;
     int next = 1;
     if (minimum < lut.lower) {

@@ -103,6 +103,10 @@ TEST(IsoThresholds, BoundsAgainstTheValueRangeGiveThresholdsAndParities) {
         {"both inside", 4, 7, false, 2, {-H, 4, 7, H}, {0, 1, 0}},
         {"both inside, inverted", 4, 7, true, 2, {-H, 4, 7, H}, {1, 0, 1}},
         {"bounds at the range's ends", 0, 10, false, 0, {-H, H}, {1}},
+        // Crossed or equal bounds show nothing, as the table's alpha does.
+        {"crossed bounds", 7, 4, false, 0, {-H, H}, {0}},
+        {"crossed bounds, inverted", 7, 4, true, 0, {-H, H}, {0}},
+        {"equal bounds", 5, 5, false, 0, {-H, H}, {0}},
     };
     for (const Case& c : cases) {
         Lut lut;
@@ -692,6 +696,22 @@ TEST(IsoVolume, ACutCornerRemovesItsOctantOrShowsTheSelectionInIt) {
         {"octant showing the selection: the box without it, and the ball's eighth", 0, 7000.0 + ball / 8},
     };
     for (const Case& c : cases) EXPECT_NEAR(measure(7, c.mode), c.volume, 1e-4 * ball) << c.name;
+}
+
+TEST(IsoVolume, CrossedBoundsEncloseNothingAndLeaveNoSurface) {
+    // Typed the wrong way round (lower 8 above upper 4) the range is empty: no surface
+    // and no cap, inside or outside.
+    for (bool invert : {false, true}) {
+        Ren3grd renderer(13, 13, 13);
+        sphere(renderer, 6, 6, 6);
+        renderer.setBox(0, 12, 0, 12, 0, 12);
+        rampLut(renderer.colorLut, 8.0f, 4.0f, invert);
+        ASSERT_EQ(renderer.buildIsoSurfaces(), 0);
+        EXPECT_EQ(renderer.isoSurfaces->surfaceCount, 0) << (invert ? "outside" : "inside");
+        EXPECT_EQ(renderer.enclosedVolume(), 0.0) << (invert ? "outside" : "inside");
+        const float origin[3] = {6.0f, 6.0f, 20.0f}, down[3] = {0.1f, 0.1f, -1.0f};
+        EXPECT_EQ(renderer.isoSurfaces->pick(origin, down), HUGE_VAL) << "nothing to pick";
+    }
 }
 
 TEST(IsoVolume, ConformalLayersTwoApartDoubleTheBall) {
