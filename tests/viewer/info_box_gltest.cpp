@@ -15,6 +15,8 @@
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_transform.h"
@@ -133,6 +135,21 @@ TEST_F(FourZoneInfoBox, TheZoneKeyAndTheZoneEditorCountEveryZoneOfTheLoadedModel
     EXPECT_EQ(text(first), text(gZoneColorTable[3]));
     EXPECT_EQ(text(fifth), text(gZoneColorTable[4]));
     reorderColorTable(kColorKindZone);
+}
+
+TEST_F(InfoBoxDraw, PropertyColourChangesReachTheFacesModel) {
+    initSceneColorTables();  // as start-up does
+    ASSERT_GT(gPropertySet.count(), 0) << "the faces model offers its property";
+    draw();
+    const int cx = kMainWidth / 2, cy = kMainHeight / 2;
+    const RgbColor before = at(cx, cy);
+    ASSERT_NE(text(before), text(RgbColor{0, 0, 0})) << "the model covers the window's centre";
+    record->rebuildDisplayList = 0;
+    gPropertySet.setColorStart(40);
+    EXPECT_EQ(1, record->rebuildDisplayList) << "the faces' display list is built again";
+    draw();
+    EXPECT_NE(text(before), text(at(cx, cy))) << "the model shows the new colours";
+    gPropertySet.setColorStart(1);
 }
 
 TEST_F(InfoBoxDraw, BordersFillTheBoxWithTheBackgroundAndFrameItInTheForeground) {

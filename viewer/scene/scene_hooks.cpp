@@ -7,6 +7,7 @@
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/versions.h"
+#include "viewer/shell/windows.h"
 
 SceneHooks gSceneHooks;
 
@@ -26,4 +27,7 @@ void initSceneColorTables() {
     getDefaultPropertyColors(gPropertySetState.colorTable);
     gPropertySetState.colorFile = "defaults";
     installColorKey();
+    // The faces model keeps its property colours in its display list: a change of the
+    // property's colours (table, start, step, file, reversal) must build the list again.
+    gSceneHooks.rebuildFacesDisplay = [] { setDisplayListRebuild(gMainWindowId, 1); };
 }
