@@ -12,6 +12,7 @@
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/animation.h"
@@ -135,4 +136,26 @@ TEST_F(DataAnimationXTest, TheTimeIncrementFieldShowsAndSetsTheActiveFilesStep) 
     field()->callback(0, 0.0, "0");
     EXPECT_FLOAT_EQ(model.time->timeStep, 2.5f);
     gDataAnimationHooks = saved;
+}
+
+TEST_F(DataAnimationXTest, TheTimeKeyShowsABandForEachSpanBetweenItsLevels) {
+    const std::string path = scratch_.path() + "/key.dat";
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
+                           "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n";
+    std::string message;
+    int status = 0;
+    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+    ASSERT_EQ(status, 7) << message;
+    gActiveEditFile = &model;
+    resetTimeLevels();
+    const int levels = static_cast<int>(gTimeLevelValues.size());
+    ASSERT_GE(levels, 2) << "nice levels over 0..40";
+    EXPECT_EQ(keyEntryCount(kKeyTime), levels + 1) << "the key is drawn with its entries, not left empty";
+    ASSERT_GE(static_cast<int>(gColorKeyLabels.timeLevel.size()), levels);
+    EXPECT_EQ(gColorKeyLabels.timeLevel[0], "0.0");
+    EXPECT_EQ(gColorKeyLabels.timeLevel[levels - 1], "40.0") << "every level labelled";
+    gActiveEditFile = nullptr;
+    resetTimeLevels();
+    EXPECT_EQ(keyEntryCount(kKeyTime), 0) << "no time file, no time key";
 }

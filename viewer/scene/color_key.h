@@ -61,7 +61,8 @@ extern std::vector<float> gTimeLevelValues;
 
 // Recounts one key type into gColorKey: 0 property levels + 1 (0 without levels), 1 the
 // zones, 2 the Z contour levels + 1 (the Z table reordered around the count while its
-// colours are reversed), 3 the feature codes in use, 4 nothing, 5 the loaded data files.
+// colours are reversed), 3 the feature codes in use, 4 nothing (the time levels + 1, kept by
+// the time animation), 5 the loaded data files.
 void countColorKeyEntries(int keyType);
 // The key type that suits the current file-cycle entry: a data file by its active edit
 // file's colour mode (feature 3, property 0, time 4, uniform 5, else Z 2); a faces model

@@ -159,6 +159,8 @@ void resetTimeLevels() {
         if (role->timeOrder != 3) computeNiceLevels(role->timeMin, role->timeMax, 63, levels);
         for (double level : levels) gTimeLevelValues.push_back(static_cast<float>(level));
     }
+    // The time key's entries are the bands between its levels, as the points are coloured.
+    gColorKey[kKeyTime] = gTimeLevelValues.empty() ? 0 : static_cast<int>(gTimeLevelValues.size()) + 1;
     buildColorKeyLabels(4);
     rescaleOverlayBoxes();
 }
