@@ -15,6 +15,9 @@ namespace {
 
 std::string gLastProcessError;
 
+// How long a child asked to end may take before it is killed.
+constexpr int kTerminateGraceMs = 2000;
+
 int statusOf(int waitStatus) {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
@@ -66,7 +69,14 @@ int platformPollProcess(int processId) {
 
 void platformTerminateProcess(int processId) {
     if (processId <= 0) return;
-    if (kill(static_cast<pid_t>(processId), SIGTERM) == 0) platformWaitProcess(processId);
+    if (kill(static_cast<pid_t>(processId), SIGTERM) != 0) return;
+    // A child that ignores the request is not waited for without end: it is killed.
+    for (int waited = 0; waited < kTerminateGraceMs; waited += 10) {
+        if (platformPollProcess(processId) != -2) return;
+        usleep(10000);
+    }
+    kill(static_cast<pid_t>(processId), SIGKILL);
+    platformWaitProcess(processId);
 }
 
 int platformRunProcess(const std::string& path, const std::vector<std::string>& arguments) {

@@ -18,7 +18,8 @@ int platformWaitProcess(int processId);
 // The exit status when the child has ended (it is then reaped), -2 while it runs, -1 when
 // the id is not a child of ours.
 int platformPollProcess(int processId);
-// Asks the child to end (SIGTERM), then reaps it.
+// Asks the child to end (SIGTERM), kills it (SIGKILL) when it has not ended two seconds
+// later, and reaps it.
 void platformTerminateProcess(int processId);
 // Starts the program and waits: its exit status, or -1 when it could not be started.
 int platformRunProcess(const std::string& path, const std::vector<std::string>& arguments);

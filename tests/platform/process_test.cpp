@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -59,4 +62,18 @@ TEST(ChildProcess, PollsAndTerminatesARunningChild) {
     EXPECT_EQ(platformPollProcess(child), -2) << "the child is still running";
     platformTerminateProcess(child);
     EXPECT_EQ(platformPollProcess(child), -1) << "a reaped child is no longer ours";
+}
+
+TEST(ChildProcess, AChildThatIgnoresTheRequestToEndIsKilled) {
+    ScratchDir dir;
+    std::string program = writeScript(dir, "stubborn", "trap '' TERM\nsleep 30");
+    int child = platformStartProcess(program, {});
+    ASSERT_GT(child, 0);
+    usleep(200000);  // the trap is set
+    const auto start = std::chrono::steady_clock::now();
+    platformTerminateProcess(child);
+    const long long waitedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waitedMs, 5000) << "the caller is not held until the child chooses to end";
+    EXPECT_EQ(platformPollProcess(child), -1) << "the child is gone and reaped";
 }
