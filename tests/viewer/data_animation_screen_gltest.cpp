@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels of the model window (600 x 600 at the screen's top left) by kind, above its time
-// box (drawn only between animations).
+// Pixels of the model window (600 x 600 at the screen's top left) by kind, right of its info
+// box (the colour key) and above its time box (drawn only between animations).
 struct PixelCounts {
     int coloured = 0;  // the data points, in their time colours
     int grey = 0;      // the range box, the axis labels and the captions
@@ -29,6 +29,7 @@ struct PixelCounts {
 PixelCounts countPixels(const std::vector<unsigned>& pixels) {
     PixelCounts counts;
     for (size_t i = 0; i < pixels.size() && i < 600u * 450u; ++i) {
+        if (i % 600 < 150) continue;
         const unsigned p = pixels[i];
         const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
         // Yellow at any brightness: the lines, two box edges, the axes and their labels.
