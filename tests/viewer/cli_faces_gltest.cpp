@@ -134,3 +134,14 @@ TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {
     EXPECT_GT(log.find(error), rendering) << "the error comes after the first frame's prompt line: " << log;
     EXPECT_TRUE(staysUp());
 }
+
+TEST_F(CliFacesTest, TheErrorsOfTwoSecondaryFilesAreBothShown) {
+    writeFaces("model.faces", FacesFileDescription());
+    std::ofstream(dir_ / "wells.bwd") << "not a well display";
+    std::ofstream(dir_ / "notes.ann") << "# Field: 1 easting\n# End:\n";
+    start(quoted("model.faces wells.bwd notes.ann"));
+    // One message of both, shown after the first frame: the second no longer replaces the first.
+    EXPECT_TRUE(waitForLog({"Rendering...", "Error: Incorrect magic number\nin wells.bwd!\nError opening \"notes.ann\""}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+}

@@ -244,6 +244,24 @@ TEST(MessageLayout, FitsTextWithALeadingEllipsis) {
   }
 }
 
+TEST(MessageLayout, JoinsTheMessagesOfSeveralStepsSoThatEachIsSeen) {
+  EXPECT_EQ(joinMessages({"only one~of two lines"}), "only one~of two lines");
+  EXPECT_EQ(joinMessages({"Error reading a.bwd!", "Error opening~\"b.sann\"!"}),
+            "Error reading a.bwd!~Error opening~\"b.sann\"!")
+      << "together in five lines: line under line";
+  // Seven lines in all: each message on one line of its own.
+  std::vector<std::string> lines;
+  const std::string many = joinMessages({"one~a", "two~b", "three~c", "four"});
+  ASSERT_EQ(splitMessageLines(many, &lines), 4);
+  EXPECT_EQ(lines[0], "one a");
+  EXPECT_EQ(lines[3], "four");
+  // More messages than lines: the last line counts the rest.
+  const std::string more = joinMessages({"1~a", "2~b", "3~c", "4~d", "5~e", "6~f"});
+  ASSERT_EQ(splitMessageLines(more, &lines), 5);
+  EXPECT_EQ(lines[3], "4 d");
+  EXPECT_EQ(lines[4], "and 2 more.");
+}
+
 TEST(MessageLayout, PlacesLinesOnTheirBaselinesAndCentresThem) {
   const std::vector<std::vector<int>> baselines = {
       {939}, {945, 926}, {951, 932, 913}, {953, 935, 917, 899}, {957, 939, 921, 903, 885}};

@@ -56,6 +56,28 @@ std::string postedMessageText(int slot) {
   return gMessageSlots[slot - 1].text;
 }
 
+std::string joinMessages(const std::vector<std::string>& texts) {
+  int lines = 0;
+  std::string joined;
+  for (const std::string& text : texts) {
+    std::vector<std::string> parts;
+    lines += splitMessageLines(text, &parts);
+    joined += (joined.empty() ? "" : "~") + text;
+  }
+  if (lines <= kMaxMessageLines) return joined;
+  joined.clear();
+  const size_t shown = texts.size() <= static_cast<size_t>(kMaxMessageLines) ? texts.size() : kMaxMessageLines - 1;
+  for (size_t i = 0; i < shown; ++i) {
+    std::string line = texts[i];
+    for (char& c : line) {
+      if (c == '~' || c == '\n') c = ' ';
+    }
+    joined += (joined.empty() ? "" : "~") + fitMessageText(line);
+  }
+  if (shown < texts.size()) joined += "~and " + std::to_string(texts.size() - shown) + " more.";
+  return joined;
+}
+
 const char* postMessage(int kind, const char* text, int slot) {
   if (text) {
     if (slot < 1 || slot > 3) return nullptr;

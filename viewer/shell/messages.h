@@ -52,6 +52,11 @@ bool hasPendingMessage();
 std::string postedMessageText(int slot);
 // Empties the three slots; gMenuActionState = -1.
 void clearMessages();
+// One text for the messages of several steps of one action, so that none is lost to the
+// one that follows it: the texts line under line when together they fit the box's five
+// lines; else one line each, fitted to the box ("..." before what is cut), the fifth line
+// telling how many more there were. The texts themselves when there is one.
+std::string joinMessages(const std::vector<std::string>& texts);
 
 // ---------------------------------------------------------------- layout
 

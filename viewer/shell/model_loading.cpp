@@ -1,10 +1,12 @@
 // Loading of primary and secondary models.
 #include "viewer/shell/model_loading.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/file_types.h"
 #include "data/strings.h"
@@ -293,6 +295,42 @@ int loadModelFile(const char* path, int flags, int* error) {
     return loadPrimaryModel(path, nullptr, nullptr, flags, 0, error);
 }
 
+namespace {
+
+// A message a loading step left, and the slot it was in.
+struct SaidMessage {
+    MessageSlot message;
+    int slot = 0;
+};
+
+// Takes the message the slots would show (the highest filled) into said and empties them.
+void takeMessage(std::vector<SaidMessage>& said) {
+    for (int index = 2; index >= 0; --index) {
+        if (!gMessageSlots[index].filled) continue;
+        said.push_back({gMessageSlots[index], index + 1});
+        break;
+    }
+    for (MessageSlot& slot : gMessageSlots) slot = MessageSlot();
+}
+
+// Posts what the steps said: one message back into its slot, several as one in slot 3.
+void putBackMessages(const std::vector<SaidMessage>& said) {
+    if (said.empty()) return;
+    if (said.size() == 1) {
+        postMessage(said[0].message.kind, said[0].message.text.c_str(), said[0].slot);
+        return;
+    }
+    std::vector<std::string> texts;
+    int kind = 0;
+    for (const SaidMessage& each : said) {
+        texts.push_back(each.message.text);
+        kind = std::max(kind, each.message.kind);
+    }
+    postMessage(kind, joinMessages(texts).c_str(), 3);
+}
+
+}  // namespace
+
 int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSecondaries, int* error) {
     int ignored = 0;
     if (error == nullptr) error = &ignored;
@@ -310,7 +348,15 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
     if (withSecondaries) {
         // Copied: a loader may change the cycle.
         std::vector<std::string> secondaries = entry->secondaryFiles();
-        for (const std::string& name : secondaries) loadSecondaryFile(name.c_str(), getFileType(name.c_str()), 1);
+        // What each file had to say is taken as it comes: a slot holds one text, and the
+        // next file's failure would replace it unseen.
+        std::vector<SaidMessage> said;
+        takeMessage(said);
+        for (const std::string& name : secondaries) {
+            loadSecondaryFile(name.c_str(), getFileType(name.c_str()), 1);
+            takeMessage(said);
+        }
+        putBackMessages(said);
         if (*error == 0 && hasPendingMessage()) {
             for (int i = 0; i < 3; ++i) gHeldMessages[i] = gMessageSlots[i];
             gMessagesHeld = true;
