@@ -3,6 +3,7 @@
 // on one zone; the messages of the refused commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -190,6 +191,26 @@ TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefu
     EXPECT_EQ(loadSecondaryAnnotation("LINE.ANN", 1), 2) << "another name is another file";
     EXPECT_EQ(slot(3), "Error opening \"LINE.ANN\"");
     EXPECT_EQ(isAnnotationFileLoaded(), 0);
+}
+
+// Commands the reader skips are said when the file is loaded: how many, and the line of the
+// first; the rest of the file is still shown.
+TEST_F(AnnotationDisplayTest, SkippedCommandsAreCountedWithTheLineOfTheFirst) {
+    loadModel();
+    const std::string path = writeAnnotation("bad.ann", {"SETPEN", "SRFLNE", "100 500", "900 500", "SETCHR 1 x"});
+    const std::string text = loading_test::readText(path);
+    const size_t at = text.find("\nSETPEN\n");
+    ASSERT_NE(at, std::string::npos);
+    const long line = 2 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    EXPECT_EQ(slot(3), "Warning: 2 problem(s) in~\"bad.ann\" skipped,~the first at line " + std::to_string(line) + ".");
+    EXPECT_GT(redIn(render()), 0) << "the line is drawn";
+
+    // A sound file says nothing.
+    clearMessages();
+    const std::string good = writeAnnotation("good.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(good.c_str(), 14, 1), kSecondaryLoaded);
+    EXPECT_EQ(slot(3), "");
 }
 
 // " Select annotation file" with the loaded file clicked again in the file list (a real

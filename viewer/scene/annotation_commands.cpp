@@ -14,6 +14,7 @@
 #include "annotation/annotation_drawing.h"
 #include "annotation/annotation_object.h"
 #include "color/color_tables.h"
+#include "data/data_object.h"
 #include "data/paths.h"
 #include "data/sv_error.h"
 #include "krtdev/krtdev.h"
@@ -33,6 +34,7 @@
 #include "viewer/scene/vrml_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/projection.h"
@@ -328,6 +330,43 @@ void renderAnnotationDrape(WindowRecord* record) {
 
 // ---- loading -----------------------------------------------------------------------------------
 
+namespace {
+
+// What the reader skipped (a bad command or argument is left out, its file and line named)
+// is said, so that a user knows why part of the annotation is missing: the count and the
+// first line in the error slot, every problem in the log file.
+void reportAnnotationProblems(const std::string& path, const std::vector<std::string>& lists) {
+    int count = 0;
+    long firstLine = 0;
+    for (const std::string& list : lists) {
+        size_t start = 0;
+        bool heading = true;
+        while (start < list.size()) {
+            size_t end = list.find('\n', start);
+            if (end == std::string::npos) end = list.size();
+            const std::string line = list.substr(start, end - start);
+            start = end + 1;
+            // Each list opens with a heading ("Annotation problem(s):").
+            if (heading && !line.empty() && line.back() == ':') {
+                heading = false;
+                continue;
+            }
+            heading = false;
+            if (line.empty()) continue;
+            ++count;
+            logLinef("%s", line.c_str());
+            const size_t at = line.rfind("line ");
+            if (firstLine == 0 && at != std::string::npos) firstLine = std::strtol(line.c_str() + at + 5, nullptr, 10);
+        }
+    }
+    if (count == 0) return;
+    std::string text = "Warning: " + std::to_string(count) + " problem(s) in~\"" + getBaseName(path) + "\" skipped";
+    text += firstLine > 0 ? ",~the first at line " + std::to_string(firstLine) + "." : ".";
+    postMessage(1, text.c_str(), 3);
+}
+
+}  // namespace
+
 int loadPlanarAnnotation() {
     PlanarAnnotationState& s = gPlanarAnnotation;
     setCursorShape(kWaitCursor);
@@ -338,7 +377,24 @@ int loadPlanarAnnotation() {
     showPrompt(1, "Reading " + s.path + "...");
     AnnotationFileSettings settings;
     ColorDefinitions colors;
+    clearErrors();
     s.object = createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors);
+    std::vector<std::string> problems;
+    if (s.object != nullptr) {
+        if (getMessageCode() != 0) problems.push_back(getMessageText());
+        // The commands are read at the first drawing, with the plot defaults of that moment;
+        // a reading of a second copy now finds what the reader skips, so that it is said at
+        // once (the problems do not depend on the defaults).
+        clearErrors();
+        if (DataObject* check = createAnnotationObject(nullptr, s.path.c_str(), nullptr, nullptr)) {
+            clearErrors();
+            void* tree = nullptr;
+            if (check->structure != nullptr) check->structure(check, &tree);
+            if (getMessageCode() != 0) problems.push_back(getMessageText());
+            destroyDataObject(check);
+        }
+        clearErrors();
+    }
     uint8_t palette[64][3];
     for (int i = 0; i < 64; ++i) getPaletteColor(i + 1, palette[i]);
     buildAnnotationPalette(colors.red.data(), colors.highestIndex, colors.green.data(), colors.blue.data(), palette);
@@ -350,6 +406,7 @@ int loadPlanarAnnotation() {
         postMessage(1, text.c_str(), 3);
         return 0;
     }
+    reportAnnotationProblems(s.path, problems);
     s.metric = settings.metric;
     s.fileScale = settings.scale;
     resetAnnotationPrimitives();
