@@ -5,6 +5,7 @@
 
 #include "grid3d_support.h"
 #include "loading_support.h"
+#include "data/strings.h"
 #include "grid/grid_sv.h"
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
@@ -186,6 +187,20 @@ TEST_F(Grid3dModelTest, AContinuousGridsOpenBoundsReachTheMenuAsItsMinimumAndMax
     EXPECT_NEAR(shown.lowerValue, 1.0 + 1.0 / 63.0, 1e-9);
     EXPECT_NEAR(shown.upperValue, 2.0 - 1.0 / 63.0, 1e-9);
     EXPECT_NEAR(grid->displayMin(), 1.0 + 1.0 / 63.0, 1e-9);
+}
+
+// The ends of a continuous grid's property-levels slider are the grid's float minimum and
+// maximum, shown as their decimals (0.04, not 0.039999999).
+TEST_F(Grid3dModelTest, AContinuousGridsLevelSliderEndsAreItsValuesAsDecimals) {
+    tools::GridFilePlan plan = gridPlan(true);
+    for (float& value : plan.values) value *= 0.04f;
+    write("small.3grd", plan);
+    ASSERT_NE(loadPrimary("small.3grd"), nullptr);
+    initMenu(1, 0);
+    const MenuSliderRange& range = gMenuPanels[1].rangeSliders[gMenuRoles.propertyLevels].range;
+    EXPECT_EQ(formatReal(range.realMinimum, 8), "0.04");
+    EXPECT_EQ(formatReal(range.realMaximum, 8), "0.08");
+    EXPECT_EQ(menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 0), "min");
 }
 
 TEST_F(Grid3dModelTest, VolumetricIsRefusedWhileAnIndicatorGridIsAttached) {

@@ -78,6 +78,10 @@ std::string menuProgramTitle();
 // one; enabled with more than one property.
 int addActivePropertyField(int menu, int y, const MenuConditions& c);
 
+// The double nearest to the shortest decimal of a float (6 to 9 digits), so that a value
+// kept as a float is shown as it was typed or read: 0.95f as 0.95, not 0.94999999.
+double decimalOfFloat(float value);
+
 // A continuous real slider with its value shown.
 int addRealSlider(int menu, int x, int y, const char* label, double minimum, double maximum, double arrowStep,
                   double value, MenuSliderCallback callback, const char* busy, const char* done, int help,

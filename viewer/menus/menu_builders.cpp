@@ -2,6 +2,8 @@
 #include "viewer/menus/menu_builders.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ int addMenuField(int menu, int x, int y, int labelX, const char* label, MenuKey 
     return menuAddValueField(menu, x, y, labelX, label, key.label, key.code != 0 ? kMenuKeyShown : kMenuKeyNone,
                              key.modifier, key.code, valueKind, intValue, realValue, text, callback, help, 1, -1,
                              1, typed, enabled, typed, cutText);
+}
+
+double decimalOfFloat(float value) {
+    for (int digits = 6; digits <= 9; ++digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        const double decimal = std::strtod(text, nullptr);
+        if (static_cast<float>(decimal) == value) return decimal;
+    }
+    return value;
 }
 
 int addRealSlider(int menu, int x, int y, const char* label, double minimum, double maximum, double arrowStep,
@@ -346,6 +358,9 @@ void addPropertyLevelElements(const int* layout, const MenuConditions& c) {
     } else {
         if (kind == 6 && state.continuous) {
             stepCount = -1;
+            // The grid's values are floats: its ends are shown as their decimals.
+            minimum = decimalOfFloat(static_cast<float>(minimum));
+            maximum = decimalOfFloat(static_cast<float>(maximum));
             realStep = (maximum - minimum) / 63.0;
         } else {
             labels.push_back("min");

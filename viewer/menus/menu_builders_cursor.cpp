@@ -1,8 +1,6 @@
 // The menu builders of 3D GRID, 3D CURSOR, 3D CURSOR OPTIONS, EARTHQUAKE FOCI, FLOW VECTOR
 // and STEREO.
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/keys.h"
@@ -37,18 +35,6 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-// The double nearest to the shortest decimal of a float: a stored 0.95f is shown as the
-// 0.95 typed, not as the 0.94999999 its double reads.
-double decimalOfFloat(float value) {
-    for (int digits = 6; digits <= 9; ++digits) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        const double decimal = std::strtod(text, nullptr);
-        if (static_cast<float>(decimal) == value) return decimal;
-    }
-    return value;
 }
 
 }  // namespace
