@@ -4,7 +4,7 @@
 // "No more selections" ends it, each zone's flag at its zone index (zone n at n - 1, as the
 // zone switches and the drawing read them). The chooser runs its loop on the test thread
 // while a user thread reads the rows' checks and clicks through XTest; a single zone flips
-// its own flag without a list.
+// its own flag without a list, and more zones than a page holds run as a scroll list.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,4 +93,29 @@ TEST_F(DrapeZonesXTest, ASingleZoneFlipsItsOwnFlagWithoutAList) {
     EXPECT_EQ(user_.findWindow(testsupport::kPopupTitle), 0UL) << "no list for one zone";
     chooseDrapeZones("Annotation drape zones: ", flags, nullptr);
     EXPECT_EQ(flags[0], 0) << "a second choice takes the drape off";
+}
+
+TEST_F(DrapeZonesXTest, ManyZonesRunAsAScrollListWithTheCommandRowsFixed) {
+    // Thirty zones do not fit one page: a scroll list of the zones with "   Immediate update",
+    // "Drape on all zones", "Remove all draping" and "No more selections" fixed under them.
+    gZoneSwitches.zoneCount = 30;
+    gModelTables.zoneNames.clear();
+    int flags[kMaxZoneSwitches + 1] = {};
+    int visible = 0;
+    UserThread clicks([&] {
+        const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kScrollTitle);
+        ASSERT_NE(0UL, box.id);
+        testsupport::clickScrollRow(user_, box, 20, 4, 0, false);  // zone 30, the first row
+        const ListWindow again = testsupport::waitForListWindow(user_, testsupport::kScrollTitle, {box.id});
+        ASSERT_NE(0UL, again.id);
+        visible = 1;
+        testsupport::clickScrollRow(user_, again, 20, 4, 3, true);  // No more selections
+    });
+    EXPECT_EQ(chooseDrapeZones("Image drape zones: ", flags, nullptr), 0);
+    clicks.join();
+    EXPECT_EQ(visible, 1) << "the list came back after the click";
+    EXPECT_EQ(flags[29], 1) << "zone 30 draped";
+    int draped = 0;
+    for (int i = 0; i < 30; ++i) draped += flags[i];
+    EXPECT_EQ(draped, 1);
 }

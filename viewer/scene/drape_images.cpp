@@ -22,6 +22,7 @@
 #include "platform/offscreen.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/menus/scroll_menu.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
@@ -680,10 +681,19 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
     }
     int immediate = 0;
     bool redrew = false;
+    // A pop-up when the rows fit one page, else a scrolling list with the command rows fixed
+    // under the zones (and no separator).
+    int page = 0;
+    const bool popup = popupFitsPage(zones + 5, &page) != 0;
     for (;;) {
         // Check rows: each zone's row shows whether it is draped, as does immediate update.
-        PopupMenu* menu = popupCreate(title);
-        menu->multiSelect = 1;
+        PopupMenu* menu = popup ? popupCreate(title) : nullptr;
+        ScrollMenu* scroll = popup ? nullptr : scrollMenuCreate(title);
+        if (menu != nullptr) menu->multiSelect = 1;
+        if (scroll != nullptr) {
+            scroll->visibleRows = page;
+            scroll->multiSelect = 1;
+        }
         char row[160];
         for (int zone = zones; zone >= 1; --zone) {
             const std::vector<std::string>& names = gModelTables.zoneNames;
@@ -693,14 +703,25 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
             } else {
                 std::snprintf(row, sizeof row, "   %d)     %s", zone, name.c_str());
             }
-            popupAddItem(menu, row, flags[zone - 1] ? 1 : 0, zone);
+            if (menu != nullptr) popupAddItem(menu, row, flags[zone - 1] ? 1 : 0, zone);
+            else scrollMenuAddItem(scroll, row, flags[zone - 1] ? 1 : 0, zone);
         }
-        popupAddItem(menu, "---", -1, -100);
-        popupAddItem(menu, "   Immediate update", immediate, -113);
-        popupAddItem(menu, "Drape on all zones", -1, -104);
-        popupAddItem(menu, "Remove all draping", -1, -105);
-        popupAddItem(menu, "No more selections", -1, -101);
-        const int choice = popupRunAtPointer(menu);
+        int choice = -101;
+        if (menu != nullptr) {
+            popupAddItem(menu, "---", -1, -100);
+            popupAddItem(menu, "   Immediate update", immediate, -113);
+            popupAddItem(menu, "Drape on all zones", -1, -104);
+            popupAddItem(menu, "Remove all draping", -1, -105);
+            popupAddItem(menu, "No more selections", -1, -101);
+            choice = popupRunAtPointer(menu);
+        } else {
+            scrollMenuAddFixedItem(scroll, "   Immediate update", immediate, -113);
+            scrollMenuAddFixedItem(scroll, "Drape on all zones", -1, -104);
+            scrollMenuAddFixedItem(scroll, "Remove all draping", -1, -105);
+            scrollMenuAddFixedItem(scroll, "No more selections", -1, -101);
+            choice = scrollMenuRun(scroll, getCursorPosition(0), getCursorPosition(1));
+            scrollMenuFree(scroll);
+        }
         if (choice == -101 || choice == -100) break;
         if (choice == -113) {
             immediate ^= 1;
