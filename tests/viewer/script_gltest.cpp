@@ -21,6 +21,7 @@
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/offscreen_render.h"
@@ -127,6 +128,11 @@ TEST_F(ScriptTest, VueFramesApplyInOrderAndInterruptResumesAtTheNextLine) {
     // An unreadable vue file is reported and the script goes on.
     run("scriptcycle 0\nvuefile " + dir_.file("missing.vue") + "\nvuefile " + b + "\n");
     EXPECT_FLOAT_EQ(20.0f, azimuth());
+    // Its frame is drawn all the same: a script whose only frame cannot be read leaves the
+    // model on the screen, not the start-up picture.
+    gFrameDrawn = 0;
+    run("scriptcycle 0\nvuefile " + dir_.file("missing.vue") + "\n");
+    EXPECT_EQ(1, gFrameDrawn);
 }
 
 TEST_F(ScriptTest, UnknownKeywordsEndTheScriptWithTheirMessage) {
@@ -152,11 +158,21 @@ TEST_F(ScriptTest, SleepWaitsItsSeconds) {
 TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {
     const std::string model = write("model.faces", "not read by the pre-scan\n");
     gScriptName = write("bad.script", "interrupt\nfacesfile " + model + "\n");
+    // What the prompt line says goes to the log too.
+    gLog = new LogFile(dir_.file("log.txt").c_str());
     EXPECT_EQ(0, openScript());
     EXPECT_TRUE(gScriptName.empty());
     EXPECT_TRUE(gScriptState.path.empty());
+    gScriptName = write("nomodel.script", "sleep 1\nvuefile a.vue\n");
+    EXPECT_EQ(0, openScript());
     gScriptName = dir_.file("none.script");
     EXPECT_EQ(0, openScript());
+    delete gLog;
+    gLog = nullptr;
+    std::ifstream logFile(dir_.file("log.txt"));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, log.find("Error: no value on line 1\nof \"bad.script\".")) << log;
+    EXPECT_NE(std::string::npos, log.find("Error: no model file named\nin \"nomodel.script\".")) << log;
 
     FileCycle* savedList = gFileCycleList;
     FileCycle* savedEntry = gFileCycle;

@@ -353,6 +353,9 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         int status = 1;
         if (path) readVueFile(path->c_str(), 0, 0, &status, VueRequester::Script);
         if (status != 0) {
+            // The frame still shows the model as it stands (a model line just before it was
+            // loaded without drawing); the error comes after, so the frame does not wipe it.
+            redrawModelWindows(-1);
             reportAccessError(path ? path->c_str() : value.c_str(), "rf", 0);
         } else {
             redrawModelWindows(-1);
@@ -473,11 +476,19 @@ int openScript() {
     }
     bool found = false;
     int lineNumber = -1;
+    // Why the script cannot be used, said on the prompt line: a start-up given a script
+    // that names no model otherwise falls back to the file choice without a word.
+    const std::string scriptName = getBaseName(state.path);
+    std::string refusal = "Error: no model file named~in \"" + scriptName + "\".";
     for (const std::string& line : gLines) {
         ++lineNumber;
         const ScriptEntry entry = parseLine(line);
         const std::optional<std::string> value = entry.value.empty() ? std::nullopt : expandEnvPath(entry.value.c_str());
-        if (!value) break;
+        if (!value) {
+            refusal = (entry.value.empty() ? "Error: no value on line " : "Error: unknown variable on~line ") +
+                      std::to_string(lineNumber + 1) + (entry.value.empty() ? "~of \"" : " of \"") + scriptName + "\".";
+            break;
+        }
         if (!classifyScriptKeyword(entry.keyword)) continue;
         found = true;
         if (isReadable(*value)) {
@@ -495,6 +506,7 @@ int openScript() {
         return 1;
     }
     beep();
+    if (!found) showPrompt(1, refusal);
     state.path.clear();
     gScriptName.clear();
     return 0;
