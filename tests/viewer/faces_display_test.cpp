@@ -54,6 +54,16 @@ protected:
         return model_;
     }
 
+    // One block of two zones with Z contours on zone 1 and a Z colour table whose entries
+    // all differ; the style starts empty.
+    void zContourModel(FaceDrawStyle& style) {
+        build(1, 2, 0);
+        FaceCalMatrix(model_);
+        FaceDrawStyleInit(&style);
+        gZoneSwitches.zoneContours[1] = 1;
+        for (int i = 0; i < kColorTableSize; ++i) gZColorTable[i] = RgbColor{i * 4, 255 - i * 4, i};
+    }
+
     // Every leaf volume with the ids of its block, zone and property ancestors (-1 none).
     struct Leaf {
         Vol* volume;
@@ -226,12 +236,8 @@ TEST_F(FacesDisplayTest, TransparencyResetOfTheDrawingHelpersResetsTheZones) {
 }
 
 TEST_F(FacesDisplayTest, ZContourBandsComeFromTheRangeAndNeverFromAZeroInterval) {
-    build(1, 2, 0);
-    FaceCalMatrix(model_);
     FaceDrawStyle style;
-    FaceDrawStyleInit(&style);
-    gZoneSwitches.zoneContours[1] = 1;
-    for (int i = 0; i < kColorTableSize; ++i) gZColorTable[i] = RgbColor{i * 4, 255 - i * 4, i};
+    zContourModel(style);
     struct Case {
         double minimum, maximum, interval;
         int bands;  // 0: no texture made
@@ -240,9 +246,12 @@ TEST_F(FacesDisplayTest, ZContourBandsComeFromTheRangeAndNeverFromAZeroInterval)
         {0.0, 0.0, 0.0, 0},      // no interval: the library's default contour stays
         {-1.0, 1.0, -0.5, 0},    // a negative interval likewise
         {0.0, 0.0, 0.25, 1},     // an empty range still gives one band
-        {-1.0, 1.0, 0.5, 5},
-        {-1.0, 1.0, 0.001, 64},  // at most 64 bands
+        {-1.0, 1.0, 0.5, 4},     // one band per key entry: levels -0.5, 0 and 0.5
+        {-1.0, 1.0, 0.0625, 32}, // 31 levels, 32 entries
     };
+    gZContourLevels.clear();
+    gFacesDisplaySettings.contourColorStart = 1;
+    gFacesDisplaySettings.contourColorStep = 1;
     for (const Case& c : cases) {
         if (style.zContour != nullptr) {
             TexDelete(style.zContour);
@@ -251,6 +260,9 @@ TEST_F(FacesDisplayTest, ZContourBandsComeFromTheRangeAndNeverFromAZeroInterval)
         gFacesDisplaySettings.contourMin = c.minimum;
         gFacesDisplaySettings.contourMax = c.maximum;
         gFacesDisplaySettings.contourInterval = c.interval;
+        int status = 0;
+        setZContourInterval(c.interval, &status);
+        countColorKeyEntries(kKeyZ);
         applyFacesZContours(model_, &style);
         if (c.bands == 0) {
             EXPECT_EQ(style.zContour, nullptr) << "interval " << c.interval;
@@ -264,6 +276,35 @@ TEST_F(FacesDisplayTest, ZContourBandsComeFromTheRangeAndNeverFromAZeroInterval)
             EXPECT_EQ(runs, c.bands) << "distinct colour bands for interval " << c.interval;
         }
     }
+    FaceDrawStyleFree(&style);
+}
+
+// The bands show the Z colour key: band i in the colour of key entry i, from the bottom of
+// the contour range up, however the start and step would run past the table's end.
+TEST_F(FacesDisplayTest, ZContourBandsTakeTheColoursOfTheirKeyEntries) {
+    FaceDrawStyle style;
+    zContourModel(style);
+    gFacesDisplaySettings.contourMin = -1.0;
+    gFacesDisplaySettings.contourMax = 1.0;
+    gFacesDisplaySettings.contourInterval = 0.5;
+    gFacesDisplaySettings.contourColorStart = 1;
+    gFacesDisplaySettings.contourColorStep = 16;
+    int status = 0;
+    setZContourInterval(0.5, &status);
+    countColorKeyEntries(kKeyZ);
+    ASSERT_EQ(gColorKey[kKeyZ], 4);
+    applyFacesZContours(model_, &style);
+    ASSERT_NE(style.zContour, nullptr);
+    Image& image = style.zContour->image;
+    const auto* texels = static_cast<const unsigned char*>(image.getPtr(&image, nullptr));
+    ASSERT_NE(texels, nullptr);
+    std::vector<RgbColor> runs;
+    for (int t = 0; t < image.size[0]; ++t) {
+        const RgbColor c{texels[4 * t], texels[4 * t + 1], texels[4 * t + 2]};
+        if (runs.empty() || !(runs.back() == c)) runs.push_back(c);
+    }
+    ASSERT_EQ(runs.size(), 4u);
+    for (int e = 0; e < 4; ++e) EXPECT_EQ(runs[e], gZColorTable[getKeyEntryColorIndex(2, e)]) << "band " << e;
     FaceDrawStyleFree(&style);
 }
 

@@ -14,6 +14,7 @@
 #include "model/triangle_visitor.h"
 #include "model/vol.h"
 #include "model/zcontour.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/events.h"
@@ -317,20 +318,13 @@ void applyFacesZContours(Face* model, FaceDrawStyle* style) {
     const double z = lengths[2];
     // Without a usable interval or Z axis the library's default contour stays.
     if (!(d.contourInterval > 0.0) || !(std::fabs(z) > 0.0) || !std::isfinite(d.contourInterval)) return;
-    double span = d.contourMax - d.contourMin;
-    int count = 1;
-    if (span > 0.0 && std::isfinite(span)) {
-        double steps = std::floor(span / d.contourInterval) + 1.0;
-        count = steps >= kZcontourMaxBands ? kZcontourMaxBands : static_cast<int>(steps);
-    }
+    // One band per entry of the Z colour key, in the key's colours, the first band ending at
+    // the first contour level: the model shows the colours and limits its key shows.
+    const int count = std::max(1, std::min(gColorKey[kKeyZ], static_cast<int>(kZcontourMaxBands)));
     std::vector<uint32_t> colours(static_cast<size_t>(count));
-    for (int e = 0; e < count; ++e) {
-        long long index = (static_cast<long long>(d.contourColorStart) - 1 + static_cast<long long>(e) * d.contourColorStep) %
-                          kColorTableSize;
-        if (index < 0) index += kColorTableSize;
-        colours[static_cast<size_t>(e)] = packColorKey(gZColorTable[index]);
-    }
-    FaceSetZcontour(model, style, static_cast<float>(d.contourMin / z), static_cast<float>(d.contourInterval / z), count,
+    for (int e = 0; e < count; ++e) colours[static_cast<size_t>(e)] = packColorKey(gZColorTable[getKeyEntryColorIndex(2, e)]);
+    const double first = gZContourLevels.empty() ? d.contourMax : gZContourLevels.front();
+    FaceSetZcontour(model, style, static_cast<float>(first / z), static_cast<float>(d.contourInterval / z), count,
                     colours.data());
 }
 
