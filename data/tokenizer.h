@@ -81,6 +81,8 @@ public:
     void split(const char* line, size_t length, int fixedFormat);
     void split(const std::string& line, int fixedFormat) { split(line.data(), line.size(), fixedFormat); }
     int fixedFormat() const { return fixed_; }
+    // The tokens of a free-format record (0 for a fixed-column one).
+    size_t tokenCount() const { return tokenCount_; }
     // The text of a field: its token, or its columns trimmed of white space, and its length
     // when asked. Null when the field is null, has no position, or lies beyond the record.
     // The text stays valid until the next call of field or split.

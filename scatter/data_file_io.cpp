@@ -75,12 +75,25 @@ int ModelData::readRecords() {
     double box[6] = {1e31, 1e31, 1e31, -1e31, -1e31, -1e31};
     bool boxAny = false;
     bool plainPlaces = true;
+    // A free-format record is expected to hold a value for each column the header names.
+    unevenRecords = UnevenRecords();
+    if (!fixed && header != nullptr) {
+        for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
+    }
+    int64_t lineNumber = 0;
     const char* text = nullptr;
     size_t length = 0;
     int64_t offset = 0;
     while (reader.next(text, length, offset)) {
+        ++lineNumber;
         if (text[0] == '#' || isBlankLine(text, length)) continue;
         record.split(text, length, fixed);
+        if (unevenRecords.columns > 0 && record.tokenCount() != static_cast<size_t>(unevenRecords.columns)) {
+            if (unevenRecords.count++ == 0) {
+                unevenRecords.firstLine = lineNumber;
+                unevenRecords.firstValues = record.tokenCount();
+            }
+        }
         DataPoint* point = parseRecord(record, lineName, hint);
         if (point == nullptr) {
             rejectedRecords.push_back({offset});

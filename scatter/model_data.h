@@ -344,6 +344,14 @@ public:
     // file when it was read (a save refuses a source that changed since), and the line end
     // its records used.
     std::vector<RejectedRecord> rejectedRecords;
+    // Records of a free-format file whose value count differs from the header's columns
+    // (taken all the same): how many, and the first of them with its line and value count.
+    struct UnevenRecords {
+        int count = 0;
+        int64_t firstLine = 0;
+        size_t firstValues = 0;
+        int columns = 0;
+    } unevenRecords;
     PlatformFileStamp sourceStamp;
     bool hasSourceStamp = false;
 

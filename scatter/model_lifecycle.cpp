@@ -164,6 +164,18 @@ ModelData::ModelData(ModelData* list, const char* path, const char* requestedNam
     createEditingParts(list);
     scatterSetCursorShape(previousCursor);
     *status = kDataOk;
+    if (unevenRecords.count > 0) {
+        // Taken as read (a missing value is no value, one past the columns is not read), but
+        // a record that does not match its header is usually a fault of the file.
+        std::string uneven = withName(*this, "", ":~Warning: line ") + std::to_string(unevenRecords.firstLine) +
+                             " has " + std::to_string(unevenRecords.firstValues) + " values,~the header " +
+                             std::to_string(unevenRecords.columns) + " columns.";
+        if (unevenRecords.count > 1) {
+            uneven += "~" + std::to_string(unevenRecords.count - 1) +
+                      (unevenRecords.count == 2 ? " more line differs." : " more lines differ.");
+        }
+        warning += (warning.empty() ? "" : "~") + uneven;
+    }
     if (message != nullptr) *message = warning;
 }
 

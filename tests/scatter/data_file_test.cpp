@@ -239,6 +239,23 @@ TEST_F(DataFileTest, PropertyWarningsLeaveTheModelLoaded) {
     EXPECT_EQ(c.model->column(c.model->property->column)->name, "a2");
 }
 
+TEST_F(DataFileTest, RecordsWithTooFewOrTooManyValuesAreTakenAndSaid) {
+    ScriptedUser user;
+    // Header lines 1 to 8; a record without its line id on line 10, one with a value too
+    // many on line 11.
+    Loaded uneven = load(writeText("uneven.dat", std::string(kHeader) + "1 1 1 A\n2 2 2\n3 3 3 A extra\n4 4 4 A\n"));
+    ASSERT_EQ(uneven.status, 7);
+    EXPECT_EQ(uneven.model->valueCount, 4) << "every record is taken as the reading rules say";
+    EXPECT_EQ(uneven.message, "uneven.dat:~Warning: line 10 has 3 values,~the header 4 columns.~1 more line differs.");
+    Loaded even = load(writeText("even.dat", std::string(kHeader) + "1 1 1 A\n2 2 2 A\n"));
+    ASSERT_EQ(even.status, 7);
+    EXPECT_TRUE(even.message.empty()) << even.message;
+    // Quoted texts with blanks are one value each.
+    Loaded quoted = load(writeText("quoted.dat", std::string(kHeader) + "1 1 1 \"well A\"\n"));
+    ASSERT_EQ(quoted.status, 7);
+    EXPECT_TRUE(quoted.message.empty()) << quoted.message;
+}
+
 TEST_F(DataFileTest, ThePFieldsListOffersTheClaimedColumnFirst) {
     ScriptedUser user;
     ScatterFilePlan plan;
