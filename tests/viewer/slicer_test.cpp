@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -225,6 +226,29 @@ TEST_F(SlicerTest, FailureQuestionKeepsOrDropsTheModel) {
     confirmSliceFailure(kSlicerNotFound, &loadFailed);
     EXPECT_EQ(loadFailed, 1);
     EXPECT_EQ(gQuestion, "") << "a missing slicer asks nothing";
+}
+
+TEST_F(SlicerTest, TheFailureQuestionIsAskedOnThePromptLine) {
+    // As the program runs: no test answer source, the menu system's typed prompt installed.
+    setSliceAnswerSource(nullptr);
+    const SceneHooks saved = gSceneHooks;
+    gSceneHooks.promptText = [](const char* question, std::string& answer) {
+        gQuestion = question;
+        answer = "y";
+        return 1;
+    };
+    int status = -1;
+    readFacesFile(rawPath_.c_str(), &gFacesModel, &gFacesContainer, &status);
+    ASSERT_EQ(status, 0);
+    gSliceState = FacesSliceState();
+    gSliceState.unslicedSource = rawPath_;
+    gQuestion.clear();
+    int loadFailed = -1;
+    confirmSliceFailure(kSliceFailed, &loadFailed);
+    gSceneHooks = saved;
+    EXPECT_EQ(gQuestion.rfind("Error: Unsliced faces file~failed to slice.", 0), 0u) << gQuestion;
+    EXPECT_EQ(loadFailed, 0) << "a typed \"y\" proceeds";
+    EXPECT_NE(gFacesModel, nullptr);
 }
 
 TEST_F(SlicerTest, UnslicedFileLoadsThroughTheSlicer) {

@@ -19,6 +19,7 @@
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
@@ -114,6 +115,10 @@ void failRun(const std::string& message, int* status) {
 
 int askAnswer(const std::string& question, std::string* answer) {
     if (gAnswerSource != nullptr) return gAnswerSource(question, answer);
+    // A typed answer on the menu window's prompt line, as every other question of the
+    // program; a dialogue box only without the menu system (one that cannot be shown
+    // answers "no" on its own, so the user could never proceed).
+    if (gSceneHooks.promptText != nullptr) return gSceneHooks.promptText(question.c_str(), *answer);
     std::string boxText = question;
     for (char& c : boxText) {
         if (c == '~') c = '\n';
