@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/net.h"
-#include "support/free_port.h"
+#include "support/sync_link_ports.h"
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
 #include "support/scratch_dir.h"
@@ -59,21 +59,17 @@ protected:
         clearMessages();
         setModelExtents(0, 0, 0, 1000, 1000, 100);
         redrawModelWindows(-1);
-        listenPort_ = testsupport::freeTestPortFrom(testsupport::testPortBlock());
-        peerPort_ = testsupport::freeTestPortFrom(listenPort_ + 1);
-        ASSERT_NE(listenPort_, 0);
-        ASSERT_NE(peerPort_, 0);
-        setenv("SV_SYNC_DEFAULT_IP", "127.0.0.1", 1);
-        setenv("SV_SYNC_DEFAULT_PORT", std::to_string(peerPort_).c_str(), 1);
-        setenv("QUARRY_SYNC_LISTEN_PORT", std::to_string(listenPort_).c_str(), 1);
+        testsupport::SyncLinkPorts ports;
+        ASSERT_TRUE(ports.choose());
+        listenPort_ = ports.listen;
+        peerPort_ = ports.peer;
         gSyncState = 2;
         ASSERT_TRUE(testsupport::showMenuAfresh(kFileMenu));
     }
     void TearDown() override {
         disconnectSocketSync();
         for (int s : {client_, peerListen_}) platformSocketClose(s);
-        for (const char* name : {"SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "QUARRY_SYNC_LISTEN_PORT"})
-            unsetenv(name);
+        testsupport::SyncLinkPorts::clearEnvironment();
         testsupport::closeMenusAndViewerWindows();
         fs::current_path(previous_);
     }

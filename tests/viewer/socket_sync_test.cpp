@@ -14,7 +14,7 @@
 
 #include "platform/net.h"
 #include "platform/process.h"
-#include "support/free_port.h"
+#include "support/sync_link_ports.h"
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
 #include "viewer/shell/messages.h"
@@ -130,20 +130,16 @@ protected:
         fs::current_path(scratch_.path());
         testsupport::resetWindowRecords();
         setWorkArea(1280, 1024);
-        listenPort_ = testsupport::freeTestPortFrom(testsupport::testPortBlock());
-        peerPort_ = testsupport::freeTestPortFrom(listenPort_ + 1);
-        ASSERT_NE(listenPort_, 0);
-        ASSERT_NE(peerPort_, 0);
-        setenv("SV_SYNC_DEFAULT_IP", "127.0.0.1", 1);
-        setenv("SV_SYNC_DEFAULT_PORT", std::to_string(peerPort_).c_str(), 1);
-        setenv("QUARRY_SYNC_LISTEN_PORT", std::to_string(listenPort_).c_str(), 1);
+        testsupport::SyncLinkPorts ports;
+        ASSERT_TRUE(ports.choose());
+        listenPort_ = ports.listen;
+        peerPort_ = ports.peer;
         gSyncState = 2;
     }
     void TearDown() override {
         disconnectSocketSync();
         for (int s : {client_, peerListen_, peerConnection_}) platformSocketClose(s);
-        for (const char* name : {"SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "QUARRY_SYNC_LISTEN_PORT"})
-            unsetenv(name);
+        testsupport::SyncLinkPorts::clearEnvironment();
         clearMessages();
         fs::current_path(previous_);
         gWindowRecords.clear();
@@ -170,6 +166,19 @@ protected:
         int failure = 0;
         peerListen_ = platformTcpListen(peerPort_, &failure);
         ASSERT_GE(peerListen_, 0);
+    }
+    // The link set up and connected to the test's listening peer.
+    void connectToPeer() {
+        initSyncSocket();
+        listenAsPeer();
+        connectSync();
+        ASSERT_EQ(gSyncState, 1);
+    }
+    // The same, with a test client connected to the link's receiver.
+    void connectWithClient() {
+        ASSERT_NO_FATAL_FAILURE(connectToPeer());
+        client_ = connectClient("127.0.0.1");
+        ASSERT_GE(client_, 0);
     }
     float mainAzimuth() const { return getWindowRecord(gMainWindowId)->azimuth; }
 
@@ -256,12 +265,7 @@ TEST_F(SocketLinkTest, OnlyTheConfiguredPeerIsHeardAndNothingAppliesBeforeConnec
 }
 
 TEST_F(SocketLinkTest, APeersFileChangesTheViewOnly) {
-    initSyncSocket();
-    listenAsPeer();
-    connectSync();
-    ASSERT_EQ(gSyncState, 1);
-    client_ = connectClient("127.0.0.1");
-    ASSERT_GE(client_, 0);
+    ASSERT_NO_FATAL_FAILURE(connectWithClient());
     // "quit 1" would end this process, "grd3file" load a file, "animoutbase" name output.
     const std::string file = wireBytes(
         "quit 1\nqueryproglist \"rm -rf x\"\nanimoutbase /tmp/elsewhere\ngrd3file /etc/passwd\nazimuth 45\n");
@@ -273,10 +277,7 @@ TEST_F(SocketLinkTest, APeersFileChangesTheViewOnly) {
 }
 
 TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
-    initSyncSocket();
-    listenAsPeer();
-    connectSync();
-    ASSERT_EQ(gSyncState, 1);
+    ASSERT_NO_FATAL_FAILURE(connectToPeer());
     std::string peer;
     peerConnection_ = platformTcpAccept(peerListen_, &peer);
     ASSERT_GE(peerConnection_, 0);
@@ -311,12 +312,7 @@ TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
 }
 
 TEST_F(SocketLinkTest, APeerSendingBytesThatNeverEndAFileEndsTheLinkNotTheMemory) {
-    initSyncSocket();
-    listenAsPeer();
-    connectSync();
-    ASSERT_EQ(gSyncState, 1);
-    client_ = connectClient("127.0.0.1");
-    ASSERT_GE(client_, 0);
+    ASSERT_NO_FATAL_FAILURE(connectWithClient());
     // 17 MB without the end byte (no vue file is that large), from a thread of its own:
     // once the link has ended nothing reads what is left.
     std::thread sender([client = client_] {

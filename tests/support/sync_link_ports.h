@@ -1,0 +1,31 @@
+#pragma once
+// The ports of a test of the synchronisation link, given through the environment the link
+// reads: the link listens on `listen` and sends to the test's peer on `peer`, both on the
+// loopback address.
+#include <cstdlib>
+#include <string>
+
+#include "support/free_port.h"
+
+namespace testsupport {
+
+struct SyncLinkPorts {
+    int listen = 0, peer = 0;
+
+    // Picks two free ports of this process's block and sets the link's environment to
+    // them; false when no port is free.
+    bool choose() {
+        listen = freeTestPortFrom(testPortBlock());
+        peer = listen != 0 ? freeTestPortFrom(listen + 1) : 0;
+        if (listen == 0 || peer == 0) return false;
+        setenv("SV_SYNC_DEFAULT_IP", "127.0.0.1", 1);
+        setenv("SV_SYNC_DEFAULT_PORT", std::to_string(peer).c_str(), 1);
+        setenv("QUARRY_SYNC_LISTEN_PORT", std::to_string(listen).c_str(), 1);
+        return true;
+    }
+    static void clearEnvironment() {
+        for (const char* name : {"SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "QUARRY_SYNC_LISTEN_PORT"}) unsetenv(name);
+    }
+};
+
+}  // namespace testsupport
