@@ -4,6 +4,7 @@
 // the peer closing, and hand-over directories that another run left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -329,6 +330,30 @@ TEST_F(SocketLinkTest, APeerSendingBytesThatNeverEndAFileEndsTheLinkNotTheMemory
     sender.join();
     ASSERT_TRUE(ended) << "the link ends once the peer has sent more than a file can hold";
     EXPECT_EQ(isSocketSyncInputActive(), 0);
+}
+
+TEST_F(SocketLinkTest, APeerThatReadsNothingLeavesOnlyTheNewestViewWaiting) {
+    initSyncSocket();
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    std::string peer;
+    peerConnection_ = platformTcpAccept(peerListen_, &peer);
+    ASSERT_GE(peerConnection_, 0);
+    // The peer never reads: once the connection's buffers are full the sender waits, while
+    // every frame writes a view.
+    auto files = [] {
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(getSocketSyncOutputDir(), error)) count += entry.is_regular_file();
+        return count;
+    };
+    int most = 0;
+    for (int frame = 0; frame < 4000 && most <= 2; ++frame) {
+        writeSocketSyncOutput();
+        most = std::max(most, files());
+    }
+    EXPECT_LE(most, 2) << "one file being sent and the newest waiting, not every frame since";
 }
 
 TEST_F(SocketLinkTest, ADirectoryAnotherRunLeftIsNeverEmptied) {

@@ -414,6 +414,13 @@ void writeSocketSyncOutput() {
         fs::remove(temporary, error);
         return;
     }
+    // Every file holds the whole view: one still waiting for a sender held up by the peer is
+    // out of date now, and goes rather than pile up.
+    for (const std::string& stale : l.sendQueue) {
+        fs::remove(stale, error);
+        l.ownFiles.erase(stale);
+    }
+    l.sendQueue.clear();
     l.sendQueue.push_back(final);
     l.wake.notify_one();
 }
