@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "scatter/model_data.h"
@@ -42,6 +43,20 @@ protected:
         testsupport::closeViewerWindows();
     }
 
+    // A data file of lines with a time field (x y z line time per record), loaded; null
+    // (with the loader's message reported) when it does not load.
+    std::unique_ptr<ModelData> loadTimedLine(const std::string& name, const std::string& records) {
+        const std::string path = scratch_.path() + "/" + name;
+        std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                               "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
+                            << records;
+        std::string message;
+        int status = 0;
+        auto model = std::make_unique<ModelData>(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
+        EXPECT_EQ(status, 7) << message;
+        return status == 7 ? std::move(model) : nullptr;
+    }
+
     testsupport::XTestDriver user;
     testsupport::ScratchDir scratch_;
 
@@ -52,15 +67,9 @@ private:
 }  // namespace
 
 TEST_F(DataAnimationXTest, GrowingLinesStepByLeftRightAndEscape) {
-    const std::string path = scratch_.path() + "/times.dat";
-    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
-                           "0 0 0 A 0\n5 0 0 A 5\n10 0 0 A 10\n";
-    std::string message;
-    int status = 0;
-    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
-    ASSERT_EQ(status, 7) << message;
-    gActiveEditFile = &model;
+    const std::unique_ptr<ModelData> model = loadTimedLine("times.dat", "0 0 0 A 0\n5 0 0 A 5\n10 0 0 A 10\n");
+    ASSERT_NE(model, nullptr);
+    gActiveEditFile = model.get();
     gDataAnimation.autoSequencing = 0;
     gDataAnimation.growingLines = 1;
     gBeeps = 0;
@@ -77,24 +86,19 @@ TEST_F(DataAnimationXTest, GrowingLinesStepByLeftRightAndEscape) {
     runDataAnimation();
     thread.join();
     EXPECT_EQ(gBeeps, 1) << "Left at step 0 beeps";
-    EXPECT_EQ(model.time->stepNumber, 3) << "step 1 after the Left, 2 and 3 after the Rights";
-    EXPECT_EQ(model.time->running, 0);
-    EXPECT_FLOAT_EQ(model.time->currentTime, model.time->timeMin) << "back at the start after the run";
+    EXPECT_EQ(model->time->stepNumber, 3) << "step 1 after the Left, 2 and 3 after the Rights";
+    EXPECT_EQ(model->time->running, 0);
+    EXPECT_FLOAT_EQ(model->time->currentTime, model->time->timeMin) << "back at the start after the run";
     EXPECT_EQ(gDataAnimation.running, 0);
 }
 
 TEST_F(DataAnimationXTest, FrontPointsAreRefusedForEqualTimesAlongALine) {
-    const std::string path = scratch_.path() + "/equal.dat";
-    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
-                           "0 0 0 A 0\n5 0 0 A 5\n6 0 0 A 5\n10 0 0 A 10\n";
-    std::string message;
-    int status = 0;
-    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
-    ASSERT_EQ(status, 7) << message;
-    ASSERT_EQ(model.time->timeOrder, 2);
-    gActiveEditFile = &model;
+    const std::unique_ptr<ModelData> model = loadTimedLine("equal.dat", "0 0 0 A 0\n5 0 0 A 5\n6 0 0 A 5\n10 0 0 A 10\n");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->time->timeOrder, 2);
+    gActiveEditFile = model.get();
     gDataAnimation.growingLines = 1;
+    std::string message;
     EXPECT_EQ(checkDataAnimation(&message), 0) << "growing lines run";
     gDataAnimation.growingLines = 0;
     ASSERT_EQ(checkDataAnimation(&message), 1);
@@ -103,14 +107,8 @@ TEST_F(DataAnimationXTest, FrontPointsAreRefusedForEqualTimesAlongALine) {
 }
 
 TEST_F(DataAnimationXTest, TheTimeIncrementFieldShowsAndSetsTheActiveFilesStep) {
-    const std::string path = scratch_.path() + "/step.dat";
-    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
-                           "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n";
-    std::string message;
-    int status = 0;
-    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
-    ASSERT_EQ(status, 7) << message;
+    const std::unique_ptr<ModelData> model = loadTimedLine("step.dat", "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n");
+    ASSERT_NE(model, nullptr);
     const DataAnimationHooks saved = gDataAnimationHooks;
     installDataAnimation();
     constexpr int kAnimationMenu = 13;
@@ -124,30 +122,24 @@ TEST_F(DataAnimationXTest, TheTimeIncrementFieldShowsAndSetsTheActiveFilesStep) 
     ASSERT_NE(field(), nullptr);
     EXPECT_EQ(field()->shownText, "0.0");
     // With one it shows the file's step: a tenth of its time range.
-    gActiveEditFile = &model;
+    gActiveEditFile = model.get();
     initMenu(kAnimationMenu, 0);
     EXPECT_EQ(field()->shownText, "4.0");
     // A value typed into the field becomes the step the animation takes, and shows.
     field()->callback(0, 2.5, "2.5");
-    EXPECT_FLOAT_EQ(model.time->timeStep, 2.5f);
+    EXPECT_FLOAT_EQ(model->time->timeStep, 2.5f);
     initMenu(kAnimationMenu, 0);
     EXPECT_EQ(field()->shownText, "2.5");
     // A step of 0 is refused and the file keeps its step.
     field()->callback(0, 0.0, "0");
-    EXPECT_FLOAT_EQ(model.time->timeStep, 2.5f);
+    EXPECT_FLOAT_EQ(model->time->timeStep, 2.5f);
     gDataAnimationHooks = saved;
 }
 
 TEST_F(DataAnimationXTest, TheTimeKeyShowsABandForEachSpanBetweenItsLevels) {
-    const std::string path = scratch_.path() + "/key.dat";
-    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                           "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n"
-                           "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n";
-    std::string message;
-    int status = 0;
-    ModelData model(nullptr, path.c_str(), "\"z\"", 1, nullptr, &message, &status);
-    ASSERT_EQ(status, 7) << message;
-    gActiveEditFile = &model;
+    const std::unique_ptr<ModelData> model = loadTimedLine("key.dat", "0 0 0 A 0\n5 0 0 A 20\n10 0 0 A 40\n");
+    ASSERT_NE(model, nullptr);
+    gActiveEditFile = model.get();
     resetTimeLevels();
     const int levels = static_cast<int>(gTimeLevelValues.size());
     ASSERT_GE(levels, 2) << "nice levels over 0..40";
