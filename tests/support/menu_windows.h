@@ -7,6 +7,7 @@
 #include "support/gl_window_fixture.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
 
@@ -20,6 +21,17 @@ inline testing::AssertionResult showMenuAfresh(int menu) {
     drainMessages();
     if (shown != 1) return testing::AssertionFailure() << "menu " << menu << " not shown (" << shown << ")";
     return testing::AssertionSuccess();
+}
+
+// The menu system as the viewer starts it, on windows already open: large fonts, no panel
+// counted, nothing selected, the menu colours, the menus connected and no message waiting.
+inline void openMenuSystem() {
+    resetFonts(1);
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    setMenuColors();
+    connectMenuSystem();
+    clearMessages();
 }
 
 // Drops the menu panels' counters, the selection and the messages, leaves no menu current,

@@ -51,12 +51,7 @@ protected:
         previous_ = fs::current_path();
         fs::current_path(scratch_.path());
         ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
-        resetFonts(1);
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        setMenuColors();
-        connectMenuSystem();
-        clearMessages();
+        testsupport::openMenuSystem();
         setModelExtents(0, 0, 0, 1000, 1000, 100);
         redrawModelWindows(-1);
         testsupport::SyncLinkPorts ports;

@@ -55,12 +55,7 @@ protected:
         ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
         savedLighting_ = gLighting;
         savedStereo_ = gStereo;
-        resetFonts(1);
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        setMenuColors();
-        connectMenuSystem();
-        clearMessages();
+        testsupport::openMenuSystem();
         gTwoButtonMouse = 0;
         setEventWindow(kMainWindowId);
         initMenu(0, 0);

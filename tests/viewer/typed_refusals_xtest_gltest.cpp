@@ -43,12 +43,7 @@ protected:
         savedSettings_ = gModelSettings;
         savedFormat_ = gDisplaySettings.outputformat;
         savedOutput_ = gOutputSettings;
-        resetFonts(1);
-        resetMenuPanelCounters();
-        clearMenuSelection();
-        setMenuColors();
-        connectMenuSystem();
-        clearMessages();
+        testsupport::openMenuSystem();
         setModelExtents(0, 0, 0, 1000, 1000, 100);
         setEventWindow(kMainWindowId);
         redrawModelWindows(-1);
