@@ -626,15 +626,17 @@ void plmerg(SegmentStore& store, ChainTables& tables, int npt, int nplmax, PolOu
     gByBoxX.clear();
     for (int c = 1; c <= numply; ++c)
         if (ringStart[c] != 0) gByBoxX.push_back(c);
-    std::sort(gByBoxX.begin(), gByBoxX.end(), [&](int a, int b) {
-        return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
-    });
     // Many rings: the rings an outer ring may hold are found in cells over their boxes (a
     // list by x alone visits every ring of a column of rings for each of them). Boxes that
     // are not finite keep the list.
     const bool ringCells = !plain && (int)gByBoxX.size() >= kRingsInCells &&
                            std::all_of(gByBoxX.begin(), gByBoxX.end(), BoxCells::finiteBox);
-    if (ringCells) gRings.build(gByBoxX.data(), (int)gByBoxX.size(), nullptr, 0);
+    if (ringCells)
+        gRings.build(gByBoxX.data(), (int)gByBoxX.size(), nullptr, 0);
+    else
+        std::sort(gByBoxX.begin(), gByBoxX.end(), [&](int a, int b) {
+            return gBoxXmin[a] < gBoxXmin[b] || (gBoxXmin[a] == gBoxXmin[b] && a < b);
+        });
 
     // 1 when no point of ring c lies outside ring o, whose index is built when first needed.
     // A point left or right of o, or further above or below it than half its height (no
