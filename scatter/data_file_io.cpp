@@ -84,8 +84,17 @@ int ModelData::readRecords() {
     const char* text = nullptr;
     size_t length = 0;
     int64_t offset = 0;
+    // A LAS file's header is not made of "#" lines: its records begin after the line that
+    // opens the data section ("~A"). The header lines are kept as lines that carry no point,
+    // so that a save puts them back where they stood.
+    bool inLasHeader = header != nullptr && header->type == 59;
     while (reader.next(text, length, offset)) {
         ++lineNumber;
+        if (inLasHeader && !isBlankLine(text, length)) {
+            if ((text[0] == '~' || text[0] == '#') && length > 1 && text[1] == 'A') inLasHeader = false;
+            if (text[0] != '#') rejectedRecords.push_back({offset});
+            continue;
+        }
         if (text[0] == '#' || isBlankLine(text, length)) continue;
         record.split(text, length, fixed);
         if (unevenRecords.columns > 0 && record.tokenCount() != static_cast<size_t>(unevenRecords.columns)) {

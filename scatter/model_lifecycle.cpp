@@ -14,6 +14,7 @@
 #include "data/file_types.h"
 #include "data/paths.h"
 #include "data/strings.h"
+#include "data/sv_error.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/text_helpers.h"
@@ -47,6 +48,35 @@ bool containsNoCase(const std::string& text, const char* word) {
     std::string lower = text;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower.find(word) != std::string::npos;
+}
+
+// Why a file gave no header, as lines for the message box: the header reader's own text
+// (which names the file and, for a bad line, its number), with the path cut to the base
+// name and broken at blanks into lines that fit the box; empty when the reader said nothing.
+std::string headerFailureLines(const ModelData& model, const std::string& reason) {
+    std::string text = reason;
+    const std::string name = baseNameOf(model);
+    if (!model.path.empty() && model.path != name) {
+        for (size_t at = text.find(model.path); at != std::string::npos; at = text.find(model.path, at + name.size()))
+            text.replace(at, model.path.size(), name);
+    }
+    std::string lines;
+    std::string line;
+    size_t start = text.find_first_not_of(' ');
+    while (start != std::string::npos) {
+        size_t end = text.find(' ', start);
+        std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && scatterFitMessageText(longer) != longer) {
+            lines += (lines.empty() ? "" : "~") + line;
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+    }
+    if (!line.empty()) lines += (lines.empty() ? "" : "~") + line;
+    return lines;
 }
 
 template <class Visit>
@@ -124,7 +154,18 @@ ModelData::ModelData(ModelData* list, const char* path, const char* requestedNam
     primaryFlag = primary;
     header = openDataHeader(path);
     if (!header) {
+        // The reader's reason (a LAS header without its data section, a bad curve line, a
+        // horizon table without grids ...) is what the user needs to mend the file.
         fail(kDataNoValidPoints);
+        const std::string reason = headerFailureLines(*this, getErrorText());
+        if (message != nullptr && !reason.empty()) *message += "~" + reason;
+        return;
+    }
+    if (header->type == 59 && header->wrap) {
+        // A wrapped LAS file spreads one depth step over several lines; read line by line,
+        // its continuation lines would make points of the wrong values.
+        fail(kDataNoValidPoints);
+        if (message != nullptr) *message += "~" + headerFailureLines(*this, "Wrapped LAS data lines are not read.");
         return;
     }
     if (containsNoCase(header->description, "created with svvazizera")) {

@@ -137,7 +137,8 @@ TEST_F(DataFileTest, EveryFailedLoadGivesItsStatusAndText) {
     };
     const Case cases[] = {
         {"missing", path("gone.dat"), 1, "gone.dat:~Error: file does not~exist."},
-        {"no header can be read (a directory)", folder, 3, "folder.dat:~Error: no valid points read."},
+        {"no header can be read (a directory)", folder, 3,
+         "folder.dat:~Error: no valid points read.~`folder.dat' is a directory."},
         {"no x", write("nox.dat", plan(ScatterVariant::NoX)), 4, "nox.dat:~Error: missing required~\"X\" field."},
         {"no y", write("noy.dat", plan(ScatterVariant::NoY)), 5, "noy.dat:~Error: missing required~\"Y\" field."},
         {"nothing for z", write("noz.dat", plan(ScatterVariant::NothingForZ)), 0,
@@ -151,7 +152,9 @@ TEST_F(DataFileTest, EveryFailedLoadGivesItsStatusAndText) {
         Loaded loaded = load(c.file);
         EXPECT_EQ(loaded.status, c.status) << c.what;
         EXPECT_EQ(loaded.message, c.text) << c.what;
-        EXPECT_EQ(loaded.model->statusMessage(c.status), c.text) << c.what;
+        // A file whose header cannot be read adds the reader's reason under the status text.
+        const std::string status = loaded.model->statusMessage(c.status);
+        EXPECT_EQ(std::string(c.text).substr(0, status.size()), status) << c.what;
     }
     // Without any header the columns are x, y and z.
     Loaded bare = load(write("bare.dat", plan(ScatterVariant::NoHeader)));
@@ -254,6 +257,54 @@ TEST_F(DataFileTest, RecordsWithTooFewOrTooManyValuesAreTakenAndSaid) {
     Loaded quoted = load(writeText("quoted.dat", std::string(kHeader) + "1 1 1 \"well A\"\n"));
     ASSERT_EQ(quoted.status, 7);
     EXPECT_TRUE(quoted.message.empty()) << quoted.message;
+}
+
+// A well log file (LAS) with coordinate curves is read as data from its data section on;
+// one whose header cannot be read says why, with the line of the bad curve.
+TEST_F(DataFileTest, LasWellLogsAreReadFromTheirDataSectionAndBadOnesSayWhy) {
+    ScriptedUser user;
+    const std::string header =
+        "~Version information\n VERS.  2.0 : CWLS\n WRAP.  NO : one line per depth step\n"
+        "~Well information\n NULL.  -999.25 : null value\n WELL.  W-4 : well\n"
+        "~Curve information\n DEPT.M : depth\n X.M : easting\n Y.M : northing\n Z.M : elevation\n"
+        " GR.GAPI : gamma ray\n~Parameter information\n 1 2 3 4 5\n";
+    const std::string records = "~A  DEPTH X Y Z GR\n1000 500000 4100000 -1000 45\n1010 500001 4100002 -1010 -999.25\n"
+                                "1020 500003 4100004 -1020 60\n";
+    const std::string good = writeText("w4.las", header + records);
+    Loaded log = load(good, 1, "\"Z\"");
+    ASSERT_EQ(log.status, 7) << log.message;
+    EXPECT_EQ(log.model->valueCount, 3) << "the header's lines are no points, not even one of numbers";
+    EXPECT_TRUE(log.message.empty()) << "no header line is taken for an uneven record: " << log.message;
+    EXPECT_DOUBLE_EQ(log.model->minimum[0], 500000.0);
+    // Saved, the LAS header's lines stay in the file and every record with them.
+    ASSERT_EQ(log.model->save(path("copy.las").c_str(), 0), kDataOk);
+    const std::string copy = readAll(path("copy.las"));
+    EXPECT_NE(copy.find(" WELL.  W-4 : well\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("1020 500003 4100004 -1020 60\n"), std::string::npos) << copy;
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no data section", header, "h.las:~Error: no valid points read.~Header is missing terminator in LAS file 'h.las'."},
+        {"a curve line without its name",
+         "~Curve information\n DEPT.M : depth\n .M : nameless\n~A\n1 2\n",
+         "h.las:~Error: no valid points read.~Error in file 'h.las' at line 3."},
+        {"wrapped data lines", std::string(header).replace(header.find("WRAP.  NO"), 9, "WRAP.  YES") +
+                                   "~A\n1000\n 500000 4100000 -1000 45\n",
+         "h.las:~Error: no valid points read.~Wrapped LAS data lines are not read."},
+    };
+    for (const Case& c : cases) {
+        Loaded bad = load(writeText("h.las", c.text), 1, "\"Z\"");
+        EXPECT_EQ(bad.status, 3) << c.what;
+        EXPECT_EQ(bad.message, c.message) << c.what;
+    }
+    // A horizon table that names no grid that opens.
+    Loaded table = load(writeText("t.htbl", "# only comments\n"), 1, "\"Z\"");
+    EXPECT_EQ(table.status, 3);
+    EXPECT_EQ(table.message, "t.htbl:~Error: no valid points read.~Horizon table t.htbl contains no grids. It is essentially empty.");
 }
 
 TEST_F(DataFileTest, ThePFieldsListOffersTheClaimedColumnFirst) {
