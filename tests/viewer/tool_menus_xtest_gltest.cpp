@@ -6,7 +6,7 @@
 // typed at the prompt run the well-path interpolator (a stand-in script on PATH) and load the
 // interpolated twin of the control data, and a click on " Extend well to 3D cursor" while a line
 // is built asks at the keyboard to end the line first. The keypad keys of STEREO's entries do nothing but
-// beep while stereo is off.
+// beep while stereo is off; in side-by-side stereo Pad 1 shows the stereo box over both eyes' pictures.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,6 +39,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/windows.h"
@@ -172,6 +173,36 @@ TEST_F(ToolMenusXTest, KeypadKeysOfTheStereoEntriesOnlyBeepWhileStereoIsOff) {
     const float offset = gStereo.eyeOffsetFactor;
     runWithUser([&] { tapWithNumLock({"KP_Right"}); });
     EXPECT_GT(gStereo.eyeOffsetFactor, offset) << "Pad 6 widens the eye offset";
+}
+
+TEST_F(ToolMenusXTest, TheStereoBoxSwitchedOnByItsKeyLeavesThePictureInBothWindows) {
+    // Side-by-side stereo as the viewer starts it: a partner window for the right eye, each
+    // eye drawn into its own window's back buffer.
+    gWindowLayout.sideBySideStereo = true;
+    createStereoModelWindow();
+    ASSERT_NE(getWindowHandle(kStereoWindowId), nullptr);
+    gStereo.mode = 1;
+    gStereo.oneBuffer = 1;
+    gStereo.layoutPath = 0;
+    gStereo.infoBoxShown = 0;
+    for (int id : {kMainWindowId, kStereoWindowId}) setBackgroundColor(id, 0, 0, 200);
+    redrawModelWindows(-1);
+    show(kStereoMenu);
+    // Pad 1 (the keypad's 1, named by its unshifted keysym) switches the box on; the box is
+    // drawn straight into the front buffer of both windows.
+    runWithUser([&] { tapWithNumLock({"KP_End"}); });
+    EXPECT_EQ(gStereo.infoBoxShown, 1);
+    const WindowRecord& partner = *getWindowRecord(kStereoWindowId);
+    const struct {
+        const char* window;
+        int x, y;
+    } centres[2] = {{"main", 300, 250},
+                    {"partner", partner.x + partner.width / 2, gWorkAreaHeight - (partner.y + partner.height / 2)}};
+    for (const auto& centre : centres) {
+        const std::vector<unsigned> pixel = user.readScreen(centre.x, centre.y, 1, 1);
+        ASSERT_EQ(pixel.size(), 1u);
+        EXPECT_EQ(pixel[0], 0x0000C8u) << "the " << centre.window << " window keeps its picture around the box";
+    }
 }
 
 namespace {

@@ -215,6 +215,9 @@ void drawStereoFrame(WindowRecord& record) {
     }
     if (!perEyeSwap && !gStereo.oneBuffer) swapStereoBuffers();
     glFlush();
+    // As after a mono frame: the front is brought up to this picture by the first drawing
+    // into it (the stereo box, a pick's mark), not on every frame.
+    if (record.doubleBuffered && !answers(gFrameHooks.isOffscreenActive)) record.frontBehind = 1;
     if (!answers(gFrameHooks.isDataAnimationRunning)) setCursorShape(0);
 }
 
