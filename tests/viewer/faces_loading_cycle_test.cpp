@@ -6,6 +6,7 @@
 #include "model/faces.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
@@ -242,4 +243,34 @@ TEST_F(CyclingTest, SelectedFileLoadsWithResetAndCancelKeepsTheModel) {
     setCycleEntryChooser(nullptr);
     int number = 0;
     EXPECT_EQ(chooseCycleEntry(&number), 1) << "without a chooser nothing can be chosen";
+}
+
+TEST_F(CyclingTest, EveryLoadedModelStartsWithItsWholeAllanLevelRangeShownInside) {
+    FacesFileDescription description = boxOf(1000);
+    description.zones = 3;
+    description.fault = true;
+    description.zoneProperties = {0.1, 0.2, 0.3};
+    writeFaces("a.faces", description);
+    writeFaces("b.faces", description);
+    makeCycle({"a.faces", "b.faces"});
+    loadFirst();
+    const int top = gPropertySetState.levelCount() + 1;
+    ASSERT_GT(top, 2) << "the model has property levels";
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 0);
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, top) << "the Allan range reaches \"max\"";
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 1);
+
+    // What the user chose for one model does not carry over to the next.
+    gFacesDisplaySettings.allanLowerIndex = 1;
+    gFacesDisplaySettings.allanUpperIndex = 2;
+    gFacesDisplaySettings.allanSide = 0;
+    gFacesDisplaySettings.allanFaults = -1;
+    gFacesDisplaySettings.allanSurfaces = {3};
+    showNextFileReset();
+    ASSERT_EQ(current(), "b.faces");
+    EXPECT_EQ(gFacesDisplaySettings.allanLowerIndex, 0);
+    EXPECT_EQ(gFacesDisplaySettings.allanUpperIndex, top);
+    EXPECT_EQ(gFacesDisplaySettings.allanSide, 1) << "alnpropinout";
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0);
+    EXPECT_TRUE(gFacesDisplaySettings.allanSurfaces.empty());
 }

@@ -119,7 +119,9 @@ void setupModelRanges(int reset, int full) {
         // The settings that depend on the model back to their start values.
         gModelSettings = ModelDependentSettings();
         gStippleKind = 2;                        // translevel
-        gFacesDisplaySettings.allanFaults = 0;  // allanfaults
+        // allanfaults, the Allan planes and zones, and the Allan level range over every
+        // level of this model, inside (alnpropinout)
+        resetAllanFaultSelections();
         gDisplaySettings.volumetrics = 0;
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
