@@ -118,6 +118,16 @@ void offerToSaveEdits() {
     askSaveEditedData(nullptr, 1, &choice);
 }
 
+// Shows what the loads of a cycling step had to say (a file refused, another loaded in its
+// place, a secondary file that failed) and keeps it on show: the FILE button or key that
+// cycled would otherwise put its own "Next file read" over it at once. The kept prompt state
+// also tells a script that the error has been said.
+void showCycleMessages() {
+    if (!hasPendingMessage()) return;
+    postMessage(0, nullptr, 0);
+    gMenuActionState = -999;
+}
+
 }  // namespace
 
 // ---- reading -----------------------------------------------------------------------------------
@@ -364,7 +374,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
         if (fallback == failed) fallback = nullptr;
         deselectEntry(failed);
         if (fallback == nullptr) {
-            postMessage(0, nullptr, 0);
+            showCycleMessages();
             return;
         }
         PendingMessages failure;
@@ -380,7 +390,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
         redrawModelWindows(-1);
         releaseLoadMessages();
         failure.restore();
-        if (hasPendingMessage()) postMessage(0, nullptr, 0);
+        showCycleMessages();
         return;
     }
 
@@ -400,7 +410,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
     showMenu(gCurrentMenu, 0);
     // A secondary file that failed shows its message now, after the redraw.
     releaseLoadMessages();
-    if (hasPendingMessage()) postMessage(0, nullptr, 0);
+    showCycleMessages();
 }
 
 namespace {
@@ -496,7 +506,7 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         setupModelRanges(0, 0);
         redrawModelWindows(-1);
         failure.restore();
-        if (hasPendingMessage()) postMessage(0, nullptr, 0);
+        showCycleMessages();
         return;
     }
 
@@ -566,7 +576,7 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
     redrawModelWindows(-1);
     showMenu(gCurrentMenu, 0);
     if (!keptMessage.empty()) postMessage(1, keptMessage.c_str(), 3);
-    if (hasPendingMessage()) postMessage(0, nullptr, 0);
+    showCycleMessages();
     *status = refused ? 1 : 0;
 }
 

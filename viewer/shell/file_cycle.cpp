@@ -258,10 +258,63 @@ void noteSkippedModel(const char* path) {
     logLinef("Model file %s cannot be read and is left out", path);
 }
 
+// What the list files said of the names they could not use, one text per list file, until
+// the start-up shows them after the first frame.
+std::vector<std::string> gListFileNotices;
+
+// The names of one list file that could not be used: the first with its line, and a count.
+struct ListFileProblems {
+    int count = 0;
+    int firstLine = 0;
+    std::string firstName;
+    std::string firstReason;
+
+    // reason: what the message box says after the name; said: the same for the terminal.
+    void add(const char* listPath, int line, const std::string& name, const char* reason, const char* said) {
+        std::fprintf(stderr, "quarry: %s, line %d: %s %s; it is left out\n", listPath, line, said, name.c_str());
+        logLinef("List file %s, line %d: %s %s; it is left out", listPath, line, said, name.c_str());
+        if (count++ == 0) {
+            firstLine = line;
+            firstName = name;
+            firstReason = reason;
+        }
+    }
+    // "Warning: line L of "x.dlist":~"a.faces" cannot be read~and is left out.", or for
+    // several the count with the first.
+    std::string notice(const char* listPath) const {
+        const std::string list = std::string("\"") + getBaseName(listPath) + "\"";
+        std::string name = firstName.size() > 26 ? "..." + firstName.substr(firstName.size() - 23) : firstName;
+        if (count == 1) {
+            return "Warning: line " + std::to_string(firstLine) + " of " + list + ":~\"" + name + "\" " +
+                   firstReason + "~and is left out.";
+        }
+        return "Warning: " + std::to_string(count) + " names in " + list + "~are left out. The first,~\"" + name +
+               "\",~on line " + std::to_string(firstLine) + " " + firstReason + ".";
+    }
+};
+
 }  // namespace
+
+void postListFileNotices() {
+    if (gListFileNotices.empty()) return;
+    std::vector<std::string> texts;
+    int kind = 1;
+    // A load error waiting to be shown keeps its place ahead of the list's notices.
+    for (int index = 2; index >= 0; --index) {
+        if (!gMessageSlots[index].filled) continue;
+        texts.push_back(gMessageSlots[index].text);
+        kind = std::max(kind, gMessageSlots[index].kind);
+        break;
+    }
+    texts.insert(texts.end(), gListFileNotices.begin(), gListFileNotices.end());
+    gListFileNotices.clear();
+    clearMessages();
+    postMessage(kind, joinMessages(texts).c_str(), 3);
+}
 
 void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
     scriptGiven = false;
+    gListFileNotices.clear();
     gVueOptionList.clear();
     gScriptName.clear();
     gFileCycle = nullptr;
@@ -328,11 +381,11 @@ bool readFileCycleList(const char* path) {
     std::string word;
     bool inComment = false;
     bool tooLong = false;
+    ListFileProblems problems;
     auto finishWord = [&]() {
         if (word.empty()) return;
         if (tooLong) {
-            std::fprintf(stderr, "quarry: name longer than %zu characters ignored (file %s, line %d)\n",
-                         kMaxListWordLength, path, line);
+            problems.add(path, line, word + "...", "is too long a name", "name too long:");
         } else if (word[0] == '#') {
             inComment = true;
         } else {
@@ -342,7 +395,7 @@ bool readFileCycleList(const char* path) {
                 FileCycle* entry = appendModel(model);
                 gLastCreatedEntry = entry;
             } else {
-                noteSkippedModel(word.c_str());
+                problems.add(path, line, word, "cannot be read", "cannot read model file");
             }
         }
         word.clear();
@@ -371,6 +424,7 @@ bool readFileCycleList(const char* path) {
     }
     if (!inComment) finishWord();
     std::fclose(file);
+    if (problems.count > 0) gListFileNotices.push_back(problems.notice(path));
     if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
     return true;
 }

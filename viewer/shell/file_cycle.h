@@ -114,10 +114,16 @@ std::vector<std::string> splitQuotedGroup(const char* text);
 void buildFileCycle(int argc, char** argv, bool& scriptGiven);
 
 // Appends the models named in a list file to gFileCycleList: blank-separated paths, "#"
-// starts a comment to the end of the line, missing files are skipped. A relative path is
-// taken from the current directory, else from the list file's directory. Returns false
-// when the file cannot be opened (a message then says so).
+// starts a comment to the end of the line. A relative path is taken from the current
+// directory, else from the list file's directory. A name that cannot be read (or is too
+// long) is left out, with the list file and line on standard error and in the log, and a
+// notice for the message box kept for postListFileNotices. Returns false when the file
+// cannot be opened (a message then says so).
 bool readFileCycleList(const char* path);
+// Posts the notices of the list files read so far (names left out, with the list file and
+// the line of the first) as one message in slot 3, after the message already waiting in
+// the slots, if any; nothing when there are none. The notices are forgotten.
+void postListFileNotices();
 
 // ---- directory chooser (data side) -----------------------------------------------------------
 

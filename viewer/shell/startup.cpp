@@ -225,6 +225,7 @@ void runQuarry(int argc, char** argv) {
         }
         showMenu(gCurrentMenu, 0);
         releaseLoadMessages();
+        postListFileNotices();
         if (hasPendingMessage()) postMessage(0, nullptr, 0);
         else showPrompt(0, " ");
     }
