@@ -19,6 +19,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/vectors.h"
 #include "viewer/shell/events.h"
@@ -465,6 +466,51 @@ TEST_F(ViewCommands, ZoneListsNameZonesFromTheTopAndApplyAsTheUserAsks) {
         for (int zone = 0; zone < 3; ++zone) EXPECT_EQ(0, gFacesDisplaySettings.zoneTransColor[zone]);
     }
     gModelTables.zoneNames.assign(256, "");
+}
+
+TEST_F(ViewCommands, AChangedZoneOnShowIsDrawnAgainWhicheverWayItsRowWent) {
+    resetZoneSwitches(3, 0);
+    resetZoneTransparency();
+    gModelTables.zoneNames.assign(256, "");
+    const PropertyDisplayState savedProperty = gPropertySetState;
+    gPropertySetState.isoSurfaceSide = 0;  // levels hidden: transparency can show
+    gFacesDisplaySettings.zoneTransparent[1] = 1;
+    gFrames = 0;
+    {
+        testsupport::ScriptedListUser user({2, -101});
+        onZoneTransparencyDisplay();
+    }
+    EXPECT_EQ(0, gFacesDisplaySettings.zoneTransparent[1]);
+    EXPECT_EQ(1, gFrames) << "a zone made solid again is drawn solid";
+    gFrames = 0;
+    {
+        testsupport::ScriptedListUser user({-104, -101});
+        onTransparencyColor();
+    }
+    for (int zone = 0; zone < 3; ++zone) EXPECT_EQ(0, gFacesDisplaySettings.zoneTransColor[zone]);
+    EXPECT_EQ(1, gFrames) << "new transparency colours are drawn while levels are hidden";
+    gFrames = 0;
+    gZoneSwitches.zoneShown[0] = 0;
+    {
+        testsupport::ScriptedListUser user({1, -101});
+        onZoneTransparencyDisplay();
+    }
+    EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[0]);
+    EXPECT_EQ(0, gFrames) << "a hidden zone draws nothing";
+    gPropertySetState = savedProperty;
+}
+
+TEST_F(ViewCommands, TheWarningThatIsosurfacesHideTransparencyOutlivesTheRedraw) {
+    resetZoneSwitches(3, 0);
+    resetZoneTransparency();
+    gModelTables.zoneNames.assign(256, "");
+    ASSERT_EQ(1, isFullInsidePropertyRange());
+    clearMessages();
+    testsupport::ScriptedListUser user({-113, 3, 2, -101});
+    onZoneTransparencyDisplay();
+    EXPECT_GE(gFrames, 2) << "immediate update draws each choice";
+    EXPECT_EQ("Warning: isosurfaces need~to be removed to~activate transparency", testsupport::postedMessage())
+        << "waiting to be shown when the action ends, after every redraw";
 }
 
 TEST_F(ViewCommands, TransparencyLevelChosenFromItsList) {

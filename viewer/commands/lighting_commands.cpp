@@ -172,13 +172,14 @@ struct ZoneListKind {
     const char* allOff;
     int (*checked)(int zone);                   // the row's check from the setting
     void (*store)(int zone, int check);         // the check back into the setting
-    int (*mayRedraw)();                         // an apply redraws only while this holds
     void (*afterApply)(bool anyChecked);        // after every apply
 };
 
 // Runs a zone list: the rows are taken over after "No more selections", and after every
-// choice while "   Immediate update" is checked; zones switched on mark the main window's
-// display list, which redraws the windows.
+// choice while "   Immediate update" is checked; a changed zone that is on show marks the
+// main window's display list, which redraws the windows. Both lists redraw for any change:
+// the transparency colours show only while some property levels are hidden, which is when
+// a zone can be transparent at all.
 void runZoneList(const ZoneListKind& kind) {
     const int count = gZoneSwitches.zoneCount;
     CheckList list(kind.title, count + 5, 1, 1);
@@ -202,26 +203,36 @@ void runZoneList(const ZoneListKind& kind) {
             if (check) anyChecked = true;
             if (check == kind.checked(zone)) continue;
             kind.store(zone, check);
-            if (check) setDisplayListRebuild(gMainWindowId, 1);
+            // A zone on show is drawn again whichever way its row went: a zone made solid
+            // again must lose its transparency as one made transparent gains it.
+            if (gZoneSwitches.zoneShown[zone - 1]) setDisplayListRebuild(gMainWindowId, 1);
         }
-        if (kind.afterApply != nullptr) {
-            warned = warned || anyChecked;
-            kind.afterApply(warned);
-        }
-        if (needsDisplayListRebuild(gMainWindowId) && (kind.mayRedraw == nullptr || kind.mayRedraw())) {
+        if (needsDisplayListRebuild(gMainWindowId)) {
             redrawModelWindows(-1);
             redrawn = true;
         }
+        // Said after the redraw, whose "Rendering..." would take its place: at once while
+        // the list stays open, else left posted for the end of the menu action.
+        warned = warned || anyChecked;
+        if (kind.afterApply != nullptr) {
+            kind.afterApply(warned);
+            if (!done) postMessage(0, nullptr, 0);
+        }
         if (done) break;
     }
-    if (redrawn && list.state(kListKeyImmediateUpdate) == 1) redrawModelWindows(-1);
+    if (redrawn && list.state(kListKeyImmediateUpdate) == 1) {
+        redrawModelWindows(-1);
+        if (kind.afterApply != nullptr) kind.afterApply(warned);
+    }
 }
 
 int transparentChecked(int zone) { return gFacesDisplaySettings.zoneTransparent[zone - 1]; }
 void storeTransparent(int zone, int check) { gFacesDisplaySettings.zoneTransparent[zone - 1] = check; }
 void warnIsosurfaces(bool anyChecked) {
+    // Posted, so that neither a later redraw nor the button's own done text wipes it before
+    // the user has read why nothing turned transparent.
     if (anyChecked && isFullInsidePropertyRange())
-        showPrompt(1, "Warning: isosurfaces need~to be removed to~activate transparency");
+        postMessage(0, "Warning: isosurfaces need~to be removed to~activate transparency", 1);
 }
 
 // The row is checked when the zone is drawn in property colours (transcolor 0).
@@ -232,13 +243,13 @@ void storePropertyColor(int zone, int check) { gFacesDisplaySettings.zoneTransCo
 
 void onZoneTransparencyDisplay() {
     static const ZoneListKind kind = {"Enable transparency:", "All transparent", "All solid", transparentChecked,
-                                      storeTransparent, nullptr, warnIsosurfaces};
+                                      storeTransparent, warnIsosurfaces};
     runZoneList(kind);
 }
 
 void onTransparencyColor() {
     static const ZoneListKind kind = {"Display property colors:", "All property colors", "All zone colors",
-                                      propertyColorChecked, storePropertyColor, isFullInsidePropertyRange, nullptr};
+                                      propertyColorChecked, storePropertyColor, nullptr};
     runZoneList(kind);
 }
 
