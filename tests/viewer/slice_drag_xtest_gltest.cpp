@@ -3,6 +3,11 @@
 // the X handles along the model's edge and glides along it through XTest while the main loop
 // runs the drag. The window's X chair side decides whether the upper or the lower cut
 // follows. The handles' names, the picked positions and the snapping are checked in tables.
+// The grid's planar slices are moved as a user moves them: with the 3D GRID menu on show
+// (where " Planar slice picking" is switched on) and no slice selection, the user thread
+// turns plane picking on with its key (Ctrl+[), drags along the X handles, then steps the
+// menu's " X grid slice location" slider by its right arrow: the slice follows the pointer
+// and the slider follows the slice. A step of the ANIMATION menu's sweep moves that slider too.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -12,6 +17,7 @@
 
 #include "loading_support.h"
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
 #include "support/one_press.h"
 #include "support/screen_point.h"
 #include "support/user_script.h"
@@ -22,6 +28,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/projection.h"
@@ -156,6 +163,94 @@ TEST_F(SliceDragXTest, WithChairMarkersAPickOutsideTheCutsOnlyBeeps) {
     EXPECT_EQ(grid.sliceIndex[6], 7);
     EXPECT_EQ(grid.sliceIndex[0], 5);
     EXPECT_EQ(grid.sliceIndex[3], 9);
+}
+
+// The planar slices with the 3D GRID menu on show in the menu window (300 x 900 at (900, 0)),
+// the program giving no slice selection of its own.
+class GridPlaneDragXTest : public SliceDragXTest {
+protected:
+    void SetUp() override {
+        SliceDragXTest::SetUp();
+        if (HasFatalFailure()) return;
+        setSliceDragSelected(0);
+        setCutSliderHandleSelected(0);
+        testsupport::openMenuSystem();
+        ModelGrid3d& grid = *gGrid3dModel;
+        grid.requestedMode = kGrid3dSlicesOnly;
+        grid.planar[0] = 1;
+        grid.slicesDirty = 1;
+        setAzimuth(65.0f, -1);
+        setZoom(2.2f, -1);
+        ASSERT_TRUE(testsupport::showMenuAfresh(kGrid3dMenu));
+    }
+    void TearDown() override {
+        gGridPlanePick = 0;
+        testsupport::closeMenusAndViewerWindows();
+        SliceDragXTest::TearDown();
+    }
+
+    // The slider of the planar slice on axis in the 3D GRID menu.
+    static const MenuSlider& planeSlider(int axis) {
+        return gMenuPanels[kGrid3dMenu].sliders[gMenuRoles.grid3dSlice[axis].index];
+    }
+    // The screen point (top-down) of a menu design point (x from 970 at the menu's left edge,
+    // y up from its bottom, 310 x 1024 units over the window).
+    static void menuScreenPoint(int x, int y, int& sx, int& sy) {
+        sx = 900 + (x - 970) * 300 / 310;
+        sy = 900 - y * 900 / 1024;
+    }
+
+    static constexpr int kGrid3dMenu = 18;
+};
+
+TEST_F(GridPlaneDragXTest, TheKeyThenADragOnTheXHandleMoveThePlaneAndItsSliderFollows) {
+    ModelGrid3d& grid = *gGrid3dModel;
+    ASSERT_EQ(grid.planarPosition[0], kNodes / 2 + 1);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    handlePoint(3, x0, y0);
+    handlePoint(9, x1, y1);
+    // The slider's right arrow: 67 to 94 units right of the slider's place, 8 to 22 below it.
+    int arrowX = 0, arrowY = 0;
+    menuScreenPoint(planeSlider(0).x + 80, planeSlider(0).y - 15, arrowX, arrowY);
+    int positionAfterDrag = 0;
+    testsupport::runMainLoopWithUser([&] {
+        // The keyboard goes to the model window, as a user's press in it would give it.
+        user.moveTo(kLeft + 40, kTop + 40);
+        user.focusWindowAt(kLeft + 40, kTop + 40);
+        testsupport::XTestDriver::pause(300);
+        user.keyDown("Control_L");
+        user.tapKey("bracketleft");
+        user.keyUp("Control_L");
+        testsupport::waitUntil([] { return gGridPlanePick == 1; }, 3000);
+        user.moveTo(x0, y0);
+        user.press(1);
+        user.glideTo(x1, y1, 4, 10);
+        user.release(1);
+        testsupport::XTestDriver::pause(300);
+        positionAfterDrag = grid.planarPosition[0];
+        user.moveTo(arrowX, arrowY);
+        user.click(1);
+        testsupport::XTestDriver::pause(300);
+    });
+    EXPECT_EQ(gGridPlanePick, 1) << "Ctrl+[ turned plane picking on";
+    EXPECT_EQ(positionAfterDrag, 9) << "the X planar slice followed the pointer to node 9";
+    EXPECT_EQ(grid.planarPosition[1], kNodes / 2 + 1) << "the Y plane stays";
+    EXPECT_EQ(grid.sliceIndex[0], 1) << "the cuts stay";
+    EXPECT_EQ(grid.sliceIndex[3], kNodes);
+    EXPECT_EQ(grid.planarPosition[0], 10) << "the slider's arrow stepped on from the dragged place";
+    EXPECT_EQ(planeSlider(0).index, 9);
+    EXPECT_DOUBLE_EQ(planeSlider(0).realValue, 900.0) << "the value box shows the slice's place";
+}
+
+TEST_F(GridPlaneDragXTest, ASweepStepMovesTheSliderOfItsAxis) {
+    ASSERT_NE(gSweepGridSource, nullptr);
+    GridSweepGrid* sweep = gSweepGridSource();
+    ASSERT_NE(sweep, nullptr);
+    sweep->setSliceIndex(2, 3);
+    sweep->showSliceInMenu(2, 3);
+    EXPECT_EQ(planeSlider(2).index, 2);
+    EXPECT_DOUBLE_EQ(planeSlider(2).realValue, 200.0);
+    EXPECT_EQ(planeSlider(0).index, kNodes / 2) << "the other axes' sliders stay";
 }
 
 TEST(SliceHandles, NamesPlacesAndPositions) {

@@ -389,6 +389,8 @@ int dragGridPlane(int x, int y) {
     gRedrawSuppressed = 1;
     planes[axis](place - 1);
     gRedrawSuppressed = suppressed;
+    // The 3D GRID menu's slider follows, so that its arrows step on from the new place.
+    setGrid3dPlaneSlider(axis);
     if (grid->planar[axis]) return 1;
     static const char* const kAxes[3] = {"X", "Y", "Z"};
     clearMessages();

@@ -1,6 +1,7 @@
 // The menu builders: the shared adders and footers, MAIN, MANIPULATE, VIEW, ZONE and FILE.
 #include "viewer/menus/menu_builders.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -636,6 +637,21 @@ void setManipulateCutSliders() {
     }
     KeepCurrentWindow keep;
     redrawIfShown(kManipulate);
+}
+
+void setGrid3dPlaneSlider(int axis) {
+    constexpr int kGrid3d = 18;
+    const ModelGrid3d* grid = gGrid3dModel;
+    if (grid == nullptr || axis < 0 || axis > 2 || !isMenuBuilt(kGrid3d)) return;
+    const int element = gMenuRoles.grid3dSlice[axis].index;
+    if (element < 0) return;
+    const int count = std::max(grid->n[axis], 2);
+    const int index = std::clamp(grid->planarPosition[axis] - 1, 0, count - 1);
+    menuSetSlider(kGrid3d, element, 0, 0, 0, 0.0, index, 1);
+    if (gCurrentMenu != kGrid3d) return;
+    // Only the slider and its value box: this runs at every step of a drag or a sweep.
+    KeepCurrentWindow keep;
+    menuRedrawSliderWithValues(element, kMenuKindSlider, 1);
 }
 
 // ---------------------------------------------------------------- ZONE

@@ -43,3 +43,8 @@ void installMenuCommandHooks();
 // cuts (by index on stepped sliders). MANIPULATE is drawn again when it is on show; nothing
 // while it is not built. Called after a cut was dragged in a model window.
 void setManipulateCutSliders();
+// Sets the 3D GRID menu's slider of the planar slice on axis (0 X, 1 Y, 2 Z) to the loaded
+// grid's planar position and, when that menu is on show, draws the slider and its value box
+// again. Nothing without a grid or while the menu is not built. Called when a planar slice
+// moved without the slider (a plane drag in a model window, a sweep of the ANIMATION menu).
+void setGrid3dPlaneSlider(int axis);

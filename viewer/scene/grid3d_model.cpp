@@ -28,6 +28,7 @@
 #include "viewer/shell/projection.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_writer.h"
@@ -775,7 +776,7 @@ public:
     }
     void prepareSweepRendering() override { gGrid3dModel->setRenderMode(kGrid3dSlicesOnly); }
     void markSlicesChanged() override { gGrid3dModel->slicesDirty = 1; }
-    void showSliceInMenu(int, int) override {}
+    void showSliceInMenu(int axis, int) override { setGrid3dPlaneSlider(axis); }
 };
 
 SweepTarget gSweepTarget;

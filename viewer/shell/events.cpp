@@ -471,8 +471,11 @@ int pickDataPoint(WindowRecord& record, int x, int y, int code) {
 }
 
 int doModelWindowAction(WindowRecord& record, int x, int y) {
-    // The slice drags need the MANIPULATE menu's slice selection.
-    if (!isSliceSelectionActive() && !isSliceDragSelected()) {
+    // The cut drags need the MANIPULATE menu's slice selection; plane picking of a 3D grid
+    // moves its planar slices whatever menu is on show (the 3D GRID menu, where it is
+    // switched on, as a rule).
+    const bool planePicking = gGridPlanePick && gGrid3dModel != nullptr;
+    if (!planePicking && !isSliceSelectionActive() && !isSliceDragSelected()) {
         beep();
         return 0;
     }
