@@ -31,7 +31,9 @@
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
+#include "support/menu_windows.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
@@ -539,6 +541,36 @@ TEST_F(DataListsXTest, TheActiveEditFileListShowsTheActiveOneAndTakesTheClickedO
     none.join();
     EXPECT_EQ(files[target], gActiveEditFile) << "\"No selection\" changes nothing";
     EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
+}
+
+// POST DATA's " Active edit" shows a file name and is pressed like a button: a click on it,
+// or Alt+V, runs the choice of the active edit file (with two files, the other one).
+TEST_F(DataListsXTest, TheActiveEditFieldIsPressedByAClickAndByItsKey) {
+    const std::vector<ModelData*> files = load({"b.dat", "c.dat"});
+    ASSERT_EQ(2u, files.size());
+    ModelData* first = dynamic_cast<ModelData*>(gActiveEditFile);
+    ASSERT_NE(nullptr, first);
+    ModelData* other = first == files[0] ? files[1] : files[0];
+    testsupport::openMenuSystem();
+    ASSERT_TRUE(testsupport::showMenuAfresh(kMenuPostData));
+    // The field's box: builder (22, 796), the menu window at (970, 0), y counted up.
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(970 + 22 + 10, 1024 - (796 + 8));
+        user.click(1);
+    });
+    EXPECT_EQ(other, gActiveEditFile) << "a click on the field changes the active edit file";
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(300, 250);
+        user.keyDown("Alt_L");
+        user.tapKey("v");
+        user.keyUp("Alt_L");
+    });
+    EXPECT_EQ(first, gActiveEditFile) << "Alt+V changes it back";
+    // The menu system's state goes; the windows stay for the fixture to close.
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gCurrentMenu = 0;
+    gWindowLayout = WindowLayout();
 }
 
 // "Show/hide data files:" as a table: the shown flags before, the rows clicked before "No

@@ -24,7 +24,8 @@ int addMenuToggle(int menu, int x, int y, int labelX, const char* label, MenuKey
                   MenuToggleCallback callback, int help, int enabled);
 int addMenuRadio(int menu, int group, int x, int y, int labelX, const char* label, MenuKey key, int selected,
                  const char* busy, const char* done, MenuRadioCallback callback, int help, int enabled);
-// An appended value field; typed 0 makes it act as a button (no typing, no editing).
+// An appended value field; typed 0 makes it act as a button: a click or its key calls the
+// callback with no value (no typing, no editing).
 int addMenuField(int menu, int x, int y, int labelX, const char* label, MenuKey key, int valueKind, int intValue,
                  double realValue, const char* text, MenuFieldCallback callback, int help, int enabled,
                  int typed, int cutText);

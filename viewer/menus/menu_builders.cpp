@@ -60,7 +60,7 @@ int addMenuField(int menu, int x, int y, int labelX, const char* label, MenuKey 
                  int typed, int cutText) {
     return menuAddValueField(menu, x, y, labelX, label, key.label, key.code != 0 ? kMenuKeyShown : kMenuKeyNone,
                              key.modifier, key.code, valueKind, intValue, realValue, text, callback, help, 1, -1,
-                             1, typed, enabled, typed, cutText);
+                             1, 1, enabled, typed, cutText);
 }
 
 double decimalOfFloat(float value) {
