@@ -3,7 +3,8 @@
 // readable after the action ends, with the field showing the value still in effect, not the
 // one refused; the answer line of a question of two lines leaves both lines readable; and
 // a capture file that cannot be written is said and stays said, and so does a Z contour
-// interval too fine for the contours on show, which is replaced by a fitted one.
+// interval too fine for the contours on show, which is replaced by a fitted one, and what
+// OUTPUT's image size button says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
 #include "support/menu_windows.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
@@ -207,4 +209,44 @@ TEST_F(TypedRefusalsXTest, AZContourIntervalTooFineIsFittedAndSaysSo) {
     EXPECT_NEAR(100.0 / 62.9, fitted, 1e-6);
     EXPECT_EQ("Error: Number of contours~exceeds 64! Contour interval~calculated.", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the reason for the new interval must be readable";
+}
+
+// " Specify image size" clicked and answered: what it says stays said when the button's
+// action ends (the button's own blank done message must not replace it): the size chosen, a
+// size question left unanswered, and the refusal while a partial image is set.
+TEST_F(TypedRefusalsXTest, WhatTheImageSizeButtonSaysStaysSaid) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    struct Case {
+        int partial;
+        int row;  // clicked in the list; -1 without a list
+        const char* expected;
+    };
+    const std::string actual = "Actual window size will be~used for image size,~currently " +
+                               std::to_string(main.width) + " x " + std::to_string(main.height) + ".";
+    const Case cases[] = {
+        {0, 0, actual.c_str()},
+        {0, 2, "Image sizing cancelled."},  // "    User defined", its width question answered empty
+        {1, -1, "First select \"Entire image\"~for \"Image Extent\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        gOutputSettings = OutputSettings();
+        gOutputSettings.partial = c.partial;
+        show(kOutputMenu);
+        clearMessages();
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + 55 - 17, 1024 - (599 - 10));  // the button's key box
+            user.click(1);
+            if (c.row < 0) return;
+            const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+            ASSERT_NE(0UL, box.id);
+            testsupport::clickPopupRow(user, box, 5, c.row);
+            if (c.row != 2) return;
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == "Please enter desired~image width:"; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, "\r");
+        });
+        EXPECT_EQ(c.expected, shownMessageText());
+        EXPECT_GT(messagePixelsOnScreen(), 50) << "what the button said must still be readable once its action is over";
+    }
 }

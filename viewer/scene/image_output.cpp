@@ -559,10 +559,17 @@ void onImageExtent(int partial) {
     gOutputSettings.partial = 0;
 }
 
+// What " Specify image size" says is left in its slot for the end of the menu action: while a
+// slot is filled the button's own blank done message does not replace it, and the action's
+// flush then shows it (shown at once it would be wiped by that message).
+namespace {
+void leaveForActionEnd(const char* text) { postMessage(1, text, 1); }
+}  // namespace
+
 void onSpecifyImageSize() {
     if (gOutputSettings.partial) {
         beep();
-        showPrompt(1, "First select \"Entire image\"~for \"Image Extent\".");
+        leaveForActionEnd("First select \"Entire image\"~for \"Image Extent\".");
         return;
     }
     const int mode = gDisplaySettings.outputimgsize;
@@ -602,7 +609,7 @@ void applyImageSizeChoice(int mode) {
             for (;;) {
                 std::string answer;
                 if (!promptText(question.c_str(), 0, promptLineY(question.c_str()), kMenuWindowId, nullptr, 0, &answer)) {
-                    postNote("Image sizing cancelled.");
+                    leaveForActionEnd("Image sizing cancelled.");
                     return;
                 }
                 const int value = std::atoi(answer.c_str());
@@ -623,7 +630,7 @@ void applyImageSizeChoice(int mode) {
         gDisplaySettings.outputimgysize = values[1];
         std::snprintf(text, sizeof text, "X and Y image size of~%d x %d will be used.", values[0], values[1]);
     }
-    postNote(text);
+    leaveForActionEnd(text);
 }
 
 void onOutputToFile(int on) { gOutputSettings.toFile = on ? 1 : 0; }
