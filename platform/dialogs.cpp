@@ -20,8 +20,19 @@ int firstAnswer(PlatformBoxButtons buttons) {
     return buttons == kBoxYesNo || buttons == kBoxYesNoCancel ? kAnswerYes : kAnswerOk;
 }
 
+// A box written to the terminal has no title bar: its title leads the text, unless the text
+// already opens with the title and a colon ("Usage:" under the title "Usage"), which would
+// read twice.
 int writeToStandardError(const char* title, const char* text, int answer) {
-    std::fprintf(stderr, "%s: %s\n", title != nullptr ? title : "", text != nullptr ? text : "");
+    if (title == nullptr) title = "";
+    if (text == nullptr) text = "";
+    const size_t titleLength = std::strlen(title);
+    const bool opensWithTitle = titleLength > 0 && std::strncmp(text, title, titleLength) == 0 && text[titleLength] == ':';
+    if (opensWithTitle) {
+        std::fprintf(stderr, "%s\n", text);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", title, text);
+    }
     std::fflush(stderr);
     return answer;
 }

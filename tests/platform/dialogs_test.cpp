@@ -1,5 +1,6 @@
 // Message boxes in the non-interactive mode never wait: title, colon, blank and text (its
-// newlines kept) go to standard error and the default answer comes back.
+// newlines kept) go to standard error and the default answer comes back; a text that opens
+// with its own title and a colon is written once, without the title in front.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,4 +35,26 @@ TEST(MessageBox, OnlyTheValueOneSwitchesTheNonInteractiveModeOn) {
     EXPECT_FALSE(platformIsNonInteractive());
     setenv("QUARRY_NONINTERACTIVE", "1", 1);
     EXPECT_TRUE(platformIsNonInteractive());
+}
+
+TEST(MessageBox, ATextThatOpensWithItsTitleIsNotPrefixedWithItAgain) {
+    setenv("QUARRY_NONINTERACTIVE", "1", 1);
+    struct Case {
+        const char* title;
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Usage", "Usage:\n\tquarry <file1>", "Usage:\n\tquarry <file1>\n"},
+        {"Usage", "Usage: quarry -n <label>", "Usage: quarry -n <label>\n"},
+        {"Error", "Error: Help file \"x.txt\" not found!", "Error: Help file \"x.txt\" not found!\n"},
+        {"Usage", "Error: quarry -ss <num>", "Usage: Error: quarry -ss <num>\n"},
+        {"Usage", "Usages of it", "Usage: Usages of it\n"},
+        {"", ": text", ": : text\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        platformMessageBox(c.title, c.text, kBoxOk, kIconInformation);
+        EXPECT_EQ(c.written, testing::internal::GetCapturedStderr()) << c.title << " / " << c.text;
+    }
 }

@@ -88,7 +88,7 @@ TEST_F(CliTest, OptionErrorsGiveUsageMessages) {
         {{"-ss", "4"}, "", "Usage: Error: quarry -ss <num>, where <num> is 2 or 3.\n"},
         {{"-si"}, "Usage: quarry -si <directory>\n", ""},
         {{"-v"}, "Usage: quarry -v \"<param> <value>\"\n", ""},
-        {{"-hk"}, "", "Usage: Usage: quarry -hk <file.txt>\n"},
+        {{"-hk"}, "", "Usage: quarry -hk <file.txt>\n"},
         {{"x.faces", "-tmpdir"}, "Usage: quarry -tmpdir <directory>\n", ""},
     };
     for (const Case& c : cases) {
@@ -109,8 +109,9 @@ TEST_F(CliTest, VersionAndUsageBoxes) {
 
     RunResult usage = run({"-h"});
     EXPECT_EQ(usage.status, 0);
-    EXPECT_NE(usage.err.find("Usage: Usage:\n\tquarry <file1> <file2> <file3> etc.  -options\n"), std::string::npos)
+    EXPECT_NE(usage.err.find("Usage:\n\tquarry <file1> <file2> <file3> etc.  -options\n"), std::string::npos)
         << usage.err;
+    EXPECT_EQ(usage.err.find("Usage: Usage:"), std::string::npos) << "the heading is written once: " << usage.err;
     EXPECT_NE(usage.err.find("\t-vo <file>"), std::string::npos) << usage.err;
 }
 
@@ -138,7 +139,7 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
 
     fs::create_directories(dir_ / "home" / "help");
     RunResult missing = run({"-hk", "copy.txt"}, {"SVHOME=" + (dir_ / "home").string()});
-    expectErrorTail(missing.err, "Error: Error: Help file \"quarry.key.txt\" not found!\n", "quarry -hk, no help");
+    expectErrorTail(missing.err, "Error: Help file \"quarry.key.txt\" not found!\n", "quarry -hk, no help");
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
 

@@ -179,8 +179,8 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusZero) {
     const Case cases[] = {
         {{"-ss", "4"}, "", "Usage: Error: quarry -ss <num>, where <num> is 2 or 3."},
         {{"-ss", "2x"}, "", "Usage: Error: quarry -ss <num>, where <num> is 2 or 3."},
-        {{"-ss"}, "", "Usage: Usage: quarry -ss <num>"},
-        {{"-n"}, "", "Usage: Usage: quarry -n <label>"},
+        {{"-ss"}, "", "Usage: quarry -ss <num>"},
+        {{"-n"}, "", "Usage: quarry -n <label>"},
         {{"-si"}, "Usage: quarry -si <directory>\n", ""},
         {{"-so"}, "Usage: quarry -so <directory>\n", ""},
         {{"-symbolFile"}, "Usage: quarry -symbolFile <file>\n", ""},
@@ -203,7 +203,7 @@ TEST_F(CommandLineTest, UsageErrorsEndWithStatusZero) {
         EXPECT_EQ(status, 0) << "quarry " << joined;
         EXPECT_EQ(out, c.expectedStdout) << "standard output of quarry " << joined;
         if (c.expectedStderr[0] != '\0') {
-            EXPECT_NE(err.find(c.expectedStderr), std::string::npos)
+            EXPECT_EQ(err.rfind(c.expectedStderr, 0), 0u)
                 << "standard error of quarry " << joined << ": expected \"" << c.expectedStderr << "\", got \""
                 << err << "\"";
         }
@@ -216,7 +216,7 @@ TEST_F(CommandLineTest, HelpOptionsOnlyCountAsFirstArgument) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-h"}), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("Usage: Usage:\n", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("Usage:\n\tquarry <file1>", 0), 0u) << "the heading once, then the call forms: " << err;
     for (const char* option : {"-c", "-dir", "-dual", "-hd", "-he", "-hk", "-hs", "-hv", "-m", "-ml", "-mr", "-n",
                                "-new", "-s", "-si", "-so", "-ss", "-symbolFile", "-tmpdir", "-V", "-vo",
                                "PRIMARY MODELS", "SECONDARY MODELS", "VUE FILES", "LIST FILE", "SCRIPT FILE",
@@ -348,19 +348,19 @@ TEST_F(CommandLineTest, HelpFileIsCopiedToTheOutputFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hs", (dir_ / "s.txt").string()}), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error: Error: Help file \"quarry.script.txt\" not found!"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("Error: Help file \"quarry.script.txt\" not found!", 0), 0u) << err;
     EXPECT_FALSE(fs::exists(dir_ / "s.txt"));
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 0);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error: Error: Output file"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("Error: Output file", 0), 0u) << err;
     EXPECT_NE(err.find("cannot be opened!"), std::string::npos) << err;
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk"}), 0);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Usage: Usage: quarry -hk <file.txt>"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("Usage: quarry -hk <file.txt>", 0), 0u) << err;
 }
 
 TEST_F(CommandLineTest, EnvironmentHelpShowsTheWholeText) {
