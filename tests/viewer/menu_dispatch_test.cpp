@@ -262,7 +262,7 @@ TEST_F(MenuDispatch, TheAnswerLineScrollsUnderAFixedCaret) {
     EXPECT_EQ(promptLineY("Enter value, then press <return>"), 970);
     EXPECT_EQ(promptLineY("Enter value,~then press <return>"), 963);
     EXPECT_EQ(promptLineY("a~b~c"), 957);
-    EXPECT_EQ(promptLineY("a~b~c~d"), 957);
+    EXPECT_EQ(promptLineY("a~b~c~d"), 953);
     EXPECT_EQ(promptLineY(nullptr), 970);
 }
 

@@ -19,6 +19,7 @@
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
@@ -172,6 +173,38 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadabl
     ASSERT_GE(caret, 0) << "the answer line was drawn";
     EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
     EXPECT_EQ("Output file cancelled", shownMessageText());
+}
+
+// The longest questions the program asks on the prompt line have four lines (the draping
+// questions, the 3D grid's shared levels): the answer line goes under the last line's
+// descenders ("(y/n) [y] >"), so that every pixel of the question stays in sight.
+TEST_F(TypedRefusalsXTest, TheAnswerLineOfAFourLineQuestionLeavesEveryLineWhole) {
+    const std::string question =
+        "Warning: Image draping must~be disabled before draping~annotation. Disable image?~(y/n) [y] >";
+    show(kOutputMenu);
+    showPrompt(1, question);
+    const int whole = messagePixelsOnScreen();
+    ASSERT_GT(whole, 400) << "the question's four lines on their own";
+    show(kOutputMenu);
+
+    int caret = -1, aboveAnswerLine = -1;
+    testsupport::UserThread hand([&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+        testsupport::waitUntil([&] { return (caret = caretTopOnScreen()) >= 0; }, testsupport::kStepWaitMs);
+        if (caret >= 0) aboveAnswerLine = messagePixelsOnScreen(caret - 2);
+        user.moveTo(1100, 500);
+        user.tapKey("y");
+        user.tapKey("Return");
+    });
+    std::string answer;
+    const int answered =
+        promptText(question.c_str(), 0, promptLineY(question.c_str()), kMenuWindowId, nullptr, 1, &answer);
+    hand.join();
+    ASSERT_GE(caret, 0) << "the answer line was drawn";
+    EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ("y", answer);
+    EXPECT_LT(caret + 20, 1024 - 868) << "the answer line stays inside the status box";
 }
 
 TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {

@@ -193,7 +193,9 @@ int promptLineY(const char* question) {
     int breaks = 0;
     for (const char* p = question; p != nullptr && *p != '\0'; ++p) breaks += *p == '~' ? 1 : 0;
     if (breaks == 0) return 970;
-    return breaks == 1 ? 963 : 957;
+    if (breaks == 1) return 963;
+    // The fourth line's baseline is the top of the band at 957: its descenders would be hidden.
+    return breaks == 2 ? 957 : 953;
 }
 
 // ---------------------------------------------------------------- the model window's pixels
