@@ -97,6 +97,33 @@ protected:
             if ((pixels[i] & 0xffffff) == 0x00ff00) return top + static_cast<int>(i) / width;
         return -1;
     }
+    // What a question shows in the status box: its pixels drawn on their own, those above the
+    // answer line's band while it is asked, and the caret's top screen row (-1 when none).
+    struct QuestionOnScreen {
+        int whole = 0, aboveAnswerLine = -1, caret = -1;
+    };
+    // Shows the question alone on OUTPUT, then asks it through `ask` while a second thread
+    // reads the screen once the answer line is drawn and types the answer and Return.
+    QuestionOnScreen askAndAnswer(const std::string& question, const std::string& typed,
+                                  const std::function<void()>& ask) {
+        QuestionOnScreen seen;
+        show(kOutputMenu);
+        showPrompt(1, question);
+        seen.whole = messagePixelsOnScreen();
+        show(kOutputMenu);
+        testsupport::UserThread hand([&] {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+            testsupport::waitUntil([&] { return (seen.caret = caretTopOnScreen()) >= 0; }, testsupport::kStepWaitMs);
+            // The answer line's band starts two rows above its caret.
+            if (seen.caret >= 0) seen.aboveAnswerLine = messagePixelsOnScreen(seen.caret - 2);
+            user.moveTo(1100, 500);
+            for (char c : typed) user.tapKey(std::string(1, c).c_str());
+            user.tapKey("Return");
+        });
+        ask();
+        hand.join();
+        return seen;
+    }
     // The text the menu's field of that label shows; "" without one.
     static std::string fieldTextByLabel(int menu, const std::string& label) {
         for (int i = 0; i < gMenuCounts[menu].fields; ++i) {
@@ -153,25 +180,10 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadabl
     const std::string question = "Please enter image file name~to save, then press <return>:";
     gDisplaySettings.outputformat = 78;
     gOutputSettings = OutputSettings();
-    show(kOutputMenu);
-    showPrompt(1, question);
-    const int whole = messagePixelsOnScreen();
-    ASSERT_GT(whole, 200) << "the question's two lines on their own";
-    show(kOutputMenu);
-
-    int caret = -1, aboveAnswerLine = -1;
-    testsupport::UserThread hand([&] {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
-        testsupport::waitUntil([&] { return (caret = caretTopOnScreen()) >= 0; }, testsupport::kStepWaitMs);
-        // The answer line's band starts two rows above its caret.
-        if (caret >= 0) aboveAnswerLine = messagePixelsOnScreen(caret - 2);
-        user.moveTo(1100, 500);
-        user.tapKey("Return");
-    });
-    outputImage();
-    hand.join();
-    ASSERT_GE(caret, 0) << "the answer line was drawn";
-    EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
+    const QuestionOnScreen seen = askAndAnswer(question, "", [] { outputImage(); });
+    ASSERT_GT(seen.whole, 200) << "the question's two lines on their own";
+    ASSERT_GE(seen.caret, 0) << "the answer line was drawn";
+    EXPECT_EQ(seen.whole, seen.aboveAnswerLine) << "every pixel of the question stands above the answer line";
     EXPECT_EQ("Output file cancelled", shownMessageText());
 }
 
@@ -181,30 +193,17 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadabl
 TEST_F(TypedRefusalsXTest, TheAnswerLineOfAFourLineQuestionLeavesEveryLineWhole) {
     const std::string question =
         "Warning: Image draping must~be disabled before draping~annotation. Disable image?~(y/n) [y] >";
-    show(kOutputMenu);
-    showPrompt(1, question);
-    const int whole = messagePixelsOnScreen();
-    ASSERT_GT(whole, 400) << "the question's four lines on their own";
-    show(kOutputMenu);
-
-    int caret = -1, aboveAnswerLine = -1;
-    testsupport::UserThread hand([&] {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
-        testsupport::waitUntil([&] { return (caret = caretTopOnScreen()) >= 0; }, testsupport::kStepWaitMs);
-        if (caret >= 0) aboveAnswerLine = messagePixelsOnScreen(caret - 2);
-        user.moveTo(1100, 500);
-        user.tapKey("y");
-        user.tapKey("Return");
-    });
     std::string answer;
-    const int answered =
-        promptText(question.c_str(), 0, promptLineY(question.c_str()), kMenuWindowId, nullptr, 1, &answer);
-    hand.join();
-    ASSERT_GE(caret, 0) << "the answer line was drawn";
-    EXPECT_EQ(whole, aboveAnswerLine) << "every pixel of the question stands above the answer line";
+    int answered = 0;
+    const QuestionOnScreen seen = askAndAnswer(question, "y", [&] {
+        answered = promptText(question.c_str(), 0, promptLineY(question.c_str()), kMenuWindowId, nullptr, 1, &answer);
+    });
+    ASSERT_GT(seen.whole, 400) << "the question's four lines on their own";
+    ASSERT_GE(seen.caret, 0) << "the answer line was drawn";
+    EXPECT_EQ(seen.whole, seen.aboveAnswerLine) << "every pixel of the question stands above the answer line";
     EXPECT_TRUE(answered);
     EXPECT_EQ("y", answer);
-    EXPECT_LT(caret + 20, 1024 - 868) << "the answer line stays inside the status box";
+    EXPECT_LT(seen.caret + 20, 1024 - 868) << "the answer line stays inside the status box";
 }
 
 TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
