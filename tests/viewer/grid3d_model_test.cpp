@@ -13,6 +13,7 @@
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/scene_hooks.h"
@@ -393,6 +394,7 @@ TEST_F(Grid3dModelTest, AnIndicatorGridGivesZonesAndBlocksToTheGridAndTheScene) 
     EXPECT_EQ(grid->zoneSwitches, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(gZoneSwitches.zoneCount, 3) << "a primary grid gives the scene its zones";
     EXPECT_EQ(gZoneSwitches.blockCount, 2);
+    EXPECT_EQ(gColorKey[kKeyZone], 3) << "the zone key has a bar for each zone";
     ASSERT_NE(gSceneHooks.grid3dHasZones, nullptr);
     EXPECT_EQ(gSceneHooks.grid3dHasZones(), 1);
 

@@ -107,6 +107,9 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
         gZoneSwitches.zoneCount = std::min(zoneCount, kMaxZoneSwitches);
         gZoneSwitches.blockCount = std::min(faultBlockCount, kMaxBlockSwitches);
         countColorKeyEntries(kKeyZ);
+        // The zone key has a bar per zone: without a recount it kept the count of the grid
+        // without its indicator grid.
+        countColorKeyEntries(kKeyZone);
     }
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(3, 0);
     setCursorShape(shape);
