@@ -20,6 +20,7 @@
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/vrml_output.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
@@ -255,6 +256,35 @@ TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
         if (seen > kSize * kSize / 4) ++redZones;
     }
     EXPECT_EQ(redZones, 1);
+}
+
+// A VRML file of the scene gives the annotation the colours the screen shows: those of the
+// file's own colour definitions, not the viewer's palette entries of the same numbers.
+TEST_F(AnnotationDisplayTest, AVrmlFileTakesTheAnnotationsOwnColours) {
+    loadModel();
+    tools::AnnotationFileBuilder file;
+    file.attribute("version_of_attributes", "8.0").attribute("color_def", "2: 255/60/40").attribute("color_def",
+                                                                                                    "3: 40/200/255");
+    for (const char* line : {"SETPEN 2 2 1", "SRFLNE 1 0 1", "100 500", "900 500", "SETPEN 3 3 1", "SRFPLY -1 1 1",
+                             "200 200", "400 200", "400 400", "200 400"}) {
+        file.line(line);
+    }
+    const std::string path = (dir_ / "colours.ann").string();
+    ASSERT_TRUE(file.write(path));
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    render();
+    ASSERT_FALSE(gAnnotationDevice.lines.empty());
+    ASSERT_FALSE(gAnnotationDevice.polygons.empty());
+
+    setenv("PATH", "/nonexistent", 1);  // no gzip: the file stays plain text
+    const std::string scene = (dir_ / "scene.wrl").string();
+    ASSERT_EQ(saveVrml(scene.c_str()), 1);
+    const std::string text = loading_test::readText(scene);
+    const size_t annotation = text.find("# Annotation");
+    ASSERT_NE(annotation, std::string::npos) << text;
+    const std::string part = text.substr(annotation);
+    EXPECT_NE(part.find("emissiveColor\t1.000000 0.235294 0.156863"), std::string::npos) << "the line: " << part;
+    EXPECT_NE(part.find("emissiveColor\t0.156863 0.784314 1.000000"), std::string::npos) << "the area: " << part;
 }
 
 TEST_F(AnnotationDisplayTest, RefusedCommandsSayWhy) {

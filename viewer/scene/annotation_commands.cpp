@@ -213,6 +213,8 @@ void handToVrml(double height, int side) {
     auto convert = [&](const AnnotationPrimitive& p) {
         VrmlPolyline v;
         v.colorIndex = p.color;
+        // The colours the screen shows: the file's own colour definitions where it has them.
+        annotationColorOfIndex(v.rgb[0], v.rgb[1], v.rgb[2], p.color);
         for (int i = 0; i < p.count(); ++i) {
             v.x.push_back(p.x[i] + c[0]);
             v.y.push_back(p.y[i] + c[1]);

@@ -142,6 +142,10 @@ void writePolylinePoints(const VrmlPolyline& line, double z) {
 }
 
 void writePolylineColour(const VrmlPolyline& line) {
+    if (line.rgb[0] >= 0) {
+        vrmlWriteEmissiveMaterial(line.rgb[0], line.rgb[1], line.rgb[2]);
+        return;
+    }
     int r = 0, g = 0, b = 0;
     getPaletteRgb(line.colorIndex, r, g, b);
     vrmlWriteEmissiveMaterial(r, g, b);

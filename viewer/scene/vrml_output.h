@@ -62,8 +62,11 @@ void vrmlWriteCube(double x, double y, double z, double size, const int colour[3
 void vrmlWriteLineSegment(double x1, double y1, double z1, double x2, double y2, double z2, const int colour[3]);
 
 // A polyline or filled area of the annotation: its palette colour index (1..72) and points.
+// The colour written is rgb when it is given (0..255 each: the colour the annotation is drawn
+// in), else the palette colour of the index.
 struct VrmlPolyline {
     int colorIndex = 1;
+    int rgb[3] = {-1, -1, -1};
     std::vector<double> x, y;
 };
 // The annotation's lines and areas at height (world Z); with side set the areas lie just
