@@ -174,6 +174,60 @@ TEST_F(VrmlOutputTest, TheFacesModelLiesInsideItsAxesBox) {
     }
 }
 
+// The n-th number (from 1) after the text in the file (0 when the text is not there).
+double numberAfter(const std::string& text, const std::string& before, size_t from = 0, int n = 1) {
+    const size_t at = text.find(before, from);
+    if (at == std::string::npos) return 0.0;
+    const char* p = text.c_str() + at + before.size();
+    double value = 0.0;
+    for (int i = 0; i < n; ++i) {
+        char* end = nullptr;
+        value = std::strtod(p, &end);
+        p = end;
+    }
+    return value;
+}
+
+// The scene stands in the file as the screen shows it, for a model whose Z is depth as for
+// one whose Z is elevation: a shallow (or high) data point above the centre, the top
+// annotation sheet above it.
+TEST_F(VrmlOutputTest, ADepthModelStandsInTheFileTheWayTheScreenShowsIt) {
+    for (const bool depth : {false, true}) {
+        SCOPED_TRACE(depth ? "depth" : "elevation");
+        FacesFileDescription d;
+        d.zmin = 1000;
+        d.zmax = 2000;
+        d.zUnits = depth ? (8 | 0x1000) : 8;
+        loadFaces(d, depth ? "depth.faces" : "height.faces");
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(isDepthZUnit(), depth);
+        const std::string path = (dir_ / (depth ? "depth.wrl" : "height.wrl")).string();
+        ASSERT_EQ(vrmlOpen(path.c_str(), 0), 1);
+        vrmlWriteCamera();
+        vrmlWriteAxes();
+        // A data point near the top of the picture (the data renderer's coordinates:
+        // relative to the model centre, in model units), and the top annotation sheet at the
+        // height the planar annotation passes.
+        const double upper = depth ? 1100.0 : 1900.0;
+        const int red[3] = {255, 0, 0};
+        vrmlWriteCube(0.0, 0.0, upper - gModelBounds.center[2], 10.0, red);
+        const double sheet = gModelBounds.center[2] + gModelBounds.plusHalfRange[2] + 0.004 * gModelBounds.range[2];
+        vrmlWriteAnnotation({circle(4, 2)}, {circle(4, 3)}, sheet, 1);
+        vrmlWriteFacesModel(gFacesModel);
+        ASSERT_EQ(vrmlClose(path.c_str(), 0), 1);
+        EXPECT_TRUE(acceptedByReader(path));
+
+        const std::string text = readText(path);
+        const double scale = numberAfter(text, "    Scale { scaleFactor 1.0 1.0 ");
+        ASSERT_NE(scale, 0.0) << text.substr(0, 400);
+        const double point = scale * numberAfter(text, "Translation { translation 0.000000 0.000000 ");
+        const double annotation = scale * numberAfter(text, "\tpoint\t[ ", text.find("# Annotation"), 3);
+        const double box = std::fabs(scale) * gModelBounds.range[2] / 2;
+        EXPECT_GT(point, 0.5 * box) << "the data point is shown in the upper part of the model";
+        EXPECT_GT(annotation, box) << "the top annotation sheet is shown above the model";
+    }
+}
+
 TEST_F(VrmlOutputTest, CaptureRedrawWritesIntoTheFileAndNoFacesModelMeansNoFacesSection) {
     // A renderer that writes while the capture flag is up (here through the after-redraw
     // hook, the one part of a redraw that runs without a window).

@@ -129,14 +129,21 @@ void writeIndexList(size_t n) {
     gStream.text("-1 ]\n");
 }
 
+// Where Z is depth the screen shows the model mirrored, shallow at the top; the file's scale
+// mirrors it the same way. The faces model and the data are written in depth as they are;
+// the annotation is placed as the screen shows it (its top sheet above the model), so its
+// heights are mirrored back.
+bool mirroredDepth() { return isDepthZUnit(); }
+
 // The points of a polyline relative to the model centre at height z.
 void writePolylinePoints(const VrmlPolyline& line, double z) {
     const double* c = gModelBounds.center;
+    const double height = mirroredDepth() ? c[2] - z : z - c[2];
     gStream.text("    Coordinate3 {\n\tpoint\t[ ");
     const size_t n = std::min(line.x.size(), line.y.size());
     for (size_t i = 0; i < n; ++i) {
         if (i > 0) gStream.buffer += ",\n\t\t  ";
-        gStream.triple(line.x[i] - c[0], line.y[i] - c[1], z - c[2], 6);
+        gStream.triple(line.x[i] - c[0], line.y[i] - c[1], height, 6);
     }
     gStream.text(" ]\n    }\n");
 }
@@ -284,7 +291,8 @@ void vrmlWriteCamera() {
     gStream.format("\n    Rotation { rotation -1 0 0  %g }\n", (90.0 - gView.inclination) / 180.0 * pi);
     gStream.format("    Rotation { rotation 0 0 -1  %g }\n", gView.azimuth / 180.0 * pi);
     gStream.format("    PerspectiveCamera { position 0 0 %g }\n", d * gModelBounds.viewRadius * 0.75);
-    gStream.format("    Scale { scaleFactor 1.0 1.0 %f }\n", static_cast<double>(gModelBounds.zExaggeration));
+    const double exaggeration = gModelBounds.zExaggeration;
+    gStream.format("    Scale { scaleFactor 1.0 1.0 %f }\n", mirroredDepth() ? -exaggeration : exaggeration);
 }
 
 void vrmlWriteAxes() {
@@ -382,7 +390,8 @@ void vrmlWriteAnnotation(const std::vector<VrmlPolyline>& lines, const std::vect
     }
     const double lift = 0.001 * gModelBounds.range[2];
     for (int pass = 1; pass <= 2; ++pass) {
-        gStream.format("\n    Normal {\n\tvector\t%.3f %.3f %.3f\n    }\n", 0.0, 0.0, pass == 1 ? 1.0 : -1.0);
+        const double up = mirroredDepth() ? -1.0 : 1.0;
+        gStream.format("\n    Normal {\n\tvector\t%.3f %.3f %.3f\n    }\n", 0.0, 0.0, pass == 1 ? up : -up);
         double z = height;
         if (pass == 1 && side) z = height + lift;
         if (pass == 2 && !side) z = height - lift;
