@@ -145,3 +145,24 @@ TEST_F(CliFacesTest, TheErrorsOfTwoSecondaryFilesAreBothShown) {
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     EXPECT_TRUE(staysUp());
 }
+
+TEST_F(CliFacesTest, WhatTheCommandLineNamesButCannotUseIsSaidInTheStatusBox) {
+    // Nothing usable: the file choice comes up with the reasons beside it.
+    std::ofstream(dir_ / "notes.txt") << "not a model\n";
+    start("missing.faces notes.txt -v lonely");
+    EXPECT_TRUE(waitForLog({"Cannot read model \"missing.faces\"\n", "ignored: \"notes.txt\"\n", "ignored: -v \"lonely\""}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+    platformTerminateProcess(pid_);
+    pid_ = -1;
+    fs::remove(dir_ / "log.txt");
+
+    // A model that loads: the missing vue file and the missing second model are said after
+    // the first frame, together with the missing list file.
+    writeFaces("model.faces", FacesFileDescription());
+    start("model.faces nothere.vue gone.faces gone.dlist");
+    EXPECT_TRUE(waitForLog({"Rendering...", "Cannot read vue file \"nothere.vue\"\nCannot read model \"gone.faces\"\n"
+                                            "Unable to open \"gone.dlist\""}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+}

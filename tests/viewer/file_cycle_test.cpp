@@ -201,9 +201,9 @@ TEST_F(FileCycleTest, UnreadableListFileIsReported) {
     EXPECT_EQ(gFileCycleList->count(), 0);
     EXPECT_EQ(gFileCycle, nullptr);
     EXPECT_NE(err.find("gone.dlist"), std::string::npos) << err;
-    EXPECT_TRUE(gMessageSlots[2].filled) << "the message waits in slot 3";
-    EXPECT_EQ(gMessageSlots[2].text, "Unable to open~\"gone.dlist\"");
-    clearMessages();
+    // The start-up shows it beside the file choice.
+    EXPECT_EQ(takeFileCycleNotices(), std::vector<std::string>{"Unable to open~\"gone.dlist\""});
+    EXPECT_TRUE(takeFileCycleNotices().empty()) << "taken once";
 }
 
 TEST_F(FileCycleTest, ScriptFileIsKeptByName) {

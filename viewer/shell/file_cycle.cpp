@@ -251,11 +251,26 @@ FileCycle* gLastCreatedEntry = nullptr;
 
 namespace {
 
-// A missing model file leaves the cycle without a box (the file choice follows when nothing
-// remains); the terminal and the log still say which file it was.
+// What the command line named but the start leaves out, for the status box.
+std::vector<std::string> gFileCycleNotices;
+
+// A notice of the start: on standard error and in the log at once, in the status box once
+// the start-up shows it (lines of the box split at '~'). The name comes last: several
+// notices shown together are cut to one line each, keeping their ends.
+void noteAtStart(const std::string& notice, std::string line = std::string()) {
+    if (line.empty()) {
+        line = notice;
+        std::replace(line.begin(), line.end(), '~', ' ');
+    }
+    std::fprintf(stderr, "quarry: %s\n", line.c_str());
+    logLine(line.c_str());
+    gFileCycleNotices.push_back(notice);
+}
+
+// A missing model file leaves the cycle (the file choice follows when nothing remains).
 void noteSkippedModel(const char* path) {
-    std::fprintf(stderr, "quarry: cannot read model file %s; it is left out\n", path);
-    logLinef("Model file %s cannot be read and is left out", path);
+    noteAtStart(std::string("Cannot read model~\"") + path + "\"",
+                std::string("cannot read model file ") + path + "; it is left out");
 }
 
 // What the list files said of the names they could not use, one text per list file, until
@@ -295,26 +310,18 @@ struct ListFileProblems {
 
 }  // namespace
 
-void postListFileNotices() {
-    if (gListFileNotices.empty()) return;
-    std::vector<std::string> texts;
-    int kind = 1;
-    // A load error waiting to be shown keeps its place ahead of the list's notices.
-    for (int index = 2; index >= 0; --index) {
-        if (!gMessageSlots[index].filled) continue;
-        texts.push_back(gMessageSlots[index].text);
-        kind = std::max(kind, gMessageSlots[index].kind);
-        break;
-    }
-    texts.insert(texts.end(), gListFileNotices.begin(), gListFileNotices.end());
+std::vector<std::string> takeFileCycleNotices() {
+    std::vector<std::string> notices;
+    notices.swap(gFileCycleNotices);
+    notices.insert(notices.end(), gListFileNotices.begin(), gListFileNotices.end());
     gListFileNotices.clear();
-    clearMessages();
-    postMessage(kind, joinMessages(texts).c_str(), 3);
+    return notices;
 }
 
 void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
     scriptGiven = false;
     gListFileNotices.clear();
+    gFileCycleNotices.clear();
     gVueOptionList.clear();
     gScriptName.clear();
     gFileCycle = nullptr;
@@ -328,7 +335,8 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         const char* argument = argv[i];
         if (argument == nullptr) continue;
         if (std::strcmp(argument, "-v") == 0) {
-            if (i + 1 < argc) addParsedVueOption(gVueOptionList, argv[++i]);
+            if (i + 1 < argc && !addParsedVueOption(gVueOptionList, argv[++i]))
+                noteAtStart(std::string("No keyword and value,~ignored: -v \"") + argv[i] + "\"");
             continue;
         }
         if (std::strcmp(argument, "-symbolFile") == 0 || takesNonFileValue(argument)) {
@@ -350,12 +358,21 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         } else if (type == 3 || type == 8 || type == 32 || type == 106) {
             if (gLastCreatedEntry != nullptr && vueTypeForPrimary(gLastCreatedEntry->primaryType()) == type) {
                 gLastCreatedEntry->setVueFile(getBaseName(first.c_str()), getDirectoryPart(first.c_str()).c_str());
+                // Still attached: the view is read when the model loads, which then starts
+                // from the defaults.
+                if (!isReadableFile(first.c_str()))
+                    noteAtStart("Cannot read vue file~\"" + first + "\"");
+            } else {
+                noteAtStart("No model of its kind,~ignored: \"" + first + "\"");
             }
         } else if (type == 29) {
             readFileCycleList(first.c_str());
         } else if (type == 80) {
             gScriptName = first;
             scriptGiven = true;
+        } else if (first[0] != '-') {
+            // Options this program does not know are passed over without a word, as ever.
+            noteAtStart("Of no known kind,~ignored: \"" + first + "\"");
         }
     }
     if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
@@ -368,12 +385,8 @@ bool readFileCycleList(const char* path) {
     }
     FILE* file = openLoggedFile(path, "r");
     if (file == nullptr) {
-        // The start-up shows the pending message once the file-choice loop has run.
         const char* name = path != nullptr ? path : "(null)";
-        std::string text = std::string("Unable to open~\"") + name + "\"";
-        postMessage(1, text.c_str(), 3);
-        std::fprintf(stderr, "quarry: cannot open list file %s\n", name);
-        logLinef("Cannot open list file %s", name);
+        noteAtStart(std::string("Unable to open~\"") + name + "\"");
         return false;
     }
     std::string listDirectory = getDirectoryPart(path);

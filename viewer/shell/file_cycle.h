@@ -108,22 +108,25 @@ constexpr size_t kMaxListWordLength = 259;
 // message on standard error.
 std::vector<std::string> splitQuotedGroup(const char* text);
 
-// Builds gFileCycleList from the command line (missing primary models are left out
-// silently); the first entry becomes current. scriptGiven is set when a .script file was
-// named (its name is kept in gScriptName). Also rebuilds the -v option list.
+// Builds gFileCycleList from the command line (missing primary models are left out); the
+// first entry becomes current. scriptGiven is set when a .script file was named (its name is
+// kept in gScriptName). Also rebuilds the -v option list. What was named but left out (a
+// model or vue file that cannot be read, a list file that does not open, a vue file that
+// follows no model of its kind, a name of no known kind, a -v text without a value) is said
+// on standard error and kept for takeFileCycleNotices.
 void buildFileCycle(int argc, char** argv, bool& scriptGiven);
+// The notices of the last buildFileCycle, one message text each ('~' between lines), those
+// of the list files (names left out, with the list file and the line of the first) after
+// the others; taken once: the start-up shows them in the status box.
+std::vector<std::string> takeFileCycleNotices();
 
 // Appends the models named in a list file to gFileCycleList: blank-separated paths, "#"
 // starts a comment to the end of the line. A relative path is taken from the current
 // directory, else from the list file's directory. A name that cannot be read (or is too
 // long) is left out, with the list file and line on standard error and in the log, and a
-// notice for the message box kept for postListFileNotices. Returns false when the file
-// cannot be opened (a message then says so).
+// notice for the message box kept for takeFileCycleNotices. Returns false when the file
+// cannot be opened (a notice then says so).
 bool readFileCycleList(const char* path);
-// Posts the notices of the list files read so far (names left out, with the list file and
-// the line of the first) as one message in slot 3, after the message already waiting in
-// the slots, if any; nothing when there are none. The notices are forgotten.
-void postListFileNotices();
 
 // ---- directory chooser (data side) -----------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +81,24 @@ void showBannerWhileLoading() {
     drawBanner();
     gBackgroundColors = colours;
     gDisplaySettings.logo = logo;
+}
+
+// What the start had to say about the command line (files left out, sync directories):
+// posted with the message already waiting (a load error) as one text, so that neither
+// hides the other. Nothing is shown here.
+void postStartNotices() {
+    std::vector<std::string> notices = takeFileCycleNotices();
+    for (const std::string& notice : takeSyncStartNotices()) notices.push_back(notice);
+    if (notices.empty()) return;
+    int kind = 1;
+    for (int slot = 3; slot >= 1; --slot) {
+        const MessageSlot& waiting = gMessageSlots[slot - 1];
+        if (!waiting.filled) continue;
+        notices.insert(notices.begin(), waiting.text);
+        kind = std::max(kind, waiting.kind);
+        break;
+    }
+    postMessage(kind, joinMessages(notices).c_str(), 3);
 }
 
 const char* vuePathOf(const FileCycle* entry) {
@@ -184,6 +203,9 @@ void runQuarry(int argc, char** argv) {
     }
     bool haveEntry = gFileCycleList != nullptr && gFileCycleList->count() > 0 && gFileCycle != nullptr;
     if (!haveEntry && !scriptOpen) {
+        // Why nothing loads stands beside the file choice.
+        postStartNotices();
+        if (hasPendingMessage()) postMessage(0, nullptr, 0);
         noteStartupStep("chooseModelFiles");
         chooseFirstModel();
     }
@@ -225,12 +247,14 @@ void runQuarry(int argc, char** argv) {
         }
         showMenu(gCurrentMenu, 0);
         releaseLoadMessages();
-        postListFileNotices();
+        postStartNotices();
         if (hasPendingMessage()) postMessage(0, nullptr, 0);
         else showPrompt(0, " ");
     }
 
-    showSyncStartNotices();
+    // After a script: what the start had to say is shown now.
+    postStartNotices();
+    if (hasPendingMessage()) postMessage(0, nullptr, 0);
     noteStartupStep("mainLoop");
     runMainLoop(takeInputEvent);
     exitProgram(0);

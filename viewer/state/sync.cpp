@@ -196,14 +196,10 @@ void startDirectorySync(const std::string& inputDir, const std::string& outputDi
     }
 }
 
-void showSyncStartNotices() {
-    SyncDirState& s = syncDir();
-    if (s.startNotices.empty()) return;
-    std::string text;
-    for (const std::string& notice : s.startNotices) text += (text.empty() ? "" : "~") + notice;
-    s.startNotices.clear();
-    postMessage(1, text.c_str(), 1);
-    postMessage(1, nullptr, 0);
+std::vector<std::string> takeSyncStartNotices() {
+    std::vector<std::string> notices;
+    notices.swap(syncDir().startNotices);
+    return notices;
 }
 
 // ---- directory synchronisation: output -----------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Directory synchronisation input: whether an input directory is set; a poll applies one
 // vue file that arrived (1: applied and, unless its read failed, the windows redrawn; 0:
@@ -81,10 +82,11 @@ int syncInstanceId();
 // The -si and -so options at start-up: relative names are made absolute (a later change of
 // directory does not move them), the input directory must be readable and the output one
 // writable. A side that fails stays off and its reason is printed on standard error and
-// kept for showSyncStartNotices. The output is connected to the after-redraw hooks.
+// kept for takeSyncStartNotices. The output is connected to the after-redraw hooks.
 void startDirectorySync(const std::string& inputDir, const std::string& outputDir);
-// Posts and shows what startDirectorySync had to say (nothing when all went well).
-void showSyncStartNotices();
+// What startDirectorySync had to say (nothing when all went well), taken once for the
+// start-up to show.
+std::vector<std::string> takeSyncStartNotices();
 // After a redraw, with output active and no input being applied: the full view state as the
 // next output file. A failed write leaves no file; it is logged, and said once until a
 // write succeeds again.
