@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,7 +63,7 @@ int platformTcpAccept(int listening, std::string* peerAddress) {
     return s;
 }
 
-int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error,
+int platformTcpConnect(const std::string& address, int port, const std::atomic<bool>* cancel, std::string* error,
                        const char* localAddress, int timeoutMs) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -78,7 +79,6 @@ int platformTcpConnect(const std::string& address, int port, int* pending, std::
     }
     auto fail = [&](int code) {
         if (error != nullptr) *error = std::strerror(code);
-        if (pending != nullptr) *pending = -1;
         ::close(s);
         return -1;
     };
@@ -88,8 +88,8 @@ int platformTcpConnect(const std::string& address, int port, int* pending, std::
         if (inet_pton(AF_INET, localAddress, &local.sin_addr) != 1) return fail(EINVAL);
         if (::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return fail(errno);
     }
-    if (pending != nullptr) *pending = s;
-    // Connect without blocking, then wait for the answer at most timeoutMs.
+    // Connect without blocking, then wait for the answer at most timeoutMs, in slices so that
+    // a cancel is seen soon.
     const int flags = ::fcntl(s, F_GETFL, 0);
     ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
     if (::connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
@@ -97,9 +97,13 @@ int platformTcpConnect(const std::string& address, int port, int* pending, std::
         pollfd wait{};
         wait.fd = s;
         wait.events = POLLOUT;
-        int ready;
-        do ready = ::poll(&wait, 1, timeoutMs);
-        while (ready < 0 && errno == EINTR);
+        constexpr int kSliceMs = 100;
+        int ready = 0;
+        for (int waited = 0; ready == 0 && waited < timeoutMs; waited += kSliceMs) {
+            if (cancel != nullptr && cancel->load()) return fail(ECANCELED);
+            do ready = ::poll(&wait, 1, std::min(kSliceMs, timeoutMs - waited));
+            while (ready < 0 && errno == EINTR);
+        }
         if (ready == 0) return fail(ETIMEDOUT);
         if (ready < 0) return fail(errno);
         int code = 0;
@@ -108,7 +112,6 @@ int platformTcpConnect(const std::string& address, int port, int* pending, std::
         if (code != 0) return fail(code);
     }
     ::fcntl(s, F_SETFL, flags);
-    if (pending != nullptr) *pending = -1;
     return s;
 }
 

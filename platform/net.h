@@ -5,6 +5,7 @@
 // socket is used by one thread at a time, apart from the shutdown.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,9 +19,8 @@ int platformTcpListen(int port, int* failure);
 int platformTcpAccept(int listening, std::string* peerAddress);
 // Connects to a dotted IPv4 address and port, from the local address when one is given:
 // the connected socket, or -1 with the system's text in *error. The attempt gives up after
-// timeoutMs; a shutdown of *pending (set to the socket while it connects) from another
-// thread ends it at once.
-int platformTcpConnect(const std::string& address, int port, int* pending, std::string* error,
+// timeoutMs; *cancel (when given) set from another thread ends it within 100 ms.
+int platformTcpConnect(const std::string& address, int port, const std::atomic<bool>* cancel, std::string* error,
                        const char* localAddress = nullptr, int timeoutMs = 10000);
 // The IPv4 addresses of a host: a dotted quad is its own address; other names are
 // resolved. Empty when the name does not resolve.

@@ -182,6 +182,19 @@ protected:
         ASSERT_GE(client_, 0);
     }
     float mainAzimuth() const { return getWindowRecord(gMainWindowId)->azimuth; }
+    // The files the test's peer reads on its accepted connection until it has one (or the
+    // connection ends, or 5 s have passed).
+    std::vector<std::string> filesTheTestPeerReads() {
+        SyncWireDecoder decoder;
+        std::vector<std::string> files;
+        char block[1024];
+        waitUntil([&] {
+            const long got = platformSocketReceive(peerConnection_, block, sizeof block);
+            if (got > 0) decoder.feed(block, static_cast<size_t>(got), &files);
+            return got <= 0 || !files.empty();
+        });
+        return files;
+    }
 
     testsupport::ScratchDir scratch_;
     fs::path previous_;
@@ -285,14 +298,7 @@ TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
     EXPECT_EQ(peer, "127.0.0.1");
     writeSocketSyncOutput();
     // The peer reads one file: vue text ended by the single end byte.
-    SyncWireDecoder decoder;
-    std::vector<std::string> files;
-    char block[1024];
-    ASSERT_TRUE(waitUntil([&] {
-        const long got = platformSocketReceive(peerConnection_, block, sizeof block);
-        if (got > 0) decoder.feed(block, static_cast<size_t>(got), &files);
-        return got <= 0 || !files.empty();
-    }));
+    const std::vector<std::string> files = filesTheTestPeerReads();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(files[0].find("azimuth"), std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return fs::is_empty(getSocketSyncOutputDir()); })) << "a sent file is deleted";
@@ -330,6 +336,86 @@ TEST_F(SocketLinkTest, APeerSendingBytesThatNeverEndAFileEndsTheLinkNotTheMemory
     sender.join();
     ASSERT_TRUE(ended) << "the link ends once the peer has sent more than a file can hold";
     EXPECT_EQ(isSocketSyncInputActive(), 0);
+}
+
+TEST_F(SocketLinkTest, APeerThatDoesNotAnswerHoldsNothingUpAndIsSaidWhenItAnswersOrRefuses) {
+    // The peer listens but accepts nobody: once its queue of waiting connections is full,
+    // a further connection is not answered (as from a host that is not there).
+    listenAsPeer();
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        std::string error;
+        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
+        if (s < 0) break;
+        queued.push_back(s);
+    }
+    ASSERT_LT(queued.size(), 8u) << "the peer's queue never filled";
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+
+    // " Connect" comes back at once and says that the connection is being made;
+    // " Disconnect" stops the attempt at once.
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0) << posted();
+    Clock::time_point start = Clock::now();
+    connectSync();
+    EXPECT_LT(seconds(start), 1.5) << "the menu waited for the peer";
+    EXPECT_EQ(gSyncState, 1);
+    EXPECT_EQ(posted(), "Connecting to 127.0.0.1~port " + std::to_string(peerPort_) + " ...~\"Disconnect\" stops it.");
+    start = Clock::now();
+    disconnectSync();
+    EXPECT_LT(seconds(start), 1.0) << "the attempt was not stopped";
+    EXPECT_EQ(gSyncState, 2);
+
+    // The peer answers late: the link is made and the views reach it.
+    initSyncSocket();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    std::string peer;
+    std::thread acceptor([&] {
+        for (size_t i = 0; i <= queued.size(); ++i) {
+            const int s = platformTcpAccept(peerListen_, &peer);
+            if (s < 0) return;
+            if (i < queued.size()) platformSocketClose(s);
+            else peerConnection_ = s;
+        }
+    });
+    const bool answered = waitUntil([&] { return peerConnection_ >= 0; }, 8000);
+    if (!answered) platformSocketShutdown(peerListen_);
+    acceptor.join();
+    ASSERT_TRUE(answered) << "the connection was never made";
+    for (int s : queued) platformSocketClose(s);
+    queued.clear();
+    int found = 0;
+    pollSocketSyncInput(&found);
+    EXPECT_EQ(gSyncState, 1);
+    writeSocketSyncOutput();
+    EXPECT_EQ(filesTheTestPeerReads().size(), 1u) << "the view reached the peer";
+    disconnectSync();
+    platformSocketClose(peerConnection_);
+    peerConnection_ = -1;
+
+    // The peer goes away while the connection is being made: once that is known the link
+    // is back to listening, and " Connect" may be pressed again.
+    for (int i = 0; i < 8; ++i) {
+        std::string error;
+        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
+        if (s < 0) break;
+        queued.push_back(s);
+    }
+    initSyncSocket();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1) << posted();
+    platformSocketClose(peerListen_);
+    peerListen_ = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        pollSocketSyncInput(&found);
+        return gSyncState == 0;
+    }, 8000)) << "the failed connection was never taken back";
+    EXPECT_EQ(isSocketSyncInputActive(), 1) << "the receiver listens on";
+    for (int s : queued) platformSocketClose(s);
 }
 
 TEST_F(SocketLinkTest, APeerThatReadsNothingLeavesOnlyTheNewestViewWaiting) {

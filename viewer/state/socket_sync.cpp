@@ -115,6 +115,13 @@ struct SocketLink {
     std::set<std::string> ownFiles;      // every file the link wrote or received
     bool stopping = false;
     bool linkEnded = false;              // a thread ended the link
+    // The sender's connection, made on its own thread (a host that does not answer takes
+    // up to 10 s): 0 while it is being made, 1 made, -1 failed; the text to say so, and
+    // whether the main thread has said it.
+    int connectOutcome = 0;
+    std::string connectText;
+    bool connectSaid = true;
+    std::atomic<bool> cancelConnect{false};
     std::atomic<int> reading{0};
     std::atomic<int> listening{-1};
     std::atomic<int> receiving{-1};
@@ -240,8 +247,42 @@ void runSyncReceiver() {
 
 // ---------------------------------------------------------------- the sender
 
+// From the sender: how its connection went.
+void connectOutcomeFromThread(int outcome, const std::string& text) {
+    SocketLink& l = link();
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.connectOutcome = outcome;
+        l.connectText = text;
+    }
+    l.wake.notify_all();
+}
+
+// Connects the sender to the peer. False when it cannot (the outcome says why) or when the
+// link is being stopped.
+bool connectSender() {
+    SocketLink& l = link();
+    const std::vector<std::string> addresses = platformResolveHost(l.address);
+    if (addresses.empty()) {
+        connectOutcomeFromThread(-1, "Error: host " + l.address + "~cannot be resolved.~Connection failed.");
+        return false;
+    }
+    std::string error;
+    const int connection = platformTcpConnect(addresses.front(), l.port, &l.cancelConnect, &error);
+    if (connection < 0) {
+        if (l.cancelConnect.load()) return false;
+        logText("Sync: connect(client) failed: " + error);
+        connectOutcomeFromThread(-1, "connect(client) failed");
+        return false;
+    }
+    l.sending = connection;
+    connectOutcomeFromThread(1, "Connection established.");
+    return true;
+}
+
 void runSyncSender() {
     SocketLink& l = link();
+    if (!connectSender()) return;
     for (;;) {
         std::string path;
         {
@@ -369,6 +410,7 @@ void stopSyncThreads() {
         std::lock_guard<std::mutex> lock(l.mutex);
         l.stopping = true;
     }
+    l.cancelConnect = true;
     l.wake.notify_all();
     platformSocketShutdown(l.listening);
     platformSocketShutdown(l.receiving);
@@ -379,10 +421,13 @@ void stopSyncThreads() {
         platformSocketClose(socket->load());
         *socket = -1;
     }
+    l.cancelConnect = false;
     std::lock_guard<std::mutex> lock(l.mutex);
     l.stopping = false;
     l.linkEnded = false;
     l.notices.clear();
+    l.connectOutcome = 0;
+    l.connectSaid = true;
 }
 
 void disconnectSocketSync() {
@@ -433,10 +478,24 @@ int takeThreadNotices() {
     SocketLink& l = link();
     std::vector<std::string> notices;
     bool ended;
+    int connected = 0;
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         notices.swap(l.notices);
         ended = l.linkEnded;
+        if (!l.connectSaid && l.connectOutcome != 0) {
+            l.connectSaid = true;
+            connected = l.connectOutcome;
+            notices.insert(notices.begin(), l.connectText);
+        }
+    }
+    if (connected < 0 && !ended) {
+        // The connection was never made: the receiver listens on, " Connect" may be
+        // pressed again. The notice comes after the FILE menu shown again.
+        if (l.sender.joinable()) l.sender.join();
+        gSyncState = 0;
+        rebuildFileMenu();
+        beep();
     }
     for (const std::string& text : notices) postMessage(1, text.c_str(), 1);
     if (ended) {
@@ -587,35 +646,48 @@ void connectSync() {
         postMessage(1, "Initialize socket first.~Connection ignored.", 1);
         return;
     }
-    const std::vector<std::string> addresses = platformResolveHost(l.address);
-    if (addresses.empty()) {
-        beep();
-        const std::string text = "Error: host " + l.address + "~cannot be resolved.~Connection failed.";
-        postMessage(1, text.c_str(), 1);
-        return;
+    // The sender connects on its own thread, so that a peer that does not answer never
+    // holds up the viewer. A connection that is made (or refused) at once is said at once;
+    // one still being made is said when it is done, while the link counts as connected
+    // (" Disconnect" stops the attempt).
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.connectOutcome = 0;
+        l.connectSaid = false;
     }
-    std::string error;
-    int pending = -1;
-    const int connection = platformTcpConnect(addresses.front(), l.port, &pending, &error);
-    if (connection < 0) {
-        beep();
-        logText("Sync: connect(client) failed: " + error);
-        postMessage(1, "connect(client) failed", 1);
-        return;
-    }
-    l.sending = connection;
     try {
         l.sender = std::thread(runSyncSender);
     } catch (const std::system_error&) {
-        platformSocketClose(connection);
-        l.sending = -1;
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.connectSaid = true;
         beep();
         postMessage(1, "Error; Failed to open~pipe! Connection failed.", 1);
         return;
     }
+    int outcome;
+    std::string text;
+    {
+        std::unique_lock<std::mutex> lock(l.mutex);
+        l.wake.wait_for(lock, std::chrono::milliseconds(300), [&] { return l.connectOutcome != 0; });
+        outcome = l.connectOutcome;
+        text = l.connectText;
+        if (outcome != 0) l.connectSaid = true;
+    }
+    if (outcome < 0) {
+        l.sender.join();
+        beep();
+        postMessage(1, text.c_str(), 1);
+        return;
+    }
     gSyncState = 1;
     rebuildFileMenu();
-    postMessage(1, "Connection established.", 1);
+    if (outcome > 0) {
+        postMessage(1, text.c_str(), 1);
+    } else {
+        const std::string connecting =
+            "Connecting to " + l.address + "~port " + std::to_string(l.port) + " ...~\"Disconnect\" stops it.";
+        postMessage(1, connecting.c_str(), 1);
+    }
 }
 
 void disconnectSync() {
