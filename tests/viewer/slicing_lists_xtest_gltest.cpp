@@ -11,6 +11,7 @@
 #include "support/list_windows.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/slicing_commands.h"
+#include "viewer/commands/view_commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scatter_link.h"
@@ -146,6 +147,61 @@ TEST_F(SlicingListsXTest, TheFrontSlicePopUpMovesTheChosenAxisToTheCursor) {
     EXPECT_EQ(gGridCut.lowerIndex[0], 4);
     EXPECT_EQ(gGridCut.upperIndex[0], 5);
     gModelSettings.cursor3d = 0;
+}
+
+// Single-choice lists that mark the setting in effect: the current outline colour and the
+// colour key on show are seen checked (the pointer away from the rows, so none is lit), and
+// the row clicked is taken.
+TEST_F(SlicingListsXTest, OutlineColourAndColourKeyListsShowTheCurrentRowChecked) {
+    const RgbColor savedColour = gFacesDisplaySettings.outlineColor[kOutlineZones];
+    gFacesDisplaySettings.outlineColor[kOutlineZones] = {255, 255, 255};
+    user.moveTo(400, 300);
+    // "Outline Colors:": Fault blocks, Zones, Property, "---", "No selection"; then Black,
+    // White, ..., "   User-entered", "---", "No selection".
+    int whiteInk = -1, blackInk = -1;
+    {
+        UserThread script([&] {
+            const testsupport::ListWindow targets = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+            if (targets.id == 0) return;
+            testsupport::clickPopupRow(user, targets, 5, 1);
+            const testsupport::ListWindow colours =
+                testsupport::waitForListWindow(user, testsupport::kPopupTitle, {targets.id});
+            if (colours.id == 0) return;
+            if (!testsupport::restOnUnlitRow(user, colours, 12, 10)) return;
+            whiteInk = testsupport::popupCheckInk(user, colours, 12, 1);
+            blackInk = testsupport::popupCheckInk(user, colours, 12, 0);
+            testsupport::clickPopupRow(user, colours, 12, 2);  // Green
+        });
+        onOutlineColors();
+        script.join();
+    }
+    EXPECT_GT(whiteInk, 3) << "the current colour shows its check";
+    EXPECT_EQ(blackInk, 0);
+    EXPECT_EQ(gFacesDisplaySettings.outlineColor[kOutlineZones], (RgbColor{0, 255, 0}));
+    gFacesDisplaySettings.outlineColor[kOutlineZones] = savedColour;
+
+    // "Color Key display" with the zone key on show: "    Turn off", "---", Property, Zone,
+    // Z, "---", "No selection".
+    WindowRecord& record = *getWindowRecord(kMainWindowId);
+    record.infoBox.visible = 1;
+    record.colorKeyType = 1;
+    user.moveTo(400, 300);
+    int zoneInk = -1, propertyInk = -1;
+    {
+        UserThread script([&] {
+            const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+            if (box.id == 0) return;
+            if (!testsupport::restOnUnlitRow(user, box, 7, 1)) return;
+            zoneInk = testsupport::popupCheckInk(user, box, 7, 3);
+            propertyInk = testsupport::popupCheckInk(user, box, 7, 2);
+            testsupport::clickPopupRow(user, box, 7, 4);  // Z
+        });
+        onColorKeyDisplay();
+        script.join();
+    }
+    EXPECT_GT(zoneInk, 3) << "the key on show shows its check";
+    EXPECT_EQ(propertyInk, 0);
+    EXPECT_EQ(record.colorKeyType, 2);
 }
 
 // Ten properties (the faces model's and nine data files'): the pop-up; eleven: the scroll

@@ -55,6 +55,9 @@ void onColorKeyDisplay() {
     const int id = record->id;
     const bool shown = record->infoBox.visible && !(isSmallMainWindow(id) && gModelSettings.autoRemoveInfoBoxes);
     PopupMenu* list = popupCreate("Color Key display");
+    // Check rows show their marks only in a list that takes checks: the kind on show must be
+    // seen checked. The list still closes at the first choice.
+    list->multiSelect = 1;
     if (shown) {
         popupAddItem(list, "    Turn off", -1, 1);
         popupAddItem(list, "---", -1, kListKeySeparator);

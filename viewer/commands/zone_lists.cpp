@@ -372,6 +372,9 @@ void onOutlineColors() {
     RgbColor& color = gFacesDisplaySettings.outlineColor[target - 1];
     const int current = outlineColorRow(color);
     PopupMenu* menu = popupCreate(kTitles[target - 1]);
+    // The current colour's row shows its check (marks are drawn in lists that take checks);
+    // the list still closes at the first choice.
+    menu->multiSelect = 1;
     for (int i = 0; i < 10; ++i) popupAddItem(menu, kRows[i], i + 1 == current ? 1 : 0, i + 1);
     popupAddItem(menu, "---", -1, kListKeySeparator);
     popupAddItem(menu, "No selection", -1, kListKeyDone);
