@@ -40,6 +40,8 @@ protected:
         dir_ = fs::canonical(scratch_.path());
         fs::create_directories(dir_ / "tmp");
         fs::current_path(dir_);
+        savedCurrentDir_ = gCurrentDir;
+        savedTempDir_ = gTempDir;
         gCurrentDir = dir_.string();
         gTempDir = (dir_ / "tmp").string();
         closeLog();
@@ -62,6 +64,9 @@ protected:
         gFileCycle = nullptr;
         closeLog();
         setenv("PATH", savedPath_.c_str(), 1);
+        // The directories go back to what they were: the test's own are removed with it.
+        gCurrentDir = savedCurrentDir_;
+        gTempDir = savedTempDir_;
         fs::current_path(startDir_);
     }
 
@@ -91,6 +96,7 @@ protected:
     }
 
     std::string savedPath_;
+    std::string savedCurrentDir_, savedTempDir_;
     fs::path startDir_;
     testsupport::ScratchDir scratch_;
     fs::path dir_;
