@@ -2,12 +2,14 @@
 // MANIPULATE menu's slice selection is set (as its menu will), and a user thread presses on
 // the X handles along the model's edge and glides along it through XTest while the main loop
 // runs the drag. The window's X chair side decides whether the upper or the lower cut
-// follows. The handles' names, the picked positions and the snapping are checked in tables.
+// follows; on a grid that draws nothing the drag says so. The handles' names, the picked
+// positions and the snapping are checked in tables.
 // The grid's planar slices are moved as a user moves them: with the 3D GRID menu on show
 // (where " Planar slice picking" is switched on) and no slice selection, the user thread
 // turns plane picking on with its key (Ctrl+[), drags along the X handles, then steps the
 // menu's " X grid slice location" slider by its right arrow: the slice follows the pointer
-// and the slider follows the slice. A step of the ANIMATION menu's sweep moves that slider too.
+// and the slider follows the slice. A plane that is not shown keeps its dragged place and the
+// warning that says so stays. A step of the ANIMATION menu's sweep moves the slider too.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -24,12 +26,14 @@
 #include "support/xtest_driver.h"
 #include "grid/ren3grd.h"
 #include "tools/lib/grid_writer.h"
+#include "viewer/commands/grid3d_commands.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
@@ -242,6 +246,22 @@ TEST_F(GridPlaneDragXTest, TheKeyThenADragOnTheXHandleMoveThePlaneAndItsSliderFo
     EXPECT_DOUBLE_EQ(planeSlider(0).realValue, 900.0) << "the value box shows the slice's place";
 }
 
+TEST_F(GridPlaneDragXTest, APlaneNotShownKeepsItsDraggedPlaceAndTheWarningStays) {
+    ModelGrid3d& grid = *gGrid3dModel;
+    grid.planar[0] = 0;
+    grid.planar[2] = 1;
+    onPlanarSlicePicking(1);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    handlePoint(3, x0, y0);
+    handlePoint(5, x1, y1);
+    testsupport::dragWithOnePress(user, x0, y0, x1, y1);
+    EXPECT_EQ(grid.planarPosition[0], 5) << "the place is kept";
+    EXPECT_EQ(planeSlider(0).index, 4);
+    EXPECT_EQ(shownMessageText(),
+              "Warning: X plane location~change not visible until the~X planar slice is enabled.")
+        << "no redraw wipes the warning";
+}
+
 TEST_F(GridPlaneDragXTest, ASweepStepMovesTheSliderOfItsAxis) {
     ASSERT_NE(gSweepGridSource, nullptr);
     GridSweepGrid* sweep = gSweepGridSource();
@@ -251,6 +271,15 @@ TEST_F(GridPlaneDragXTest, ASweepStepMovesTheSliderOfItsAxis) {
     EXPECT_EQ(planeSlider(2).index, 2);
     EXPECT_DOUBLE_EQ(planeSlider(2).realValue, 200.0);
     EXPECT_EQ(planeSlider(0).index, kNodes / 2) << "the other axes' sliders stay";
+}
+
+TEST_F(SliceDragXTest, ACutDraggedOnAGridThatDrawsNothingSaysSo) {
+    gGrid3dModel->requestedMode = kGrid3dSlicesOnly;
+    setAzimuth(65.0f, -1);
+    setZoom(2.2f, -1);
+    dragAlongX(4, 6);
+    EXPECT_TRUE(gGrid3dModel->sliceIndex[0] == 6 || gGrid3dModel->sliceIndex[3] == 6) << "the cut moved";
+    EXPECT_EQ(shownMessageText(), "Warning: Slicing change~for 3D grid not visible until~a rendering mode is set.");
 }
 
 TEST(SliceHandles, NamesPlacesAndPositions) {

@@ -15,6 +15,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/slice_drag.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/menus/menu_system.h"
@@ -23,6 +24,7 @@
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
 
@@ -479,7 +481,14 @@ int doModelWindowAction(WindowRecord& record, int x, int y) {
         beep();
         return 0;
     }
-    const int moved = followSliceDrag(x - record.x, y - record.y);
+    // A drag that moved nothing draws nothing, so that what it said stays (a planar slice
+    // moved while it is not shown).
+    if (!followSliceDrag(x - record.x, y - record.y)) return 0;
     redrawModelWindows(-1);
-    return moved;
+    if (!planePicking && gSliceTargetGrid && gGrid3dModel != nullptr &&
+        gGrid3dModel->modeInEffect() == kGrid3dSlicesOnly) {
+        clearMessages();
+        showPrompt(1, "Warning: Slicing change~for 3D grid not visible until~a rendering mode is set.");
+    }
+    return 1;
 }

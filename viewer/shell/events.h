@@ -82,7 +82,9 @@ void setCursorShapeCallback(int shape, int unused);
 
 // A button press in a model window: view manipulation (move modes 0-2) or picking (3).
 void dispatchModelWindowButton(int x, int y, int code);
-// Left press in picking mode: the slice drag; 1 when something was dragged.
+// Left press in picking mode: the slice drag (the MANIPULATE menu's slice selection needed,
+// unless plane picking of a 3D grid is on); 1 when something was dragged, the model windows
+// then redrawn, 0 (nothing redrawn) when nothing moved.
 int doModelWindowAction(WindowRecord& record, int x, int y);
 // Right press in picking mode: digitising, editing or overlay and cursor-mark picks.
 int pickCursorPoint(WindowRecord& record, int x, int y, int code);
