@@ -8,6 +8,7 @@
 //                                          small models of models/ to choose from)
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
+//        --fault-faces     (a fault whose contacts are fault faces, as Allan planes draw)
 //        --zones N   --columns N   --rows N   --curvature F
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
@@ -276,6 +277,9 @@ int makeFaces(int argc, char** argv) {
             description.sliced = false;
         } else if (option == "--fault") {
             description.fault = true;
+        } else if (option == "--fault-faces") {
+            description.fault = true;
+            description.faultFaces = true;
         } else if (value && option == "--version") {
             ok = parseInt(value, 1, 4, &description.version) && description.version != 3;
             ++a;

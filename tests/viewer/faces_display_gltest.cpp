@@ -87,8 +87,9 @@ protected:
         }
     }
 
-    // Draws the faces model with a rebuild of its flags (or without).
-    void draw(bool rebuild = true) {
+    // Draws the faces model with a rebuild of its flags (or without), seen from the south, or
+    // from the east (screen x = world y).
+    void draw(bool rebuild = true, bool fromEast = false) {
         makeOffscreenCurrent(target_.get());
         glDisable(GL_LIGHTING);
         glEnable(GL_DEPTH_TEST);
@@ -100,7 +101,11 @@ protected:
         glOrtho(-kHalfX, kHalfX, -kHalfZ, kHalfZ, 1, 10000);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        gluLookAt(0, -5000, 0, 0, 0, 0, 0, 0, 1);
+        if (fromEast) {
+            gluLookAt(5000, 0, 0, 0, 0, 0, 0, 0, 1);
+        } else {
+            gluLookAt(0, -5000, 0, 0, 0, 0, 0, 0, 1);
+        }
         WindowRecord& record = *getWindowRecord(gMainWindowId);
         if (rebuild) record.rebuildDisplayList = 1;
         drawFacesModel(record);
@@ -183,6 +188,48 @@ TEST_F(FacesDisplayDraw, FaultBlockColouringShowsTheBlocksColours) {
     draw();
     const bool leftGone = at(-300, 0) == 0, rightGone = at(300, 0) == 0;
     EXPECT_NE(leftGone, rightGone) << "exactly one block hidden";
+}
+
+// A fault whose faces carry the volumes of both blocks, the east block hidden and the fault
+// seen from the east: as an Allan plane the fault shows the hidden block's zones, raised by
+// its throw, stippled over the west block's own faces; a zone taken out of the Allan display
+// leaves it.
+TEST_F(FacesDisplayDraw, AnAllanPlaneShowsTheHiddenBlocksZonesOnTheFault) {
+    FacesFileDescription description;
+    description.zones = 3;
+    description.fault = true;
+    description.faultFaces = true;
+    load(description);
+    draw();  // the zone and block counts taken from the model
+    for (int zone = 0; zone < 3; ++zone) gZoneSwitches.zonePropColors[zone] = 1;
+    gZoneSwitches.blockShown[1] = 0;
+    int fault = -1;
+    for (int s = 0; s < gFacesModel->surfaceCount; ++s)
+        if (gFacesModel->surfaces[s].name != nullptr && std::string(gFacesModel->surfaces[s].name) == "Fault") fault = s;
+    ASSERT_GE(fault, 0) << "the fault as one surface";
+    // Between the west block's first horizon (z 33.3) and the east block's (41.7, a quarter
+    // zone higher) the west block's zone 2 faces the east block's zone 1.
+    const uint32_t eastZone = rgb(gZoneColorTable[0]), westZone = rgb(gZoneColorTable[1]);
+    auto count = [&](uint32_t colour) {
+        int n = 0;
+        // Every pixel of the patch, so that both phases of the stipple are seen.
+        for (double y = -100; y <= 100; y += 5)
+            for (double z = -14.5; z <= -10.5; z += 0.5) n += at(y, z) == colour;
+        return n;
+    };
+    draw(true, true);
+    EXPECT_EQ(count(eastZone), 0) << "no Allan plane: the west block's face alone";
+    EXPECT_GT(count(westZone), 50);
+
+    gFacesDisplaySettings.allanFaults = -1;
+    gFacesDisplaySettings.allanSurfaces = {fault};
+    draw(true, true);
+    EXPECT_GT(count(eastZone), 10) << "the hidden block's zone 1 on the fault";
+    EXPECT_GT(count(westZone), 10) << "stippled over the west block's zone 2";
+
+    gZoneSwitches.allanZoneShown[0] = 0;
+    draw(true, true);
+    EXPECT_EQ(count(eastZone), 0) << "zone 1 taken out of the Allan display";
 }
 
 TEST_F(FacesDisplayDraw, OutlineWidthZeroRemovesTheLinesAlthoughSwitchedOn) {

@@ -78,6 +78,9 @@ struct SurfaceBuild {
     uint16_t secondRow = kNoRow;  // volume listing it in its second list
     uint32_t pair = 0xFFFFFFFFu;  // surface volume pair: low half drawn from the stored front
     uint32_t polygonPair = 0xFFFFFFFFu;  // each polygon's pair (layouts with 0x100)
+    uint8_t polygonClass = 0;     // class of every polygon (1: fault face)
+    std::vector<uint32_t> polygonPairs;        // one pair per polygon instead of polygonPair
+    std::vector<uint16_t> moreFirstRows, moreSecondRows;  // further volumes listing it
     std::vector<Point3> vertices;
     std::vector<std::vector<uint32_t>> polygons;  // vertex numbers
     std::vector<std::vector<uint16_t>> codes;     // edge code per corner
@@ -343,8 +346,59 @@ SurfaceBuild makeWall(const Layout& layout, int block, int m, const std::vector<
 // the east block wherever their heights overlap on the fault. Horizon differences along the
 // fault are constant between inner horizons, and the model's bottom and top are flat, so
 // the order of the lines is the same along the whole fault.
+// One contact of the fault: zone m of the west block against zone k of the east block.
+struct FaultContact {
+    int m, k;
+    SurfaceBuild strip;
+};
+
+// The contacts as one fault surface "Fault" whose polygons are fault faces, each with the
+// volume pair of its own contact, listed by every volume it bounds. Its own pair names the
+// root on both sides, so that the passes leave the choice to each polygon's pair. On a
+// lattice its cells are those of the west block's zones along the fault, and its polygons
+// stand in cell order (j, then k, then the contacts of that zone).
+SurfaceBuild mergeFaultContacts(const Layout& layout, const std::vector<FaultContact>& contacts) {
+    const FacesFileDescription& description = layout.description;
+    SurfaceBuild fault;
+    fault.name = "Fault";
+    fault.flags = static_cast<uint16_t>(contacts.front().strip.flags | kSurfPolyPair);
+    std::copy(contacts.front().strip.plane, contacts.front().strip.plane + 4, fault.plane);
+    fault.pair = pairOf(0, 0);
+    fault.polygonClass = 1;
+    std::vector<uint32_t> firstVertex;
+    auto add = [](std::vector<uint16_t>* rows, uint16_t row) {
+        if (std::find(rows->begin(), rows->end(), row) == rows->end()) rows->push_back(row);
+    };
+    for (const FaultContact& contact : contacts) {
+        firstVertex.push_back(static_cast<uint32_t>(fault.vertices.size()));
+        fault.vertices.insert(fault.vertices.end(), contact.strip.vertices.begin(), contact.strip.vertices.end());
+        add(&fault.moreFirstRows, layout.propertyRow(0, contact.m));
+        add(&fault.moreSecondRows, layout.propertyRow(1, contact.k));
+    }
+    for (int j = 0; j < description.rows; ++j)
+        for (int m = 0; m < description.zones; ++m) {
+            int count = 0;
+            for (size_t c = 0; c < contacts.size(); ++c) {
+                if (contacts[c].m != m) continue;
+                std::vector<uint32_t> corners = contacts[c].strip.polygons[static_cast<size_t>(j)];
+                for (uint32_t& corner : corners) corner += firstVertex[c];
+                fault.polygons.push_back(std::move(corners));
+                fault.codes.push_back(contacts[c].strip.codes[static_cast<size_t>(j)]);
+                fault.polygonPairs.push_back(pairOf(layout.propertyRow(0, m), layout.propertyRow(1, contacts[c].k)));
+                ++count;
+            }
+            if (description.sliced) fault.cells.push_back(count);
+        }
+    if (description.sliced) {
+        const int f = layout.faultColumn;
+        setIndexBox(&fault, f - 1, 0, 0, f - 1, description.rows - 1, description.zones - 1);
+    }
+    return fault;
+}
+
 void addFaultContacts(const Layout& layout, std::vector<SurfaceBuild>* surfaces) {
     const FacesFileDescription& description = layout.description;
+    std::vector<FaultContact> contacts;
     const int f = layout.faultColumn;
     const double x = layout.x(f);
     std::vector<std::pair<int, int>> line;
@@ -366,8 +420,13 @@ void addFaultContacts(const Layout& layout, std::vector<SurfaceBuild>* surfaces)
                 setIndexBox(&surface, f - 1, 0, m, f - 1, description.rows - 1, m);
                 surface.cells.assign(static_cast<size_t>(description.rows), 1);
             }
-            surfaces->push_back(std::move(surface));
+            if (description.faultFaces) {
+                contacts.push_back({m, k, std::move(surface)});
+            } else {
+                surfaces->push_back(std::move(surface));
+            }
         }
+    if (!contacts.empty()) surfaces->push_back(mergeFaultContacts(layout, contacts));
 }
 
 // Lattice planes between the cells inside each zone of each block, a pair per plane: one
@@ -503,6 +562,14 @@ std::vector<VolumeRow> makeVolumes(const Layout& layout, const std::vector<Surfa
             rows[surface.secondRow].secondList.push_back(s);
             grow(surface.secondRow);
         }
+        for (uint16_t row : surface.moreFirstRows) {
+            rows[row].firstList.push_back(s);
+            grow(row);
+        }
+        for (uint16_t row : surface.moreSecondRows) {
+            rows[row].secondList.push_back(s);
+            grow(row);
+        }
     }
     return rows;
 }
@@ -542,7 +609,9 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
     for (size_t p = 0; p < build.polygons.size(); ++p) {
         const auto& polygon = build.polygons[p];
         PolySetCornerCount(poly, static_cast<uint16_t>(polygon.size()));
-        if (memory->polyPairOffset) std::memcpy(poly + memory->polyPairOffset, &pair, sizeof pair);
+        poly[0] = static_cast<char>(build.polygonClass & 7);
+        const uint32_t own = p < build.polygonPairs.size() ? build.polygonPairs[p] : pair;
+        if (memory->polyPairOffset) std::memcpy(poly + memory->polyPairOffset, &own, sizeof own);
         corners.clear();
         for (uint32_t v : polygon) corners.push_back(VrtxRecord(&surf.vertices, v));
         NodeCreate(PolyNodes(poly, memory), static_cast<int>(polygon.size()), corners.data(), build.codes[p].data());
@@ -584,7 +653,7 @@ EncodedSurface encodeSurface(const SurfaceBuild& build, FacesDefect defect, bool
         uint16_t count = PolyCornerCount(at);
         if (defect == FacesDefect::CornerCountTwo && firstSurface && p == 0) count = 2;
         out.put16(count);
-        if (file.polyPairOffset) out.put32(pair);
+        if (file.polyPairOffset) out.put32(p < build.polygonPairs.size() ? build.polygonPairs[p] : pair);
         if (file.polyNormalOffset) {
             float n[3];
             std::memcpy(n, at + memory->polyNormalOffset, sizeof n);

@@ -76,6 +76,9 @@ struct FacesFileDescription {
     bool fault = false;            // vertical fault at column faultColumn
     int faultColumn = -1;          // -1: the middle column line
     double faultThrow = 0.25;      // throw of block 1 as a fraction of a zone's thickness
+    bool faultFaces = false;       // with fault: the polygons where the blocks meet are fault
+                                   // faces (polygon class 1), which fault colouring greys and
+                                   // Allan fault planes draw
     uint16_t extraSurfaceFlags = 0;// 0x10, 0x20, 0x40, 0x80, 0x100 added to every surface
     int triangleCells = 0;         // > 0: every n-th cell of a horizon is two triangles, so that
                                    // its polygons differ in size
