@@ -155,8 +155,9 @@ TEST_F(AllanTest, ZoneListsBeyondAPageScrollWithoutTheSeparator) {
         ASSERT_EQ(static_cast<size_t>(zones + (scroll ? 4 : 5)), rows.size());
         EXPECT_EQ(!scroll, std::find(rows.begin(), rows.end(), "---") != rows.end());
         EXPECT_EQ("No more selections", rows.back());
-        EXPECT_EQ(0, gZoneSwitches.allanZoneShown[zones]);
-        EXPECT_EQ(1, gZoneSwitches.allanZoneShown[zones - 1]);
+        EXPECT_EQ(0, gZoneSwitches.allanZoneShown[zones - 1]) << "the top zone, at its index";
+        EXPECT_EQ(1, gZoneSwitches.allanZoneShown[zones - 2]);
+        EXPECT_EQ(1, gZoneSwitches.allanZoneShown[zones]) << "no zone beyond the model's";
     }
     setZoneSwitchCounts(1, 0);
 }

@@ -85,7 +85,9 @@ void redrawAll() {
     redrawModelWindows(-1);
 }
 
-// The zone rows of the colour and zone lists, from the highest zone down.
+// The zone rows of the colour and zone lists, from the highest zone down. Zone n is keyed n
+// and its switch stands at n - 1, the zone's index, as the zone switches and the drawing
+// read them.
 std::vector<SwitchRow> zoneRows(const int* switches) {
     std::vector<SwitchRow> rows;
     const int count = std::clamp(gZoneSwitches.zoneCount, 0, kMaxZoneSwitches);
@@ -97,7 +99,7 @@ std::vector<SwitchRow> zoneRows(const int* switches) {
             std::snprintf(label, sizeof label, "   %d)     %.256s", zone, name);
         else
             std::snprintf(label, sizeof label, "   %d)", zone);
-        rows.push_back({label, zone, switches[zone] != 0 ? 1 : 0});
+        rows.push_back({label, zone, switches[zone - 1] != 0 ? 1 : 0});
     }
     return rows;
 }
@@ -190,10 +192,11 @@ void onAllanPropertyColors() {
                   "All Allan zone colors", [](const std::vector<SwitchRow>& chosen) {
                       bool changed = false;
                       for (const SwitchRow& row : chosen) {
+                          const int zone = row.key - 1;
                           const int zoneColor = row.state ? 0 : 1;
-                          if (gZoneSwitches.allanZoneColors[row.key] == zoneColor) continue;
-                          gZoneSwitches.allanZoneColors[row.key] = zoneColor;
-                          if (gZoneSwitches.allanZoneShown[row.key]) changed = true;
+                          if (gZoneSwitches.allanZoneColors[zone] == zoneColor) continue;
+                          gZoneSwitches.allanZoneColors[zone] = zoneColor;
+                          if (gZoneSwitches.allanZoneShown[zone]) changed = true;
                       }
                       if (changed) setDisplayListRebuild(kMainWindowId, 1);
                       if (gFacesDisplaySettings.allanFaults != 0) redrawAll();
@@ -205,8 +208,9 @@ void onAllanZoneDisplay() {
                   "Unselect all above", [](const std::vector<SwitchRow>& chosen) {
                       bool changed = false;
                       for (const SwitchRow& row : chosen) {
-                          if (gZoneSwitches.allanZoneShown[row.key] == row.state) continue;
-                          gZoneSwitches.allanZoneShown[row.key] = row.state;
+                          const int zone = row.key - 1;
+                          if (gZoneSwitches.allanZoneShown[zone] == row.state) continue;
+                          gZoneSwitches.allanZoneShown[zone] = row.state;
                           changed = true;
                       }
                       if (!changed) return;
