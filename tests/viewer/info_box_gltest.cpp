@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "loaded_viewer.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/color_editor/color_editor_draw.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/property_set.h"
@@ -202,4 +207,31 @@ TEST_F(InfoBoxDraw, DepthZKeyPutsTheDeepestLevelLowest) {
         EXPECT_GT(c.deepLabelLowest ? lower : upper, 2 * (c.deepLabelLowest ? upper : lower))
             << c.units << ": ink of the lower label " << lower << ", of the upper " << upper;
     }
+}
+
+// The "Active Edit:" line names the file that is active now: a change of the active edit
+// file shows at the next frame, not only once the file names are formatted again for
+// another reason.
+TEST_F(InfoBoxDraw, TheActiveEditLineFollowsAChangeOfTheActiveEditFile) {
+    installScatterHooks();
+    std::vector<std::string> paths;
+    for (const char* name : {"a.dat", "long-named-data-file.dat"}) {
+        paths.push_back((dir_ / name).string());
+        std::ofstream(paths.back()) << "# Type: scattered data\n# Version: 8\n# Format: free\n"
+                                       "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# End:\n1 1 1\n2 2 2\n";
+    }
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate(paths, 0, &message)) << message;
+    ASSERT_NE(nullptr, gActiveEditFile);
+    draw();
+    gChangeFlags[1] = 0;  // as a frame ends
+    const Model* before = gActiveEditFile;
+    setActiveEditFileMenu(0, 0.0, nullptr);
+    ASSERT_NE(before, gActiveEditFile) << "with two files the other one becomes active";
+    draw();
+    const std::vector<unsigned char> shown = pixels;
+    gChangeFlags[1] = 1;  // every label formatted afresh: what the box must show
+    draw();
+    EXPECT_TRUE(shown == pixels) << "the box still names the file that was active before";
+    destroyDataFileList(gDataFileList);
 }

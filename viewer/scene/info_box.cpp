@@ -44,6 +44,10 @@ struct InfoLabelCache {
     int anglesWindow = -1;
     std::string frontCut[3], chairCut[3];
     bool filesMade = false;
+    // What the file lines were formatted from: the lines follow a change of the primary or
+    // the active edit file whichever command made it.
+    std::string primarySource, activeEditSource;
+    const Model* activeEditModel = nullptr;
 };
 InfoLabelCache gCache;
 
@@ -369,15 +373,21 @@ void drawKeyBlock(const BoxPen& pen, int keyType, int n, int r) {
 // ---- status lines ------------------------------------------------------------------------------
 
 void refreshFileLabels(const WindowRecord& record, const BoxPen& pen) {
-    if (!changed(1) && gCache.filesMade) return;
+    static const std::string kNone;
+    const std::string& primaryFile = gFileCycle != nullptr ? gFileCycle->modelFile() : kNone;
+    const std::string& activePath = gActiveEditFile != nullptr ? gActiveEditFile->path : kNone;
+    if (!changed(1) && gCache.filesMade && gCache.activeEditModel == gActiveEditFile &&
+        gCache.activeEditSource == activePath && gCache.primarySource == primaryFile)
+        return;
     const bool borders = record.infoLines[kInfoBorders] != 0;
     auto measure = [](const std::string& text) { return getTextWidth(0, text); };
-    gCache.primary = fitFileLabel("Primary:  ", gFileCycle != nullptr ? gFileCycle->modelFile() : std::string(),
-                                  borders, measure, pen.scaleX);
+    gCache.primary = fitFileLabel("Primary:  ", primaryFile, borders, measure, pen.scaleX);
     gCache.activeEdit = gActiveEditFile != nullptr
-                            ? fitFileLabel("Active Edit:  ", getBaseName(gActiveEditFile->path), borders, measure,
-                                           pen.scaleX)
+                            ? fitFileLabel("Active Edit:  ", getBaseName(activePath), borders, measure, pen.scaleX)
                             : std::string();
+    gCache.primarySource = primaryFile;
+    gCache.activeEditSource = activePath;
+    gCache.activeEditModel = gActiveEditFile;
     gCache.filesMade = true;
 }
 
