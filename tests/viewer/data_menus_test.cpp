@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "data/strings.h"
 #include "data/space.h"
 #include "loading_support.h"
 #include "scatter/field_defaults.h"
@@ -133,8 +134,6 @@ protected:
         int error = -1;
         ASSERT_EQ(1, loadModelFile("model.faces", 1, &error));
         setupModelRanges(1, 0);
-        gXyClipDistance = 0.0;
-        gZClipDistance = 0.0;
         gDisplaySettings.dataeditfullline = 0;
     }
     void TearDown() override {
@@ -395,12 +394,12 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
 
     const double limit = std::max(gModelBounds.range[0], gModelBounds.range[1]);
     setXyClipDistance(0, limit * 3, nullptr);
-    EXPECT_DOUBLE_EQ(limit, gXyClipDistance);
+    EXPECT_DOUBLE_EQ(limit, gDataClipSettings.xyDistance);
     EXPECT_EQ("Clipping distance cannot~exceed XY range!", user_.prompts.back());
     setZClipDistance(0, gModelBounds.range[2] / 4, nullptr);
-    EXPECT_DOUBLE_EQ(gModelBounds.range[2] / 4, gZClipDistance);
+    EXPECT_DOUBLE_EQ(gModelBounds.range[2] / 4, gDataClipSettings.zDistance);
     resetClipDistances();
-    EXPECT_DOUBLE_EQ(gModelBounds.range[2], gZClipDistance);
+    EXPECT_DOUBLE_EQ(gModelBounds.range[2], gDataClipSettings.zDistance);
 
     // Refused toggles: elliptical dips need dip information; lines need line ids.
     setEllipticalDipSymbols(1);
@@ -409,6 +408,43 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
     toggleDataLines(0);
     EXPECT_TRUE(posted("Must have wellid or lineid~to toggle lines."));
     EXPECT_EQ(1, file->display->linesShown);
+}
+
+// POST DATA's clipping distances are the ones the data drawing clips with: a point beyond
+// the cut box by less than the distance is shown, one beyond it is not; the fields show the
+// distances in effect, from the model's ranges at load on.
+TEST_F(DataMenusTest, ClippingDistancesDecideWhichPointsBeyondTheCutAreShown) {
+    ModelData* file = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ASSERT_NE(nullptr, file);
+    auto fieldText = [](const char* label) {
+        initMenu(kMenuPostData, 0);
+        for (int i = 0; i < gMenuCounts[kMenuPostData].fields; ++i)
+            if (gMenuPanels[kMenuPostData].fields[i].label == label) return gMenuPanels[kMenuPostData].fields[i].shownText;
+        return std::string();
+    };
+    const double xyRange = std::max(gModelBounds.range[0], gModelBounds.range[1]);
+    EXPECT_EQ(formatReal(xyRange, 10), fieldText(" XY clipping distance")) << "the model's range, not 0";
+    // The X cut moved a quarter of the range in from the upper side.
+    const double quarter = gModelBounds.range[0] / 4;
+    gGridCut.upper[0] -= quarter;
+    updateRangeBox();
+    const double beyond[3] = {gModelBounds.center[0] + gGridCut.upper[0] + quarter / 2, gModelBounds.center[1],
+                              gModelBounds.center[2]};
+    EXPECT_EQ(1, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "within the distance of the cut";
+    setXyClipDistance(0, quarter / 4, nullptr);
+    EXPECT_EQ(formatReal(quarter / 4, 10), fieldText(" XY clipping distance"));
+    EXPECT_EQ(0, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "farther from the cut than the distance";
+    setXyClipDistance(0, quarter, nullptr);
+    EXPECT_EQ(1, isPointInRangeBox(beyond[0], beyond[1], beyond[2]));
+    // With " Point clip" the drawing clips at the box itself: the range test lets every
+    // point through to it.
+    setXyClipDistance(0, quarter / 4, nullptr);
+    setDataPointClip(1);
+    EXPECT_EQ(1, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "point clip hands the clipping to the drawing";
+    setDataPointClip(0);
+    EXPECT_EQ(0, isPointInRangeBox(beyond[0], beyond[1], beyond[2]));
+    resetClipDistances();
+    EXPECT_EQ(formatReal(xyRange, 10), fieldText(" XY clipping distance"));
 }
 
 TEST_F(DataMenusTest, TogglePointsHidesAFileWithoutFilterColumnsAndFiltersOtherwise) {

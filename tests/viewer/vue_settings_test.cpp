@@ -208,7 +208,7 @@ TEST_F(VueSettingsTest, GroupOneHundred) {
 
 TEST_F(VueSettingsTest, GroupsTwoHundredAndThreeHundred) {
     check({
-        {"datapointclip 1", [] { return gDataClipSettings.dataPointClip; }, 1},
+        {"datapointclip 1", [] { return gDisplaySettings.datapointclip; }, 1},
         {"eqtaxisrgb 0 255 51", [] { return d.eqtaxisrgb[2]; }, 0.2f},
         {"faultcolor fault", [] { return f.faultColor; }, 1},
         {"faultcolor PROPLITH", [] { f.faultColor = 1; return f.faultColor; }, 1},

@@ -16,9 +16,6 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
-double gXyClipDistance = 0.0;
-double gZClipDistance = 0.0;
-
 namespace {
 
 constexpr const char* kNoDataFiles = "Error: No data files~loaded.";
@@ -95,11 +92,13 @@ void setEllipticalDipSymbols(int state) {
 }
 
 void setXyClipDistance(int, double value, const char*) {
-    setClipDistance(value, xyClipLimit(), gXyClipDistance, " XY clipping distance", "Clipping distance cannot~exceed XY range!");
+    setClipDistance(value, xyClipLimit(), gDataClipSettings.xyDistance, " XY clipping distance",
+                    "Clipping distance cannot~exceed XY range!");
 }
 
 void setZClipDistance(int, double value, const char*) {
-    setClipDistance(value, zClipLimit(), gZClipDistance, " Z clipping distance", "Clipping distance cannot~exceed Z range!");
+    setClipDistance(value, zClipLimit(), gDataClipSettings.zDistance, " Z clipping distance",
+                    "Clipping distance cannot~exceed Z range!");
 }
 
 void resetClipDistances() {
@@ -107,15 +106,17 @@ void resetClipDistances() {
     const double z = zClipLimit();
     setMenuFieldByLabel(kMenuPostData, " XY clipping distance", xy);
     setMenuFieldByLabel(kMenuPostData, " Z clipping distance", z);
-    if (xy == gXyClipDistance && z == gZClipDistance) return;
-    gXyClipDistance = xy;
-    gZClipDistance = z;
+    if (xy == gDataClipSettings.xyDistance && z == gDataClipSettings.zDistance) return;
+    gDataClipSettings.xyDistance = xy;
+    gDataClipSettings.zDistance = z;
     applyClipChange();
 }
 
 void setDataPointClip(int state) {
     gDisplaySettings.datapointclip = state ? 1 : 0;
-    if (activeDataModel() != nullptr) redrawAllModelWindows();
+    // The range box lets every point through to the drawing's own clipping while it is on.
+    if (activeDataModel() != nullptr) applyClipChange();
+    else updateRangeBox();
 }
 
 void setDataPointCap(int state) {

@@ -29,9 +29,7 @@ void setZClipDistance(int, double value, const char*);
 void resetClipDistances();
 void setDataPointClip(int state);
 void setDataPointCap(int state);
-// The clipping distances of the POST DATA fields (vue keywords xyclipdist, zclipdist).
-extern double gXyClipDistance;
-extern double gZClipDistance;
+// The distances these change are the range box's (gDataClipSettings, viewer/scene/range_box.h).
 
 // ---------------------------------------------------------------- EDIT DATA
 

@@ -22,6 +22,7 @@
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
@@ -75,10 +76,10 @@ int buildPostDataMenu() {
     menuAddHeading(kPostData, -1, slot[5], "Data Clipping", 1, 1);
     const int k = c.on((a && gActiveEditFile != gPrimaryDataFile) || isVerticalFaultFileChosen() ||
                        isPolygonFileChosen());
-    addMenuField(kPostData, 22, slot[6], 86, " XY clipping distance", kNoMenuKey, kFieldDouble, 0, gXyClipDistance,
-                 nullptr, setXyClipDistance, 87, k, 1, 0);
-    addMenuField(kPostData, 22, slot[7], 86, " Z clipping distance", kNoMenuKey, kFieldDouble, 0, gZClipDistance,
-                 nullptr, setZClipDistance, 88, k, 1, 0);
+    addMenuField(kPostData, 22, slot[6], 86, " XY clipping distance", kNoMenuKey, kFieldDouble, 0,
+                 gDataClipSettings.xyDistance, nullptr, setXyClipDistance, 87, k, 1, 0);
+    addMenuField(kPostData, 22, slot[7], 86, " Z clipping distance", kNoMenuKey, kFieldDouble, 0,
+                 gDataClipSettings.zDistance, nullptr, setZClipDistance, 88, k, 1, 0);
     addMenuButton(kPostData, 55, slot[8], 69, " Reset clipping distance", kNoMenuKey, "", "Clipping distances reset",
                   resetClipDistances, 89, k);
     if (slot[9] >= 0) {

@@ -7,6 +7,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
 
 RangeBox gRangeBox;
 DataClipSettings gDataClipSettings;
@@ -44,7 +45,7 @@ void gatherRangeBoxInputs(RangeBoxInputs& in) {
     in.modelMaxZ = gModelBounds.maximum[2];
     in.clipDistanceXY = gDataClipSettings.xyDistance;
     in.clipDistanceZ = gDataClipSettings.zDistance;
-    in.dataPointClip = gDataClipSettings.dataPointClip;
+    in.dataPointClip = gDisplaySettings.datapointclip;
     in.entryPrimaryType = gFileCycle ? gFileCycle->primaryType() : 0;
 }
 

@@ -34,12 +34,12 @@ struct RangeBox {
 
 extern RangeBox gRangeBox;
 
-// Clipping of data points around the cut box ("xyclipdist", "zclipdist", "datapointclip"),
-// changed by the POST DATA menu and vue files.
+// Clipping of data points around the cut box ("xyclipdist", "zclipdist"), changed by the
+// POST DATA menu and vue files. Whether the drawing clips at the box itself ("datapointclip")
+// is the display setting gDisplaySettings.datapointclip.
 struct DataClipSettings {
     double xyDistance = 0;
     double zDistance = 0;
-    int dataPointClip = 0;
 };
 extern DataClipSettings gDataClipSettings;
 // The model set-up's clipping distances: the larger of the X and Y ranges, and the Z range;

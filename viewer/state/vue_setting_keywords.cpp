@@ -141,7 +141,7 @@ const SettingKeyword kGroup0[] = {
 const SettingKeyword kGroup200[] = {
     {"dataeditfullline", Form::Switch, &d.dataeditfullline},
     {"datapointcap", Form::Switch, &d.datapointcap},
-    {"datapointclip", Form::Switch, &gDataClipSettings.dataPointClip},
+    {"datapointclip", Form::Switch, &d.datapointclip},
     {"dlhighlight", Form::Integer, &d.dlhighlight, -kAny, kAny},
     {"eqaxes", Form::Switch, &d.eqaxes},
     {"eqplanes", Form::Switch, &d.eqplanes},

@@ -464,7 +464,7 @@ void writeVueAnnotation(VueText& out) {
     out.real("zclipdist", gDataClipSettings.zDistance);
     out.integer("lineclipdashed", d.lineclipdashed);
     out.integer("datapointcap", d.datapointcap);
-    out.integer("datapointclip", gDataClipSettings.dataPointClip);
+    out.integer("datapointclip", d.datapointclip);
     if (!o.verticalFaultFile.empty()) out.entryText("vfltfile", o.verticalFaultFile);
     out.integer("vfaults", d.vfaults);
     out.integer("vfltcurtain", d.vfltcurtain);
