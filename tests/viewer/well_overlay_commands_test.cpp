@@ -24,6 +24,7 @@
 #include "scatter/data_point.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/command_line.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/commands/well_commands.h"
@@ -274,6 +275,38 @@ TEST_F(WellInterpolationRun, ExitZeroLoadsTheTwinAndTheRadiosSwapIt) {
     EXPECT_EQ(control, gActiveEditFile) << "switching off brings the control set back";
     EXPECT_EQ(0, isActiveWellInterpolated());
     EXPECT_EQ(1, gDataFileList->count());
+}
+
+// A primary data file: the file cycle names the set on show (the interpolated one, or the
+// control one again), as the info box's "Primary:" line and a reload take it from there.
+TEST_F(WellInterpolationRun, ThePrimaryEntryFollowsTheTwinOnShow) {
+    ModelData* control = dynamic_cast<ModelData*>(gActiveEditFile);
+    ASSERT_NE(nullptr, control);
+    control->primaryFlag = 1;
+    gPrimaryDataFile = control;
+    FileCycle* cycle = new FileCycle();
+    cycle->makeList();
+    cycle->append(new FileCycle("control.dat", scratch_.path().c_str()));
+    FileCycle* savedList = gFileCycleList;
+    FileCycle* savedEntry = gFileCycle;
+    gFileCycleList = cycle;
+    gFileCycle = cycle->entryAt(0);
+    gAnswer = (fs::path(scratch_.path()) / "twin").string();
+    onInterpolateWell(1);
+    ASSERT_EQ(1, isActiveWellInterpolated()) << testsupport::postedMessage();
+    EXPECT_EQ(gActiveEditFile, gPrimaryDataFile);
+    EXPECT_EQ("twin.dat", gFileCycle->modelFile());
+    onControlSet();
+    EXPECT_EQ("control.dat", gFileCycle->modelFile());
+    onInterpolatedSet();
+    EXPECT_EQ("twin.dat", gFileCycle->modelFile());
+    onInterpolateWell(0);
+    EXPECT_EQ(control, gPrimaryDataFile);
+    EXPECT_EQ("control.dat", gFileCycle->modelFile()) << "switched off, the control set is the primary again";
+    gPrimaryDataFile = nullptr;
+    gFileCycleList = savedList;
+    gFileCycle = savedEntry;
+    delete cycle;
 }
 
 TEST_F(WellInterpolationRun, ExtensionsFollowTheChosenWellAndTheSavedPointJoinsIt) {

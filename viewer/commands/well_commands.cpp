@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "data/file_types.h"
+#include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
@@ -27,6 +29,7 @@
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
@@ -580,11 +583,17 @@ std::string firstZFieldName(const ModelData* file) {
     return file->header->fields[static_cast<size_t>(column)].name;
 }
 
-// One of the twins takes the other's place in the model list.
+// One of the twins takes the other's place in the model list. A primary data file takes
+// the file cycle's entry with it: the entry names the set on show (the info box's
+// "Primary:" line, a reload).
 void swapTwins(ModelData* shown, ModelData* other) {
     shown->insertBefore(other);
     shown->unlink();
-    if (gPrimaryDataFile == shown) gPrimaryDataFile = other;
+    if (gPrimaryDataFile == shown) {
+        gPrimaryDataFile = other;
+        if (gFileCycle != nullptr && gFileCycle->primaryType() == kTypeScatteredData)
+            gFileCycle->setModelFile(baseName(other->path).c_str(), getDirectoryPart(other->fullPath.c_str()).c_str());
+    }
     if (gActiveEditFile == shown) gActiveEditFile = other;
     other->changeRequests = 255;
     setCurrentDataFile(other, 0);
