@@ -38,6 +38,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
@@ -896,6 +897,50 @@ TEST_F(DataListsXTest, EscapeStopsTheTieLineProgram) {
     EXPECT_EQ(files[0], gActiveEditFile);
     EXPECT_EQ(1, gDataFileList->count());
     EXPECT_TRUE(fs::is_empty(root / "tmp")) << "the private directory was left";
+}
+
+// Escape while the well display generator runs: a generator that does not end (a stand-in
+// that waits) is stopped and reaped, the command says so, and no well display or generated
+// file is left. The windows are painted meanwhile, as while the tie-line program runs.
+TEST_F(DataListsXTest, EscapeStopsTheWellDisplayGenerator) {
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "tmp");
+    const fs::path pidFile = root / "generator.pid";
+    std::ofstream(root / "bin" / "daridevuzo3d") << "#!/bin/sh\n"
+                                                  "echo $$ > \"$QUARRY_GENERATOR_PID.part\"\n"
+                                                  "mv \"$QUARRY_GENERATOR_PID.part\" \"$QUARRY_GENERATOR_PID\"\n"
+                                                  "exec sleep 60\n";
+    fs::permissions(root / "bin" / "daridevuzo3d", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const std::string savedTemp = gTempDir;
+    setenv("PATH", ((root / "bin").string() + ":" + savedPath).c_str(), 1);
+    setenv("QUARRY_GENERATOR_PID", pidFile.string().c_str(), 1);
+    gTempDir = (root / "tmp").string();
+
+    int pid = 0;
+    UserThread escape([&] {
+        if (!testsupport::waitUntil([&] { return fs::exists(pidFile); }, 10000)) return;
+        std::ifstream(pidFile) >> pid;
+        user.focusWindowAt(300, 250);
+        user.tapKey("Escape");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    onCalculateWellDisplay();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    escape.join();
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("QUARRY_GENERATOR_PID");
+    gTempDir = savedTemp;
+
+    ASSERT_GT(pid, 0) << "the generator did not start";
+    EXPECT_LT(seconds, 30.0) << "the wait did not end at Escape";
+    errno = 0;
+    EXPECT_EQ(-1, kill(pid, 0)) << "the generator still runs (or was not reaped)";
+    EXPECT_EQ(ESRCH, errno);
+    EXPECT_EQ("daridevuzo3d:~stopped.", postedMessageText(1));
+    EXPECT_EQ(nullptr, gBwdFile);
+    EXPECT_TRUE(generatedWellDisplayPath().empty());
+    EXPECT_TRUE(fs::is_empty(root / "tmp")) << "the generated file was left";
 }
 
 }  // namespace

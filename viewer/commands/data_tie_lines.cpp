@@ -8,7 +8,6 @@
 // temporary directory, removed afterwards. While the program runs the windows keep being
 // painted and Escape stops it. Only a program that ended with status 0 and named an existing
 // data file has its result loaded; anything else leaves the data files as they were.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,16 +15,13 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "data/file_types.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
-#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
-#include "platform/window.h"
 #include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
@@ -41,27 +37,6 @@
 namespace {
 
 constexpr const char* kTieLineProgram = "dazedidoz";
-// The status of a run that the user stopped with Escape.
-constexpr int kStoppedByUser = -3;
-
-// Waits for the child; the model windows are painted meanwhile and Escape stops it.
-int waitForTieLines(int processId) {
-    if (getWindowHandle(gMainWindowId) == nullptr) return platformWaitProcess(processId);
-    for (;;) {
-        const int status = platformPollProcess(processId);
-        if (status != -2) return status;
-        const int code = pollInputEvent();
-        if (code != 0) {
-            int x = 0, y = 0, key = 0, pressed = 0;
-            getInputEvent(&x, &y, &key, &pressed);
-            if (key == kVkEscape && pressed) {
-                platformTerminateProcess(processId);
-                return kStoppedByUser;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 // The result file's path: the first word of the output, with $NAME variables expanded; it
 // must name an existing data file.
@@ -153,10 +128,10 @@ void computeFunnel() {
     if (isLogging()) logLine(commandLine.c_str());
 
     const int processId = platformStartProcess(program, arguments);
-    int status = processId > 0 ? waitForTieLines(processId) : -1;
+    int status = processId > 0 ? waitForChildOrEscape(processId) : -1;
     if (processId <= 0) {
         refuseWith((std::string(kTieLineProgram) + ": system call~failed!").c_str());
-    } else if (status == kStoppedByUser) {
+    } else if (status == kChildStoppedByUser) {
         refuseWith((std::string(kTieLineProgram) + ":~stopped.").c_str());
     } else if (status > 128) {
         refuseWith((std::string(kTieLineProgram) + ":~ended by signal " + std::to_string(status - 128) + ".").c_str());

@@ -131,7 +131,17 @@ void onCalculateWellDisplay() {
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", commandLine.c_str());
     logLine(commandLine.c_str());
 
-    if (platformRunProcess(program, arguments) != 0) {
+    // The windows keep being painted while the generator works, and Escape stops one that
+    // does not end: a generator that hangs must not take the viewer (and unsaved edits) with it.
+    const int processId = platformStartProcess(program, arguments);
+    const int status = processId > 0 ? waitForChildOrEscape(processId) : -1;
+    if (status == kChildStoppedByUser) {
+        removeGeneratedWellDisplay();
+        postMessage(1, (std::string(kGeneratorProgram) + ":~stopped.").c_str(), 1);
+        setCursorShape(0);
+        return;
+    }
+    if (status != 0) {
         removeGeneratedWellDisplay();
         postMessage(1, (std::string(kGeneratorProgram) + " failed to~generate bwd file!").c_str(), 1);
         setCursorShape(0);

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/events.h"
 #include "platform/keys.h"
+#include "platform/process.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/slice_drag.h"
@@ -491,4 +494,23 @@ int doModelWindowAction(WindowRecord& record, int x, int y) {
         showPrompt(1, "Warning: Slicing change~for 3D grid not visible until~a rendering mode is set.");
     }
     return 1;
+}
+
+// ---- companion programs ------------------------------------------------------------------------
+
+int waitForChildOrEscape(int processId) {
+    if (getWindowHandle(gMainWindowId) == nullptr) return platformWaitProcess(processId);
+    for (;;) {
+        const int status = platformPollProcess(processId);
+        if (status != -2) return status;
+        if (pollInputEvent() != 0) {
+            int x = 0, y = 0, key = 0, pressed = 0;
+            getInputEvent(&x, &y, &key, &pressed);
+            if (key == kVkEscape && pressed) {
+                platformTerminateProcess(processId);
+                return kChildStoppedByUser;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

@@ -44,6 +44,12 @@ PlatformWindow getPopupInputEvent(int* x, int* y, int* code, int* pressed);
 // Without waiting: the code of a waiting key or button message (left in the queue), 0 when
 // none waits. Paints are handled, everything else that waits is dropped.
 int pollInputEvent();
+// Waits for a child process of the program (a companion program) to end while the windows
+// keep being painted; Escape stops it (platformTerminateProcess). Its exit status as
+// platformWaitProcess gives it, or kChildStoppedByUser. Without a main model window it
+// simply waits.
+constexpr int kChildStoppedByUser = -3;
+int waitForChildOrEscape(int processId);
 // getInputEvent, then on a button press resolveButtonChord.
 PlatformWindow getClickEvent(int* x, int* y, int* code, int* pressed);
 // Waits for the release of the pressed button; in two-button mode a press of the other
