@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -851,6 +852,55 @@ TEST_F(DataListsXTest, PValueEditorTakesClicksAndTypedValues) {
     }
 }
 
+// Runs the command while a companion program of that name (a stand-in that waits a minute)
+// runs, and presses Escape once it has started. The program's process id (0 when it never
+// started) and how long the command took.
+struct StoppedRun {
+    int pid = 0;
+    double seconds = 0.0;
+};
+StoppedRun runAndPressEscape(XTestDriver& user, const fs::path& root, const char* program,
+                             const std::function<void()>& command) {
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "tmp");
+    const fs::path pidFile = root / (std::string(program) + ".pid");
+    std::ofstream(root / "bin" / program) << "#!/bin/sh\n"
+                                           "echo $$ > \"$QUARRY_STANDIN_PID.part\"\n"
+                                           "mv \"$QUARRY_STANDIN_PID.part\" \"$QUARRY_STANDIN_PID\"\n"
+                                           "exec sleep 60\n";
+    fs::permissions(root / "bin" / program, fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const std::string savedTemp = gTempDir;
+    setenv("PATH", ((root / "bin").string() + ":" + savedPath).c_str(), 1);
+    setenv("QUARRY_STANDIN_PID", pidFile.string().c_str(), 1);
+    gTempDir = (root / "tmp").string();
+
+    StoppedRun run;
+    UserThread escape([&] {
+        if (!testsupport::waitUntil([&] { return fs::exists(pidFile); }, 10000)) return;
+        std::ifstream(pidFile) >> run.pid;
+        user.focusWindowAt(300, 250);
+        user.tapKey("Escape");
+    });
+    const auto start = std::chrono::steady_clock::now();
+    command();
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    escape.join();
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("QUARRY_STANDIN_PID");
+    gTempDir = savedTemp;
+    return run;
+}
+
+// The program was stopped at Escape and reaped.
+void expectStopped(const StoppedRun& run) {
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    EXPECT_LT(run.seconds, 30.0) << "the wait did not end at Escape";
+    errno = 0;
+    EXPECT_EQ(-1, kill(run.pid, 0)) << "the program still runs (or was not reaped)";
+    EXPECT_EQ(ESRCH, errno);
+}
+
 // Escape while the tie-line program runs: the program (a stand-in that waits) is stopped at
 // once and reaped, the command says so, the active edit file stays and the private temporary
 // directory is gone.
@@ -859,84 +909,18 @@ TEST_F(DataListsXTest, EscapeStopsTheTieLineProgram) {
     const std::vector<ModelData*> files = load({"t.dat"});
     ASSERT_EQ(1u, files.size());
     setCurrentDataFile(files[0], 0);
-    fs::create_directories(root / "bin");
-    fs::create_directories(root / "tmp");
-    const fs::path pidFile = root / "tie.pid";
-    std::ofstream(root / "bin" / "dazedidoz") << "#!/bin/sh\n"
-                                               "echo $$ > \"$QUARRY_TIE_PID.part\"\n"
-                                               "mv \"$QUARRY_TIE_PID.part\" \"$QUARRY_TIE_PID\"\n"
-                                               "exec sleep 60\n";
-    fs::permissions(root / "bin" / "dazedidoz", fs::perms::owner_all);
-    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    const std::string savedTemp = gTempDir;
-    setenv("PATH", ((root / "bin").string() + ":" + savedPath).c_str(), 1);
-    setenv("QUARRY_TIE_PID", pidFile.string().c_str(), 1);
-    gTempDir = (root / "tmp").string();
-
-    int pid = 0;
-    UserThread escape([&] {
-        if (!testsupport::waitUntil([&] { return fs::exists(pidFile); }, 10000)) return;
-        std::ifstream(pidFile) >> pid;
-        user.focusWindowAt(300, 250);
-        user.tapKey("Escape");
-    });
-    const auto start = std::chrono::steady_clock::now();
-    computeFunnel();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    escape.join();
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("QUARRY_TIE_PID");
-    gTempDir = savedTemp;
-
-    ASSERT_GT(pid, 0) << "the program did not start";
-    EXPECT_LT(seconds, 30.0) << "the wait did not end at Escape";
-    errno = 0;
-    EXPECT_EQ(-1, kill(pid, 0)) << "the program still runs (or was not reaped)";
-    EXPECT_EQ(ESRCH, errno);
+    expectStopped(runAndPressEscape(user, root, "dazedidoz", computeFunnel));
     EXPECT_EQ("dazedidoz:~stopped.", postedMessageText(1));
     EXPECT_EQ(files[0], gActiveEditFile);
     EXPECT_EQ(1, gDataFileList->count());
     EXPECT_TRUE(fs::is_empty(root / "tmp")) << "the private directory was left";
 }
 
-// Escape while the well display generator runs: a generator that does not end (a stand-in
-// that waits) is stopped and reaped, the command says so, and no well display or generated
-// file is left. The windows are painted meanwhile, as while the tie-line program runs.
+// Escape while the well display generator runs: a generator that does not end is stopped
+// and reaped, the command says so, and no well display or generated file is left. The
+// windows are painted meanwhile, as while the tie-line program runs.
 TEST_F(DataListsXTest, EscapeStopsTheWellDisplayGenerator) {
-    fs::create_directories(root / "bin");
-    fs::create_directories(root / "tmp");
-    const fs::path pidFile = root / "generator.pid";
-    std::ofstream(root / "bin" / "daridevuzo3d") << "#!/bin/sh\n"
-                                                  "echo $$ > \"$QUARRY_GENERATOR_PID.part\"\n"
-                                                  "mv \"$QUARRY_GENERATOR_PID.part\" \"$QUARRY_GENERATOR_PID\"\n"
-                                                  "exec sleep 60\n";
-    fs::permissions(root / "bin" / "daridevuzo3d", fs::perms::owner_all);
-    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    const std::string savedTemp = gTempDir;
-    setenv("PATH", ((root / "bin").string() + ":" + savedPath).c_str(), 1);
-    setenv("QUARRY_GENERATOR_PID", pidFile.string().c_str(), 1);
-    gTempDir = (root / "tmp").string();
-
-    int pid = 0;
-    UserThread escape([&] {
-        if (!testsupport::waitUntil([&] { return fs::exists(pidFile); }, 10000)) return;
-        std::ifstream(pidFile) >> pid;
-        user.focusWindowAt(300, 250);
-        user.tapKey("Escape");
-    });
-    const auto start = std::chrono::steady_clock::now();
-    onCalculateWellDisplay();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    escape.join();
-    setenv("PATH", savedPath.c_str(), 1);
-    unsetenv("QUARRY_GENERATOR_PID");
-    gTempDir = savedTemp;
-
-    ASSERT_GT(pid, 0) << "the generator did not start";
-    EXPECT_LT(seconds, 30.0) << "the wait did not end at Escape";
-    errno = 0;
-    EXPECT_EQ(-1, kill(pid, 0)) << "the generator still runs (or was not reaped)";
-    EXPECT_EQ(ESRCH, errno);
+    expectStopped(runAndPressEscape(user, root, "daridevuzo3d", onCalculateWellDisplay));
     EXPECT_EQ("daridevuzo3d:~stopped.", postedMessageText(1));
     EXPECT_EQ(nullptr, gBwdFile);
     EXPECT_TRUE(generatedWellDisplayPath().empty());
