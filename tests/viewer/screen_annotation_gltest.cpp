@@ -1,7 +1,8 @@
 // Screen annotation and the window titles over a loaded model, read back from the X screen:
 // shapes and texts of a .sann file at their pixels, centring after a resize, the titles'
 // rows; and what a user does with the real pointer and keyboard (XTest): typing a title in
-// place, dragging a title's box, and choosing "   Bottom" in the "Annotation Display" pop-up.
+// place (and through " Edit titles", which erases the title and says what to type),
+// dragging a title's box, and choosing "   Bottom" in the "Annotation Display" pop-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 
 #include "annotation/annotation_device.h"
 #include "loaded_viewer.h"
+#include "support/list_windows.h"
 #include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
+#include "viewer/commands/view_commands.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
@@ -168,6 +171,47 @@ TEST_F(ScreenAnnotationTest, ATitleIsTypedInPlaceWithTheRealKeyboard) {
         },
         5000))
         << "the typed title shows";
+}
+
+// SCREEN's " Edit titles": the pop-up names the two titles and a way out; the chosen title
+// disappears at once and the prompt line says what the keys now do, until Return.
+TEST_F(ScreenAnnotationTest, EditTitlesErasesTheChosenTitleAndSaysWhatToType) {
+    setMainAndSubTitles(1, 1, "Old title", "Sub");
+    redrawModelWindows(-1);
+    const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
+    const int bx0 = box.x, by0 = box.y, bx1 = box.x + box.width, by1 = box.y + box.height;
+    const std::string prompt = "Enter main title from~keyboard, then press <return>:";
+    int titlePixelsBefore = -1, titlePixelsWhileAsked = -1;
+    std::string shownWhileAsked;
+    testsupport::ListWindow list;
+    testsupport::UserThread hand([&] {
+        readWindow();
+        titlePixelsBefore = countNear(bx0, by0, bx1, by1, 0xFFFFFF, 40);
+        list = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        if (list.id == 0) return;
+        testsupport::clickPopupRow(user, list, 4, 0);  // "Main title"
+        testsupport::waitUntil([&] { return (shownWhileAsked = shownMessageText()) == prompt; },
+                               testsupport::kStepWaitMs);
+        testsupport::waitUntil(
+            [&] {
+                readWindow();
+                return (titlePixelsWhileAsked = countNear(bx0, by0, bx1, by1, 0xFFFFFF, 40)) == 0;
+            },
+            testsupport::kStepWaitMs);
+        user.moveTo(kMainLeft + 400, kMainTop + 300);
+        for (const char* key : {"N", "e", "w", "Return"}) {
+            user.tapKey(key);
+            testsupport::XTestDriver::pause(20);
+        }
+    });
+    onEditTitles();
+    hand.join();
+    ASSERT_NE(0UL, list.id) << "the pop-up was shown";
+    EXPECT_GT(titlePixelsBefore, 10) << "the old title on show at the start";
+    EXPECT_EQ(prompt, shownWhileAsked) << "the keys' purpose is said while the title is typed";
+    EXPECT_EQ(0, titlePixelsWhileAsked) << "the old title is erased as soon as it is chosen";
+    EXPECT_EQ("New", gTitles[0].text);
+    EXPECT_EQ("Sub", gTitles[1].text);
 }
 
 TEST_F(ScreenAnnotationTest, ADraggedTitleBoxTakesItsTitleAlong) {

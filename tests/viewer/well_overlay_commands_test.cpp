@@ -445,6 +445,14 @@ TEST_F(CommandsTest, OneColourKindTogglesTheKeyWithoutAList) {
     EXPECT_EQ(0, user.seen().runs) << "no list was shown";
 }
 
+TEST_F(CommandsTest, EditTitlesOffersBothTitlesAndAWayOut) {
+    testsupport::ScriptedListUser user({kListKeyDone});
+    onEditTitles();
+    ASSERT_EQ(1u, user.seen().titles.size());
+    EXPECT_EQ("Edit Titles", user.seen().titles[0]);
+    EXPECT_EQ((std::vector<std::string>{"Main title", "Sub title", "---", "No selection"}), user.seen().rows[0]);
+}
+
 TEST_F(CommandsTest, FullScreenFromACloneSpringsBackAndDeferredModeWaitsForRedraw) {
     testsupport::bindMenuToggle(7, setFullScreen, 0);
     WindowRecord* clone = addCloneRecord();

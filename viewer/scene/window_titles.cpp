@@ -182,6 +182,8 @@ void editTitles(int which) {
     pushWindowProjection();
     setDrawBuffer(1);
     eraseTitleBox(which);
+    // Seen at once: the title to be typed is gone before the first key.
+    glFlush();
     gTitles[which].text.clear();
     std::string typed;
     for (;;) {
