@@ -275,12 +275,37 @@ void platformMinimizeWindow(PlatformWindow window) {
     if (live(window)) SDL_MinimizeWindow(window->sdl);
 }
 
+// A maximise request is answered by the window manager; on an X server without one nobody
+// answers it, so the layer gives the window the screen's usable area itself (raised over
+// the program's other windows) and keeps the place it had for the restore.
 void platformMaximizeWindow(PlatformWindow window) {
-    if (live(window)) SDL_MaximizeWindow(window->sdl);
+    if (!live(window)) return;
+    if (platform_internal::windowManagerRuns()) {
+        SDL_MaximizeWindow(window->sdl);
+        return;
+    }
+    SDL_Rect area;
+    const int display = SDL_GetWindowDisplayIndex(window->sdl);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0) return;
+    if (!window->filledScreen) {
+        SDL_GetWindowPosition(window->sdl, &window->unfilledX, &window->unfilledY);
+        SDL_GetWindowSize(window->sdl, &window->unfilledWidth, &window->unfilledHeight);
+        window->filledScreen = true;
+    }
+    SDL_SetWindowPosition(window->sdl, area.x, area.y);
+    SDL_SetWindowSize(window->sdl, area.w, area.h);
+    SDL_RaiseWindow(window->sdl);
 }
 
 void platformRestoreWindow(PlatformWindow window) {
-    if (live(window)) SDL_RestoreWindow(window->sdl);
+    if (!live(window)) return;
+    if (window->filledScreen) {
+        window->filledScreen = false;
+        SDL_SetWindowSize(window->sdl, window->unfilledWidth, window->unfilledHeight);
+        SDL_SetWindowPosition(window->sdl, window->unfilledX, window->unfilledY);
+        return;
+    }
+    SDL_RestoreWindow(window->sdl);
 }
 
 void platformFocusWindow(PlatformWindow window) {

@@ -28,6 +28,10 @@ struct PlatformWindowData {
     // then reports it to the procedure once as a close and a destroy.
     std::atomic<bool> lostToOutside{false};
     bool lossReported = false;
+    // Given the whole screen by the layer itself (no window manager to maximise it), with
+    // the place and size to go back to.
+    bool filledScreen = false;
+    int unfilledX = 0, unfilledY = 0, unfilledWidth = 0, unfilledHeight = 0;
 };
 
 struct SDL_SysWMmsg;
@@ -75,6 +79,10 @@ void reportLostWindows();
 void renewPointerGrab();
 // Waits until the X server has handled every request sent so far and its events are in.
 void syncXServer();
+// Whether a window manager that answers maximise requests runs on the X server (one that
+// announces itself by the standard root window property); true when not on X, where SDL
+// is left to do it.
+bool windowManagerRuns();
 // True when the window's X window is gone although the window still counts as live.
 inline bool isLost(const PlatformWindowData* window) { return window->lostToOutside.load(); }
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <atomic>
@@ -99,6 +100,21 @@ unsigned long xWindowOf(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     gDisplay.store(info.info.x11.display);
     return info.info.x11.window;
+}
+
+bool windowManagerRuns() {
+    Display* display = gDisplay.load();
+    if (display == nullptr) return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return status == Success && type == XA_WINDOW && count == 1;
 }
 
 bool queryXPointer(int& x, int& y) {
