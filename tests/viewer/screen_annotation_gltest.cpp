@@ -1,8 +1,9 @@
 // Screen annotation and the window titles over a loaded model, read back from the X screen:
 // shapes and texts of a .sann file at their pixels, centring after a resize, the titles'
-// rows; and what a user does with the real pointer and keyboard (XTest): typing a title in
-// place (and through " Edit titles", which erases the title and says what to type),
-// dragging a title's box, and choosing "   Bottom" in the "Annotation Display" pop-up.
+// rows, the background and foreground colours on the window and the titles; and what a
+// user does with the real pointer and keyboard (XTest): typing a title in place (and
+// through " Edit titles", which erases the title and says what to type), dragging a title's
+// box, and choosing "   Bottom" in the "Annotation Display" pop-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +17,11 @@
 #include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
+#include "viewer/color_editor/color_commands.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
@@ -26,6 +29,7 @@
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/startup.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
 
 using namespace loading_test;
 
@@ -212,6 +216,37 @@ TEST_F(ScreenAnnotationTest, EditTitlesErasesTheChosenTitleAndSaysWhatToType) {
     EXPECT_EQ(0, titlePixelsWhileAsked) << "the old title is erased as soon as it is chosen";
     EXPECT_EQ("New", gTitles[0].text);
     EXPECT_EQ("Sub", gTitles[1].text);
+}
+
+// The background and foreground colours reach the screen: " Reverse black/white" (COLOR)
+// turns the window's background white and the titles black, and back; a vue file's
+// "bckgrndrgb" is what the window clears to.
+TEST_F(ScreenAnnotationTest, BackgroundColoursReachTheWindowAndTheTitles) {
+    initSceneColorTables();  // as start-up does
+    setMainAndSubTitles(1, 1, "Title", "Sub");
+    const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
+    auto shows = [&](unsigned background, unsigned text) {
+        redrawModelWindows(-1);
+        return testsupport::waitUntil(
+            [&] {
+                readWindow();
+                return !screen.empty() && near(at(5, kMainHeight / 2), background, 8) &&
+                       countNear(box.x, box.y, box.x + box.width, box.y + box.height, text, 40) > 10;
+            },
+            5000);
+    };
+    EXPECT_TRUE(shows(0x000000, 0xFFFFFF)) << "white titles on black at the start";
+    onReverseBlackWhite(1);
+    EXPECT_TRUE(shows(0xFFFFFF, 0x000000)) << "reversed: black titles on white";
+    onReverseBlackWhite(0);
+    EXPECT_TRUE(shows(0x000000, 0xFFFFFF)) << "back to white on black";
+
+    std::ofstream("colours.vue") << "# Version: 8.0\n\nbckgrndrgb\t\t40 40 90\n";
+    int status = 0;
+    readVueFile("colours.vue", 0, 0, &status);
+    EXPECT_TRUE(shows(0x28285A, 0xFFFFFF)) << "the vue file's background";
+    gBackgroundColors = BackgroundColors();
+    adjustColorsForBackground();
 }
 
 TEST_F(ScreenAnnotationTest, ADraggedTitleBoxTakesItsTitleAlong) {

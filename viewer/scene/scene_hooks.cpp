@@ -4,7 +4,9 @@
 #include "color/color_tables.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/windows.h"
@@ -15,6 +17,26 @@ namespace {
 
 void logColorFileOpen(const char* path, const char* mode) {
     if (gLog) gLog->logOpen(path, mode);
+}
+
+// The background and foreground colours as set (a vue file, " Reverse black/white", a reset)
+// reach what shows them: every model window clears to the background, from the main one
+// through the clones, and both titles take the foreground for their text and the background
+// for their box.
+void passBackgroundColorsOn(const BackgroundColors& colors) {
+    const RgbColor& background = colors.background;
+    const RgbColor& foreground = colors.foreground;
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        if (getWindowHandle(id) != nullptr) setBackgroundColor(id, background.red, background.green, background.blue);
+    }
+    for (ScreenText& title : gTitles) {
+        title.color[0] = foreground.red;
+        title.color[1] = foreground.green;
+        title.color[2] = foreground.blue;
+        title.boxColor[0] = background.red;
+        title.boxColor[1] = background.green;
+        title.boxColor[2] = background.blue;
+    }
 }
 
 }  // namespace
@@ -30,4 +52,5 @@ void initSceneColorTables() {
     // The faces model keeps its property colours in its display list: a change of the
     // property's colours (table, start, step, file, reversal) must build the list again.
     gSceneHooks.rebuildFacesDisplay = [] { setDisplayListRebuild(gMainWindowId, 1); };
+    setBackgroundChangeHandler(passBackgroundColorsOn);
 }
