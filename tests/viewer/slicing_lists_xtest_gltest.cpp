@@ -239,12 +239,22 @@ TEST_F(SlicingListsXTest, AClickOnARowOfTheActivePropertyListMakesItActive) {
         ASSERT_EQ(count, c.lastFile + 1);
         const std::string wanted = gPropertySet.names[rows.setIndices[c.row]];
         ASSERT_NE(wanted, gPropertySet.activeName());
+        int activeRow = -1;
+        for (int i = 0; i < count; ++i) {
+            if (gPropertySet.names[rows.setIndices[i]] == gPropertySet.activeName()) activeRow = i;
+        }
+        ASSERT_GE(activeRow, 0);
+        int activeInk = -1, otherInk = -1;
+        user.moveTo(400, 300);
         {
             UserThread script([&] {
                 if (!c.scroll) {
-                    WindowBox box = waitForPopup(user);
+                    const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
                     if (box.id == 0) return;
-                    clickRow(user, box, count + 2, c.row);
+                    if (!testsupport::restOnUnlitRow(user, box, count + 2, count)) return;
+                    activeInk = testsupport::popupCheckInk(user, box, count + 2, activeRow);
+                    otherInk = testsupport::popupCheckInk(user, box, count + 2, c.row);
+                    testsupport::clickPopupRow(user, box, count + 2, c.row);
                     return;
                 }
                 // The scroll list: a page of scrolling rows, "No selection" fixed under them.
@@ -254,6 +264,10 @@ TEST_F(SlicingListsXTest, AClickOnARowOfTheActivePropertyListMakesItActive) {
             });
             onActiveProperty(0, 0.0, nullptr);
             script.join();
+        }
+        if (!c.scroll) {
+            EXPECT_GT(activeInk, 3) << "the active property's row shows its mark";
+            EXPECT_EQ(otherInk, 0);
         }
         EXPECT_EQ(gPropertySet.activeName(), wanted);
         EXPECT_EQ(gPropertySet.activeKind, rows.kinds[c.row]);

@@ -314,14 +314,18 @@ void stepPropertyLevel(bool upperHandle, int direction) {
 int chooseActivePropertyRow(const PropertyMenuRows& rows, int activeRow) {
     const int count = static_cast<int>(rows.labels.size());
     int key;
+    // The active entry's row shows its mark (marks are drawn in lists that take checks); the
+    // list still closes at the first choice.
     if (count <= 10) {
         PopupMenu* menu = popupCreate("Select active property");
+        menu->multiSelect = 1;
         for (int i = 0; i < count; ++i) popupAddItem(menu, rows.labels[i].c_str(), i == activeRow ? 1 : 0, i + 1);
         popupAddItem(menu, "---", -1, kListKeySeparator);
         popupAddItem(menu, "No selection", -1, kListKeyDone);
         key = runCommandListOnce(menu);
     } else {
         ScrollMenu* menu = scrollMenuCreate("Select active property");
+        menu->multiSelect = 1;
         popupFitsPage(count + 2, &menu->visibleRows);
         for (int i = 0; i < count; ++i) scrollMenuAddItem(menu, rows.labels[i].c_str(), i == activeRow ? 1 : 0, i + 1);
         scrollMenuAddFixedItem(menu, "No selection", -1, kListKeyDone);
