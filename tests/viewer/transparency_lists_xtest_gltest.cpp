@@ -1,7 +1,7 @@
-// The TRANSPARENCY menu's zone list answered the way a user does it, through the real X
-// server (XTest): the menu's button pressed in the menu window, the list's rows clicked while
-// the main loop takes the events. A zone made solid again is drawn again, and the warning that
-// transparency needs hidden property levels stays in the status box after the action ends.
+// The TRANSPARENCY and ZONE menus' zone lists answered the way a user does it, through the
+// real X server (XTest): the menu's button pressed in the menu window, the list's rows clicked
+// while the main loop takes the events. A zone made solid again is drawn again, and the
+// warnings about transparency stay in the status box after the action ends.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -27,6 +27,7 @@ using testsupport::XTestDriver;
 
 namespace {
 
+constexpr int kZoneMenu = 3;
 constexpr int kTransparencyMenu = 12;
 // Rows of the three-zone list: zones 3, 2, 1, "---", "   Immediate update", "All transparent",
 // "All solid", "No more selections".
@@ -72,9 +73,11 @@ protected:
 
     // Presses " Zone transparency display" (its builder's place 55, 602 in the menu window at
     // (970, 0)) and clicks the rows of the list it opens, then "No more selections".
-    void chooseZones(const std::vector<int>& rows) {
+    void chooseZones(const std::vector<int>& rows) { pressAndChoose(602, rows); }
+    // The same for the button the shown menu's builder places at (55, builderY).
+    void pressAndChoose(int builderY, const std::vector<int>& rows) {
         testsupport::runMainLoopWithUser([&] {
-            user.moveTo(970 + 55 - 17, 1024 - (602 - 11));
+            user.moveTo(970 + 55 - 17, 1024 - (builderY - 11));
             user.click(1);
             const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
             if (box.id == 0) {
@@ -110,4 +113,17 @@ TEST_F(TransparencyListsXTest, TheIsosurfaceWarningStaysInTheStatusBox) {
     chooseZones({0});
     EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[2]);
     EXPECT_EQ(kWarning, shownMessageText()) << "why nothing turned transparent must stay readable";
+}
+
+TEST_F(TransparencyListsXTest, ThePropertyColourWarningOfATransparentZoneOutlivesTheRedraw) {
+    gFacesDisplaySettings.zoneTransparent[2] = 1;
+    ASSERT_TRUE(testsupport::showMenuAfresh(kZoneMenu));
+    clearMessages();
+    // " Property / zone colors": zone 2 to its zone colour, the transparent zone 3 stays in
+    // property colours (checked).
+    pressAndChoose(706, {1});
+    EXPECT_EQ(1, gZoneSwitches.zonePropColors[1]);
+    EXPECT_EQ(1, gFrames) << "the change is drawn";
+    EXPECT_EQ("Warning: use property~colors in zones to~display transparency", shownMessageText());
+    gFacesDisplaySettings.zoneTransparent[2] = 0;
 }

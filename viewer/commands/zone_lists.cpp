@@ -91,6 +91,8 @@ void takeOverStates(const SwitchList& list, const std::vector<int>& states) {
         if (list.kind == kPropertyColorList && !gZoneSwitches.zoneShown[i]) continue;
         setDisplayListRebuild(gMainWindowId, 1);
     }
+    if (mainDisplayListMarked()) redrawModelWindows(-1);
+    // Posted after the redraw, whose "Rendering..." would take its place.
     if (list.kind == kPropertyColorList) {
         for (int i = 0; i < list.count; ++i) {
             if (states[i] && gFacesDisplaySettings.zoneTransparent[i]) {
@@ -99,7 +101,6 @@ void takeOverStates(const SwitchList& list, const std::vector<int>& states) {
             }
         }
     }
-    if (mainDisplayListMarked()) redrawModelWindows(-1);
 }
 
 void runSwitchList(const SwitchList& list) {
