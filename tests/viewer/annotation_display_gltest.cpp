@@ -59,8 +59,9 @@ protected:
         loading_test::LoadingTest::TearDown();
     }
 
-    void loadModel() {
+    void loadModel(int32_t zUnits = 8) {
         FacesFileDescription d;
+        d.zUnits = zUnits;
         d.zones = 2;
         d.columns = 6;
         d.rows = 5;
@@ -107,6 +108,27 @@ protected:
         for (int y = 0; y < kSize; ++y) count += red(rgba, x, y) ? 1 : 0;
         return count;
     }
+    // The mean row of the red pixels (-1 without any) and their count.
+    static double meanRedRow(const std::vector<unsigned char>& rgba, int* count) {
+        double sum = 0;
+        *count = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (!red(rgba, x, y)) continue;
+                sum += y;
+                ++*count;
+            }
+        }
+        return *count > 0 ? sum / *count : -1.0;
+    }
+    // A line across the loaded model on the top sheet, seen obliquely from the south so that
+    // its height shows as its row in the picture: the mean row, its red pixels in count.
+    double topSheetRow(int* count) {
+        const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+        EXPECT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+        look(30.0f);
+        return meanRedRow(render(), count);
+    }
     static int redIn(const std::vector<unsigned char>& rgba) {
         int count = 0;
         for (int y = 0; y < kSize; ++y) {
@@ -148,24 +170,8 @@ TEST_F(AnnotationDisplayTest, ALineShowsAboveTheTopAndBelowTheBottomTwoPixelsWid
 
 TEST_F(AnnotationDisplayTest, TheSheetFollowsTheZSlicesWhenAsked) {
     loadModel();
-    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
-    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
-    // Seen obliquely from the south, the line's height shows as its row in the picture.
-    look(30.0f);
-    auto meanRedRow = [&](const std::vector<unsigned char>& rgba, int* count) {
-        double sum = 0;
-        *count = 0;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                if (!red(rgba, x, y)) continue;
-                sum += y;
-                ++*count;
-            }
-        }
-        return *count > 0 ? sum / *count : -1.0;
-    };
     int atTop = 0;
-    const double topRow = meanRedRow(render(), &atTop);
+    const double topRow = topSheetRow(&atTop);
     ASSERT_GT(atTop, 20);
     // The upper Z slice at the model's centre: the sheet goes down with it, lower in the
     // picture (rows count from the top of the picture read back bottom first) or hidden.
@@ -181,6 +187,29 @@ TEST_F(AnnotationDisplayTest, TheSheetFollowsTheZSlicesWhenAsked) {
     EXPECT_NEAR(meanRedRow(render(), &again), topRow, 0.5);
     EXPECT_EQ(again, atTop);
     gGridCut.upper[2] = savedUpper;
+}
+
+TEST_F(AnnotationDisplayTest, OnADepthModelTheTopSheetFollowsTheShallowSlice) {
+    loadModel(8 | 0x1000);
+    ASSERT_TRUE(isDepthZUnit());
+    int atTop = 0;
+    const double topRow = topSheetRow(&atTop);
+    ASSERT_GT(atTop, 20);
+    gDisplaySettings.annfollowz = 1;
+    // Depth grows downward: the deep (upper) slice cut to the centre leaves the top where it
+    // was, and the sheet with it.
+    const double savedLower = gGridCut.lower[2], savedUpper = gGridCut.upper[2];
+    gGridCut.upper[2] = 0.0;
+    int deepCut = 0;
+    EXPECT_NEAR(meanRedRow(render(), &deepCut), topRow, 0.5) << "the sheet stays on the model's top";
+    EXPECT_EQ(deepCut, atTop);
+    // The shallow (lower) slice cut to the centre takes the model's top down: the sheet follows.
+    gGridCut.upper[2] = savedUpper;
+    gGridCut.lower[2] = 0.0;
+    int shallowCut = 0;
+    const double sliceRow = meanRedRow(render(), &shallowCut);
+    EXPECT_TRUE(shallowCut == 0 || std::fabs(sliceRow - topRow) > 3.0) << topRow << " " << sliceRow;
+    gGridCut.lower[2] = savedLower;
 }
 
 TEST_F(AnnotationDisplayTest, TheSameFileAgainIsAlreadyLoadedAndABrokenOneIsRefused) {

@@ -269,6 +269,12 @@ void drawPlanarAnnotation() {
     if (gDisplaySettings.annfollowz) {
         top = gGridCut.upper[2] + d;
         bottom = gGridCut.lower[2] - d;
+        // The sheets are placed in the model's upward frame: with a depth Z the model's top
+        // is its shallowest cut, the lower Z slice.
+        if (isDepthZUnit()) {
+            top = -gGridCut.lower[2] + d;
+            bottom = -gGridCut.upper[2] - d;
+        }
     }
     const int mode = gDisplaySettings.annpos;
     const bool atTop = mode == 0 || mode == 2, atBottom = mode == 1 || mode == 2;
