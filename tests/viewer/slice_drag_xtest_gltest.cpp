@@ -9,7 +9,8 @@
 // turns plane picking on with its key (Ctrl+[), drags along the X handles, then steps the
 // menu's " X grid slice location" slider by its right arrow: the slice follows the pointer
 // and the slider follows the slice. A plane that is not shown keeps its dragged place and the
-// warning that says so stays. A step of the ANIMATION menu's sweep moves the slider too.
+// warning that says so stays. A step of the ANIMATION menu's sweep moves the slider too, and
+// a reset of the grid's rendering ends plane picking and puts the sliders in the middle.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -28,6 +29,7 @@
 #include "tools/lib/grid_writer.h"
 #include "viewer/commands/grid3d_commands.h"
 #include "viewer/commands/slice_drag.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -179,6 +181,7 @@ protected:
         setSliceDragSelected(0);
         setCutSliderHandleSelected(0);
         testsupport::openMenuSystem();
+        initMenu(0, 0);
         ModelGrid3d& grid = *gGrid3dModel;
         grid.requestedMode = kGrid3dSlicesOnly;
         grid.planar[0] = 1;
@@ -260,6 +263,29 @@ TEST_F(GridPlaneDragXTest, APlaneNotShownKeepsItsDraggedPlaceAndTheWarningStays)
     EXPECT_EQ(shownMessageText(),
               "Warning: X plane location~change not visible until the~X planar slice is enabled.")
         << "no redraw wipes the warning";
+}
+
+TEST_F(GridPlaneDragXTest, AResetOfTheGridsRenderingEndsPlanePickingAndCentresTheSliders) {
+    ModelGrid3d& grid = *gGrid3dModel;
+    auto pickingToggle = [] {
+        for (int i = 0; i < gMenuCounts[kGrid3dMenu].toggles; ++i)
+            if (gMenuPanels[kGrid3dMenu].toggles[i].label == " Planar slice picking")
+                return gMenuPanels[kGrid3dMenu].toggles[i].state;
+        return -1;
+    };
+    for (int rebuild : {0, 1}) {
+        onPlanarSlicePicking(1);
+        ASSERT_TRUE(testsupport::showMenuAfresh(kGrid3dMenu));
+        ASSERT_EQ(pickingToggle(), 1);
+        grid.planarPosition[0] = 3;
+        setGrid3dPlaneSlider(0);
+        ASSERT_EQ(planeSlider(0).index, 2);
+        grid.resetRenderMode(rebuild);
+        EXPECT_EQ(gGridPlanePick, 0) << "rebuild " << rebuild;
+        EXPECT_EQ(pickingToggle(), 0) << "rebuild " << rebuild;
+        EXPECT_EQ(grid.planarPosition[0], kNodes / 2 + 1);
+        EXPECT_EQ(planeSlider(0).index, kNodes / 2) << "rebuild " << rebuild;
+    }
 }
 
 TEST_F(GridPlaneDragXTest, ASweepStepMovesTheSliderOfItsAxis) {

@@ -12,6 +12,8 @@
 #include "data/strings.h"
 #include "data/units.h"
 #include "grid/ren3grd.h"
+#include "viewer/commands/command_support.h"
+#include "viewer/commands/slice_drag.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_display.h"
@@ -263,6 +265,14 @@ void ModelGrid3d::resetRenderMode(int rebuild) {
     }
     opacity = 0.5f;
     slicesDirty = rangeDirty = opacityDirty = 1;
+    if (this == gGrid3dModel) {
+        // Plane picking ends with the reset; the left button drags the cuts again.
+        gGridPlanePick = 0;
+        if (!rebuild) {
+            command_support::setToggleByLabel(kGrid3dMenu, " Planar slice picking", 0);
+            for (int axis = 0; axis < 3; ++axis) setGrid3dPlaneSlider(axis);
+        }
+    }
     if (rebuild) rebuildMenu(kGrid3dMenu);
 }
 
