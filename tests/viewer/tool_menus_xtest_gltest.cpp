@@ -7,6 +7,8 @@
 // interpolated twin of the control data, and a click on " Extend well to 3D cursor" while a line
 // is built asks at the keyboard to end the line first. The keypad keys of STEREO's entries do nothing but
 // beep while stereo is off; in side-by-side stereo Pad 1 shows the stereo box over both eyes' pictures.
+// In 3D CURSOR OPTIONS a click on " 3D cursor pixel width" (a field that acts as a button) offers
+// the widths, and a scale-bar colour typed beyond 255 shows the component kept.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
+#include "support/list_windows.h"
 #include "support/menu_windows.h"
 #include "support/scratch_dir.h"
 #include "support/user_script.h"
@@ -28,6 +31,7 @@
 #include "scatter/edit_state.h"
 #include "scatter/model_data.h"
 #include "tools/lib/scatter_writer.h"
+#include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_builders.h"
@@ -203,6 +207,75 @@ TEST_F(ToolMenusXTest, TheStereoBoxSwitchedOnByItsKeyLeavesThePictureInBothWindo
         ASSERT_EQ(pixel.size(), 1u);
         EXPECT_EQ(pixel[0], 0x0000C8u) << "the " << centre.window << " window keeps its picture around the box";
     }
+}
+
+namespace {
+
+constexpr int kCursorOptionsMenu = 20;
+
+// The 3D cursor shown and unshaded, 3D CURSOR OPTIONS on show; put back afterwards.
+class CursorOptionsXTest : public ToolMenusXTest {
+protected:
+    void SetUp() override {
+        ToolMenusXTest::SetUp();
+        if (HasFatalFailure()) return;
+        savedDisplay_ = gDisplaySettings;
+        savedCursor_ = gModelSettings.cursor3d;
+        gModelSettings.cursor3d = 1;
+        gDisplaySettings.curs3dshade = 0;
+        gDisplaySettings.curs3dpixwid = 4;
+        gRedrawSuppressed = 1;
+        show(kCursorOptionsMenu);
+    }
+    void TearDown() override {
+        gRedrawSuppressed = 0;
+        gDisplaySettings = savedDisplay_;
+        gModelSettings.cursor3d = savedCursor_;
+        ToolMenusXTest::TearDown();
+    }
+    // The field of the menu whose callback is given; -1 when there is none.
+    static int fieldOf(MenuFieldCallback callback) {
+        for (int i = 0; i < gMenuCounts[kCursorOptionsMenu].fields; ++i)
+            if (gMenuPanels[kCursorOptionsMenu].fields[i].callback == callback) return i;
+        return -1;
+    }
+    // A click on the value box of a field its builder places at (x, y).
+    void clickField(int builderX, int builderY) {
+        user.moveTo(970 + builderX + 6, 1024 - builderY - 7);
+        user.click(1);
+    }
+
+private:
+    DisplaySettings savedDisplay_;
+    int savedCursor_ = 0;
+};
+
+}  // namespace
+
+TEST_F(CursorOptionsXTest, ClickingThePixelWidthFieldOffersTheWidths) {
+    runWithUser([&] {
+        clickField(22, 638);
+        const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        ASSERT_NE(0UL, box.id) << "the pop-up of widths";
+        // Rows "    1" .. "    6", "---", "No selection".
+        testsupport::clickPopupRow(user, box, 8, 1);
+    });
+    EXPECT_EQ(gDisplaySettings.curs3dpixwid, 2);
+    const int field = fieldOf(onCursor3dPixelWidth);
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(gMenuPanels[kCursorOptionsMenu].fields[field].shownText, "2");
+}
+
+TEST_F(CursorOptionsXTest, AColourTypedBeyondItsRangeShowsTheComponentKept) {
+    runWithUser([&] {
+        clickField(63, 423);  // red of the X scale bar
+        testsupport::XTestDriver::pause(300);
+        testsupport::typeText(user, "300\r");
+    });
+    EXPECT_EQ(gDisplaySettings.curs3dxaxesrgb[0], 255);
+    const int field = fieldOf(setScalebarRedX);
+    ASSERT_GE(field, 0);
+    EXPECT_EQ(gMenuPanels[kCursorOptionsMenu].fields[field].shownText, "255") << "not the 300 typed";
 }
 
 namespace {

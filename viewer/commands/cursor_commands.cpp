@@ -127,10 +127,22 @@ void onInterval(bool xy, double value) {
     redrawWhenShown();
 }
 
+// The colour field of a scale bar (X, Y, Z, gap) and component (red, green, blue): the twelve
+// colour fields end the options menu's fields in that order.
+int scalebarColorField(int bar, int component) {
+    const int first = gMenuCounts[kOptionsMenu].fields - 12;
+    return first >= 0 ? first + 3 * bar + component : -1;
+}
+
 void setScalebarColor(int bar, int component, int value) {
     DisplaySettings& d = gDisplaySettings;
     int* colors[4] = {d.curs3dxaxesrgb, d.curs3dyaxesrgb, d.curs3dzaxesrgb, d.curs3dgaprgb};
     colors[bar][component] = std::max(0, std::min(255, value));
+    // A value beyond 0..255 is kept at its end: the field shows the component in force.
+    if (colors[bar][component] != value) {
+        const int field = scalebarColorField(bar, component);
+        if (field >= 0) setMenuFieldValue(kOptionsMenu, field, colors[bar][component], 0.0, nullptr);
+    }
     if (cursorShown() && d.curs3daxes) redraw();
 }
 
@@ -283,10 +295,9 @@ void resetCursorOption(int row) {
     case 7: {
         int* colors[4] = {d.curs3dxaxesrgb, d.curs3dyaxesrgb, d.curs3dzaxesrgb, d.curs3dgaprgb};
         std::copy(kScalebarColorReset[row - 4], kScalebarColorReset[row - 4] + 3, colors[row - 4]);
-        // The twelve colour fields stand in menu order X, Y, Z, gap with red, green, blue.
-        const int first = gMenuCounts[kOptionsMenu].fields - 12;
-        for (int c = 0; c < 3 && first >= 0; ++c) {
-            setMenuFieldValue(kOptionsMenu, first + 3 * (row - 4) + c, kScalebarColorReset[row - 4][c], 0.0, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            const int field = scalebarColorField(row - 4, c);
+            if (field >= 0) setMenuFieldValue(kOptionsMenu, field, kScalebarColorReset[row - 4][c], 0.0, nullptr);
         }
         break;
     }
