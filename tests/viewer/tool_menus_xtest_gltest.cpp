@@ -6,7 +6,8 @@
 // typed at the prompt run the well-path interpolator (a stand-in script on PATH) and load the
 // interpolated twin of the control data, and a click on " Extend well to 3D cursor" while a line
 // is built asks at the keyboard to end the line first. The keypad keys of STEREO's entries do nothing but
-// beep while stereo is off; in side-by-side stereo Pad 1 shows the stereo box over both eyes' pictures.
+// beep while stereo is off; in side-by-side stereo Pad 1 shows the stereo box over both eyes' pictures,
+// and " Stereo3D mode" switched off greys the entries that need stereo.
 // In 3D CURSOR OPTIONS a click on " 3D cursor pixel width" (a field that acts as a button) offers
 // the widths, and a scale-bar colour typed beyond 255 shows the component kept.
 #include <gtest/gtest.h>
@@ -207,6 +208,34 @@ TEST_F(ToolMenusXTest, TheStereoBoxSwitchedOnByItsKeyLeavesThePictureInBothWindo
         ASSERT_EQ(pixel.size(), 1u);
         EXPECT_EQ(pixel[0], 0x0000C8u) << "the " << centre.window << " window keeps its picture around the box";
     }
+}
+
+TEST_F(ToolMenusXTest, SideBySideStereoSwitchedOffGreysTheEntriesThatNeedIt) {
+    gWindowLayout.sideBySideStereo = true;
+    createStereoModelWindow();
+    gStereo.mode = 1;
+    gStereo.oneBuffer = 1;
+    show(kStereoMenu);
+    auto incEnabled = [] {
+        for (int i = 0; i < gMenuCounts[kStereoMenu].buttons; ++i)
+            if (gMenuPanels[kStereoMenu].buttons[i].callback == increaseEyeOffset)
+                return gMenuPanels[kStereoMenu].buttons[i].enabled;
+        return -1;
+    };
+    ASSERT_EQ(incEnabled(), 1);
+    // The partner window covers the menu's column here: " Stereo3D mode" by its key, Alt+S.
+    auto altS = [&] {
+        takeKeyboardToModelWindow();
+        user.keyDown("Alt_L");
+        user.tapKey("s");
+        user.keyUp("Alt_L");
+    };
+    runWithUser(altS);  // off
+    EXPECT_EQ(gStereo.mode, 0);
+    EXPECT_EQ(incEnabled(), 0) << "the eye offset needs stereo";
+    runWithUser(altS);  // and on again
+    EXPECT_EQ(gStereo.mode, 1);
+    EXPECT_EQ(incEnabled(), 1);
 }
 
 namespace {

@@ -156,6 +156,8 @@ void toggleStereo3d(int on) {
         gStereo.mode = on ? 1 : 0;
         compensateStereoZoom(on);
         redrawModelWindows(-1);
+        // The entries that need stereo follow it.
+        refreshStereoMenu();
         return;
     }
     const int capability = gStereo.capability >= 0 && gStereo.capability <= 2 ? gStereo.capability : 2;
