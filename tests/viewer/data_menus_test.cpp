@@ -436,6 +436,17 @@ TEST_F(DataMenusTest, ClippingDistancesDecideWhichPointsBeyondTheCutAreShown) {
     EXPECT_EQ(0, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "farther from the cut than the distance";
     setXyClipDistance(0, quarter, nullptr);
     EXPECT_EQ(1, isPointInRangeBox(beyond[0], beyond[1], beyond[2]));
+    // A vue file's distance takes effect as it is read (a saved view clips as it did).
+    {
+        const std::string vue = (dir_ / "clip.vue").string();
+        std::ofstream(vue) << "# Version: 8.0\n\nxyclipdist\t\t" << formatReal(quarter / 4, 10) << "\n";
+        int status = 1;
+        readVueFile(vue.c_str(), 0, 0, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_DOUBLE_EQ(quarter / 4, gDataClipSettings.xyDistance);
+        EXPECT_EQ(0, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "the vue file's distance clips";
+        setXyClipDistance(0, quarter, nullptr);
+    }
     // With " Point clip" the drawing clips at the box itself: the range test lets every
     // point through to it.
     setXyClipDistance(0, quarter / 4, nullptr);
