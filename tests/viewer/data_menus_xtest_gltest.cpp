@@ -38,9 +38,11 @@
 #include "support/xtest_driver.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
@@ -569,6 +571,27 @@ TEST_F(DataListsXTest, TheActiveEditFieldIsPressedByAClickAndByItsKey) {
     });
     EXPECT_EQ(first, gActiveEditFile) << "Alt+V changes it back";
     // The menu system's state goes; the windows stay for the fixture to close.
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gCurrentMenu = 0;
+    gWindowLayout = WindowLayout();
+}
+
+// POST DATA's " XY clipping distance" typed by the user is the distance the data drawing
+// clips with.
+TEST_F(DataListsXTest, ATypedClippingDistanceIsTheOneTheRangeBoxUses) {
+    ASSERT_EQ(1u, load({"b.dat"}).size());
+    gDataClipSettings.xyDistance = 100.0;
+    testsupport::openMenuSystem();
+    ASSERT_TRUE(testsupport::showMenuAfresh(kMenuPostData));
+    // The field's box: builder (22, 656), the menu window at (970, 0), y counted up.
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(970 + 22 + 10, 1024 - (656 + 8));
+        user.click(1);
+        ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == kDefaultFieldPrompt; }, 10000));
+        testsupport::typeText(user, "5\r");
+    });
+    EXPECT_DOUBLE_EQ(5.0, gDataClipSettings.xyDistance);
     resetMenuPanelCounters();
     clearMenuSelection();
     gCurrentMenu = 0;
