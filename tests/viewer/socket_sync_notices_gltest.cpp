@@ -1,6 +1,7 @@
 // Why the TCP link ended, as the user sees it: with the FILE menu on show, the notice of a
 // link that a peer ended (closed, or sent bytes that never end a file) stays readable in the
-// status box after the FILE menu is shown again with its link buttons reset.
+// status box after the FILE menu is shown again with its link buttons reset. And " Connect"
+// clicked for a peer that does not answer leaves the menus at the user's hand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
@@ -134,5 +136,39 @@ TEST_F(SocketSyncNotices, APeerSendingAFileWithoutEndIsCutOffAndSaid) {
     peer.join();
     ASSERT_TRUE(ended);
     EXPECT_EQ(shownMessageText(), "Sync: the other viewer sent~more than 16 MB as one file.~The link is ended.");
+    EXPECT_GT(messagePixelsOnScreen(), 50);
+}
+
+TEST_F(SocketSyncNotices, ConnectingToAPeerThatDoesNotAnswerLeavesTheMenusAtTheUsersHand) {
+    // The peer listens but accepts nobody: once its queue of waiting connections is full, a
+    // further connection is not answered, as from a host that is not there.
+    int failure = 0;
+    peerListen_ = platformTcpListen(peerPort_, &failure);
+    ASSERT_GE(peerListen_, 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        std::string error;
+        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
+        if (s < 0) break;
+        queued.push_back(s);
+    }
+    ASSERT_LT(queued.size(), 8u) << "the peer's queue never filled";
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0);
+    ASSERT_TRUE(testsupport::showMenuAfresh(kFileMenu));
+    bool connecting = false, disconnected = false;
+    testsupport::runMainLoopWithUser([&] {
+        // " Connect", then " Disconnect" beside it (the buttons left of their labels).
+        user.moveTo(970 + 55 - 17, 1024 - (277 - 10));
+        user.click(1);
+        connecting = waitUntil([] { return shownMessageText().rfind("Connecting to 127.0.0.1", 0) == 0; }, 1500);
+        user.moveTo(970 + 196 - 17, 1024 - (277 - 10));
+        user.click(1);
+        disconnected = waitUntil([] { return shownMessageText() == "Disconnection completed."; }, 1500);
+    });
+    for (int s : queued) platformSocketClose(s);
+    EXPECT_TRUE(connecting) << "the click on Connect held the viewer up: " << shownMessageText();
+    EXPECT_TRUE(disconnected) << shownMessageText();
+    EXPECT_EQ(gSyncState, 2);
     EXPECT_GT(messagePixelsOnScreen(), 50);
 }
