@@ -4,7 +4,9 @@
 // loopback address.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/net.h"
 #include "support/free_port.h"
 
 namespace testsupport {
@@ -27,5 +29,20 @@ struct SyncLinkPorts {
         for (const char* name : {"SV_SYNC_DEFAULT_IP", "SV_SYNC_DEFAULT_PORT", "QUARRY_SYNC_LISTEN_PORT"}) unsetenv(name);
     }
 };
+
+// Fills the queue of waiting connections of a peer that listens on the loopback port but
+// accepts nobody: a further connection to it is then not answered, as from a host that is
+// not there. Returns the queued connections (the caller closes them); the queue is full
+// when fewer than eight were made.
+inline std::vector<int> fillListenQueue(int port) {
+    std::vector<int> queued;
+    for (int i = 0; i < 8; ++i) {
+        std::string error;
+        const int s = platformTcpConnect("127.0.0.1", port, nullptr, &error, nullptr, 300);
+        if (s < 0) break;
+        queued.push_back(s);
+    }
+    return queued;
+}
 
 }  // namespace testsupport

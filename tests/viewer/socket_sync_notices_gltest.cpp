@@ -145,13 +145,7 @@ TEST_F(SocketSyncNotices, ConnectingToAPeerThatDoesNotAnswerLeavesTheMenusAtTheU
     int failure = 0;
     peerListen_ = platformTcpListen(peerPort_, &failure);
     ASSERT_GE(peerListen_, 0);
-    std::vector<int> queued;
-    for (int i = 0; i < 8; ++i) {
-        std::string error;
-        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
-        if (s < 0) break;
-        queued.push_back(s);
-    }
+    std::vector<int> queued = testsupport::fillListenQueue(peerPort_);
     ASSERT_LT(queued.size(), 8u) << "the peer's queue never filled";
     initSyncSocket();
     ASSERT_EQ(gSyncState, 0);

@@ -342,13 +342,7 @@ TEST_F(SocketLinkTest, APeerThatDoesNotAnswerHoldsNothingUpAndIsSaidWhenItAnswer
     // The peer listens but accepts nobody: once its queue of waiting connections is full,
     // a further connection is not answered (as from a host that is not there).
     listenAsPeer();
-    std::vector<int> queued;
-    for (int i = 0; i < 8; ++i) {
-        std::string error;
-        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
-        if (s < 0) break;
-        queued.push_back(s);
-    }
+    std::vector<int> queued = testsupport::fillListenQueue(peerPort_);
     ASSERT_LT(queued.size(), 8u) << "the peer's queue never filled";
     using Clock = std::chrono::steady_clock;
     const auto seconds = [](Clock::time_point since) {
@@ -399,12 +393,7 @@ TEST_F(SocketLinkTest, APeerThatDoesNotAnswerHoldsNothingUpAndIsSaidWhenItAnswer
 
     // The peer goes away while the connection is being made: once that is known the link
     // is back to listening, and " Connect" may be pressed again.
-    for (int i = 0; i < 8; ++i) {
-        std::string error;
-        const int s = platformTcpConnect("127.0.0.1", peerPort_, nullptr, &error, nullptr, 300);
-        if (s < 0) break;
-        queued.push_back(s);
-    }
+    queued = testsupport::fillListenQueue(peerPort_);
     initSyncSocket();
     connectSync();
     ASSERT_EQ(gSyncState, 1) << posted();

@@ -184,8 +184,14 @@ TEST_F(WellToolboxTest, AnAnswerIsAppliedAndDeletedAndTheWellDesignModeAsksForTh
     const fs::path answer = dir_ / kToolboxDirectory / "answer.vue";
     for (int i = 0; i < 2; ++i) {
         std::ofstream(answer) << "vazizera 1\n";
+        // Applied once the toolbox has stopped writing it (a second without change).
         int waiting = 0;
-        EXPECT_EQ(1, pollSyncInputDir(&waiting));
+        int applied = 0;
+        for (int poll = 0; poll < 150 && applied == 0; ++poll) {
+            applied = pollSyncInputDir(&waiting);
+            if (applied == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(1, applied);
         EXPECT_FALSE(fs::exists(answer)) << "applied, then deleted";
         EXPECT_EQ(1, isVaZizeraMode());
         EXPECT_EQ(1, isWellToolboxSelecting());

@@ -1,12 +1,15 @@
 // Directory synchronisation and the well toolbox link; the TCP link is in socket_sync.cpp.
 #include "viewer/state/sync.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -91,6 +94,14 @@ struct SyncDirState {
     std::set<std::string> passedOver; // input names left alone (said once each)
     std::set<std::string> undeleted;  // applied input files that could not be deleted
     std::vector<std::string> startNotices;
+    // Input files of other writers as last seen (size, time written) and since when they are
+    // seen so: such a file is applied only once it has stopped changing.
+    struct Sighting {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type written;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::map<std::string, Sighting> sightings;
 };
 
 SyncDirState& syncDir() {
@@ -238,9 +249,45 @@ void writeSyncOutput() {
 
 namespace {
 
+// How long a file of another writer must stay unchanged before it is applied.
+constexpr std::chrono::milliseconds kSettleTime(1000);
+
+// Whether a name is that of another viewer's exchange file ("sv<id>_<counter>..."): those
+// are written whole under a temporary name and then moved, so they are complete when seen.
+bool isExchangeFileName(const std::string& name) {
+    size_t at = 2;
+    if (name.compare(0, 2, "sv") != 0) return false;
+    const auto digits = [&] {
+        const size_t start = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+        return at > start;
+    };
+    if (!digits() || at >= name.size() || name[at++] != '_' || !digits()) return false;
+    return at < name.size() && name[at] == '.';
+}
+
+// Whether a file another program writes into the input directory has stopped changing: its
+// size and time written are the same as at least kSettleTime ago. A file still being
+// written is left for a later poll (applying part of it would lose the rest when it is
+// deleted).
+bool hasSettled(SyncDirState& s, const std::string& name, const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(path, error);
+    if (error) return false;
+    const auto now = std::chrono::steady_clock::now();
+    auto seen = s.sightings.find(name);
+    if (seen == s.sightings.end() || seen->second.size != size || seen->second.written != written) {
+        s.sightings[name] = SyncDirState::Sighting{size, written, now};
+        return false;
+    }
+    return now - seen->second.since >= kSettleTime;
+}
+
 // The next listed name to apply at or after the input index, "" when none is left. Own
-// files, files already applied but not deletable, and what is not a regular file of this
-// user are passed over.
+// files, files already applied but not deletable, what is not a regular file of this user
+// and files of other programs that are still changing are passed over.
 std::string nextInputFile(SyncDirState& s) {
     const int id = syncInstanceId();
     for (; s.inputIndex < s.listing.size(); ++s.inputIndex) {
@@ -253,6 +300,8 @@ std::string nextInputFile(SyncDirState& s) {
                 logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
             continue;
         }
+        if (!isExchangeFileName(name) && !hasSettled(s, name, path)) continue;
+        s.sightings.erase(name);
         ++s.inputIndex;
         return name;
     }
@@ -276,6 +325,13 @@ int pollSyncInputDir(int* found) {
             s.inputDir.clear();
             sayNow("Error: synchronized input directory~\"" + directory + "\"~cannot be read any more.~Input is off.");
             return 0;
+        }
+        // Files gone from the directory are forgotten.
+        for (auto seen = s.sightings.begin(); seen != s.sightings.end();) {
+            if (std::find(s.listing.begin(), s.listing.end(), seen->first) == s.listing.end())
+                seen = s.sightings.erase(seen);
+            else
+                ++seen;
         }
         if (s.listing.empty()) return 0;
         sortNames(s.listing);

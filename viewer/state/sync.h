@@ -7,7 +7,10 @@
 // its primary model's type that arrives in the input directory, deletes it and redraws.
 // Instances sharing one directory pass over their own files. Input from another instance
 // is outside input: only regular files owned by the user are applied, and the keywords that
-// end the viewer or run programs are refused. Main thread only.
+// end the viewer or run programs are refused. A file of another program (not named as an
+// instance's exchange file, which is written whole and moved in) is applied only once it
+// has not changed for a second, so that one still being written is not taken in part and
+// deleted. Main thread only.
 #pragma once
 
 #include <string>
