@@ -104,6 +104,27 @@ TEST(WindowGeometry, ModelWindowDefaultsAndEnvironmentOverride) {
     unsetenv("SV_MODELWIN_GEOM");
 }
 
+TEST(WindowGeometry, ASizeNoWindowCanHaveIsNotUsedAndThePositionIs) {
+    // Under a pixel the window would not be seen; over the largest side the start would end.
+    for (const char* text : {"0x0+10+20", "axb+10+20", "x+10+20", "0x600+10+20", "800x100000+10+20"}) {
+        resetLayout(1280, 1024);
+        setenv("SV_MODELWIN_GEOM", text, 1);
+        WindowRecord record;
+        setModelWindowGeometry(record);
+        EXPECT_EQ(record.width, 970) << text << ": the default width";
+        EXPECT_EQ(record.height, 1024) << text << ": the default height";
+        EXPECT_EQ(record.x, 10) << text;
+        EXPECT_EQ(record.y, 1024 - 1024 - 20) << text;
+        EXPECT_FLOAT_EQ(record.verticalScale, 1.0f) << text;
+        setenv("SV_MENUWIN_GEOM", text, 1);
+        setMenuWindowGeometry();
+        EXPECT_EQ(gMenuWindowGeometry.width, 310) << text;
+        EXPECT_EQ(gMenuWindowGeometry.height, 1024) << text;
+    }
+    unsetenv("SV_MODELWIN_GEOM");
+    unsetenv("SV_MENUWIN_GEOM");
+}
+
 TEST(WindowGeometry, MenuStereoEditorAndDefaultRectangles) {
     resetLayout(1024, 768);
     setMenuWindowGeometry();

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/events.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
@@ -284,11 +287,28 @@ int getMenuPanelWidth() {
 
 namespace {
 
-// Applies the parts of a geometry text to x, y (upward), width, height. A size without a
-// position keeps the top-left corner where it was.
-void applyGeometry(const char* text, int& x, int& y, int& width, int& height) {
+// The largest window side the windowing system makes; a larger one ends the start.
+constexpr int kLargestWindowSide = 16384;
+
+// Applies the parts of a geometry text (of the environment variable named) to x, y
+// (upward), width, height. A size without a position keeps the top-left corner where it
+// was. A size under one pixel (or one that does not read as a number) would leave the
+// window unseen, and one over the largest ends the start: such a size is not applied, and
+// the terminal and the log say so once for each text.
+void applyGeometry(const char* variable, const char* text, int& x, int& y, int& width, int& height) {
     int specX = 0, specY = 0, specWidth = 0, specHeight = 0;
     int mask = readGeometrySpec(text, &specX, &specY, &specWidth, &specHeight);
+    const auto unusable = [](int side) { return side < 1 || side > kLargestWindowSide; };
+    if ((mask & 12) != 0 && (unusable(specWidth) || unusable(specHeight))) {
+        mask &= ~12;
+        static std::set<std::string> said;
+        if (said.insert(std::string(variable) + "=" + text).second) {
+            std::fprintf(stderr, "quarry: %s=%s: a window side must be 1 to %d pixels; the size is not used\n",
+                         variable, text, kLargestWindowSide);
+            logLinef("%s=%s: a window side must be 1 to %d pixels; the size is not used", variable, text,
+                     kLargestWindowSide);
+        }
+    }
     int top = gWorkAreaHeight - y - height;  // distance of the top edge from the screen's top
     if (mask & 4) width = specWidth;
     if (mask & 8) height = specHeight;
@@ -318,7 +338,7 @@ void setModelWindowGeometry(WindowRecord& record) {
         if (gWindowLayout.menuOnLeft) record.x = panel;
     }
     if (const char* text = std::getenv("SV_MODELWIN_GEOM")) {
-        applyGeometry(text, record.x, record.y, record.width, record.height);
+        applyGeometry("SV_MODELWIN_GEOM", text, record.x, record.y, record.width, record.height);
     }
     record.verticalScale = static_cast<float>(record.height) / 1024.0f;
 }
@@ -348,7 +368,7 @@ void setMenuWindowGeometry() {
     } else {
         menu.x = gWindowLayout.menuOnLeft ? 0 : gWorkAreaWidth - panel;
     }
-    if (const char* text = std::getenv("SV_MENUWIN_GEOM")) applyGeometry(text, menu.x, menu.y, menu.width, menu.height);
+    if (const char* text = std::getenv("SV_MENUWIN_GEOM")) applyGeometry("SV_MENUWIN_GEOM", text, menu.x, menu.y, menu.width, menu.height);
     menu.scaleX = static_cast<float>(menu.width) / 310.0f;
     menu.scaleY = static_cast<float>(menu.height) / 1024.0f;
 }
@@ -367,7 +387,7 @@ void setColorEditorGeometry() {
     editor.width = gWorkAreaWidth < 1280 ? gWorkAreaWidth : 1280;
     editor.height = gWorkAreaHeight < 1024 ? gWorkAreaHeight : 1024;
     if (const char* text = std::getenv("SV_MODELWIN_GEOM")) {
-        applyGeometry(text, editor.x, editor.y, editor.width, editor.height);
+        applyGeometry("SV_MODELWIN_GEOM", text, editor.x, editor.y, editor.width, editor.height);
     }
     editor.scaleX = static_cast<float>(editor.width) / 1280.0f;
     editor.scaleY = static_cast<float>(editor.height) / 1024.0f;
