@@ -78,4 +78,31 @@ TEST_F(OverlayOnScreen, APolygonRingDrawsInsideTheRangeBoxOnly) {
     EXPECT_EQ(overlayPixels(), 0);
 }
 
+// A vertical-fault or polygon file that the reader cannot take is refused when it is given,
+// with the reader's reason in the message box, rather than said in the middle of a frame and
+// wiped by the frame's end.
+TEST_F(OverlayOnScreen, AnOverlayFileTheReaderRefusesIsSaidWhenItIsGiven) {
+    const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
+    for (const char* name : {"faults.vflt", "outline.ply"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir_ / name).string();
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        // A fault file needs a fault number field; a polygon file has a line that is no point.
+        if (std::string(name).find(".vflt") != std::string::npos) {
+            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon f\n");
+            std::fprintf(file, "%f %f\n%f %f\n", cx - 10, cy - 10, cx + 10, cy + 10);
+        } else {
+            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n");
+            std::fprintf(file, "%f %f\nnot a point\n", cx - 10, cy - 10);
+        }
+        std::fclose(file);
+        clearMessages();
+        const int type = std::string(name).find(".vflt") != std::string::npos ? 101 : 73;
+        EXPECT_EQ(loadSecondaryFile(path.c_str(), type, 1), kSecondaryRefused);
+        EXPECT_NE(slot(3).find(name), std::string::npos) << "the reason, with the file: " << slot(3);
+        EXPECT_EQ(type == 101 ? gSceneSwitches.verticalFaultFileSet : gSceneSwitches.polygonFileSet, 0);
+    }
+}
+
 }  // namespace

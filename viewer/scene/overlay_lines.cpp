@@ -187,7 +187,7 @@ namespace {
 OverlayFile gVerticalFaults, gPolygons;
 
 // Selection shared by the two files.
-int selectOverlay(const char* path, std::string& kept, int& setFlag) {
+int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& setFlag) {
     kept.clear();
     setFlag = 0;
     if (path == nullptr) return 0;
@@ -210,6 +210,16 @@ int selectOverlay(const char* path, std::string& kept, int& setFlag) {
         beep();
         const std::string text = makeUnitMismatchMessage(path, code);
         postMessage(1, text.c_str(), 3);
+        return 0;
+    }
+    // Read now, so that a file the reader refuses is said with the other load messages (said
+    // in the middle of a frame, the frame's end would wipe it unseen); the lines stay for
+    // the frames.
+    if (!file.refresh(path)) {
+        beep();
+        const char* text = getErrorText();
+        const std::string reason = text != nullptr && text[0] != '\0' ? text : loadErrorText(path, 1);
+        postMessage(1, reason.c_str(), 3);
         return 0;
     }
     kept = path;
@@ -318,11 +328,11 @@ void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings,
 }  // namespace
 
 int loadVerticalFaultOverlay(const char* path) {
-    return selectOverlay(path, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet);
+    return selectOverlay(path, gVerticalFaults, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet);
 }
 
 int loadPolygonOverlay(const char* path) {
-    return selectOverlay(path, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet);
+    return selectOverlay(path, gPolygons, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet);
 }
 
 void freeVerticalFaultOverlay() {
