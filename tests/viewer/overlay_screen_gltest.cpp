@@ -51,7 +51,61 @@ protected:
         for (size_t i = 0; i < pixels.size(); i += 3) count += pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] > 215;
         return count;
     }
+    // The mean row (top-down) of the overlay colour in the scene, -1 when none is seen.
+    double overlayRow() {
+        makeWindowCurrent(kMainWindowId);
+        glDrawBuffer(GL_BACK);
+        glViewport(0, 0, kMainWidth, kMainHeight);
+        drawScene();
+        glFinish();
+        std::vector<unsigned char> pixels(static_cast<size_t>(kMainWidth) * kMainHeight * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kMainWidth, kMainHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        double sum = 0;
+        int count = 0;
+        for (size_t i = 0; i < pixels.size(); i += 3) {
+            if (pixels[i] < 40 && pixels[i + 1] > 215 && pixels[i + 2] > 215) {
+                sum += kMainHeight - 1 - static_cast<double>(i / 3 / kMainWidth);
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : -1.0;
+    }
     int savedColour_[3] = {0, 0, 0};
+};
+
+// The same viewer on a model whose Z is depth.
+class DepthOverlayOnScreen : public OverlayOnScreen {
+protected:
+    FacesFileDescription model() override {
+        FacesFileDescription description = OverlayOnScreen::model();
+        description.zUnits = 8 | 0x1000;
+        return description;
+    }
+    void look(float inclination) {
+        WindowRecord& main = *getWindowRecord(kMainWindowId);
+        main.inclination = inclination;
+        main.azimuth = 0.0f;
+    }
+    // A file of one line across the model's centre: a fault file with its fault numbers, a
+    // polygon file as one polygon record.
+    std::string writeLine(const char* name) {
+        const bool fault = std::string(name).find(".vflt") != std::string::npos;
+        const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
+        const double r = gModelBounds.range[0] / 3.0;
+        const std::string path = (dir_ / name).string();
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) return path;
+        if (fault) {
+            std::fprintf(file, "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 fltnum\n");
+            std::fprintf(file, "# End:\n%f %f 1\n%f %f 1\n", cx - r, cy - r, cx + r, cy + r);
+        } else {
+            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n");
+            std::fprintf(file, "%f %f\n%f %f\n", cx - r, cy - r, cx + r, cy + r);
+        }
+        std::fclose(file);
+        return path;
+    }
 };
 
 TEST_F(OverlayOnScreen, APolygonRingDrawsInsideTheRangeBoxOnly) {
@@ -76,6 +130,47 @@ TEST_F(OverlayOnScreen, APolygonRingDrawsInsideTheRangeBoxOnly) {
     gRangeBox.upper[0] = gRangeBox.lower[0] + gModelBounds.range[0] * 0.05;
     gRangeBox.upper[1] = gRangeBox.lower[1] + gModelBounds.range[1] * 0.05;
     EXPECT_EQ(overlayPixels(), 0);
+}
+
+// Where Z is depth the model is shown shallow side up: the lines of a vertical-fault file
+// and of a polygon file lie on its top, seen from above and hidden from below, as on a
+// model whose Z is elevation.
+TEST_F(DepthOverlayOnScreen, OverlayLinesLieOnTheShallowTop) {
+    ASSERT_TRUE(isDepthZUnit());
+    updateRangeBox();
+    gModelSettings.vfltfilergb[0] = gModelSettings.plyfilergb[0] = 0;
+    gModelSettings.vfltfilergb[1] = gModelSettings.plyfilergb[1] = 255;
+    gModelSettings.vfltfilergb[2] = gModelSettings.plyfilergb[2] = 255;
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case& c : {Case{"line.vflt", 101}, Case{"line.ply", 73}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(loadSecondaryFile(writeLine(c.name).c_str(), c.type, 1), kSecondaryLoaded) << slot(3);
+        look(90.0f);
+        EXPECT_GT(overlayPixels(), 100) << "seen from above";
+        look(-90.0f);
+        EXPECT_EQ(overlayPixels(), 0) << "hidden by the model from below";
+        // Seen obliquely, the lines keep to the shallow cut: they stay when the deep cut moves
+        // and go down with the shallow one.
+        look(30.0f);
+        const double row = overlayRow();
+        EXPECT_GT(row, 0.0) << "seen obliquely";
+        if (row > 0.0) {
+            const double lower = gGridCut.lower[2], upper = gGridCut.upper[2];
+            gGridCut.upper[2] = 0.0;
+            EXPECT_NEAR(overlayRow(), row, 0.5) << "the deep cut moved";
+            gGridCut.upper[2] = upper;
+            gGridCut.lower[2] = 0.0;
+            const double lowered = overlayRow();
+            EXPECT_TRUE(lowered < 0.0 || lowered > row + 3.0) << row << " " << lowered << ": the shallow cut moved";
+            gGridCut.lower[2] = lower;
+        }
+        freeVerticalFaultOverlay();
+        freePolygonOverlay();
+        gDisplaySettings.vfaults = gDisplaySettings.plydata = 0;
+    }
 }
 
 // A vertical-fault or polygon file that the reader cannot take is refused when it is given,

@@ -252,7 +252,10 @@ void clipRectangle(double rect[4], bool framed) {
     rect[3] = gRangeBox.upper[1] - gModelBounds.center[1];
 }
 
-void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings, const int rgb[3], bool curtains) {
+// mirroredFrame: the overlay is drawn in the frame in which depths are mirrored (the scene's
+// data frame), else in the one that shows them as they are drawn.
+void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings, const int rgb[3], bool curtains,
+                 bool mirroredFrame) {
     if (path.empty()) return;
     if (!file.refresh(path)) {
         path.clear();
@@ -265,8 +268,14 @@ void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings,
     const bool framed = isRotatedFrame();
     clipRectangle(rect, framed);
     const double zRange = gModelBounds.range[2];
-    const double top = gGridCut.upper[2] + 0.004 * zRange;
-    const double bottom = gGridCut.lower[2] - 0.004 * zRange;
+    double top = gGridCut.upper[2] + 0.004 * zRange;
+    double bottom = gGridCut.lower[2] - 0.004 * zRange;
+    if (isDepthZUnit()) {
+        // The cut positions are depths and the screen shows the shallow one on top: the lines
+        // lie over the shallow cut, whichever frame draws them.
+        top = mirroredFrame ? gGridCut.lower[2] - 0.004 * zRange : -gGridCut.lower[2] + 0.004 * zRange;
+        bottom = mirroredFrame ? gGridCut.upper[2] + 0.004 * zRange : -gGridCut.upper[2] - 0.004 * zRange;
+    }
     setColorRgb(rgb[0], rgb[1], rgb[2]);
     const double key[8] = {rect[0], rect[1], rect[2], rect[3], gModelBounds.center[0], gModelBounds.center[1],
                            top, static_cast<double>(file.reads())};
@@ -349,12 +358,12 @@ void freePolygonOverlay() {
 
 void drawVerticalFaultOverlay() {
     drawOverlay(gVerticalFaults, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet, false,
-                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0);
+                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0, true);
 }
 
 void drawPolygonOverlay() {
     drawOverlay(gPolygons, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet, true,
-                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0);
+                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0, false);
 }
 
 // ---- flow vectors -----------------------------------------------------------------------------
