@@ -18,6 +18,7 @@
 
 #include "grid/iso_surface.h"
 #include "grid/ren3grd.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ int writeFields(const char* dir) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--write-fields") == 0) return writeFields(argv[2]);
+    // The memory policy of the viewer's start-up: a new surface takes the memory an old one
+    // gave back instead of faulting in fresh pages.
+    platformKeepFreedMemory(size_t(512) << 20);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Isosurface extraction against VTK's flying edges (one thread each) on the same 256^3
 # fields: writes the fields once, runs bench_iso_extract and bench/iso_extract_vtk.py in
-# the same run and prints both rates and their ratio for a sphere and a gyroid.
+# the same run and prints both rates and their ratio for a sphere and a gyroid; the ratio of
+# a new surface (VTK makes one each time) is the figure.
 # Needs Debian's python3-vtk9 for Debian's own /usr/bin/python3 (installed when missing;
 # a benchmark-only package that the tests never need). QUARRY_BUILD names the build
 # directory (default: build beside this folder).
@@ -31,4 +32,10 @@ for v in vtk:
     print(f"{v['field']:8} {again:12.1f} {new:10.1f} {v['Mvoxels_per_s']:8.1f} {again / v['Mvoxels_per_s']:12.2f} "
           f"{new / v['Mvoxels_per_s']:10.2f} {int(rows['again']['triangles']):>11}/{v['triangles']}")
 print("Mvoxels/s: millions of cells a second; 'again' re-extracts into the same surface, 'new' into a fresh one")
+# VTK makes a new surface every time, so the new-surface ratio is the one that compares.
+figures = []
+for v in vtk:
+    new = next(b for b in ours if b["label"] == v["field"] + " new")["Mvoxels_per_s"]
+    figures.append(f"{v['field']} {new / v['Mvoxels_per_s']:.2f}")
+print("ratio (a new surface against VTK; 1.0 or more is ahead): " + ", ".join(figures))
 PY

@@ -1,6 +1,8 @@
 // The grid library's arrays and rings.
 #include "grid/containers.h"
 
+#include "platform/memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,23 +132,54 @@ int ArrayBase::setCount(uint32_t n) {
 
 // ---- ArrayMove ------------------------------------------------------------------------
 
-ArrayMove::~ArrayMove() { std::free(items_); }
+namespace {
+
+// Blocks from this size on are taken as large blocks: the C library maps each of them
+// afresh and gives it back to the system when freed, so that a surface made again (a new
+// isosurface of a large grid) would fault in every page once more; large blocks given back
+// are kept for the next of their size, and are backed by large pages where the system can.
+constexpr size_t kLargeRecordBlock = size_t{32} << 20;
+
+size_t largeBlockBytes(size_t bytes) { return (bytes + kLargeBlockUnit - 1) / kLargeBlockUnit * kLargeBlockUnit; }
+
+}  // namespace
+
+ArrayMove::~ArrayMove() { freeBlock(); }
 
 void ArrayMove::moved(void*, void*) {}
+
+void ArrayMove::freeBlock() {
+    if (largeBytes_ != 0) {
+        platformFreeLarge(items_, largeBytes_);
+    } else {
+        std::free(items_);
+    }
+    items_ = nullptr;
+    largeBytes_ = 0;
+}
 
 int ArrayMove::grow(uint32_t n) {
     uint32_t newCapacity;
     if (!addCapacity(capacity_, arrayGrowthStep(capacity_, n), &newCapacity)) return 3;
     // A new block, the elements copied, the owner told while the old block is still there
     // (so that nothing ever looks at freed memory), then the old block freed.
-    void* block = std::malloc(static_cast<size_t>(newCapacity) * static_cast<size_t>(elementSize_));
+    const size_t bytes = static_cast<size_t>(newCapacity) * static_cast<size_t>(elementSize_);
+    size_t blockBytes = 0;
+    void* block;
+    if (bytes >= kLargeRecordBlock) {
+        blockBytes = largeBlockBytes(bytes);
+        block = platformAllocateLarge(blockBytes);
+    } else {
+        block = std::malloc(bytes);
+    }
     if (block == nullptr) return 3;
     if (items_ != nullptr) {
         std::memcpy(block, items_, static_cast<size_t>(count_) * static_cast<size_t>(elementSize_));
         moved(block, items_);
-        std::free(items_);
+        freeBlock();
     }
     items_ = block;
+    largeBytes_ = blockBytes;
     capacity_ = newCapacity;
     return 0;
 }
@@ -159,8 +192,7 @@ void* ArrayMove::extend(uint32_t n) {
 }
 
 void ArrayMove::clear() {
-    std::free(items_);
-    items_ = nullptr;
+    freeBlock();
     count_ = capacity_ = 0;
 }
 

@@ -198,10 +198,14 @@ public:
     }
 
 private:
+    // Gives the block back the way it was taken; items null.
+    void freeBlock();
+
     void* items_ = nullptr;
     uint32_t count_ = 0;
     int32_t elementSize_;
     uint32_t capacity_ = 0;
+    size_t largeBytes_ = 0;  // the block's size when it is a large block, else 0
 };
 
 // ---- Intrusive rings ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "grid/containers.h"
 #include "grid/messages.h"
+#include "platform/memory.h"
 
 // ---- Arrays ---------------------------------------------------------------------------
 
@@ -158,6 +159,36 @@ TEST(GridArrays, ArrayMoveTellsItsOwnerOfEveryMove) {
     array.clear();
     EXPECT_EQ(array.count(), 0u);
     EXPECT_EQ(array.items(), nullptr);
+}
+
+TEST(GridArrays, ArrayMoveKeepsLargeBlocksForTheNextOfTheirSize) {
+    // The viewer's memory policy: freed large blocks stay with the process.
+    platformKeepFreedMemory(size_t(512) << 20);
+    const uint32_t large = (32u << 20) / sizeof(int) + 1000;  // past the C library's mapped blocks
+    void* first;
+    {
+        RecordingArray array;
+        int* items = static_cast<int*>(array.extend(1));
+        ASSERT_NE(items, nullptr);
+        items[0] = 7;
+        ASSERT_EQ(array.grow(large), 0);
+        EXPECT_EQ(array.capacity(), 256u + large) << "the capacity is what was asked, whatever the block's rounding";
+        ASSERT_EQ(array.moves.size(), 1u);
+        EXPECT_EQ(array.firstElementSeen[0], 7);
+        first = array.items();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % kLargeBlockUnit, 0u) << "a large block lies on a large page";
+        EXPECT_EQ(static_cast<int*>(first)[0], 7);
+        // Every element of the capacity can be written.
+        ASSERT_NE(array.extend(large), nullptr);
+        static_cast<int*>(array.items())[array.count() - 1] = 9;
+    }
+    RecordingArray again;
+    ASSERT_NE(again.extend(1), nullptr);
+    ASSERT_EQ(again.grow(large), 0);
+    EXPECT_EQ(again.items(), first) << "a new array of the same size takes the block the last one gave back";
+    again.clear();
+    EXPECT_EQ(again.items(), nullptr);
+    EXPECT_EQ(again.capacity(), 0u);
 }
 
 // ---- Rings ----------------------------------------------------------------------------
