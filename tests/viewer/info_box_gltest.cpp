@@ -25,6 +25,7 @@
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 
 using namespace loading_test;
@@ -143,7 +144,8 @@ TEST_F(FourZoneInfoBox, TheZoneKeyAndTheZoneEditorCountEveryZoneOfTheLoadedModel
 }
 
 TEST_F(InfoBoxDraw, PropertyColourChangesReachTheFacesModel) {
-    initSceneColorTables();  // as start-up does
+    installSceneHooks();  // as start-up does
+    initSceneColorTables();
     ASSERT_GT(gPropertySet.count(), 0) << "the faces model offers its property";
     draw();
     const int cx = kMainWidth / 2, cy = kMainHeight / 2;
@@ -233,5 +235,27 @@ TEST_F(InfoBoxDraw, TheActiveEditLineFollowsAChangeOfTheActiveEditFile) {
     gChangeFlags[1] = 1;  // every label formatted afresh: what the box must show
     draw();
     EXPECT_TRUE(shown == pixels) << "the box still names the file that was active before";
+    destroyDataFileList(gDataFileList);
+}
+
+// A data file with a feature colour column, loaded by the program's own hooks: the feature
+// key counts the two feature colours its points use, in ascending order, and its bars show
+// them in the feature table's colours.
+TEST_F(InfoBoxDraw, TheFeatureKeyShowsTheFeatureColoursTheDataFilesUse) {
+    installProgramHooks();
+    const std::string path = (dir_ / "features.dat").string();
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z\n# Field: 4 featurecol integer\n# End:\n1 1 1 5\n2 2 2 2\n3 3 3 5\n";
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate({path}, 0, &message)) << message;
+    ASSERT_EQ(2, gColorKey[kKeyFeature]) << "feature colours 2 and 5";
+    ASSERT_NE(gFeatureColorTable[1], gFeatureColorTable[4]);
+    record->colorKeyType = kKeyFeature;
+    draw();
+    int X = 0, Y = 0, T = 0, B = 0;
+    keyPlace(2, 14, &X, &Y, &T, &B);
+    EXPECT_EQ(text(gFeatureColorTable[1]), text(at(X + 38, B + 7))) << "the lowest bar is feature 2's";
+    EXPECT_EQ(text(gFeatureColorTable[4]), text(at(X + 38, B + 21))) << "the next bar is feature 5's";
+    EXPECT_GT(count(kForeground, X + 3, B, X + 20, B + 27), 5) << "the feature numbers";
     destroyDataFileList(gDataFileList);
 }
