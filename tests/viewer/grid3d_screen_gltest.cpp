@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "color/color_tables.h"
 #include "support/quarry_process.h"
-#include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
 #include "support/screen_test.h"
@@ -188,8 +188,13 @@ TEST_F(Grid3dOnScreen, ASeismicGridShowsItsPlanarSlicesInSeismicColours) {
 // flat, and typed on again smooth as before.
 TEST_F(Grid3dOnScreen, SmoothShadingOffDrawsTheIsosurfacesFlat) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "ball.3grd").string(), ballGrid()));
+    // Isosurfaces around the values up to 4: a ball inside the box, its surface a sphere.
+    std::ofstream(dir_ / "ball.3gvue") << "# Version: 8.0\n\ngrd3render\t\t3\n"
+                                          "pfieldgroup\t\t(Distance) property\npcontinuous\t\t1\n"
+                                          "pfilegroup\t\t3grd\nisosurfmindata\t\tmin\nisosurfmaxdata\t\t4.0\n"
+                                          "isosurfinout\t\tinside\n";
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir_, "", "-n ball ball.3grd -v " + testsupport::quoted("grd3render 3")));
+    ASSERT_TRUE(quarry.start(dir_, "", "-n ball ball.3grd"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
     ASSERT_TRUE(findModelWindow("ball"));
     const std::vector<unsigned> smooth = settledWindow();
@@ -197,12 +202,12 @@ TEST_F(Grid3dOnScreen, SmoothShadingOffDrawsTheIsosurfacesFlat) {
     ASSERT_GT(differingPixels(smooth, empty), 2000) << "the isosurfaces are on the screen";
 
     typeControlG();
-    ASSERT_TRUE(quarry.waitForLog("Smooth shading~turned OFF")) << quarry.log();
+    ASSERT_TRUE(quarry.waitForLog("Smooth shading\nturned OFF")) << quarry.log();
     const std::vector<unsigned> flat = settledWindow();
     EXPECT_GT(differingPixels(smooth, flat), 500) << "flat triangles shade the spheres differently";
 
     typeControlG();
-    ASSERT_TRUE(quarry.waitForLog("Smooth shading~turned ON")) << quarry.log();
+    ASSERT_TRUE(quarry.waitForLog("Smooth shading\nturned ON")) << quarry.log();
     EXPECT_EQ(0, differingPixels(smooth, settledWindow())) << "smooth again as at the start";
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }

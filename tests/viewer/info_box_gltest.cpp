@@ -167,7 +167,9 @@ TEST_F(InfoBoxDraw, BordersFillTheBoxWithTheBackgroundAndFrameItInTheForeground)
     EXPECT_EQ(text(kBackground), text(at(X + 150, B + 5))) << "inside the box";
     EXPECT_EQ(text(kForeground), text(at(X + 100, Y))) << "the frame's lower edge";
     EXPECT_EQ(text(kForeground), text(at(X, Y + 40))) << "the frame's left edge";
-    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 250, Y + 40))) << "outside the box";
+    // Beside the bars, above the titles' boxes (which take the background too once the
+    // program's colour hooks have passed it on).
+    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 250, B + 5))) << "outside the box";
 }
 
 TEST_F(InfoBoxDraw, DepthZKeyPutsTheDeepestLevelLowest) {
