@@ -25,7 +25,6 @@
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_transform.h"
-#include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 
 using namespace loading_test;
@@ -240,11 +239,13 @@ TEST_F(InfoBoxDraw, TheActiveEditLineFollowsAChangeOfTheActiveEditFile) {
     destroyDataFileList(gDataFileList);
 }
 
-// A data file with a feature colour column, loaded by the program's own hooks: the feature
+// A data file with a feature colour column, loaded through the program's own hooks: the feature
 // key counts the two feature colours its points use, in ascending order, and its bars show
 // them in the feature table's colours.
 TEST_F(InfoBoxDraw, TheFeatureKeyShowsTheFeatureColoursTheDataFilesUse) {
-    installProgramHooks();
+    // The program's installers of the scene's and the data files' hooks.
+    installSceneHooks();
+    installScatterHooks();
     const std::string path = (dir_ / "features.dat").string();
     std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
                            "# Field: 3 z\n# Field: 4 featurecol integer\n# End:\n1 1 1 5\n2 2 2 2\n3 3 3 5\n";
