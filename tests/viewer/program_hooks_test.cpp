@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "data/strings.h"
 #include "platform/dialogs.h"
 #include "scatter/data_drawing.h"
 #include "support/scratch_dir.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/time_animation.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/menus/menu_prompt.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/color_key.h"
@@ -38,6 +42,8 @@
 #include "viewer/state/vue_writer.h"
 
 namespace {
+
+constexpr int kCursorMenuNumber = 19;  // 3D CURSOR
 
 // One member of a table: its name and whether it is set.
 struct Member {
@@ -214,6 +220,37 @@ TEST(ProgramHooks, TheScenesTextHooksAnswerAsTheShellDoes) {
     EXPECT_EQ(measureTextInFont(1, "Property one"), gSceneHooks.textWidthFont1("Property one"));
     EXPECT_NE(gSceneHooks.textWidthFont1("iiiiiiii"), gSceneHooks.textWidthFont1("WWWWWWWW"))
         << "font 1 is proportional: the stand-in's 8 pixels a character would give both the same";
+}
+
+// The menu elements the shell keeps in step through its hooks: the AXES " Labels" toggle
+// shows whether the labels can be drawn, and with automatic intervals the 3D CURSOR interval
+// fields show the intervals in force.
+TEST(ProgramHooks, TheMenuElementsBehindTheShellsHooksFollowThem) {
+    installProgramHooks();
+    resetMenuPanelCounters();
+    gWindowLayout.menuShown = true;
+    initMenu(kMenuAxes, 0);
+    initMenu(kCursorMenuNumber, 0);
+    showMenuToggle(kMenuAxes, onAxesLabels, 1);
+    gViewMenuHooks.setAxisLabelEntryAvailable(0);
+    EXPECT_EQ(0, shownMenuToggle(kMenuAxes, onAxesLabels)) << "the eye inside the model";
+    gViewMenuHooks.setAxisLabelEntryAvailable(1);
+    EXPECT_EQ(1, shownMenuToggle(kMenuAxes, onAxesLabels));
+
+    DisplaySettings& d = gDisplaySettings;
+    const DisplaySettings saved = d;
+    d.curs3dautoints = 1;
+    d.curs3dxytickint = 250.0;
+    d.curs3dztickint = 12.5;
+    gFrameHooks.refreshCursorTickFields();
+    std::vector<std::string> shown;
+    for (int i = 0; i < gMenuCounts[kCursorMenuNumber].fields; ++i) {
+        const MenuValueField& field = gMenuPanels[kCursorMenuNumber].fields[static_cast<size_t>(i)];
+        if (field.label == " XY" || field.label == " Z") shown.push_back(field.shownText);
+    }
+    EXPECT_EQ((std::vector<std::string>{formatReal(250.0, 10), formatReal(12.5, 10)}), shown);
+    d = saved;
+    gWindowLayout = WindowLayout();
 }
 
 // ---- the data-file steps behind the hooks ----------------------------------------------------
