@@ -67,6 +67,8 @@ protected:
     void SetUp() override {
         ColorEditorTest::SetUp();
         ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
+        // The editor's prompts stand in its status window, as start-up connects them.
+        installColorEditor();
         gTwoButtonMouse = 0;
     }
     void TearDown() override {

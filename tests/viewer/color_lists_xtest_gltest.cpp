@@ -30,6 +30,7 @@ protected:
         ColorCommandsTest::SetUp();
         ASSERT_TRUE(user.isOpen()) << user.error();
         ASSERT_TRUE(testsupport::openViewerWindows("800x600+10+20", "300x900+900+0"));
+        installColorEditor();  // its prompts in its status window, as start-up connects them
         setEventWindow(gMainWindowId);
         gTwoButtonMouse = 0;
         user.moveTo(400, 300);

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "data/paths.h"
+#include "data/space.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/window.h"
 #include "scatter/id_list.h"
@@ -44,12 +46,14 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_units.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -333,6 +337,91 @@ TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "lineid"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "p"));
     EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty());
+}
+
+// A new data file while the scene's units are unknown: the pop-ups "Select XY units" and
+// "Select Z units" open at the pointer with the prompt line saying what they ask; a click
+// outside the first one beeps and asks again, and the rows clicked become the scene's units.
+TEST_F(DataMenusXTest, CreateNewFileAsksForTheUnknownUnitsUntilOneIsChosen) {
+    installSceneHooks();
+    const Space* held = gModelTransform.space();
+    Space saved{};
+    if (held != nullptr) saved = *held;
+    Space unknown;
+    SpaceReset(&unknown);
+    SpaceSetBox(&unknown, 0, 10, 0, 10, 0, 5, false);
+    unknown.xyUnits = -1;
+    unknown.zUnits = -1;
+    gModelTransform.setup(&unknown);
+    const int beepsBefore = platformBeepCount();
+    int beepsAfterOutside = -1;
+    ASSERT_TRUE(keyboardToMenuWindow(user));
+    user.moveTo(300, 250);
+    std::vector<std::string> prompts;
+    UserThread clicks([&] {
+        std::vector<unsigned long> stale;
+        for (int fixedRow : {-1, 4}) {  // lineid, then "No more selections"
+            const ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle, stale);
+            ASSERT_NE(0UL, box.id);
+            testsupport::clickScrollRow(user, box, 16, 5, fixedRow < 0 ? 8 : fixedRow, fixedRow >= 0);
+            stale.push_back(box.id);
+        }
+        ASSERT_TRUE(testsupport::waitUntil(
+            [] { return shownMessageText() == "Enter new .dat file name,~then press <return>:"; }, 10000));
+        typeLine(user, "units");
+        // "Select XY units": a click beside it, then "meters" (row 6 of cm, dm, fathoms, feet,
+        // inches, km, meters, miles, mm, yards).
+        const ListWindow first = testsupport::waitForListWindow(user, testsupport::kPopupTitle, stale);
+        ASSERT_NE(0UL, first.id);
+        prompts.push_back(shownMessageText());
+        stale.push_back(first.id);
+        user.glideTo(first.x > 40 ? first.x - 30 : first.x + first.width + 30, first.y + first.height / 2);
+        user.click(1);
+        const ListWindow again = testsupport::waitForListWindow(user, testsupport::kPopupTitle, stale);
+        ASSERT_NE(0UL, again.id) << "a click outside asks again";
+        beepsAfterOutside = platformBeepCount();
+        stale.push_back(again.id);
+        testsupport::clickPopupRow(user, again, 10, 6);
+        // "Select Z units": "feet".
+        const ListWindow z = testsupport::waitForListWindow(user, testsupport::kPopupTitle, stale);
+        ASSERT_NE(0UL, z.id);
+        prompts.push_back(shownMessageText());
+        testsupport::clickPopupRow(user, z, 10, 3);
+    });
+    createNewDataFile();
+    clicks.join();
+    EXPECT_EQ((std::vector<std::string>{"Select XY units", "Select Z units"}), prompts);
+    EXPECT_GT(beepsAfterOutside, beepsBefore) << "the click outside beeps";
+    ASSERT_NE(nullptr, gModelTransform.space());
+    EXPECT_EQ(8, gModelTransform.space()->xyUnits);
+    EXPECT_EQ(2, gModelTransform.space()->zUnits);
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kPopupTitle).empty());
+    if (held != nullptr) gModelTransform.setup(&saved);
+}
+
+// Choosing the Z unit of a scene whose Z is depth keeps the depth on the unit clicked.
+TEST_F(DataMenusXTest, TheZUnitClickedKeepsTheDepthOfTheOldOne) {
+    installSceneHooks();
+    const Space* held = gModelTransform.space();
+    Space saved{};
+    if (held != nullptr) saved = *held;
+    Space depth;
+    SpaceReset(&depth);
+    SpaceSetBox(&depth, 0, 10, 0, 10, 0, 5, false);
+    depth.xyUnits = 8;
+    depth.zUnits = 2 | 0x1000;
+    gModelTransform.setup(&depth);
+    user.moveTo(300, 250);
+    UserThread clicks([&] {
+        const ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        ASSERT_NE(0UL, box.id);
+        testsupport::clickPopupRow(user, box, 10, 6);  // meters
+    });
+    EXPECT_EQ(8 | 0x1000, chooseZUnits(300, 250));
+    clicks.join();
+    EXPECT_EQ(8 | 0x1000, gModelTransform.space()->zUnits);
+    EXPECT_DOUBLE_EQ(1.0, getXyToZUnitRatio());
+    if (held != nullptr) gModelTransform.setup(&saved);
 }
 
 // A list asked before the program has heard of any keyboard focus (the windows just made, as

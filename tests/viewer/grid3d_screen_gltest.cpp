@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +40,23 @@ tools::GridFilePlan halvesGrid(bool seismic) {
             for (int i = 0; i < kNodes; ++i) plan.values.push_back(i < kNodes / 2 ? 1.0f : 2.0f);
     plan.valueName = "Velocity";
     if (seismic) plan.gridKind = 4;
+    return plan;
+}
+
+// A ball: the value is the distance from the box's centre, so that each isosurface is a
+// sphere, whose shading shows whether its triangles share their corners' normals.
+tools::GridFilePlan ballGrid() {
+    tools::GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = plan.ny = plan.nz = kNodes;
+    plan.box[1] = 1000, plan.box[3] = 1000, plan.box[5] = 1000;
+    const float middle = (kNodes - 1) / 2.0f;
+    for (int k = 0; k < kNodes; ++k)
+        for (int j = 0; j < kNodes; ++j)
+            for (int i = 0; i < kNodes; ++i)
+                plan.values.push_back(std::sqrt((i - middle) * (i - middle) + (j - middle) * (j - middle) +
+                                                (k - middle) * (k - middle)));
+    plan.valueName = "Distance";
     return plan;
 }
 
@@ -92,8 +111,41 @@ protected:
         EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     }
 
+    // Finds the program's model window (titled for the name given with -n) and keeps its place.
+    bool findModelWindow(const std::string& name) {
+        std::vector<unsigned long> windows;
+        testsupport::waitUntil(
+            [&] { return !(windows = user_.findWindowsTitled("3D Ivevuz (" + name + "):")).empty(); }, 5000);
+        return windows.size() == 1 &&
+               user_.windowGeometry(windows[0], window_.x, window_.y, window_.width, window_.height);
+    }
+    // The model window's pixels once two reads a moment apart agree.
+    std::vector<unsigned> settledWindow() {
+        std::vector<unsigned> last = user_.readScreen(window_.x, window_.y, window_.width, window_.height);
+        for (int round = 0; round < 40; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::vector<unsigned> now = user_.readScreen(window_.x, window_.y, window_.width, window_.height);
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Ctrl+G typed into the model window.
+    void typeControlG() {
+        user_.focusWindowAt(window_.x + window_.width / 2, window_.y + window_.height / 2);
+        user_.keyDown("Control_L");
+        user_.tapKey("g");
+        user_.keyUp("Control_L");
+    }
+
     testsupport::ScreenImage lastImage_;
 };
+
+int differingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
 
 TEST_F(Grid3dOnScreen, CubesShowTheColoursOfTheirLevels) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "cubes.3grd").string(), halvesGrid(false)));
@@ -131,3 +183,31 @@ TEST_F(Grid3dOnScreen, ASeismicGridShowsItsPlanarSlicesInSeismicColours) {
 }
 
 }  // namespace
+
+// " Smooth shading" typed off (Ctrl+G) reaches the isosurfaces of a 3D grid: they are drawn
+// flat, and typed on again smooth as before.
+TEST_F(Grid3dOnScreen, SmoothShadingOffDrawsTheIsosurfacesFlat) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "ball.3grd").string(), ballGrid()));
+    // Isosurfaces around the values up to 4: a ball inside the box, its surface a sphere.
+    std::ofstream(dir_ / "ball.3gvue") << "# Version: 8.0\n\ngrd3render\t\t3\n"
+                                          "pfieldgroup\t\t(Distance) property\npcontinuous\t\t1\n"
+                                          "pfilegroup\t\t3grd\nisosurfmindata\t\tmin\nisosurfmaxdata\t\t4.0\n"
+                                          "isosurfinout\t\tinside\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "-n ball ball.3grd"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    ASSERT_TRUE(findModelWindow("ball"));
+    const std::vector<unsigned> smooth = settledWindow();
+    const std::vector<unsigned> empty(smooth.size(), smooth.empty() ? 0u : smooth[0]);
+    ASSERT_GT(differingPixels(smooth, empty), 2000) << "the isosurfaces are on the screen";
+
+    typeControlG();
+    ASSERT_TRUE(quarry.waitForLog("Smooth shading\nturned OFF")) << quarry.log();
+    const std::vector<unsigned> flat = settledWindow();
+    EXPECT_GT(differingPixels(smooth, flat), 500) << "flat triangles shade the spheres differently";
+
+    typeControlG();
+    ASSERT_TRUE(quarry.waitForLog("Smooth shading\nturned ON")) << quarry.log();
+    EXPECT_EQ(0, differingPixels(smooth, settledWindow())) << "smooth again as at the start";
+    EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+}

@@ -143,7 +143,8 @@ TEST_F(FourZoneInfoBox, TheZoneKeyAndTheZoneEditorCountEveryZoneOfTheLoadedModel
 }
 
 TEST_F(InfoBoxDraw, PropertyColourChangesReachTheFacesModel) {
-    initSceneColorTables();  // as start-up does
+    installSceneHooks();  // as start-up does
+    initSceneColorTables();
     ASSERT_GT(gPropertySet.count(), 0) << "the faces model offers its property";
     draw();
     const int cx = kMainWidth / 2, cy = kMainHeight / 2;
@@ -165,7 +166,9 @@ TEST_F(InfoBoxDraw, BordersFillTheBoxWithTheBackgroundAndFrameItInTheForeground)
     EXPECT_EQ(text(kBackground), text(at(X + 150, B + 5))) << "inside the box";
     EXPECT_EQ(text(kForeground), text(at(X + 100, Y))) << "the frame's lower edge";
     EXPECT_EQ(text(kForeground), text(at(X, Y + 40))) << "the frame's left edge";
-    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 250, Y + 40))) << "outside the box";
+    // Beside the bars, above the titles' boxes (which take the background too once the
+    // program's colour hooks have passed it on).
+    EXPECT_EQ(text(RgbColor{0, 0, 0}), text(at(X + 250, B + 5))) << "outside the box";
 }
 
 TEST_F(InfoBoxDraw, DepthZKeyPutsTheDeepestLevelLowest) {
@@ -233,5 +236,29 @@ TEST_F(InfoBoxDraw, TheActiveEditLineFollowsAChangeOfTheActiveEditFile) {
     gChangeFlags[1] = 1;  // every label formatted afresh: what the box must show
     draw();
     EXPECT_TRUE(shown == pixels) << "the box still names the file that was active before";
+    destroyDataFileList(gDataFileList);
+}
+
+// A data file with a feature colour column, loaded through the program's own hooks: the feature
+// key counts the two feature colours its points use, in ascending order, and its bars show
+// them in the feature table's colours.
+TEST_F(InfoBoxDraw, TheFeatureKeyShowsTheFeatureColoursTheDataFilesUse) {
+    // The program's installers of the scene's and the data files' hooks.
+    installSceneHooks();
+    installScatterHooks();
+    const std::string path = (dir_ / "features.dat").string();
+    std::ofstream(path) << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                           "# Field: 3 z\n# Field: 4 featurecol integer\n# End:\n1 1 1 5\n2 2 2 2\n3 3 3 5\n";
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate({path}, 0, &message)) << message;
+    ASSERT_EQ(2, gColorKey[kKeyFeature]) << "feature colours 2 and 5";
+    ASSERT_NE(gFeatureColorTable[1], gFeatureColorTable[4]);
+    record->colorKeyType = kKeyFeature;
+    draw();
+    int X = 0, Y = 0, T = 0, B = 0;
+    keyPlace(2, 14, &X, &Y, &T, &B);
+    EXPECT_EQ(text(gFeatureColorTable[1]), text(at(X + 38, B + 7))) << "the lowest bar is feature 2's";
+    EXPECT_EQ(text(gFeatureColorTable[4]), text(at(X + 38, B + 21))) << "the next bar is feature 5's";
+    EXPECT_GT(count(kForeground, X + 3, B, X + 20, B + 27), 5) << "the feature numbers";
     destroyDataFileList(gDataFileList);
 }

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_cycle.h"
 #include "viewer/shell/view_params.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +175,6 @@ namespace {
 
 int gLoads = 0;
 bool gFailLoads = false;
-std::string gPrimaryPath;
 
 Model* fakeLoad(Model*, const char* path, int, int, int, std::string& message, int& status) {
     ++gLoads;
@@ -187,24 +187,22 @@ Model* fakeLoad(Model*, const char* path, int, int, int, std::string& message, i
     return new Model(path);
 }
 
-std::string fakePrimary() { return gPrimaryPath; }
-
 class DataFileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = gSceneHooks;
         gSceneHooks = SceneHooks{};
         gSceneHooks.loadDataFile = fakeLoad;
-        gSceneHooks.currentEntryFullPath = fakePrimary;
         gLoads = 0;
         gFailLoads = false;
-        gPrimaryPath.clear();
     }
     void TearDown() override {
         destroyDataFileList(gDataFileList);
         gSceneHooks = saved_;
+        gFileCycle = savedEntry_;
     }
     SceneHooks saved_;
+    FileCycle* savedEntry_ = gFileCycle;
     TempDir dir_;
 };
 
@@ -237,8 +235,11 @@ TEST_F(DataFileListTest, AddingTheSameUnchangedFileTwiceKeepsOneEntry) {
 
 TEST_F(DataFileListTest, PrimaryModelIsNotAddedAgain) {
     std::string path = dir_.file("primary.dat");
-    gPrimaryPath = fs::path(path).string();
-    for (char& c : gPrimaryPath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The file cycle's entry names the same file in other letter case.
+    std::string directory = fs::path(path).parent_path().string();
+    for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    FileCycle entry("PRIMARY.DAT", directory.c_str());
+    gFileCycle = &entry;
     int status = -1;
     std::string message = "untouched";
     EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));

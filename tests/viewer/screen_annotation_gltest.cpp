@@ -222,7 +222,8 @@ TEST_F(ScreenAnnotationTest, EditTitlesErasesTheChosenTitleAndSaysWhatToType) {
 // turns the window's background white and the titles black, and back; a vue file's
 // "bckgrndrgb" is what the window clears to.
 TEST_F(ScreenAnnotationTest, BackgroundColoursReachTheWindowAndTheTitles) {
-    initSceneColorTables();  // as start-up does
+    installSceneHooks();  // as start-up does
+    initSceneColorTables();
     setMainAndSubTitles(1, 1, "Title", "Sub");
     const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
     auto shows = [&](unsigned background, unsigned text) {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <string>
 
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/stereo.h"
@@ -14,8 +18,8 @@
 
 namespace {
 
-int gToggleState = -1;
-void recordToggle(int state) { gToggleState = state; }
+// The " Stereo3D mode" toggle of the STEREO menu as it shows now.
+int stereoToggleShown() { return shownMenuToggle(kMenuStereo, toggleStereo3d); }
 
 // No model windows exist: the commands' redraws draw nothing, their state changes remain.
 class StereoTest : public ::testing::Test {
@@ -27,13 +31,14 @@ protected:
         gView = ViewGlobals();
         gWindowLayout = WindowLayout();
         gSavedStereoGeometry = SavedStereoGeometry();
-        gStereoMenuHooks.setStereoToggle = recordToggle;
-        gToggleState = -1;
+        // The program's own wiring from the refusal to the menu's toggle.
+        installCommandHooks();
+        resetMenuPanelCounters();
+        initMenu(kMenuStereo, 0);
         clearMessages();
         for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
     }
     void TearDown() override {
-        gStereoMenuHooks.setStereoToggle = nullptr;
         gStereo = StereoParams();
         gWindowRecords.clear();
         clearMessages();
@@ -99,23 +104,27 @@ TEST_F(StereoTest, ResetAndInfoBoxDoNothingWhileStereoIsOff) {
 }
 
 TEST_F(StereoTest, Stereo3dToggleSwitchesOnlySideBySideStereo) {
+    ASSERT_EQ(0, stereoToggleShown());
+    showMenuToggle(kMenuStereo, toggleStereo3d, 1);  // as a click shows it
     toggleStereo3d(1);
     EXPECT_EQ(0, gStereo.mode) << "no quad-buffered stereo here";
-    EXPECT_EQ(0, gToggleState) << "the toggle goes back to off";
+    EXPECT_EQ(0, stereoToggleShown()) << "the toggle goes back to off";
     EXPECT_EQ(kStereoUnavailable, slot1());
     EXPECT_FLOAT_EQ(3.0f, gView.defaultZoom);
 
     clearMessages();
     gWindowLayout.sideBySideStereo = true;
-    gToggleState = -1;
+    showMenuToggle(kMenuStereo, toggleStereo3d, 1);
     toggleStereo3d(1);
     EXPECT_EQ(1, gStereo.mode);
+    EXPECT_EQ(1, stereoToggleShown()) << "no refusal: the toggle stays on";
     EXPECT_FLOAT_EQ(3.0f * 0.56f, gView.defaultZoom) << "the stereo zoom";
     EXPECT_FLOAT_EQ(3.0f * 0.56f, getWindowRecord(kMainWindowId)->zoom);
+    showMenuToggle(kMenuStereo, toggleStereo3d, 0);
     toggleStereo3d(0);
     EXPECT_EQ(0, gStereo.mode);
+    EXPECT_EQ(0, stereoToggleShown());
     EXPECT_NEAR(3.0f, gView.defaultZoom, 1e-5);
-    EXPECT_EQ(-1, gToggleState) << "no refusal";
     EXPECT_TRUE(slot1().empty());
 }
 

@@ -218,10 +218,13 @@ void setupColorEditor(int* status, int loadDefaults) {
     for (int i = 0; i < size; ++i) setColorSlot(kTableSlotBase + i, table[i].red, table[i].green, table[i].blue);
 }
 
-void openColorEditor(int kind) {
+void installColorEditor() {
     // Typed answers asked in the editor (file names, "(y/n) >") stand in its status window.
     gColorEditorPromptHooks.showMessage = showColorEditorMessage;
     gColorEditorPromptHooks.drawStatusBox = drawColorEditorStatusBox;
+}
+
+void openColorEditor(int kind) {
     createColorEditorWindow();
     resetColorEditorState(kind);
     setColorSlot(kCurrentColorSlot, 1, 1, 1);

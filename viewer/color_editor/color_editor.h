@@ -117,6 +117,9 @@ int colorEditorRun(int kind, std::string* backupName);
 // Creates the window, resets the state, loads the table into the slots and builds the two
 // editor menus.
 void openColorEditor(int kind);
+// The prompts of the menu system ask in the editor's status window while it is open. Part of
+// installProgramHooks (viewer/shell/startup.h).
+void installColorEditor();
 // The state at opening for kind (the current colour an HLS red, shown as 252,0,0).
 void resetColorEditorState(int kind);
 // Copies the kind's table into slots 388..; with loadDefaults (or, for the property kind,

@@ -87,3 +87,4 @@ constexpr int kMenuTransparency = 12;
 constexpr int kMenuAnimation = 13;
 constexpr int kMenuAxes = 14;
 constexpr int kMenuWellPositioning = 17;
+constexpr int kMenuStereo = 23;

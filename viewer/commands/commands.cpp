@@ -4,6 +4,8 @@
 #include "viewer/scene/drape_images.h"
 
 #include "viewer/commands/cursor3d.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/cursor_scales.h"
 #include "viewer/commands/well_commands.h"
@@ -33,6 +35,8 @@
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
@@ -222,4 +226,17 @@ void postNotAvailableYet(const char* what) {
     std::string text = what != nullptr ? what : "";
     text += ":~not available yet";
     postMessage(0, text.c_str(), 1);
+}
+
+void installCommandHooks() {
+    gFrameHooks.applyFullScreen = applyFullScreen;
+    gFrameHooks.refreshCursorTickFields = refreshCursorTickFields;
+    // The axis labels are drawn only with the eye outside the model: the " Labels" toggle
+    // shows whether they are, while the setting itself stays on.
+    gViewMenuHooks.setAxisLabelEntryAvailable = [](int available) {
+        showMenuToggle(kMenuAxes, onAxesLabels, available);
+    };
+    gStereoMenuHooks.setStereoToggle = [](int state) { showMenuToggle(kMenuStereo, toggleStereo3d, state); };
+    // A new current data file: the menus are built again right after (setCurrentDataFile).
+    gSceneHooks.resetWellPositioning = [] { resetWellPositioning(0); };
 }

@@ -14,6 +14,14 @@ extern int gFullScreen;
 // beep from a clone window (the toggle springs back); in deferred mode switching on waits
 // for " Redraw" (screen_commands.cpp).
 void setFullScreen(int on);
+// The main model window maximised or restored as gFullScreen says (at the end of deferred
+// drawing, which held a switch back, and when stereo takes the full screen).
+void applyFullScreen();
+// The viewer's commands behind the hooks of the shell, the scene and the vue reader: full
+// screen, the 3D CURSOR interval fields, the AXES " Labels" toggle, the " Stereo3D mode"
+// toggle and the WELL POSITIONING reset. Part of installProgramHooks
+// (viewer/shell/startup.h).
+void installCommandHooks();
 // The projection factors of perspective (1) or orthographic (0) viewing: the faces drawing's
 // depth step becomes 0.996 or 0.9999 and the zoom of every model window is multiplied by
 // 0.85 x 0.1 / 40 or by its inverse (through setZoom). The perspective switch is left alone.

@@ -212,6 +212,20 @@ void onMark2(int state) { onMark(2, state); }
 void onCursorIntervalXY(int, double value, const char*) { onInterval(true, value); }
 void onCursorIntervalZ(int, double value, const char*) { onInterval(false, value); }
 
+void refreshCursorTickFields() {
+    const DisplaySettings& d = gDisplaySettings;
+    if (!d.curs3dautoints || !isMenuBuilt(kCursorMenu)) return;
+    const int xy = findByLabel(gMenuPanels[kCursorMenu].fields, gMenuCounts[kCursorMenu].fields, " XY");
+    const int z = findByLabel(gMenuPanels[kCursorMenu].fields, gMenuCounts[kCursorMenu].fields, " Z");
+    if (xy < 0 || z < 0) return;
+    // Called after every frame: the menu is drawn again only when a shown interval changed.
+    const std::string before = gMenuPanels[kCursorMenu].fields[xy].shownText + "|" + gMenuPanels[kCursorMenu].fields[z].shownText;
+    setMenuFieldValue(kCursorMenu, xy, 0, d.curs3dxytickint, nullptr);
+    setMenuFieldValue(kCursorMenu, z, 0, d.curs3dztickint, nullptr);
+    const std::string after = gMenuPanels[kCursorMenu].fields[xy].shownText + "|" + gMenuPanels[kCursorMenu].fields[z].shownText;
+    if (after != before) showMenuAgain(kCursorMenu);
+}
+
 void onAutomaticIntervals(int state) {
     gDisplaySettings.curs3dautoints = state ? 1 : 0;
     if (state) redrawWhenShown();

@@ -23,6 +23,9 @@ void onMark2(int state);
 void onCursorIntervalXY(int intValue, double value, const char* text);
 void onCursorIntervalZ(int intValue, double value, const char* text);
 void onAutomaticIntervals(int state);
+// With automatic intervals on, the XY and Z interval fields show the intervals in force
+// (the menu drawn again when it is on show and a value changed).
+void refreshCursorTickFields();
 
 void onScalebarMarkersWhite(int state);
 // A pop-up of the widths 1 to 6.

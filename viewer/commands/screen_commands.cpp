@@ -175,6 +175,11 @@ void setFullScreen(int on) {
         gFullScreenPending = 1;
         return;
     }
+    applyFullScreen();
+}
+
+void applyFullScreen() {
+    gFullScreenPending = 0;
     PlatformWindow main = getWindowHandle(kMainWindowId);
     if (main == nullptr) return;
     if (gFullScreen)

@@ -17,6 +17,7 @@
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_build_helpers.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
 #include "viewer/scene/faces_settings.h"
@@ -31,6 +32,7 @@
 #include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/vue_reader.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
 
@@ -618,6 +620,16 @@ void installMenuCommandHooks() {
         initMenu(5, 1);
         redrawIfShown(5);
     };
+    // The "F" marks follow the main window's eye side whenever its view changed.
+    gViewMenuHooks.refreshSliceSliders = [] {
+        if (gMenuDrawSuspended || getWindowHandle(kMenuWindowId) == nullptr) return;
+        KeepCurrentWindow keep;
+        menuRedrawFrontMarks(kMenuWindowId, 1);
+    };
+    // A vue file changes what almost every menu shows: all of them are built again, once
+    // they exist at all.
+    gVueApplyHooks.menusExist = [] { return isMenuBuilt(0); };
+    gVueApplyHooks.rebuildMenus = [] { initMenu(-1, 0); };
 }
 
 void setManipulateCutSliders() {

@@ -340,4 +340,11 @@ void installColorKey() {
     mapping.entryColorIndex = getKeyEntryColorIndex;
     setColorKeyMapping(mapping);
     gSceneHooks.countColorKeyEntries = countColorKeyEntries;
+    gVueApplyHooks.countColorKeyEntries = countColorKeyEntries;
+    gVueApplyHooks.buildColorKeyLabels = buildColorKeyLabels;
+    gVueApplyHooks.setZContourInterval = [](double interval) {
+        int status = 0;
+        setZContourInterval(interval, &status);
+        return status;
+    };
 }

@@ -13,6 +13,7 @@
 #include "scatter/scatter_hooks.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
@@ -23,6 +24,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -181,6 +183,26 @@ int dataFileSpace(const Model* file, Space& out) {
     return 1;
 }
 
+// The points of each feature colour: code c counts the points of feature colour c + 1.
+bool featureCounts(const Model* file, int counts[64]) {
+    const ModelData* model = asData(file);
+    if (model == nullptr || !model->feature || model->feature->colorColumn == kNoColumn) return false;
+    for (int code = 0; code < kFeatureColorCount; ++code) counts[code] = model->feature->useCounts[code + 1];
+    return true;
+}
+
+// A data file framing the scene brings its zones (its largest zone colour) and one fault
+// block; the names of a faces model's zones and properties do not belong to it.
+void adoptZones(const Model* file) {
+    const ModelData* model = asData(file);
+    const int zones = model != nullptr && model->maxZoneColor > 0 ? model->maxZoneColor : 1;
+    gModelTables.zoneCount = zones;
+    gModelTables.blockCount = 1;
+    gModelTables.zoneNames.assign(kMaxZoneNames, std::string());
+    gModelTables.propertyNames.assign(kMaxPropertyNames, std::string());
+    setZoneSwitchCounts(zones, 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // The library's hooks into the scene
 // ---------------------------------------------------------------------------------------
@@ -265,6 +287,8 @@ void installDataFileHooks() {
     gSceneHooks.hasTimeColumns = hasTimeColumns;
     gSceneHooks.markDataFile = markDataFile;
     gSceneHooks.dataFileSpace = dataFileSpace;
+    gSceneHooks.dataFileFeatureCounts = featureCounts;
+    gSceneHooks.adoptDataFileZones = adoptZones;
 
     PropertySources sources = getPropertySources();
     sources.dataFiles = dataFileDisplays;

@@ -701,6 +701,8 @@ void ModelGrid3d::draw(int windowId) {
         renderer->transparency = opacity;
         opacityDirty = 0;
     }
+    // Isosurfaces are shaded as the faces model is: " Smooth shading" off draws them flat.
+    renderer->smoothIsoSurfaces = gLighting.gouraudShading != 0;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     const double zShift = isDepthZUnit() ? gModelBounds.center[2] : -gModelBounds.center[2];

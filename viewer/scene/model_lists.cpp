@@ -34,12 +34,8 @@ Model* makeHolder() {
 void deleteEntry(Model* entry) {
     if (entry == gPrimaryDataFile) gPrimaryDataFile = nullptr;
     if (entry == gActiveEditFile) gActiveEditFile = nullptr;
-    if (gSceneHooks.deleteListEntry) {
-        gSceneHooks.deleteListEntry(entry);
-    } else {
-        entry->unlink();
-        delete entry;
-    }
+    entry->unlink();
+    delete entry;
 }
 
 }  // namespace
@@ -62,9 +58,7 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     status = kDataFileNotAdded;
     if (!path || !*path) return nullptr;
     std::string full = makeModelFullPath(path);
-    std::string primary = gSceneHooks.currentEntryFullPath ? gSceneHooks.currentEntryFullPath()
-                          : gFileCycle                       ? gFileCycle->fullPath()
-                                                             : std::string();
+    std::string primary = gFileCycle ? gFileCycle->fullPath() : std::string();
     // The primary model is never loaded a second time as a data file.
     if (!primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
     if (!gDataFileList) gDataFileList = makeHolder();
@@ -107,8 +101,7 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     } else {
         gDataFileList->append(file);
     }
-    file->scale[2] = gSceneHooks.sceneZExaggeration ? static_cast<float>(gSceneHooks.sceneZExaggeration())
-                                                    : gModelBounds.zExaggeration;
+    file->scale[2] = gModelBounds.zExaggeration;
     if (gSceneHooks.prepareAddedDataFile) gSceneHooks.prepareAddedDataFile(file);
     if (gSceneHooks.isPropertyDataFile && gSceneHooks.isPropertyDataFile(file)) {
         if (gPropertySet.count() > 0) {

@@ -32,9 +32,12 @@ PropertySources gSources;
 bool sameName(const std::string& a, const std::string& b) { return isEqualNoCase(a.c_str(), b.c_str()) != 0; }
 
 // The faces model offers its property when it has property volumes (volume type 2).
+bool facesModelHasPropertyVolumes() { return gFacesModel && FaceSetVolTypeCount(gFacesModel, 2) != 0; }
+// It is named by the file of the file cycle's current entry.
+std::string currentEntryModelFile() { return gFileCycle ? gFileCycle->modelFile() : std::string(); }
+
 bool facesHasVolumes() {
-    if (gSources.facesHasPropertyVolumes) return gSources.facesHasPropertyVolumes();
-    return gFacesModel && FaceSetVolTypeCount(gFacesModel, 2) != 0;
+    return gSources.facesHasPropertyVolumes ? gSources.facesHasPropertyVolumes() : facesModelHasPropertyVolumes();
 }
 
 PropertyDisplay* gridDisplay() { return gSources.grid ? gSources.grid() : nullptr; }
@@ -97,6 +100,11 @@ std::vector<std::string> makeLevelLabels(const std::vector<double>& levels) {
     return labels;
 }
 
+void installFacesPropertySource() {
+    gSources.facesHasPropertyVolumes = facesModelHasPropertyVolumes;
+    gSources.facesFileLabel = currentEntryModelFile;
+}
+
 void setPropertySources(const PropertySources& sources) { gSources = sources; }
 const PropertySources& getPropertySources() { return gSources; }
 
@@ -141,8 +149,7 @@ public:
     PropertyDisplayState& display() override { return gPropertySetState; }
     bool isPrimary() const override { return true; }
     std::string fileLabel() const override {
-        if (gSources.facesFileLabel) return gSources.facesFileLabel();
-        return gFileCycle ? gFileCycle->modelFile() : std::string();
+        return gSources.facesFileLabel ? gSources.facesFileLabel() : currentEntryModelFile();
     }
     std::string unitLabel() const override { return gFacesPropertyUnit; }
     void changed(int) override { rebuildFaces(); }

@@ -93,9 +93,11 @@ extern std::string gFacesPropertyUnit;
 extern std::string gFacesPropertyName;  // "Face" when the volumes carry no named property
 
 // Where the set finds the models: the faces model (offers its property only when it has
-// property volumes; null: gFacesModel's volume types tell, and the file cycle's current
-// entry names its file), the 3D grid (null when none) and the property data files in list
-// order. Installed by the owners of the grid and the data files.
+// property volumes, as gFacesModel's volume types tell; the file cycle's current entry names
+// its file), the 3D grid (null when none) and the property data files in list order.
+// Installed by the owners of the faces model (installFacesPropertySource), the grid and the
+// data files; the faces answers of a null source are the installed ones, so that the set's
+// own tests may replace them.
 struct PropertySources {
     bool (*facesHasPropertyVolumes)() = nullptr;
     std::string (*facesFileLabel)() = nullptr;
@@ -103,6 +105,7 @@ struct PropertySources {
     void (*dataFiles)(std::vector<PropertyDisplay*>& out) = nullptr;
 };
 void setPropertySources(const PropertySources& sources);
+void installFacesPropertySource();
 const PropertySources& getPropertySources();
 // The faces model's display (kind 38, state gPropertySetState).
 PropertyDisplay* facesPropertyDisplay();

@@ -8,6 +8,8 @@
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/windows.h"
 
@@ -44,13 +46,25 @@ void passBackgroundColorsOn(const BackgroundColors& colors) {
 void initSceneColorTables() {
     setColorEtcDirectory(getEtcDirectory().c_str());
     setColorFileVersion(kProgramVersion);
-    setColorFileOpenLogger(logColorFileOpen);
     loadDefaultColorTables();
     getDefaultPropertyColors(gPropertySetState.colorTable);
     gPropertySetState.colorFile = "defaults";
+}
+
+void installSceneHooks() {
+    setColorFileOpenLogger(logColorFileOpen);
+    setBackgroundChangeHandler(passBackgroundColorsOn);
     installColorKey();
+    installFacesPropertySource();
     // The faces model keeps its property colours in its display list: a change of the
     // property's colours (table, start, step, file, reversal) must build the list again.
     gSceneHooks.rebuildFacesDisplay = [] { setDisplayListRebuild(gMainWindowId, 1); };
-    setBackgroundChangeHandler(passBackgroundColorsOn);
+    gSceneHooks.beep = beep;
+    gSceneHooks.textWidthFont1 = [](const char* text) { return measureTextInFont(1, text != nullptr ? text : ""); };
+    gSceneHooks.fitMessageText = fitMessageText;
+    gSceneHooks.showPromptLine = [](const char* text) { showPrompt(0, text != nullptr ? text : ""); };
+    // A new current data file changes what every cached label and list shows.
+    gSceneHooks.setAllChangeFlags = [] {
+        for (int& flag : gChangeFlags) flag = 1;
+    };
 }

@@ -1,8 +1,8 @@
 // Calls from the scene's model lists and property set into parts of the viewer that are
 // built elsewhere: the data-file models, the 3D grid's view set-up, menus, prompts and the
-// colour key. Each owner installs its functions at start-up; a function left null does
-// nothing (or answers as said beside it), so the scene works, and is tested, before its
-// neighbours exist.
+// colour key. Each owner installs its functions at start-up (installProgramHooks in
+// viewer/shell/startup.h sets every one of them before the first window opens); the answer
+// of a null hook said beside it is what the scene's own tests get without those owners.
 #pragma once
 
 #include <string>
@@ -27,10 +27,6 @@ struct SceneHooks {
     // After a file is added: its Z scale takes the scene's Z exaggeration and its display
     // picks its colour mode.
     void (*prepareAddedDataFile)(Model* file) = nullptr;
-    // Removes one entry from its list and deletes it. Null: the entry is unlinked and deleted.
-    void (*deleteListEntry)(Model* entry) = nullptr;
-    // The full path of the current file-cycle entry ("" when none). Null: gFileCycle's.
-    std::string (*currentEntryFullPath)() = nullptr;
     // 1 when the file is a property data file (kind 71 with a property role).
     int (*isPropertyDataFile)(const Model* file) = nullptr;
     // 1 when some data file of the list carries focal mechanisms.
@@ -44,8 +40,6 @@ struct SceneHooks {
     // Marks a data model for its next draw (change bits 1 positions, 2 colours, 4 range,
     // 8 filters, 0x10 tubes).
     void (*markDataFile)(Model* file, int bits) = nullptr;
-    // The data file's Z scale, set from the scene's Z exaggeration. Null: gModelBounds's.
-    double (*sceneZExaggeration)() = nullptr;
 
     // ---- view set-up and furniture ------------------------------------------------------------
 
@@ -119,8 +113,13 @@ struct SceneHooks {
 extern SceneHooks gSceneHooks;
 
 // Connects the colour tables to the viewer: the installation's etc directory for the maker
-// default colour files, the program version for written colour files and the log file for
-// colour-file opens; then loads the default zone, Z, feature, time and uniform tables and
-// gives the faces model's property the default property colours; installs the colour key.
-// Called once at start-up, after the log file is opened.
+// default colour files and the program version for written colour files; then loads the
+// default zone, Z, feature, time and uniform tables and gives the faces model's property the
+// default property colours. Called once at start-up, after the log file is opened and the
+// program's hooks are installed (colour-file opens are logged through them).
 void initSceneColorTables();
+// The scene's calls into the shell and the colour key: the log of colour-file opens, the
+// background colours reaching the windows, the colour key's mapping and counting, the faces
+// display list, the beep, font 1's widths, the fitted message names, the prompt line and the
+// change flags. Part of installProgramHooks (viewer/shell/startup.h).
+void installSceneHooks();

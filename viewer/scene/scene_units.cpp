@@ -7,9 +7,11 @@
 #include "data/strings.h"
 #include "data/units.h"
 #include "data/space.h"
+#include "viewer/menus/popup_menu.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/shell/windows.h"
 
 // ---------------------------------------------------------------------------------------
 // Unit factors
@@ -45,8 +47,6 @@ const LengthUnit* findLengthUnit(int unit) {
     }
     return nullptr;
 }
-
-int (*gUnitPopup)(const char*, const std::vector<UnitChoice>&, int, int) = nullptr;
 
 }  // namespace
 
@@ -140,23 +140,29 @@ const std::vector<UnitChoice>& lengthUnitChoices() {
     return choices;
 }
 
-void setUnitPopupRunner(int (*runner)(const char*, const std::vector<UnitChoice>&, int, int)) { gUnitPopup = runner; }
-
 namespace {
 
-int askUnit(const char* title, int x, int y) {
-    if (!gUnitPopup) return -1;
-    if (gSceneHooks.showPromptLine) gSceneHooks.showPromptLine(title);
-    // A unit must be chosen: a click outside or the end of the selection asks again. A
-    // runner that answers anything else that is no unit is asked again as well.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        int key = gUnitPopup(title, lengthUnitChoices(), x, y);
-        for (const UnitChoice& c : lengthUnitChoices()) {
-            if (c.code == key) return key;
-        }
-        if (gSceneHooks.beep) gSceneHooks.beep();
+bool isLengthUnitChoice(int key) {
+    for (const UnitChoice& c : lengthUnitChoices()) {
+        if (c.code == key) return true;
     }
-    return -1;
+    return false;
+}
+
+int askUnit(const char* title, int x, int y) {
+    // The pop-up opens over a model window; without one there is nobody to ask.
+    if (getWindowHandle(gMainWindowId) == nullptr) return -1;
+    if (gSceneHooks.showPromptLine) gSceneHooks.showPromptLine(title);
+    PopupMenu* popup = popupCreate(title);
+    for (const UnitChoice& c : lengthUnitChoices()) popupAddItem(popup, c.name, -1, c.code);
+    // A unit must be chosen: a click outside or the end of the selection asks again.
+    int key = popupRun(popup, x, y);
+    while (!isLengthUnitChoice(key)) {
+        if (gSceneHooks.beep) gSceneHooks.beep();
+        key = popupRun(popup, x, y);
+    }
+    popupFree(popup);
+    return key;
 }
 
 }  // namespace

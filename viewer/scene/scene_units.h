@@ -49,14 +49,12 @@ struct UnitChoice {
     int code;
 };
 const std::vector<UnitChoice>& lengthUnitChoices();
-// Ask the user for the X/Y (Z) unit of the primary space with a pop-up at x, y until one is
-// chosen; the Z choice keeps the depth bit of the old Z unit. The model transform is set up
-// again. Returns the chosen code, or -1 when no pop-up is installed.
+// Ask the user for the X/Y (Z) unit of the primary space with the pop-up "Select XY units"
+// ("Select Z units") at x, y (screen pixels, y up), again after a beep until one is chosen;
+// the Z choice keeps the depth bit of the old Z unit. The model transform is set up again.
+// Returns the chosen code, or -1 without a main model window to ask over.
 int chooseXyUnits(int x, int y);
 int chooseZUnits(int x, int y);
-// Installed by the menu system: runs a selection pop-up titled title at x, y and returns
-// the key of the chosen row (-100 for a click outside, -101 for the end of the selection).
-void setUnitPopupRunner(int (*runner)(const char* title, const std::vector<UnitChoice>& rows, int x, int y));
 
 // The Z exaggeration that brings the Z extent between 0.2 and 1 times the XY diagonal,
 // using round factors (1, 2, 4, 5 x 10^p). A zero XY diagonal gives 1.

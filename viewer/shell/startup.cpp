@@ -11,7 +11,9 @@
 #include "grid/xform_grids.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
+#include "viewer/color_editor/color_editor.h"
 #include "viewer/commands/commands.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/commands/slicing_commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
@@ -142,22 +144,11 @@ int quarryMain(int argc, char** argv) {
     runQuarry(argc, argv);
 }
 
-void runQuarry(int argc, char** argv) {
-    // The terminal the program was started from is its console already.
-    noteStartupStep("console");
-    noteStartupStep("setIdentityStrings");
-    setIdentityStrings();
-
-    noteStartupStep("parseCommandLine");
-    std::string displayName;
-    int status = parseCommandLine(argc, argv, displayName);
-    if (status != kContinueStartup) exitProgram(status);
-    // The colour tables' maker files and log (which needs the log file opened above).
-    initSceneColorTables();
+void installProgramHooks() {
+    // The scene's calls into the shell, the colour key and the scene's drawing layers.
+    installSceneHooks();
     installSceneFurniture();
-    platformSetLogSink(logPlatformLine);
-    // Vue files: the reader's and writer's connections, and -vo's file after every redraw
-    // (kept absolute, so that a later change of directory does not move it).
+    // Vue files: the reader's and writer's connections, with the synchronisation writers.
     installVueState();
     installOffscreenRendering();
     installDrapeImages();
@@ -172,6 +163,29 @@ void runQuarry(int argc, char** argv) {
     // Scattered data reaches the prompts, the pointer and the fonts through its hooks.
     installScatterHooks();
     installDataEditHooks();
+    installCommandHooks();
+    // The menus' painters and prompts, and the menu elements the shell and the vue reader
+    // keep in step.
+    connectMenuSystem();
+    installColorEditor();
+}
+
+void runQuarry(int argc, char** argv) {
+    // The terminal the program was started from is its console already.
+    noteStartupStep("console");
+    noteStartupStep("setIdentityStrings");
+    setIdentityStrings();
+
+    noteStartupStep("parseCommandLine");
+    std::string displayName;
+    int status = parseCommandLine(argc, argv, displayName);
+    if (status != kContinueStartup) exitProgram(status);
+    installProgramHooks();
+    // The colour tables' maker files and log (which needs the log file opened above).
+    initSceneColorTables();
+    platformSetLogSink(logPlatformLine);
+    // -vo's file after every redraw (kept absolute, so that a later change of directory does
+    // not move it).
     if (!gCommandLine.afterRedrawVue.empty()) {
         std::string target = gCommandLine.afterRedrawVue;
         if (target[0] != '/') target = joinPath(getDirectoryPart(target.c_str()).c_str(), getBaseName(target.c_str()));

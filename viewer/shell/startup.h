@@ -33,6 +33,11 @@ extern int gLastEventCode;
 
 // ---- entry and start-up ------------------------------------------------------------------------
 
+// Installs every hook of the program's hook tables (scene, frame, menus, vue reader,
+// scattered data, animation, drapes, colour editor) and the scene's drawing layers: the one
+// place that connects the folders. runQuarry calls it first; it opens nothing.
+void installProgramHooks();
+
 // The entry point: refuses an 8-bit display ("Quarry" box, status 0), otherwise runQuarry.
 // Returns only the refusal's status.
 int quarryMain(int argc, char** argv);

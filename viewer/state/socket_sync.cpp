@@ -626,7 +626,6 @@ void initSyncSocket() {
         gSyncState = 2;
         return;
     }
-    gFrameHooks.writeSocketSyncOutput = writeSocketSyncOutput;
     gSyncState = 0;
     const std::string text = "Using IP address: " + address + "~Using port number: " + portText +
                              "~Press \"Connect\" when other~machine has initialized socket.";

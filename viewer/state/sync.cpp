@@ -201,8 +201,6 @@ void startDirectorySync(const std::string& inputDir, const std::string& outputDi
             noteAtStart("Error: synchronized output directory~\"" + outputDir + "\"~cannot be written. Output is off.");
         } else {
             setSyncOutputDir(directory);
-            gFrameHooks.isSyncOutputActive = isSyncOutputActive;
-            gFrameHooks.writeSyncOutput = writeSyncOutput;
         }
     }
 }

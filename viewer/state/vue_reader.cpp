@@ -22,9 +22,13 @@
 #include "viewer/shell/windows.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
+#include "viewer/state/script.h"
+#include "viewer/state/socket_sync.h"
+#include "viewer/state/sync.h"
 #include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_keywords.h"
 #include "viewer/state/vue_writer.h"
+#include "viewer/state/well_toolbox.h"
 
 int gVueReadActive = 0;
 int gVueReadStop = 0;
@@ -220,6 +224,13 @@ int resumeVuePass() {
 void installVueState() {
     installVueDataFiles();
     gFrameHooks.writeVueFile = writeVueFile;
+    // The writers of the synchronisation peers and of the well toolbox each check that
+    // their output is on; until it is they write nothing.
+    gFrameHooks.isSyncOutputActive = isSyncOutputActive;
+    gFrameHooks.writeSyncOutput = writeSyncOutput;
+    gFrameHooks.writeSocketSyncOutput = writeSocketSyncOutput;
+    gFrameHooks.writeToolboxVue = writeToolboxVue;
+    gFrameHooks.isScriptRunning = [] { return gScriptState.running; };
     gSceneHooks.isReadingVueFile = []() { return gVueReadActive; };
     gSceneHooks.takeVueModelBounds = [](double extents[6]) {
         if (gContext == nullptr || !gContext->boundsValid) return 0;

@@ -94,7 +94,6 @@ int startWellToolbox() {
     gToolbox.linked = 1;
     gToolbox.directory = fullPath(kToolboxDirectory);
     gToolbox.vueFile = fullPath(kToolboxVueName);
-    gFrameHooks.writeToolboxVue = writeToolboxVue;
 
     // The command line as a user would type it; the program gets the two names as its own
     // arguments, with no shell between.
@@ -148,5 +147,4 @@ int isWellToolboxSelecting() { return gToolbox.running && gToolbox.vaZizera ? 1 
 void resetWellToolbox() {
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);
     gToolbox = ToolboxState();
-    if (gFrameHooks.writeToolboxVue == writeToolboxVue) gFrameHooks.writeToolboxVue = nullptr;
 }
