@@ -80,6 +80,14 @@ protected:
         return reg;
     }
 
+    // The file as the primary model, loaded and set up.
+    void loadPrimary(const char* name) {
+        makeCycle({name});
+        int error = 0;
+        ASSERT_EQ(loadModelFile(name, 1, &error), 1);
+        setupModelRanges(1, 0);
+    }
+
     DrapeImage* image_ = nullptr;
 };
 
@@ -197,10 +205,7 @@ TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
     d.columns = 6;
     d.rows = 5;
     writeFaces("model.faces", d);
-    makeCycle({"model.faces"});
-    int error = 0;
-    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
-    setupModelRanges(1, 0);
+    loadPrimary("model.faces");
     WindowRecord& main = *getWindowRecord(gMainWindowId);
     main.inclination = 90.0f;
     main.azimuth = 0.0f;
@@ -241,10 +246,7 @@ TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
 TEST_F(DrapeImageTest, ReloadingTheImagesAsksTheGridForARebuild) {
     installGrid3dModel();
     ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));
-    makeCycle({"poro.3grd"});
-    int error = 0;
-    ASSERT_EQ(loadModelFile("poro.3grd", 1, &error), 1);
-    setupModelRanges(1, 0);
+    loadPrimary("poro.3grd");
     ModelGrid3d* grid = gGrid3dModel;
     ASSERT_NE(grid, nullptr);
     redrawModelWindows(-1);
@@ -268,10 +270,7 @@ TEST_F(DrapeImageTest, AZoneDrapeOnADepthModelLeavesTheMirroredProjection) {
     d.zones = 2;
     d.zUnits = 8 | 0x1000;
     writeFaces("model.faces", d);
-    makeCycle({"model.faces"});
-    int error = 0;
-    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
-    setupModelRanges(1, 0);
+    loadPrimary("model.faces");
     ASSERT_TRUE(isDepthZUnit());
     auto modelView = [] {
         std::vector<double> m(16);

@@ -364,12 +364,14 @@ void freePolygonOverlay() {
 
 void drawVerticalFaultOverlay() {
     drawOverlay(gVerticalFaults, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet, false,
-                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0, true, gDisplaySettings.vfaults, onFaults);
+                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0, true, gDisplaySettings.vfaults,
+                onFaults);
 }
 
 void drawPolygonOverlay() {
     drawOverlay(gPolygons, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet, true,
-                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0, false, gDisplaySettings.plydata, onPolygons);
+                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0, false, gDisplaySettings.plydata,
+                onPolygons);
 }
 
 // ---- flow vectors -----------------------------------------------------------------------------
