@@ -29,6 +29,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
@@ -52,6 +53,10 @@ class DrapeImageTest : public loading_test::LoadingTest {
 protected:
     void SetUp() override {
         loading_test::LoadingTest::SetUp();
+        // The scene keeps the last model's Space after unloading: the tests after these find
+        // the Space they left, not the depth model's loaded here.
+        SpaceReset(&savedSpace_);
+        if (gModelTransform.space() != nullptr) savedSpace_ = *gModelTransform.space();
         ASSERT_TRUE(testsupport::openViewerWindows("400x400+40+40", "310x900+900+0"));
         installOffscreenRendering();
         installDrapeImages();
@@ -66,6 +71,7 @@ protected:
         removeOutputTempDirectory();
         testsupport::closeViewerWindows();
         loading_test::LoadingTest::TearDown();
+        gModelTransform.setup(&savedSpace_);
     }
 
     // An image of one colour (with a black pixel at 0, 0) and its registration file.
@@ -89,6 +95,7 @@ protected:
     }
 
     DrapeImage* image_ = nullptr;
+    Space savedSpace_{};  // without one before, a Space of unknown units, which fits any
 };
 
 TEST_F(DrapeImageTest, APowerOfTwoTextureKeepsTheImageInItsCornerAndGreyAround) {
