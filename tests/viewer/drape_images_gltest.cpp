@@ -1,6 +1,7 @@
 // Draped and planar images: texture sizes and padding, registration by control points, the
-// annotation bitmap's transparency, refused files, and a draped zone and a Z plane showing
-// the image on screen.
+// annotation bitmap's transparency, refused files, a draped zone and a Z plane showing the
+// image on screen, the 3D grid rebuilt when the images are reloaded, and the mirrored
+// projection a zone drape leaves on a depth model.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include "model/texture.h"
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
+#include "tests/viewer/grid3d_support.h"
 #include "tests/viewer/loading_support.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
@@ -22,11 +24,14 @@
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/offscreen_render.h"
+#include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -48,6 +53,10 @@ class DrapeImageTest : public loading_test::LoadingTest {
 protected:
     void SetUp() override {
         loading_test::LoadingTest::SetUp();
+        // The scene keeps the last model's Space after unloading: the tests after these find
+        // the Space they left, not the depth model's loaded here.
+        SpaceReset(&savedSpace_);
+        if (gModelTransform.space() != nullptr) savedSpace_ = *gModelTransform.space();
         ASSERT_TRUE(testsupport::openViewerWindows("400x400+40+40", "310x900+900+0"));
         installOffscreenRendering();
         installDrapeImages();
@@ -62,6 +71,7 @@ protected:
         removeOutputTempDirectory();
         testsupport::closeViewerWindows();
         loading_test::LoadingTest::TearDown();
+        gModelTransform.setup(&savedSpace_);
     }
 
     // An image of one colour (with a black pixel at 0, 0) and its registration file.
@@ -76,7 +86,16 @@ protected:
         return reg;
     }
 
+    // The file as the primary model, loaded and set up.
+    void loadPrimary(const char* name) {
+        makeCycle({name});
+        int error = 0;
+        ASSERT_EQ(loadModelFile(name, 1, &error), 1);
+        setupModelRanges(1, 0);
+    }
+
     DrapeImage* image_ = nullptr;
+    Space savedSpace_{};  // without one before, a Space of unknown units, which fits any
 };
 
 TEST_F(DrapeImageTest, APowerOfTwoTextureKeepsTheImageInItsCornerAndGreyAround) {
@@ -193,10 +212,7 @@ TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
     d.columns = 6;
     d.rows = 5;
     writeFaces("model.faces", d);
-    makeCycle({"model.faces"});
-    int error = 0;
-    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
-    setupModelRanges(1, 0);
+    loadPrimary("model.faces");
     WindowRecord& main = *getWindowRecord(gMainWindowId);
     main.inclination = 90.0f;
     main.azimuth = 0.0f;
@@ -230,6 +246,56 @@ TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
     EXPECT_GT(seen[0], 120) << seen[0] << " " << seen[1] << " " << seen[2];
     EXPECT_GT(seen[2], 120);
     EXPECT_LT(seen[1], 60);
+}
+
+// The end of an off-screen capture reloads the draped images for the window and asks the
+// 3D grid to make its renderer objects again, as the capture's context made them.
+TEST_F(DrapeImageTest, ReloadingTheImagesAsksTheGridForARebuild) {
+    installGrid3dModel();
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "poro.3grd").string(), grid3d_test::gridPlan(false)));
+    loadPrimary("poro.3grd");
+    ModelGrid3d* grid = gGrid3dModel;
+    ASSERT_NE(grid, nullptr);
+    redrawModelWindows(-1);
+    ASSERT_EQ(grid->requestedMode, kGrid3dNoMode) << "the first frame built the grid";
+    ASSERT_EQ(grid->colorsDirty + grid->rangeDirty + grid->slicesDirty, 0);
+    std::string why;
+    ASSERT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+    endOffscreenCapture();
+    EXPECT_EQ(grid->requestedMode, grid->builtMode) << "the built mode is asked for again";
+    EXPECT_EQ(grid->colorsDirty, 1);
+    EXPECT_EQ(grid->rangeDirty, 1);
+    EXPECT_EQ(grid->slicesDirty, 1);
+    EXPECT_EQ(grid->opacityDirty, 1);
+    releaseGrid3dModel();
+}
+
+// A model whose Z is depth is drawn mirrored: loading a zone drape leaves the window's
+// context current with the mirrored model projection a frame uses, whatever was current.
+TEST_F(DrapeImageTest, AZoneDrapeOnADepthModelLeavesTheMirroredProjection) {
+    FacesFileDescription d;
+    d.zones = 2;
+    d.zUnits = 8 | 0x1000;
+    writeFaces("model.faces", d);
+    loadPrimary("model.faces");
+    ASSERT_TRUE(isDepthZUnit());
+    auto modelView = [] {
+        std::vector<double> m(16);
+        glGetDoublev(GL_MODELVIEW_MATRIX, m.data());
+        return m;
+    };
+    setupModelProjection(gMainWindowId, 1, 1);
+    const std::vector<double> mirrored = modelView();
+    setupModelProjection(gMainWindowId, 1, 0);
+    ASSERT_NE(modelView(), mirrored);
+    makeWindowCurrent(kMenuWindowId);
+    const ModelBounds& b = gModelBounds;
+    std::string reg = writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
+                                 {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
+                                  {b.minimum[0], b.maximum[1], 0, 31}});
+    ASSERT_EQ(loadZoneDrapeImage(gMainWindowId, reg), 1);
+    EXPECT_EQ(getCurrentWindow(), gMainWindowId);
+    EXPECT_EQ(modelView(), mirrored);
 }
 
 }  // namespace

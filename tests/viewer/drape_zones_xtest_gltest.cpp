@@ -4,9 +4,11 @@
 // "No more selections" ends it, each zone's flag at its zone index (zone n at n - 1, as the
 // zone switches and the drawing read them). The chooser runs its loop on the test thread
 // while a user thread reads the rows' checks and clicks through XTest; a single zone flips
-// its own flag without a list, and more zones than a page holds run as a scroll list.
+// its own flag without a list, more zones than a page holds run as a scroll list, and
+// without immediate update the windows are redrawn when the choosing ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/windows.h"
 
 namespace {
 
@@ -118,4 +121,43 @@ TEST_F(DrapeZonesXTest, ManyZonesRunAsAScrollListWithTheCommandRowsFixed) {
     int draped = 0;
     for (int i = 0; i < 30; ++i) draped += flags[i];
     EXPECT_EQ(draped, 1);
+}
+
+namespace {
+std::atomic<int> gDrapeRedraws{0};
+void countDrapeRedraw(int) { ++gDrapeRedraws; }
+}  // namespace
+
+// Without immediate update the choices take effect at "No more selections": the drape is
+// made and the windows redrawn then, once. A change to a hidden zone's drape shows nothing,
+// so it redraws nothing.
+TEST_F(DrapeZonesXTest, WithoutImmediateUpdateTheWindowsAreRedrawnAtTheEnd) {
+    for (int zone = 0; zone < 3; ++zone) gZoneSwitches.zoneShown[zone] = 1;
+    int flags[kMaxZoneSwitches + 1] = {};
+    auto choose = [&](int row, int* redrawsBeforeTheEnd) {
+        gDrapeRedraws = 0;
+        setDisplayListRebuild(-1, 0);
+        UserThread clicks([&] {
+            const ListWindow box = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+            ASSERT_NE(0UL, box.id);
+            testsupport::clickPopupRow(user_, box, kRows, row);
+            const ListWindow again = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {box.id});
+            ASSERT_NE(0UL, again.id);
+            *redrawsBeforeTheEnd = gDrapeRedraws;
+            testsupport::clickPopupRow(user_, again, kRows, kNoMoreRow);
+        });
+        const int result = chooseDrapeZones("Annotation drape zones: ", flags, countDrapeRedraw);
+        clicks.join();
+        return result;
+    };
+    int before = -1;
+    EXPECT_EQ(choose(kAllOnRow, &before), 0) << "no immediate update";
+    EXPECT_EQ(before, 0) << "nothing redrawn while choosing";
+    EXPECT_EQ(gDrapeRedraws, 1) << "the drape made and the windows redrawn at the end";
+    EXPECT_EQ(flags[0] + flags[1] + flags[2], 3);
+
+    gZoneSwitches.zoneShown[2] = 0;
+    EXPECT_EQ(choose(0, &before), 0);  // the row of zone 3, hidden
+    EXPECT_EQ(flags[2], 0) << "zone 3's drape taken off";
+    EXPECT_EQ(gDrapeRedraws, 0) << "a hidden zone's drape needs no redraw";
 }

@@ -1,6 +1,7 @@
 // The info box drawn over a loaded two-zone faces model, read back from the main window's
 // back buffer: the key's bars carry the zone colours, the texts the foreground colour, the
-// borders fill and frame the box, and a depth Z key puts the deepest level lowest.
+// borders fill and frame the box, a depth Z key puts the deepest level lowest, and the cut
+// lines show the slices of the model MANIPULATE acts on.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -11,6 +12,8 @@
 
 #include "color/color_tables.h"
 #include "data/space.h"
+#include "data/strings.h"
+#include "grid3d_support.h"
 #include "loaded_viewer.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/color_editor/color_editor_draw.h"
@@ -20,12 +23,16 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/info_box.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
 
 using namespace loading_test;
 
@@ -261,4 +268,48 @@ TEST_F(InfoBoxDraw, TheFeatureKeyShowsTheFeatureColoursTheDataFilesUse) {
     EXPECT_EQ(text(gFeatureColorTable[4]), text(at(X + 38, B + 21))) << "the next bar is feature 5's";
     EXPECT_GT(count(kForeground, X + 3, B, X + 20, B + 27), 5) << "the feature numbers";
     destroyDataFileList(gDataFileList);
+}
+
+// While MANIPULATE slices the 3D grid beside the faces model, the front-cut and chair-cut
+// lines show the grid's own slice positions; slicing the faces model again, its cuts.
+TEST_F(InfoBoxDraw, CutLinesShowTheSlicesOfTheModelManipulateActsOn) {
+    installGrid3dModel();
+    const std::string path = (dir_ / "seismic.3grd").string();
+    ASSERT_TRUE(tools::writeGridFile(path, grid3d_test::gridPlan(true)));
+    ASSERT_EQ(kSecondaryLoaded, loadSecondaryFile(path.c_str(), 6, 1)) << slot(3);
+    ASSERT_NE(nullptr, gGrid3dModel);
+    for (int line = kInfoFrontCutX; line < kInfoChairCutX + 3; ++line) record->infoLines[line] = 1;
+    gDisplaySettings.chairmode = 1;
+    // The grid's nodes lie 20 apart in X, 12.5 in Y and 10 / 3 in Z from 0: its lower and
+    // upper slices at 40 and 80, 12.5 and 37.5, 10 / 3 and 20 / 3; its chair at 60 on X.
+    const int lower[3] = {3, 2, 2}, upper[3] = {5, 4, 3};
+    const double lowerAt[3] = {40.0, 12.5, 10.0 / 3.0}, upperAt[3] = {80.0, 37.5, 20.0 / 3.0};
+    for (int axis = 0; axis < 3; ++axis) {
+        gGrid3dModel->setSliceMinIndex(axis, lower[axis]);
+        gGrid3dModel->setSliceMaxIndex(axis, upper[axis]);
+    }
+    gGrid3dModel->setChairSliceIndex(0, 4);
+    auto cut = [](double value) { return fixDecimals(formatReal(value, 8).c_str(), 1); };
+
+    setSliceTarget(0, 0);
+    draw();
+    for (int axis = 0; axis < 3; ++axis) {
+        // The frame chose the side of each axis that faces the viewer.
+        const int side = record->cutSide[axis];
+        ASSERT_NE(2, side) << "axis " << axis;
+        EXPECT_EQ(cut(side == 1 ? upperAt[axis] : lowerAt[axis]), infoBoxCutLabel(axis, false)) << "axis " << axis;
+    }
+    EXPECT_EQ(cut(60.0), infoBoxCutLabel(0, true));
+
+    setSliceTarget(1, 0);
+    draw();
+    for (int axis = 0; axis < 3; ++axis) {
+        const int side = record->cutSide[axis];
+        const double faces = (side == 1 ? gGridCut.upper[axis] : gGridCut.lower[axis]) + gModelBounds.center[axis];
+        EXPECT_EQ(cut(faces), infoBoxCutLabel(axis, false)) << "axis " << axis;
+        EXPECT_NE(cut(side == 1 ? upperAt[axis] : lowerAt[axis]), cut(faces)) << "the two models' cuts differ";
+    }
+    EXPECT_EQ(cut(gGridCut.chair[0] + gModelBounds.center[0]), infoBoxCutLabel(0, true));
+    gDisplaySettings.chairmode = 0;
+    releaseGrid3dModel();
 }

@@ -1,14 +1,19 @@
 // A polygon overlay drawn by the scene: a polygon file given as a secondary file beside a
 // faces model draws its ring in the overlay colour, and nothing of it once the range box no
-// longer holds it.
+// longer holds it; a fault or polygon file the reader refuses is said when given, and
+// switched off in its menu when a frame finds it refused.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "loaded_viewer.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/overlay_lines.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_draw.h"
@@ -71,6 +76,42 @@ protected:
         }
         return count > 0 ? sum / count : -1.0;
     }
+    // A file of one line across the model's centre: a fault file with its fault numbers, a
+    // polygon file as one polygon record.
+    std::string writeLine(const char* name) {
+        const bool fault = isFaultFile(name);
+        const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
+        const double r = gModelBounds.range[0] / 3.0;
+        const std::string path = (dir_ / name).string();
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) return path;
+        if (fault) {
+            std::fprintf(file, "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 fltnum\n");
+            std::fprintf(file, "# End:\n%f %f 1\n%f %f 1\n", cx - r, cy - r, cx + r, cy + r);
+        } else {
+            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n");
+            std::fprintf(file, "%f %f\n%f %f\n", cx - r, cy - r, cx + r, cy + r);
+        }
+        std::fclose(file);
+        return path;
+    }
+    // A file the reader refuses: a fault file without its fault number field, a polygon
+    // file with a line that is no point.
+    std::string writeRefused(const char* name) {
+        const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
+        const std::string path = (dir_ / name).string();
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) return path;
+        std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\n");
+        if (isFaultFile(name)) {
+            std::fprintf(file, "polygon f\n%f %f\n%f %f\n", cx - 10, cy - 10, cx + 10, cy + 10);
+        } else {
+            std::fprintf(file, "polygon p\n%f %f\nnot a point\n", cx - 10, cy - 10);
+        }
+        std::fclose(file);
+        return path;
+    }
+    static bool isFaultFile(const char* name) { return std::string(name).find(".vflt") != std::string::npos; }
     int savedColour_[3] = {0, 0, 0};
 };
 
@@ -86,25 +127,6 @@ protected:
         WindowRecord& main = *getWindowRecord(kMainWindowId);
         main.inclination = inclination;
         main.azimuth = 0.0f;
-    }
-    // A file of one line across the model's centre: a fault file with its fault numbers, a
-    // polygon file as one polygon record.
-    std::string writeLine(const char* name) {
-        const bool fault = std::string(name).find(".vflt") != std::string::npos;
-        const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
-        const double r = gModelBounds.range[0] / 3.0;
-        const std::string path = (dir_ / name).string();
-        FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) return path;
-        if (fault) {
-            std::fprintf(file, "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 fltnum\n");
-            std::fprintf(file, "# End:\n%f %f 1\n%f %f 1\n", cx - r, cy - r, cx + r, cy + r);
-        } else {
-            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n");
-            std::fprintf(file, "%f %f\n%f %f\n", cx - r, cy - r, cx + r, cy + r);
-        }
-        std::fclose(file);
-        return path;
     }
 };
 
@@ -177,27 +199,52 @@ TEST_F(DepthOverlayOnScreen, OverlayLinesLieOnTheShallowTop) {
 // with the reader's reason in the message box, rather than said in the middle of a frame and
 // wiped by the frame's end.
 TEST_F(OverlayOnScreen, AnOverlayFileTheReaderRefusesIsSaidWhenItIsGiven) {
-    const double cx = gModelBounds.center[0], cy = gModelBounds.center[1];
     for (const char* name : {"faults.vflt", "outline.ply"}) {
         SCOPED_TRACE(name);
-        const std::string path = (dir_ / name).string();
-        FILE* file = std::fopen(path.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        // A fault file needs a fault number field; a polygon file has a line that is no point.
-        if (std::string(name).find(".vflt") != std::string::npos) {
-            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon f\n");
-            std::fprintf(file, "%f %f\n%f %f\n", cx - 10, cy - 10, cx + 10, cy + 10);
-        } else {
-            std::fprintf(file, "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n");
-            std::fprintf(file, "%f %f\nnot a point\n", cx - 10, cy - 10);
-        }
-        std::fclose(file);
+        const std::string path = writeRefused(name);
         clearMessages();
-        const int type = std::string(name).find(".vflt") != std::string::npos ? 101 : 73;
+        const int type = isFaultFile(name) ? 101 : 73;
         EXPECT_EQ(loadSecondaryFile(path.c_str(), type, 1), kSecondaryRefused);
         EXPECT_NE(slot(3).find(name), std::string::npos) << "the reason, with the file: " << slot(3);
         EXPECT_EQ(type == 101 ? gSceneSwitches.verticalFaultFileSet : gSceneSwitches.polygonFileSet, 0);
     }
+}
+
+// A chosen file that the reader refuses when a frame draws it (it was changed since) is
+// forgotten, and its toggle in POST DATA is switched off where the user sees it.
+TEST_F(OverlayOnScreen, AFileRefusedAtDrawTimeSwitchesItsToggleOff) {
+    struct Case {
+        const char* name;
+        int type;
+        int* display;
+        MenuToggleCallback toggle;
+        const std::string* path;
+        const int* set;
+    };
+    const Case cases[] = {
+        {"faults.vflt", 101, &gDisplaySettings.vfaults, onFaults, &gSecondaryOverlays.verticalFaultFile,
+         &gSceneSwitches.verticalFaultFileSet},
+        {"outline.ply", 73, &gDisplaySettings.plydata, onPolygons, &gSecondaryOverlays.polygonFile,
+         &gSceneSwitches.polygonFileSet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeLine(c.name);
+        ASSERT_EQ(loadSecondaryFile(path.c_str(), c.type, 1), kSecondaryLoaded);
+        ASSERT_EQ(*c.display, 1);
+        initMenu(kMenuPostData, 0);
+        ASSERT_EQ(shownMenuToggle(kMenuPostData, c.toggle), 1) << "the toggle is on while the file draws";
+        overlayPixels();
+        ASSERT_EQ(*c.set, 1) << "the file drew";
+        writeRefused(c.name);
+        overlayPixels();
+        EXPECT_EQ(*c.display, 0) << "the display switched off";
+        EXPECT_EQ(shownMenuToggle(kMenuPostData, c.toggle), 0) << "the menu's toggle off";
+        EXPECT_EQ(*c.set, 0);
+        EXPECT_TRUE(c.path->empty()) << "the file forgotten";
+    }
+    freeVerticalFaultOverlay();
+    gDisplaySettings.vfaults = 0;
 }
 
 }  // namespace

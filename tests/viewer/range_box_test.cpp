@@ -10,6 +10,7 @@
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/scene/vectors.h"
+#include "viewer/state/vue_properties.h"
 
 namespace {
 
@@ -159,18 +160,24 @@ TEST(Vectors, Interpolation) {
 }
 
 TEST(Vectors, PropertyRangeRecordCopies) {
-    PropertyRangeNode a, b, c;
-    a.next = &b;  // pretend a sits in a ring
-    b.lowerIndex = 2;
-    b.upperValue = 9.5;
-    b.continuous = 1;
-    copyPropertyEntry(a, b);
-    EXPECT_EQ(2, a.lowerIndex);
-    EXPECT_EQ(&b, a.next) << "links are untouched";
-    copyPropertyRangeNode(c, b);
-    EXPECT_DOUBLE_EQ(9.5, c.upperValue);
-    EXPECT_EQ(&c, c.next);
-    EXPECT_EQ(&c, c.previous);
+    VueEntryItem source;
+    source.fileKind = 38;
+    source.lowerIndex = 2;
+    source.upperIndex = 5;
+    source.lowerValue = -1.5;
+    source.upperValue = 9.5;
+    source.isoSide = 0;
+    auto same = [](const VueEntryItem& a, const VueEntryItem& b) {
+        return a.fileKind == b.fileKind && a.lowerIndex == b.lowerIndex && a.upperIndex == b.upperIndex &&
+               a.lowerValue == b.lowerValue && a.upperValue == b.upperValue && a.isoSide == b.isoSide;
+    };
+    VueEntryItem entry, node;
+    copyPropertyEntry(entry, source);
+    EXPECT_TRUE(same(entry, source)) << "all six values";
+    copyPropertyEntry(entry, entry);
+    EXPECT_TRUE(same(entry, source)) << "a record copied onto itself keeps its values";
+    copyPropertyRangeNode(node, source);
+    EXPECT_TRUE(same(node, source));
 }
 
 TEST(RangeBox, SceneStateFeedsTheRangeBox) {

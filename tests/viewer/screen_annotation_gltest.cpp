@@ -3,12 +3,16 @@
 // rows, the background and foreground colours on the window and the titles; and what a
 // user does with the real pointer and keyboard (XTest): typing a title in place (and
 // through " Edit titles", which erases the title and says what to type), dragging a title's
-// box, and choosing "   Bottom" in the "Annotation Display" pop-up.
+// box, dragging annotation items as their own outlines, and choosing "   Bottom" in the
+// "Annotation Display" pop-up.
 #include <gtest/gtest.h>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "annotation/annotation_device.h"
@@ -19,6 +23,8 @@
 #include "tools/lib/annotation_writer.h"
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_hooks.h"
@@ -271,6 +277,97 @@ TEST_F(ScreenAnnotationTest, ADraggedTitleBoxTakesItsTitleAlong) {
     EXPECT_EQ(gTitles[0].x, textX - 150);
     EXPECT_EQ(gTitles[0].y, textY - 200);
     EXPECT_EQ(gTitles[0].centred, 0);
+}
+
+// Screen-annotation items dragged with the real pointer (the middle button): each is found
+// as the user sees it (a line by a press up to 10 pixels of detour off it, a circle by the
+// square around it), follows the pointer as its own outline (a rectangle's area, a circle's
+// square, the line itself), lands moved by the drag, and the menu on show is drawn again.
+TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
+    const std::string path = writeText("drag.sann",
+                                       "rectangle 20 20 120 80\n"
+                                       "circle 200 250 20\n"
+                                       "line 300 100 500 100\n");
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 79, 1), kSecondaryLoaded);
+    ASSERT_EQ(gScreenAnnotation.items.size(), 3u);
+    initMenu(0, 0);
+    const int dx = 60, dy = 40;
+    struct Case {
+        const char* what;
+        int index;                                // 1-based item
+        int pressX, pressY;                       // window pixels, y up
+        std::vector<std::pair<int, int>> figure;  // outline points before the move
+    };
+    const Case cases[] = {
+        {"a rectangle by its area", 1, 110, 70, {{20, 50}, {70, 80}, {120, 30}}},
+        {"a circle by a corner of its square", 2, 218, 268, {{180, 250}, {200, 230}, {220, 260}}},
+        {"a line pressed 9 pixels off its end", 3, 300, 109, {{400, 100}, {480, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScreenAnnotationItem before = gScreenAnnotation.items[static_cast<size_t>(c.index - 1)];
+        redrawModelWindows(-1);
+        showMenu(0, 0);
+        // The menu window painted over, so that only a redraw of the menu brings it back.
+        makeWindowCurrent(kMenuWindowId);
+        glDrawBuffer(GL_FRONT);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glDrawBuffer(GL_BACK);
+        const int menuLeft = 900, menuTop = 0, menuWidth = 300, menuHeight = 900;
+        auto menuPainted = [&] {
+            const std::vector<unsigned> menu = user.readScreen(menuLeft, menuTop, menuWidth, menuHeight);
+            return !menu.empty() && near(menu[static_cast<size_t>(menuHeight / 2) * menuWidth + menuWidth / 2],
+                                         0xFF00FF, 10);
+        };
+        ASSERT_TRUE(testsupport::waitUntil(menuPainted, 5000)) << "the menu window shows the paint";
+        gMoveMode = 3;  // the middle button drags
+        int figureSeen = 0;
+        testsupport::gOnePressTaken = false;
+        testsupport::UserThread drag([&] {
+            const int x = kMainLeft + c.pressX, y = kMainTop + kMainHeight - c.pressY;
+            user.moveTo(x, y);
+            user.press(2);
+            user.glideTo(x + dx, y - dy);
+            // The outline at its new place, in the foreground colour on the cleared window.
+            testsupport::waitUntil(
+                [&] {
+                    readWindow();
+                    if (screen.empty()) return false;
+                    figureSeen = 0;
+                    for (const auto& point : c.figure) {
+                        const int px = point.first + dx, py = point.second + dy;
+                        figureSeen += countNear(px - 1, py - 1, px + 1, py + 1, 0xFFFFFF, 40) > 0 ? 1 : 0;
+                    }
+                    return figureSeen == static_cast<int>(c.figure.size());
+                },
+                3000);
+            user.release(2);
+        });
+        runMainLoop(testsupport::takeOnePress);
+        drag.join();
+        EXPECT_EQ(figureSeen, static_cast<int>(c.figure.size())) << "the item's own outline follows the pointer";
+        const ScreenAnnotationItem& after = gScreenAnnotation.items[static_cast<size_t>(c.index - 1)];
+        switch (after.kind) {
+        case ScreenItemKind::Rectangle:
+            EXPECT_EQ(after.rectangle.x0, before.rectangle.x0 + dx);
+            EXPECT_EQ(after.rectangle.y1, before.rectangle.y1 + dy);
+            break;
+        case ScreenItemKind::Circle:
+            EXPECT_EQ(after.circle.x, before.circle.x + dx);
+            EXPECT_EQ(after.circle.y, before.circle.y + dy);
+            EXPECT_EQ(after.circle.radius, before.circle.radius);
+            break;
+        case ScreenItemKind::Line:
+            EXPECT_EQ(after.line.x0, before.line.x0 + dx);
+            EXPECT_EQ(after.line.y1, before.line.y1 + dy);
+            break;
+        default: ADD_FAILURE() << "an item of another kind was dragged"; break;
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !menuPainted(); }, 3000)) << "the menu is drawn again";
+    }
 }
 
 TEST_F(ScreenAnnotationTest, BottomChosenInThePopupMovesTheSheetBelowTheModel) {

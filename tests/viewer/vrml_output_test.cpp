@@ -192,7 +192,9 @@ double numberAfter(const std::string& text, const std::string& before, size_t fr
 // one whose Z is elevation: a shallow (or high) data point above the centre, the top
 // annotation sheet above it.
 TEST_F(VrmlOutputTest, ADepthModelStandsInTheFileTheWayTheScreenShowsIt) {
-    for (const bool depth : {false, true}) {
+    // Depth first: the scene keeps the last model's Space after unloading, and the tests that
+    // follow load files that must fit an elevation model's.
+    for (const bool depth : {true, false}) {
         SCOPED_TRACE(depth ? "depth" : "elevation");
         FacesFileDescription d;
         d.zmin = 1000;

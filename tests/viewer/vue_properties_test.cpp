@@ -287,3 +287,20 @@ TEST_F(VuePropertiesTest, OldFilesGridKeywordsSetTheGridsProperty) {
     gSceneHooks = savedScene;
     setPropertySources(savedSources);
 }
+
+// An old file's "pfield" adds the property data files' kind to the property shown, its
+// record made from the first one: the shown range and side carry over.
+TEST_F(VuePropertiesTest, OldFilesPFieldCopiesTheShownRangeToTheDataFilesKind) {
+    writeVue("model.vue", "# Version: 6.0\nisosurfminlev 1\nisosurfmaxlev 2\nisosurfinout outside\npfield Poro\n");
+    readVueFile(nullptr, 0, 1, nullptr);
+    const std::vector<VueEntry>& entries = getVueReadContext()->entries;
+    ASSERT_FALSE(entries.empty());
+    ASSERT_EQ(2u, entries[0].items.size()) << "the faces model's kind and the data files'";
+    const VueEntryItem& faces = entries[0].items[0];
+    const VueEntryItem& data = entries[0].items[1];
+    EXPECT_EQ(38, faces.fileKind);
+    EXPECT_EQ(71, data.fileKind);
+    EXPECT_EQ(1, data.lowerIndex);
+    EXPECT_EQ(2, data.upperIndex);
+    EXPECT_EQ(0, data.isoSide);
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "data/runtime.h"
 #include "data/space.h"
@@ -25,6 +26,7 @@
 #include "viewer/menus/scroll_menu.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/events.h"
@@ -465,9 +467,38 @@ void forget(int slot, std::string& path) {
 
 }  // namespace
 
+// The reading and building of a zone drape or planar image, without the window.
+static int readZoneDrapeImage(std::string& path);
+static int readPlanarImage(std::string& path, int plane);
+
+namespace {
+
+// The window's model projection set up again, its context current, as a frame leaves it;
+// nothing for a window that is not open.
+void setUpModelProjectionOf(int windowId) {
+    if (windowId < 0 || getWindowHandle(windowId) == nullptr || getGlContext(windowId) == nullptr) return;
+    setupModelProjection(windowId, 1, 1);
+}
+
+// Runs load with the window's model projection set up before and after it.
+template <typename Load>
+int withModelProjection(int windowId, const Load& load) {
+    setUpModelProjectionOf(windowId);
+    const int result = load();
+    setUpModelProjectionOf(windowId);
+    return result;
+}
+
+}  // namespace
+
 int loadZoneDrapeImage(int windowId, std::string& path) {
-    (void)windowId;
     if (path.empty() || gFacesModel == nullptr) return 0;
+    // A model whose Z is depth is drawn mirrored: the window is left as its frames need it.
+    if (isDepthZUnit()) return withModelProjection(windowId, [&] { return readZoneDrapeImage(path); });
+    return readZoneDrapeImage(path);
+}
+
+static int readZoneDrapeImage(std::string& path) {
     DrapeImage*& image = gDrapeImages[kDrapeZone];
     if (image != nullptr) {
         freeDrapeTexture(image);
@@ -490,8 +521,11 @@ int loadZoneDrapeImage(int windowId, std::string& path) {
 }
 
 int loadPlanarImage(int windowId, std::string& path, int plane) {
-    (void)windowId;
     if (path.empty() || plane < 0 || plane > 2) return 0;
+    return withModelProjection(windowId, [&] { return readPlanarImage(path, plane); });
+}
+
+static int readPlanarImage(std::string& path, int plane) {
     DrapeImage*& image = gDrapeImages[kDrapePlaneX + plane];
     if (image != nullptr) {
         freeDrapeTexture(image);
@@ -529,6 +563,8 @@ void reloadDrapedImages(WindowRecord& record) {
             gDrapeHooks.renderAnnotationDrape(&record);
         }
     }
+    // The grid's textures and lists are made again with the images.
+    if (gGrid3dModel != nullptr) gGrid3dModel->requestRebuild();
 }
 
 void freeDrapedImages() {
@@ -681,6 +717,26 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
     }
     int immediate = 0;
     bool redrew = false;
+    // The flags as last applied: a change of a shown zone's drape needs the display lists
+    // made again, and the windows are redrawn (the callback first) whenever a window needs
+    // that, with each choice while immediate update is on and at the end.
+    std::vector<int> applied(flags, flags + zones);
+    auto apply = [&] {
+        bool changed = false;
+        for (int zone = 0; zone < zones; ++zone) {
+            if (flags[zone] != applied[static_cast<size_t>(zone)] && gZoneSwitches.zoneShown[zone]) changed = true;
+            applied[static_cast<size_t>(zone)] = flags[zone];
+        }
+        if (changed) setDisplayListRebuild(-1, 1);
+        bool rebuild = false;
+        for (int id = gMainWindowId; id != -1 && !rebuild; id = getNextModelWindow(id)) {
+            rebuild = needsDisplayListRebuild(id) != 0;
+        }
+        if (!rebuild) return;
+        if (callback != nullptr) callback(gMainWindowId);
+        redrawModelWindows(-1);
+        redrew = true;
+    };
     // A pop-up when the rows fit one page, else a scrolling list with the command rows fixed
     // under the zones (and no separator).
     int page = 0;
@@ -725,20 +781,14 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
         if (choice == -101 || choice == -100) break;
         if (choice == -113) {
             immediate ^= 1;
-            continue;
-        }
-        if (choice == -104 || choice == -105) {
+        } else if (choice == -104 || choice == -105) {
             for (int zone = 1; zone <= zones; ++zone) flags[zone - 1] = choice == -104 ? 1 : 0;
         } else if (choice >= 1 && choice <= zones) {
             flags[choice - 1] ^= 1;
         }
-        setDisplayListRebuild(-1, 1);
-        if (immediate) {
-            if (callback != nullptr) callback(gMainWindowId);
-            redrawModelWindows(-1);
-            redrew = true;
-        }
+        if (immediate) apply();
     }
+    apply();
     return redrew && immediate ? 1 : 0;
 }
 

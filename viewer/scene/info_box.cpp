@@ -447,12 +447,18 @@ void drawStatusLines(BoxPen& pen, const WindowRecord& record) {
 
     static const char* const kFront[3] = {"X front cut:", "Y front cut:", "Z front cut:"};
     static const char* const kChair[3] = {"X chair cut:", "Y chair cut:", "Z chair cut:"};
+    // While MANIPULATE acts on the 3D grid the cuts shown are the grid's own slices.
+    const ModelGrid3d* grid = gSliceTargetGrid ? gGrid3dModel : nullptr;
     for (int axis = 0; axis < 3; ++axis) {
         const int side = record.cutSide[axis];
         if (side == 2) continue;
         if (changed(7 + axis) || gCache.frontCut[axis].empty()) {
-            const double cut = side == 1 ? gGridCut.upper[axis] : gGridCut.lower[axis];
-            gCache.frontCut[axis] = cutText(cut + gModelBounds.center[axis]);
+            if (grid != nullptr) {
+                gCache.frontCut[axis] = cutText(grid->sliceLocation[side == 1 ? axis + 3 : axis]);
+            } else {
+                const double cut = side == 1 ? gGridCut.upper[axis] : gGridCut.lower[axis];
+                gCache.frontCut[axis] = cutText(cut + gModelBounds.center[axis]);
+            }
         }
         if (on[kInfoFrontCutX + axis]) line(kFront[axis], gCache.frontCut[axis]);
     }
@@ -460,7 +466,8 @@ void drawStatusLines(BoxPen& pen, const WindowRecord& record) {
         for (int axis = 0; axis < 3; ++axis) {
             if (!on[kInfoChairCutX + axis]) continue;
             if (changed(10 + axis) || gCache.chairCut[axis].empty()) {
-                gCache.chairCut[axis] = cutText(gGridCut.chair[axis] + gModelBounds.center[axis]);
+                gCache.chairCut[axis] = cutText(grid != nullptr ? grid->sliceLocation[axis + 6]
+                                                                : gGridCut.chair[axis] + gModelBounds.center[axis]);
             }
             line(kChair[axis], gCache.chairCut[axis]);
         }
@@ -557,3 +564,9 @@ std::string fitFileLabel(const std::string& prefix, const std::string& name, boo
 }
 
 void clearInfoLabelCache() { gCache = InfoLabelCache(); }
+
+const std::string& infoBoxCutLabel(int axis, bool chair) {
+    static const std::string kNone;
+    if (axis < 0 || axis > 2) return kNone;
+    return chair ? gCache.chairCut[axis] : gCache.frontCut[axis];
+}

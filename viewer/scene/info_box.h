@@ -24,5 +24,8 @@ void drawInfoBox(int keyType, int toFront, int windowId);
 std::string fitFileLabel(const std::string& prefix, const std::string& name, bool borders,
                          const std::function<int(const std::string&)>& widthInPixels, float scaleX);
 
+// The text of an axis's front cut (chair false) or chair cut that the box last showed; ""
+// before it showed one.
+const std::string& infoBoxCutLabel(int axis, bool chair);
 // Forgets every cached text (tests; a new model).
 void clearInfoLabelCache();

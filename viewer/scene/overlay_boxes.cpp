@@ -4,12 +4,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "color/color_tables.h"
 #include "platform/events.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/pick_boxes.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
@@ -329,17 +333,45 @@ int pickScreenAnnotationItem(int x, int y, int* kind, int* index) {
 void dragScreenAnnotationItem(int x, int y, int button, int, int index) {
     WindowRecord* record = getEventWindowRecord();
     if (record == nullptr || index < 1 || index > static_cast<int>(gScreenAnnotation.items.size())) return;
-    // The item's outline follows the pointer; the item moves by the drag on release.
-    int bx0 = x - 4, by0 = y - 4, w = 8, h = 8;
     const ScreenAnnotationItem& item = gScreenAnnotation.items[index - 1];
-    if (item.kind == ScreenItemKind::Text) {
-        bx0 = item.text.x0;
-        by0 = item.text.y0;
-        w = item.text.x1 - item.text.x0;
-        h = item.text.y1 - item.text.y0;
+    int dx = 0, dy = 0;
+    if (item.kind == ScreenItemKind::Line) {
+        // A line follows the pointer as itself, both ends moving.
+        const ScreenLine& line = item.line;
+        int x0 = line.x0, y0 = line.y0, x1 = line.x1, y1 = line.y1;
+        rubberBandLine(*record, button, line.x0, line.y0, line.x1, line.y1, x, y, &x0, &y0, &x1, &y1);
+        dx = x0 - line.x0;
+        dy = y0 - line.y0;
+    } else {
+        // The others as the outline they are found by: a text's box, a rectangle's area, the
+        // square around a circle.
+        int left = 0, bottom = 0, width = 0, height = 0;
+        switch (item.kind) {
+        case ScreenItemKind::Text:
+            left = item.text.x0;
+            bottom = item.text.y0;
+            width = item.text.x1 - item.text.x0;
+            height = item.text.y1 - item.text.y0;
+            break;
+        case ScreenItemKind::Rectangle:
+            left = std::min(item.rectangle.x0, item.rectangle.x1);
+            bottom = std::min(item.rectangle.y0, item.rectangle.y1);
+            width = std::abs(item.rectangle.x1 - item.rectangle.x0);
+            height = std::abs(item.rectangle.y1 - item.rectangle.y0);
+            break;
+        default:  // a circle
+            left = item.circle.x - item.circle.radius;
+            bottom = item.circle.y - item.circle.radius;
+            width = height = 2 * item.circle.radius;
+            break;
+        }
+        int newX = left, newY = bottom;
+        rubberBandRect(*record, button, left, bottom, width, height, x, y, &newX, &newY);
+        dx = newX - left;
+        dy = newY - bottom;
     }
-    int newX = bx0, newY = by0;
-    rubberBandRect(*record, button, bx0, by0, w, h, x, y, &newX, &newY);
-    moveScreenAnnotationItem(index, newX - bx0, newY - by0);
+    moveScreenAnnotationItem(index, dx, dy);
     redrawModelWindows(-1);
+    // The annotation changed under the menu on show: it is drawn again.
+    showMenu(gCurrentMenu, 0);
 }

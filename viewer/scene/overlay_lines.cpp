@@ -11,6 +11,8 @@
 #include "data/data_object.h"
 #include "data/polygon_file.h"
 #include "data/sv_error.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/view_commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_draw.h"
@@ -254,12 +256,16 @@ void clipRectangle(double rect[4], bool framed) {
 
 // mirroredFrame: the overlay is drawn in the frame in which depths are mirrored (the scene's
 // data frame), else in the one that shows them as they are drawn.
+// A file the reader refuses at draw time (changed or removed since it was chosen) is
+// forgotten and its display toggle switched off, display (the toggle's setting) with it.
 void drawOverlay(OverlayFile& file, std::string& path, int& setFlag, bool rings, const int rgb[3], bool curtains,
-                 bool mirroredFrame) {
+                 bool mirroredFrame, int& display, MenuToggleCallback toggle) {
     if (path.empty()) return;
     if (!file.refresh(path)) {
         path.clear();
         setFlag = 0;
+        display = 0;
+        showMenuToggle(kMenuPostData, toggle, 0);
         const char* text = getErrorText();
         if (text != nullptr && text[0] != '\0') showPrompt(0, text);
         return;
@@ -358,12 +364,14 @@ void freePolygonOverlay() {
 
 void drawVerticalFaultOverlay() {
     drawOverlay(gVerticalFaults, gSecondaryOverlays.verticalFaultFile, gSceneSwitches.verticalFaultFileSet, false,
-                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0, true);
+                gModelSettings.vfltfilergb, gDisplaySettings.vfltcurtain != 0, true, gDisplaySettings.vfaults,
+                onFaults);
 }
 
 void drawPolygonOverlay() {
     drawOverlay(gPolygons, gSecondaryOverlays.polygonFile, gSceneSwitches.polygonFileSet, true,
-                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0, false);
+                gModelSettings.plyfilergb, gDisplaySettings.plycurtain != 0, false, gDisplaySettings.plydata,
+                onPolygons);
 }
 
 // ---- flow vectors -----------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
@@ -408,39 +409,48 @@ void drawScreenAnnotation(int front, int windowId) {
 int findScreenAnnotationItem(int x, int y, int* kind, int* index) {
     *kind = -1;
     *index = 0;
-    const std::vector<ScreenAnnotationItem>& items = gScreenAnnotation.items;
-    // The topmost first: texts lie above the shapes, later items above earlier ones.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
-            const ScreenAnnotationItem& item = items[i];
-            if ((pass == 0) != (item.kind == ScreenItemKind::Text)) continue;
-            bool hit = false;
-            switch (item.kind) {
-            case ScreenItemKind::Text:
-                hit = x >= item.text.x0 && x <= item.text.x1 && y >= item.text.y0 && y <= item.text.y1;
-                break;
-            case ScreenItemKind::Rectangle: {
-                const ScreenRectangle& r = item.rectangle;
-                hit = x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
-                      y <= std::max(r.y0, r.y1);
-                break;
-            }
-            case ScreenItemKind::Circle:
-                hit = std::hypot(x - item.circle.x, y - item.circle.y) <= item.circle.radius + 2;
-                break;
-            case ScreenItemKind::Line: {
-                const int point[2] = {x, y}, a[2] = {item.line.x0, item.line.y0}, b[2] = {item.line.x1, item.line.y1};
-                const double detour = std::hypot(a[0] - point[0], a[1] - point[1]) +
-                                      std::hypot(b[0] - point[0], b[1] - point[1]) - std::hypot(a[0] - b[0], a[1] - b[1]);
-                hit = detour <= 2.0;
-                break;
-            }
-            }
-            if (hit) {
-                *kind = static_cast<int>(item.kind);
-                *index = i + 1;
-                return 1;
-            }
+    std::vector<ScreenAnnotationItem>& items = gScreenAnnotation.items;
+    const int count = static_cast<int>(items.size());
+    // Texts first, in file order; a text picked is placed where it is dragged, no longer
+    // centred.
+    for (int i = 0; i < count; ++i) {
+        ScreenText& text = items[i].text;
+        if (items[i].kind != ScreenItemKind::Text) continue;
+        if (x >= text.x0 && x <= text.x1 && y >= text.y0 && y <= text.y1) {
+            text.centred = 0;
+            *kind = 0;
+            *index = i + 1;
+            return 1;
+        }
+    }
+    // Then the shapes, in file order: a rectangle by its area, a line by its detour, a circle
+    // by the square around it.
+    for (int i = 0; i < count; ++i) {
+        const ScreenAnnotationItem& item = items[i];
+        bool hit = false;
+        switch (item.kind) {
+        case ScreenItemKind::Text: break;
+        case ScreenItemKind::Rectangle: {
+            const ScreenRectangle& r = item.rectangle;
+            hit = x >= std::min(r.x0, r.x1) && x <= std::max(r.x0, r.x1) && y >= std::min(r.y0, r.y1) &&
+                  y <= std::max(r.y0, r.y1);
+            break;
+        }
+        case ScreenItemKind::Line: {
+            const int point[2] = {x, y}, a[2] = {item.line.x0, item.line.y0}, b[2] = {item.line.x1, item.line.y1};
+            hit = isNearSegment(point, a, b) != 0;
+            break;
+        }
+        case ScreenItemKind::Circle: {
+            const ScreenCircle& c = item.circle;
+            hit = std::abs(x - c.x) <= c.radius && std::abs(y - c.y) <= c.radius;
+            break;
+        }
+        }
+        if (hit) {
+            *kind = static_cast<int>(item.kind);
+            *index = i + 1;
+            return 1;
         }
     }
     return 0;

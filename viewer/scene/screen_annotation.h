@@ -88,9 +88,11 @@ void layoutScreenText(ScreenText& text);
 // The box around a text drawn at (x, y) in the font.
 void measureTextBox(const std::string& text, int font, int x, int y, int* x0, int* x1, int* y0, int* y1);
 
-// The item under a window point (texts by their box, rectangles by their area, circles
-// within their radius, lines within a few pixels): 1 with its kind (0 text, 1 rectangle,
-// 2 circle, 3 line) and 1-based index, else 0 with kind -1.
+// The item under a window point, texts before shapes and each in file order (texts by
+// their box, rectangles by their area, lines whose detour through the point adds at most
+// 10 pixels, circles by the square around them): 1 with its kind (0 text, 1 rectangle,
+// 2 circle, 3 line) and 1-based index, else 0 with kind -1. A text found is no longer
+// centred.
 int findScreenAnnotationItem(int x, int y, int* kind, int* index);
 // Moves an item by (dx, dy) pixels.
 void moveScreenAnnotationItem(int index, int dx, int dy);

@@ -6,6 +6,7 @@
 
 #include "data/space.h"
 #include "viewer/shell/model_transform.h"
+#include "viewer/state/vue_properties.h"
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -142,18 +143,14 @@ void interpolateValueD(double a, double p, double b, double q, double c, double&
 // Per-property range records
 // ---------------------------------------------------------------------------------------
 
-void copyPropertyEntry(PropertyRangeNode& node, const PropertyRangeNode& source) {
-    if (&node == &source) return;
-    node.lowerIndex = source.lowerIndex;
-    node.upperIndex = source.upperIndex;
-    node.side = source.side;
-    node.lowerValue = source.lowerValue;
-    node.upperValue = source.upperValue;
-    node.continuous = source.continuous;
+void copyPropertyEntry(VueEntryItem& item, const VueEntryItem& source) {
+    if (&item == &source) return;
+    item.fileKind = source.fileKind;
+    item.lowerIndex = source.lowerIndex;
+    item.upperIndex = source.upperIndex;
+    item.lowerValue = source.lowerValue;
+    item.upperValue = source.upperValue;
+    item.isoSide = source.isoSide;
 }
 
-void copyPropertyRangeNode(PropertyRangeNode& node, const PropertyRangeNode& source) {
-    copyPropertyEntry(node, source);
-    node.next = &node;
-    node.previous = &node;
-}
+void copyPropertyRangeNode(VueEntryItem& item, const VueEntryItem& source) { copyPropertyEntry(item, source); }

@@ -33,18 +33,12 @@ void interpolatePoint3d(float a, const double p[3], float b, const double q[3], 
 void interpolateValue(float a, float p, float b, float q, float c, float& result);
 void interpolateValueD(double a, double p, double b, double q, double c, double& result);
 
-// The vue reader's per-property range record, kept in a ring.
-struct PropertyRangeNode {
-    int lowerIndex = 0;
-    int upperIndex = 0;
-    int side = 1;
-    double lowerValue = 0;
-    double upperValue = 0;
-    int continuous = 0;
-    PropertyRangeNode* next = this;
-    PropertyRangeNode* previous = this;
-};
-// Copies the six values and makes node a ring of one.
-void copyPropertyRangeNode(PropertyRangeNode& node, const PropertyRangeNode& source);
-// Copies the six values (nothing when both are one record); links untouched.
-void copyPropertyEntry(PropertyRangeNode& node, const PropertyRangeNode& source);
+// The vue reader's per-property display record (one file kind showing a property: its
+// kind, shown level indices and values, isosurface side; viewer/state/vue_properties.h).
+// An entry's records are kept in its list of items.
+struct VueEntryItem;
+// A record made from another for adding to an entry: the six values copied; the record is
+// in no entry's list until it is added.
+void copyPropertyRangeNode(VueEntryItem& item, const VueEntryItem& source);
+// Copies the six values (nothing when both are one record).
+void copyPropertyEntry(VueEntryItem& item, const VueEntryItem& source);

@@ -14,6 +14,7 @@
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/vectors.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/versions.h"
@@ -274,8 +275,9 @@ void applyOldVuePField(VueReadContext& context, const std::string& pField) {
     const bool facesPrimary = gFileCycle != nullptr && gFileCycle->primaryType() == kKindFaces;
     if (!context.entries.empty()) {
         VueEntry& first = context.entries.front();
+        // The new kind's record starts as a copy of the first entry's first one.
         VueEntryItem copy;
-        if (!first.items.empty()) copy = first.items.front();
+        if (!first.items.empty()) copyPropertyRangeNode(copy, first.items.front());
         copy.fileKind = kKindPropertyData;
         first.items.push_back(copy);
         if (facesPrimary && first.name == "Face") {
@@ -303,8 +305,9 @@ void applyOldVueGridLoaded(VueReadContext& context) {
     for (const VueEntry& entry : context.entries) named = named || isEqualNoCase(entry.name.c_str(), name.c_str());
     if (named) {
         VueEntry& first = context.entries.front();
+        // The new kind's record starts as a copy of the first entry's first one.
         VueEntryItem copy;
-        if (!first.items.empty()) copy = first.items.front();
+        if (!first.items.empty()) copyPropertyRangeNode(copy, first.items.front());
         copy.fileKind = kKindGrid;
         first.items.push_back(copy);
     } else {
