@@ -174,7 +174,7 @@ TEST_F(LocalModeOnScreen, TwoLikeDataFilesCycleWithoutResetInLocalMode) {
     EXPECT_EQ(quarry.log().find("differing"), std::string::npos) << "a like file was refused:\n" << quarry.log();
     const VueWords second = readVueWords(dir_ / "out.vue");
     EXPECT_EQ(second.at("local"), "1");
-    EXPECT_EQ(differences(first, second, {"#modelload", "datafile", "pfield", "zfield"}), "")
+    EXPECT_EQ(differences(first, second, {"#modelload", "dataactivefile"}), "")
         << "the view and its coordinates stay over the cycle";
 }
 

@@ -482,17 +482,14 @@ bool reloadPrevious(FileCycle* previous, const KeptModelState& kept) {
 }
 
 // A 3D grid that followed one with an indicator grid chooses its indicator grid again
-// (starting from the one shown) and takes over the zone and block choices when they fit.
-// The message to say at the end: the one given, or why the volumes were reset.
+// (starting from the one it took over) and takes over the zone and block choices when they
+// fit; no choice keeps the one taken over. The message to say at the end: the one given, or
+// why the volumes were reset.
 std::string chooseIndicatorGridAgain(const std::string& message) {
     const ModelGrid3d* kept = gGrid3dModelHandedOver;
     ModelGrid3d* grid = gGrid3dModel;
     if (kept == nullptr || grid == nullptr || kept->indicatorPath.empty()) return message;
-    if (chooseIndicatorGrid() != 0) {
-        // None chosen: the new grid shows no indicator grid.
-        grid->indicatorPath.clear();
-        return message;
-    }
+    if (chooseIndicatorGrid() != 0) return message;
     switch (grid->copySelectionFrom(kept)) {
     case 1: return "New indictor grid has~different number of zones.~Resetting volumes.";
     case 2: return "New indictor grid has~different number of faultblocks.~Resetting volumes.";
@@ -620,7 +617,9 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
     if (main != nullptr && !isColorKindAvailable(main->colorKeyType)) setInfoBoxFlag(getDefaultColorKeyType(), -1);
     for (int flag : {4, 7, 8, 9, 10, 11, 12}) gChangeFlags[flag] = 1;
     for (int keyType : {kKeyProperty, kKeyZone, kKeyZ, kKeyFeature, kKeyUniformData}) countColorKeyEntries(keyType);
-    if (gDataFileList != nullptr && gSceneHooks.setAutoSymbolSizes != nullptr) gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
+    if (gDataFileList != nullptr && gSceneHooks.setAutoSymbolSizes != nullptr) {
+        gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
+    }
     initMenu(-1, 0);
     if (readVue) {
         int vueStatus = 0;

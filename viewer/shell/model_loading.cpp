@@ -155,9 +155,13 @@ bool loadGrid3dPrimary(const std::string& path, std::string* title1, std::string
         return false;
     }
     gGrid3dModel = grid;
-    // A grid that follows another in the file cycle takes over its display; cycling chooses
-    // the indicator grid again and then lets the copy go.
+    // A grid that follows another in the file cycle takes over its display, its indicator
+    // grid and its zone and block choices; the file cycle then offers the indicator grid to be
+    // chosen again and lets the copy go.
     grid->initView(gGrid3dModelClone != nullptr ? 0 : 1);
+    if (gGrid3dModelClone != nullptr && !grid->indicatorPath.empty() && grid->loadIndicatorGrid(nullptr) == 0) {
+        grid->copySelectionFromClone();
+    }
     delete gGrid3dModelHandedOver;
     gGrid3dModelHandedOver = gGrid3dModelClone;
     gGrid3dModelClone = nullptr;
