@@ -20,6 +20,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/animation.h"
+#include "viewer/shell/projection.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
@@ -323,6 +324,33 @@ TEST_F(Grid3dModelTest, CyclingHandsTheDisplayOverToTheNextGrid) {
     EXPECT_FLOAT_EQ(b->opacity, 0.25f);
     EXPECT_EQ(b->requestedMode, kGrid3dIsoSurfaces);
     EXPECT_EQ(b->slicesDirty, 1);
+}
+
+// The eye is told against the grid's own cut box: with the primary model's cuts at the full
+// box and the grid cut from its fourth x node (60 of 0..100) up, an eye at x 55 lies below
+// the grid's cut on x though inside the primary model's cuts.
+TEST_F(Grid3dModelTest, TheEyeIsToldAgainstTheGridsOwnCuts) {
+    write("a.3grd", gridPlan(false));
+    ModelGrid3d* grid = loadPrimary("a.3grd");
+    ASSERT_NE(grid, nullptr);
+    for (int axis = 0; axis < 3; ++axis) {
+        gGridCut.lower[axis] = gModelBounds.minusHalfRange[axis];
+        gGridCut.upper[axis] = gModelBounds.plusHalfRange[axis];
+    }
+    grid->setSliceMinIndex(0, 4);
+    const double saved[3] = {gView.eyePoint[0], gView.eyePoint[1], gView.eyePoint[2]};
+    gView.eyePoint[0] = 55.0 - gModelBounds.center[0];
+    gView.eyePoint[1] = 0.0;
+    gView.eyePoint[2] = 0.0;
+    int flags[3] = {-1, -1, -1};
+    classifyGridCursor(flags, 0);
+    EXPECT_EQ(flags[0], 0) << "below the grid's lower x cut";
+    EXPECT_EQ(flags[1], 2);
+    EXPECT_EQ(flags[2], 2);
+    gView.eyePoint[0] = 70.0 - gModelBounds.center[0];
+    classifyGridCursor(flags, 0);
+    EXPECT_EQ(flags[0], 2) << "inside the grid's cuts";
+    std::copy(saved, saved + 3, gView.eyePoint);
 }
 
 TEST_F(Grid3dModelTest, MoreThan63SharedLevelsAreCutWithAWarning) {

@@ -34,7 +34,9 @@
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/script.h"
 #include "viewer/state/sync.h"
+#include "viewer/state/vue_writer.h"
 #include "viewer/state/view_settings.h"
 
 namespace {
@@ -1285,6 +1287,42 @@ TEST(MenuCatalogueSwitches, CursorSlidersKeepTheirArrowStepsUnderTheKeepFlag) {
     initMenu(19, 0);
     EXPECT_DOUBLE_EQ(gMenuPanels[19].sliders[0].range.realArrowStep, 20.0);
     gModelBounds = ModelBounds();
+    fixture.tearDown();
+}
+
+// A view written while local mode is on leaves the menus as the user set them: the arrow
+// step typed on a 3D CURSOR slider stays, and the menus show local coordinates again.
+TEST(MenuCatalogueSwitches, WritingAViewInLocalModeKeepsTheArrowSteps) {
+    Fixture fixture(kSecondLightCursorStereo);
+    fixture.setUp();
+    testsupport::ScratchDir dir;
+    setModelExtents(500100.0, 4100000.0, 0.0, 500300.0, 4100500.0, 50.0);
+    enterLocalCoordinates();
+    initMenu(19, 0);
+    ASSERT_EQ(gMenuCounts[19].sliders, 3);
+    gMenuPanels[19].sliders[0].range.realArrowStep = 7.5;
+    ASSERT_EQ(writeVueFile(dir.file("view.vue").c_str(), 0), 1);
+    EXPECT_DOUBLE_EQ(gMenuPanels[19].sliders[0].range.realArrowStep, 7.5);
+    EXPECT_EQ(gDisplaySettings.local, 1);
+    EXPECT_DOUBLE_EQ(gModelBounds.minimum[0], 0.0) << "local coordinates again after the write";
+    leaveLocalCoordinates();
+    gModelBounds = ModelBounds();
+    fixture.tearDown();
+}
+
+// The two animation buttons a stopped sweep takes the highlight from are ANIMATION's run and
+// pause toggles.
+TEST(MenuCatalogueSwitches, TheAnimationButtonsAreTheRunAndPauseToggles) {
+    Fixture fixture(kNoModel);
+    fixture.setUp();
+    initMenu(13, 0);
+    const int run = getAnimationButton(0);
+    const int pause = getAnimationButton(1);
+    ASSERT_GE(run, 0);
+    ASSERT_GE(pause, 0);
+    EXPECT_EQ(gMenuPanels[13].toggles[run].label, " Run 3D grid animation");
+    EXPECT_EQ(gMenuPanels[13].toggles[pause].label, " Pause animation");
+    EXPECT_EQ(getAnimationButton(2), -1);
     fixture.tearDown();
 }
 

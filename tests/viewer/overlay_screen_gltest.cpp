@@ -170,6 +170,8 @@ TEST_F(DepthOverlayOnScreen, OverlayLinesLieOnTheShallowTop) {
     for (const Case& c : {Case{"line.vflt", 101}, Case{"line.ply", 73}}) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(loadSecondaryFile(writeLine(c.name).c_str(), c.type, 1), kSecondaryLoaded) << slot(3);
+        // A fault file given with the model hangs curtains: its lines are what is looked at here.
+        gDisplaySettings.vfltcurtain = 0;
         look(90.0f);
         EXPECT_GT(overlayPixels(), 100) << "seen from above";
         look(-90.0f);
@@ -193,6 +195,35 @@ TEST_F(DepthOverlayOnScreen, OverlayLinesLieOnTheShallowTop) {
         freePolygonOverlay();
         gDisplaySettings.vfaults = gDisplaySettings.plydata = 0;
     }
+}
+
+// A fault or polygon file given as a secondary file of the model switches its display on
+// (a fault file with its curtain) only when it is to be shown, and the same file given again
+// is not read again.
+TEST_F(DepthOverlayOnScreen, AnOverlayShownAlreadyIsNotReadAgainAndAShownFaultHangsItsCurtain) {
+    struct Case {
+        const char* name;
+        int type;
+        int* shown;
+    };
+    const Case cases[] = {{"quiet.vflt", 101, &gDisplaySettings.vfaults}, {"quiet.ply", 73, &gDisplaySettings.plydata}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gDisplaySettings.vfaults = gDisplaySettings.vfltcurtain = gDisplaySettings.plydata = 0;
+        const std::string path = writeLine(c.name);
+        ASSERT_EQ(loadSecondaryFile(path.c_str(), c.type, 0), kSecondaryLoaded) << slot(3);
+        EXPECT_EQ(*c.shown, 0) << "loaded without being shown";
+        EXPECT_EQ(gDisplaySettings.vfltcurtain, 0);
+        EXPECT_EQ(loadSecondaryFile(path.c_str(), c.type, 1), kSecondaryAlreadyLoaded);
+        freeVerticalFaultOverlay();
+        freePolygonOverlay();
+        ASSERT_EQ(loadSecondaryFile(path.c_str(), c.type, 1), kSecondaryLoaded) << slot(3);
+        EXPECT_EQ(*c.shown, 1);
+        EXPECT_EQ(gDisplaySettings.vfltcurtain, c.type == 101 ? 1 : 0) << "a fault file hangs its curtain";
+        freeVerticalFaultOverlay();
+        freePolygonOverlay();
+    }
+    gDisplaySettings.vfaults = gDisplaySettings.vfltcurtain = gDisplaySettings.plydata = 0;
 }
 
 // A vertical-fault or polygon file that the reader cannot take is refused when it is given,

@@ -8,7 +8,9 @@
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "platform/window.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 #include "support/gl_window_fixture.h"
@@ -186,6 +188,31 @@ TEST_F(ViewerWindows, CursorPositionsAndVirtualUnits) {
     EXPECT_EQ(getCursorShape(), 22);
     setCursorShape(99);
     EXPECT_EQ(getCursorShape(), 99) << "every number is remembered";
+}
+
+// The main window placed at another size gives image output that size, the whole window;
+// the view reset of a new model puts OUTPUT's choices back: the whole image, to a file, not
+// to the printer.
+TEST_F(ViewerWindows, PlacingTheMainWindowAndTheViewResetSetTheOutputArea) {
+    gOutputSettings.partial = 1;
+    WindowRecord& record = *getWindowRecord(kMainWindowId);
+    record.width = 640;
+    record.height = 480;
+    gDeferredMode = 1;
+    placeMainWindow();
+    gDeferredMode = 0;
+    drain();
+    EXPECT_EQ(gOutputSettings.partial, 0);
+    EXPECT_EQ(gOutputSettings.area[1] - gOutputSettings.area[0], 640);
+    EXPECT_EQ(gOutputSettings.area[3] - gOutputSettings.area[2], 480);
+
+    gOutputSettings.partial = 1;
+    gOutputSettings.toFile = 0;
+    gOutputSettings.toPrinter = 1;
+    resetViewState(0);
+    EXPECT_EQ(gOutputSettings.partial, 0);
+    EXPECT_EQ(gOutputSettings.toFile, 1);
+    EXPECT_EQ(gOutputSettings.toPrinter, 0);
 }
 
 TEST_F(ViewerWindows, ClosingTheFirstOfTwoClonesKeepsTheSecondWorking) {

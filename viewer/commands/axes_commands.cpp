@@ -141,7 +141,8 @@ void onLattice(int state) {
 }
 
 void onLocalMode(int state) {
-    gDisplaySettings.local = state ? 1 : 0;
+    // The switch is set with the coordinates: setting it first would tell them that they
+    // are already so.
     if (state)
         enterLocalCoordinates();
     else
@@ -230,7 +231,6 @@ int resetAxesRow(int id) {
         case 8:
             if (d.local) {
                 leaveLocalCoordinates();
-                d.local = 0;
                 showMenuToggle(kMenuAxes, onLocalMode, 0);
             }
             break;

@@ -21,6 +21,9 @@ int buildEditDataMenu();
 int buildLightingMenu();
 int buildTransparencyMenu();
 int buildAnimationMenu();
+// The ANIMATION menu's " Run 3D grid animation" (0) and " Pause animation" (1) toggles: their
+// indices among the menu's toggles, -1 before the menu is built.
+extern int gAnimationToggles[2];
 int buildAxesMenu();
 int buildImageMenu();
 int buildAllanMenu();

@@ -129,7 +129,10 @@ void onImageIndexField(int value, double, const char*) { setAnimationImageIndex(
 
 }  // namespace
 
+int gAnimationToggles[2] = {-1, -1};
+
 int buildAnimationMenu() {
+    gAnimationToggles[0] = gAnimationToggles[1] = -1;
     const MenuConditions c = readMenuConditions();
     menuSetTitle(kAnimation, "ANIMATION ( ^5 )");
     const ActiveEditFileState file = activeEditFileState();
@@ -163,10 +166,12 @@ int buildAnimationMenu() {
     addMenuRadio(kAnimation, 0, 196, 602, 206, " Front points", kNoMenuKey, gDataAnimation.growingLines ? 0 : 1,
                  "Please  wait...", "Front points will~be animated", onFrontPointsRadio, 165, c.on(frontPoints));
     menuAddHeading(kAnimation, -1, 486, "3D Grid Slice Animation", 1, 1);
-    addMenuToggle(kAnimation, 39, 472, 63, " Run 3D grid animation", {"q", kMenuModAlt, 'Q'},
-                  gAnimation.state != 1 ? 1 : 0, "", "", "", "", runGridAnimation, 312, c.on(r));
-    addMenuToggle(kAnimation, 39, 443, 63, " Pause animation", {"space", kMenuModNone, kVkSpace},
-                  gAnimation.state == 2 ? 1 : 0, "", "", "", "", pauseGridAnimation, 313, c.on(r));
+    gAnimationToggles[0] =
+        addMenuToggle(kAnimation, 39, 472, 63, " Run 3D grid animation", {"q", kMenuModAlt, 'Q'},
+                      gAnimation.state != 1 ? 1 : 0, "", "", "", "", runGridAnimation, 312, c.on(r));
+    gAnimationToggles[1] =
+        addMenuToggle(kAnimation, 39, 443, 63, " Pause animation", {"space", kMenuModNone, kVkSpace},
+                      gAnimation.state == 2 ? 1 : 0, "", "", "", "", pauseGridAnimation, 313, c.on(r));
     addMenuRadio(kAnimation, 1, 39, 415, 63, " X", kNoMenuKey, gAnimation.axis == 0, "", "X grid slice animation set",
                  onAxisXRadio, 314, c.on(k));
     addMenuRadio(kAnimation, 1, 142, 415, 155, " Y", kNoMenuKey, gAnimation.axis == 1, "",

@@ -109,8 +109,8 @@ void plotOncePerLoad() {
         setAnnotationDefaults();
         return;
     }
-    const bool local = gDisplaySettings.local != 0;
-    if (local) shiftExtentsFromLocal();
+    // The plot is made in world coordinates.
+    WorldCoordinatesScope world;
     if (setAnnotationDefaults()) {
         AnnotationNode* tree = nullptr;
         if (s.object != nullptr && s.object->structure != nullptr) {
@@ -125,7 +125,6 @@ void plotOncePerLoad() {
         ++s.listGeneration;
     }
     s.needsPlot = false;
-    if (local) shiftExtentsToLocal();
 }
 
 // ---- GL batches of the primitives -----------------------------------------------------------

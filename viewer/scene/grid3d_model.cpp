@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "data/data_header.h"
 #include "data/paths.h"
@@ -157,7 +158,9 @@ void ModelGrid3d::initView(int fresh) {
         box[5] = gridBox[5];
     } else {
         std::copy(gridBox, gridBox + 6, box);
-        if (gDisplaySettings.local) shiftByLocalOrigin(box);
+        // A grid added to a model shown in local coordinates counts from the same origin; a
+        // primary grid sets the world box the origin is taken from.
+        if (!primaryFlag && localExtentsShifted()) shiftByLocalOrigin(box);
     }
     n[0] = renderer->nx;
     n[1] = renderer->ny;
@@ -192,6 +195,17 @@ void ModelGrid3d::initView(int fresh) {
     slicesDirty = rangeDirty = opacityDirty = colorsDirty = 1;
     if (!fresh) copyDisplayFromClone();
     for (int menu : {kManipulateMenu, kZoneMenu, kColorMenu, kGrid3dMenu}) rebuildMenu(menu);
+}
+
+void ModelGrid3d::shiftXY(double dx, double dy) {
+    const double shift[2] = {dx, dy};
+    for (int axis = 0; axis < 2; ++axis) {
+        box[2 * axis] += shift[axis];
+        box[2 * axis + 1] += shift[axis];
+        minimum[axis] += shift[axis];
+        maximum[axis] += shift[axis];
+        for (int slot : {axis, axis + 3, axis + 6}) sliceLocation[slot] += shift[axis];
+    }
 }
 
 void ModelGrid3d::cloneCurrent() {
@@ -684,8 +698,8 @@ void ModelGrid3d::requestRebuild() {
 }
 
 void ModelGrid3d::draw(int windowId) {
-    const bool local = gDisplaySettings.local != 0;
-    if (local) leaveLocalCoordinates();
+    // The renderer works in world coordinates.
+    std::optional<WorldCoordinatesScope> world(std::in_place);
     setupModelProjection(windowId, 0, 0);
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT |
                  GL_POLYGON_BIT);
@@ -712,7 +726,7 @@ void ModelGrid3d::draw(int windowId) {
     glPopMatrix();
     if (gDisplaySettings.volumetrics && builtMode != kGrid3dVolumetric) enclosedVolume = renderer->enclosedVolume();
     glPopAttrib();
-    if (local) enterLocalCoordinates();
+    world.reset();
     setupModelProjection(windowId, 0, 1);
 }
 

@@ -63,6 +63,8 @@ public:
     void initView(int fresh);
     // Replaces gGrid3dModelClone with a copy of this grid's file and display state.
     void cloneCurrent();
+    // Moves the x and y of the grid's box and slice positions (local coordinates).
+    void shiftXY(double dx, double dy);
     // Takes the display state of gGrid3dModelClone (slice indices per axis, planar slices,
     // chair, levels, range, colours, opacity, indicator path); volumetric is not requested
     // while this grid has an indicator grid.
@@ -171,6 +173,8 @@ public:
     // The clone's switches when its counts agree (0); 1 when the zone counts differ, 2 when
     // the fault-block counts do (nothing changes).
     int copySelectionFromClone();
+    // The same from a given copy (nothing and 0 for null).
+    int copySelectionFrom(const ModelGrid3d* kept);
 
     // ---- the property set's view ------------------------------------------------------------
 

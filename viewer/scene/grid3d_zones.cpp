@@ -222,8 +222,9 @@ void ModelGrid3d::showAllZonesAndBlocks() {
     applySelection(false);
 }
 
-int ModelGrid3d::copySelectionFromClone() {
-    const ModelGrid3d* clone = gGrid3dModelClone;
+int ModelGrid3d::copySelectionFromClone() { return copySelectionFrom(gGrid3dModelClone); }
+
+int ModelGrid3d::copySelectionFrom(const ModelGrid3d* clone) {
     if (clone == nullptr) return 0;
     if (clone->zoneCount != zoneCount) return 1;
     if (clone->faultBlockCount != faultBlockCount) return 2;

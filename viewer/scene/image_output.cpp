@@ -676,3 +676,8 @@ void onJpegQuality(int quality) {
 void onFeatureNotAvailable() {
     platformMessageBox("Quarry", "This feature is not currently available on the Windows NT 3D Ivevuz");
 }
+
+void resetOutputArea() {
+    gOutputSettings.partial = 0;
+    mainWindowRectangle(gOutputSettings.area);
+}

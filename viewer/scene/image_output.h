@@ -33,6 +33,9 @@ struct OutputSettings {
     int renderingForOutput = 0;               // set while the scene is drawn at image size
 };
 extern OutputSettings gOutputSettings;
+// The whole main window as the next output's area, at the window's present place and size
+// (after the window was placed or resized).
+void resetOutputArea();
 
 // A numbered image sequence of an animation.
 struct ImageSequence {

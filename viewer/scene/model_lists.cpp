@@ -15,6 +15,7 @@ Face* gFacesModel = nullptr;
 Grid2dIm* gGrid2d = nullptr;
 ModelGrid3d* gGrid3dModel = nullptr;
 ModelGrid3d* gGrid3dModelClone = nullptr;
+ModelGrid3d* gGrid3dModelHandedOver = nullptr;
 
 Model* gDataFileList = nullptr;
 Model* gPrimaryDataFile = nullptr;

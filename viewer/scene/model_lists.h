@@ -20,6 +20,9 @@ extern Face* gFacesModel;              // the faces model of the current entry, 
 extern Grid2dIm* gGrid2d;              // the 2D grid primary model (gFacesModel is its mesh face), or null
 extern ModelGrid3d* gGrid3dModel;      // the 3D grid model, or null
 extern ModelGrid3d* gGrid3dModelClone; // the 3D grid model of clone windows, or null
+// The copy of a grid's state a loaded grid took its display from, kept for the file cycle to
+// take the indicator grid's selection from (and to hand back to a refused step), or null.
+extern ModelGrid3d* gGrid3dModelHandedOver;
 
 extern Model* gDataFileList;     // holder of the data-file list; null while none is loaded
 extern Model* gPrimaryDataFile;  // the data file that is the primary model, or null

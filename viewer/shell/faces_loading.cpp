@@ -20,7 +20,12 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/commands/capture_commands.h"
+#include "viewer/commands/grid3d_commands.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
@@ -399,6 +404,8 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
     loadDefaultColorTables();
     resetViewState(0);
     setupModelRanges(1, 0);
+    // Points captured from the new model do not join the old one's file.
+    closeCaptureFile();
     gFullScreen = fullScreen;
     initMenu(-1, 0);
     gFrameDrawn = 1;
@@ -474,6 +481,22 @@ bool reloadPrevious(FileCycle* previous, const KeptModelState& kept) {
     return error == 0;
 }
 
+// A 3D grid that followed one with an indicator grid chooses its indicator grid again
+// (starting from the one it took over) and takes over the zone and block choices when they
+// fit; no choice keeps the one taken over. The message to say at the end: the one given, or
+// why the volumes were reset.
+std::string chooseIndicatorGridAgain(const std::string& message) {
+    const ModelGrid3d* kept = gGrid3dModelHandedOver;
+    ModelGrid3d* grid = gGrid3dModel;
+    if (kept == nullptr || grid == nullptr || kept->indicatorPath.empty()) return message;
+    if (chooseIndicatorGrid() != 0) return message;
+    switch (grid->copySelectionFrom(kept)) {
+    case 1: return "New indictor grid has~different number of zones.~Resetting volumes.";
+    case 2: return "New indictor grid has~different number of faultblocks.~Resetting volumes.";
+    default: return message;
+    }
+}
+
 }  // namespace
 
 void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
@@ -489,7 +512,22 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         return;
     }
 
+    // The models are compared and loaded in world coordinates; local mode is entered again
+    // on the model shown at the end.
+    const bool local = gDisplaySettings.local != 0;
+    leaveLocalFrame();
     KeptModelState kept = keepModelState();
+    // The grid's display (rendering, transparency, slices, indicator grid and its selection)
+    // is handed to the next grid through a copy of its state.
+    if (fallback != nullptr && fallback->primaryType() == 6 && gGrid3dModel != nullptr) gGrid3dModel->cloneCurrent();
+    struct CloneRelease {
+        ~CloneRelease() {
+            for (ModelGrid3d** copy : {&gGrid3dModelClone, &gGrid3dModelHandedOver}) {
+                delete *copy;
+                *copy = nullptr;
+            }
+        }
+    } cloneRelease;
     removeUnslicedCopies();
     offerToSaveEdits();
 
@@ -503,6 +541,7 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
             closeCurrentWindow();
             return;
         }
+        if (local) enterLocalFrame();
         setupModelRanges(0, 0);
         redrawModelWindows(-1);
         failure.restore();
@@ -541,12 +580,19 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         refused = true;
     }
     if (refused && fallback != nullptr) {
+        // The previous grid gets its own display back.
+        if (gGrid3dModelHandedOver != nullptr && gGrid3dModelClone == nullptr) {
+            gGrid3dModelClone = gGrid3dModelHandedOver;
+            gGrid3dModelHandedOver = nullptr;
+        }
         if (!reloadPrevious(fallback, kept)) {
             closeCurrentWindow();
             return;
         }
     }
 
+    keptMessage = chooseIndicatorGridAgain(keptMessage);
+    if (local) enterLocalFrame();
     setZExaggeration(kept.zExaggeration);
     if (gFacesModel != nullptr) {
         // The user's zone and block choices carry over while they still fit the new model.
@@ -567,7 +613,13 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         setZoneSwitchCounts(gModelTables.zoneCount, gModelTables.blockCount);
     }
     setupModelRanges(0, 0);
+    const WindowRecord* main = getWindowRecord(gMainWindowId);
+    if (main != nullptr && !isColorKindAvailable(main->colorKeyType)) setInfoBoxFlag(getDefaultColorKeyType(), -1);
     for (int flag : {4, 7, 8, 9, 10, 11, 12}) gChangeFlags[flag] = 1;
+    for (int keyType : {kKeyProperty, kKeyZone, kKeyZ, kKeyFeature, kKeyUniformData}) countColorKeyEntries(keyType);
+    if (gDataFileList != nullptr && gSceneHooks.setAutoSymbolSizes != nullptr) {
+        gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
+    }
     initMenu(-1, 0);
     if (readVue) {
         int vueStatus = 0;

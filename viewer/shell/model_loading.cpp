@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
@@ -154,12 +155,15 @@ bool loadGrid3dPrimary(const std::string& path, std::string* title1, std::string
         return false;
     }
     gGrid3dModel = grid;
-    // A grid that follows another in the file cycle takes over its display.
+    // A grid that follows another in the file cycle takes over its display, its indicator
+    // grid and its zone and block choices; the file cycle then offers the indicator grid to be
+    // chosen again and lets the copy go.
     grid->initView(gGrid3dModelClone != nullptr ? 0 : 1);
     if (gGrid3dModelClone != nullptr && !grid->indicatorPath.empty() && grid->loadIndicatorGrid(nullptr) == 0) {
         grid->copySelectionFromClone();
     }
-    delete gGrid3dModelClone;
+    delete gGrid3dModelHandedOver;
+    gGrid3dModelHandedOver = gGrid3dModelClone;
     gGrid3dModelClone = nullptr;
     *title1 = baseName(path.c_str());
     *title2 = grid->propertyName() + " (" + grid->propertyUnit + ")";
@@ -184,7 +188,13 @@ int loadGrid3dSecondary(const std::string& path) {
     releaseGrid3dModel();
     gGrid3dModel = grid;
     grid->initView(1);
-    gPropertySet.refresh();
+    // A property set that lists properties already keeps its active one: the grid's join
+    // the list.
+    if (gPropertySet.count() > 0) {
+        gPropertySet.gatherProperties();
+    } else {
+        gPropertySet.refresh();
+    }
     return kSecondaryLoaded;
 }
 
@@ -243,6 +253,9 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
 
     std::string title1, title2, third;
     resetModelTables(&title1, &title2, &third);
+    // A new model comes in world coordinates: whatever was held relative to a local origin
+    // goes back to world first (local mode is entered again by the caller that keeps it).
+    leaveLocalFrame();
     unloadPrimaryModel(unloadAll);
     int primaryType = getPrimaryType(file);
 
@@ -401,6 +414,11 @@ int loadSecondaryData(const std::string& path, int show) {
     return kSecondaryLoaded;
 }
 
+// Whether an overlay of that file is loaded already.
+bool isShownOverlay(const std::string& loaded, const std::string& path) {
+    return !loaded.empty() && isSamePath(loaded.c_str(), path.c_str());
+}
+
 }  // namespace
 
 int loadSecondaryFile(const char* path, int fileType, int show) {
@@ -427,15 +445,20 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     case 68:
     case 73:
     case 103:
+        if (isShownOverlay(gSecondaryOverlays.polygonFile, file)) return kSecondaryAlreadyLoaded;
         if (!loadPolygonOverlay(file.c_str())) return kSecondaryRefused;
-        gDisplaySettings.plydata = 1;
+        if (show) gDisplaySettings.plydata = 1;
         return kSecondaryLoaded;
     case 79:
         return loadSecondaryScreenAnnotation(file, show);
     case 96:
     case 101:
+        if (isShownOverlay(gSecondaryOverlays.verticalFaultFile, file)) return kSecondaryAlreadyLoaded;
         if (!loadVerticalFaultOverlay(file.c_str())) return kSecondaryRefused;
-        gDisplaySettings.vfaults = 1;
+        if (show) {
+            gDisplaySettings.vfaults = 1;
+            gDisplaySettings.vfltcurtain = 1;
+        }
         return kSecondaryLoaded;
     default:
         return kSecondaryRefused;

@@ -6,8 +6,9 @@
 // primary type and then each of its secondary files by its file type. Every failure posts
 // its message (slot 3, as an error) and beeps; the program always runs on.
 //
-// Kinds whose readers are not part of the viewer yet (2D and 3D grids, annotation, polygon,
-// fault and screen-annotation overlays) are refused with a message that says so.
+// A secondary file that is shown already is not read again (result 1); a kind whose reader
+// is missing from the build (data files without their loader) is refused with a message
+// that says so.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/vectors.h"
 #include "viewer/shell/gl_draw.h"
@@ -285,11 +286,32 @@ void transformCursorPoint(int flags[3], const double low[3], const double high[3
     classifyPointInBox(flags, p, low, high);
 }
 
+namespace {
+
+// The 3D grid's own cut box: in a rotated frame its lower and upper cut indices as fractions
+// of its node range (where the eye moved through the model transform lands), else its cut
+// positions about the model centre. False without a grid.
+bool gridCutBox(double low[3], double high[3], int rotatedFrame) {
+    const ModelGrid3d* grid = gGrid3dModel;
+    if (grid == nullptr) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (rotatedFrame) {
+            const int steps = grid->n[axis] - 1;
+            low[axis] = steps > 0 ? static_cast<double>(grid->sliceIndex[axis] - 1) / steps : 0.0;
+            high[axis] = steps > 0 ? static_cast<double>(grid->sliceIndex[axis + 3] - 1) / steps : 0.0;
+        } else {
+            low[axis] = grid->sliceLocation[axis] - gModelBounds.center[axis];
+            high[axis] = grid->sliceLocation[axis + 3] - gModelBounds.center[axis];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void classifyGridCursor(int flags[3], int rotatedFrame) {
-    // The 3D grid's cut box: its cut extents about the model centre until the grid model
-    // gives its own cut indices.
     double low[3], high[3], centre[3];
-    cutBox(low, high, centre);
+    if (!gridCutBox(low, high, rotatedFrame)) cutBox(low, high, centre);
     transformCursorPoint(flags, low, high, rotatedFrame);
 }
 
@@ -302,7 +324,19 @@ void classifyChairCut(int flags[3]) {
     flags[2] = isDepthZUnit() ? 1 - above : above;
 }
 
-void classifyAxesCorner(int flags[3]) { classifyChairCut(flags); }
+void classifyAxesCorner(int flags[3]) {
+    // The eye against the centre of the 3D grid's cut box (its positions; a rotated frame's
+    // grid positions are frame lengths, and the primary model's cut box stands for it).
+    double low[3], high[3];
+    if (isRotatedFrame() || !gridCutBox(low, high, 0)) {
+        classifyChairCut(flags);
+        return;
+    }
+    const double* p = gView.eyePoint;
+    for (int axis = 0; axis < 2; ++axis) flags[axis] = p[axis] > (low[axis] + high[axis]) * 0.5 ? 1 : 0;
+    const int above = p[2] > gModelBounds.zExaggeration * (low[2] + high[2]) * 0.5 ? 1 : 0;
+    flags[2] = isDepthZUnit() ? 1 - above : above;
+}
 
 // ---- overlays ------------------------------------------------------------------------------------
 

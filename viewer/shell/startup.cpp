@@ -33,6 +33,7 @@
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/drape_images.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/overlay_lines.h"
@@ -330,6 +331,10 @@ void resetViewState(int full) {
     d.lineantialias = isLineAntialiasingSupported();
     for (int& flag : gChangeFlags) flag = 1;
     gFrameDrawn = 1;
+    // OUTPUT's choices: the whole image, to a file, not to the printer.
+    gOutputSettings.partial = 0;
+    gOutputSettings.toFile = 1;
+    gOutputSettings.toPrinter = 0;
     for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) setWindowNeedsSetup(id, 0);
 }
 
@@ -456,8 +461,12 @@ void closeCurrentWindow() {
         return;
     }
     if (isGridAnimationPaused()) {
-        menuRedrawButton(getAnimationButton(0), 0, 1);
-        menuRedrawButton(getAnimationButton(1), 0, 1);
+        // The indices are the ANIMATION menu's: only its panel shows them.
+        constexpr int kAnimationMenu = 13;
+        if (gCurrentMenu == kAnimationMenu) {
+            menuRedrawButton(getAnimationButton(0), 0, kMenuKindToggle);
+            menuRedrawButton(getAnimationButton(1), 0, kMenuKindToggle);
+        }
         runGridAnimation(0);
         return;
     }

@@ -29,9 +29,19 @@ DataCutRanges gDataCutRanges;
 SavedCutBounds gSavedCutBounds;
 double gLocalOrigin[2] = {0.0, 0.0};
 
+namespace {
+
+// Whether the model box, the slice ranges, a loaded 3D grid's box and the main window's look
+// point are held relative to the local origin right now. Local mode (the switch) may be on
+// while they are not: a vue file is read and written, a 3D grid drawn and a new model
+// loaded in world coordinates.
+bool gLocalShifted = false;
+
+}  // namespace
+
 void modelCentreInWorld(double out[3]) {
     for (int axis = 0; axis < 3; ++axis) out[axis] = gModelBounds.center[axis];
-    if (gDisplaySettings.local) {
+    if (gLocalShifted) {
         out[0] += gLocalOrigin[0];
         out[1] += gLocalOrigin[1];
     }
@@ -108,6 +118,9 @@ bool isDepthZUnit() {
 // ---- model box ---------------------------------------------------------------------------------
 
 void setModelExtents(double minX, double minY, double minZ, double maxX, double maxY, double maxZ) {
+    // The box given is in world coordinates: what was held relative to the old origin goes
+    // back to world first.
+    leaveLocalFrame();
     const double minimum[3] = {minX, minY, minZ};
     const double maximum[3] = {maxX, maxY, maxZ};
     for (int axis = 0; axis < 3; ++axis) {
@@ -352,9 +365,22 @@ void shiftExtents(double sign) {
             gDataCutRanges.center[axis] += shift;
         }
     }
+    if (gGrid3dModel != nullptr) gGrid3dModel->shiftXY(sign * gLocalOrigin[0], sign * gLocalOrigin[1]);
+}
+
+void shiftMainLookPoint(double sign) {
+    if (gWindowRecords.empty()) return;
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    setLookPoint(main.lookX + sign * gLocalOrigin[0], main.lookY + sign * gLocalOrigin[1], main.lookZ, 0,
+                 gMainWindowId);
 }
 
 }  // namespace
+
+void showLocalModeChange() {
+    for (int menu : {1, 2, 19}) initMenu(menu, 0);
+    raiseChangeFlags({7, 8, 9});
+}
 
 void shiftExtentsToLocal() {
     gLocalOrigin[0] = gModelBounds.minimum[0];
@@ -364,28 +390,40 @@ void shiftExtentsToLocal() {
 
 void shiftExtentsFromLocal() { shiftExtents(1.0); }
 
-void enterLocalCoordinates() {
-    if (gDisplaySettings.local) return;
+bool localExtentsShifted() { return gLocalShifted; }
+
+void enterLocalFrame() {
+    if (gLocalShifted) return;
     shiftExtentsToLocal();
+    shiftMainLookPoint(-1.0);
+    gLocalShifted = true;
+}
+
+void leaveLocalFrame() {
+    if (!gLocalShifted) return;
+    shiftExtentsFromLocal();
+    shiftMainLookPoint(1.0);
+    gLocalShifted = false;
+}
+
+void enterLocalCoordinates() {
     gDisplaySettings.local = 1;
-    if (!gWindowRecords.empty()) {
-        const WindowRecord& main = *getWindowRecord(gMainWindowId);
-        setLookPoint(main.lookX - gLocalOrigin[0], main.lookY - gLocalOrigin[1], main.lookZ, 0, gMainWindowId);
-    }
-    for (int menu : {1, 2, 19}) initMenu(menu, 0);
-    raiseChangeFlags({7, 8, 9});
+    if (gLocalShifted) return;
+    enterLocalFrame();
+    showLocalModeChange();
 }
 
 void leaveLocalCoordinates() {
-    if (!gDisplaySettings.local) return;
-    shiftExtentsFromLocal();
     gDisplaySettings.local = 0;
-    if (!gWindowRecords.empty()) {
-        const WindowRecord& main = *getWindowRecord(gMainWindowId);
-        setLookPoint(main.lookX + gLocalOrigin[0], main.lookY + gLocalOrigin[1], main.lookZ, 0, gMainWindowId);
-    }
-    for (int menu : {1, 2, 19}) initMenu(menu, 0);
-    raiseChangeFlags({7, 8, 9});
+    if (!gLocalShifted) return;
+    leaveLocalFrame();
+    showLocalModeChange();
+}
+
+WorldCoordinatesScope::WorldCoordinatesScope() : shifted_(gLocalShifted) { leaveLocalFrame(); }
+
+WorldCoordinatesScope::~WorldCoordinatesScope() {
+    if (shifted_) enterLocalFrame();
 }
 
 // ---- views -------------------------------------------------------------------------------------

@@ -180,10 +180,32 @@ void shiftByLocalOrigin(double box[6]);
 // minimum corner is the XY origin; shiftExtentsFromLocal moves them back.
 void shiftExtentsToLocal();
 void shiftExtentsFromLocal();
-// Switches local mode on or off: extents shifted, the main window's look point moved with
-// them, menus 1, 2 and 19 rebuilt, change flags 7, 8, 9 raised. Nothing when already so.
+// Switches local mode on or off: the switch set, extents shifted, the main window's look
+// point moved with them, menus 1, 2 and 19 rebuilt, change flags 7, 8, 9 raised. Only the
+// switch when the coordinates are already so.
 void enterLocalCoordinates();
 void leaveLocalCoordinates();
+// Whether the extents and the look point are held relative to the local origin now.
+bool localExtentsShifted();
+// The coordinates alone moved to the local origin (a new origin at the model's minimum) or
+// back to world, without the switch, the menus or the change flags; nothing when already so.
+void enterLocalFrame();
+void leaveLocalFrame();
+// After local mode changed: menus 1, 2 and 19 rebuilt, change flags 7, 8, 9 raised.
+void showLocalModeChange();
+// World coordinates while it lives, local ones again after when they were; local mode itself
+// stays on: for writing a vue file, drawing a 3D grid or plotting annotation in world
+// coordinates without the user's menus being rebuilt.
+class WorldCoordinatesScope {
+public:
+    WorldCoordinatesScope();
+    ~WorldCoordinatesScope();
+    WorldCoordinatesScope(const WorldCoordinatesScope&) = delete;
+    WorldCoordinatesScope& operator=(const WorldCoordinatesScope&) = delete;
+
+private:
+    bool shifted_;
+};
 
 // ---- views of the model windows ----------------------------------------------------------------
 

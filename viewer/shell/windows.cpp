@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/log_file.h"
@@ -468,6 +469,8 @@ void placeMainWindow() {
     updateWindowSize(gMainWindowId);
     setWindowViewports(record);
     makeWindowCurrent(gMainWindowId);
+    // Image output takes the window's new size, and the whole of it.
+    resetOutputArea();
     // Titles and centred screen texts follow the new width.
     setMainAndSubTitles(1, 1, gModelTitle, gModelSubTitle);
     if (!gScreenAnnotation.path.empty()) centerScreenAnnotationTexts();

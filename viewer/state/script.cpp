@@ -14,6 +14,7 @@
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/image_output.h"
@@ -523,7 +524,7 @@ void runScript(int restart) {
         gFallbackCycle = nullptr;
         if (!loadLines(state.path)) {
             beep();
-            postMessage(3, ("Unable to open~\"" + state.path + "\"").c_str(), 3);
+            postMessage(1, ("Unable to open~\"" + state.path + "\"").c_str(), 3);
             postMessage(0, nullptr, -1);
             state.path.clear();
             return;
@@ -618,4 +619,8 @@ void resumeScript() {
     if (gScriptState.interrupted) runScript(0);
 }
 
-int getAnimationButton(int) { return -1; }
+int getAnimationButton(int which) {
+    constexpr int kAnimationMenu = 13;
+    if (which < 0 || which > 1 || !isMenuBuilt(kAnimationMenu)) return -1;
+    return gAnimationToggles[which];
+}

@@ -62,5 +62,6 @@ void runScriptFromMenu();
 // " Resume previous script": refused with a message when no script was chosen.
 void resumeScript();
 // The two animation buttons of the ANIMATION menu (their highlight is taken back when a
-// paused sweep is stopped); -1 when the menu is not built.
+// paused sweep is stopped): the index among the menu's toggles of " Run 3D grid animation"
+// (0) or " Pause animation" (1); -1 when the menu is not built.
 int getAnimationButton(int which);

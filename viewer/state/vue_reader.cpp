@@ -331,8 +331,9 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     const int savedActive = gVueReadActive;
     gVueReadActive = 1;
     gVueReadStop = 0;
-    const bool wasLocal = gDisplaySettings.local != 0;
-    if (wasLocal) leaveLocalCoordinates();
+    // Local mode's switch stays as it is, so that a file without "local" keeps it.
+    const bool wasLocal = localExtentsShifted();
+    leaveLocalFrame();
     menuClearHighlight();
 
     // 7. The passes.
@@ -366,7 +367,11 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     } else if (gDataFileList != nullptr && gPrimaryDataFile != nullptr) {
         rebuildAllMenus();
     }
-    if (wasLocal && !gDisplaySettings.local) enterLocalCoordinates();
+    // Local mode as the files left it, whatever the read type; the menus that show
+    // coordinates are built again only when the mode changed.
+    const bool local = gDisplaySettings.local != 0;
+    if (local) enterLocalFrame();
+    if (local != wasLocal) showLocalModeChange();
 
     // 9. The -v options take part up to the first read of type 0.
     if (readType == 0) gVueOptionList.clear();
@@ -443,11 +448,8 @@ void applyVueSettings(int readType) {
     // 7. Lighting.
     if (context.lightingChanged) applyLightingAllWindows();
 
-    // 8. Local coordinates.
-    if (gDisplaySettings.local) {
-        gDisplaySettings.local = 0;
-        enterLocalCoordinates();
-    }
+    // 8. Local coordinates (the menus are rebuilt after this).
+    if (gDisplaySettings.local) enterLocalFrame();
 
     // 9. The main model window moves to the geometry read.
     if (context.windowRead && readType != 3) {

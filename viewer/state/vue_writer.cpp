@@ -897,22 +897,6 @@ void writeVueStereo(VueText& out) {
     out.emptyLine();
 }
 
-// Absolute coordinates are written: local coordinates are left for the write.
-class AbsoluteCoordinates {
-public:
-    AbsoluteCoordinates() : wasLocal_(gDisplaySettings.local != 0) {
-        if (wasLocal_) leaveLocalCoordinates();
-    }
-    ~AbsoluteCoordinates() {
-        if (wasLocal_) enterLocalCoordinates();
-    }
-    AbsoluteCoordinates(const AbsoluteCoordinates&) = delete;
-    AbsoluteCoordinates& operator=(const AbsoluteCoordinates&) = delete;
-
-private:
-    bool wasLocal_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -1014,7 +998,9 @@ int writeVueFile(const char* path, int reduced) {
     }
     std::string text;
     {
-        AbsoluteCoordinates absolute;
+        // World coordinates are written; local mode stays on (and is written so), and the
+        // menus keep the user's arrow steps.
+        WorldCoordinatesScope world;
         if (reduced) {
             writeVueStateReduced(text);
         } else {
