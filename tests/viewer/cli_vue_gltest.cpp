@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -38,47 +39,6 @@ std::string valueOf(const std::string& text, const std::string& keyword) {
         }
     }
     return std::string();
-}
-
-// Keyword to value of every entry of a vue file, the first of each keyword: a value that
-// continues (ends with a backslash) takes its continued lines, and the words of a value are
-// joined by single blanks. Comment lines are left out.
-std::map<std::string, std::string> vueEntries(const std::string& text) {
-    std::map<std::string, std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string keyword;
-        if (!(fields >> keyword) || keyword[0] == '#') continue;
-        std::string value, word;
-        bool more = false;
-        do {
-            more = false;
-            while (fields >> word) {
-                if (word == "\\") {
-                    more = true;
-                } else {
-                    value += (value.empty() ? "" : " ") + word;
-                }
-            }
-            if (more && std::getline(in, line)) {
-                fields.clear();
-                fields.str(line);
-            }
-        } while (more);
-        out.emplace(keyword, value);
-    }
-    return out;
-}
-
-// A faces model of four zones in two fault blocks, with property values per zone.
-void writeFaultedModel(const fs::path& path) {
-    FacesFileDescription model;
-    model.zones = 4;
-    model.fault = true;
-    std::string error;
-    ASSERT_TRUE(writeFacesFile(path.string(), model, nullptr, &error)) << error;
 }
 
 class CliVueTest : public ::testing::Test {
@@ -416,7 +376,7 @@ const std::map<std::string, std::string> kNotComparable = {
 // it with the value read, and each value read differs from the one the viewer starts with,
 // so that a keyword the load loses or resets cannot pass.
 TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
-    writeFaultedModel(dir_ / "m.faces");
+    ASSERT_TRUE(testsupport::writeZonedModel(dir_ / "m.faces", 4, true));
     start("m.faces -vo start.vue");
     const std::string startText = waitForFile(dir_ / "start.vue", "#winysize");
     ASSERT_FALSE(startText.empty()) << "err: " << readAll(dir_ / "err.txt");
@@ -427,8 +387,8 @@ TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
     ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
     stop();
 
-    const std::map<std::string, std::string> startValues = vueEntries(startText), read = vueEntries(kEveryKeyword),
-                                             output = vueEntries(written);
+    const std::map<std::string, std::string> startValues = testsupport::vueEntries(startText), read = testsupport::vueEntries(kEveryKeyword),
+                                             output = testsupport::vueEntries(written);
     for (const auto& [keyword, reason] : kNotComparable) {
         EXPECT_EQ(1u, output.count(keyword)) << keyword << " (" << reason << ") is not written: drop it from the list";
     }
@@ -453,18 +413,21 @@ TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
 // A vue file named after the model on the command line is read at load like the model's
 // own: its zone, fault-block and transparency flags are all in the first -vo file.
 TEST_F(CliVueTest, ZoneAndBlockFlagsOfAVueFileNamedWithTheModelHoldAtLoad) {
-    writeFaultedModel(dir_ / "m.faces");
+    ASSERT_TRUE(testsupport::writeZonedModel(dir_ / "m.faces", 4, true));
     std::ofstream(dir_ / "view.vue") << "# Version: 8.0\n\nzoneremoval\t0100\nblocks1_10\t01\nzonepropclrs\t0110\n"
                                         "zonecfc\t\t1010\ntranszone\t0010\ntranscolor\t0101\n"
                                         "alnzoneremoval\t1001\nazimuth\t\t33\n";
     start("m.faces view.vue -vo out.vue");
     const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
     ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
-    const std::map<std::string, std::string> output = vueEntries(written);
-    const std::pair<const char*, const char*> expected[] = {
-        {"azimuth", "33.0"},   {"zoneremoval", "0100"}, {"blocks1_10", "01"},   {"zonepropclrs", "0110"},
-        {"zonecfc", "1010"},   {"transzone", "0010"},   {"transcolor", "0101"}, {"alnzoneremoval", "1001"}};
-    for (const auto& [keyword, value] : expected) EXPECT_EQ(value, output.at(keyword)) << keyword;
+    testsupport::expectVueValues(written, {{"azimuth", "33.0"},
+                                           {"zoneremoval", "0100"},
+                                           {"blocks1_10", "01"},
+                                           {"zonepropclrs", "0110"},
+                                           {"zonecfc", "1010"},
+                                           {"transzone", "0010"},
+                                           {"transcolor", "0101"},
+                                           {"alnzoneremoval", "1001"}});
 }
 
 TEST_F(CliVueTest, OptionsAndVueFilesReachTheWrittenState) {
