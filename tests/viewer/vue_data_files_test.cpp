@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/space.h"
 #include "data/strings.h"
 #include "loading_support.h"
 #include "scatter/line_tube.h"
@@ -18,6 +19,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_reader.h"
@@ -55,6 +57,12 @@ protected:
         gScatterHooks.runChoiceList = [](ChoiceList&, int, int) { return static_cast<int>(kChoiceDone); };
         gDisplaySettings = DisplaySettings();
         gVueOptionList.clear();
+        // No model is loaded here: the data files are measured against a frame of unknown
+        // units, not the one an earlier test's model left (a depth model's would refuse them
+        // as reversed).
+        Space unknown;
+        SpaceReset(&unknown);
+        gModelTransform.setup(&unknown);
 
         tools::ScatterFilePlan wells;
         wells.lines = 3;
