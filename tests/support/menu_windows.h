@@ -7,6 +7,7 @@
 #include "support/gl_window_fixture.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
@@ -34,7 +35,8 @@ inline void openMenuSystem() {
     clearMessages();
 }
 
-// Drops the menu panels' counters, the selection and the messages, leaves no menu current,
+// Drops the menu panels' counters, the selection, the messages and the menus' prompt
+// (connectMenuSystem's), leaves no menu current,
 // puts the window layout back to its defaults and closes the windows (closeViewerWindows).
 inline void closeMenusAndViewerWindows() {
     resetMenuPanelCounters();
@@ -42,6 +44,8 @@ inline void closeMenusAndViewerWindows() {
     clearMessages();
     gCurrentMenu = 0;
     gWindowLayout = WindowLayout();
+    // The menus' prompt goes with them: a later test without menus would wait in it.
+    gSceneHooks.promptText = nullptr;
     closeViewerWindows();
 }
 

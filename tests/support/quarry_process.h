@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -16,13 +18,64 @@
 
 namespace testsupport {
 
-// A small faces model of two zones written at path, for a run to open.
-inline testing::AssertionResult writeTwoZoneModel(const std::filesystem::path& path) {
+// A faces model of zones stacked zones written at path, with a vertical fault making two
+// fault blocks when asked, for a run to open.
+inline testing::AssertionResult writeZonedModel(const std::filesystem::path& path, int zones, bool fault) {
     FacesFileDescription model;
-    model.zones = 2;
+    model.zones = zones;
+    model.fault = fault;
     std::string error;
     if (!writeFacesFile(path.string(), model, nullptr, &error)) return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
+}
+
+// A small faces model of two zones written at path, for a run to open.
+inline testing::AssertionResult writeTwoZoneModel(const std::filesystem::path& path) {
+    return writeZonedModel(path, 2, false);
+}
+
+// Keyword to value of every entry of a vue file, the first of each keyword: a value that
+// continues (ends with a backslash) takes its continued lines, and the words of a value are
+// joined by single blanks. Comment lines are left out.
+inline std::map<std::string, std::string> vueEntries(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string keyword;
+        if (!(fields >> keyword) || keyword[0] == '#') continue;
+        std::string value, word;
+        bool more = false;
+        do {
+            more = false;
+            while (fields >> word) {
+                if (word == "\\") {
+                    more = true;
+                } else {
+                    value += (value.empty() ? "" : " ") + word;
+                }
+            }
+            if (more && std::getline(in, line)) {
+                fields.clear();
+                fields.str(line);
+            }
+        } while (more);
+        out.emplace(keyword, value);
+    }
+    return out;
+}
+
+// Each (keyword, value) of expected is an entry of the vue text.
+inline void expectVueValues(const std::string& text,
+                            std::initializer_list<std::pair<const char*, const char*>> expected) {
+    const std::map<std::string, std::string> entries = vueEntries(text);
+    for (const auto& [keyword, value] : expected) {
+        auto found = entries.find(keyword);
+        EXPECT_TRUE(found != entries.end() && found->second == value)
+            << keyword << ": " << (found == entries.end() ? std::string("not written") : found->second)
+            << " where " << value << " is expected";
+    }
 }
 
 // The value (first word after the keyword) of a keyword in a vue file the program wrote;

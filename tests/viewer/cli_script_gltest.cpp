@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -229,4 +230,46 @@ TEST_F(CliScriptTest, QuitAmongTheOptionsEndsTheStartBeforeLaterKeywords) {
     start("model.faces -v " + quoted("quit 1") + " -v " + quoted("azimuth 40") + " -vo out.vue");
     EXPECT_EQ(0, waitForEnd());
     EXPECT_FALSE(fs::exists(dir_ / "out.vue")) << "no frame was drawn";
+}
+
+// A script's first vue file is read right after its model's load: the zone and fault-block
+// flags it gives are not lost to counts the model's first draw would set.
+TEST_F(CliScriptTest, ZoneAndBlockFlagsOfAScriptsFirstVueFileHold) {
+    ASSERT_TRUE(testsupport::writeZonedModel(dir_ / "faulted.faces", 4, true));
+    const std::string written = writtenView("facesfile " + (dir_ / "faulted.faces").string(),
+                                            "# Version: 8.0\n\nzoneremoval\t0100\nblocks1_10\t01\n"
+                                            "zonepropclrs\t0110\ntranszone\t0010\nazimuth\t\t33\n",
+                                            "33", "out.vue");
+    testsupport::expectVueValues(written, {{"zoneremoval", "0100"},
+                                           {"blocks1_10", "01"},
+                                           {"zonepropclrs", "0110"},
+                                           {"transzone", "0010"}});
+}
+
+// Bounds read by a script (read after the data file's load) become the data model's frame:
+// the model box, the cuts at its ends, the ticks and the Z contours of the new extents.
+TEST_F(CliScriptTest, BoundsOfAScriptsVueFileBecomeTheDataModelsFrame) {
+    tools::ScatterFilePlan wells;
+    wells.lines = 3;
+    wells.pointsPerLine = 6;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "wells.dat").string(), wells));
+    const std::string written = writtenView("scatfile " + (dir_ / "wells.dat").string(),
+                                            "# Version: 8.0\n\nxminbound\t-1000\nxmaxbound\t5000\n"
+                                            "yminbound\t-2000\nymaxbound\t6000\nzminbound\t-300\n"
+                                            "zmaxbound\t900\nazimuth\t\t44\n",
+                                            "44", "out.vue");
+    testsupport::expectVueValues(written, {{"xminbound", "-1000.000000"},
+                                           {"xmaxbound", "5000.000000"},
+                                           {"yminbound", "-2000.000000"},
+                                           {"ymaxbound", "6000.000000"},
+                                           {"zminbound", "-300.000000"},
+                                           {"zmaxbound", "900.000000"},
+                                           {"xmincutdata", "-1000.000000"},
+                                           {"ymaxcutdata", "6000.000000"},
+                                           {"zmaxcutdata", "900.000000"},
+                                           {"xtickinterval", "1000.000000"},
+                                           {"ztickinterval", "200.000000"},
+                                           {"zcfcmin", "-300.000000"},
+                                           {"zcfcmax", "900.000000"},
+                                           {"cfcinterval", "100.000000"}});
 }

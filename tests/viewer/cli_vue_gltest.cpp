@@ -7,11 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/process.h"
+#include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -48,8 +50,10 @@ protected:
         std::string error;
         ASSERT_TRUE(writeFacesFile((dir_ / "model.faces").string(), FacesFileDescription(), nullptr, &error)) << error;
     }
-    void TearDown() override {
+    void TearDown() override { stop(); }
+    void stop() {
         if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+        pid_ = -1;
     }
 
     void start(const std::string& arguments) {
@@ -81,7 +85,350 @@ protected:
     int pid_ = -1;
 };
 
+// Every keyword the writer writes for a faces model, each with a value other than the one
+// the viewer starts with for it (the first -vo file of the model without a vue file). The
+// output quality stands before the output format: it is taken only while the format is JPEG.
+const char* const kEveryKeyword = R"vue(# Version: 8.0
+
+initmenu		view
+xmincutgrid		2
+xmaxcutgrid		4
+ymincutgrid		2
+ymaxcutgrid		3
+zmincutgrid		2
+zmaxcutgrid		4
+xmincutdata		250.000000
+xmaxcutdata		750.000000
+ymincutdata		333.333333
+ymaxcutdata		666.666667
+zmincutdata		25.000000
+zmaxcutdata		75.000000
+chairmode		1
+chairshells		1
+chairfreeze		1
+chaircorner		110
+xchaircutgrid		3
+ychaircutgrid		3
+zchaircutgrid		3
+xchaircutdata		500.000000
+ychaircutdata		666.666667
+zchaircutdata		50.000000
+
+pfieldgroup		(Face) property
+plist			0.100000 \
+			0.200000 \
+			0.300000
+pcontinuous		1
+pcontinuousinit		1
+propctstart		5
+propctstep		7
+propcolorfile		defaults
+revpropcolors		1
+pfilegroup		faces
+isosurfminlev		1
+isosurfmaxlev		3
+isosurfinout		outside
+
+pfieldactive		(Face) property
+pfileactive		faces
+xlookpoint		400.000000
+ylookpoint		600.000000
+zlookpoint		30.000000
+azimuth			33.0
+inclination		21.0
+zexag			2.500000
+zoom			1.500000
+perspective		0
+viewnearcorner		010
+zonepropclrs		0110
+zoneremoval		0100
+zonecfc			1010
+zcfcmin			10.000000
+zcfcmax			90.000000
+cfcinterval		10.000000
+zctstart		20
+zctstep			4
+zonechairmode		1011
+blocks1_10		01
+fltoutlines		0
+zoneoutlines		0
+propoutlines		1
+fltoutlnpixwid		3
+zoneoutlnpixwid		2
+propoutlnpixwid		4
+fltoutlnrgb		1 2 3
+zoneoutlnrgb		4 5 6
+propoutlnrgb		7 8 9
+nonproprgb		10 11 12
+revzonecolors		1
+revzcolors		1
+zonecolorfile		defaults
+zcolorfile		defaults
+ftrcolorfile		defaults
+timecolorfile		defaults
+unicolorfile		defaults
+faultcolor		propzone
+applyzonecols		1
+keyprop1		"First"
+keyprop2		"Second"
+keyprop3		"Third"
+keyprop4		"Fourth"
+keypropstrs		1
+
+keyzone1		"Top"
+keyzone2		"Upper"
+keyzone3		"Lower"
+keyzone4		"Base"
+
+blocklbl1		"West"
+blocklbl2		"East"
+
+ascdatwinpos		11 12
+xyclipdist		900.000000
+zclipdist		90.000000
+lineclipdashed		0
+datapointcap		1
+datapointclip		1
+vfaults			0
+vfltcurtain		0
+vfltfilergb		13 14 15
+plydata			0
+plycurtain		0
+plyfilergb		16 17 18
+annotation		0
+colorkeytype		zone
+colorkeyinfo		10101010101010101
+colorkeyxpos		20
+colorkeyypos		30
+slicemarkers		0
+chairaxmarkers		1
+maintitle		"Main title"
+maintitlepos		100 200
+subtitle		"Sub title"
+subtitlepos		110 210
+screenann		0
+fullscreen		1
+doublebuffer		0
+lineantialias		0
+logo			1
+qlilogoxpos		40
+qlilogoypos		50
+
+outputimgsize		1
+outputquality		60
+outputformat		2
+dataeditfile		null
+volumetrics		1
+volumeunits		xy
+volumefactor		2.000000
+volumewinpos		21 22
+lightazim		45.0
+lightinclin		30.0
+light2			1
+light2azim		90.0
+light2inclin		60.0
+light1intens		0.80
+light2intens		0.60
+ambience		0.20
+specularity		0.30
+gouraudshading		0
+transzone		0010
+transcolor		0101
+translevel		3
+autosequence		1
+timeinfowin		0
+timewinpos		0 0
+growanimate		1
+frametime		0.000000
+grd3animslice		2
+grd3animcycle		1
+grd3animfront		0
+grd3animframetime	0.500000
+animouton		1
+animoutbase		frames
+animoutindex		7
+axes			0
+axesrot			0
+axespixwid		3
+axeslabels		0
+axeslabpixwid		2
+axeslabsize		4
+lattice			1
+latticepixwid		3
+local			0
+xtickinterval		100.000000
+ytickinterval		250.000000
+ztickinterval		10.000000
+xtickrefval		5.000000
+ytickrefval		6.000000
+ztickrefval		7.000000
+xcaptiondpy		1
+ycaptiondpy		1
+zcaptiondpy		1
+xaxescaption		"East ward"
+yaxescaption		"North"
+zaxescaption		"Depth"
+axescappixwid		2
+axescapsize		5
+decimalpt		","
+kilomark		"."
+imregfile		null
+imregzplanefile		null
+imagedrapezone		0110
+imagetrans		1
+imagezplanar		1
+imagezplanartrans	1
+imagezpos		60.000000
+allanfaults		1
+alnzoneclrs		0110
+alnzoneremoval		1001
+alnpropminlev		1
+alnpropmaxlev		3
+alnpropmindata		0.100000
+alnpropmaxdata		0.300000
+alnpropinout		outside
+wellextendcursor	0
+wellextendvector	0
+vecextenddist		null
+wellextendid		null
+wellextwinpos		23 24
+interpdist		30.000000
+dlhighlight		1
+dlmincutoff		2.500000
+cursor3d		1
+xcursor3d		300.000000
+ycursor3d		400.000000
+zcursor3d		60.000000
+cursorcue3d		1
+curs3dsubdivide		1
+curswinpos		25 26
+snaptosurf		1
+curs3dmark1		1
+curs3dmark1pos		100.000000 200.000000 30.000000
+curs3dmark2		1
+curs3dmark2pos		150.000000 250.000000 35.000000
+curs3dxytickint		50.000000
+curs3dztickint		5.000000
+curs3dautoints		0
+curs3dshade		0
+curs3dpixwid		2
+curs3daxes		0
+curs3daxtickscale	2.000000
+curs3daxtickwhite	0
+curs3dxaxesrgb		31 32 33
+curs3dyaxesrgb		34 35 36
+curs3dzaxesrgb		37 38 39
+curs3dgaprgb		40 41 42
+grd3file		null
+bckgrndrgb		43 44 45
+forgrndrgb		46 47 48
+axesrgb			49 50 51
+axesoriginrgb		52 53 54
+bwswap			1
+)vue";
+
+// Keywords the first -vo file cannot give back as read here, each with its reason.
+const std::map<std::string, std::string> kNotComparable = {
+    // Read and passed over, or computed.
+    {"viewnearcorner", "read and ignored; written from the window's chair side"},
+    {"outputimgsize", "read and ignored"},
+    // The model's own property.
+    {"pcontinuous", "a faces model's property is always coloured by levels"},
+    {"pcontinuousinit", "a faces model's property is always coloured by levels"},
+    {"plist", "a faces model's levels are the values of its property volumes"},
+    {"pfieldgroup", "names the model's only property"},
+    {"pfilegroup", "names the model's only property"},
+    {"pfieldactive", "names the model's only property"},
+    {"pfileactive", "names the model's only property"},
+    // Left at 0: local mode is mended apart, and written as 0 until then.
+    {"local", "local mode is mended apart"},
+    // Need files this run does not load.
+    {"vfaults", "a vertical-fault file"},
+    {"vfltcurtain", "a vertical-fault file"},
+    {"plydata", "a polygon file"},
+    {"plycurtain", "a polygon file"},
+    {"annotation", "an annotation file"},
+    {"screenann", "a screen annotation file"},
+    {"propcolorfile", "a colour file"},
+    {"zonecolorfile", "a colour file"},
+    {"zcolorfile", "a colour file"},
+    {"ftrcolorfile", "a colour file"},
+    {"timecolorfile", "a colour file"},
+    {"unicolorfile", "a colour file"},
+    {"imregfile", "a registered image"},
+    {"imregzplanefile", "a registered image"},
+    {"dataeditfile", "a data file"},
+    {"autosequence", "a data file with time data"},
+    {"timeinfowin", "a data file with time data"},
+    {"timewinpos", "a data file with time data"},
+    {"growanimate", "a data file with time data"},
+    {"frametime", "a data file with time data"},
+    {"wellextendcursor", "an active data file"},
+    {"wellextendvector", "an active data file"},
+    {"vecextenddist", "an active data file"},
+    {"wellextendid", "an active data file"},
+    {"grd3file", "a 3D grid"},
+};
+
 }  // namespace
+
+// The model's own vue file read at load: the first picture's -vo file holds every keyword of
+// it with the value read, and each value read differs from the one the viewer starts with,
+// so that a keyword the load loses or resets cannot pass.
+TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
+    ASSERT_TRUE(testsupport::writeZonedModel(dir_ / "m.faces", 4, true));
+    start("m.faces -vo start.vue");
+    const std::string startText = waitForFile(dir_ / "start.vue", "#winysize");
+    ASSERT_FALSE(startText.empty()) << "err: " << readAll(dir_ / "err.txt");
+    stop();
+    std::ofstream(dir_ / "m.vue") << kEveryKeyword;
+    start("m.faces -vo out.vue");
+    const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+    stop();
+
+    const std::map<std::string, std::string> startValues = testsupport::vueEntries(startText), read = testsupport::vueEntries(kEveryKeyword),
+                                             output = testsupport::vueEntries(written);
+    for (const auto& [keyword, reason] : kNotComparable) {
+        EXPECT_EQ(1u, output.count(keyword)) << keyword << " (" << reason << ") is not written: drop it from the list";
+    }
+    for (const auto& [keyword, value] : output) {
+        if (kNotComparable.count(keyword) != 0) continue;
+        auto given = read.find(keyword);
+        if (given == read.end()) {
+            ADD_FAILURE() << keyword << " is written but the test file gives it no value";
+            continue;
+        }
+        auto start = startValues.find(keyword);
+        if (start != startValues.end()) {
+            EXPECT_NE(start->second, given->second) << keyword << " is read at its start value";
+        }
+        EXPECT_EQ(given->second, value) << keyword;
+    }
+    for (const auto& [keyword, value] : read) {
+        EXPECT_EQ(1u, output.count(keyword)) << keyword << " " << value << " is read but not written";
+    }
+}
+
+// A vue file named after the model on the command line is read at load like the model's
+// own: its zone, fault-block and transparency flags are all in the first -vo file.
+TEST_F(CliVueTest, ZoneAndBlockFlagsOfAVueFileNamedWithTheModelHoldAtLoad) {
+    ASSERT_TRUE(testsupport::writeZonedModel(dir_ / "m.faces", 4, true));
+    std::ofstream(dir_ / "view.vue") << "# Version: 8.0\n\nzoneremoval\t0100\nblocks1_10\t01\nzonepropclrs\t0110\n"
+                                        "zonecfc\t\t1010\ntranszone\t0010\ntranscolor\t0101\n"
+                                        "alnzoneremoval\t1001\nazimuth\t\t33\n";
+    start("m.faces view.vue -vo out.vue");
+    const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+    testsupport::expectVueValues(written, {{"azimuth", "33.0"},
+                                           {"zoneremoval", "0100"},
+                                           {"blocks1_10", "01"},
+                                           {"zonepropclrs", "0110"},
+                                           {"zonecfc", "1010"},
+                                           {"transzone", "0010"},
+                                           {"transcolor", "0101"},
+                                           {"alnzoneremoval", "1001"}});
+}
 
 TEST_F(CliVueTest, OptionsAndVueFilesReachTheWrittenState) {
     std::ofstream(dir_ / "etc" / "defaults.vue") << "zoom 1.25\nazimuth 100\ninclination 10\n";

@@ -441,10 +441,12 @@ TEST_F(DataMenusTest, ClippingDistancesDecideWhichPointsBeyondTheCutAreShown) {
         const std::string vue = (dir_ / "clip.vue").string();
         std::ofstream(vue) << "# Version: 8.0\n\nxyclipdist\t\t" << formatReal(quarter / 4, 10) << "\n";
         int status = 1;
+        file->changeRequests = 0;
         readVueFile(vue.c_str(), 0, 0, &status);
         ASSERT_EQ(0, status);
         EXPECT_DOUBLE_EQ(quarter / 4, gDataClipSettings.xyDistance);
         EXPECT_EQ(0, isPointInRangeBox(beyond[0], beyond[1], beyond[2])) << "the vue file's distance clips";
+        EXPECT_EQ(1u, file->changeRequests & 1u) << "the data file is asked to clip again";
         setXyClipDistance(0, quarter, nullptr);
     }
     // With " Point clip" the drawing clips at the box itself: the range test lets every

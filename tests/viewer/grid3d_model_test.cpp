@@ -21,6 +21,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/projection.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 
@@ -504,6 +505,34 @@ TEST_F(Grid3dModelTest, CyclingKeepsTheZoneSwitchesWhenTheCountsAgree) {
     EXPECT_EQ(b->copySelectionFromClone(), 2);
     delete gGrid3dModelClone;
     gGrid3dModelClone = nullptr;
+}
+
+TEST_F(Grid3dModelTest, TheRangeSetUpResetsAPrimaryGridOnceDrawnAndDropsASecondaryOneOnlyWhenFull) {
+    write("metres.3grd", gridInUnits(8));
+    int error = 0;
+    ASSERT_EQ(loadModelFile("metres.3grd", 1, &error), 1);
+    ModelGrid3d* grid = gGrid3dModel;
+    ASSERT_NE(grid, nullptr);
+    grid->chairMode = 1;
+    setupModelRanges(1, 0);
+    EXPECT_EQ(grid->chairMode, 1) << "never drawn: the display its load gave it stands";
+    grid->drawn = 1;
+    setupModelRanges(1, 0);
+    EXPECT_EQ(grid->chairMode, 0) << "drawn once: its display goes back to the start";
+
+    FacesFileDescription faces;
+    faces.xyUnits = 8;
+    faces.zUnits = 8;
+    writeFaces("model.faces", faces);
+    ASSERT_EQ(loadModelFile("model.faces", 1, &error), 1);
+    ASSERT_EQ(loadSecondaryFile("metres.3grd", 6, 1), kSecondaryLoaded);
+    gGrid3dModel->drawn = 1;
+    gGrid3dModel->chairMode = 1;
+    setupModelRanges(1, 0);
+    ASSERT_NE(gGrid3dModel, nullptr) << "a plain reset keeps a secondary grid";
+    EXPECT_EQ(gGrid3dModel->chairMode, 1) << "and leaves its display to its own menu";
+    setupModelRanges(1, 1);
+    EXPECT_EQ(gGrid3dModel, nullptr) << "a full reset drops it";
 }
 
 }  // namespace

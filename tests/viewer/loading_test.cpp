@@ -261,9 +261,17 @@ TEST_F(LoadingRoadTest, FullResetDropsTheOverlaysAndZoneColoursFollowTheLegends)
     EXPECT_EQ(gSecondaryOverlays.polygonFile, "outline.ply") << "a plain reset keeps the overlays";
     EXPECT_EQ(gDisplaySettings.plydata, 1);
     EXPECT_EQ(gFacesDisplaySettings.applyZoneColors, 0) << "the model has zone and property legends";
+    gSecondaryOverlays.wellDisplayFile = "wells.bwd";
+    gSecondaryOverlays.verticalFaultFile = "faults.vflt";
+    gDisplaySettings.bwdon = 1;
+    gDisplaySettings.vfaults = 1;
     setupModelRanges(1, 1);
     EXPECT_EQ(gSecondaryOverlays.polygonFile, "");
+    EXPECT_EQ(gSecondaryOverlays.verticalFaultFile, "");
+    EXPECT_EQ(gSecondaryOverlays.wellDisplayFile, "") << "bwdfile none";
     EXPECT_EQ(gDisplaySettings.plydata, 0);
+    EXPECT_EQ(gDisplaySettings.vfaults, 0);
+    EXPECT_EQ(gDisplaySettings.bwdon, 0) << "the well display goes with its file";
 
     FaceSetVolTypes(gFacesModel, kVolSlotZones, 0, nullptr, nullptr, 4);
     FaceSetVolTypes(gFacesModel, kVolSlotProperties, 0, nullptr, nullptr, 8);

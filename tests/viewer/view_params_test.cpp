@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "data/space.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_settings.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -267,4 +269,18 @@ TEST_F(ViewParams, SliceStepsFollowTheNodeLattice) {
     EXPECT_DOUBLE_EQ(150.0, gDataCutRanges.center[0]);
     EXPECT_DOUBLE_EQ(-50.0, gZContours.minimum);
     EXPECT_DOUBLE_EQ(50.0, gZContours.maximum);
+    // The range the drawing, the Z key and the vue writer use follows as well, with its
+    // levels, key count, colours and labels.
+    const FacesDisplaySettings& f = gFacesDisplaySettings;
+    EXPECT_DOUBLE_EQ(-50.0, f.contourMin);
+    EXPECT_DOUBLE_EQ(50.0, f.contourMax);
+    EXPECT_DOUBLE_EQ(5.0, f.contourInterval) << "a nice interval of twelve steps over 100";
+    ASSERT_EQ(19u, gZContourLevels.size()) << "-45 .. 45 strictly inside the range";
+    EXPECT_DOUBLE_EQ(-45.0, gZContourLevels.front());
+    EXPECT_EQ(20, gColorKey[kKeyZ]);
+    EXPECT_EQ("-45.0", gColorKeyLabels.zLevel[0]);
+    int step = 0, first = 0;
+    spreadColors(gColorKey[kKeyZ], kMaxKeyLevels, &step, &first);
+    EXPECT_EQ(step, f.contourColorStep);
+    EXPECT_EQ(first, f.contourColorStart);
 }

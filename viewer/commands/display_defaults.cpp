@@ -89,22 +89,9 @@ void setDefaultColorKey(int flag) {
     }
 
     // Z contours over the model's Z extent, a nice interval of twelve steps.
-    FacesDisplaySettings& d = gFacesDisplaySettings;
-    d.contourMin = gModelBounds.minusHalfRange[2];
-    d.contourMax = gModelBounds.plusHalfRange[2];
-    d.contourInterval = getNiceInterval(definedRange(gModelBounds.range[2]), 12);
-    int status = 0;
-    setZContourInterval(d.contourInterval, &status);
     countColorKeyEntries(kKeyZone);
-    countColorKeyEntries(kKeyZ);
-    int step = 1, first = 1;
-    spreadColors(gColorKey[kKeyZ], kMaxKeyLevels, &step, &first);
-    d.contourColorStart = first;
-    d.contourColorStep = step;
-    buildColorKeyLabels(kKeyZ);
-    gZContours.minimum = d.contourMin;
-    gZContours.maximum = d.contourMax;
-    gZContours.interval = d.contourInterval;
+    resetZContours();
+    FacesDisplaySettings& d = gFacesDisplaySettings;
 
     for (int block = 0; block <= kMaxBlockSwitches; ++block) gZoneSwitches.blockShown[block] = 1;
 

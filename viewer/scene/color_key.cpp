@@ -209,6 +209,24 @@ void setZContourInterval(double interval, int* status) {
     }
 }
 
+void resetZContours() {
+    FacesDisplaySettings& d = gFacesDisplaySettings;
+    d.contourMin = gModelBounds.minusHalfRange[2];
+    d.contourMax = gModelBounds.plusHalfRange[2];
+    d.contourInterval = getNiceInterval(definedRange(gModelBounds.range[2]), 12);
+    int status = 0;
+    setZContourInterval(d.contourInterval, &status);
+    countColorKeyEntries(kKeyZ);
+    int step = 1, first = 1;
+    spreadColors(gColorKey[kKeyZ], kMaxKeyLevels, &step, &first);
+    d.contourColorStart = first;
+    d.contourColorStep = step;
+    buildColorKeyLabels(kKeyZ);
+    gZContours.minimum = d.contourMin;
+    gZContours.maximum = d.contourMax;
+    gZContours.interval = d.contourInterval;
+}
+
 void buildColorKeyLabels(int keyType) {
     if (keyType == kKeyZ) {
         for (std::string& label : gColorKeyLabels.zLevel) label.clear();

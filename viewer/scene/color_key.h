@@ -93,6 +93,10 @@ int getFeatureCodeAt(int i);
 void setZContourInterval(double interval, int* status);
 // Rebuilds the Z (2) or time (4) label texts; other types do nothing.
 void buildColorKeyLabels(int keyType);
+// The Z contours over the model's whole Z extent (zcfcmin, zcfcmax) at a nice interval of
+// twelve steps (cfcinterval): levels, Z key count, its colours (zctstart, zctstep) and
+// labels, and the ZONE menu's copy of the range.
+void resetZContours();
 
 // ---- info-box switches and size ----------------------------------------------------------------
 

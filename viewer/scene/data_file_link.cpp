@@ -100,6 +100,14 @@ private:
     PropertyDisplayState state_;
 };
 
+}  // namespace
+
+void resetDataFileDisplays() {
+    if (ModelData* head = asData(gDataFileList)) head->resetDisplayAll();
+}
+
+namespace {
+
 // One display per .pdat model, kept while the model is in the list.
 std::unordered_map<ModelData*, std::unique_ptr<DataPropertyDisplay>> gDataDisplays;
 

@@ -38,3 +38,6 @@ ModelData* growingLinesFile();
 void resetTimeLevels();
 // resetTimeLevels, and the active file's time step a tenth of its time range.
 void resetTimeRange();
+// Every data file's display back to its start: edit mode off, every line, feature and
+// block id shown, display record and edit state reset, everything asked to be rebuilt.
+void resetDataFileDisplays();

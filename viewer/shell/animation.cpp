@@ -19,6 +19,14 @@
 GridSweepGrid* (*gSweepGridSource)() = nullptr;
 GridAnimation gAnimation;
 GridAnimation gGridAnimation;
+
+void initInfoLineFlag(GridAnimation& animation) {
+    animation.state = 1;
+    animation.axis = 0;
+    animation.cycle = 0;
+    animation.frontToBack = 1;
+    animation.frameTime = 0.0f;
+}
 AnimationImageOutput gAnimImageOutput;
 DataAnimation gDataAnimation;
 DataAnimationHooks gDataAnimationHooks;

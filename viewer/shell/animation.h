@@ -48,6 +48,9 @@ struct GridAnimation {
 extern GridAnimation gAnimation;
 // The copy kept while paused.
 extern GridAnimation gGridAnimation;
+// The sweep settings of animation back to their start (stopped, X axis, loop, front to
+// back, no frame time); the hint text is kept.
+void initInfoLineFlag(GridAnimation& animation);
 
 struct AnimationImageOutput {
     int on = 0;                   // animouton

@@ -271,6 +271,10 @@ void describeFacesModel(std::string* title1, std::string* title2) {
     for (uint32_t j = 0; j < blocks && j < static_cast<uint32_t>(kMaxLabels); ++j) {
         gModelTables.blockLabels[j] = slotName(model, kVolSlotFaultBlocks, j);
     }
+    // The switches take the counts now: a vue file read right after the load (the model's
+    // own, one named with it, a script's) sets zone and block flags up to these counts,
+    // before the first draw would set them.
+    setZoneSwitchCounts(gModelTables.zoneCount, gModelTables.blockCount);
 
     // The surfaces the user can pick from a list.
     gSurfaceList.clear();

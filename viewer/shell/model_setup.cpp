@@ -7,7 +7,18 @@
 
 #include "data/strings.h"
 #include "model/faces.h"
+#include "annotation/annotation_device.h"
+#include "krtdev/krtdev.h"
+#include "viewer/commands/capture_commands.h"
 #include "viewer/commands/commands.h"
+#include "viewer/scene/annotation_commands.h"
+#include "viewer/scene/bwd_file.h"
+#include "viewer/scene/overlay_lines.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/scene/screen_annotation.h"
+#include "viewer/shell/animation.h"
+#include "viewer/state/script.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/info_box.h"
@@ -69,6 +80,12 @@ double gridIncrement(int axis) { return axis >= 0 && axis < 3 ? gIncrement[axis]
 // ---- set-up ------------------------------------------------------------------------------------
 
 void setupModelRanges(int reset, int full) {
+    if (gFirstSetup) {
+        // The run starts without a capture file, and annotation plots through its device.
+        closeCaptureFile();
+        krtSetDeviceCallback(annotationDeviceCallback);
+    }
+
     // Ranges and grid increments. The grid of the primary model spans the model box; an
     // axis of fewer than two nodes has no increment (its cuts all sit at its minimum).
     for (int axis = 0; axis < 3; ++axis) {
@@ -96,7 +113,6 @@ void setupModelRanges(int reset, int full) {
             setChairSlice(axis, minimum + (n / 2 > 0 ? n / 2 - 1 : 0) * step);
         }
         gPropertySet.resetRange(std::string(), 0);
-        if (gGrid3dModel != nullptr) gGrid3dModel->resetDisplay();
         markSlicesChanged(1, 1);
 
         // The default view of every model window: look at the model's centre.
@@ -111,9 +127,17 @@ void setupModelRanges(int reset, int full) {
 
         if (full) {
             // The overlays go with a full reset; the loaded data files stay.
-            gSecondaryOverlays = SecondaryOverlays();
+            clearPlanarAnnotation();
+            freeVerticalFaultOverlay();
+            freePolygonOverlay();
             gDisplaySettings.vfaults = 0;
             gDisplaySettings.plydata = 0;
+            unloadWellDisplay();
+            gDisplaySettings.bwdon = 0;
+            gSecondaryOverlays.annotationFile.clear();
+            gSecondaryOverlays.verticalFaultFile.clear();
+            gSecondaryOverlays.polygonFile.clear();
+            gSecondaryOverlays.wellDisplayFile.clear();
         }
 
         // The settings that depend on the model back to their start values.
@@ -134,6 +158,11 @@ void setupModelRanges(int reset, int full) {
             record.infoBox.rescale();
             resetInfoLineFlags(record);
         }
+        if (full) {
+            freeScreenAnnotation();
+            gSceneSwitches.screenann = 0;
+            gSecondaryOverlays.screenAnnotationFile.clear();
+        }
         for (int keyType : {kKeyProperty, kKeyZone, kKeyZ, kKeyFeature, kKeyUniformData}) {
             countColorKeyEntries(keyType);
         }
@@ -152,8 +181,15 @@ void setupModelRanges(int reset, int full) {
             gFacesDisplaySettings.applyZoneColors = 1;
         }
 
-        if (gDataFileList != nullptr) refreshDataFileKeys();
+        if (gDataFileList != nullptr) {
+            // Each data file's edit mode, id filters, display record and edit state; every
+            // one is asked to rebuild its drawing and its id lists.
+            resetDataFileDisplays();
+            refreshDataFileKeys();
+        }
         if (mainWindowExists()) applyLightingAllWindows();
+        resetTimeRange();
+        initInfoLineFlag(gAnimation);
 
         for (int axis = 0; axis < 3; ++axis) {
             gTickSettings.interval[axis] = getNiceInterval(gModelBounds.range[axis], 5);
@@ -161,11 +197,22 @@ void setupModelRanges(int reset, int full) {
         }
         resetDrapedImages(0);
         resetWellPositioning(0);
+        // A primary 3D grid's display goes back to its start once it has been drawn (before,
+        // it still has the state its load gave it); a secondary one goes with a full reset.
+        if (gGrid3dModel != nullptr) {
+            if (gGrid3dModel->primaryFlag) {
+                if (gGrid3dModel->drawn) gGrid3dModel->resetDisplay();
+            } else if (full) {
+                releaseGrid3dModel();
+            }
+        }
         resetCursor3d(0);
         rescaleOverlayBoxes();
     }
 
     if (gFirstSetup) {
+        // No script runs yet (a script chosen at start-up starts running after this set-up).
+        gScriptState.running = 0;
         // Side-by-side windows show their pair from the first picture on.
         if (gWindowLayout.sideBySideStereo) setStereoInWindow(1);
         gFirstSetup = false;

@@ -1,6 +1,7 @@
 // View parameters, the model box, slice ranges and cuts, and local coordinates.
 #include "viewer/shell/view_params.h"
 
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/grid3d_model.h"
 
 #include <algorithm>
@@ -318,12 +319,11 @@ void updateSliceSteps() {
         gDataCutRanges.range[axis] = range;
         gDataCutRanges.minusHalf[axis] = -range * 0.5;
         gDataCutRanges.plusHalf[axis] = range * 0.5;
-        double minusHalf = gModelBounds.minusHalfRange[axis];
-        double centre = gModelBounds.center[axis];
-        gGridCut.lower[axis] = (gGridCut.lowerIndex[axis] - 1) * step + minusHalf;
-        gGridCut.upper[axis] = (gGridCut.upperIndex[axis] - 1) * step + minusHalf;
-        gGridCut.chair[axis] = (gGridCut.chairIndex[axis] - 1) * step + minusHalf;
-        (void)centre;
+        // Through the setters, so that the cut fractions follow the positions.
+        const double minimum = gModelBounds.minimum[axis];
+        setSliceMin(axis, minimum + (gGridCut.lowerIndex[axis] - 1) * step);
+        setSliceMax(axis, minimum + (gGridCut.upperIndex[axis] - 1) * step);
+        setChairSlice(axis, minimum + (gGridCut.chairIndex[axis] - 1) * step);
     }
     updateViewRadius();
     markSlicesChanged(gSliceTargetPrimary, gSliceTargetGrid);
@@ -334,9 +334,7 @@ void updateSliceSteps() {
         gTickSettings.reference[axis] = 0.0;
         gTickSettings.interval[axis] = getNiceInterval(definedRange(gModelBounds.range[axis]), 5);
     }
-    gZContours.minimum = gModelBounds.minusHalfRange[2];
-    gZContours.maximum = gModelBounds.plusHalfRange[2];
-    gZContours.interval = getNiceInterval(definedRange(gModelBounds.range[2]), 12);
+    resetZContours();
     if (gDataFileList != nullptr && gSceneHooks.setAutoSymbolSizes != nullptr) {
         gSceneHooks.setAutoSymbolSizes(gDataFileList, 0);
     }

@@ -25,6 +25,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
@@ -170,12 +171,31 @@ void applyWindowGeometry(const std::string& value, int part, VueReadContext& con
     if (part == 3) main.height = number;
 }
 
-// "xminbound" ... "zmaxbound" (only for a data-file primary model): stored; once all six
-// are set, a read of type 2 records whether they are valid for the data-file loader.
-void applyBound(const std::string& value, int slot, int readType, VueReadContext& context) {
-    double bound = 0.0;
-    if (gFileCycle == nullptr || gFileCycle->primaryType() != 25 || !readReal(value, bound)) return;
-    context.bounds[slot] = bound;
+// Valid bounds read outside a data-file load become the model's frame: a box with these
+// bounds, keeping the active edit file's units, as the model transform; the slices, ticks
+// and Z contours then follow the new extents.
+void applyVueBounds(const double bounds[6]) {
+    Space space;
+    SpaceReset(&space);
+    Space fileSpace;
+    if (gActiveEditFile != nullptr && gSceneHooks.dataFileSpace != nullptr &&
+        gSceneHooks.dataFileSpace(gActiveEditFile, fileSpace)) {
+        space = fileSpace;
+        space.frameKind = kFrameBox;
+    }
+    SpaceSetRotated3d(&space, bounds[0], bounds[1], bounds[2], bounds[3] - bounds[0], bounds[4] - bounds[1],
+                      bounds[5] - bounds[2], 0.0, true);
+    double extents[6];
+    reorderExtents(extents, bounds);
+    setModelExtents(extents[0], extents[2], extents[4], extents[1], extents[3], extents[5]);
+    gModelTransform.setup(&space);
+    updateSliceSteps();
+}
+
+// Once all six bounds are set and valid (not all equal to the current bounds, no maximum
+// below its minimum), a read of type 2 records them for the data-file loader and any other
+// read applies them.
+void checkVueBounds(int readType, VueReadContext& context) {
     for (double b : context.bounds) {
         if (isNullValue(b)) return;
     }
@@ -186,7 +206,21 @@ void applyBound(const std::string& value, int slot, int readType, VueReadContext
     }
     bool ordered = context.bounds[3] >= context.bounds[0] && context.bounds[4] >= context.bounds[1] &&
                    context.bounds[5] >= context.bounds[2];
-    if (readType == 2) context.boundsValid = !same && ordered ? 1 : 0;
+    const bool valid = !same && ordered;
+    if (readType == 2) {
+        context.boundsValid = valid ? 1 : 0;
+    } else if (valid) {
+        applyVueBounds(context.bounds);
+    }
+}
+
+// "xminbound" ... "zmaxbound" (only for a data-file primary model): stored, then the six
+// are tested.
+void applyBound(const std::string& value, int slot, int readType, VueReadContext& context) {
+    double bound = 0.0;
+    if (gFileCycle == nullptr || gFileCycle->primaryType() != 25 || !readReal(value, bound)) return;
+    context.bounds[slot] = bound;
+    checkVueBounds(readType, context);
 }
 
 // "pfield": read type 2 keeps the first one; otherwise the last one read wins, and in

@@ -540,7 +540,16 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         const bool xy = key[0] == 'x';
         double& distance = xy ? gDataClipSettings.xyDistance : gDataClipSettings.zDistance;
         const double limit = xy ? std::max(gModelBounds.range[0], gModelBounds.range[1]) : gModelBounds.range[2];
-        if (readVueReal(value, real) && real != distance && (xy ? real <= limit : real < limit)) distance = real;
+        if (readVueReal(value, real) && real != distance && (xy ? real <= limit : real < limit)) {
+            distance = real;
+            // Every data file clips its points again at the new distance.
+            updateRangeBox();
+            if (gDataFileList != nullptr && gSceneHooks.markDataFile != nullptr) {
+                for (Model* file = gDataFileList->next; file != gDataFileList->sentinel(); file = file->next) {
+                    gSceneHooks.markDataFile(file, 1);
+                }
+            }
+        }
     } else if (key == "vecextenddist" || key == "dlmincutoff") {
         if (readVueReal(value, real)) (key[0] == 'v' ? d.vecextenddist : d.dlmincutoff) = real;
     } else if (key == "autosequence" || key == "growanimate") {
