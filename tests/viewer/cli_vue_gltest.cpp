@@ -255,7 +255,7 @@ axeslabpixwid		2
 axeslabsize		4
 lattice			1
 latticepixwid		3
-local			0
+local			1
 xtickinterval		100.000000
 ytickinterval		250.000000
 ztickinterval		10.000000
@@ -340,8 +340,6 @@ const std::map<std::string, std::string> kNotComparable = {
     {"pfilegroup", "names the model's only property"},
     {"pfieldactive", "names the model's only property"},
     {"pfileactive", "names the model's only property"},
-    // Left at 0: local mode is mended apart, and written as 0 until then.
-    {"local", "local mode is mended apart"},
     // Need files this run does not load.
     {"vfaults", "a vertical-fault file"},
     {"vfltcurtain", "a vertical-fault file"},
