@@ -19,6 +19,7 @@
 #include "viewer/scene/info_box.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/mouse_view.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"

@@ -9,19 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "loaded_viewer.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "support/list_windows.h"
+#include "support/menu_windows.h"
 #include "support/run_program.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/bwd_writer.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
 
 using namespace loading_test;
 namespace fs = std::filesystem;
@@ -36,14 +42,19 @@ protected:
         LoadedViewerTest::SetUp();
         ASSERT_TRUE(user.isOpen()) << user.error();
         savedScatter_ = gScatterHooks;
+        savedScene_ = gSceneHooks;
         installScatterHooks();
-        clearMessages();
+        // The questions of the commands go to the prompt line, as in the program.
+        testsupport::openMenuSystem();
         setenv("VUEDIR", dir_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("VUEDIR");
         destroyDataFileList(gDataFileList);
         gScatterHooks = savedScatter_;
+        gSceneHooks = savedScene_;
+        resetMenuPanelCounters();
+        clearMenuSelection();
         clearMessages();
         LoadedViewerTest::TearDown();
     }
@@ -61,6 +72,7 @@ protected:
 
 private:
     ScatterHooks savedScatter_;
+    SceneHooks savedScene_;
 };
 
 }  // namespace
@@ -123,6 +135,8 @@ TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
                                            testsupport::kStepWaitMs));
         user.focusWindowAt(kMainLeft + 300, kMainTop + 250);
         testsupport::typeText(user, "kept\r");
+        // The file has no units: kept so.
+        answer("Warning: unknown units for~\"new.dat\".~Save using 3D Ivevuz space~XY and Z units? (y/n [y]) >", "n");
         answer(kVueQuestion, "view");
     });
     onSaveVue();
@@ -133,4 +147,45 @@ TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
     ASSERT_TRUE(fs::exists(dir_ / "view.vue"));
     EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / "view.vue").find("kept.dat"))
         << "the view names the saved data file";
+}
+
+// A well display calculated and not saved yet: " Save vue" first asks whether to save it;
+// "y" goes on to the well display's own save (its name typed too), "n" leaves it unsaved.
+TEST_F(VueSaveXTest, ACalculatedWellDisplayIsOfferedForSavingFirst) {
+    {
+        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
+        const std::vector<uint8_t>& bytes = sample.bytes();
+        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
+                                                    << "\" \"$2\"\n";
+        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+    struct Case {
+        const char* answer;
+        bool saved;
+    };
+    for (const Case c : {Case{"n", false}, Case{"y", true}}) {
+        SCOPED_TRACE(std::string("answered ") + c.answer);
+        onCalculateWellDisplay();
+        ASSERT_FALSE(generatedWellDisplayPath().empty()) << postedMessageText(1);
+        clearMessages();
+        testsupport::UserThread hand([&] {
+            answer("Save currently displayed~binary well display file?~(y/n) >", c.answer);
+            if (c.saved) answer("Please enter .bwd file name to~save, then press <return>:", "wells");
+            answer(kVueQuestion, c.saved ? "after" : "before");
+        });
+        onSaveVue();
+        hand.join();
+        EXPECT_EQ(c.saved, fs::exists(dir_ / "wells.bwd"));
+        EXPECT_EQ(c.saved, generatedWellDisplayPath().empty()) << "a saved display is no longer the calculated one";
+        EXPECT_EQ(c.saved, fs::path(gSecondaryOverlays.wellDisplayFile).filename() == "wells.bwd")
+            << "the well display goes by the name it was saved under";
+        EXPECT_TRUE(fs::exists(dir_ / (std::string(c.saved ? "after" : "before") + ".vue")));
+    }
+    setenv("PATH", path.c_str(), 1);
+    removeGeneratedWellDisplay();
 }

@@ -546,6 +546,7 @@ TEST_F(CommandsTest, AutoRemoveInfoBoxesRedrawsWhenItHidesOrShowsSomething) {
         {"a low window keeps its logo", 800, 500, 0, kBoxLogo, 0, 1, false},
     };
     WindowRecord& main = *getWindowRecord(kMainWindowId);
+    for (int kind = 0; kind < kOverlayBoxCount; ++kind) gOverlayBoxes[kind].kind = kind;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main.width = c.width;

@@ -398,6 +398,7 @@ void onReadVue() {
         postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
         return;
     }
+    showPrompt(1, "Please  wait...");
     redrawModelWindows(-1);
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
     const size_t slash = path.find_last_of('/');
