@@ -128,7 +128,12 @@ TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
     testsupport::UserThread hand([&] {
         // "Save to", "Save as...", "---", "Cancel save".
         const testsupport::ListWindow options = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
-        ASSERT_NE(0UL, options.id) << "the save options were not offered";
+        if (options.id == 0) {
+            ADD_FAILURE() << "the save options were not offered";
+            // The name question, if it comes, is left without an answer: the save ends.
+            answer(kVueQuestion, "");
+            return;
+        }
         offered = shownMessageText() == "Save new data file~before saving Vue file?~Select save options.";
         testsupport::clickPopupRow(user, options, 4, 1);
         ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().rfind("Please enter new .dat", 0) == 0; },
