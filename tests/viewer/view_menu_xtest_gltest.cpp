@@ -17,6 +17,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/info_box.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
@@ -44,6 +45,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(user.isOpen()) << user.error();
         ASSERT_TRUE(testsupport::openViewerWindows("640x500+0+0", "310x1024+970+0"));
+        // The menu system installs its question hooks; the tests after these keep their own.
+        savedSceneHooks_ = gSceneHooks;
         testsupport::openMenuSystem();
         savedModelSettings_ = gModelSettings;
         gModelSettings.autoRemoveInfoBoxes = 0;
@@ -59,6 +62,7 @@ protected:
         gMouseMode = 2;
         gModelSettings = savedModelSettings_;
         testsupport::closeMenusAndViewerWindows();
+        gSceneHooks = savedSceneHooks_;
     }
 
     WindowRecord& main() { return *getWindowRecord(kMainWindowId); }
@@ -69,6 +73,7 @@ protected:
 
 private:
     ModelDependentSettings savedModelSettings_;
+    SceneHooks savedSceneHooks_;
 };
 
 }  // namespace
