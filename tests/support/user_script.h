@@ -69,7 +69,7 @@ inline void runMainLoopWithUser(const std::function<void()>& script) {
 }
 
 // Types the text key by key ("\b" Backspace, "\r" Return, " " space, "/" slash, "." period,
-// "_" underscore, "-" minus).
+// "_" underscore, "-" minus, "$" dollar).
 inline void typeText(XTestDriver& user, const std::string& text) {
     for (char c : text) {
         std::string name(1, c);
@@ -81,6 +81,7 @@ inline void typeText(XTestDriver& user, const std::string& text) {
         case '.': name = "period"; break;
         case '_': name = "underscore"; break;
         case '-': name = "minus"; break;
+        case '$': name = "dollar"; break;
         default: break;
         }
         user.tapKey(name.c_str());

@@ -10,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "loaded_viewer.h"
 #include "support/list_windows.h"
 #include "support/one_press.h"
+#include "support/run_program.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "viewer/color_editor/color_commands.h"
@@ -32,6 +36,7 @@
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/startup.h"
 #include "viewer/state/view_settings.h"
@@ -394,3 +399,42 @@ TEST_F(ScreenAnnotationTest, BottomChosenInThePopupMovesTheSheetBelowTheModel) {
 }
 
 }  // namespace
+
+// SCREEN's " Save screen annotation": the name is typed at the prompt line, ".sann" is added
+// and $NAME variables expanded; the annotation then goes by the new name and the file it was
+// read from stays as it was. No answer cancels.
+TEST_F(ScreenAnnotationTest, SaveScreenAnnotationWritesUnderTheTypedName) {
+    const std::string text = "rgbcolor 255 0 0\nrectanglefill 20 20 60 60\n";
+    const std::string first = writeText("first.sann", text);
+    ASSERT_EQ(loadSecondaryFile(first.c_str(), 79, 1), kSecondaryLoaded);
+    setenv("SANNDIR", dir_.c_str(), 1);
+    struct Case {
+        const char* typed;
+        const char* message;
+        std::string path;  // the annotation's path afterwards
+    };
+    const Case cases[] = {
+        {"", "Save screen annotation file~cancelled", first},
+        {"$SANNDIR/copy", "Saved~\"copy.sann\"", (dir_ / "copy.sann").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        clearMessages();
+        testsupport::UserThread typing([&] {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] { return shownMessageText() == "Please enter .sann file name~to save, then press <return>:"; },
+                testsupport::kStepWaitMs))
+                << "asked instead: " << shownMessageText();
+            user.focusWindowAt(kMainLeft + 400, kMainTop + 300);
+            testsupport::typeText(user, std::string(c.typed) + "\r");
+        });
+        onSaveScreenAnnotation();
+        typing.join();
+        EXPECT_EQ(c.message, postedMessageText(1));
+        EXPECT_EQ(c.path, gScreenAnnotation.path);
+    }
+    unsetenv("SANNDIR");
+    EXPECT_EQ(formatScreenAnnotation(), testsupport::readAll(dir_ / "copy.sann"));
+    EXPECT_EQ(text, testsupport::readAll(first)) << "the file read stays as it was";
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "$SANNDIR"));
+}

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "grid3d_support.h"
 #include "support/scripted_prompts.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
 #include "support/wellpath_stand_in.h"
+#include "tools/lib/grid_writer.h"
 #include "tools/lib/scatter_writer.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
@@ -31,7 +33,10 @@
 #include "viewer/commands/well_extension.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
+#include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
@@ -499,6 +504,99 @@ TEST_F(CommandsTest, ChairMarkersNeedChairModeAndDoubleBufferFlips) {
     EXPECT_EQ("Single buffer mode enabled.", testsupport::postedMessage());
     onDoubleBufferMode(1);
     EXPECT_EQ(1, main.doubleBuffered);
+}
+
+TEST_F(CommandsTest, ChairMarkersAcceptA3dGridInChairMode) {
+    testsupport::bindMenuToggle(7, onChairMarkersActive, 1);
+    testsupport::ScratchDir dir;
+    const std::string path = (fs::path(dir.path()) / "volume.3grd").string();
+    ASSERT_TRUE(tools::writeGridFile(path, grid3d_test::gridPlan(false)));
+    int status = -1;
+    ModelGrid3d grid(path.c_str(), 0, status);
+    ASSERT_EQ(0, status);
+    gGrid3dModel = &grid;
+    gDisplaySettings.chairmode = 0;
+    grid.chairMode = 1;
+    onChairMarkersActive(1);
+    EXPECT_EQ(1, gDisplaySettings.chairaxmarkers) << "the grid's own chair mode is chair mode";
+    grid.chairMode = 0;
+    const int beeps = platformBeepCount();
+    onChairMarkersActive(1);
+    EXPECT_EQ(0, gDisplaySettings.chairaxmarkers);
+    EXPECT_EQ(1, platformBeepCount() - beeps);
+    EXPECT_EQ("Chair mode must be~turned on first!", testsupport::postedMessage());
+    gGrid3dModel = nullptr;
+}
+
+TEST_F(CommandsTest, AutoRemoveInfoBoxesRedrawsWhenItHidesOrShowsSomething) {
+    struct Case {
+        const char* what;
+        int width, height;
+        int infoBox;     // the main window's info box shown
+        int overlayBox;  // the overlay box shown (-1 none)
+        int from, to;
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"on: a narrow window's info box goes", 500, 700, 1, -1, 0, 1, true},
+        {"off: a narrow window's info box comes back", 500, 700, 1, -1, 1, 0, true},
+        {"a wide window keeps its info box", 800, 700, 1, -1, 0, 1, false},
+        {"a low window's surface query box goes", 800, 500, 0, kBoxSurfaceQuery, 0, 1, true},
+        {"off: a low window's well extension box comes back", 800, 500, 0, kBoxWellExtension, 1, 0, true},
+        {"a low window keeps its logo", 800, 500, 0, kBoxLogo, 0, 1, false},
+    };
+    WindowRecord& main = *getWindowRecord(kMainWindowId);
+    for (int kind = 0; kind < kOverlayBoxCount; ++kind) gOverlayBoxes[kind].kind = kind;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.width = c.width;
+        main.height = c.height;
+        main.infoBox.visible = c.infoBox;
+        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+        if (c.overlayBox >= 0) gOverlayBoxes[c.overlayBox].visible = 1;
+        gModelSettings.autoRemoveInfoBoxes = c.from;
+        const int frames = gFrames;
+        onAutoRemoveInfoBoxes(c.to);
+        EXPECT_EQ(c.to, gModelSettings.autoRemoveInfoBoxes);
+        EXPECT_EQ(c.redrawn ? frames + 1 : frames, gFrames);
+    }
+    for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+}
+
+TEST_F(CommandsTest, ScreenAnnotationCommandsWithoutAnAnnotationBeepAndSaySo) {
+    testsupport::bindMenuToggle(7, onScreenAnnotationDisplay, 1);
+    freeScreenAnnotation();
+    gDisplaySettings.screenann = 1;
+    const int beeps = platformBeepCount();
+    const int frames = gFrames;
+    gMenuPanels[7].toggles[0].state = 1;  // the click flipped it
+    onScreenAnnotationDisplay(1);
+    EXPECT_EQ(0, gDisplaySettings.screenann);
+    EXPECT_EQ(0, gMenuPanels[7].toggles[0].state) << "the toggle springs back";
+    EXPECT_EQ("Screen annotation not selected~for this display file.", testsupport::postedMessage());
+    clearMessages();
+    onSaveScreenAnnotation();
+    EXPECT_EQ("No screen annotation~displayed!", testsupport::postedMessage());
+    EXPECT_EQ(2, platformBeepCount() - beeps);
+    EXPECT_EQ(frames, gFrames) << "nothing to draw";
+}
+
+TEST_F(CommandsTest, ChoosingALogoLeavesTheBoxesTheUserMovedWhereTheyAre) {
+    OverlayBox& stereo = gOverlayBoxes[kBoxStereo];
+    stereo.init(kBoxStereo, 10, 10, 100, 50, 1);
+    stereo.x = 300;
+    stereo.y = 200;
+    testsupport::ScriptedListUser user({3});  // "Software label"
+    onChooseLogo();
+    EXPECT_EQ(2, gDisplaySettings.logo);
+    EXPECT_EQ(1, gOverlayBoxes[kBoxLogo].visible);
+    EXPECT_EQ(300, stereo.x);
+    EXPECT_EQ(200, stereo.y);
+    testsupport::ScriptedListUser off({1});  // "Logo off"
+    onChooseLogo();
+    EXPECT_EQ(0, gDisplaySettings.logo);
+    EXPECT_EQ(0, gOverlayBoxes[kBoxLogo].visible);
+    stereo.visible = 0;
 }
 
 TEST_F(CommandsTest, EditColorKeyResetKeptAfterAClickOutside) {

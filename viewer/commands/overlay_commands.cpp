@@ -179,7 +179,7 @@ void onSaveWellDisplayFile() {
         postMessage(0, "Save well display file~cancelled", 1);
         return;
     }
-    if (moveFileReplacing(calculated.c_str(), path->c_str()) != 0) {
+    if (moveFileReplacing(calculated.c_str(), path->c_str()) == 0) {
         platformBeep();
         reportAccessError(path->c_str(), "w", 0);
         return;

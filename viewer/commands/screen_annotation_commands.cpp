@@ -1,7 +1,21 @@
 // The SCREEN menu's screen annotation and title commands.
 #include "viewer/commands/view_commands.h"
 
+#include <optional>
+#include <string>
+
+#include "data/paths.h"
+#include "data/sv_alloc.h"
+#include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
+#include "viewer/menus/menu_prompt.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/model_loading.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/scene/window_titles.h"
@@ -24,7 +38,87 @@ void onEditTitles() {
     gFrameDrawn = 0;
 }
 
-void onSelectScreenAnnotation() { onSelectScreenAnnotationFile(); }
-void onScreenAnnotationDisplay(int state) { onScreenAnnotationDisplaySwitch(state); }
-void onSaveScreenAnnotation() { onSaveScreenAnnotationFile(); }
+void onSelectScreenAnnotation() {
+    int answer = 0;
+    const char* current = gScreenAnnotation.path.empty() ? nullptr : gScreenAnnotation.path.c_str();
+    const std::string chosen = chooseFileFromDirectory(nullptr, 0, nullptr, &answer, current, 79);
+    if (chosen.empty()) return;
+    const std::string path = chosen.find('/') != std::string::npos ? chosen : joinPath(".", chosen.c_str());
+    if (!gScreenAnnotation.path.empty() && isSamePath(gScreenAnnotation.path.c_str(), path.c_str())) {
+        // The same file again: the annotation goes.
+        freeScreenAnnotation();
+        gSecondaryOverlays.screenAnnotationFile.clear();
+        gSceneSwitches.screenann = 0;
+        gFrameDrawn = 0;
+        redrawModelWindows(-1);
+    } else {
+        const int wasShown = gDisplaySettings.screenann;
+        if (!readScreenAnnotation(path)) {
+            // The reader said why in the message slot.
+            platformBeep();
+            return;
+        }
+        gSecondaryOverlays.screenAnnotationFile = path;
+        gSceneSwitches.screenann = 1;
+        gDisplaySettings.screenann = 1;
+        centerScreenAnnotationTexts();
+        gFrameDrawn = 0;
+        // On show already: the old annotation must go from the picture; else the new one
+        // is drawn over it at once.
+        if (wasShown || getGlContext(kMainWindowId) == nullptr)
+            redrawModelWindows(-1);
+        else
+            drawScreenAnnotation(1, kMainWindowId);
+    }
+    command_support::rebuildMenus({kMenuScreen}, 0);
+}
+
+void onScreenAnnotationDisplay(int state) {
+    if (gScreenAnnotation.path.empty()) {
+        platformBeep();
+        showMenuToggle(kMenuScreen, onScreenAnnotationDisplay, 0);
+        gDisplaySettings.screenann = 0;
+        postMessage(1, "Screen annotation not selected~for this display file.", 1);
+        return;
+    }
+    const int was = gDisplaySettings.screenann;
+    gDisplaySettings.screenann = state ? 1 : 0;
+    if (!was && gDisplaySettings.screenann && getGlContext(kMainWindowId) != nullptr) {
+        centerScreenAnnotationTexts();
+        drawScreenAnnotation(1, kMainWindowId);
+        return;
+    }
+    gFrameDrawn = 0;
+    redrawModelWindows(-1);
+}
+
+void onSaveScreenAnnotation() {
+    if (gScreenAnnotation.path.empty()) {
+        platformBeep();
+        postMessage(1, "No screen annotation~displayed!", 1);
+        return;
+    }
+    const char* question = "Please enter .sann file name~to save, then press <return>:";
+    std::string answer;
+    if (promptText(question, 0, promptLineY(question), kMenuWindowId, ".sann", 0, &answer) == 0 || answer.empty()) {
+        postMessage(0, "Save screen annotation file~cancelled", 1);
+        return;
+    }
+    const std::optional<std::string> path = expandEnvPath((answer + ".sann").c_str());
+    if (!path) {
+        platformBeep();
+        postMessage(1, ("Cannot expand~\"" + answer + ".sann\"").c_str(), 1);
+        return;
+    }
+    if (!confirmOverwrite(*path, kMainWindowId)) return;
+    // A save that fails leaves the annotation named by the file it came from.
+    const std::string previous = gScreenAnnotation.path;
+    gScreenAnnotation.path = *path;
+    if (!saveScreenAnnotation()) {
+        gScreenAnnotation.path = previous;
+        return;
+    }
+    gSecondaryOverlays.screenAnnotationFile = *path;
+    postMessage(1, ("Saved~\"" + getBaseName(*path) + "\"").c_str(), 1);
+}
 int isScreenAnnotationFileNamed() { return gScreenAnnotation.path.empty() ? 0 : 1; }

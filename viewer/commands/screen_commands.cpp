@@ -10,7 +10,12 @@
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/color_key.h"
+#include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/info_box.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
+#include "viewer/shell/banner.h"
+#include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
@@ -93,7 +98,15 @@ void onColorKeyDisplay() {
         return;
     }
     raiseAllChangeFlags();
-    redrawModelWindows(id);
+    if (shown || choice == 1 || getGlContext(id) == nullptr) {
+        redrawModelWindows(id);
+    } else {
+        // A key coming on over an unchanged picture: only the box is drawn, over it.
+        setLightingEnabled(0, id);
+        drawInfoBox(record->colorKeyType, 1, id);
+        setLightingEnabled(1, id);
+        runAfterRedrawHooks();
+    }
     showPrompt(1, message);
 }
 
@@ -133,6 +146,14 @@ void onEditColorKey() {
     popupFree(list);
     if (!changed) return;
     raiseAllChangeFlags();
+    // The box takes the height of its new lines; one that now reaches past the window's
+    // top or bottom comes back 20 pixels inside that edge.
+    setInfoBoxSize(keyEntryCount(record->colorKeyType), *record);
+    OverlayBox& box = record->infoBox;
+    if (box.y + box.height > record->height)
+        box.y = record->height - box.height - 20;
+    else if (box.y < 0)
+        box.y = 20;
     gFrameDrawn = 0;
     redrawModelWindows(record->id);
 }
@@ -144,8 +165,12 @@ void onSliceMarkersDisplay(int state) {
     refreshAllWindows();
 }
 
+int isAnyChairModeOn() {
+    return gDisplaySettings.chairmode != 0 || (gGrid3dModel != nullptr && gGrid3dModel->chairMode != 0) ? 1 : 0;
+}
+
 void onChairMarkersActive(int state) {
-    if (state && !gDisplaySettings.chairmode) {
+    if (state && !isAnyChairModeOn()) {
         platformBeep();
         gDisplaySettings.chairaxmarkers = 0;
         showMenuToggle(kMenuScreen, onChairMarkersActive, 0);
@@ -155,10 +180,32 @@ void onChairMarkersActive(int state) {
     gDisplaySettings.chairaxmarkers = state;
 }
 
+namespace {
+
+// Whether the auto-remove switch decides something shown in the main window now: its info
+// box while it counts as small, or a shown overlay box that small windows leave out.
+bool autoRemoveShowsNow() {
+    const WindowRecord* main = getWindowRecord(kMainWindowId);
+    if (main == nullptr) return false;
+    if (main->infoBox.visible && isSmallMainWindow(kMainWindowId)) return true;
+    for (const OverlayBox& box : gOverlayBoxes)
+        if (box.visible && box.isHiddenInSmallWindow(kMainWindowId)) return true;
+    return false;
+}
+
+}  // namespace
+
 void onAutoRemoveInfoBoxes(int state) {
-    // The change shows only while the main window counts as small.
-    const bool visible = isSmallMainWindow(kMainWindowId) != 0;
-    gModelSettings.autoRemoveInfoBoxes = state;
+    // Both tests need the switch on: switching on, it is set first; switching off, the
+    // test is made while it is still on.
+    bool visible = false;
+    if (state) {
+        gModelSettings.autoRemoveInfoBoxes = state;
+        visible = autoRemoveShowsNow();
+    } else {
+        visible = autoRemoveShowsNow();
+        gModelSettings.autoRemoveInfoBoxes = state;
+    }
     if (visible) redrawModelWindows(kMainWindowId);
 }
 
@@ -269,7 +316,16 @@ void onChooseLogo() {
     if (choice < 1 || choice > 3) return;
     OverlayBox& box = gOverlayBoxes[kBoxLogo];
     gDisplaySettings.logo = choice - 1;
-    box.visible = choice == 1 ? 0 : 1;
-    if (box.visible) rescaleOverlayBoxes();
-    redrawModelWindows(kMainWindowId);
+    if (choice == 1) {
+        box.visible = 0;
+        redrawModelWindows(kMainWindowId);
+        return;
+    }
+    // Only the logo's own box is sized again: boxes the user dragged stay where they are.
+    box.rescale();
+    box.visible = 1;
+    if (getGlContext(kMainWindowId) != nullptr)
+        drawLogo(1, kMainWindowId);
+    else
+        redrawModelWindows(kMainWindowId);
 }

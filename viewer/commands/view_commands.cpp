@@ -2,17 +2,20 @@
 #include "viewer/commands/view_commands.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "scatter/data_saving.h"
 #include "viewer/commands/axes_commands.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/slicing_commands.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/color_key.h"
@@ -21,6 +24,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/axis_labels.h"
+#include "viewer/scene/bwd_file.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -34,6 +38,7 @@
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/mouse_view.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -64,8 +69,19 @@ void showZExaggeration() {
         gViewMenuHooks.setZExaggerationField(gModelBounds.zExaggeration * unitRatio());
 }
 
+// The info box formats its Z exaggeration line anew on the next frame.
+void flagZExaggerationLine() { gChangeFlags[4] = 1; }
+
+// The info box formats the angle's line (5 azimuth, 6 inclination) and the three front-cut
+// lines, which follow the view direction, anew on the next frame.
+void flagAngleLines(int angleFlag) {
+    gChangeFlags[angleFlag] = 1;
+    for (int cut = 7; cut <= 9; ++cut) gChangeFlags[cut] = 1;
+}
+
 void changeZExaggeration(float exaggeration, const char* format) {
     setZExaggeration(exaggeration);
+    flagZExaggerationLine();
     showZExaggeration();
     redrawModelWindows(-1);
     postFormatted(format, gModelBounds.zExaggeration * unitRatio());
@@ -101,8 +117,7 @@ void stepAzimuth(int up) {
     else
         azimuth = step < azimuth ? azimuth - step : azimuth + (360.0f - step);
     setAzimuth(azimuth, record->id);
-    gChangeFlags[5] = 1;
-    for (int cut = 7; cut <= 9; ++cut) gChangeFlags[cut] = 1;
+    flagAngleLines(5);
     showRotatedView(record);
     postFormatted(up ? "Azimuth increased to %g." : "Azimuth decreased to %g.", record->azimuth);
 }
@@ -129,8 +144,7 @@ void stepInclination(int down) {
         inclination = limit;
     }
     setInclination(inclination, record->id);
-    gChangeFlags[6] = 1;
-    for (int cut = 7; cut <= 9; ++cut) gChangeFlags[cut] = 1;
+    flagAngleLines(6);
     showRotatedView(record);
     postFormatted(down ? "Inclination increased to %g." : "Inclination decreased to %g.", record->inclination);
     if (atLimit) postMessage(0, limitMessage, 2);
@@ -155,6 +169,7 @@ void setLookAxis(int axis, double value) {
 
 void onAzimuthDial(float azimuth) {
     setAzimuth(azimuth, kMainWindowId);
+    flagAngleLines(5);
     redrawModelWindows(kMainWindowId);
     const WindowRecord* main = getWindowRecord(kMainWindowId);
     postFormatted("Azimuth set to %g.", main != nullptr ? main->azimuth : azimuth);
@@ -162,6 +177,7 @@ void onAzimuthDial(float azimuth) {
 
 void onInclinationDial(float inclination) {
     setInclination(inclination, kMainWindowId);
+    flagAngleLines(6);
     redrawModelWindows(kMainWindowId);
     const WindowRecord* main = getWindowRecord(kMainWindowId);
     postFormatted("Inclination set to %g.", main != nullptr ? main->inclination : inclination);
@@ -200,6 +216,7 @@ void onZExaggeration(int, double value, const char*) {
         return;
     }
     setZExaggeration(static_cast<float>(value / unitRatio()));
+    flagZExaggerationLine();
     redrawModelWindows(-1);
     postFormatted("Z exag set to %g.", value);
 }
@@ -381,6 +398,7 @@ void onReadVue() {
         postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
         return;
     }
+    showPrompt(1, "Please  wait...");
     redrawModelWindows(-1);
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
     const size_t slash = path.find_last_of('/');
@@ -388,15 +406,40 @@ void onReadVue() {
 }
 
 void onSaveVue() {
+    // A data set never saved would be named in the view by a file that does not exist.
+    askSaveBeforeVueSave();
+    if (!generatedWellDisplayPath().empty()) {
+        platformBeep();
+        std::string answer;
+        const char* question = "Save currently displayed~binary well display file?~(y/n) >";
+        if (promptText(question, 0, promptLineY(question), kMenuWindowId, nullptr, 0, &answer) != 0 &&
+            !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y')) {
+            onSaveWellDisplayFile();
+            // Its outcome is shown now, before the vue file's own question.
+            postMessage(0, nullptr, -1);
+        }
+    }
     const char* extension = vueExtensionOfPrimary();
     char question[160];
     std::snprintf(question, sizeof question, "Please enter %s file name to~save, then press <return>:", extension);
     std::string answer;
-    if (gSceneHooks.promptText == nullptr || gSceneHooks.promptText(question, answer) == 0 || answer.empty()) {
+    if (promptText(question, 0, promptLineY(question), kMenuWindowId, extension, 0, &answer) == 0 || answer.empty()) {
         postMessage(0, "Save vue file cancelled.", 1);
         return;
     }
-    const std::string path = answer + extension;
+    // An unset or over-long $NAME gives no path: the name is refused rather than used as typed.
+    const std::optional<std::string> expanded = expandEnvPath((answer + extension).c_str());
+    if (!expanded) {
+        platformBeep();
+        postMessage(1, ("Cannot expand~\"" + answer + extension + "\"").c_str(), 1);
+        return;
+    }
+    const std::string& path = *expanded;
+    if (!(checkFileAccess(path.c_str(), "w") & kAccessWrite)) {
+        reportAccessError(path.c_str(), "w", 1);
+        gMenuActionState = -999;
+        return;
+    }
     if (!confirmOverwrite(path, kMainWindowId)) {
         postMessage(0, "Save vue file cancelled.", 1);
         return;
@@ -408,6 +451,7 @@ void onSaveVue() {
         postMessage(1, ("Error opening " + quotedBaseName(path) + "!").c_str(), 1);
     }
 }
+
 void onCloneView() {
     if (gWindowLayout.sideBySideStereo) {
         platformBeep();
@@ -499,11 +543,29 @@ void shiftLookPointUp() { shiftLookPoint(kVkDown); }
 
 // ---- mouse modes
 
-// The modifier drags are done by the model windows' own mouse handling (the mouse mode
-// follows the modifier there); the menu's bindings only keep the keys from other elements.
-void dragViewCtrl() {}
-void dragViewShift() {}
-void dragViewAlt() {}
+namespace {
+
+// A view drag started by a modifier held with a mouse button over a model window: the
+// button is the one of the binding that was pressed (-1 left rotates, -2 middle zooms, -3
+// right pans), and the drag shows the detail of mouseMode (0 wireframe, 1 without the
+// faces model and 3D grid, 2 everything). In move mode 3 the drags go on while the
+// modifier is held.
+void dragViewWithModifier(int mouseMode) {
+    const int menu = gMenuHit.menu, element = gMenuHit.element;
+    if (menu < 0 || menu >= kMenuCount || element < 0 || element >= gMenuCounts[menu].buttons) return;
+    const int button = gMenuPanels[menu].buttons[static_cast<size_t>(element)].keyCode;
+    if (button < -3 || button > -1) return;
+    // A press over the menu window moves no view.
+    if (!isModelWindow(getEventWindow())) return;
+    gMouseMode = mouseMode;
+    manipulateViewWithMouse(button);
+}
+
+}  // namespace
+
+void dragViewCtrl() { dragViewWithModifier(0); }
+void dragViewAlt() { dragViewWithModifier(1); }
+void dragViewShift() { dragViewWithModifier(2); }
 
 void toggleWireframeMove() {
     if (gMoveMode != 0) {

@@ -79,6 +79,8 @@ void onColorKeyDisplay();
 // and stays even when the list is left by a click outside.
 void onEditColorKey();
 void onSliceMarkersDisplay(int state);
+// 1 when chair mode is on for the faces model or the loaded 3D grid (what chair markers need).
+int isAnyChairModeOn();
 void onChairMarkersActive(int state);
 void onEditTitles();
 void onAutoRemoveInfoBoxes(int state);

@@ -224,7 +224,7 @@ int buildScreenMenu() {
                   "Slice markers removed", onSliceMarkersDisplay, 36, 1);
     addMenuToggle(kScreen, 37, 668, 60, " Chair markers active", {"~]", kMenuModNone, kVkOem6},
                   gDisplaySettings.chairaxmarkers, " ", "Chair axis markers~now active", " ",
-                  "Slice axis markers~now active", onChairMarkersActive, 66, c.on(gDisplaySettings.chairmode));
+                  "Slice axis markers~now active", onChairMarkersActive, 66, c.on(isAnyChairModeOn()));
     menuAddHeading(kScreen, -1, 616, "Screen Annotation", 1, 1);
     addMenuButton(kScreen, 53, 601, 60, " Edit titles", {"F7", kMenuModNone, kVkF1 + 6}, " ", " ", onEditTitles, 37, 1);
     addMenuToggle(kScreen, 37, 572, 60, " Auto remove info boxes", kNoMenuKey, gModelSettings.autoRemoveInfoBoxes, " ",

@@ -486,18 +486,9 @@ void moveScreenAnnotationItem(int index, int dx, int dy) {
     }
 }
 
-// ---- the SCREEN menu -----------------------------------------------------------------------------
+// ---- the scene layer ----------------------------------------------------------------------------
 
 namespace {
-
-constexpr int kScreenMenu = 7;
-
-void refreshScreenMenu() {
-    if (gCurrentMenu == kScreenMenu && isMenuBuilt(kScreenMenu)) {
-        initMenu(kScreenMenu, 0);
-        showMenu(kScreenMenu, 0);
-    }
-}
 
 void drawLayer(int windowId) {
     (void)windowId;
@@ -505,39 +496,5 @@ void drawLayer(int windowId) {
 }
 
 }  // namespace
-
-void onSelectScreenAnnotationFile() {
-    int answer = 0;
-    const char* current = gScreenAnnotation.path.empty() ? nullptr : gScreenAnnotation.path.c_str();
-    const std::string chosen = chooseFileFromDirectory(nullptr, 0, nullptr, &answer, current, 79);
-    if (chosen.empty()) return;
-    const std::string path = chosen.find('/') != std::string::npos ? chosen : joinPath(".", chosen.c_str());
-    if (!gScreenAnnotation.path.empty() && isSamePath(gScreenAnnotation.path.c_str(), path.c_str())) {
-        // The same file again: the annotation goes.
-        freeScreenAnnotation();
-        gSecondaryOverlays.screenAnnotationFile.clear();
-        gSceneSwitches.screenann = 0;
-    } else if (readScreenAnnotation(path)) {
-        gSecondaryOverlays.screenAnnotationFile = path;
-        gSceneSwitches.screenann = 1;
-        gDisplaySettings.screenann = 1;
-        centerScreenAnnotationTexts();
-    }
-    redrawModelWindows(-1);
-    refreshScreenMenu();
-}
-
-void onScreenAnnotationDisplaySwitch(int state) {
-    gDisplaySettings.screenann = state && !gScreenAnnotation.path.empty() ? 1 : 0;
-    if (gDisplaySettings.screenann) centerScreenAnnotationTexts();
-    redrawModelWindows(-1);
-}
-
-void onSaveScreenAnnotationFile() {
-    if (saveScreenAnnotation()) {
-        const std::string text = "Saved~\"" + getBaseName(gScreenAnnotation.path) + "\"";
-        postMessage(1, text.c_str(), 1);
-    }
-}
 
 void installScreenAnnotation() { gSceneLayers.draw[static_cast<int>(SceneLayer::ScreenAnnotation)] = drawLayer; }

@@ -97,10 +97,5 @@ int findScreenAnnotationItem(int x, int y, int* kind, int* index);
 // Moves an item by (dx, dy) pixels.
 void moveScreenAnnotationItem(int index, int dx, int dy);
 
-// The SCREEN menu's commands.
-void onSelectScreenAnnotationFile();
-void onScreenAnnotationDisplaySwitch(int state);
-void onSaveScreenAnnotationFile();
-
 // Installs the scene layer (start-up).
 void installScreenAnnotation();

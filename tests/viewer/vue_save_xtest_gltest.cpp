@@ -1,0 +1,196 @@
+// VIEW's " Save vue" the way a user answers it through the real X server (XTest) over a
+// loaded faces model: the name typed at the prompt line gets the vue extension, $NAME
+// variables in it are expanded, a place that cannot be written is said before anything is
+// written, and a new data set that was never saved is offered for saving first, so that the
+// view never names a data file that does not exist.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "loaded_viewer.h"
+#include "scatter/model_data.h"
+#include "scatter/scatter_hooks.h"
+#include "support/list_windows.h"
+#include "support/menu_windows.h"
+#include "support/run_program.h"
+#include "support/user_script.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/bwd_writer.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/scene/bwd_file.h"
+#include "viewer/scene/model_lists.h"
+#include "viewer/scene/scatter_link.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_loading.h"
+
+using namespace loading_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kVueQuestion = "Please enter .vue file name to~save, then press <return>:";
+
+class VueSaveXTest : public LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        savedScatter_ = gScatterHooks;
+        savedScene_ = gSceneHooks;
+        installScatterHooks();
+        // The questions of the commands go to the prompt line, as in the program.
+        testsupport::openMenuSystem();
+        setenv("VUEDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("VUEDIR");
+        destroyDataFileList(gDataFileList);
+        gScatterHooks = savedScatter_;
+        gSceneHooks = savedScene_;
+        resetMenuPanelCounters();
+        clearMenuSelection();
+        clearMessages();
+        LoadedViewerTest::TearDown();
+    }
+
+    // Waits until the prompt line asks the question, then types the answer and Return into
+    // the model window.
+    void answer(const char* question, const std::string& typed) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs))
+            << "asked instead: " << shownMessageText();
+        user.focusWindowAt(kMainLeft + 300, kMainTop + 250);
+        testsupport::typeText(user, typed + "\r");
+    }
+
+    testsupport::XTestDriver user;
+
+private:
+    ScatterHooks savedScatter_;
+    SceneHooks savedScene_;
+};
+
+}  // namespace
+
+TEST_F(VueSaveXTest, TheTypedNameIsExpandedAndItsPlaceCheckedBeforeWriting) {
+    struct Case {
+        const char* typed;
+        const char* written;  // the file made, relative to the test directory ("" none)
+        const char* message;  // what the user is told last ("" the access error)
+        int actionState;
+    };
+    const Case cases[] = {
+        {"$VUEDIR/view", "view.vue", "Current view saved to~\"view.vue\"", -1},
+        {"nowhere/view", "", "", -999},
+        {"", "", "Save vue file cancelled.", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        clearMessages();
+        gMenuActionState = -1;
+        testsupport::UserThread hand([&] { answer(kVueQuestion, c.typed); });
+        onSaveVue();
+        hand.join();
+        if (*c.written != '\0') {
+            EXPECT_TRUE(fs::exists(dir_ / c.written));
+            EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / c.written).find("azimuth"));
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << "nothing is made where it cannot be written";
+        EXPECT_FALSE(fs::exists(dir_ / "$VUEDIR")) << "the variable is not taken as a name";
+        if (*c.message != '\0') {
+            EXPECT_EQ(c.message, postedMessageText(1));
+        } else {
+            EXPECT_EQ(accessErrorText((dir_ / "nowhere" / "view.vue").c_str(), "w"), shownMessageText());
+        }
+        EXPECT_EQ(c.actionState, gMenuActionState);
+    }
+}
+
+TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
+    {
+        std::ofstream data(dir_ / "new.dat");
+        data << "# Type: scattered data\n# Version: 8\n# Format: free\n"
+                "# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# End:\n5 5 1\n6 6 2\n";
+    }
+    std::string message;
+    ASSERT_EQ(1, mdListUpdate({(dir_ / "new.dat").string()}, 0, &message)) << message;
+    ModelData* file = dynamic_cast<ModelData*>(gDataFileList->nth(0));
+    ASSERT_NE(nullptr, file);
+    setCurrentDataFile(file, 0);
+    file->editStatus = 2;  // made in the program, never saved
+    user.moveTo(kMainLeft + 300, kMainTop + 250);  // the save options open at the pointer
+    bool offered = false;
+    testsupport::UserThread hand([&] {
+        // "Save to", "Save as...", "---", "Cancel save".
+        const testsupport::ListWindow options = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        if (options.id == 0) {
+            ADD_FAILURE() << "the save options were not offered";
+            // The name question, if it comes, is left without an answer: the save ends.
+            answer(kVueQuestion, "");
+            return;
+        }
+        offered = shownMessageText() == "Save new data file~before saving Vue file?~Select save options.";
+        testsupport::clickPopupRow(user, options, 4, 1);
+        ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().rfind("Please enter new .dat", 0) == 0; },
+                                           testsupport::kStepWaitMs));
+        user.focusWindowAt(kMainLeft + 300, kMainTop + 250);
+        testsupport::typeText(user, "kept\r");
+        // The file has no units: kept so.
+        answer("Warning: unknown units for~\"new.dat\".~Save using 3D Ivevuz space~XY and Z units? (y/n [y]) >", "n");
+        answer(kVueQuestion, "view");
+    });
+    onSaveVue();
+    hand.join();
+    EXPECT_TRUE(offered) << "the question said: " << shownMessageText();
+    EXPECT_TRUE(fs::exists(dir_ / "kept.dat")) << "the data set was saved first";
+    EXPECT_EQ(0, file->editStatus);
+    ASSERT_TRUE(fs::exists(dir_ / "view.vue"));
+    EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / "view.vue").find("kept.dat"))
+        << "the view names the saved data file";
+}
+
+// A well display calculated and not saved yet: " Save vue" first asks whether to save it;
+// "y" goes on to the well display's own save (its name typed too), "n" leaves it unsaved.
+TEST_F(VueSaveXTest, ACalculatedWellDisplayIsOfferedForSavingFirst) {
+    {
+        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
+        const std::vector<uint8_t>& bytes = sample.bytes();
+        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
+                                                    << "\" \"$2\"\n";
+        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+    struct Case {
+        const char* answer;
+        bool saved;
+    };
+    for (const Case c : {Case{"n", false}, Case{"y", true}}) {
+        SCOPED_TRACE(std::string("answered ") + c.answer);
+        onCalculateWellDisplay();
+        ASSERT_FALSE(generatedWellDisplayPath().empty()) << postedMessageText(1);
+        clearMessages();
+        testsupport::UserThread hand([&] {
+            answer("Save currently displayed~binary well display file?~(y/n) >", c.answer);
+            if (c.saved) answer("Please enter .bwd file name to~save, then press <return>:", "wells");
+            answer(kVueQuestion, c.saved ? "after" : "before");
+        });
+        onSaveVue();
+        hand.join();
+        EXPECT_EQ(c.saved, fs::exists(dir_ / "wells.bwd"));
+        EXPECT_EQ(c.saved, generatedWellDisplayPath().empty()) << "a saved display is no longer the calculated one";
+        EXPECT_EQ(c.saved, fs::path(gSecondaryOverlays.wellDisplayFile).filename() == "wells.bwd")
+            << "the well display goes by the name it was saved under";
+        EXPECT_TRUE(fs::exists(dir_ / (std::string(c.saved ? "after" : "before") + ".vue")));
+    }
+    setenv("PATH", path.c_str(), 1);
+    removeGeneratedWellDisplay();
+}
