@@ -1,7 +1,9 @@
 // The scene's calls into its neighbours, and the start-up of the colour tables.
 #include "viewer/scene/scene_hooks.h"
 
+#include "annotation/annotation_device.h"
 #include "color/color_tables.h"
+#include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/window_titles.h"
@@ -37,6 +39,12 @@ void passBackgroundColorsOn(const BackgroundColors& colors) {
         title.boxColor[1] = background.green;
         title.boxColor[2] = background.blue;
     }
+    // Annotation colour 1 turns to the contrast grey (black on a white background) while
+    // the colours are reversed, and so do the indices its palette lacks. A shown annotation
+    // is read again, so that what is plotted from it takes the new colours.
+    gAnnotationColors.reverseBlackWhite = colors.reverseBlackWhite;
+    gAnnotationColors.foregroundGrey = colors.contrastGrey;
+    reloadShownAnnotation();
 }
 
 }  // namespace
