@@ -687,8 +687,8 @@ TEST_F(DataListsXTest, ExactDataRangeShrinksBackAfterAWiderResizeOfAPrimaryDataF
     const std::vector<ModelData*> files = load({"p.dat"});
     ASSERT_EQ(1u, files.size());
     gPrimaryDataFile = files[0];
-    double data[6];
-    files[0]->unionDataBoxes(data);
+    const double data[6] = {files[0]->minimum[0], files[0]->minimum[1], files[0]->minimum[2],
+                            files[0]->maximum[0], files[0]->maximum[1], files[0]->maximum[2]};
     struct Step {
         int row;  // 3 "+ 20%", 0 "Exact data range"
         double box[6];
@@ -706,9 +706,10 @@ TEST_F(DataListsXTest, ExactDataRangeShrinksBackAfterAWiderResizeOfAPrimaryDataF
             EXPECT_NEAR(step.box[2 * axis], gModelBounds.minimum[axis], 1e-9) << "row " << step.row << ", axis " << axis;
             EXPECT_NEAR(step.box[2 * axis + 1], gModelBounds.maximum[axis], 1e-9) << "row " << step.row << ", axis " << axis;
         }
-        double after[6];
-        files[0]->unionDataBoxes(after);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(data[i], after[i]) << "the data file's own box, value " << i;
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(data[axis], files[0]->minimum[axis]) << "the data file's own box, axis " << axis;
+            EXPECT_EQ(data[axis + 3], files[0]->maximum[axis]) << "the data file's own box, axis " << axis;
+        }
     }
     gPrimaryDataFile = nullptr;
 }
