@@ -41,10 +41,14 @@ void passBackgroundColorsOn(const BackgroundColors& colors) {
     }
     // Annotation colour 1 turns to the contrast grey (black on a white background) while
     // the colours are reversed, and so do the indices its palette lacks. A shown annotation
-    // is read again, so that what is plotted from it takes the new colours.
+    // is read again when its colours change, so that what is plotted from it takes them; a
+    // vue file sets the background, foreground and axes colours one by one, and reading the
+    // annotation for each of them would only repeat the same work.
+    const bool annotationColorsChange = gAnnotationColors.reverseBlackWhite != colors.reverseBlackWhite ||
+                                        gAnnotationColors.foregroundGrey != colors.contrastGrey;
     gAnnotationColors.reverseBlackWhite = colors.reverseBlackWhite;
     gAnnotationColors.foregroundGrey = colors.contrastGrey;
-    reloadShownAnnotation();
+    if (annotationColorsChange) reloadShownAnnotation();
 }
 
 }  // namespace
