@@ -104,18 +104,12 @@ TEST_F(MeshTest, TheZBandKeepsThePartOfEachSegmentWithinIt) {
         SCOPED_TRACE(band.what);
         krtResetRunState();
         RecordingDevice device;
-        startQuietPlot();
-        krtSetpag(10, 10, 0, 0);
-        krtSetwin(8, 8, 1, 1);
-        krtSetxyg(plane.nx, plane.xmin, plane.xmax, plane.ny, plane.ymin, plane.ymax);
-        krtSetvue(plane.distance, plane.inclination, plane.azimuth);
-        krtSetslb(plane.slab, plane.slabHeight);
-        plane.work.assign(size_t(plane.workSize), 0);
         KrtGridState& grid = gKrtGridState;
-        grid.iflzbd = 1;
-        grid.zbdmin = band.low;
-        grid.zbdmax = band.high;
-        krtMshvue(plane.z.data(), plane.nx, plane.ny, plane.work.data(), plane.workSize);
+        showScene(plane, [&] {
+            grid.iflzbd = 1;
+            grid.zbdmin = band.low;
+            grid.zbdmax = band.high;
+        });
         grid.iflzbd = 0;
         const auto pieces = matchPieces(segments, device.ofOps({1, 2}));
         std::vector<float> covered(segments.size(), 0.0f);
