@@ -45,21 +45,38 @@ void qlacos(float ax, float ay, float bx, float by, float& angle) {
         angle = float(std::atan2(std::sqrt(std::max(0.0, 1 - c * c)), c));
 }
 
-void qllinx(float x1, float y1, float x2, float y2, float e, float& ox1, float& oy1, float& ox2,
-            float& oy2) {
+namespace {
+
+// The segment lengthened by e at each end; a segment of no length stays as it is.
+void extendSegment(float x1, float y1, float x2, float y2, float e, float& ox1, float& oy1,
+                   float& ox2, float& oy2) {
     ox1 = x1;
     oy1 = y1;
     ox2 = x2;
     oy2 = y2;
-    const float dx = x2 - x1, dy = y2 - y1;
-    const float squared = dx * dx + dy * dy;
-    if (squared <= gKrtFrameState.lengthFuzz) return;
-    const float d = std::sqrt(squared);
-    const float ux = dx / d, uy = dy / d;
+    const float d = std::hypot(x2 - x1, y2 - y1);
+    if (!(d > 0)) return;
+    const float ux = (x2 - x1) / d, uy = (y2 - y1) / d;
     ox1 = x1 - e * ux;
     oy1 = y1 - e * uy;
     ox2 = x2 + e * ux;
     oy2 = y2 + e * uy;
+}
+
+}  // namespace
+
+void qllinx(float x1, float y1, float x2, float y2, float e, float& ox1, float& oy1, float& ox2,
+            float& oy2) {
+    // The surface routines' tolerance is a length in map units: it is compared with the
+    // segment's length, not with its square.
+    if (std::hypot(x2 - x1, y2 - y1) <= gKrtFrameState.lengthFuzz) {
+        ox1 = x1;
+        oy1 = y1;
+        ox2 = x2;
+        oy2 = y2;
+        return;
+    }
+    extendSegment(x1, y1, x2, y2, e, ox1, oy1, ox2, oy2);
 }
 
 // ---------------------------------------------------------------------------- map points
@@ -347,8 +364,11 @@ bool krtArrowHead(int type, int atEnd, float size, float scale, float lengthFact
         length = size * std::hypot(tipX - tailX, tipY - tailY);
         halfWidth = length / 3;
     }
+    // The tail differs from the tip, so the segment is a real one: its head is set back by
+    // the head's length whatever the surface routines' length tolerance (which a perspective
+    // mesh drawn before leaves at a fraction of the grid's extent) may be.
     float ignoredX = 0, ignoredY = 0;
-    qllinx(tailX, tailY, tipX, tipY, -length, ignoredX, ignoredY, baseX, baseY);
+    extendSegment(tailX, tailY, tipX, tipY, -length, ignoredX, ignoredY, baseX, baseY);
     float nx = 0, ny = 0;
     qlnvec(tailX, tailY, tipX, tipY, halfWidth, nx, ny);
     headX[0] = baseX + nx;

@@ -745,9 +745,9 @@ void initUserPatterns() {
     for (int number = kFirstPattern; number <= kLastPattern; ++number) {
         PatternSlot& slot = store.slots[size_t(number)];
         slot.state = kNotLookedFor;
-        // Every number may say once that its file is too large; "not defined" can only come
-        // for numbers above 43.
-        slot.warn = true;
+        // Only numbers without a built-in entry speak: a file of 7..43 that is too large is
+        // quietly replaced by the built-in entry.
+        slot.warn = number > kLastBuiltinPattern;
         slot.object = nullptr;
     }
     store.initialised = true;

@@ -12,7 +12,8 @@
 // code `iflerr` (0 success) and, for most codes, one message on standard error:
 //   1 `iptarr` has no room for another polygon      2 `xplout`/`yplout` too short
 //   3 more chains than the work array holds         4 a ring longer than the point capacity
-//   5 the result failed its area check after every recovery pass
+//   5 (not given: a result that fails its area check after every recovery pass is kept,
+//     with the discrepancy as the last warning of the data library's store)
 //   6 a flat polygon (zero x or y extent)           7 `iwk` too small for the two polygons
 //   8 more than 998 intersections on one edge       9 the segment store is full
 //  10 the strip index does not fit in `iwk`        11 a coordinate is not a finite number

@@ -163,6 +163,17 @@ std::vector<const EditEvent*> EditHistory::events() const {
     return all;
 }
 
+void EditHistory::forEachKeptPoint(const std::function<void(DataPoint&)>& visit) {
+    // Undone events stay in the ring after the cursor (they can be redone): all are walked.
+    for (EditEvent* e = head_->next; e != head_->previous; e = e->next) {
+        if (!e->owns) continue;  // what it names is in the model
+        if (e->point != nullptr) visit(*e->point);
+        if (e->line == nullptr) continue;
+        for (DataPoint* point = e->line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next)
+            if (point != e->point) visit(*point);
+    }
+}
+
 void EditHistory::record(int type, DataLine* line, DataLine* digitizing, const DataEditPick& edited) {
     // The description is often the pick itself: keep it before the pick is forgotten.
     const DataEditPick description = edited;

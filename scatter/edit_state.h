@@ -6,6 +6,7 @@
 // into the history are in scatter/data_editing.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,10 @@ public:
     int historyMenu();
     // Frees every event with what it owns; the history is empty.
     void clear();
+    // Calls visit on every point the events keep outside the model (deleted, copied or
+    // undone points and the points of kept lines), so that a record added to the model's
+    // points can be added to them as well.
+    void forEachKeptPoint(const std::function<void(DataPoint&)>& visit);
 
     // The events from the oldest to the newest, and the one in effect (null: none).
     std::vector<const EditEvent*> events() const;

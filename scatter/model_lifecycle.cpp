@@ -330,7 +330,10 @@ int ModelData::countClippedPoints(std::string* message) {
         if (record == nullptr) return;
         for (int i = 0; i < record->zCount; ++i) {
             ZValue& value = record->zValues[i];
-            if (!value.missing) record->current = i;
+            // A missing Z value (the column's null) is no position, so it is never clipped;
+            // the drawing's range-box marks pass it over the same way.
+            if (value.missing) continue;
+            record->current = i;
             if (outside(record->x + origin[0], record->y + origin[1], value.value + origin[2])) ++count;
         }
     });
@@ -515,10 +518,13 @@ void ModelData::addColumn(int roleKind, int slot, const char* name) {
         case kRoleFeature:
             if (!feature) {
                 feature = std::make_unique<FeatureRole>(this);
-                forEachPoint(lines, [&](DataPoint& point) {
+                const auto giveFeature = [&](DataPoint& point) {
                     if (point.feature == nullptr) point.feature = makeInPool<PointFeature>(&pool);
-                });
-                // The saved points of the edit history get theirs with the history.
+                };
+                forEachPoint(lines, giveFeature);
+                // The points the edit history keeps come back into the model on an undo or a
+                // redo: they need a feature record as much as the points of the lines.
+                if (editHistory) editHistory->forEachKeptPoint(giveFeature);
             }
             if (slot == 0 && feature->colorColumn == kNoColumn) feature->addColumn(0, name);
             if (slot == 1 && feature->nameColumn == kNoColumn) feature->addColumn(1, name);

@@ -285,6 +285,19 @@ void qlshlr(const KrtSurfaceArgs& surface, int known1, int& code2) {
     else if (c2 == 0)
         qlchng(surface, p1, p2, c1, end);
     const float xs[2] = {start[0], end[0]}, ys[2] = {start[1], end[1]}, zs[2] = {start[2], end[2]};
+    // With the z band on, only the part of the visible run within it is drawn. The nodes'
+    // codes above are decided whatever the band, as the lines of constant y read them back.
+    int band = 0;
+    float low = 0, high = 0;
+    qlgzbd(band, low, high);
+    if (band != 0) {
+        float bx[2], by[2], bz[2];
+        int inBand = 0;
+        qlzint(xs, ys, zs, low, high, bx, by, bz, inBand);
+        if (inBand == 1) return;
+        qlvlne(bx, by, bz, 2, 1);
+        return;
+    }
     qlvlne(xs, ys, zs, 2, 1);
 }
 

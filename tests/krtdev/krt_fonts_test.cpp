@@ -37,13 +37,22 @@ TEST(GlyphTables, IndexesRunWithoutGapsAndAddUpToTheWordCounts) {
         const BuiltinGlyphSet* set;
         const char* map;
         int blank;
-        int longest;  // words of the longest glyph; 0: not fixed
+        int longest;  // words of the longest glyph
+        int words;    // data words of the whole set
     };
-    const Set sets[] = {{"basic", &kBasicGlyphs, kBasicCharacterMap, 47, 62},
-                        {"lower case", &kLowerCaseGlyphs, kLowerCaseCharacterMap, 0, 48},
-                        {"punctuation", &kPunctuationGlyphs, kPunctuationCharacterMap, 0, 0},
-                        {"complex", &kComplexGlyphs, kExtendedCharacterMap, 47, 130},
-                        {"duplex", &kDuplexGlyphs, kExtendedCharacterMap, 47, 144}};
+    // The longest glyphs and word totals the kernel's tables are documented with: basic 62 and
+    // 1258 words, lower case 48 and 726, complex 130, duplex 144. Three figures differ, because
+    // the tables are generated from the Hershey designs of the hershey-fonts data, whose
+    // punctuation glyphs are not all those the documented totals were counted from: "@" is the
+    // full 114-word design (documented longest punctuation glyph 82 words, total 654; ours 718),
+    // and the complex and duplex sets, which hold the punctuation map too, total 4854 and 5296
+    // words where 4834 and 5240 are documented. Every glyph still fits the text routines' 250
+    // points (checked below).
+    const Set sets[] = {{"basic", &kBasicGlyphs, kBasicCharacterMap, 47, 62, 1258},
+                        {"lower case", &kLowerCaseGlyphs, kLowerCaseCharacterMap, 0, 48, 726},
+                        {"punctuation", &kPunctuationGlyphs, kPunctuationCharacterMap, 0, 114, 718},
+                        {"complex", &kComplexGlyphs, kExtendedCharacterMap, 47, 130, 4854},
+                        {"duplex", &kDuplexGlyphs, kExtendedCharacterMap, 47, 144, 5296}};
     for (const Set& s : sets) {
         SCOPED_TRACE(s.name);
         const BuiltinGlyphSet& set = *s.set;
@@ -62,14 +71,11 @@ TEST(GlyphTables, IndexesRunWithoutGapsAndAddUpToTheWordCounts) {
             longest = std::max(longest, int(words.size()));
         }
         EXPECT_EQ(next - 1, set.wordCount);
-        if (s.longest) {
-            EXPECT_EQ(longest, s.longest);
-        }
+        EXPECT_EQ(set.wordCount, s.words);
+        EXPECT_EQ(longest, s.longest);
         // Every glyph fits the 250 points the text routines ask for (70 pairs at most).
         EXPECT_LE((longest - 4) / 2, 70);
     }
-    EXPECT_EQ(kBasicGlyphs.wordCount, 1258);
-    EXPECT_EQ(kLowerCaseGlyphs.wordCount, 726);
 }
 
 std::string fileText(const std::string& path) {

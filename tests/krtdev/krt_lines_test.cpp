@@ -174,6 +174,20 @@ TEST_F(LinesTest, ANegativeTypeEndsWithAnArrowFromTheLastDistinctPoint) {
     EXPECT_NEAR(head.x[2], 1.9, 1e-5);
     EXPECT_NEAR(head.y[2], 0.975, 1e-5);
 
+    // The surface routines' length tolerance that a perspective mesh leaves behind (0.0005 of
+    // a grid extent of 12000: 6 map units) does not flatten the head of a segment 1 long.
+    gKrtFrameState.lengthFuzz = 6;
+    device.clear();
+    line({1, 2, 2}, {1, 1, 1}, -1);
+    const auto afterMesh = device.ofOps({1});
+    gKrtFrameState.lengthFuzz = 0;
+    ASSERT_EQ(afterMesh.size(), 2u);
+    ASSERT_EQ(afterMesh[1].count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(afterMesh[1].x[i], head.x[i], 1e-5) << "point " << i;
+        EXPECT_NEAR(afterMesh[1].y[i], head.y[i], 1e-5) << "point " << i;
+    }
+
     // setarw: a start arrow of a tenth of the first segment, no end arrow.
     device.clear();
     krtSetarw(2, 0.1f, 0, 0.1f);
@@ -268,9 +282,15 @@ TEST_F(LinesTest, GeometryRoutines) {
     EXPECT_FLOAT_EQ(y1, -4);
     EXPECT_FLOAT_EQ(x2, 6);
     EXPECT_FLOAT_EQ(y2, 8);
-    gKrtFrameState.lengthFuzz = 25;  // a segment within the length fuzz stays as it is
+    // The length fuzz is a length: a segment of length 5 stays as it is with a fuzz of 5 and
+    // is lengthened with a fuzz just below.
+    gKrtFrameState.lengthFuzz = 5;
     qllinx(0, 0, 3, 4, 5, x1, y1, x2, y2);
     EXPECT_FLOAT_EQ(x2, 3);
+    gKrtFrameState.lengthFuzz = 4.9f;
+    qllinx(0, 0, 3, 4, 5, x1, y1, x2, y2);
+    EXPECT_FLOAT_EQ(x2, 6);
+    gKrtFrameState.lengthFuzz = 0;
 }
 
 }  // namespace

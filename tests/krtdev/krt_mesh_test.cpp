@@ -91,6 +91,47 @@ TEST_F(MeshTest, APlaneSeenFromAboveDrawsEverySegmentWhole) {
     for (size_t k = 0; k < segments.size(); ++k) EXPECT_NEAR(covered[k], 1.0f, 1e-3f) << k;
 }
 
+// With the z band on, each mesh segment of a plane seen from above is drawn over exactly the
+// part of it whose elevation lies within the band; a band above the plane draws nothing.
+TEST_F(MeshTest, TheZBandKeepsThePartOfEachSegmentWithinIt) {
+    SurfaceScene plane = planeScene();  // z = 0.1 x + 0.05 y: 0 to 15
+    const auto segments = meshSegments(plane);
+    const struct {
+        const char* what;
+        float low, high;
+    } bands[] = {{"the band 3..8", 3, 8}, {"a band around everything", -1, 20}, {"a band above", 30, 40}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.what);
+        krtResetRunState();
+        RecordingDevice device;
+        KrtGridState& grid = gKrtGridState;
+        showScene(plane, [&] {
+            grid.iflzbd = 1;
+            grid.zbdmin = band.low;
+            grid.zbdmax = band.high;
+        });
+        grid.iflzbd = 0;
+        const auto pieces = matchPieces(segments, device.ofOps({1, 2}));
+        std::vector<float> covered(segments.size(), 0.0f);
+        for (const DrawnPiece& p : pieces) {
+            ASSERT_GE(p.segment, 0);
+            covered[size_t(p.segment)] += p.t1 - p.t0;
+        }
+        for (size_t k = 0; k < segments.size(); ++k) {
+            // The fraction of the segment (z linear along it) that lies within the band.
+            const float za = segments[k].a[2], zb = segments[k].b[2];
+            float inside = 0;
+            if (za == zb) {
+                inside = za >= band.low && za <= band.high ? 1.0f : 0.0f;
+            } else {
+                const float t0 = (band.low - za) / (zb - za), t1 = (band.high - za) / (zb - za);
+                inside = std::max(0.0f, std::min(1.0f, std::max(t0, t1)) - std::max(0.0f, std::min(t0, t1)));
+            }
+            EXPECT_NEAR(covered[k], inside, 2e-3f) << "segment " << k;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------- horizon
 TEST_F(MeshTest, TheHorizonHoldsTheBorderTheNullBoundaryAndTheCellUnderTheEye) {
     // Eye above the interior: every bearing, and the cell under the eye as border edges.

@@ -195,6 +195,7 @@ TEST_F(PatternsTest, UserPatternFilesComeFirstAndAreGivenUpWhenTooLarge) {
     for (int k = 0; k < 30; ++k) big.points.push_back({double(k % 10), double(k / 10)});
     ASSERT_TRUE(tools::writeTextFile(dir.file("pattern008.def"), tools::buildPolygonFile("polygon", {big})));
     ASSERT_TRUE(tools::writeTextFile(dir.file("pattern500.def"), tools::buildPolygonFile("polygon", {second})));
+    ASSERT_TRUE(tools::writeTextFile(dir.file("pattern600.def"), tools::buildPolygonFile("polygon", {big})));
     krtSetPatternDir(dir.path().c_str());
 
     const Definition user = definition(12);
@@ -212,8 +213,12 @@ TEST_F(PatternsTest, UserPatternFilesComeFirstAndAreGivenUpWhenTooLarge) {
         EXPECT_EQ(builtin.status, 0);
         EXPECT_EQ(builtin.n, 162) << "the built-in entry from then on";
         EXPECT_EQ(definition(8, 20).status, -1);
+        EXPECT_EQ(definition(600, 20).status, -1);
+        EXPECT_EQ(definition(600, 20).status, -1);
     });
-    EXPECT_EQ(errors, (std::vector<std::string>{"Pattern 8 defined with 30 points where max is 20."}));
+    // A number with a built-in entry falls back to it without a word; one above 43 says once
+    // that its file is too large, and then nothing more (not even "not defined").
+    EXPECT_EQ(errors, (std::vector<std::string>{"Pattern 600 defined with 30 points where max is 20."}));
 }
 
 }  // namespace

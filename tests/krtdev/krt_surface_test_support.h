@@ -88,7 +88,8 @@ inline SurfaceScene ridgeScene() {
 
 // BGNPLT on a 10 x 10 page with an 8 x 8 window at (1, 1), the scene's grid and view, and
 // MSHVUE into the scene's work array.
-inline void showScene(SurfaceScene& s) {
+// beforeMesh, when given, runs just before MSHVUE (settings the scene does not carry).
+inline void showScene(SurfaceScene& s, const std::function<void()>& beforeMesh = nullptr) {
     startQuietPlot();
     krtSetpag(10, 10, 0, 0);
     krtSetwin(8, 8, 1, 1);
@@ -98,6 +99,7 @@ inline void showScene(SurfaceScene& s) {
     krtSetvue(s.distance, s.inclination, s.azimuth);
     krtSetslb(s.slab, s.slabHeight);
     s.work.assign(size_t(s.workSize), 0);
+    if (beforeMesh) beforeMesh();
     krtMshvue(s.z.data(), s.nx, s.ny, s.work.data(), s.workSize);
 }
 

@@ -2,12 +2,15 @@
 // intersections, the segment store and the chaining.
 #include <gtest/gtest.h>
 
+#include "data/sv_error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "data/sv_error.h"
 #include "pol/pol_internal.h"
 
 namespace {
@@ -641,9 +644,10 @@ TEST(PolStages, TolerancesFollowTheLargestTranslatedCoordinate) {
     EXPECT_DOUBLE_EQ(pldels.ydel, 1e-8);
 }
 
-TEST(PolStages, ResultFailingItsAreaCheckAfterRecoveryIsAnError) {
+TEST(PolStages, ResultFailingItsAreaCheckAfterRecoveryIsGivenAsItIsWithAWarning) {
     // NOT of disjoint squares gives A back; told that A's area is 1, the check (result area at
-    // most A's area + 0.001) fails on every attempt.
+    // most A's area + 0.001) fails on every attempt. The last attempt's output is the result,
+    // without an error; the discrepancy is left as the last warning.
     setpnl(kNull, 1e15);
     double ax[] = {0, 0, 100000, 100000}, ay[] = {0, 10, 10, 0};
     double bx[] = {200000, 200000, 300000, 300000}, by[] = {0, 10, 10, 0};
@@ -652,13 +656,16 @@ TEST(PolStages, ResultFailingItsAreaCheckAfterRecoveryIsAnError) {
     std::vector<int> iwk(400000), starts(10);
     std::vector<double> x(100), y(100);
     int count = 0, iflerr = -1;
+    clearErrors();
     testing::internal::CaptureStderr();
     plbool(ax, ay, 4, 1.0, bx, by, 4, 1000000.0, 1, 0, -1, 1, iwk.data(), 400000, count,
            starts.data(), 10, x.data(), y.data(), 100, stderr, iflerr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              " PLBOOL: Error, result area check failed after recovery\n");
-    EXPECT_EQ(iflerr, kPolAreaCheckFailed);
-    EXPECT_EQ(count, 1);  // the last attempt's output stays
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(iflerr, 0);
+    EXPECT_EQ(count, 1);  // the last attempt's output is the result
+    EXPECT_EQ(getErrorCode(), 0);
+    EXPECT_STREQ(getMessageText(), "PLBOOL: result area check failed after recovery: result area 1000000, "
+                                   "A area 1, B area 1000000");
     // The last attempt ran with 50 times the first x tolerance (300000 / 1e11) in x and y.
     EXPECT_DOUBLE_EQ(pldels.xdel, 50 * 3e-6);
     EXPECT_DOUBLE_EQ(pldels.ydel, 50 * 3e-6);

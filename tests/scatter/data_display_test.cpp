@@ -132,6 +132,52 @@ TEST_F(DisplayPrep, FiltersHideLinesBeforeFeatures) {
     for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ((p[i]->flags & kPointPassesIdFilters) != 0, passes[i]) << i;
 }
 
+// Highlighting a segment or a whole line: which points' Z colours and line colours take the
+// colour, and a null colour puts the computed colours back.
+TEST_F(DisplayPrep, HighlightColoursTheSegmentsPointsOnly) {
+    auto model = load("h.dat", header({"x", "y", "z meters", "lineid non-numeric"}) +
+                                   "0 0 0 A\n1 0 0 A\n0 1 0 B\n1 1 0 B\n2 1 0 B\n");
+    ASSERT_TRUE(model);
+    const std::vector<DataPoint*> p = pointsOf(*model);
+    ASSERT_EQ(p.size(), 5u);
+    const unsigned char red[3] = {255, 0, 0};
+    const std::vector<int> kRed = {255, 0, 0};
+    struct Case {
+        const char* what;
+        const char* line;
+        int segment;
+        std::vector<bool> values;  // Z colour red, per point
+        std::vector<bool> lines;   // line colour red, per point
+    };
+    const Case cases[] = {
+        {"segment 0 of a two-point line: both points", "A", 0, {1, 1, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        {"segment 1 of a two-point line: nothing", "A", 1, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"segment 1 of three points: the last two", "B", 1, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 0}},
+        {"segment 2 of three points: nothing", "B", 2, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"the whole line", "B", -1, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 1}},
+        {"an unknown line", "C", -1, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        for (DataPoint* point : p) {
+            point->setColor(*model, 0);
+            point->setLineColor(*model);
+            ASSERT_NE(rgb(point->coordinates->zValues[0].color), kRed) << "a computed colour that is not red";
+        }
+        model->display->highlight(c.line, c.segment, red);
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(rgb(p[i]->coordinates->zValues[0].color) == kRed, c.values[i]) << c.what << ", point " << i;
+            EXPECT_EQ(rgb(p[i]->lineColor) == kRed, c.lines[i]) << c.what << ", line colour of point " << i;
+        }
+    }
+    // A null colour recomputes what a colour had set.
+    model->display->highlight("B", -1, red);
+    model->display->highlight("B", -1, nullptr);
+    for (size_t i = 2; i < p.size(); ++i) {
+        EXPECT_NE(rgb(p[i]->coordinates->zValues[0].color), kRed) << "point " << i;
+        EXPECT_NE(rgb(p[i]->lineColor), kRed) << "point " << i;
+    }
+}
+
 TEST_F(DisplayPrep, UnitRatioOfFeetOverMetres) {
     gDataDraw.unitFactorToFeet = [](int unit, double& factor) {
         factor = unit == 1 ? 3.2808399 : unit == 2 ? 1.0 : 0.0;

@@ -733,12 +733,14 @@ TEST_F(DataFileTest, LocalCoordinatesAndClippedValues) {
     ScriptedUser user;
     gScatterHooks.isPointInModelBox = [](double x, double, double) { return x < 100.0 ? 1 : 0; };
     std::string file = writeText("clip.dat", "# Type: scattered data\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                                             "# Field: 3 z\n# Field: 4 z2\n# End:\n50 0 1 2\n150 0 3 -999999\n");
+                                             "# Field: 3 z\n# Field: 4 z2\n# End:\n50 0 1 2\n150 0 3 \"\"\n"
+                                             "160 0 \"\" 4\n");
     Loaded loaded = load(file, 1, "\"z\" \"z2\"");
     ASSERT_EQ(loaded.status, 7);
-    EXPECT_EQ(loaded.model->valueCount, 4);
+    EXPECT_EQ(loaded.model->valueCount, 6);
     std::string message;
-    // The second point's two values lie outside; its null second value too is a position.
+    // The second and third points lie outside, each with one real value and one missing
+    // (empty) one: only the real values count, a missing Z is no position.
     EXPECT_EQ(loaded.model->countClippedPoints(&message), 2);
     EXPECT_EQ(message, "clip.dat:~Warning: 2 points clipped.");
     DataPoint* first = allPoints(*loaded.model)[0];

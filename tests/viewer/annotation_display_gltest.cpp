@@ -15,6 +15,9 @@
 #include "support/xtest_driver.h"
 #include "tests/viewer/loading_support.h"
 #include "tools/lib/annotation_writer.h"
+#include "color/color_tables.h"
+#include "viewer/color_editor/color_commands.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_settings.h"
@@ -166,6 +169,75 @@ TEST_F(AnnotationDisplayTest, ALineShowsAboveTheTopAndBelowTheBottomTwoPixelsWid
     // Off.
     gDisplaySettings.annotation = 0;
     EXPECT_EQ(redIn(render()), 0);
+}
+
+// QLI_DEFAULT_LINE_WIDTH decides the pixel width of an unstyled line: up to 0.01 one pixel,
+// up to 0.02 two, up to 0.03 three, above four. The line is smoothed like every scene line, so
+// a row it half covers is half red: its red, summed down a column, is the width in pixels (a
+// 4-pixel line centred on a row shows three full rows and two half ones, not three).
+TEST_F(AnnotationDisplayTest, TheDefaultLineWidthGivesThePixelWidthOnScreen) {
+    loadModel();
+    const struct {
+        const char* width;
+        int pixels;
+    } cases[] = {{"0.01", 1}, {"0.02", 2}, {"0.03", 3}, {"0.04", 4}, {"0.2", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        setenv("QLI_DEFAULT_LINE_WIDTH", c.width, 1);
+        clearPlanarAnnotation();
+        gDisplaySettings.annotation = 0;
+        const std::string path = writeAnnotation(std::string("w") + c.width + ".ann", {"SRFLNE", "100 500", "900 500"});
+        ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+        const std::vector<unsigned char> picture = render();
+        ASSERT_FALSE(gAnnotationDevice.lines.empty());
+        EXPECT_EQ(gAnnotationDevice.lines.front().pixelWidth, c.pixels);
+        for (int x : {70, 130}) {
+            double coverage = 0;
+            for (int y = 0; y < kSize; ++y) {
+                const size_t i = 4 * (static_cast<size_t>(y) * kSize + x);
+                if (picture[i + 1] < 40 && picture[i + 2] < 40) coverage += picture[i] / 255.0;
+            }
+            EXPECT_NEAR(coverage, c.pixels, 0.1) << "column " << x;
+        }
+    }
+}
+
+// " Reverse black/white" reaches the annotation: on a white background its colour 1 is
+// drawn in the contrast grey (black) instead of the file's red, and the shown file is read
+// again (here it has moved its line meanwhile). Switched off, the red comes back.
+TEST_F(AnnotationDisplayTest, ReverseBlackWhiteTurnsColourOneBlackAndReadsTheFileAgain) {
+    initSceneColorTables();  // as start-up does: installs the background handler
+    loadModel();
+    const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    const auto blackRows = [](const std::vector<unsigned char>& rgba, int x) {
+        std::vector<int> rows;
+        for (int y = 0; y < kSize; ++y) {
+            const size_t i = 4 * (static_cast<size_t>(y) * kSize + x);
+            if (rgba[i] < 40 && rgba[i + 1] < 40 && rgba[i + 2] < 40) rows.push_back(y);
+        }
+        return rows;
+    };
+    std::vector<unsigned char> before = render();
+    ASSERT_EQ(redInColumn(before, 100), 2);
+    int redRows = 0;
+    const double redRow = meanRedRow(before, &redRows);
+
+    writeAnnotation("line.ann", {"SRFLNE", "100 700", "900 700"});
+    onReverseBlackWhite(1);
+    EXPECT_EQ(gBackgroundColors.background, (RgbColor{255, 255, 255}));
+    EXPECT_EQ(gAnnotationColors.foregroundGrey, 0);
+    const std::vector<unsigned char> reversed = render();
+    EXPECT_EQ(redIn(reversed), 0) << "colour 1 is no longer the file's red";
+    const std::vector<int> rows = blackRows(reversed, 100);
+    ASSERT_FALSE(rows.empty()) << "the line in black";
+    EXPECT_LE(rows.back() - rows.front(), 2) << "one thin line";
+    EXPECT_GT(std::abs(rows[0] - redRow), 10.0) << "the line where the file now has it: the file was read again";
+
+    onReverseBlackWhite(0);
+    EXPECT_EQ(gBackgroundColors.background, (RgbColor{0, 0, 0}));
+    const std::vector<unsigned char> after = render();
+    EXPECT_GT(redInColumn(after, 100), 0) << "red again on black";
 }
 
 TEST_F(AnnotationDisplayTest, TheSheetFollowsTheZSlicesWhenAsked) {

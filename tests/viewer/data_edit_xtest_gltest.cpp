@@ -235,3 +235,53 @@ TEST_F(DataEditXTest, AnEditAfterAnUndoIsRecordedWithItsPointAndUndoneInItsTurn)
     undoLastEdit();
     EXPECT_EQ(testsupport::dumpDataModel(*file), loaded);
 }
+
+// A point deleted before " Pick feature" added the feature columns comes back on undo with a
+// feature record like every other point: a feature pick on it then takes the chosen feature.
+TEST_F(DataEditXTest, APointDeletedBeforeThePickFeatureColumnsComesBackWithAFeature) {
+    {
+        std::ofstream out("plain.dat");
+        out << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n"
+            << "# Field: 4 lineid non-numeric\n# End:\n";
+        for (int i = 0; i < 3; ++i) out << at(0, 0.3 + 0.2 * i) << " " << at(1, 0.3) << " " << at(2, 0.9) << " P\n";
+    }
+    int status = 0;
+    std::string message;
+    auto* plain = dynamic_cast<ModelData*>(addDataFile("plain.dat", 0, 0, status, message));
+    ASSERT_NE(plain, nullptr) << message;
+    ASSERT_FALSE(plain->feature) << "no feature columns yet";
+    file = plain;
+    gActiveEditFile = plain;
+    redrawModelWindows(-1);
+    testsupport::drainMessages();
+
+    plain->editMode = 4;
+    const double x = pointAt(0, 1)->coordinates->x;
+    rightClickOn(*pointAt(0, 1));
+    ASSERT_EQ(plain->lineAt(0)->points->countPoints(), 2);
+
+    // " Pick feature" asks for the feature id and colour at the prompt line.
+    testsupport::UserThread typing([&] {
+        testsupport::XTestDriver::pause(500);
+        type("fq\r");
+        testsupport::XTestDriver::pause(300);
+        type("5\r");
+    });
+    startPickFeatureEdit();
+    typing.join();
+    testsupport::drainMessages();
+    ASSERT_TRUE(plain->feature);
+    ASSERT_EQ(plain->editMode, 6);
+
+    undoLastEdit();
+    ASSERT_EQ(plain->lineAt(0)->points->countPoints(), 3);
+    DataPoint* back = pointAt(0, 1);
+    ASSERT_EQ(back->coordinates->x, x);
+    ASSERT_NE(back->feature, nullptr) << "the restored point has a feature record";
+    redrawModelWindows(-1);
+    testsupport::drainMessages();
+    rightClickOn(*back);
+    ASSERT_NE(pointAt(0, 1)->feature, nullptr);
+    EXPECT_STREQ(pointAt(0, 1)->feature->name.get(), "fq");
+    EXPECT_TRUE(prompted("Point feature changed.~Use \"undo\" to return feature."));
+}

@@ -382,7 +382,7 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
     EXPECT_FLOAT_EQ(1.0f, file->display->pointSizeFactor);
     setSymbolScaleFactor(0, 2.5, nullptr);
     EXPECT_FLOAT_EQ(2.5f, file->display->pointSizeFactor);
-    // A refused factor leaves the one in effect, and the field shows that one.
+    // A refused factor leaves the one in effect, and the field shows 1.0 again.
     initMenu(kMenuPostData, 0);
     setSymbolScaleFactor(0, -1.0, nullptr);
     EXPECT_FLOAT_EQ(2.5f, file->display->pointSizeFactor);
@@ -390,7 +390,7 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
     for (int i = 0; i < gMenuCounts[kMenuPostData].fields; ++i)
         if (gMenuPanels[kMenuPostData].fields[i].label == " Symbol scale factor")
             shown = gMenuPanels[kMenuPostData].fields[i].shownText;
-    EXPECT_EQ("2.5", shown);
+    EXPECT_EQ("1.0", shown);
 
     const double limit = std::max(gModelBounds.range[0], gModelBounds.range[1]);
     setXyClipDistance(0, limit * 3, nullptr);
@@ -408,6 +408,51 @@ TEST_F(DataMenusTest, SymbolScaleAndClippingLimits) {
     toggleDataLines(0);
     EXPECT_TRUE(posted("Must have wellid or lineid~to toggle lines."));
     EXPECT_EQ(1, file->display->linesShown);
+}
+
+// The clipping rows of POST DATA are offered while the primary model is not a data file,
+// whichever data file is the active edit file; over a data primary they are not, also when
+// another data file is the active one.
+TEST_F(DataMenusTest, ClippingRowsFollowThePrimaryModelNotTheActiveFile) {
+    ModelData* a = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ModelData* b = add(writeData("b.dat", {"x", "y", "z"}, {inside(0.4, 0.4, 0.4)}));
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    auto clippingEnabled = [] {
+        initMenu(kMenuPostData, 0);
+        int field = -1, button = -1;
+        for (int i = 0; i < gMenuCounts[kMenuPostData].fields; ++i)
+            if (gMenuPanels[kMenuPostData].fields[i].label == " Z clipping distance")
+                field = gMenuPanels[kMenuPostData].fields[i].enabled;
+        for (int i = 0; i < gMenuCounts[kMenuPostData].buttons; ++i)
+            if (gMenuPanels[kMenuPostData].buttons[i].label == " Reset clipping distance")
+                button = gMenuPanels[kMenuPostData].buttons[i].enabled;
+        EXPECT_EQ(field, button) << "the clipping rows go together";
+        return field;
+    };
+    Model* const savedPrimary = gPrimaryDataFile;
+    const struct {
+        const char* what;
+        const char* cycle;  // the file cycle's primary model
+        Model* primary;
+        Model* active;
+        int enabled;
+    } cases[] = {
+        {"faces primary, a active", "model.faces", nullptr, a, 1},
+        {"faces primary, b active", "model.faces", nullptr, b, 1},
+        {"data primary a, a active", "a.dat", a, a, 0},
+        {"data primary a, b active", "a.dat", a, b, 0},
+        {"faces primary, no active file", "model.faces", nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        makeCycle({c.cycle});
+        gPrimaryDataFile = c.primary;
+        gActiveEditFile = c.active;
+        EXPECT_EQ(c.enabled, clippingEnabled()) << c.what;
+    }
+    makeCycle({"model.faces"});
+    gPrimaryDataFile = savedPrimary;
+    gActiveEditFile = a;
 }
 
 // POST DATA's clipping distances are the ones the data drawing clips with: a point beyond

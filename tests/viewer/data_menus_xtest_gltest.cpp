@@ -769,6 +769,40 @@ TEST_F(DataListsXTest, ResizeAxesTakesTheClickedRangeAndAxes) {
     }
 }
 
+// Over a primary data file, "Exact data range" after a "+ 20%" resize goes back to the data's
+// own box: the resize widens the scene's extents, not the data file's box.
+TEST_F(DataListsXTest, ExactDataRangeShrinksBackAfterAWiderResizeOfAPrimaryDataFile) {
+    writeData(root / "p.dat", "scattered data", kXyz, xyzRecords({"10 20 30", "50 60 70"}));
+    const std::vector<ModelData*> files = load({"p.dat"});
+    ASSERT_EQ(1u, files.size());
+    gPrimaryDataFile = files[0];
+    const double data[6] = {files[0]->minimum[0], files[0]->minimum[1], files[0]->minimum[2],
+                            files[0]->maximum[0], files[0]->maximum[1], files[0]->maximum[2]};
+    struct Step {
+        int row;  // 3 "+ 20%", 0 "Exact data range"
+        double box[6];
+    };
+    const Step steps[] = {{3, {2, 58, 12, 68, 22, 78}}, {0, {10, 50, 20, 60, 30, 70}}, {3, {2, 58, 12, 68, 22, 78}}};
+    for (const Step& step : steps) {
+        UserThread clicks([&] {
+            ListClicks list(user, testsupport::kPopupTitle);
+            list.popupRow(11, step.row);
+            list.popupRow(11, 10);
+        });
+        resizeAxesForData();
+        clicks.join();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(step.box[2 * axis], gModelBounds.minimum[axis], 1e-9) << "row " << step.row << ", axis " << axis;
+            EXPECT_NEAR(step.box[2 * axis + 1], gModelBounds.maximum[axis], 1e-9) << "row " << step.row << ", axis " << axis;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(data[axis], files[0]->minimum[axis]) << "the data file's own box, axis " << axis;
+            EXPECT_EQ(data[axis + 3], files[0]->maximum[axis]) << "the data file's own box, axis " << axis;
+        }
+    }
+    gPrimaryDataFile = nullptr;
+}
+
 // The points the model's last drawing drew, each as "lineid featureid" (a hidden line's
 // points keep the marks of an earlier drawing).
 std::vector<std::string> drawnPoints(ModelData& file) {

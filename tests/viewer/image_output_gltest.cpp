@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "scatter/data_drawing.h"
 #include "support/gl_window_fixture.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -34,6 +36,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The data line widths the frames drew with, and the picture itself.
+std::vector<int> gDrawnLineWidths;
+void drawQuarterNotingLineWidth(int windowId);
 
 // The picture: a blue background with a red lower-left quarter.
 void drawQuarter(int windowId) {
@@ -341,6 +347,32 @@ TEST_F(ImageOutputTest, PrintingHandsLpAPngOfThePicturesSize) {
     setenv("PATH", (dir_ + "/empty").c_str(), 1);
     outputImage();
     EXPECT_NE(repeatLastMessage()->find("\"lp\" program not~found"), std::string::npos);
+}
+
+// A printed picture draws the data lines one pixel wider than the screen does, and the
+// screen keeps its width afterwards.
+TEST_F(ImageOutputTest, PrintingDrawsDataLinesOnePixelWider) {
+    standIn("lp", "exit 0\n");
+    gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarterNotingLineWidth;
+    gOutputSettings.toFile = 0;
+    gOutputSettings.toPrinter = 1;
+    gDrawnLineWidths.clear();
+    redrawModelWindows(gMainWindowId);
+    testsupport::drainMessages();
+    ASSERT_FALSE(gDrawnLineWidths.empty());
+    EXPECT_EQ(gDrawnLineWidths.back(), 1) << "on screen";
+    gDrawnLineWidths.clear();
+    outputImage();
+    // The printed frame draws with 2; any frame drawn for the screen around it with 1.
+    EXPECT_EQ(std::count(gDrawnLineWidths.begin(), gDrawnLineWidths.end(), 2), 1);
+    EXPECT_EQ(std::count(gDrawnLineWidths.begin(), gDrawnLineWidths.end(), 1) + 1,
+              static_cast<long>(gDrawnLineWidths.size()));
+    EXPECT_EQ(gDataDraw.lineWidth, 1) << "the screen's width is back after printing";
+}
+
+void drawQuarterNotingLineWidth(int windowId) {
+    gDrawnLineWidths.push_back(gDataDraw.lineWidth);
+    drawQuarter(windowId);
 }
 
 }  // namespace

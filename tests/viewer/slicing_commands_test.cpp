@@ -4,10 +4,16 @@
 // two zones: 5, 4 and 3 nodes) and generated 3D grids.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "loading_support.h"
 #include "model/faces.h"
 #include "platform/dialogs.h"
+#include "data/file_types.h"
+#include "scatter/p_value_editor.h"
+#include "scatter/scatter_hooks.h"
 #include "support/scripted_lists.h"
 #include "tools/lib/grid_writer.h"
 #include "viewer/commands/commands.h"
@@ -351,6 +357,49 @@ TEST_F(SlicingCommandsTest, LevelKeysStepTheActiveRangeWithinItsEnds) {
     EXPECT_EQ(gPropertySet.mirror.isoSurfaceSide, 0);
     onPropertyInside();
     EXPECT_EQ(gPropertySet.mirror.isoSurfaceSide, 1);
+}
+
+// " Set P levels" on the grid's property: a value typed in the editor makes an explicit
+// list; "Reset P values" in a later run goes back to the levels the grid made for itself
+// (not to those of the run before) and leaves no explicit list behind.
+std::deque<int> gEditorKeys;
+std::deque<std::string> gEditorAnswers;
+
+TEST_F(SlicingCommandsTest, ResetPValuesGoesBackToTheGridsOwnLevels) {
+    loadPrimary("model.faces");
+    ModelGrid3d* grid = loadSecondaryGrid(5, "Density");
+    if (gPropertySet.activeKind != kType3dGrid) onActiveProperty(0, 0.0, nullptr);
+    ASSERT_EQ(gPropertySet.activeKind, kType3dGrid);
+    const std::vector<double> own = grid->display().levels;
+    ASSERT_FALSE(own.empty());
+    const ScatterHooks saved = gScatterHooks;
+    gScatterHooks.runChoiceList = [](ChoiceList&, int, int) {
+        if (gEditorKeys.empty()) return static_cast<int>(kPValueCancel);
+        const int key = gEditorKeys.front();
+        gEditorKeys.pop_front();
+        return key;
+    };
+    gScatterHooks.promptText = [](const char*, int, std::string& answer) {
+        if (gEditorAnswers.empty()) return 0;
+        answer = gEditorAnswers.front();
+        gEditorAnswers.pop_front();
+        return answer.empty() ? 0 : 1;
+    };
+    gEditorKeys = {kPValueAdd, kChoiceDone};
+    gEditorAnswers = {"37.25", ""};
+    onSetPropertyLevels();
+    std::vector<double> added = own;
+    insertPValue(added, 37.25);
+    EXPECT_EQ(grid->display().levels, added);
+    EXPECT_EQ(grid->display().explicitLevels, 1);
+
+    gEditorKeys = {kPValueReset, kChoiceDone};
+    onSetPropertyLevels();
+    EXPECT_EQ(grid->display().levels, own) << "the grid's own levels, without the value typed before";
+    EXPECT_EQ(gPropertySet.mirror.levels, own);
+    EXPECT_EQ(grid->display().explicitLevels, 0) << "a reset leaves no explicit list";
+    EXPECT_EQ(gPropertySet.mirror.explicitLevels, 0);
+    gScatterHooks = saved;
 }
 
 // ---------------------------------------------------------------- 3D grid commands

@@ -58,8 +58,8 @@ void setSymbolScaleFactor(int, double value, const char*) {
     const char* refusal = file == nullptr ? kNoDataFiles : !(value > 0.0) ? "Error: Data cube factor~must be larger than 0.0" : nullptr;
     if (refusal != nullptr) {
         refuseWith(refusal, 0);
-        // The field shows the factor still in effect (1.0 without a file), not the one refused.
-        setMenuFieldByLabel(kMenuPostData, " Symbol scale factor", file != nullptr ? file->display->pointSizeFactor : 1.0);
+        // The field goes back to 1.0; the factor in effect is not changed.
+        setMenuFieldByLabel(kMenuPostData, " Symbol scale factor", 1.0);
         return;
     }
     file->display->pointSizeFactor = static_cast<float>(value);

@@ -87,12 +87,8 @@ void ensure3dCursorOn() {
 
 void applyModelExtents(const double box[6]) {
     setModelExtents(box[0], box[2], box[4], box[1], box[3], box[5]);
-    if (gPrimaryDataFile != nullptr) {
-        for (int axis = 0; axis < 3; ++axis) {
-            gPrimaryDataFile->minimum[axis] = box[2 * axis];
-            gPrimaryDataFile->maximum[axis] = box[2 * axis + 1];
-        }
-    }
+    // A primary data file's own box stays the box of its data (the exact data range is
+    // taken from it again): its extents record is the space of the model transform below.
     if (const Space* current = gModelTransform.space()) {
         Space space = *current;
         if (gPrimaryDataFile != nullptr) {

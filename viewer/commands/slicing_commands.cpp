@@ -663,10 +663,13 @@ void onResetPropertyLevels() {
 void onSetPropertyLevels() {
     if (refuseWithoutProperty()) return;
     std::vector<double> values = gPropertySet.mirror.levels;
-    // "Reset P values" in the editor goes back to the levels the property had when it opened.
-    const std::vector<double> defaults = values;
-    if (!editPValueList(values, defaults, nullptr)) return;
-    gPropertySet.setLevels(gPropertySet.activeName(), values, 1, 1);
+    // "Reset P values" goes back to the levels the property's own model made for it (the
+    // 3D grid's or the data file's first levels), not to those it had when the editor
+    // opened; the levels it leaves are then no explicit list of the user's.
+    const std::vector<double> defaults = gPropertySet.mirror.ownLevels.empty() ? values : gPropertySet.mirror.ownLevels;
+    int reset = 0;
+    if (!editPValueList(values, defaults, &reset)) return;
+    gPropertySet.setLevels(gPropertySet.activeName(), values, 1, reset ? 0 : 1);
     gPropertySet.loadActiveDisplay();
     rebuildMenus({kManipulateMenu, kColorMenu}, 0);
     redrawModelWindows(-1);

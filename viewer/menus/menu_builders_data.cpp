@@ -74,7 +74,8 @@ int buildPostDataMenu() {
                   "Dip symbols displayed as ellipses", "", "Dip symbols displayed as disks", setEllipticalDipSymbols,
                   220, c.on(a && file.hasDipInformation));
     menuAddHeading(kPostData, -1, slot[5], "Data Clipping", 1, 1);
-    const int k = c.on((a && gActiveEditFile != gPrimaryDataFile) || isVerticalFaultFileChosen() ||
+    // Data points are clipped around the range box of a model that is not itself a data file.
+    const int k = c.on((a && c.primaryType != 25) || isVerticalFaultFileChosen() ||
                        isPolygonFileChosen());
     addMenuField(kPostData, 22, slot[6], 86, " XY clipping distance", kNoMenuKey, kFieldDouble, 0,
                  gDataClipSettings.xyDistance, nullptr, setXyClipDistance, 87, k, 1, 0);

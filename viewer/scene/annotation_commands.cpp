@@ -374,6 +374,14 @@ void reportAnnotationProblems(const std::string& path, const std::vector<std::st
 
 }  // namespace
 
+void reloadShownAnnotation() {
+    if (shownAnnotationFile().empty()) return;
+    if (loadPlanarAnnotation()) return;
+    gPlanarAnnotation.path.clear();
+    gSecondaryOverlays.annotationFile.clear();
+    gSceneSwitches.annotation = 0;
+}
+
 int loadPlanarAnnotation() {
     PlanarAnnotationState& s = gPlanarAnnotation;
     setCursorShape(kWaitCursor);

@@ -37,6 +37,9 @@ void installPlanarAnnotation();
 // Loads the file named by gPlanarAnnotation.path: 1, or 0 with "Error opening \"%s\"" in
 // message slot 3 (the previous annotation is gone either way).
 int loadPlanarAnnotation();
+// Reads the annotation file again when it is shown (planar or draped), as a change of the
+// background colours asks; a file that can no longer be read is forgotten (its name cleared).
+void reloadShownAnnotation();
 // The secondary loader of annotation files: 1 already loaded (the same canonical path given
 // without a directory part), 0 loaded, 2 failed (the name forgotten). show switches the
 // planar display on (and frees an old drape).

@@ -53,6 +53,7 @@ public:
     PropertyDisplayState& display() override {
         const PropertyRole& role = *model_->property;
         state_.levels = role.levels;
+        state_.ownLevels = role.initialLevels;
         state_.isoSurfaceSide = role.side;
         state_.continuous = role.continuous;
         state_.explicitLevels = role.explicitLevels;

@@ -383,6 +383,7 @@ void ModelGrid3d::setLevels(const std::vector<double>& values, const RgbColor* t
     }
     display_.labels = makeLevelLabels(display_.levels);
     display_.levelCopy = display_.levels;
+    display_.ownLevels = display_.levels;
     saveInitialLevels();
     resetLevelRange();
     colorsDirty = 1;

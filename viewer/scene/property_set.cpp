@@ -428,6 +428,7 @@ void PropertySet::loadActiveDisplay() {
     std::copy(s.colorTable, s.colorTable + kColorTableSize, m.colorTable);
     m.belowValue = mirror.belowValue;
     m.aboveValue = mirror.aboveValue;
+    m.ownLevels = s.ownLevels;
     if (activeKind == kType3dGrid) {
         m.levelCopy = s.levelCopy;
         m.initialContinuous = s.initialContinuous;

@@ -29,6 +29,8 @@ struct PropertyDisplayState {
     std::vector<std::string> labels;     // one per level (6 significant digits)
     std::vector<double> levelCopy;       // the owner's copy of its levels (3D grid)
     std::vector<double> savedLevels;     // initial levels (3D grid)
+    std::vector<double> ownLevels;       // the levels the model made for itself on loading
+                                         //   (what "Reset P values" goes back to)
     int initialContinuous = 0;           // continuous flag the levels were made with
     int isoSurfaceSide = 1;              // 1 inside, 0 outside
     int continuous = 0;                  // continuous colouring

@@ -1,7 +1,9 @@
 // The scene's calls into its neighbours, and the start-up of the colour tables.
 #include "viewer/scene/scene_hooks.h"
 
+#include "annotation/annotation_device.h"
 #include "color/color_tables.h"
+#include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/window_titles.h"
@@ -39,6 +41,16 @@ void passBackgroundColorsOn(const BackgroundColors& colors) {
         title.boxColor[1] = background.green;
         title.boxColor[2] = background.blue;
     }
+    // Annotation colour 1 turns to the contrast grey (black on a white background) while
+    // the colours are reversed, and so do the indices its palette lacks. A shown annotation
+    // is read again when its colours change, so that what is plotted from it takes them; a
+    // vue file sets the background, foreground and axes colours one by one, and reading the
+    // annotation for each of them would only repeat the same work.
+    const bool annotationColorsChange = gAnnotationColors.reverseBlackWhite != colors.reverseBlackWhite ||
+                                        gAnnotationColors.foregroundGrey != colors.contrastGrey;
+    gAnnotationColors.reverseBlackWhite = colors.reverseBlackWhite;
+    gAnnotationColors.foregroundGrey = colors.contrastGrey;
+    if (annotationColorsChange) reloadShownAnnotation();
 }
 
 }  // namespace

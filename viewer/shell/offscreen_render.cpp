@@ -15,6 +15,7 @@
 #include "platform/offscreen.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
+#include "scatter/data_drawing.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
@@ -151,7 +152,11 @@ int printModelView() {
     const int keepWidth = main.width, keepHeight = main.height;
     main.width = width;
     main.height = height;
+    // Printed data lines come out one pixel wider, so that they stay visible on paper.
+    const int keepLineWidth = gDataDraw.lineWidth;
+    gDataDraw.lineWidth = keepLineWidth + 1;
     drawMonoFrame(main);
+    gDataDraw.lineWidth = keepLineWidth;
     main.width = keepWidth;
     main.height = keepHeight;
     glFlush();
