@@ -29,6 +29,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -206,7 +207,9 @@ TEST_F(AnnotationDisplayTest, TheDefaultLineWidthGivesThePixelWidthOnScreen) {
 // drawn in the contrast grey (black) instead of the file's red, and the shown file is read
 // again (here it has moved its line meanwhile). Switched off, the red comes back.
 TEST_F(AnnotationDisplayTest, ReverseBlackWhiteTurnsColourOneBlackAndReadsTheFileAgain) {
-    initSceneColorTables();  // as start-up does: installs the background handler
+    // As start-up does: the colour tables, then the program's hooks with the background handler.
+    initSceneColorTables();
+    installProgramHooks();
     loadModel();
     const std::string path = writeAnnotation("line.ann", {"SRFLNE", "100 500", "900 500"});
     ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
