@@ -3,6 +3,11 @@
 #include "pol/polygon_set.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -280,38 +285,35 @@ void appendPolygonResults(int outCount, const NotWork& work, PolygonRecord*& res
     }
 }
 
-// a minus b appended to result. 0, or the library's error code when it still fails after
-// the arrays have grown as far as they may. `spare` is a when the caller gives a up: a may
-// then go to the result itself (spare is set to null when it does).
-int polygonNotPair(PolygonRecord* a, const PolygonRecord* b, NotWork& work, PolygonRecord*& result,
-                   PolygonRecord*& spare) {
-    if (a->count == 0) return 0;
-    if (b->count == 0) {
-        PolygonRecord* record = PolygonRecord::copy(a, true);
-        record->next = result;
-        result = record;
-        return 0;
-    }
+using PolDriver = void (*)(const double*, const double*, int, const double*, const double*, int, int*, int,
+                           int&, int*, int, double*, double*, int, int&);
+
+// One library operation on the arrays of a and b, its arrays and capacities grown as the
+// library asks. 0 with the output in work, or the library's error code when it still fails
+// after the arrays have grown as far as they may.
+int runGrowing(PolDriver driver, const double* ax, const double* ay, int na, const double* bx,
+               const double* by, int nb, NotWork& work, int& outCount) {
+    const long long need = 80LL * ((long long)na + nb);
+    if (need > work.iwk.size && !growTo(work.iwk, std::min(need, kPolMaxWorkInts), kPolMaxWorkInts))
+        return kPolWorkTooSmall;
     // Codes 3, 7 and 10 are retried with a doubled work array up to 10 times; every other
     // capacity doubles until its memory cap.
-    int outCount = 0, iflerr = 0, workRetries = 0;
+    int iflerr = 0, workRetries = 0;
+    outCount = 0;
     for (;;) {
-        plynot(a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count,
-               work.iwk.data(), (int)work.iwk.size, outCount, work.iptarr.data(),
-               (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(),
-               (int)work.xplout.size, iflerr);
-        if (iflerr == 0) break;
+        driver(ax, ay, na, bx, by, nb, work.iwk.data(), (int)work.iwk.size, outCount, work.iptarr.data(),
+               (int)work.iptarr.size(), work.xplout.data(), work.yplout.data(), (int)work.xplout.size,
+               iflerr);
+        if (iflerr == 0) return 0;
         const long long iwkSize = work.iwk.size;
         switch (iflerr) {
         case kPolTooManyChains:
         case kPolWorkTooSmall:
         case kPolStripIndexFull:
-            if (++workRetries > 10 || !growTo(work.iwk, 2 * iwkSize, kPolMaxWorkInts))
-                return iflerr;
+            if (++workRetries > 10 || !growTo(work.iwk, 2 * iwkSize, kPolMaxWorkInts)) return iflerr;
             break;
         case kPolStartsFull:
-            if (!growTo(work.iptarr, 2 * (long long)work.iptarr.size(), kPolMaxOutputPolygons))
-                return iflerr;
+            if (!growTo(work.iptarr, 2 * (long long)work.iptarr.size(), kPolMaxOutputPolygons)) return iflerr;
             break;
         case kPolPointsFull: {
             const long long size = 2 * work.xplout.size;
@@ -328,20 +330,325 @@ int polygonNotPair(PolygonRecord* a, const PolygonRecord* b, NotWork& work, Poly
         case kPolRingTooLong:
         case kPolSegmentStoreFull: {
             // More pieces than the polygons have points: widen the point capacity.
-            const long long points = (long long)a->count + b->count;
+            const long long points = (long long)na + nb;
             const long long extra = std::max(2 * ((long long)plgext() + points), 10000LL);
             if (extra > kPolMaxWorkInts / 16) return iflerr;
             plsext((int)extra);
-            const long long need = plneed(a->count, b->count);
-            if (need < 0 || !growTo(work.iwk, std::max(iwkSize, 2 * need), kPolMaxWorkInts))
-                return iflerr;
+            const long long needed = plneed(na, nb);
+            if (needed < 0 || !growTo(work.iwk, std::max(iwkSize, 2 * needed), kPolMaxWorkInts)) return iflerr;
             break;
         }
         default:
             return iflerr;
         }
     }
+}
+
+// a minus b appended to result. 0, or the library's error code. `spare` is a when the caller
+// gives a up: a may then go to the result itself (spare is set to null when it does).
+int polygonNotPair(PolygonRecord* a, const PolygonRecord* b, NotWork& work, PolygonRecord*& result,
+                   PolygonRecord*& spare) {
+    if (a->count == 0) return 0;
+    if (b->count == 0) {
+        PolygonRecord* record = PolygonRecord::copy(a, true);
+        record->next = result;
+        result = record;
+        return 0;
+    }
+    int outCount = 0;
+    const int failure =
+        runGrowing(plynot, a->x.data(), a->y.data(), a->count, b->x.data(), b->y.data(), b->count, work, outCount);
+    if (failure) return failure;
     appendPolygonResults(outCount, work, result, a, spare);
+    return 0;
+}
+
+// The running list minus each of the boxes in turn, one NOT per polygon and box. The caller's
+// list (`running` == `callers`) is read; lists made here are taken apart record by record and
+// either handed on or freed. 0, or the library's error code with running and result freed
+// when they were made here.
+int foldNot(PolygonRecord*& running, const PolygonRecord* callers, const std::vector<const PolygonRecord*>& boxes,
+            NotWork& work) {
+    for (const PolygonRecord* b : boxes) {
+        PolygonRecord* result = nullptr;
+        const bool owned = running != callers;
+        PolygonRecord* rest = running;
+        int failure = 0;
+        while (rest) {
+            PolygonRecord* a = rest;
+            rest = a->next;
+            PolygonRecord* spare = owned ? a : nullptr;
+            if (owned) running = rest;
+            failure = polygonNotPair(a, b, work, result, spare);
+            if (spare) PolygonRecord::free(spare);
+            if (failure) break;
+        }
+        if (failure) {
+            if (running != callers) PolygonRecord::freeList(running);
+            running = nullptr;
+            PolygonRecord::freeList(result);
+            return failure;
+        }
+        running = result;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------- all boxes in one operation
+// A minus the union of the boxes is A and the complement of that union: a frame around A with
+// every box as a hole. One AND of A with that frame cuts every box at once, instead of one
+// NOT per box, each of which walks all of A again.
+//
+// A box goes into the frame when it is one ring of finite points, passing no point twice,
+// with an extent in x and y and an area, its range meets the range of no other box (with a
+// margin far above the library's snapping) and it does not touch the polygon's boundary.
+// Every other box (overlapping or touching another or the boundary, a ring with holes, a
+// flat or degenerate one) is cut out first by its own NOT, so that it meets the library's
+// checks and errors as it always has.
+struct FrameHole {
+    const PolygonRecord* record;
+    std::vector<double> x, y;  // counter-clockwise
+    double range[4];           // x min, x max, y min, y max
+};
+
+bool rangesMeet(const double a[4], const double b[4], double margin) {
+    return a[0] <= b[1] + margin && b[0] <= a[1] + margin && a[2] <= b[3] + margin && b[2] <= a[3] + margin;
+}
+
+// Whether a ring (its first point maybe repeated at its end) passes no point twice. A ring
+// that touches itself, such as two boxes joined at a corner, is no hole the frame may take.
+bool passesEachPointOnce(const double* x, const double* y, int n) {
+    if (n > 1 && x[0] == x[n - 1] && y[0] == y[n - 1]) --n;
+    std::vector<std::pair<double, double>> points(n);
+    for (int i = 0; i < n; ++i) points[i] = {x[i], y[i]};
+    std::sort(points.begin(), points.end());
+    return std::adjacent_find(points.begin(), points.end()) == points.end();
+}
+
+// A single ring the frame may take as a hole, with its range; false for anything else.
+bool simpleRing(const PolygonRecord* b, double range[4]) {
+    if (b->count < 3) return false;
+    for (int i = 0; i < b->count; ++i)
+        if (plisnl(b->x[i]) || !std::isfinite(b->x[i]) || !std::isfinite(b->y[i])) return false;
+    plmnmx(b->x.data(), b->y.data(), b->count, range[0], range[1], range[2], range[3]);
+    if (!(range[1] > range[0]) || !(range[3] > range[2])) return false;
+    if (!passesEachPointOnce(b->x.data(), b->y.data(), b->count)) return false;
+    double area = 0.0;
+    plarea(b->x.data(), b->y.data(), b->count, area);
+    return area > 0.0;
+}
+
+// Stores the ring as a counter-clockwise hole.
+FrameHole makeHole(const double* x, const double* y, int n, const double range[4]) {
+    FrameHole hole;
+    hole.x.assign(x, x + n);
+    hole.y.assign(y, y + n);
+    std::copy(range, range + 4, hole.range);
+    double area = 0.0;
+    plpare(x, y, n, plnull.value, plnull.tolerance, area);
+    if (area > 0.0) {
+        std::reverse(hole.x.begin(), hole.x.end());
+        std::reverse(hole.y.begin(), hole.y.end());
+    }
+    return hole;
+}
+
+// Sorts the boxes into frame holes and boxes left to their own NOTs.
+void gatherHoles(const PolygonRecord* listB, std::vector<FrameHole>& holes,
+                std::vector<const PolygonRecord*>& left) {
+    std::vector<const PolygonRecord*> rings;
+    std::vector<std::array<double, 4>> ranges;
+    double magnitude = 0.0;
+    for (const PolygonRecord* b = listB; b; b = b->next) {
+        if (b->count == 0) continue;
+        double range[4];
+        if (!simpleRing(b, range)) {
+            left.push_back(b);
+            continue;
+        }
+        rings.push_back(b);
+        ranges.push_back({range[0], range[1], range[2], range[3]});
+        for (double v : range) magnitude = std::max(magnitude, std::fabs(v));
+    }
+    // Groups of rings whose ranges meet, within a margin far above the library's snapping.
+    const double margin = 1e-8 * std::max(magnitude, 1.0);
+    const int n = (int)rings.size();
+    std::vector<int> order(n), group(n);
+    for (int i = 0; i < n; ++i) order[i] = i, group[i] = i;
+    std::function<int(int)> root = [&](int i) { return group[i] == i ? i : group[i] = root(group[i]); };
+    std::sort(order.begin(), order.end(), [&](int i, int j) { return ranges[i][0] < ranges[j][0]; });
+    for (int p = 0; p < n; ++p)
+        for (int q = p + 1; q < n && ranges[order[q]][0] <= ranges[order[p]][1] + margin; ++q)
+            if (rangesMeet(ranges[order[p]].data(), ranges[order[q]].data(), margin))
+                group[root(order[p])] = root(order[q]);
+    std::vector<std::vector<int>> members(n);
+    for (int i = 0; i < n; ++i) members[root(i)].push_back(i);
+    for (const std::vector<int>& m : members) {
+        if (m.empty()) continue;
+        if (m.size() == 1) {
+            holes.push_back(makeHole(rings[m[0]]->x.data(), rings[m[0]]->y.data(), rings[m[0]]->count,
+                                     ranges[m[0]].data()));
+            holes.back().record = rings[m[0]];
+            continue;
+        }
+        // Boxes that overlap or touch (or nearly) are cut one by one.
+        for (int i : m) left.push_back(rings[i]);
+    }
+}
+
+// Whether p lies within tolerance of the segment s1-s2.
+bool nearSegment(double px, double py, double x1, double y1, double x2, double y2, double tolerance) {
+    const double dx = x2 - x1, dy = y2 - y1, length2 = dx * dx + dy * dy;
+    double t = length2 > 0.0 ? ((px - x1) * dx + (py - y1) * dy) / length2 : 0.0;
+    t = std::min(1.0, std::max(0.0, t));
+    const double ex = x1 + t * dx - px, ey = y1 + t * dy - py;
+    return ex * ex + ey * ey <= tolerance * tolerance;
+}
+
+// Whether a box touches one polygon's boundary: a vertex of either on or near an edge of the
+// other. The library's AND does not always cut a hole touching the boundary as its NOT cuts
+// the box, so such a box is cut by its own NOT; a box that crosses the boundary or lies
+// inside goes into the frame. The polygon's edges and vertices are kept in columns by x.
+class BoundaryColumns {
+public:
+    BoundaryColumns(const PolygonRecord* a, const double range[4], double tolerance)
+        : x_(a->x.data()), y_(a->y.data()), tolerance_(tolerance), low_(range[0]) {
+        const int n = a->count;
+        columns_ = std::max(1, std::min(n / 4, 4096));
+        scale_ = columns_ / std::max(range[1] - range[0], 1e-300);
+        edges_.assign(columns_, {});
+        vertices_.assign(columns_, {});
+        int ringStart = 0;
+        for (int k = 0; k < n; ++k) {
+            if (plisnl(x_[k])) {
+                ringStart = k + 1;
+                continue;
+            }
+            vertices_[column(x_[k])].push_back(k);
+            const int next = k + 1 < n && !plisnl(x_[k + 1]) ? k + 1 : ringStart;
+            const int c1 = column(std::min(x_[k], x_[next]) - tolerance), c2 = column(std::max(x_[k], x_[next]) + tolerance);
+            for (int c = c1; c <= c2; ++c) edges_[c].push_back({k, next});
+        }
+    }
+
+    bool touches(const FrameHole& h) const {
+        const int m = (int)h.x.size();
+        for (int i = 0; i < m; ++i) {
+            const int j = (i + 1) % m;
+            for (const auto& e : edges_[column(h.x[i])])
+                if (nearSegment(h.x[i], h.y[i], x_[e.first], y_[e.first], x_[e.second], y_[e.second], tolerance_))
+                    return true;
+            const int c1 = column(std::min(h.x[i], h.x[j]) - tolerance_), c2 = column(std::max(h.x[i], h.x[j]) + tolerance_);
+            for (int c = c1; c <= c2; ++c)
+                for (int v : vertices_[c])
+                    if (nearSegment(x_[v], y_[v], h.x[i], h.y[i], h.x[j], h.y[j], tolerance_)) return true;
+        }
+        return false;
+    }
+
+private:
+    int column(double x) const {
+        const double c = (x - low_) * scale_;
+        return c < 0.0 ? 0 : c >= columns_ - 1 ? columns_ - 1 : (int)c;
+    }
+    const double* x_;
+    const double* y_;
+    double tolerance_, low_, scale_ = 1.0;
+    int columns_ = 1;
+    std::vector<std::vector<std::pair<int, int>>> edges_;
+    std::vector<std::vector<int>> vertices_;
+};
+
+// The AND of one polygon with a frame holding the holes whose ranges meet its range, the
+// results at the head of result. 0, or the library's error code.
+int andWithFrame(PolygonRecord* a, const std::vector<const FrameHole*>& holes, NotWork& work,
+                 PolygonRecord*& result) {
+    double range[4];
+    plmnmx(a->x.data(), a->y.data(), a->count, range[0], range[1], range[2], range[3]);
+    const double margin = 1e-8 * std::max({std::fabs(range[0]), std::fabs(range[1]), std::fabs(range[2]),
+                                           std::fabs(range[3]), range[1] - range[0], range[3] - range[2], 1.0});
+    double frame[4] = {range[0], range[1], range[2], range[3]};
+    // The frame, clockwise, then each hole after a null point.
+    std::vector<double> cx(4), cy(4);
+    for (const FrameHole* h : holes) {
+        if (!rangesMeet(range, h->range, margin)) continue;
+        frame[0] = std::min(frame[0], h->range[0]);
+        frame[1] = std::max(frame[1], h->range[1]);
+        frame[2] = std::min(frame[2], h->range[2]);
+        frame[3] = std::max(frame[3], h->range[3]);
+        cx.push_back(plnull.value);
+        cy.push_back(plnull.value);
+        cx.insert(cx.end(), h->x.begin(), h->x.end());
+        cy.insert(cy.end(), h->y.begin(), h->y.end());
+    }
+    // A tenth of its size outside everything it holds.
+    const double pad = 0.1 * std::max(frame[1] - frame[0], frame[3] - frame[2]) + margin;
+    const double fx[4] = {frame[0] - pad, frame[0] - pad, frame[1] + pad, frame[1] + pad};
+    const double fy[4] = {frame[2] - pad, frame[3] + pad, frame[3] + pad, frame[2] - pad};
+    std::copy(fx, fx + 4, cx.begin());
+    std::copy(fy, fy + 4, cy.begin());
+    int outCount = 0;
+    const int failure = runGrowing(plyand, a->x.data(), a->y.data(), a->count, cx.data(), cy.data(),
+                                   (int)cx.size(), work, outCount);
+    if (failure) return failure;
+    PolygonRecord* spare = nullptr;
+    appendPolygonResults(outCount, work, result, a, spare);
+    return 0;
+}
+
+// Each polygon of listA minus the boxes: those touching its boundary first, one NOT each,
+// then every other hole at once through one AND per piece. The results go to the
+// head of result. 0, or the library's error code.
+int cutHoles(const PolygonRecord* listA, const std::vector<FrameHole>& holes, NotWork& work, PolygonRecord*& result) {
+    std::vector<const PolygonRecord*> touching;
+    std::vector<const FrameHole*> inside;
+    for (const PolygonRecord* a = listA; a; a = a->next) {
+        if (a->count == 0) continue;
+        double range[4];
+        plmnmx(a->x.data(), a->y.data(), a->count, range[0], range[1], range[2], range[3]);
+        const double magnitude =
+            std::max({std::fabs(range[0]), std::fabs(range[1]), std::fabs(range[2]), std::fabs(range[3]),
+                      range[1] - range[0], range[3] - range[2]});
+        const double margin = 1e-8 * std::max(magnitude, 1.0);
+        touching.clear();
+        inside.clear();
+        std::unique_ptr<BoundaryColumns> boundary;
+        for (const FrameHole& h : holes) {
+            if (!rangesMeet(range, h.range, margin)) continue;
+            if (!boundary) boundary = std::make_unique<BoundaryColumns>(a, range, 1e-9 * magnitude);
+            if (boundary->touches(h)) touching.push_back(h.record);
+            else inside.push_back(&h);
+        }
+        // a alone, without the polygons after it, for the NOTs.
+        PolygonRecord* alone = const_cast<PolygonRecord*>(a);
+        PolygonRecord* const after = alone->next;
+        alone->next = nullptr;
+        PolygonRecord* pieces = alone;
+        int failure = foldNot(pieces, a, touching, work);
+        alone->next = after;
+        if (failure) return failure;
+        // The AND also writes a polygon that no box meets in the library's ring form.
+        if (!inside.empty() || pieces == a) {
+            // Each piece through the AND; pieces made here are freed after it.
+            const bool owned = pieces != a;
+            PolygonRecord* cut = nullptr;
+            // a itself is followed by the caller's next polygon, not by a piece.
+            for (PolygonRecord* piece = pieces; piece && !failure; piece = owned ? piece->next : nullptr)
+                failure = andWithFrame(piece, inside, work, cut);
+            if (owned) PolygonRecord::freeList(pieces);
+            if (failure) {
+                PolygonRecord::freeList(cut);
+                return failure;
+            }
+            pieces = cut;
+        }
+        while (pieces) {
+            PolygonRecord* next = pieces->next;
+            pieces->next = result;
+            result = pieces;
+            pieces = next;
+        }
+    }
     return 0;
 }
 }  // namespace
@@ -384,40 +691,35 @@ int PSpolyNot(int setA, int setB, int setR, double minimumArea) {
     const int savedIntersections = plgmxi();
     polForgetKeptPieces();
 
+    // Without a box that has points every polygon of A is copied, as a box without points
+    // passes it.
+    bool anyBox = false;
+    for (const PolygonRecord* b = listB; b; b = b->next) anyBox = anyBox || b->count > 0;
     PolygonRecord* running = listA;
     int failure = 0;
-    PolygonRecord* result = nullptr;
-    for (const PolygonRecord* b = listB; b && !failure; b = b->next) {
-        result = nullptr;
-        // The caller's records are read; the records of the last box's result are taken off
-        // the running list one by one and either handed on or freed.
-        const bool owned = running != listA;
-        PolygonRecord* rest = running;
-        while (rest) {
-            PolygonRecord* a = rest;
-            rest = a->next;
-            PolygonRecord* spare = owned ? a : nullptr;
-            if (owned) running = rest;
-            const long long need = 80LL * ((long long)a->count + b->count);
-            if (need > work.iwk.size &&
-                !growTo(work.iwk, std::min(need, kPolMaxWorkInts), kPolMaxWorkInts)) {
-                failure = kPolWorkTooSmall;
-            } else {
-                failure = polygonNotPair(a, b, work, result, spare);
-            }
-            if (spare) PolygonRecord::free(spare);
-            if (failure) break;
+    if (anyBox) {
+        std::vector<FrameHole> holes;
+        std::vector<const PolygonRecord*> left;
+        gatherHoles(listB, holes, left);
+        // The boxes left to their own NOTs go first: the library's NOT is at home on its own
+        // output, its AND's output is not always what a NOT after it expects.
+        failure = foldNot(running, listA, left, work);
+        if (!failure && !holes.empty()) {
+            PolygonRecord* result = nullptr;
+            failure = cutHoles(running, holes, work, result);
+            if (running != listA) PolygonRecord::freeList(running);
+            running = failure ? listA : result;
+            if (failure) PolygonRecord::freeList(result);
         }
-        if (failure) break;
-        running = result;
-        result = nullptr;
+    } else {
+        std::vector<const PolygonRecord*> empty;
+        for (const PolygonRecord* b = listB; b; b = b->next) empty.push_back(b);
+        failure = foldNot(running, listA, empty, work);
     }
     plsext(savedExtra);
     plsmxi(savedIntersections);
 
     if (failure) {
-        if (running != listA) PolygonRecord::freeList(running);
-        PolygonRecord::freeList(result);
         setError(kErrGeneral, "POL error (not - %d) alloc: %d", failure, (int)work.iwk.size);
         return -1;
     }

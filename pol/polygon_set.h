@@ -79,7 +79,9 @@ struct PolygonSet {
 };
 
 // Set A minus every polygon of set B into set R, dropping result polygons whose area is below
-// minimumArea. 0 on success; -1 on failure with the last error "POL error (not - %d) alloc:
+// minimumArea. The result covers the region of A minus the union of B; which records hold it,
+// their order and the first point of each ring are not fixed (boxes that touch nothing are
+// cut out of each polygon of A at once, the others one after another). 0 on success; -1 on failure with the last error "POL error (not - %d) alloc:
 // %d" (the library's code and the work array's size), R keeping what it held. A and B come
 // back as they were. Work and output arrays, the point capacity and the intersection list of
 // one edge grow as the library asks (each retry doubles one), up to a memory cap.

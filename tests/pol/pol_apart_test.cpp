@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,18 +20,6 @@
 using namespace poltest;
 
 namespace {
-
-// A box of width w and height h around (cx, cy), turned by angle, clockwise as labels are.
-Shape box(double cx, double cy, double w, double h, double angle = 0.0) {
-    const double dx[4] = {-w / 2, -w / 2, w / 2, w / 2}, dy[4] = {-h / 2, h / 2, h / 2, -h / 2};
-    Shape s;
-    const double c = std::cos(angle), si = std::sin(angle);
-    for (int i = 0; i < 4; ++i) {
-        s.x.push_back(angle == 0.0 ? cx + dx[i] : cx + c * dx[i] - si * dy[i]);
-        s.y.push_back(angle == 0.0 ? cy + dy[i] : cy + si * dx[i] + c * dy[i]);
-    }
-    return s;
-}
 
 Shape reversed(Shape s) {
     std::reverse(s.x.begin(), s.x.end());
@@ -117,23 +106,6 @@ std::string compareCuts(const std::vector<Shape>& polygons, const std::vector<Sh
     return "";
 }
 
-// Label boxes over a polygon: a grid of them with random sizes and offsets, some turned, so
-// that some lie well inside, some cross the boundary, some lie outside, in a hole or
-// against an earlier box.
-std::vector<Shape> labelGrid(std::mt19937& generator, double cx, double cy, double extent, int side,
-                             double turned) {
-    std::vector<Shape> boxes;
-    const double step = 2 * extent / side;
-    for (int i = 0; i < side; ++i)
-        for (int j = 0; j < side; ++j) {
-            const double w = step * (0.2 + 0.9 * uniform(generator)), h = step * (0.1 + 0.5 * uniform(generator));
-            const double x = cx - extent + step * (i + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
-            const double y = cy - extent + step * (j + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
-            const double angle = uniform(generator) < turned ? M_PI * (uniform(generator) - 0.5) : 0.0;
-            boxes.push_back(box(x, y, w, h, angle));
-        }
-    return boxes;
-}
 
 }  // namespace
 
@@ -150,7 +122,7 @@ TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
         if (scene % 5 == 1) polygons[0] = reversed(polygons[0]);
         if (scene % 6 == 2)  // a second polygon, with a hole
             polygons.push_back(withHole(star(generator, cx + 2 * radius, cy, radius / 2, 40, 0.9),
-                                        reversed(box(cx + 2 * radius, cy, radius / 4, radius / 4))));
+                                        reversed(centredBox(cx + 2 * radius, cy, radius / 4, radius / 4))));
         const std::vector<Shape> boxes =
             labelGrid(generator, cx, cy, 1.1 * radius, 3 + scene % 8, scene % 2 ? 0.3 : 0.0);
         EXPECT_EQ(compareCuts(polygons, boxes), "") << "scene " << scene;
@@ -158,7 +130,9 @@ TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
     }
     EXPECT_EQ(scenes, 60);
     // Most boxes of these scenes lie apart from the running polygon's edges.
-    EXPECT_GT(polApartShortcutCount() - before, 1000);
+    // PSpolyNot cuts most boxes at once; those that touch the boundary or another box still
+    // go through single NOTs, most of them apart from the running polygon's edges.
+    EXPECT_GT(polApartShortcutCount() - before, 200);
 }
 
 TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
@@ -169,27 +143,27 @@ TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
         ++compared;
     };
     const long long before = polApartShortcutCount();
-    const Shape square = box(0, 0, 20, 20);
-    const Shape holed = withHole(square, reversed(box(0, 0, 8, 8)));
+    const Shape square = centredBox(0, 0, 20, 20);
+    const Shape holed = withHole(square, reversed(centredBox(0, 0, 8, 8)));
     // Inside, apart, in the hole, around the hole, touching a side or a corner, sharing a
     // side, a hair inside and outside a side, on the hole's side, crossing.
-    for (const Shape& b : {box(5, 5, 2, 2), box(30, 0, 2, 2), box(0, 30, 2, 2), box(0, 0, 2, 2), box(0, 0, 12, 12),
-                           box(11, 0, 2, 2), box(11, 11, 2, 2), box(9, 0, 2, 20), box(8.999999, 5, 2, 2),
-                           box(9.0000001, 5, 2, 2), box(8.99999999999, 5, 2, 2), box(5, 5, 2, 2, 0.3),
-                           box(4.999999999, 0, 2, 2), box(0, 10, 4, 4), box(30, 30, 1e-12, 1e-12)}) {
+    for (const Shape& b : {centredBox(5, 5, 2, 2), centredBox(30, 0, 2, 2), centredBox(0, 30, 2, 2), centredBox(0, 0, 2, 2), centredBox(0, 0, 12, 12),
+                           centredBox(11, 0, 2, 2), centredBox(11, 11, 2, 2), centredBox(9, 0, 2, 20), centredBox(8.999999, 5, 2, 2),
+                           centredBox(9.0000001, 5, 2, 2), centredBox(8.99999999999, 5, 2, 2), centredBox(5, 5, 2, 2, 0.3),
+                           centredBox(4.999999999, 0, 2, 2), centredBox(0, 10, 4, 4), centredBox(30, 30, 1e-12, 1e-12)}) {
         same(square, b, "square");
         same(holed, b, "square with a hole");
         same(reversed(square), b, "counter-clockwise square");
     }
     // A box closed by repeating its first point, one of noise size, one with a repeated
     // corner, a triangle.
-    Shape closed = box(3, 3, 2, 2);
+    Shape closed = centredBox(3, 3, 2, 2);
     closed.x.push_back(closed.x[0]);
     closed.y.push_back(closed.y[0]);
-    Shape repeated = box(3, 3, 2, 2);
+    Shape repeated = centredBox(3, 3, 2, 2);
     repeated.x.insert(repeated.x.begin() + 1, repeated.x[1]);
     repeated.y.insert(repeated.y.begin() + 1, repeated.y[1]);
-    for (const Shape& b : {closed, box(3, 3, 1e-10, 1e-10), repeated, Shape{{1, 2, 3}, {1, 3, 1}}}) {
+    for (const Shape& b : {closed, centredBox(3, 3, 1e-10, 1e-10), repeated, Shape{{1, 2, 3}, {1, 3, 1}}}) {
         same(square, b, "odd box");
         same(holed, b, "odd box in a ring with a hole");
     }
@@ -210,11 +184,11 @@ TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
     nearlyBack.x.insert(nearlyBack.x.begin() + 1, {-20, -10 + 1e-13});
     nearlyBack.y.insert(nearlyBack.y.begin() + 1, {0, -10});
     // Holes outside their outer ring, across it, and touching it from inside.
-    const Shape holeOutside = withHole(square, reversed(box(40, 0, 4, 4)));
-    const Shape holeAcross = withHole(square, reversed(box(10, 0, 4, 4)));
-    const Shape holeTouching = withHole(square, reversed(box(8, 0, 4, 4)));
+    const Shape holeOutside = withHole(square, reversed(centredBox(40, 0, 4, 4)));
+    const Shape holeAcross = withHole(square, reversed(centredBox(10, 0, 4, 4)));
+    const Shape holeTouching = withHole(square, reversed(centredBox(8, 0, 4, 4)));
     for (const Shape& a : {spiky, needle, fine, back, nearlyBack, holeOutside, holeAcross, holeTouching})
-        same(a, box(-3, 3, 2, 2), "odd polygon");
+        same(a, centredBox(-3, 3, 2, 2), "odd polygon");
     // Clockwise random stars against random boxes and turned boxes everywhere around them, and at map
     // coordinates; then the same with capacities too small, so that the engine's errors show.
     for (int pair = 0; pair < 400; ++pair) {
@@ -223,13 +197,13 @@ TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
         // Clockwise, as the engine's own results are, or counter-clockwise.
         Shape a = star(generator, cx, cy, r, 5 + (int)(uniform(generator) * 200), pair % 2 ? 0.5 : 0.9);
         if (pair % 4 < 3) a = reversed(a);
-        const Shape b = box(cx + 2.4 * r * (uniform(generator) - 0.5), cy + 2.4 * r * (uniform(generator) - 0.5),
+        const Shape b = centredBox(cx + 2.4 * r * (uniform(generator) - 0.5), cy + 2.4 * r * (uniform(generator) - 0.5),
                             r * 0.3 * uniform(generator), r * 0.2 * uniform(generator),
                             pair % 3 == 0 ? uniform(generator) : 0.0);
         same(a, b, "star " + std::to_string(pair));
     }
     const Shape big = reversed(star(generator, 0, 0, 50, 2000, 0.9));
-    const Shape inside = box(0, 0, 4, 2);
+    const Shape inside = centredBox(0, 0, 4, 2);
     EXPECT_EQ(compareNot(big, inside, 20000), "") << "work array too small";
     EXPECT_EQ(compareNot(big, inside, 400000, 1), "") << "start table too small";
     EXPECT_EQ(compareNot(big, inside, 400000, 1000, 1500), "") << "output too small";
@@ -336,11 +310,10 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
     EXPECT_EQ(compared, 60 * (385 + 514 + 28));
 }
 
-TEST(PolApart, PSpolyNotGivesTheBytesOfPlynotAppliedBoxByBox) {
-    // PSpolyNot hands on the records that a box leaves unchanged instead of copying them: its
-    // result must still be, record by record, what plynot gives box after box, each output
-    // polygon a new record at the head of the list with the names, value and capacity a copy
-    // has.
+TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {
+    // PSpolyNot cuts most boxes at once instead of one NOT per box: its result must still
+    // cover the region that plynot gives box after box, in as many polygons and rings, each
+    // output polygon a record with the names, value and capacity a copy has.
     std::mt19937 generator(515);
     struct Record {
         std::vector<double> x, y;
@@ -353,7 +326,7 @@ TEST(PolApart, PSpolyNotGivesTheBytesOfPlynotAppliedBoxByBox) {
         const double cx = map ? 430000 + 1000 * uniform(generator) : 0.0, cy = map ? 6.02e6 : 0.0;
         const double radius = map ? 600 : 20 + 80 * uniform(generator);
         std::vector<Shape> polygons = {star(generator, cx, cy, radius, 40 + (int)(uniform(generator) * 400), 0.6)};
-        if (scene % 3 == 1) polygons.push_back(box(cx + 2.5 * radius, cy, radius / 2, radius / 3));
+        if (scene % 3 == 1) polygons.push_back(centredBox(cx + 2.5 * radius, cy, radius / 2, radius / 3));
         if (scene % 5 == 2) polygons.push_back(Shape{});  // a record without points
         std::vector<Shape> boxes = labelGrid(generator, cx, cy, 1.1 * radius, 4 + scene % 6, scene % 2 ? 0.3 : 0.0);
         if (scene % 6 == 4) boxes.insert(boxes.begin() + 3, Shape{});  // a box without points
@@ -396,18 +369,37 @@ TEST(PolApart, PSpolyNotGivesTheBytesOfPlynotAppliedBoxByBox) {
         testing::internal::CaptureStderr();
         ASSERT_EQ(PSpolyNot(a, b, r, 0.0), 0);
         testing::internal::GetCapturedStderr();
-        size_t k = 0;
-        for (const PolygonRecord* p = PolygonSet::get(r); p; p = p->next, ++k) {
-            ASSERT_LT(k, running.size()) << "scene " << scene;
-            const Record& expected = running[k];
-            ASSERT_EQ(p->count, (int)expected.x.size()) << "scene " << scene << " record " << k;
+        // The same region in other records, orders and start points: per source polygon, as
+        // many result polygons with as many rings and the same area; every record with the
+        // names, value and capacity a copy has.
+        struct Tally {
+            int polygons = 0, rings = 0;
+            double area = 0.0;
+        };
+        auto tally = [](std::map<std::string, Tally>& t, const std::string& name, const double* x, const double* y,
+                        int n) {
+            Tally& entry = t[name];
+            double area = 0.0;
+            plarea(x, y, n, area);
+            entry.area += area;
+            entry.polygons += 1;
+            entry.rings += 1 + (int)std::count(x, x + n, kNull);
+        };
+        std::map<std::string, Tally> expected, got;
+        for (const Record& e : running) tally(expected, e.name, e.x.data(), e.y.data(), (int)e.x.size());
+        for (const PolygonRecord* p = PolygonSet::get(r); p; p = p->next) {
+            if (p->count == 0) continue;
             EXPECT_EQ(p->capacity(), std::max(p->count, 1));
-            EXPECT_EQ(std::memcmp(p->x.data(), expected.x.data(), sizeof(double) * p->count), 0);
-            EXPECT_EQ(std::memcmp(p->y.data(), expected.y.data(), sizeof(double) * p->count), 0);
-            EXPECT_EQ(p->firstName, expected.name);
-            EXPECT_EQ(p->value, expected.value);
+            EXPECT_EQ(p->value, 2.0 + std::stod(p->firstName.substr(8))) << p->firstName;
+            tally(got, p->firstName, p->x.data(), p->y.data(), p->count);
         }
-        EXPECT_EQ(k, running.size()) << "scene " << scene;
+        ASSERT_EQ(got.size(), expected.size()) << "scene " << scene;
+        for (const auto& [name, e] : expected) {
+            const Tally& g = got[name];
+            EXPECT_EQ(g.polygons, e.polygons) << "scene " << scene << " " << name;
+            EXPECT_EQ(g.rings, e.rings) << "scene " << scene << " " << name;
+            EXPECT_NEAR(g.area, e.area, 1e-9 * radius * radius) << "scene " << scene << " " << name;
+        }
         for (int h : {a, b, r}) PolygonSet::free(h);
         ++scenes;
     }
@@ -426,7 +418,7 @@ TEST(PolApart, OnePassMeasuresGiveWhatTheSeparateRoutinesGive) {
         Shape s = star(generator, 1e5 * (uniform(generator) - 0.5), 6e6 * (i % 2), 50, 3 + i % 9, 0.5);
         const size_t at = (size_t)(uniform(generator) * s.x.size());
         switch (i % 14) {
-        case 0: s = withHole(s, box(s.x[0], s.y[0], 1, 1)); break;
+        case 0: s = withHole(s, centredBox(s.x[0], s.y[0], 1, 1)); break;
         case 1: s.x.insert(s.x.begin(), kNull), s.y.insert(s.y.begin(), 3.0); break;
         case 2: s.x.insert(s.x.begin() + at, 2, kNull), s.y.insert(s.y.begin() + at, 2, kNull); break;
         case 3: s.x.push_back(kNull), s.y.push_back(kNull); break;
@@ -497,7 +489,7 @@ TEST(PolApart, KeptAnalysisOfAGivesWhatAFreshOneGives) {
         const double cx = map ? 512000 + 1000 * uniform(generator) : 0.0, cy = map ? 6.1e6 : 0.0;
         const double radius = map ? 700 : 30 + 70 * uniform(generator);
         std::vector<Shape> polygons = {star(generator, cx, cy, radius, 300 + (int)(uniform(generator) * 500), 0.7)};
-        if (scene % 3 == 0) polygons[0] = withHole(polygons[0], reversed(box(cx, cy, radius / 5, radius / 7)));
+        if (scene % 3 == 0) polygons[0] = withHole(polygons[0], reversed(centredBox(cx, cy, radius / 5, radius / 7)));
         const std::vector<Shape> boxes = labelGrid(generator, cx, cy, 1.2 * radius, 5 + scene % 5, scene % 2 ? 0.3 : 0.0);
         polSetApartKeep(false);
         const SetResult fresh = cutBoxes(polygons, boxes, true);
@@ -517,9 +509,9 @@ TEST(PolApart, KeptAnalysisOfAGivesWhatAFreshOneGives) {
         for (int step = 0; step < 40; ++step) {
             const double r = step % 7 == 6 ? 100 * uniform(generator) : 50 * uniform(generator);
             const double t = 2 * M_PI * uniform(generator);
-            Shape b = box(r * std::cos(t), r * std::sin(t), 2 + 6 * uniform(generator), 1 + 3 * uniform(generator));
-            if (step % 9 == 4) b = box(300 + 500 * uniform(generator), 0, 5, 5);    // beyond A: other tolerances
-            if (step % 11 == 5) b = box(0, -250 - 900 * uniform(generator), 5, 5);  // below it
+            Shape b = centredBox(r * std::cos(t), r * std::sin(t), 2 + 6 * uniform(generator), 1 + 3 * uniform(generator));
+            if (step % 9 == 4) b = centredBox(300 + 500 * uniform(generator), 0, 5, 5);    // beyond A: other tolerances
+            if (step % 11 == 5) b = centredBox(0, -250 - 900 * uniform(generator), 5, 5);  // below it
             polSetApartKeep(false);
             const std::string freshVersusEngine = compareNot(a, b, 60000, 1000, 20000);
             const Result fresh = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 1000, 20000);
@@ -540,13 +532,14 @@ TEST(PolApart, KeptAnalysisOfAGivesWhatAFreshOneGives) {
             a.y.assign(kept.y.begin() + kept.starts[largest] - 1, kept.y.begin() + kept.starts[largest + 1] - 1);
         }
     }
-    // Most cuts of these runs found A kept, or kept with one more ring.
-    EXPECT_GT(polApartKeptCount() - before, 300);
+    // Most cuts of these runs found A kept, or kept with one more ring (the label scenes cut
+    // most of their boxes at once, so most of these are the single NOTs').
+    EXPECT_GT(polApartKeptCount() - before, 200);
 
     // A polygon with a hole cut, then the same polygon moved at one point with that hole and
     // one more: the rings added after the kept ones do not make it the kept polygon.
     Shape a = star(generator, 0, 0, 100, 500, 0.8);
-    const Shape b1 = box(5, 5, 4, 3), b2 = box(-20, 10, 4, 3), b3 = box(10, -30, 4, 3);
+    const Shape b1 = centredBox(5, 5, 4, 3), b2 = centredBox(-20, 10, 4, 3), b3 = centredBox(10, -30, 4, 3);
     const Result cut = run(kPolNot, a.x, a.y, b1.x, b1.y, 60000, 1000, 20000);
     ASSERT_EQ(cut.count, 1);
     Shape holed{{cut.x.begin(), cut.x.begin() + cut.starts[1] - 1}, {cut.y.begin(), cut.y.begin() + cut.starts[1] - 1}};
@@ -609,7 +602,7 @@ TEST(PolApart, KeptPieceAnalysesServeOtherTolerancesOnlyWhileNoStepActs) {
         for (int pass = 0; pass < 2; ++pass)
             for (int step = 0; step < 11; ++step) {
                 const double d = 2.0 * std::pow(10.0, 0.6 * (pass == 0 ? step : 10 - step));
-                const Shape b = box(d + 0.5, 0.4, 0.5, 0.4);
+                const Shape b = centredBox(d + 0.5, 0.4, 0.5, 0.4);
                 // Kept first: the analysis found afresh for the box before serves it.
                 polSetApartKeep(true);
                 const Result kept = run(kPolNot, a.x, a.y, b.x, b.y, 60000, 100, 2000);

@@ -13,10 +13,12 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 
+#include "data/sv_error.h"
 #include "pol/pol.h"
 #include "pol/polygon_set.h"
 #include "pol_test_support.h"
@@ -46,11 +48,22 @@ Shape randomStar(std::mt19937& generator, double cx, double cy, double radius, i
     return shape;
 }
 
+// The rings of a shape (null points between them; the first is the outer one), each closed.
 BoostPolygon toBoost(const Shape& shape) {
     BoostPolygon polygon;
-    for (size_t i = 0; i < shape.x.size(); ++i)
-        bg::append(polygon.outer(), BoostPoint(shape.x[i], shape.y[i]));
-    bg::append(polygon.outer(), BoostPoint(shape.x[0], shape.y[0]));
+    auto* ring = &polygon.outer();
+    size_t first = 0;
+    for (size_t i = 0; i <= shape.x.size(); ++i) {
+        if (i < shape.x.size() && shape.x[i] != kNull) {
+            bg::append(*ring, BoostPoint(shape.x[i], shape.y[i]));
+            continue;
+        }
+        if (i > first) bg::append(*ring, BoostPoint(shape.x[first], shape.y[first]));
+        if (i == shape.x.size()) break;
+        polygon.inners().emplace_back();
+        ring = &polygon.inners().back();
+        first = i + 1;
+    }
     bg::correct(polygon);
     return polygon;
 }
@@ -207,4 +220,293 @@ TEST(PolDifferential, MapSizedPolygonsGiveTheirResultsWithoutAnAreaCheckFailure)
             EXPECT_NEAR(totalArea(r), boostArea(op, ba, bb), 1e-9 * scale) << "op " << op;
         }
     }
+}
+
+// ---------------------------------------------------------------------------- PSpolyNot
+namespace {
+
+// What PSpolyNot gives for polygons minus boxes, against Boost.Geometry's difference of the
+// same polygons and the union of the boxes.
+struct LabelCut {
+    int status = 0;
+    BoostMulti ours, expected;
+};
+
+LabelCut cutLabels(const std::vector<Shape>& polygons, const std::vector<Shape>& boxes) {
+    setpnl(kNull, 1e15);
+    LabelCut cut;
+    const int a = PolygonSet::create(), b = PolygonSet::create(), r = PolygonSet::create();
+    for (const Shape& p : polygons) PolygonSet::addPolygon(p.x.data(), p.y.data(), (int)p.x.size(), a, 1);
+    for (const Shape& bx : boxes) PolygonSet::addPolygon(bx.x.data(), bx.y.data(), (int)bx.x.size(), b, 1);
+    cut.status = PSpolyNot(a, b, r, 0.0);
+    for (const PolygonRecord* p = PolygonSet::get(r); p && cut.status == 0; p = p->next) {
+        if (p->count == 0) continue;
+        BoostPolygon polygon;
+        int ring = 0;
+        for (int i = 0; i < p->count; ++i) {
+            if (p->x[i] == kNull) {
+                polygon.inners().emplace_back();
+                ++ring;
+                continue;
+            }
+            bg::append(ring == 0 ? polygon.outer() : polygon.inners().back(), BoostPoint(p->x[i], p->y[i]));
+        }
+        cut.ours.push_back(polygon);
+    }
+    for (int h : {a, b, r}) PolygonSet::free(h);
+    // Boost: the union of the boxes, then each polygon minus it.
+    BoostMulti unionOfBoxes;
+    for (const Shape& bx : boxes) {
+        BoostMulti joined;
+        bg::union_(unionOfBoxes, toBoost(bx), joined);
+        unionOfBoxes = joined;
+    }
+    for (const Shape& p : polygons) {
+        BoostMulti part;
+        bg::difference(toBoost(p), unionOfBoxes, part);
+        cut.expected.insert(cut.expected.end(), part.begin(), part.end());
+    }
+    return cut;
+}
+
+// The area of the symmetric difference of two sets of polygons, each filled by the even-odd
+// rule. Boost's own overlay of two results that nearly coincide loses pieces, so this one
+// slices the plane at every vertex's x: at the middle of each slice, the edges of both sets
+// that cross it, taken together, bound by the even-odd rule exactly the stretches where one
+// set covers and the other does not. Their length times the slice's width sums to the area
+// (exact where no edge of one set crosses an edge of the other inside a slice; results that
+// agree to rounding give a sum of rounding size).
+double symmetricDifferenceArea(const BoostMulti& first, const BoostMulti& second) {
+    struct Edge {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Edge> edges;
+    std::vector<double> xs;
+    auto addRing = [&](const auto& ring) {
+        for (size_t i = 0; i + 1 < ring.size(); ++i) {
+            edges.push_back({ring[i].x(), ring[i].y(), ring[i + 1].x(), ring[i + 1].y()});
+            xs.push_back(ring[i].x());
+        }
+    };
+    for (const BoostMulti* m : {&first, &second})
+        for (const BoostPolygon& p : *m) {
+            addRing(p.outer());
+            for (const auto& inner : p.inners()) addRing(inner);
+        }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return std::min(a.x1, a.x2) < std::min(b.x1, b.x2); });
+    double area = 0.0;
+    std::vector<double> ys;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double xm = 0.5 * (xs[k] + xs[k + 1]);
+        ys.clear();
+        for (const Edge& e : edges) {
+            if (std::min(e.x1, e.x2) > xm) break;
+            if ((e.x1 <= xm) == (e.x2 <= xm)) continue;
+            ys.push_back(e.y1 + (e.y2 - e.y1) * (xm - e.x1) / (e.x2 - e.x1));
+        }
+        std::sort(ys.begin(), ys.end());
+        double length = 0.0;
+        for (size_t i = 0; i + 1 < ys.size(); i += 2) length += ys[i + 1] - ys[i];
+        area += length * (xs[k + 1] - xs[k]);
+    }
+    return area;
+}
+
+// Outer rings and holes of a set of polygons, each ring first split into simple loops where
+// it passes a point twice. The library writes two regions that meet at one point as one ring
+// through that point twice (or a hole touching its outer ring as a loop of that ring), where
+// Boost writes two rings; split, both count the same. A loop inside an even number of the
+// other loops is an outer ring, inside an odd number a hole.
+struct RingCounts {
+    int outer = 0, holes = 0;
+};
+RingCounts countLoops(const BoostMulti& m) {
+    std::vector<std::vector<BoostPoint>> loops;
+    auto addRing = [&](const auto& ring) {
+        std::vector<BoostPoint> points(ring.begin(), ring.end());
+        if (points.size() > 1 && bg::equals(points.front(), points.back())) points.pop_back();
+        std::vector<BoostPoint> stack;
+        for (const BoostPoint& p : points) {
+            auto again = std::find_if(stack.begin(), stack.end(),
+                                      [&](const BoostPoint& s) { return s.x() == p.x() && s.y() == p.y(); });
+            if (again != stack.end()) {
+                if (stack.end() - again >= 3) loops.emplace_back(again, stack.end());
+                stack.erase(again + 1, stack.end());
+                continue;
+            }
+            stack.push_back(p);
+        }
+        if (stack.size() >= 3) loops.push_back(stack);
+    };
+    for (const BoostPolygon& p : m) {
+        addRing(p.outer());
+        for (const auto& inner : p.inners()) addRing(inner);
+    }
+    auto inside = [](double x, double y, const std::vector<BoostPoint>& loop) {
+        bool in = false;
+        for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+            if ((loop[i].y() > y) != (loop[j].y() > y) &&
+                x < loop[j].x() + (loop[i].x() - loop[j].x()) * (y - loop[j].y()) / (loop[i].y() - loop[j].y()))
+                in = !in;
+        return in;
+    };
+    RingCounts counts;
+    for (size_t k = 0; k < loops.size(); ++k) {
+        // The middle of the loop's longest edge, away from the points where loops touch.
+        const std::vector<BoostPoint>& loop = loops[k];
+        size_t longest = 0;
+        double length = -1.0;
+        for (size_t i = 0; i < loop.size(); ++i) {
+            const BoostPoint& p = loop[i];
+            const BoostPoint& q = loop[(i + 1) % loop.size()];
+            const double l = std::hypot(q.x() - p.x(), q.y() - p.y());
+            if (l > length) length = l, longest = i;
+        }
+        const double x = 0.5 * (loop[longest].x() + loop[(longest + 1) % loop.size()].x());
+        const double y = 0.5 * (loop[longest].y() + loop[(longest + 1) % loop.size()].y());
+        int depth = 0;
+        for (size_t j = 0; j < loops.size(); ++j) depth += j != k && inside(x, y, loops[j]);
+        depth % 2 ? ++counts.holes : ++counts.outer;
+    }
+    return counts;
+}
+
+// Whether two rings of the set, or two places of one ring, share a point.
+bool hasPointContacts(const BoostMulti& m) {
+    std::vector<std::pair<double, double>> points;
+    auto add = [&](const auto& ring) {
+        for (size_t i = 0; i + 1 < ring.size(); ++i) points.push_back({ring[i].x(), ring[i].y()});
+    };
+    for (const BoostPolygon& p : m) {
+        add(p.outer());
+        for (const auto& inner : p.inners()) add(inner);
+    }
+    std::sort(points.begin(), points.end());
+    return std::adjacent_find(points.begin(), points.end()) != points.end();
+}
+
+// "" when the cut covers the region Boost gives, with as many polygons and holes; else what
+// differs. Where regions meet at single points the library and Boost draw the rings
+// differently (the library may run one ring through a contact that Boost keeps as two rings
+// touching, or the other way round), so with `contactsTell` false the counts are compared
+// only where Boost's result has no such contact; `counted` says whether they were.
+std::string compareWithBoost(const std::vector<Shape>& polygons, const std::vector<Shape>& boxes,
+                             bool contactsTell = true, bool* counted = nullptr) {
+    testing::internal::CaptureStderr();
+    LabelCut cut = cutLabels(polygons, boxes);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    if (cut.status != 0) return "PSpolyNot failed: " + std::string(getErrorText()) + " " + messages;
+    double scale = 0.0;
+    for (const Shape& p : polygons) scale += shapeArea(p);
+    const double relative = symmetricDifferenceArea(cut.ours, cut.expected) / scale;
+    std::string problem;
+    if (!(relative <= 1e-9)) problem += "symmetric difference " + std::to_string(relative) + " of the area; ";
+    const bool compareCounts = contactsTell || !hasPointContacts(cut.expected);
+    if (counted) *counted = compareCounts;
+    if (!compareCounts) return problem;
+    const RingCounts ours = countLoops(cut.ours), expected = countLoops(cut.expected);
+    if (ours.outer != expected.outer)
+        problem += std::to_string(ours.outer) + " outer rings against " + std::to_string(expected.outer) + "; ";
+    if (ours.holes != expected.holes)
+        problem += std::to_string(ours.holes) + " holes against " + std::to_string(expected.holes) + "; ";
+    return problem;
+}
+
+// Boxes on a grid of whole units: many share edges or corners with each other and with a
+// rectilinear polygon on the same grid, or overlap.
+std::vector<Shape> gridLabels(std::mt19937& generator, int count, int extent) {
+    std::vector<Shape> boxes;
+    for (int k = 0; k < count; ++k) {
+        const double x = std::floor(extent * uniform(generator)) - 2, y = std::floor(extent * uniform(generator)) - 2;
+        const double w = 1 + std::floor(4 * uniform(generator)), h = 1 + std::floor(2 * uniform(generator));
+        boxes.push_back({{x, x, x + w, x + w}, {y, y + h, y + h, y}});
+    }
+    return boxes;
+}
+
+// A rectilinear polygon on the grid: a staircase of steps of whole units.
+Shape staircase(std::mt19937& generator, int extent) {
+    Shape s;
+    double x = 0, y = 0;
+    s.x = {0};
+    s.y = {0};
+    while (x < extent) {
+        y = std::floor(extent * (0.3 + 0.7 * uniform(generator)));
+        s.x.push_back(x), s.y.push_back(y);
+        x = std::min<double>(extent, x + 1 + std::floor(3 * uniform(generator)));
+        s.x.push_back(x), s.y.push_back(y);
+    }
+    s.x.push_back(extent), s.y.push_back(0);
+    return s;
+}
+
+}  // namespace
+
+TEST(PolDifferential, LabelBoxesCutAtOnceCoverTheRegionBoostGives) {
+    // The layouts of the label benchmark and the label tests: a jagged star of 1000 vertices
+    // under a 10 x 10 grid of boxes, a square under 100 boxes, a polygon with a hole under a
+    // grid, and map coordinates.
+    std::mt19937 generator(63);
+    std::vector<Shape> grid;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            grid.push_back({{-70.0 + 14 * i, -70.0 + 14 * i, -62.0 + 14 * i, -62.0 + 14 * i},
+                            {-70.0 + 14 * j, -67.0 + 14 * j, -67.0 + 14 * j, -70.0 + 14 * j}});
+    std::vector<Shape> jagged = {star(generator, 0, 0, 100, 1000, 0.6)};
+    EXPECT_EQ(compareWithBoost(jagged, grid), "");
+    std::vector<Shape> square = {centredBox(50, 50, 100, 100)}, squareBoxes;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) squareBoxes.push_back(centredBox(10 * i + 4, 10 * j + 4.5, 2, 3));
+    EXPECT_EQ(compareWithBoost(square, squareBoxes), "");
+    Shape holed = withHole(star(generator, 0, 0, 50, 200, 0.8), star(generator, 5, 0, 15, 30, 0.7));
+    EXPECT_EQ(compareWithBoost({holed}, labelGrid(generator, 0, 0, 50, 8, 0.3)), "");
+    EXPECT_EQ(compareWithBoost({star(generator, 430000, 6.02e6, 600, 300, 0.6)},
+                               labelGrid(generator, 430000, 6.02e6, 660, 6, 0.3)),
+              "");
+}
+
+TEST(PolDifferential, RandomLabelLayoutsCoverTheRegionBoostGives) {
+    // Stars of a few to a few hundred vertices, one or two of them, under grids of boxes
+    // that lie inside, across the boundary, outside, in a hole, on each other or turned.
+    std::mt19937 generator(20261215);
+    int layouts = 0, failures = 0;
+    for (int layout = 0; layout < 2000; ++layout) {
+        const double radius = 10 + 90 * uniform(generator);
+        std::vector<Shape> polygons = {star(generator, 0, 0, radius, 5 + (int)(uniform(generator) * 300), 0.5)};
+        if (layout % 4 == 1) polygons[0] = withHole(polygons[0], star(generator, 0, 0, radius / 4, 12, 0.8));
+        if (layout % 5 == 2) polygons.push_back(star(generator, 2.5 * radius, 0, radius / 2, 20, 0.7));
+        const int side = 1 + layout % 7;
+        const std::vector<Shape> boxes =
+            labelGrid(generator, 0, 0, 1.2 * radius, side, layout % 3 == 0 ? 0.4 : 0.0);
+        const std::string problem = compareWithBoost(polygons, boxes);
+        EXPECT_EQ(problem, "") << "layout " << layout;
+        failures += !problem.empty();
+        ++layouts;
+        if (failures > 5) break;
+    }
+    EXPECT_EQ(layouts, 2000);
+}
+
+TEST(PolDifferential, LabelsTouchingEachOtherAndTheBoundaryCoverTheRegionBoostGives) {
+    // Everything on a grid of whole units: boxes sharing edges and corners with each other,
+    // overlapping, and lying along the edges of a staircase polygon or of a square.
+    std::mt19937 generator(1215);
+    int layouts = 0, failures = 0, countsCompared = 0;
+    for (int layout = 0; layout < 1500; ++layout) {
+        const int extent = 8 + layout % 17;
+        const Shape polygon = layout % 2 ? staircase(generator, extent) : centredBox(extent / 2.0, extent / 2.0, extent, extent);
+        bool counted = false;
+        const std::string problem = compareWithBoost(
+            {polygon}, gridLabels(generator, 1 + (int)(uniform(generator) * 3 * extent), extent + 4), false, &counted);
+        EXPECT_EQ(problem, "") << "layout " << layout;
+        failures += !problem.empty();
+        ++layouts;
+        countsCompared += counted;
+        if (failures > 5) break;
+    }
+    EXPECT_EQ(layouts, 1500);
+    EXPECT_GT(countsCompared, 300);
 }

@@ -108,6 +108,36 @@ inline Shape star(std::mt19937& generator, double cx, double cy, double radius, 
     return s;
 }
 
+// A box of width w and height h around (cx, cy), turned by angle, clockwise as labels are.
+inline Shape centredBox(double cx, double cy, double w, double h, double angle = 0.0) {
+    const double dx[4] = {-w / 2, -w / 2, w / 2, w / 2}, dy[4] = {-h / 2, h / 2, h / 2, -h / 2};
+    Shape s;
+    const double c = std::cos(angle), si = std::sin(angle);
+    for (int i = 0; i < 4; ++i) {
+        s.x.push_back(angle == 0.0 ? cx + dx[i] : cx + c * dx[i] - si * dy[i]);
+        s.y.push_back(angle == 0.0 ? cy + dy[i] : cy + si * dx[i] + c * dy[i]);
+    }
+    return s;
+}
+
+// Label boxes over a polygon: a grid of them with random sizes and offsets, some turned, so
+// that some lie well inside, some cross the boundary, some lie outside, in a hole or
+// against an earlier box.
+inline std::vector<Shape> labelGrid(std::mt19937& generator, double cx, double cy, double extent, int side,
+                             double turned) {
+    std::vector<Shape> boxes;
+    const double step = 2 * extent / side;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const double w = step * (0.2 + 0.9 * uniform(generator)), h = step * (0.1 + 0.5 * uniform(generator));
+            const double x = cx - extent + step * (i + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
+            const double y = cy - extent + step * (j + 0.5) + 0.3 * step * (uniform(generator) - 0.5);
+            const double angle = uniform(generator) < turned ? M_PI * (uniform(generator) - 0.5) : 0.0;
+            boxes.push_back(centredBox(x, y, w, h, angle));
+        }
+    return boxes;
+}
+
 // A ring followed by a hole (after a null point).
 inline Shape withHole(Shape outer, const Shape& hole) {
     outer.x.push_back(kNull);
