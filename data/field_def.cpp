@@ -76,9 +76,8 @@ bool parseFieldDef(const char* value, int fixedFormat, const char* path, int lin
         token = tokenizer.next();
         field->name = token != nullptr ? token : "";
     }
-    // A record holds at most kMaxRecordTokens tokens and kMaxRecordColumns characters; a
-    // definition beyond them names nothing a record can hold, and writing a record back by it
-    // would grow the line to that size.
+    // A definition beyond the room of a record would make writing a record back grow the line
+    // to that size.
     if (!fixedFormat && field->first > kMaxRecordTokens) {
         setWarning(kErrGridCorrupt, "Field position %d is beyond the %d tokens of a record (file %s, line %d)",
                    field->first, kMaxRecordTokens, name, line);

@@ -35,10 +35,11 @@ int isBlank(const char* text);
 void addFieldDef(DataHeader& header, const std::string& name, int position, int units);
 void addFieldDefWithDefault(DataHeader& header, const std::string& name, int position, int units,
                             double nullDefault);
-// The largest token position (free format) and column (fixed format) a field may name: a
-// record line holds at most this many tokens and characters.
-constexpr int kMaxRecordTokens = 1000;
-constexpr int kMaxRecordColumns = 8191;
+// The largest token position (free format) and column (fixed format) a field may name. Wide
+// files (over a thousand columns) are read whole, so the room is generous; it only keeps a
+// header from making a record that is written back grow to millions of tokens or characters.
+constexpr int kMaxRecordTokens = 10000;
+constexpr int kMaxRecordColumns = 100000;
 // Parses the value of a "# Field:" line. Free format: position, name, then optional units
 // and null default; fixed format: name, first column, last column, then the same. False
 // with a warning set ("Bad position found in field definition (file %s, line %d)", "Bad

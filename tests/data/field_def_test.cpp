@@ -66,12 +66,12 @@ TEST(FieldDefs, PositionsAndColumnsBeyondTheRoomOfARecordAreDropped) {
         const char* warning;  // "" when the definition is kept
     };
     const Case cases[] = {
-        {0, "1000 z", ""},
-        {0, "1001 z", "Field position 1001 is beyond the 1000 tokens of a record (file f.dat, line 3)"},
-        {0, "2147483647 z", "Field position 2147483647 is beyond the 1000 tokens of a record (file f.dat, line 3)"},
-        {1, "z 8000 8191", ""},
-        {1, "z 8000 8192", "Field column 8192 is beyond the 8191 characters of a record (file f.dat, line 3)"},
-        {1, "z 9000 20", "Field column 9000 is beyond the 8191 characters of a record (file f.dat, line 3)"},
+        {0, "10000 z", ""},
+        {0, "10001 z", "Field position 10001 is beyond the 10000 tokens of a record (file f.dat, line 3)"},
+        {0, "2147483647 z", "Field position 2147483647 is beyond the 10000 tokens of a record (file f.dat, line 3)"},
+        {1, "z 99000 100000", ""},
+        {1, "z 99000 100001", "Field column 100001 is beyond the 100000 characters of a record (file f.dat, line 3)"},
+        {1, "z 200000 20", "Field column 200000 is beyond the 100000 characters of a record (file f.dat, line 3)"},
     };
     for (const Case& c : cases) {
         FieldDef field;

@@ -142,8 +142,8 @@ TEST(TextHeader, AFieldBeyondTheRoomOfARecordIsRefusedWithItsFileAndLine) {
         const char* record;
     };
     const Case cases[] = {
-        {"field-number-10000210.dat", "Field position 10000210 is beyond the 1000 tokens of a record", "1 2 3"},
-        {"field-column-2000000000.dat", "Field column 2000000000 is beyond the 8191 characters of a record",
+        {"field-number-10000210.dat", "Field position 10000210 is beyond the 10000 tokens of a record", "1 2 3"},
+        {"field-column-2000000000.dat", "Field column 2000000000 is beyond the 100000 characters of a record",
          "         1         2         3"},
     };
     for (const Case& c : cases) {

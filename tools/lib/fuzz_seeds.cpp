@@ -674,6 +674,11 @@ std::vector<FuzzSeed> fuzzReproducers(const std::string& target) {
         return {{"field-number-10000210.dat", textBytes(buildTextDataFile(position))},
                 {"field-column-2000000000.dat", textBytes(buildTextDataFile(column))}};
     }
+    if (target == "vue_file") {
+        // A well display that is a directory (the current one): the display reader sized its
+        // buffer from where the opened directory claims to end, 2^63 bytes out.
+        return {{"well-display-directory.vue", textBytes(buildVueText({{"bwdfile", "."}}))}};
+    }
     return {};
 }
 
