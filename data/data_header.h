@@ -22,6 +22,8 @@
 #include "data/field_def.h"
 #include "data/space.h"
 
+struct DataObject;
+
 // ---- Grid information (binary grid tokens) --------------------------------------------
 
 // One polygon of a grid's polygon set (tokens 69 and 70).
@@ -109,6 +111,10 @@ struct GridInfo {
     std::unique_ptr<GridParameters> parameters;
     GridPolygonSet firstPolygons;    // token 69 polygons (vertical fault traces)
     GridPolygonSet secondPolygons;   // token 70 polygons
+    // The first polygon object: the token 69 polygons as a polygon object of file type 101
+    // (vertical fault), made by the reader whenever the file carries them, with or without
+    // node values. It stands before the file that token 14 names.
+    std::shared_ptr<DataObject> firstPolygonObject;
 };
 
 // A GridInfo with the defaults of a fresh grid of the given file type.

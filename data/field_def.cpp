@@ -1,6 +1,7 @@
 // Field definitions: parsing, checks and the default fields per file type.
 #include "data/field_def.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -74,6 +75,18 @@ bool parseFieldDef(const char* value, int fixedFormat, const char* path, int lin
         }
         token = tokenizer.next();
         field->name = token != nullptr ? token : "";
+    }
+    // A definition beyond the room of a record would make writing a record back grow the line
+    // to that size.
+    if (!fixedFormat && field->first > kMaxRecordTokens) {
+        setWarning(kErrGridCorrupt, "Field position %d is beyond the %d tokens of a record (file %s, line %d)",
+                   field->first, kMaxRecordTokens, name, line);
+        return false;
+    }
+    if (fixedFormat && (field->first > kMaxRecordColumns || field->last > kMaxRecordColumns)) {
+        setWarning(kErrGridCorrupt, "Field column %d is beyond the %d characters of a record (file %s, line %d)",
+                   std::max(field->first, field->last), kMaxRecordColumns, name, line);
+        return false;
     }
     char* remainder = tokenizer.remainder();
     std::string rest = trimmed(remainder != nullptr ? remainder : "");

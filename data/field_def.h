@@ -35,10 +35,16 @@ int isBlank(const char* text);
 void addFieldDef(DataHeader& header, const std::string& name, int position, int units);
 void addFieldDefWithDefault(DataHeader& header, const std::string& name, int position, int units,
                             double nullDefault);
+// The largest token position (free format) and column (fixed format) a field may name. Wide
+// files (over a thousand columns) are read whole, so the room is generous; it only keeps a
+// header from making a record that is written back grow to millions of tokens or characters.
+constexpr int kMaxRecordTokens = 10000;
+constexpr int kMaxRecordColumns = 100000;
 // Parses the value of a "# Field:" line. Free format: position, name, then optional units
 // and null default; fixed format: name, first column, last column, then the same. False
 // with a warning set ("Bad position found in field definition (file %s, line %d)", "Bad
-// column 1 ...", "Bad column 2 ...") when the definition must be dropped. Unrecognized
+// column 1 ...", "Bad column 2 ...", or a position or column beyond the room of a record)
+// when the definition must be dropped. Unrecognized
 // units give units -1 and the warning "Unrecognized units in field definition (file %s,
 // line %d)" (left in the store; the definition is kept).
 bool parseFieldDef(const char* value, int fixedFormat, const char* path, int line, FieldDef* field);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/legacy_grid.h"
+#include "data/polygon_file.h"
 #include "data/space_block.h"
 #include "data/strings.h"
 #include "data/sv_error.h"
@@ -823,7 +824,13 @@ DataHeaderPtr readGridFile(FILE* stream, std::vector<float>* values, const char*
     space.ellipsoid = getEllipsoidFromAxes(space.projParams[kProjSemiMajor], space.projParams[kProjSemiMinor], nullptr);
 
     fixGridPaths(path, header.get());
-    if (!grid.firstPolygons.polygons.empty()) grid.firstPolygons.fileType = 101;
+    if (!grid.firstPolygons.polygons.empty()) {
+        grid.firstPolygons.fileType = 101;
+        if (DataObject* object = makePolygonObject(grid.firstPolygons.polygons)) {
+            object->kind = 101;
+            grid.firstPolygonObject.reset(object, destroyDataObject);
+        }
+    }
     if (!grid.secondPolygons.polygons.empty()) grid.secondPolygons.fileType = 101;
 
     if (r.bodySeen && (r.bodyNx != r.storedNx || r.bodyNy != r.storedNy || r.bodyNz != r.storedNz)) {

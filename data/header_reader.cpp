@@ -133,6 +133,7 @@ struct HeaderReading {
     const char* path;
     int line = 0;
     DataHeader& header;
+    std::string unitsWarning;  // the last "Unrecognized units in field definition" warning
 
     void problem(const char* what) {
         char buffer[1024];
@@ -215,6 +216,9 @@ bool handleKeyword(HeaderReading& r, const std::string& keyword, const std::stri
         if (!parseFieldDef(value.c_str(), h.fixedFormat, r.path, r.line, &field)) {
             addHeaderProblem(getMessageText());
         } else {
+            // An unrecognized unit leaves its warning; it reaches the caller unless a problem
+            // report replaces it.
+            if (getMessageCode() != 0) r.unitsWarning = getMessageText();
             checkFieldDef(r.line, field, h, r.path);
             h.fields.push_back(field);
         }
@@ -253,10 +257,10 @@ bool handleKeyword(HeaderReading& r, const std::string& keyword, const std::stri
     } else if (is("ellipsoid") || is("equivalent_sphere")) {
         clearErrors();
         int code = getEllipsoidCode(value.c_str());
+        space.ellipsoid = code;  // an unrecognized name leaves the ellipsoid unknown (-1)
         if (getMessageCode() != 0) {
             r.warningProblem();
         } else {
-            space.ellipsoid = code;
             getEllipsoidAxes(&space, is("equivalent_sphere") ? 1 : 0);
             if (!checkProjectionEllipsoid(&space)) r.warningProblem();
         }
@@ -317,7 +321,7 @@ DataHeaderPtr parseDataHeader(FILE* stream, const char* path, int fileType, int*
     startReport();
     DataHeaderPtr header = newDataHeader();
     if (firstDataChar != nullptr) *firstDataChar = 0;
-    HeaderReading r{path, 0, *header};
+    HeaderReading r{path, 0, *header, {}};
     int keywordType = 0;
     bool otherData = false;
     std::string line;
@@ -365,6 +369,7 @@ DataHeaderPtr parseDataHeader(FILE* stream, const char* path, int fileType, int*
     }
     clearErrors();
     if (gReport.count > 0) setWarning(kErrGridCorrupt, "%s", gReport.text.c_str());
+    else if (!r.unitsWarning.empty()) setWarning(kErrGridCorrupt, "%s", r.unitsWarning.c_str());
     return header;
 }
 

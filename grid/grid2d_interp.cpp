@@ -265,19 +265,18 @@ namespace {
 // A polygon object of the file, checked for its type and loaded; null after failing.
 struct FaultFile {
     DataObject* object = nullptr;
+    bool owned = true;  // false for the polygon object the grid file carries
     int count = 0;
     const std::vector<int>* pointCounts = nullptr;
     const std::vector<std::vector<double>>* xs = nullptr;
     const std::vector<std::vector<double>>* ys = nullptr;
-    ~FaultFile() { destroyDataObject(object); }
+    ~FaultFile() {
+        if (owned) destroyDataObject(object);
+    }
 };
 
-bool openFaultFile(Grid2dInterp* s, const std::string& path, bool vertical, FaultFile& file) {
-    file.object = openPolygonObject(path.c_str());
-    if (file.object == nullptr) {
-        grid2d::fail(s, "Unable to open file %s", path.c_str());
-        return false;
-    }
+// Checks the polygon object's type and loads its polylines.
+bool loadFaultObject(Grid2dInterp* s, const std::string& path, bool vertical, FaultFile& file) {
     const int kind = file.object->kind;
     const bool right = vertical ? kind == 101 : (kind == 68 || kind == 73);
     if (!right) {
@@ -290,6 +289,15 @@ bool openFaultFile(Grid2dInterp* s, const std::string& path, bool vertical, Faul
         return false;
     }
     return true;
+}
+
+bool openFaultFile(Grid2dInterp* s, const std::string& path, bool vertical, FaultFile& file) {
+    file.object = openPolygonObject(path.c_str());
+    if (file.object == nullptr) {
+        grid2d::fail(s, "Unable to open file %s", path.c_str());
+        return false;
+    }
+    return loadFaultObject(s, path, vertical, file);
 }
 
 struct GridPoint {
@@ -339,10 +347,17 @@ Poly3dAttr newRecord() {
 
 }  // namespace
 
-int readVerticalFaults(Grid2dInterp* s, const std::string& path) {
-    if (isBlank(path.c_str())) return 0;
+int readVerticalFaults(Grid2dInterp* s, const GridInfo& grid) {
     FaultFile file;
-    if (!openFaultFile(s, path, true, file)) return -1;
+    if (grid.firstPolygonObject) {
+        // The fault traces the grid file carries stand before a file named beside them.
+        file.object = grid.firstPolygonObject.get();
+        file.owned = false;
+        if (!loadFaultObject(s, "(the grid's fault traces)", true, file)) return -1;
+    } else {
+        if (isBlank(grid.faultPath.c_str())) return 0;
+        if (!openFaultFile(s, grid.faultPath, true, file)) return -1;
+    }
     for (size_t n = 0; n < static_cast<size_t>(file.count); ++n) {
         for (const std::vector<GridPoint>& part : gridParts(s, file, n)) {
             if (part.size() < 2) continue;  // a trace needs two distinct points
@@ -503,7 +518,7 @@ Grid2dInterp* Grid2dInterpDefine(Grid2dInterp* s, const DataHeader& header, cons
     if (Grid2d(s, header, values) != 0) return nullptr;
     const int polygons = readFaultPolygons(s, header.grid->secondPolygonPath);
     if (polygons < 0) return nullptr;
-    const int traces = readVerticalFaults(s, header.grid->faultPath);
+    const int traces = readVerticalFaults(s, *header.grid);
     if (traces < 0) return nullptr;
     if (polygons > 0 || traces > 0) {
         s->flags |= 3;

@@ -31,6 +31,7 @@
 #include "grid/mesh3d.h"
 
 struct DataHeader;
+struct GridInfo;
 
 // ---- Records ----------------------------------------------------------------------------
 
@@ -95,10 +96,11 @@ int Grid2dInterpValue(Grid2dInterp* structure, double point[3], double normal[3]
 // The lattice of Grid2dInterpDefine: scaled values, nodes near data to be computed, and the
 // world-grid matrices. 0, or -1 for an all-null grid or one without area (failure set).
 int Grid2d(Grid2dInterp* structure, const DataHeader& header, const float* values);
-// Reads a vertical fault file (type 101) into the mesh as open traces. The number of
-// polylines (0 for an empty path), or -1 (failure set): "Unable to open file %s", "file %s
-// is of the wrong type", "Corrupt file %s".
-int readVerticalFaults(Grid2dInterp* structure, const std::string& path);
+// Reads the grid's vertical faults into the mesh as open traces: the fault traces the grid
+// file carries (its first polygon object), else the vertical fault file (type 101) that
+// token 14 names. The number of polylines (0 without either), or -1 (failure set): "Unable
+// to open file %s", "file %s is of the wrong type", "Corrupt file %s".
+int readVerticalFaults(Grid2dInterp* structure, const GridInfo& grid);
 // Reads a non-vertical fault file (type 68 or 73) into the mesh as clockwise polygons (a
 // part after a null point as a hole). Result and failures as readVerticalFaults.
 int readFaultPolygons(Grid2dInterp* structure, const std::string& path);

@@ -288,12 +288,14 @@ int readConformalSurface(const DataHeader& header, const std::string& path, floa
             setError(kErrGeneral, "Z units for transform grid %s does not match 3d units", path.c_str());
             return -1;
         }
-        const bool surfaceDepth = surfaceUnits > 0 && (surfaceUnits & kDepthUnitFlag);
-        const bool gridDepth = gridUnits > 0 && (gridUnits & kDepthUnitFlag);
-        if (surfaceDepth != gridDepth)
-            for (float& v : values)
-                if (!isNull(v)) v = -v;
     }
+    // The direction is compared even when one unit is unknown: a depth surface under a grid
+    // of unknown elevation units is still depth.
+    const bool surfaceDepth = surfaceUnits > 0 && (surfaceUnits & kDepthUnitFlag);
+    const bool gridDepth = gridUnits > 0 && (gridUnits & kDepthUnitFlag);
+    if (surfaceDepth != gridDepth)
+        for (float& v : values)
+            if (!isNull(v)) v = -v;
     // 4. Its interpolation structure.
     InterpPtr interp(Grid2dInterpCreate(nullptr));
     if (Grid2dInterpDefine(interp.get(), *surface, values.data()) == nullptr) return -1;

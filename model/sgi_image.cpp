@@ -133,6 +133,27 @@ int expandRleRow(const unsigned char* packets, size_t length, uint32_t* row, int
     }
 }
 
+namespace {
+
+// The pixels one row's packets code, as expandRleRow reads them, or -1 when they run past
+// their length or code more than width pixels.
+int rleRowPixels(const unsigned char* packets, size_t length, int width) {
+    size_t p = 0;
+    int x = 0;
+    for (;;) {
+        if (p >= length) return -1;
+        const unsigned char countByte = packets[p++];
+        const int count = countByte & 0x7F;
+        if (count == 0) return x;
+        if (x + count > width) return -1;
+        p += (countByte & 0x80) ? static_cast<size_t>(count) : 1;
+        if (p > length) return -1;
+        x += count;
+    }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- reading
 
 int sizeofimage(const std::string& path, int* width, int* height, std::string* error) {
@@ -150,7 +171,6 @@ int sizeofimage(const std::string& path, int* width, int* height, std::string* e
 
 int readSgiImage(const unsigned char* bytes, size_t size, const std::string& name, SgiImage* image,
                  std::string* error) {
-    (void)name;
     Header header;
     if (!readHeader(bytes, size, "longimagedata", &header, error)) return 0;
     if (header.bytesPerChannel != 1) return fail(error, "longimagedata: image must have 1 byte per pix chan");
@@ -159,6 +179,44 @@ int readSgiImage(const unsigned char* bytes, size_t size, const std::string& nam
     if (count > kMaxPixels) {
         return fail(error, "longimagedata: image of " + std::to_string(width) + " x " + std::to_string(height) +
                                " pixels is too large");
+    }
+    // Everything the header claims is checked against the bytes of the file before the picture
+    // is allocated: a few bytes must not make the reader ask for hundreds of megabytes.
+    const std::string picture = std::to_string(width) + " x " + std::to_string(height) + " x " +
+                                std::to_string(channels);
+    const uint64_t rows = static_cast<uint64_t>(height) * static_cast<uint64_t>(channels);
+    const uint64_t tables = kSgiHeaderSize + 8 * rows;
+    const size_t limit = sgiRowBufferSize(width);
+    if (header.storage != 1) {
+        const uint64_t need = kSgiHeaderSize + count * static_cast<uint64_t>(channels);
+        if (need > size) {
+            return fail(error, "longimagedata: image file " + name + " holds " + std::to_string(size) +
+                                   " bytes, fewer than the " + std::to_string(need) + " of its " + picture +
+                                   " verbatim picture");
+        }
+    } else {
+        if (tables > size) {
+            return fail(error, "longimagedata: row tables of image file " + name + " (" + picture +
+                                   ") lie outside its " + std::to_string(size) + " bytes");
+        }
+        // Every row of the tables lies in the file and codes no more than the width. Rows may
+        // share their packets, so the picture can be larger than the file, but never by more
+        // than the width for the eight table bytes of each row.
+        for (uint64_t entry = 0; entry < rows; ++entry) {
+            const int z = static_cast<int>(entry / static_cast<uint64_t>(height));
+            const int y = static_cast<int>(entry % static_cast<uint64_t>(height));
+            const uint64_t start = read32(bytes + kSgiHeaderSize + 4 * entry);
+            const uint64_t length = read32(bytes + kSgiHeaderSize + 4 * rows + 4 * entry);
+            if (length > limit) return fail(error, "longimagedata: rlebuf is too small - bad poop");
+            if (start < tables || start + length > size) {
+                return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
+                                       " lies outside the file");
+            }
+            if (rleRowPixels(bytes + start, static_cast<size_t>(length), width) < 0) {
+                return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
+                                       " codes more than " + std::to_string(width) + " pixels");
+            }
+        }
     }
     std::vector<uint32_t> pixels;
     try {
@@ -169,35 +227,21 @@ int readSgiImage(const unsigned char* bytes, size_t size, const std::string& nam
 
     if (header.storage != 1) {
         // Verbatim: the channel planes one after another, bottom row first.
-        const uint64_t need = kSgiHeaderSize + count * static_cast<uint64_t>(channels);
-        if (need > size) return fail(error, "longimagedata: image data is shorter than its size");
         const unsigned char* p = bytes + kSgiHeaderSize;
         for (int z = 0; z < channels; ++z) {
             const int shift = 8 * (3 - z);
             for (size_t i = 0; i < static_cast<size_t>(count); ++i) pixels[i] |= static_cast<uint32_t>(*p++) << shift;
         }
     } else {
-        const uint64_t rows = static_cast<uint64_t>(height) * static_cast<uint64_t>(channels);
-        const uint64_t tables = kSgiHeaderSize + 8 * rows;
-        if (tables > size) return fail(error, "longimagedata: row tables lie outside the file");
         const unsigned char* starts = bytes + kSgiHeaderSize;
         const unsigned char* lengths = starts + 4 * rows;
-        const size_t limit = sgiRowBufferSize(width);
         for (int z = 0; z < channels; ++z) {
             for (int y = 0; y < height; ++y) {
                 const size_t entry = static_cast<size_t>(z) * height + y;
                 const uint64_t start = read32(starts + 4 * entry);
                 const uint64_t length = read32(lengths + 4 * entry);
-                if (length > limit) return fail(error, "longimagedata: rlebuf is too small - bad poop");
-                if (start < tables || start + length > size) {
-                    return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
-                                           " lies outside the file");
-                }
                 uint32_t* row = pixels.data() + static_cast<size_t>(y) * width;
-                if (expandRleRow(bytes + start, static_cast<size_t>(length), row, 3 - z, width) < 0) {
-                    return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
-                                           " codes more than " + std::to_string(width) + " pixels");
-                }
+                expandRleRow(bytes + start, static_cast<size_t>(length), row, 3 - z, width);
             }
         }
     }

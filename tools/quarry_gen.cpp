@@ -18,6 +18,9 @@
 //   quarry-gen fuzz-seeds <directory> [target]
 //                                          the seed inputs of every fuzz target (or one),
 //                                          each into <directory>/<target>/
+//   quarry-gen fuzz-reproducers <directory>
+//                                          the inputs with which fuzzing once found a fault
+//                                          (fuzz/reproducers/<target>/)
 //   quarry-gen ann <file> [--fixed] [--extent X0 Y0 X1 Y1]
 //                                          a sample annotation file (free or fixed columns)
 //   quarry-gen glyph-tables <hershey directory> <file>
@@ -430,7 +433,7 @@ int makeScatter(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | fuzz-reproducers <directory> | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
@@ -438,6 +441,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "fuzz-seeds") == 0) {
         std::string reason;
         if (!tools::writeFuzzSeeds(argv[2], argc > 3 ? argv[3] : "", &reason)) {
+            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (std::strcmp(argv[1], "fuzz-reproducers") == 0) {
+        std::string reason;
+        if (!tools::writeFuzzReproducers(argv[2], &reason)) {
             std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
             return 1;
         }

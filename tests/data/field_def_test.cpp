@@ -59,6 +59,28 @@ TEST(FieldDefs, ParsesPositionNameUnitsAndDefault) {
     EXPECT_EQ(field.units, -2);
 }
 
+TEST(FieldDefs, PositionsAndColumnsBeyondTheRoomOfARecordAreDropped) {
+    struct Case {
+        int fixed;
+        const char* value;
+        const char* warning;  // "" when the definition is kept
+    };
+    const Case cases[] = {
+        {0, "10000 z", ""},
+        {0, "10001 z", "Field position 10001 is beyond the 10000 tokens of a record (file f.dat, line 3)"},
+        {0, "2147483647 z", "Field position 2147483647 is beyond the 10000 tokens of a record (file f.dat, line 3)"},
+        {1, "z 99000 100000", ""},
+        {1, "z 99000 100001", "Field column 100001 is beyond the 100000 characters of a record (file f.dat, line 3)"},
+        {1, "z 200000 20", "Field column 200000 is beyond the 100000 characters of a record (file f.dat, line 3)"},
+    };
+    for (const Case& c : cases) {
+        FieldDef field;
+        clearErrors();
+        EXPECT_EQ(parseFieldDef(c.value, c.fixed, "f.dat", 3, &field), c.warning[0] == '\0') << c.value;
+        EXPECT_EQ(getMessageCode() != 0 ? std::string(getMessageText()) : std::string(), c.warning) << c.value;
+    }
+}
+
 TEST(FieldDefs, ChecksReportTheFirstFailingRule) {
     DataHeaderPtr fixed = newDataHeader();
     fixed->fixedFormat = 1;

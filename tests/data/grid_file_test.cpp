@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_object.h"
 #include "data/grid_file.h"
 #include "data/legacy_grid.h"
 #include "data/sv_error.h"
@@ -210,6 +211,15 @@ TEST(GridReader, HeaderOnlyReadsTokensAfterTheBody) {
     EXPECT_EQ(grid.firstPolygons.fileType, 101);
     EXPECT_EQ(grid.firstPolygons.polygons[0].y, (std::vector<double>{0, 0, 1}));
     EXPECT_EQ(grid.secondPolygons.polygons.size(), 1u);
+    // The traces become the grid's first polygon object, a vertical fault object, even in a
+    // header-only read.
+    ASSERT_TRUE(grid.firstPolygonObject);
+    EXPECT_EQ(grid.firstPolygonObject->kind, 101);
+    const std::vector<int>* counts = nullptr;
+    const std::vector<std::vector<double>>*xs = nullptr, *ys = nullptr;
+    EXPECT_EQ(grid.firstPolygonObject->vectorValuesD(grid.firstPolygonObject.get(), &counts, &xs, &ys), 2);
+    ASSERT_NE(ys, nullptr);
+    EXPECT_EQ((*ys)[0], (std::vector<double>{0, 0, 1}));
 
     // A file that ends right after its magic gives the defaults.
     const uint8_t magicOnly[4] = {'v', '=', 'v', '='};

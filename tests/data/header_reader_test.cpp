@@ -9,6 +9,7 @@
 #include "data/header_writer.h"
 #include "data/sv_error.h"
 #include "data_test_util.h"
+#include "support/kept_reproducer.h"
 #include "tools/lib/datafile_writer.h"
 
 namespace {
@@ -128,6 +129,63 @@ TEST(TextHeader, ProblemsAreGatheredIntoOneWarning) {
     EXPECT_EQ(report.rfind("Header problem(s):", 0), 0u);
     EXPECT_NE(report.find("(file " + dir.file("m.dat") + ", line 2)"), std::string::npos);
     EXPECT_EQ(report.find(", line 400)"), std::string::npos) << "late problems are counted, not listed";
+}
+
+// The files with which fuzzing found a data file whose header names a field far beyond any
+// record: written back, a record grew to that many tokens (or columns). The definition is
+// dropped with a problem that names the file and line; the other fields stay, and a record
+// written back by them stays its own size.
+TEST(TextHeader, AFieldBeyondTheRoomOfARecordIsRefusedWithItsFileAndLine) {
+    struct Case {
+        const char* name;
+        const char* problem;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"field-number-10000210.dat", "Field position 10000210 is beyond the 10000 tokens of a record", "1 2 3"},
+        {"field-column-2000000000.dat", "Field column 2000000000 is beyond the 100000 characters of a record",
+         "         1         2         3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testsupport::keptReproducerPath("scatter_records", c.name);
+        ASSERT_EQ(testsupport::keptReproducer("scatter_records", c.name),
+                  testsupport::generatedReproducer("scatter_records", c.name));
+        DataHeaderPtr header = readDataHeader(false, path.c_str(), 0, nullptr);
+        ASSERT_TRUE(header) << getErrorText();
+        EXPECT_EQ(getMessageCode(), -2);
+        EXPECT_EQ(messageText(), std::string("Header problem(s):\n") + c.problem + " (file " + path + ", line 6)");
+        ASSERT_EQ(header->fields.size(), 2u);
+        EXPECT_EQ(header->fields[1].name, "y");
+        std::string line = c.record;
+        std::vector<RecordValue> values;
+        for (const FieldDef& field : header->fields) values.push_back(RecordValue{&field, 0, std::nullopt, 7});
+        formatRecord(line, header->fixedFormat, values);
+        EXPECT_EQ(line.size(), std::string(c.record).size()) << line;
+    }
+}
+
+TEST(TextHeader, UnrecognizedFieldUnitsReachTheCallerUnlessAProblemReportReplacesThem) {
+    TempDir dir;
+    DataHeaderPtr header =
+        readText(dir, "u.dat", "# Field: 1 x\n# Field: 2 z furlongs\n# Units: meters\n# Field: 3 w\n# End:\n");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(getMessageCode(), -2);
+    EXPECT_EQ(messageText(), "Unrecognized units in field definition (file " + dir.file("u.dat") + ", line 2)");
+    EXPECT_EQ(header->fields.size(), 3u) << "the definition is kept";
+    EXPECT_EQ(header->fields[1].units, -1);
+    header = readText(dir, "p.dat", "# Field: 1 x\n# Field: 2 z furlongs\n# Format: binary\n");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(messageText(), "Header problem(s):\nUnrecognized format (file " + dir.file("p.dat") + ", line 3)");
+}
+
+TEST(TextHeader, AnUnrecognizedEllipsoidLeavesTheEllipsoidUnknown) {
+    TempDir dir;
+    DataHeaderPtr header = readText(dir, "e.dat", "# Ellipsoid: WGS 1984\n# Ellipsoid: Nonesuch 1907\n# End:\n");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->space.ellipsoid, -1);
+    EXPECT_NE(messageText().find("\nUnrecognized ellipsoid (file " + dir.file("e.dat") + ", line 2)"), std::string::npos)
+        << messageText();
 }
 
 TEST(TextHeader, EveryBrokenVariantGivesItsProblem) {

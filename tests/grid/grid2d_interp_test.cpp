@@ -194,6 +194,29 @@ TEST(Grid2dInterp, StepFaultKeepsEachSideOnItsOwnPlane) {
     EXPECT_GT(std::fabs(blended.at(96, 100) - planeAt(96, 100)), 0.5);
 }
 
+TEST(Grid2dInterp, FaultTracesCarriedInTheGridFileKeepTheStepAndStandBeforeTheNamedFile) {
+    testsupport::ScratchDir dir;
+    const std::vector<std::pair<double, double>> step = {{105, -20}, {105, 220}};
+    SurfaceGridPlan inside = steppedPlane("");
+    inside.faultTraces = {step};
+    Surface carried(dir, "carried.2grd", inside);
+    ASSERT_TRUE(carried.defined()) << getErrorText();
+    EXPECT_EQ(carried.get()->flags, 3u);
+    // Token 14 names a file whose trace lies far from the step: the grid's own traces win.
+    const std::string far = dir.file("far.vflt");
+    ASSERT_TRUE(tools::writeTextFile(far, tools::verticalFaultText({{{40, -20}, {40, 220}}})));
+    SurfaceGridPlan both = steppedPlane(far);
+    both.faultTraces = {step};
+    Surface preferred(dir, "preferred.2grd", both);
+    ASSERT_TRUE(preferred.defined()) << getErrorText();
+    auto planeAt = [](double x, double y) { return 100 + 0.5 * x + 0.2 * y + (x > 105 ? 50 : 0); };
+    for (double y : {35.0, 100.0, 163.0})
+        for (double x : {96.0, 104.5, 105.5, 114.0}) {
+            EXPECT_NEAR(carried.at(x, y), planeAt(x, y), 0.05) << x << ", " << y;
+            EXPECT_NEAR(preferred.at(x, y), planeAt(x, y), 0.05) << x << ", " << y;
+        }
+}
+
 TEST(Grid2dInterp, OneSegmentTraceGetsBlockEntriesOnBothSidesWithinFourUnits) {
     testsupport::ScratchDir dir;
     const std::string fault = dir.file("short.vflt");

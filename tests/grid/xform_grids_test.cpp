@@ -161,6 +161,17 @@ TEST(XformGrids, ConstructionTable) {
                              EXPECT_EQ(spacing, 10.0f);
                          }});
     }
+    {
+        // Only the surface's unit is known: its depth flag alone decides the negation.
+        ConformalGridSpec g = grid(3, "depth.2grd", "");
+        g.spacing = 10;
+        g.zUnits = -1;
+        cases.push_back({"a depth surface under a grid of unknown units is negated", g, 0, "", 4, 10,
+                         [](int, double H, double, float base, float spacing) {
+                             EXPECT_NEAR(base, H - 30, 1e-3);
+                             EXPECT_EQ(spacing, 10.0f);
+                         }});
+    }
     cases.push_back({"type 1 collapse", grid(1, "top.2grd", "top.2grd"), 0, "", 4, 100.0 / 3,
                      [](int, double H, double, float base, float spacing) {
                          const double s = 100.0 / 3;

@@ -1,6 +1,6 @@
 // The SGI image reader and writer: the row coder's packets, both storages and row orders,
 // channel completion, pictures ImageMagick decodes to the same pixels, and every broken file
-// refused without ending the program.
+// refused without ending the program, and before anything is sized from what it claims.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/sgi_image.h"
+#include "support/address_space_cap.h"
+#include "support/kept_reproducer.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "tools/lib/container_writer.h"
@@ -169,3 +171,34 @@ TEST(SgiImageFile, WriterRefusesBadSizesAndUnwritablePaths) {
 }
 
 }  // namespace
+
+// The 23-byte files with which fuzzing found the reader allocating the 658 MB picture their
+// header claims before it looked for the body: refused, with the file named, while the
+// process may not grow by more than 64 MB (an allocation first would fail there and be
+// reported as "no memory" instead).
+TEST(SgiImageFile, AHeaderClaimingMoreThanTheFileHoldsIsRefusedBeforeThePictureIsAllocated) {
+    struct Case {
+        const char* name;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"huge-verbatim-23-bytes.rgb", "longimagedata: image file huge-verbatim-23-bytes.rgb holds 23 bytes, fewer "
+                                       "than the 164481137 of its 12825 x 12825 x 1 verbatim picture"},
+        {"huge-rle-23-bytes.rgb", "longimagedata: row tables of image file huge-rle-23-bytes.rgb (12825 x 12825 x 1) "
+                                  "lie outside its 23 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = testsupport::keptReproducer("sgi_image", c.name);
+        ASSERT_EQ(bytes.size(), 23u) << testsupport::keptReproducerPath("sgi_image", c.name);
+        EXPECT_EQ(bytes, testsupport::generatedReproducer("sgi_image", c.name));
+        const int status = testsupport::runUnderAddressSpaceCap(size_t(64) << 20, [&] {
+            SgiImage image;
+            std::string error;
+            const int read = readSgiImage(bytes.data(), bytes.size(), c.name, &image, &error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return read == 0 && error == c.error && image.pixels.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "expected: " << c.error;
+    }
+}

@@ -249,6 +249,18 @@ TEST_F(BwdFileTest, BrokenFilesAreRefusedWithTheirMessage) {
     }
 }
 
+// Found by fuzzing the vue reader: a vue file naming a directory as its well display. Opened,
+// a directory claims to end 2^63 bytes out; the reader sized its buffer from that and the
+// program ended on the failed allocation.
+TEST_F(BwdFileTest, ADirectoryIsRefusedAsAFileThatCannotBeRead) {
+    const fs::path folder = dir_ / "wells.d";
+    ASSERT_TRUE(fs::create_directory(folder));
+    clearMessages();
+    EXPECT_EQ(loadBwdFile(folder.c_str()), kBwdReadError);
+    EXPECT_EQ(slot(1), "Error reading wells.d!");
+    EXPECT_EQ(gBwdFile, nullptr);
+}
+
 TEST_F(BwdFileTest, ABrokenDisplayBesideTheModelKeepsItsMessageForAfterTheFirstDraw) {
     // A model and its well display as one cycle entry, as the command line makes it.
     writeFaces("model.faces", FacesFileDescription());

@@ -57,6 +57,14 @@ GridFilePlan surfaceGridFilePlan(const SurfaceGridPlan& plan) {
     file.valueName = "surface";
     file.faultPath = plan.verticalFaultPath;
     file.secondPolygonPath = plan.faultPolygonPath;
+    for (const auto& trace : plan.faultTraces) {
+        GridPolygonPlan polygon;
+        for (const auto& point : trace) {
+            polygon.x.push_back(point.first);
+            polygon.y.push_back(point.second);
+        }
+        file.polygons.push_back(polygon);
+    }
     return file;
 }
 

@@ -45,6 +45,7 @@ struct SurfaceGridPlan {
     int cornerData = 0;
     std::string verticalFaultPath;  // token 14
     std::string faultPolygonPath;   // token 15
+    std::vector<std::vector<std::pair<double, double>>> faultTraces;  // token 69, in the file
 };
 
 // The node values, row after row (nulls 1e20).

@@ -609,6 +609,32 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target) {
     return {};
 }
 
+namespace {
+
+bool writeSeedFiles(const std::string& directory, const std::string& name, const std::vector<FuzzSeed>& seeds,
+                    std::string* error) {
+    std::filesystem::path folder = std::filesystem::path(directory) / name;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        if (error) *error = "cannot create " + folder.string() + ": " + code.message();
+        return false;
+    }
+    for (const FuzzSeed& seed : seeds) {
+        std::filesystem::path path = folder / seed.name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
+        out.close();
+        if (!out) {
+            if (error) *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool writeFuzzSeeds(const std::string& directory, const std::string& target, std::string* error) {
     std::vector<std::string> targets;
     if (target.empty() || target == "all") targets = fuzzTargetNames();
@@ -619,23 +645,47 @@ bool writeFuzzSeeds(const std::string& directory, const std::string& target, std
             if (error) *error = "no seeds for the fuzz target '" + name + "'";
             return false;
         }
-        std::filesystem::path folder = std::filesystem::path(directory) / name;
-        std::error_code code;
-        std::filesystem::create_directories(folder, code);
-        if (code) {
-            if (error) *error = "cannot create " + folder.string() + ": " + code.message();
-            return false;
-        }
-        for (const FuzzSeed& seed : seeds) {
-            std::filesystem::path path = folder / seed.name;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(seed.bytes.data()), static_cast<std::streamsize>(seed.bytes.size()));
-            out.close();
-            if (!out) {
-                if (error) *error = "cannot write " + path.string();
-                return false;
-            }
-        }
+        if (!writeSeedFiles(directory, name, seeds, error)) return false;
+    }
+    return true;
+}
+
+// ---- Reproducers ----------------------------------------------------------------------------
+
+std::vector<FuzzSeed> fuzzReproducers(const std::string& target) {
+    if (target == "sgi_image") {
+        // 23 bytes whose header claims 12825 x 12825 pixels: the picture (658 MB of pixel
+        // words) was allocated before the body was looked for.
+        return {{"huge-verbatim-23-bytes.rgb", damagedSgiFile(SgiDamage::HugeVerbatim)},
+                {"huge-rle-23-bytes.rgb", damagedSgiFile(SgiDamage::HugeRle)}};
+    }
+    if (target == "scatter_records") {
+        // A field numbered far beyond any record: writing a record back grew its token list to
+        // ten million entries. The fixed-format twin names a column two thousand million
+        // characters out.
+        TextDataFilePlan position;
+        position.headerLines = {"# Type: scattered data", "# Version: 8", "# Format: free", "# Field: 1 x",
+                                "# Field: 2 y", "# Field: 10000210 z meters", "# End:"};
+        position.records = {"500100 6000200 -1500", "500110 6000210 -1510"};
+        TextDataFilePlan column;
+        column.headerLines = {"# Type: scattered data", "# Version: 8", "# Format: fixed", "# Field: x 1 10",
+                              "# Field: y 11 20", "# Field: z 21 2000000000", "# End:"};
+        column.records = {"       100       200       300"};
+        return {{"field-number-10000210.dat", textBytes(buildTextDataFile(position))},
+                {"field-column-2000000000.dat", textBytes(buildTextDataFile(column))}};
+    }
+    if (target == "vue_file") {
+        // A well display that is a directory (the current one): the display reader sized its
+        // buffer from where the opened directory claims to end, 2^63 bytes out.
+        return {{"well-display-directory.vue", textBytes(buildVueText({{"bwdfile", "."}}))}};
+    }
+    return {};
+}
+
+bool writeFuzzReproducers(const std::string& directory, std::string* error) {
+    for (const std::string& name : fuzzTargetNames()) {
+        std::vector<FuzzSeed> reproducers = fuzzReproducers(name);
+        if (!reproducers.empty() && !writeSeedFiles(directory, name, reproducers, error)) return false;
     }
     return true;
 }

@@ -22,4 +22,11 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& target);
 // directory/<target>/, creating the folders. False with the reason in error.
 bool writeFuzzSeeds(const std::string& directory, const std::string& target, std::string* error);
 
+// The inputs with which a fuzz run once found a fault, rebuilt by our own writers: the
+// reproducers kept in fuzz/reproducers/<target>/ that CTest replays on every run. Empty for
+// a target without any.
+std::vector<FuzzSeed> fuzzReproducers(const std::string& target);
+// Writes every target's reproducers into directory/<target>/. False with the reason in error.
+bool writeFuzzReproducers(const std::string& directory, std::string* error);
+
 }  // namespace tools

@@ -93,7 +93,8 @@ std::vector<SgiDamage> allSgiDamages() {
     return {SgiDamage::BadMagic,       SgiDamage::TwoBytesPerChannel, SgiDamage::ZeroWidth,
             SgiDamage::ZeroHeight,     SgiDamage::FiveChannels,       SgiDamage::TablesPastEnd,
             SgiDamage::RowPastEnd,     SgiDamage::RowBeforeTables,    SgiDamage::RowTooLong,
-            SgiDamage::RowLengthHuge,  SgiDamage::VerbatimShort,      SgiDamage::Truncated};
+            SgiDamage::RowLengthHuge,  SgiDamage::VerbatimShort,      SgiDamage::Truncated,
+            SgiDamage::HugeVerbatim,   SgiDamage::HugeRle};
 }
 
 const char* sgiDamageName(SgiDamage damage) {
@@ -110,6 +111,8 @@ const char* sgiDamageName(SgiDamage damage) {
         case SgiDamage::RowLengthHuge: return "row-length-huge";
         case SgiDamage::VerbatimShort: return "verbatim-short";
         case SgiDamage::Truncated: return "truncated";
+        case SgiDamage::HugeVerbatim: return "huge-verbatim";
+        case SgiDamage::HugeRle: return "huge-rle";
     }
     return "";
 }
@@ -144,6 +147,14 @@ std::vector<uint8_t> damagedSgiFile(SgiDamage damage) {
             bytes.resize(bytes.size() - 5);
             break;
         case SgiDamage::Truncated: bytes.resize(10); break;
+        case SgiDamage::HugeVerbatim:
+        case SgiDamage::HugeRle:
+            bytes.resize(23);
+            bytes[2] = damage == SgiDamage::HugeRle ? 1 : 0;
+            put16(bytes, 6, 12825);
+            put16(bytes, 8, 12825);
+            put16(bytes, 10, 1);
+            break;
     }
     return bytes;
 }

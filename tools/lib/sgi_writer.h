@@ -34,7 +34,12 @@ enum class SgiDamage {
     RowTooLong,        // a row codes more pixels than the width
     RowLengthHuge,     // a row length above the row buffer
     VerbatimShort,     // an uncompressed body shorter than its size
-    Truncated          // the header alone
+    Truncated,         // the header alone
+    // 23 bytes whose header claims a 12825 x 12825 picture (658 MB of pixel words): the
+    // verbatim body, or the row tables, are missing. A reader that sized its picture from the
+    // header before looking at the bytes present would allocate it all.
+    HugeVerbatim,
+    HugeRle
 };
 std::vector<SgiDamage> allSgiDamages();
 const char* sgiDamageName(SgiDamage damage);

@@ -74,11 +74,14 @@ private:
     size_t position_ = 0;
 };
 
+// The bytes are gathered as they are read, never sized from where the end of the stream says
+// it lies: a directory opened by mistake claims to end 2^63 bytes out.
 bool readWholeFile(std::FILE* stream, std::vector<unsigned char>& out) {
-    const long size = StreamSize(stream);
-    if (size < 0) return false;
-    out.resize(static_cast<size_t>(size));
-    return size == 0 || std::fread(out.data(), 1, out.size(), stream) == out.size();
+    out.clear();
+    unsigned char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0) out.insert(out.end(), block, block + got);
+    return !std::ferror(stream);
 }
 
 // Marks a broken file: the read stops with status 3.
