@@ -25,6 +25,7 @@
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
@@ -123,6 +124,7 @@ protected:
         dir_ = scratch_.path();
         startDir_ = fs::current_path();
         ASSERT_TRUE(testsupport::openViewerWindows("320x240+40+60", "310x900+900+0"));
+        savedTempDir_ = gTempDir;
         gTempDir = dir_;
         installOffscreenRendering();
         gBackgroundColors.background = RgbColor{0, 0, 200};
@@ -149,6 +151,9 @@ protected:
         unsetenv("QLIPRINTER");
         testsupport::closeViewerWindows();
         fs::current_path(startDir_);
+        // The scratch directory goes with the test: later tests write their captures where
+        // the temporary directory was before.
+        gTempDir = savedTempDir_;
     }
 
     const WindowRecord& main() const { return *getWindowRecord(gMainWindowId); }
@@ -174,6 +179,7 @@ protected:
     testsupport::ScratchDir scratch_;
     std::string dir_;
     std::string savedPath_;
+    std::string savedTempDir_;
     fs::path startDir_;
 };
 
@@ -359,6 +365,7 @@ TEST_F(ImageOutputTest, ASweptAreaIsThePartOfThePictureWritten) {
     ASSERT_TRUE(user.isOpen()) << user.error();
     // The OUTPUT menu's box entries answer with SV_DISABLE_SENSITIVITY set.
     setenv("SV_DISABLE_SENSITIVITY", "1", 1);
+    const SceneHooks savedHooks = gSceneHooks;
     testsupport::openMenuSystem();
     initMenu(0, 0);
     constexpr int kOutputMenu = 9;
@@ -424,4 +431,5 @@ TEST_F(ImageOutputTest, ASweptAreaIsThePartOfThePictureWritten) {
     EXPECT_EQ(gMenuPanels[kOutputMenu].radios[0].selected, 1) << "\" Entire image\" selected";
     unsetenv("SV_DISABLE_SENSITIVITY");
     testsupport::closeMenusAndViewerWindows();
+    gSceneHooks = savedHooks;
 }

@@ -20,6 +20,7 @@
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
@@ -70,6 +71,8 @@ protected:
         gSliceTargetPrimary = 1;
         gSliceTargetGrid = 0;
         testsupport::closeMenusAndViewerWindows();
+        // The menu system's prompt answers at the keyboard: later tests keep their own.
+        gSceneHooks = savedHooks_;
         LoadingTest::TearDown();
     }
 
@@ -88,6 +91,7 @@ protected:
     }
 
     testsupport::XTestDriver user;
+    const SceneHooks savedHooks_ = gSceneHooks;
 };
 
 // What the program showed after one step of the user.

@@ -390,11 +390,12 @@ protected:
                 return gMenuPanels[kWellMenu].fields[i].shownText;
         return "?";
     }
-    // Clicks the toggle at (x, y) and answers the question asked then with the text typed.
-    bool clickAndAnswer(int x, int y, const std::string& question, const std::string& typed) {
+    // Clicks (a toggle or a field) and answers the question asked then with the text typed;
+    // whether the question was asked.
+    bool clickAndAnswer(const std::function<void()>& click, const std::string& question, const std::string& typed) {
         bool asked = false;
         runWithUser([&] {
-            clickToggle(x, y);
+            click();
             asked = testsupport::waitUntil([&] { return shownMessageText() == question; }, 5000);
             testsupport::typeText(user, typed);
         });
@@ -497,19 +498,13 @@ TEST_F(WellMenuXTest, AClickOnTheExtendDistanceAsksForTheNewDistance) {
     show(kWellMenu);
     const std::string units = wellDistanceUnitsText();
     const std::string first = "Enter vector extension~distance (" + units + "),~then press <return>:";
-    EXPECT_TRUE(clickAndAnswer(39, 701, first, "100\r")) << shownMessageText();
+    EXPECT_TRUE(clickAndAnswer([&] { clickToggle(39, 701); }, first, "100\r")) << shownMessageText();
     ASSERT_EQ(2, gDisplaySettings.wellExtendMode);
     ASSERT_DOUBLE_EQ(100.0, gWellExtension.distance);
     const std::string again =
         "Enter new vector extension~distance (" + units + ") then,~<return>, or just press <return>~for same distance:";
     for (const char* typed : {"250\r", "far\r", "\r"}) {
-        bool asked = false;
-        runWithUser([&] {
-            clickField(22, 655);
-            asked = testsupport::waitUntil([&] { return shownMessageText() == again; }, 5000);
-            testsupport::typeText(user, typed);
-        });
-        EXPECT_TRUE(asked) << typed << ": " << shownMessageText();
+        EXPECT_TRUE(clickAndAnswer([&] { clickField(22, 655); }, again, typed)) << typed << ": " << shownMessageText();
         EXPECT_DOUBLE_EQ(250.0, gDisplaySettings.vecextenddist) << typed;
         EXPECT_DOUBLE_EQ(250.0, gWellExtension.distance) << typed << ": the extension follows the distance";
         EXPECT_EQ("250.0", distanceField()) << typed;

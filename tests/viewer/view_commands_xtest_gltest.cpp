@@ -15,6 +15,7 @@
 #include "viewer/commands/display_switches.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -37,11 +38,16 @@ protected:
         redrawModelWindows(-1);
         testsupport::drainMessages();
     }
-    void TearDown() override { testsupport::closeMenusAndViewerWindows(); }
+    void TearDown() override {
+        testsupport::closeMenusAndViewerWindows();
+        // The menu system's prompt answers at the keyboard: later tests keep their own.
+        gSceneHooks = savedHooks_;
+    }
 
     WindowRecord& main() { return *getWindowRecord(gMainWindowId); }
 
     XTestDriver user;
+    const SceneHooks savedHooks_ = gSceneHooks;
 };
 
 }  // namespace
