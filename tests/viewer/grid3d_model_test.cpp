@@ -206,6 +206,37 @@ TEST_F(Grid3dModelTest, AContinuousGridsLevelSliderEndsAreItsValuesAsDecimals) {
     EXPECT_EQ(menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 0), "min");
 }
 
+// A grid that draws only its planar slices shows no level range: MANIPULATE's property-levels
+// slider is greyed while a planar slice is on and both rendering modes say slices alone.
+TEST_F(Grid3dModelTest, PlanarSlicesAloneGreyThePropertyLevelsSlider) {
+    write("seis.3grd", gridPlan(true));
+    ModelGrid3d* grid = loadPrimary("seis.3grd");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(gPropertySet.activeKind, 6);
+    ASSERT_EQ(grid->requestedMode, kGrid3dSlicesOnly);
+    struct Case {
+        int requested, built;
+        int planar[3];
+        int enabled;
+    };
+    const Case cases[] = {
+        {kGrid3dSlicesOnly, kGrid3dNoMode, {1, 1, 1}, 0},  // as a seismic grid starts
+        {kGrid3dNoMode, kGrid3dSlicesOnly, {0, 1, 0}, 0},
+        {kGrid3dSlicesOnly, kGrid3dNoMode, {0, 0, 0}, 1},  // nothing drawn at all
+        {kGrid3dCubes, kGrid3dNoMode, {1, 1, 1}, 1},       // cubes asked for
+        {kGrid3dSlicesOnly, kGrid3dIsoSurfaces, {0, 0, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        grid->requestedMode = c.requested;
+        grid->builtMode = c.built;
+        for (int axis = 0; axis < 3; ++axis) grid->planar[axis] = c.planar[axis];
+        initMenu(1, 0);
+        ASSERT_GE(gMenuRoles.propertyLevels, 0);
+        EXPECT_EQ(gMenuPanels[1].rangeSliders[gMenuRoles.propertyLevels].enabled, c.enabled)
+            << c.requested << "/" << c.built << " planar " << c.planar[0] << c.planar[1] << c.planar[2];
+    }
+}
+
 TEST_F(Grid3dModelTest, VolumetricIsRefusedWhileAnIndicatorGridIsAttached) {
     write("poro.3grd", gridPlan(false));
     ModelGrid3d* grid = loadPrimary("poro.3grd");

@@ -1,6 +1,7 @@
 // Screen dumps of a known picture in the main model window: every format decodes (with
 // ImageMagick) to the window's size and colours, typed names, stereo pairs, a user size
-// drawn off-screen, converters that fail, and printing through a stand-in lp.
+// drawn off-screen, converters that fail, printing through a stand-in lp, and an output area
+// swept with the real pointer (XTest).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,11 +18,16 @@
 #include "color/color_tables.h"
 #include "scatter/data_drawing.h"
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
+#include "support/user_script.h"
+#include "support/xtest_driver.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
@@ -124,6 +130,7 @@ protected:
         dir_ = scratch_.path();
         startDir_ = fs::current_path();
         ASSERT_TRUE(testsupport::openViewerWindows("320x240+40+60", "310x900+900+0"));
+        savedTempDir_ = gTempDir;
         gTempDir = dir_;
         installOffscreenRendering();
         gBackgroundColors.background = RgbColor{0, 0, 200};
@@ -150,6 +157,9 @@ protected:
         unsetenv("QLIPRINTER");
         testsupport::closeViewerWindows();
         fs::current_path(startDir_);
+        // The scratch directory goes with the test: later tests write their captures where
+        // the temporary directory was before.
+        gTempDir = savedTempDir_;
     }
 
     const WindowRecord& main() const { return *getWindowRecord(gMainWindowId); }
@@ -175,6 +185,7 @@ protected:
     testsupport::ScratchDir scratch_;
     std::string dir_;
     std::string savedPath_;
+    std::string savedTempDir_;
     fs::path startDir_;
 };
 
@@ -376,3 +387,81 @@ void drawQuarterNotingLineWidth(int windowId) {
 }
 
 }  // namespace
+
+// " Sweep area" as a user sweeps it with the real pointer (XTest): after the button the left
+// button is pressed in the model window and dragged; the band shows over the picture (which
+// stays), the swept rectangle becomes the output area with " Partial image" selected, and the
+// output holds that part of the picture alone. " Clear box" gives the whole window back.
+TEST_F(ImageOutputTest, ASweptAreaIsThePartOfThePictureWritten) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    // The OUTPUT menu's box entries answer with SV_DISABLE_SENSITIVITY set.
+    setenv("SV_DISABLE_SENSITIVITY", "1", 1);
+    const SceneHooks savedHooks = gSceneHooks;
+    testsupport::openMenuSystem();
+    initMenu(0, 0);
+    constexpr int kOutputMenu = 9;
+    ASSERT_TRUE(testsupport::showMenuAfresh(kOutputMenu));
+    gDisplaySettings.outputformat = kFormatSgi;
+    // The menu window (310 x 900 at x 900) shows the 1024 design rows in 900 pixels: the key
+    // box of a button at design (55, y) lies at screen (938, 899 - (y - 10) * 900 / 1024).
+    auto clickButton = [&](int designY) {
+        user.moveTo(900 + 55 - 17, 899 - (designY - 10) * 900 / 1024);
+        user.click(1);
+    };
+    auto pixel = [&](int x, int y) { return user.readScreen(x, y, 1, 1).at(0) & 0xFFFFFFu; };
+    // The window (320 x 240 at 40, 60): press at its pixel (60, 40) from the top-left, release
+    // at (220, 160); in pixels from the bottom-left the area is x 60..220, y 80..200.
+    bool asked = false, band = false;
+    unsigned inside = 0;
+    testsupport::runMainLoopWithUser([&] {
+        clickButton(338);
+        asked = testsupport::waitUntil([] { return shownMessageText().find("sweep out") != std::string::npos; },
+                                       testsupport::kStepWaitMs);
+        user.moveTo(100, 100);
+        user.press(1);
+        user.glideTo(260, 220);
+        // The left edge of the band: blue inverted where the band runs.
+        band = testsupport::waitUntil(
+            [&] {
+                for (int x = 98; x <= 102; ++x)
+                    if (pixel(x, 160) == 0xFFFF37u) return true;
+                return false;
+            },
+            testsupport::kStepWaitMs);
+        inside = pixel(140, 200);
+        user.release(1);
+        testsupport::waitUntil([] { return gOutputSettings.partial == 1; }, testsupport::kStepWaitMs);
+    });
+    EXPECT_TRUE(asked) << shownMessageText();
+    EXPECT_TRUE(band) << "the band is drawn over the picture";
+    EXPECT_EQ(inside, 0xFF0000u) << "the picture shows inside the band";
+    ASSERT_EQ(gOutputSettings.partial, 1) << shownMessageText();
+    const int* area = gOutputSettings.area;
+    EXPECT_EQ(area[0] - main().x, 60);
+    EXPECT_EQ(area[1] - area[0], 160);
+    EXPECT_EQ(area[2] - main().y, 80);
+    EXPECT_EQ(area[3] - area[2], 120);
+    EXPECT_EQ(gMenuPanels[kOutputMenu].radios[1].selected, 1) << "\" Partial image\" selected";
+
+    gOutputSettings.presetName = dir_ + "/part.rgb";
+    outputImage();
+    const Decoded part = decode(dir_ + "/part.rgb", dir_);
+    ASSERT_EQ(part.width, 160);
+    ASSERT_EQ(part.height, 120);
+    int colour[3];
+    part.at(20, 10, colour);  // window (80, 90): the red quarter
+    EXPECT_EQ(colour[0], 255);
+    EXPECT_EQ(colour[2], 0);
+    part.at(140, 100, colour);  // window (200, 180): background
+    EXPECT_EQ(colour[0], 0);
+    EXPECT_EQ(colour[2], 200);
+
+    testsupport::runMainLoopWithUser([&] { clickButton(306); });
+    EXPECT_EQ(gOutputSettings.partial, 0);
+    EXPECT_EQ(gOutputSettings.area[1] - gOutputSettings.area[0], main().width);
+    EXPECT_EQ(gMenuPanels[kOutputMenu].radios[0].selected, 1) << "\" Entire image\" selected";
+    unsetenv("SV_DISABLE_SENSITIVITY");
+    testsupport::closeMenusAndViewerWindows();
+    gSceneHooks = savedHooks;
+}

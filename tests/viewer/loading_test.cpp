@@ -7,6 +7,7 @@
 #include "grid/grid2d_im.h"
 #include "model/faces.h"
 #include "tools/lib/grid_writer.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
@@ -277,4 +278,33 @@ TEST_F(LoadingRoadTest, FullResetDropsTheOverlaysAndZoneColoursFollowTheLegends)
     FaceSetVolTypes(gFacesModel, kVolSlotProperties, 0, nullptr, nullptr, 8);
     setupModelRanges(1, 0);
     EXPECT_EQ(gFacesDisplaySettings.applyZoneColors, 1) << "without zone and property legends zone colours apply";
+}
+
+// A model of another size gives well interpolation another interval: WELL POSITIONING, built
+// for the first model, shows the interval of the second after its load without being built
+// again, as the menu built afresh would.
+TEST_F(LoadingRoadTest, ALoadShowsTheNewWellIntervalInTheBuiltMenu) {
+    FacesFileDescription large;
+    large.xmax = large.ymax = 40000;
+    large.zmax = 4000;
+    writeFaces("small.faces", FacesFileDescription());
+    writeFaces("large.faces", large);
+    constexpr int kWellMenu = 17;
+    auto intervalText = [] {
+        for (int i = 0; i < gMenuCounts[kWellMenu].fields; ++i)
+            if (gMenuPanels[kWellMenu].fields[i].label == " Interval distance") return gMenuPanels[kWellMenu].fields[i].shownText;
+        return std::string("?");
+    };
+    int error = -1;
+    ASSERT_EQ(loadModelFile("small.faces", 1, &error), 1);
+    setupModelRanges(1, 0);
+    initMenu(kWellMenu, 0);
+    const std::string small = intervalText();
+    ASSERT_EQ(loadModelFile("large.faces", 1, &error), 1);
+    setupModelRanges(1, 0);
+    const std::string shown = intervalText();
+    initMenu(kWellMenu, 0);
+    EXPECT_NE(small, shown) << "the interval of the large model";
+    EXPECT_EQ(intervalText(), shown) << "as a new build shows it";
+    resetMenuPanelCounters();
 }

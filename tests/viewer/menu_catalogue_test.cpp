@@ -19,6 +19,7 @@
 #include "platform/keys.h"
 #include "support/scratch_dir.h"
 #include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/faces_settings.h"
@@ -1264,6 +1265,44 @@ TEST(MenuCatalogueGrid, SlicingTheGridStepsOverItsNodesAndItsZonesReachZone) {
         if (gMenuPanels[3].buttons[i].label == " Zone display") zoneDisplay = gMenuPanels[3].buttons[i].enabled;
     }
     EXPECT_EQ(zoneDisplay, 1);
+    fixture.tearDown();
+}
+
+// MANIPULATE's chair toggles show the settings of the slicing target: the scene's while the
+// primary model is sliced, the loaded grid's own once the grid is the target, and the menu
+// draws and hit-tests its slicing sliders by that same chair mode.
+TEST(MenuCatalogueGrid, ChairTogglesShowTheSlicingTargetsOwnSettings) {
+    Fixture fixture(kFacesBesideGrid);
+    fixture.setUp();
+    ModelGrid3d& grid = *gGrid3dModel;
+    grid.chairMode = 1;
+    grid.chairShells = 1;
+    grid.chairFreeze = 0;
+    gDisplaySettings.chairmode = 0;
+    gDisplaySettings.chairshells = 0;
+    gDisplaySettings.chairfreeze = 1;
+    auto shown = [] {
+        initMenu(1, 0);
+        std::string states;
+        for (const char* label : {" Chair mode", " Chair shells", " Chair freeze"}) {
+            for (int i = 0; i < gMenuCounts[1].toggles; ++i) {
+                const MenuToggle& toggle = gMenuPanels[1].toggles[i];
+                if (toggle.label == label) states += std::to_string(toggle.state) + std::to_string(toggle.enabled);
+            }
+        }
+        return states;
+    };
+    // The primary model sliced: the scene's settings (Z offers two positions only, yet X
+    // and Y let the chair be switched).
+    EXPECT_EQ(shown(), "010111");
+    EXPECT_EQ(isSliceTargetChairMode(), 0);
+    gSliceTargetPrimary = 0;
+    gSliceTargetGrid = 1;
+    EXPECT_EQ(shown(), "111101") << "the grid's chair mode, shells and freeze, always enabled";
+    EXPECT_EQ(isSliceTargetChairMode(), 1);
+    grid.chairMode = 0;
+    gDisplaySettings.chairmode = 1;
+    EXPECT_EQ(isSliceTargetChairMode(), 0) << "the scene's chair mode does not decide for the grid";
     fixture.tearDown();
 }
 

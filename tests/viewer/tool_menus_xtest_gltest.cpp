@@ -9,7 +9,10 @@
 // beep while stereo is off; in side-by-side stereo Pad 1 shows the stereo box over both eyes' pictures,
 // and " Stereo3D mode" switched off greys the entries that need stereo.
 // In 3D CURSOR OPTIONS a click on " 3D cursor pixel width" (a field that acts as a button) offers
-// the widths, and a scale-bar colour typed beyond 255 shows the component kept.
+// the widths, and a scale-bar colour typed beyond 255 shows the component kept. In WELL
+// POSITIONING a click on " Vector extend distance" asks for the new distance, extending to the
+// cursor shows the cursor with its box, and a measured depth of unknown units refuses the
+// interpolation. FLOW VECTOR's file choice keeps the access message of a file it cannot read.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,10 +38,12 @@
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_commands.h"
+#include "viewer/commands/well_extension.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
@@ -82,6 +87,11 @@ protected:
     // place its builder gives (measured from the menu's left edge at 970).
     void clickToggle(int builderX, int builderY) {
         user.moveTo(970 + builderX - 9, 1024 - (builderY - 10));
+        user.click(1);
+    }
+    // A click on the value box of a field its builder places at (x, y).
+    void clickField(int builderX, int builderY) {
+        user.moveTo(970 + builderX + 6, 1024 - builderY - 7);
         user.click(1);
     }
 
@@ -238,6 +248,36 @@ TEST_F(ToolMenusXTest, SideBySideStereoSwitchedOffGreysTheEntriesThatNeedIt) {
     EXPECT_EQ(incEnabled(), 1);
 }
 
+// FLOW VECTOR's " Select flow vector file" given a file that cannot be read (a link to
+// nothing): the access message stays on the prompt line once the button's action is over,
+// where the button's own blank done message would otherwise wipe it, and no file is kept.
+TEST_F(ToolMenusXTest, AnUnreadableFlowVectorFileKeepsTheAccessMessage) {
+    constexpr int kFlowMenu = 22;
+    testsupport::ScratchDir scratch;
+    const std::filesystem::path dir = std::filesystem::canonical(scratch.path());
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::filesystem::create_symlink(dir / "nowhere.3grd", dir / "gone.3grd");
+    const std::string savedFile = gDisplaySettings.flowvectorfile;
+    gDisplaySettings.flowvectorfile.clear();
+    show(kFlowMenu);
+    const int beeps = platformBeepCount();
+    runWithUser([&] {
+        // The button's key box at (55, 630) of the menu window at (970, 0).
+        user.moveTo(970 + 55 - 17, 1024 - 1 - (630 - 10));
+        user.click(1);
+        testsupport::ListWindow side, list;
+        ASSERT_TRUE(testsupport::waitForScrollPair(user, side, list)) << "the file list";
+        // 14 scrolling rows (the one file first) and "No selection".
+        testsupport::clickScrollRow(user, list, 14, 1, 0, false);
+    });
+    EXPECT_EQ(accessErrorText("gone.3grd", "rf"), shownMessageText());
+    std::filesystem::current_path(start);
+    EXPECT_GE(platformBeepCount() - beeps, 1);
+    EXPECT_EQ("", gDisplaySettings.flowvectorfile);
+    gDisplaySettings.flowvectorfile = savedFile;
+}
+
 namespace {
 
 constexpr int kCursorOptionsMenu = 20;
@@ -268,12 +308,6 @@ protected:
             if (gMenuPanels[kCursorOptionsMenu].fields[i].callback == callback) return i;
         return -1;
     }
-    // A click on the value box of a field its builder places at (x, y).
-    void clickField(int builderX, int builderY) {
-        user.moveTo(970 + builderX + 6, 1024 - builderY - 7);
-        user.click(1);
-    }
-
 private:
     DisplaySettings savedDisplay_;
     int savedCursor_ = 0;
@@ -348,6 +382,24 @@ protected:
         for (int i = 0; i < gMenuCounts[kWellMenu].toggles; ++i)
             if (gMenuPanels[kWellMenu].toggles[i].callback == onInterpolateWell) return gMenuPanels[kWellMenu].toggles[i].state;
         return -1;
+    }
+    // The text WELL POSITIONING's " Vector extend distance" shows, "?" without the field.
+    static std::string distanceField() {
+        for (int i = 0; i < gMenuCounts[kWellMenu].fields; ++i)
+            if (gMenuPanels[kWellMenu].fields[i].callback == onVectorExtendDistance)
+                return gMenuPanels[kWellMenu].fields[i].shownText;
+        return "?";
+    }
+    // Clicks (a toggle or a field) and answers the question asked then with the text typed;
+    // whether the question was asked.
+    bool clickAndAnswer(const std::function<void()>& click, const std::string& question, const std::string& typed) {
+        bool asked = false;
+        runWithUser([&] {
+            click();
+            asked = testsupport::waitUntil([&] { return shownMessageText() == question; }, 5000);
+            testsupport::typeText(user, typed);
+        });
+        return asked;
     }
 
     testsupport::ScratchDir scratch_;
@@ -437,4 +489,73 @@ TEST_F(WellMenuXTest, AnExtensionClickedWhileALineIsBuiltAsksToEndTheLineAtTheKe
     EXPECT_EQ(1, file->editState->lineState) << "the file keeps the extension";
     onExtendWellToCursor(0);
     gModelSettings.cursor3d = 0;
+}
+
+// The distance of a vector extension is changed where it is shown: a click on the
+// " Vector extend distance" field asks for it on the prompt line, and the typed distance
+// extends the well that far. A text that is no number is refused and the old distance kept.
+TEST_F(WellMenuXTest, AClickOnTheExtendDistanceAsksForTheNewDistance) {
+    show(kWellMenu);
+    const std::string units = wellDistanceUnitsText();
+    const std::string first = "Enter vector extension~distance (" + units + "),~then press <return>:";
+    EXPECT_TRUE(clickAndAnswer([&] { clickToggle(39, 701); }, first, "100\r")) << shownMessageText();
+    ASSERT_EQ(2, gDisplaySettings.wellExtendMode);
+    ASSERT_DOUBLE_EQ(100.0, gWellExtension.distance);
+    const std::string again =
+        "Enter new vector extension~distance (" + units + ") then,~<return>, or just press <return>~for same distance:";
+    for (const char* typed : {"250\r", "far\r", "\r"}) {
+        EXPECT_TRUE(clickAndAnswer([&] { clickField(22, 655); }, again, typed)) << typed << ": " << shownMessageText();
+        EXPECT_DOUBLE_EQ(250.0, gDisplaySettings.vecextenddist) << typed;
+        EXPECT_DOUBLE_EQ(250.0, gWellExtension.distance) << typed << ": the extension follows the distance";
+        EXPECT_EQ("250.0", distanceField()) << typed;
+        if (std::string(typed) == "far\r") {
+            EXPECT_EQ("Error: value must be numerical!", shownMessageText());
+        }
+    }
+    onExtendWellAlongVector(0);
+}
+
+// Extending to the 3D cursor while the cursor is off shows it as the cursor's own switch
+// does: the cursor's box comes on and the cursor menus are built afresh.
+TEST_F(WellMenuXTest, ExtendingToTheCursorShowsTheCursorAndItsBox) {
+    gModelSettings.cursor3d = 0;
+    gOverlayBoxes[kBoxSurfaceQuery].visible = 0;
+    constexpr int kCursorMenu = 19;
+    initMenu(kCursorMenu, 0);
+    show(kWellMenu);
+    runWithUser([&] { clickToggle(39, 729); });
+    EXPECT_EQ(1, gDisplaySettings.wellExtendMode) << shownMessageText();
+    EXPECT_EQ(1, gModelSettings.cursor3d);
+    EXPECT_EQ(1, gOverlayBoxes[kBoxSurfaceQuery].visible) << "the cursor's box is shown";
+    int cursorToggle = -1;
+    for (int i = 0; i < gMenuCounts[kCursorMenu].toggles; ++i)
+        if (gMenuPanels[kCursorMenu].toggles[i].label == " 3D cursor") cursorToggle = gMenuPanels[kCursorMenu].toggles[i].state;
+    EXPECT_EQ(1, cursorToggle) << "3D CURSOR shows the cursor on";
+    onExtendWellToCursor(0);
+    gModelSettings.cursor3d = 0;
+    gOverlayBoxes[kBoxSurfaceQuery].visible = 0;
+}
+
+// Well interpolation needs every unit of the well: a measured depth without one is refused
+// when the user clicks " Interpolate existing well", before any name is asked.
+TEST_F(WellMenuXTest, AMeasuredDepthOfUnknownUnitsIsRefusedAtTheClick) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 5;
+    plan.measuredDepth = true;
+    plan.mdUnits = "";
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "md.dat").string(), plan));
+    int status = -1;
+    std::string message;
+    Model* file = addDataFile((dir_ / "md.dat").c_str(), 0, 0, status, message);
+    ASSERT_NE(nullptr, file) << message;
+    gActiveEditFile = file;
+    show(kWellMenu);
+    const int beeps = platformBeepCount();
+    runWithUser([&] { clickToggle(39, 544); });
+    EXPECT_EQ("Error: \"md.dat\"~has unknown MD units.", shownMessageText());
+    EXPECT_GE(platformBeepCount() - beeps, 1);
+    EXPECT_EQ(0, interpolateToggle());
+    EXPECT_EQ(0, isActiveWellInterpolated());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "args.txt")) << "the interpolator was not run";
 }

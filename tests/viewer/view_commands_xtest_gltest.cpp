@@ -1,14 +1,21 @@
 // The VIEW commands the way a user drives them through the real X server (XTest): Ctrl held
 // with arrow keys shifts the look point until Ctrl is let go, and the "Reset attributes"
-// pop-up's rows are clicked ("   All program attributes" performed alone).
+// pop-up's rows are clicked ("   All program attributes" performed alone). AXES's " Reset
+// axes" clicked in the menu window, its "   Axes display" row and "No more resets" switch the
+// axes on and the " Axes" toggle shows it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
+#include "support/menu_windows.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
+#include "viewer/commands/display_switches.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
@@ -31,11 +38,16 @@ protected:
         redrawModelWindows(-1);
         testsupport::drainMessages();
     }
-    void TearDown() override { testsupport::closeViewerWindows(); }
+    void TearDown() override {
+        testsupport::closeMenusAndViewerWindows();
+        // The menu system's prompt answers at the keyboard: later tests keep their own.
+        gSceneHooks = savedHooks_;
+    }
 
     WindowRecord& main() { return *getWindowRecord(gMainWindowId); }
 
     XTestDriver user;
+    const SceneHooks savedHooks_ = gSceneHooks;
 };
 
 }  // namespace
@@ -111,4 +123,37 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         EXPECT_EQ("Easting", gDisplaySettings.axescaption[0]);
         testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
     }
+}
+
+TEST_F(ViewCommandsXTest, ResetAxesDisplayShowsTheAxesToggleOn) {
+    constexpr int kAxesMenu = 14;
+    // 19 rows, "---", "Reset all above", "Retain all above", "No more resets".
+    constexpr int kRows = 23;
+    testsupport::openMenuSystem();
+    initMenu(0, 0);
+    gDisplaySettings.axes = 0;
+    ASSERT_TRUE(testsupport::showMenuAfresh(kAxesMenu));
+    auto axesToggle = [] {
+        for (int i = 0; i < gMenuCounts[kAxesMenu].toggles; ++i)
+            if (gMenuPanels[kAxesMenu].toggles[i].callback == onAxes) return gMenuPanels[kAxesMenu].toggles[i].state;
+        return -1;
+    };
+    ASSERT_EQ(0, axesToggle());
+    bool checked = false;
+    testsupport::runMainLoopWithUser([&] {
+        // " Reset axes": its key box at (55, 159) of the menu window at (970, 0).
+        user.moveTo(970 + 55 - 17, 1024 - 1 - (159 - 10));
+        user.click(1);
+        const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
+        ASSERT_NE(0UL, box.id) << "the \"Reset axes\" list";
+        testsupport::clickPopupRow(user, box, kRows, 0);
+        testsupport::restOnUnlitRow(user, box, kRows, 19);
+        checked = testsupport::waitUntil([&] { return testsupport::popupCheckInk(user, box, kRows, 0) > 3; },
+                                         testsupport::kStepWaitMs);
+        testsupport::clickPopupRow(user, box, kRows, 22);
+        testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
+    });
+    EXPECT_TRUE(checked) << "the clicked row shows its check";
+    EXPECT_EQ(1, gDisplaySettings.axes);
+    EXPECT_EQ(1, axesToggle()) << "the toggle shows the axes on";
 }

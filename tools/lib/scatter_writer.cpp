@@ -14,7 +14,7 @@ constexpr int kFixedWidth = 12;
 struct PlannedColumn {
     std::string name;
     std::string units;  // units word, "" none
-    enum Kind { X, Y, Z, LineId, Feature, SymColor, SymSize, Time, Property, Radius, Real, Text } kind;
+    enum Kind { X, Y, Z, LineId, Feature, SymColor, SymSize, Time, Property, Radius, MeasuredDepth, Real, Text } kind;
     int zIndex = 0;
 };
 
@@ -46,6 +46,7 @@ std::vector<PlannedColumn> plannedColumns(const ScatterFilePlan& plan) {
     if (plan.time) columns.push_back({"time", "", PlannedColumn::Time});
     if (plan.property || plan.kind == "pdat") columns.push_back({plan.propertyName, "", PlannedColumn::Property});
     if (plan.radius) columns.push_back({"radius", "", PlannedColumn::Radius});
+    if (plan.measuredDepth) columns.push_back({"md", plan.mdUnits, PlannedColumn::MeasuredDepth});
     if (plan.variant != ScatterVariant::NothingForZ) {
         for (int i = 0; i < plan.unclaimedReals; ++i) columns.push_back({"a" + std::to_string(i + 1), "", PlannedColumn::Real});
     }
@@ -144,6 +145,7 @@ bool writeAll(FILE* file, const ScatterFilePlan& plan) {
                         else appendNumber(field, std::round(1000.0 * (10.0 + 20.0 * unit(random))) / 1000.0);
                         break;
                     case PlannedColumn::Radius: appendNumber(field, 2.0 + (l % 4)); break;
+                    case PlannedColumn::MeasuredDepth: appendNumber(field, along); break;
                     case PlannedColumn::Real:
                         if (makeNull) field = "1e20";
                         else appendNumber(field, std::round(100.0 * unit(random) * 1000.0) / 1000.0);

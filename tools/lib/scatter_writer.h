@@ -39,6 +39,8 @@ struct ScatterFilePlan {
     bool property = false;           // "p" (always in a .pdat file)
     std::string propertyName = "p";
     bool radius = false;             // "radius"
+    bool measuredDepth = false;      // "md": the distance along the line from its first point
+    std::string mdUnits = "meters";  // units word of "md" ("" none: its unit is unknown)
     int unclaimedReals = 0;          // "a1", "a2", ...
     bool unclaimedText = false;      // "remark" (non-numeric)
     double nullShare = 0.0;          // share of the property and unclaimed values written null

@@ -6,6 +6,7 @@
 #include "data/strings.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/commands/display_switches.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/shell/messages.h"
@@ -203,6 +204,7 @@ int resetAxesRow(int id) {
     switch (id) {
         case 1:
             d.axes = 1;
+            showMenuToggle(kMenuAxes, onAxes, 1);
             break;
         case 2:
             setAxesLineWidth(1);

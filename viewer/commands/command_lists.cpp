@@ -141,6 +141,15 @@ int shownMenuToggle(int menu, MenuToggleCallback callback) {
     return -1;
 }
 
+int findMenuField(int menu, MenuFieldCallback callback) {
+    const MenuElementCounts* counts = countsOf(menu);
+    if (counts == nullptr) return -1;
+    for (int i = 0; i < counts->fields; ++i) {
+        if (gMenuPanels[menu].fields[static_cast<size_t>(i)].callback == callback) return i;
+    }
+    return -1;
+}
+
 void showMenuField(int menu, MenuFieldCallback callback, double value) {
     const MenuElementCounts* counts = countsOf(menu);
     if (counts == nullptr) return;

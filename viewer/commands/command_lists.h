@@ -66,6 +66,8 @@ private:
 // the menu is drawn again when on show. The state shown, -1 without such a toggle.
 void showMenuToggle(int menu, MenuToggleCallback callback, int state);
 int shownMenuToggle(int menu, MenuToggleCallback callback);
+// The index of the menu's field bound to callback, -1 without one (or an unbuilt menu).
+int findMenuField(int menu, MenuFieldCallback callback);
 // The menu's field bound to callback shows value (integer fields its integer part).
 void showMenuField(int menu, MenuFieldCallback callback, double value);
 // The menu built again (keep as initMenu takes it) when it has been built, and shown again

@@ -3,6 +3,7 @@
 
 #include "viewer/scene/drape_images.h"
 
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/axes_commands.h"
 #include "viewer/commands/command_lists.h"
@@ -146,6 +147,17 @@ void resetColors(int flag) {
     }
 }
 
+namespace {
+
+// The two distances of WELL POSITIONING shown again after a reset that does not rebuild the
+// menu (a model load): the vector extension's and the interpolation interval.
+void showWellPositioningDistances() {
+    showMenuField(kMenuWellPositioning, onVectorExtendDistance, gDisplaySettings.vecextenddist);
+    showMenuField(kMenuWellPositioning, onIntervalDistance, gDisplaySettings.interpdist);
+}
+
+}  // namespace
+
 void resetCursor3d(int flag) {
     DisplaySettings& d = gDisplaySettings;
     d.curs3daxtickscale = kScalebarMarkerSizeReset;
@@ -170,10 +182,15 @@ void resetCursor3d(int flag) {
     if (flag && isMenuBuilt(19)) {
         initMenu(19, 0);
         if (gCurrentMenu == 19) showMenu(19, 0);
+    } else if (!flag) {
+        showWellPositioningDistances();
     }
 }
 
 void resetDrapedImages(int flag) {
+    // Every drape is an image of its own; the one 2D grid record there is, gGrid2d, is the
+    // primary model itself (this reset runs after its load) and is freed only when the
+    // model is unloaded.
     freeDrapedImages();
     gDisplaySettings.imagezpos = gModelBounds.plusHalfRange[2];
     gFacesDisplaySettings.imageZPlanar = 0;
@@ -194,6 +211,7 @@ void resetWellPositioning(int flag) {
     d.dlhighlight = 0;
     d.dlmincutoff = static_cast<double>(1e20f);
     if (flag && isMenuBuilt(17)) initMenu(17, 0);
+    else if (!flag) showWellPositioningDistances();
 }
 
 int isColorKindAvailable(int kind) {

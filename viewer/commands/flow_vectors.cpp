@@ -175,6 +175,8 @@ void onSelectFlowVectorFile() {
     if (chosen.empty()) return;
     if (!isReadableFile(chosen.c_str())) {
         reportAccessError(chosen.c_str(), "rf", 1);
+        // The access message stays on the prompt line: the button's done message is not shown.
+        gMenuActionState = -999;
         gDisplaySettings.flowvectorfile.clear();
         return;
     }

@@ -24,6 +24,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_extension.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/menus/menu_entry.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
@@ -449,7 +450,8 @@ void switchExtension(int mode, int state) {
         gDisplaySettings.wellextendid = well;
     }
     if (mode == 1) {
-        gModelSettings.cursor3d = 1;
+        // The cursor the well reaches for is shown, with its box and the menus that name it.
+        if (!gModelSettings.cursor3d) setCursor3dOn(1, 1, 0);
     } else if (!(kept && gDisplaySettings.vecextenddist != kWellUnset)) {
         const std::string question =
             "Enter vector extension~distance (" + wellDistanceUnitsText() + "),~then press <return>:";
@@ -473,24 +475,40 @@ void switchExtension(int mode, int state) {
 void onExtendWellToCursor(int state) { switchExtension(1, state); }
 void onExtendWellAlongVector(int state) { switchExtension(2, state); }
 
-void onVectorExtendDistance(int, double value, const char* text) {
-    if (!(gDisplaySettings.wellExtendMode == 2) || gDisplaySettings.vecextenddist == kWellUnset) {
+void onVectorExtendDistance(int, double, const char* text) {
+    DisplaySettings& d = gDisplaySettings;
+    if (d.wellExtendMode != 2 || d.vecextenddist == kWellUnset) {
         platformBeep();
         postMessage(1, "Select well extension~along vector first.", 1);
-        showMenuField(kMenuWellPositioning, onVectorExtendDistance, gDisplaySettings.vecextenddist);
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, d.vecextenddist);
         return;
     }
-    if (text != nullptr && text[0] != '\0') {
-        char* end = nullptr;
-        std::strtod(text, &end);
-        if (end == text) {
-            platformBeep();
-            postMessage(1, "Error: value must be numerical!", 1);
-            showMenuField(kMenuWellPositioning, onVectorExtendDistance, gDisplaySettings.vecextenddist);
-            return;
+    // A click asks in the field itself; a caller that has the text already passes it.
+    std::string answer = text != nullptr ? text : "";
+    if (text == nullptr) {
+        const std::string question = "Enter new vector extension~distance (" + wellDistanceUnitsText() +
+                                     ") then,~<return>, or just press <return>~for same distance:";
+        const int field = findMenuField(kMenuWellPositioning, onVectorExtendDistance);
+        if (field >= 0) {
+            if (!promptValueField(kMenuWellPositioning, field, question.c_str(), &answer)) answer.clear();
+        } else {
+            askText(question.c_str(), answer);
         }
     }
-    gDisplaySettings.vecextenddist = value;
+    // Just <return>: the same distance.
+    if (answer.empty()) {
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, d.vecextenddist);
+        return;
+    }
+    // The leading number, as every typed value field reads it.
+    double value = 0.0;
+    if (std::sscanf(answer.c_str(), "%lf", &value) != 1 || !std::isfinite(value)) {
+        platformBeep();
+        postMessage(1, "Error: value must be numerical!", 1);
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, d.vecextenddist);
+        return;
+    }
+    d.vecextenddist = value;
     showMenuField(kMenuWellPositioning, onVectorExtendDistance, value);
     updateWellExtension();
     refreshAllWindows();
@@ -511,7 +529,7 @@ void onSelectWellId() {
     std::string well;
     if (!selectLineid(file, gDisplaySettings.wellextendid.c_str(), well)) return;
     gDisplaySettings.wellextendid = well;
-    if ((gDisplaySettings.wellExtendMode == 1)) gModelSettings.cursor3d = 1;
+    if (gDisplaySettings.wellExtendMode == 1 && !gModelSettings.cursor3d) setCursor3dOn(1, 1, 0);
     updateWellExtension();
     refreshAllWindows();
 }
@@ -619,6 +637,12 @@ int checkWellInterpolation() {
     }
     if (space->zUnits < 0) {
         refuseInterpolation("Error: \"" + name + "\"~has unknown Z units.");
+        return 0;
+    }
+    // The program converts measured depths by their unit: an unknown one cannot be used.
+    const FieldDef* md = file->symbol != nullptr ? file->column(file->symbol->columns[kSlotMd]) : nullptr;
+    if (md != nullptr && md->units == -1) {
+        refuseInterpolation("Error: \"" + name + "\"~has unknown MD units.");
         return 0;
     }
     return 1;

@@ -233,6 +233,14 @@ struct CutSliderState {
     bool arbitrary = false;
 };
 
+// Both of the grid's rendering-mode fields (built and asked for) say slices alone.
+bool gridDrawsSlicesOnly(const ModelGrid3d& grid) {
+    auto slicesOnly = [](int mode) { return mode == kGrid3dSlicesOnly || mode == kGrid3dNoMode; };
+    return slicesOnly(grid.requestedMode) && slicesOnly(grid.builtMode);
+}
+
+bool gridPlanarSliceOn(const ModelGrid3d& grid) { return grid.planar[0] || grid.planar[1] || grid.planar[2]; }
+
 // The cut sliders of an axis for the slicing target: the 3D grid's own nodes and cuts when
 // slicing acts on a loaded grid, the plane coordinates under arbitrary slicing of a faces
 // model, else the primary model's slice positions.
@@ -252,10 +260,7 @@ CutSliderState cutSliderState(int axis, int primaryType) {
         state.enabled = grid->n[axis] > 2 ? 1 : 0;
         // Slices alone (nothing else built or asked for): every axis, unless a planar slice
         // is on, which the cuts do not move.
-        auto slicesOnly = [](int mode) { return mode == kGrid3dSlicesOnly || mode == kGrid3dNoMode; };
-        if (slicesOnly(grid->requestedMode) && slicesOnly(grid->builtMode)) {
-            state.enabled = grid->planar[0] || grid->planar[1] || grid->planar[2] ? 0 : 1;
-        }
+        if (gridDrawsSlicesOnly(*grid)) state.enabled = gridPlanarSliceOn(*grid) ? 0 : 1;
         return state;
     }
     state.lower = gDataCutRanges.lower[axis];
@@ -371,6 +376,11 @@ void addPropertyLevelElements(const int* layout, const MenuConditions& c) {
             labels.push_back("max");
             stepCount = state.levelCount() + 2;
         }
+        // A grid that draws only its planar slices has no levels to show.
+        if (kind == 6 && gGrid3dModel != nullptr && gridDrawsSlicesOnly(*gGrid3dModel) &&
+            gridPlanarSliceOn(*gGrid3dModel)) {
+            sliderEnabled = 0;
+        }
         if (kind == 38) {
             // A faces property's levels are set by the faces file alone.
             setLevelsEnabled = 0;
@@ -432,17 +442,21 @@ int buildManipulateMenu() {
     addMenuButton(kManipulate, 55, layout[16], 63, " Reset", {"~0", kMenuModNone, '0'}, "Please  wait...",
                   "Property levels reset", onResetPropertyLevels, 14, c.on(c.properties >= 1));
     menuAddHeading(kManipulate, -1, layout[8], "Chair Mode", 1, 1);
-    // The chair toggles show the primary model's chair settings, or with the 3D grid as
-    // target the grid's own (which until the grid model exists are the same settings).
+    // The chair toggles show the primary model's chair settings, or with a 3D grid as the
+    // target the grid's own, which its drawing and the chair commands use.
+    const ModelGrid3d* chairGrid = gSliceTargetGrid && gGrid3dModel != nullptr ? gGrid3dModel : nullptr;
+    const int chairState[3] = {chairGrid != nullptr ? chairGrid->chairMode : gDisplaySettings.chairmode,
+                               chairGrid != nullptr ? chairGrid->chairShells : gDisplaySettings.chairshells,
+                               chairGrid != nullptr ? chairGrid->chairFreeze : gDisplaySettings.chairfreeze};
     const int chairEnabled = gSliceTargetPrimary == 1 ? (s && (c.primaryType == 38 || c.primaryType == 6)) : 1;
     addMenuToggle(kManipulate, 39, layout[9], 63, " Chair mode", {"Insert", kMenuModNone, kVkInsert},
-                  gDisplaySettings.chairmode, "Please  wait...", "Chair mode ON", "Please  wait...", "Chair mode OFF",
+                  chairState[0], "Please  wait...", "Chair mode ON", "Please  wait...", "Chair mode OFF",
                   setChairMode, 58, c.on(chairEnabled));
     addMenuToggle(kManipulate, 39, layout[10], 63, " Chair shells", {"Delete", kMenuModNone, kVkDelete},
-                  gDisplaySettings.chairshells, "Please  wait...", "Chair shells displayed", "Please  wait...",
+                  chairState[1], "Please  wait...", "Chair shells displayed", "Please  wait...",
                   "Chair shells removed", onChairShells, 59, c.on(chairEnabled));
     addMenuToggle(kManipulate, 39, layout[11], 63, " Chair freeze", {"Pad ~/", kMenuModNone, kVkDivide},
-                  gDisplaySettings.chairfreeze, "Please  wait...", "Chair structure~frozen", "Please  wait...",
+                  chairState[2], "Please  wait...", "Chair structure~frozen", "Please  wait...",
                   "Chair structure~unfrozen", onChairFreeze, 61, c.on(chairEnabled));
     static const FooterRow footer[] = {{kFooterMain, 86}, {kFooterView, 59}};
     int last = addMenuFooter(kManipulate, -1, 100, footer, 2, 32);

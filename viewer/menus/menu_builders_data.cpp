@@ -372,9 +372,9 @@ int buildOutputMenu() {
     addMenuButton(kOutput, 55, 371, 63, " Send output", {"Print Screen", kMenuModNone, kVkSnapshot}, "", "",
                   outputImage, 54, 1);
     addMenuButton(kOutput, 55, 338, 63, " Sweep area", remap ? kNoMenuKey : MenuKey{"Scroll Lock", kMenuModNone, kVkScroll},
-                  "", "", onFeatureNotAvailable, 55, g);
+                  "", "", onSweepArea, 55, g);
     addMenuButton(kOutput, 55, 306, 63, " Clear box", remap ? kNoMenuKey : MenuKey{"Pause", kMenuModNone, kVkPause},
-                  " ", " ", onFeatureNotAvailable, 56, g);
+                  " ", " ", onClearBox, 56, g);
     static const FooterRow footer[] = {{kFooterMain, 113}, {kFooterManipulate, 86}, {kFooterView, 59}};
     return addMenuFooter(kOutput, -1, 127, footer, 3, 32);
 }

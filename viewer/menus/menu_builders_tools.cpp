@@ -377,10 +377,11 @@ int buildWellPositioningMenu() {
                   219, c.on(x));
     addMenuToggle(kWell, 39, 701, 63, " Extend well along vector", kNoMenuKey, wv, " ", "Vector well~extension enabled",
                   " ", "Vector well~extension disabled", onExtendWellAlongVector, 228, c.on(x));
-    const int distance = menuAddValueField(kWell, 22, 655, 63, " Vector extend distance", "", kMenuKeyNone, 0, 0,
-                                           kFieldDouble, 0, gDisplaySettings.vecextenddist, nullptr,
-                                           onVectorExtendDistance, 229, 1, -1, wv, 0, c.on(x && wv), 0, 0);
-    (void)distance;
+    // A click reaches the callback, which asks for the distance itself once it knows the
+    // extension runs along the vector.
+    menuAddValueField(kWell, 22, 655, 63, " Vector extend distance", "", kMenuKeyNone, 0, 0, kFieldDouble, 0,
+                      gDisplaySettings.vecextenddist, nullptr, onVectorExtendDistance, 229, 1, -1, wv, 1,
+                      c.on(x && wv), 0, 0);
     const int wellChoice = c.on(c.activeEdit && (wc || wv) && !held);
     addMenuButton(kWell, 55, 645, 63, " Select well ID", kNoMenuKey, "", "", onSelectWellId, 235, wellChoice);
     addMenuButton(kWell, 55, 617, 63, " Save extended data point", kNoMenuKey, "", "", onSaveExtendedDataPoint, 236,

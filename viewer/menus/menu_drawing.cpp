@@ -13,12 +13,14 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/menu_widgets.h"
+#include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 
@@ -315,7 +317,9 @@ void clearMenuMessageArea(int framed) {
 }
 
 int isSliceTargetChairMode() {
-    // The 3D grid keeps no chair setting of its own yet: the faces model's decides.
+    // With a 3D grid as the slicing target (the loaded grid chosen, or a primary grid) the
+    // grid's own chair mode decides, as it does for the grid's drawing; else the scene's.
+    if (gSliceTargetGrid && gGrid3dModel != nullptr) return gGrid3dModel->chairMode != 0;
     return gDisplaySettings.chairmode != 0;
 }
 

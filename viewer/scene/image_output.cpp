@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "data/sv_alloc.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/commands/commands.h"
@@ -322,15 +325,25 @@ int renderAtImageSize(int width, int height, std::string* error) {
 
 namespace {
 
-// One eye of a stereo pair drawn off-screen at the bounds' size and written to name.
-int renderStereoEye(int eyeMask, int x0, int x1, int y0, int y1, const std::string& name, std::string* error) {
+// The picture drawn off-screen and the part of it written: the whole picture at the bounds'
+// size, or (kOutputWindowPart) the picture at the window's size and the bounds within it.
+int renderAndWrite(const std::string& path, int resize, int x0, int x1, int y0, int y1, std::string* error) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    const bool part = resize == kOutputWindowPart;
+    int done = part ? renderAtImageSize(main.width, main.height, error) : renderAtImageSize(x1 - x0, y1 - y0, error);
+    if (done) done = part ? writeScreenImage(path, x0, x1, y0, y1, error) : writeScreenImage(path, 0, x1 - x0, 0, y1 - y0, error);
+    endOffscreenCapture();
+    return done;
+}
+
+// One eye of a stereo pair drawn off-screen and written to name as renderAndWrite does.
+int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, const std::string& name,
+                    std::string* error) {
     const int keepMode = gStereo.mode, keepOneBuffer = gStereo.oneBuffer, keepMask = gStereo.eyeMask;
     gStereo.mode = 1;
     gStereo.oneBuffer = 1;
     gStereo.eyeMask = eyeMask;
-    int done = renderAtImageSize(x1 - x0, y1 - y0, error);
-    if (done) done = writeScreenImage(name, 0, x1 - x0, 0, y1 - y0, error);
-    endOffscreenCapture();
+    const int done = renderAndWrite(name, resize, x0, x1, y0, y1, error);
     gStereo.mode = keepMode;
     gStereo.oneBuffer = keepOneBuffer;
     gStereo.eyeMask = keepMask;
@@ -345,17 +358,15 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
     if (!gOutputSettings.stereoPair || (gOutputSettings.toPrinter && !gOutputSettings.toFile)) {
         setCursorShape(20);
         if (resize) {
-            done = renderAtImageSize(x1 - x0, y1 - y0, &error);
-            if (done) done = writeScreenImage(path, 0, x1 - x0, 0, y1 - y0, &error);
-            endOffscreenCapture();
+            done = renderAndWrite(path, resize, x0, x1, y0, y1, &error);
         } else {
             done = writeScreenImage(path, x0, x1, y0, y1, &error);
         }
     } else {
         std::string left, right;
         makeStereoImageNames(path, &left, &right);
-        done = renderStereoEye(1, x0, x1, y0, y1, left, &error);
-        if (done) done = renderStereoEye(2, x0, x1, y0, y1, right, &error);
+        done = renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
+        if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
         gOutputSettings.stereoPair = 0;
     }
     if (!done) {
@@ -470,8 +481,15 @@ void outputImage() {
         }
         default:
             // The window's own size, drawn again off-screen: a read of the window itself would
-            // take whatever covers it on the screen.
-            done = saveScreenImage(name, 1, 0, o.area[1] - o.area[0], 0, o.area[3] - o.area[2]);
+            // take whatever covers it on the screen. A partial image is the swept area of
+            // that picture.
+            if (o.partial) {
+                const WindowRecord& main = *getWindowRecord(gMainWindowId);
+                done = saveScreenImage(name, kOutputWindowPart, o.area[0] - main.x, o.area[1] - main.x,
+                                       o.area[2] - main.y, o.area[3] - main.y);
+            } else {
+                done = saveScreenImage(name, 1, 0, o.area[1] - o.area[0], 0, o.area[3] - o.area[2]);
+            }
             break;
     }
     o.outputName.clear();
@@ -671,6 +689,148 @@ void onJpegQuality(int quality) {
         return;
     }
     gModelSettings.outputquality = quality;
+}
+
+// ---------------------------------------------------------------- the swept output area
+
+namespace {
+
+constexpr int kOutputMenu = 9;
+const char* const kSweepPrompt = "Press the left mouse button~in the model window and drag~to sweep out the output area.";
+const char* const kSweepCancelled = "Sweep area cancelled";
+
+// The band between two corners (window pixels); drawn exclusive-or, a second drawing takes it
+// away again.
+void drawBand(int x0, int y0, int x1, int y1) {
+    drawRectOutline(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    glFlush();
+}
+
+// Waits for the press that starts the sweep: true for a left press in the main window,
+// false for any other press or key (modifier keys aside).
+bool waitForSweepStart(int* pressX, int* pressY) {
+    for (;;) {
+        int x = 0, y = 0, code = 0, pressed = 0;
+        const PlatformWindow window = getInputEvent(&x, &y, &code, &pressed);
+        if (code == 0 || !pressed) continue;
+        if (code == kVkShift || code == kVkControl || code == kVkMenu) continue;
+        if (code != -1 || window == nullptr || getWindowIdOfHandle(window) != gMainWindowId) return false;
+        const WindowRecord& main = *getWindowRecord(gMainWindowId);
+        *pressX = x - main.x;
+        *pressY = y - main.y;
+        return true;
+    }
+}
+
+// The pointer in the main window's pixels, kept inside the window.
+void pointerInMainWindow(const WindowRecord& main, int* x, int* y) {
+    *x = std::clamp(getCursorPosition(0) - main.x, 0, main.width);
+    *y = std::clamp(getCursorPosition(1) - main.y, 0, main.height);
+}
+
+// Follows the pointer with the band from the press until the left button is released. The
+// band is drawn exclusive-or into the front buffer over the picture; the last one stays as
+// the outline of the area until the next frame. The corner at the release in *endX, *endY.
+void followSweep(const WindowRecord& main, int pressX, int pressY, int* endX, int* endY) {
+    const int previous = getCurrentWindow();
+    makeWindowCurrent(main.id);
+    pushOverlayProjection(-0.5f, static_cast<float>(main.width) + 0.5f, -0.5f, static_cast<float>(main.height) + 0.5f);
+    // The front buffer brought up to the picture shown first, as for any drawing over it.
+    const int previousFront = switchToFrontBuffer(main.id, 1);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glColor3ub(255, 255, 255);
+    glLineWidth(2.0f);
+    int lastX = pressX, lastY = pressY;
+    drawBand(pressX, pressY, lastX, lastY);
+    for (;;) {
+        int x = 0, y = 0;
+        pointerInMainWindow(main, &x, &y);
+        if (x != lastX || y != lastY) {
+            drawBand(pressX, pressY, lastX, lastY);
+            drawBand(pressX, pressY, x, y);
+            lastX = x;
+            lastY = y;
+        }
+        if (pollInputEvent() != 0) {
+            int eventX = 0, eventY = 0, code = 0, pressed = 0;
+            getInputEvent(&eventX, &eventY, &code, &pressed);
+            if (code == -1 && !pressed) break;
+            continue;
+        }
+        platformSleepMilliseconds(2);
+    }
+    // The release is where the button went up: the band follows it there.
+    int x = 0, y = 0;
+    pointerInMainWindow(main, &x, &y);
+    if (x != lastX || y != lastY) {
+        drawBand(pressX, pressY, lastX, lastY);
+        drawBand(pressX, pressY, x, y);
+    }
+    *endX = x;
+    *endY = y;
+    glPopAttrib();
+    restoreDrawBuffer(main.id, previousFront);
+    popOverlayProjection();
+    if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
+}
+
+void cancelSweep() {
+    showPrompt(1, kSweepCancelled);
+    gMenuActionState = -999;
+}
+
+}  // namespace
+
+void onSweepArea() {
+    if (getWindowHandle(gMainWindowId) == nullptr) return;
+    // The area is a part of the window's own picture.
+    if (gDisplaySettings.outputimgsize != 0) {
+        beep();
+        showPrompt(1, "First select \"Actual window~size\" for \"Image Size\".");
+        gMenuActionState = -999;
+        return;
+    }
+    showPrompt(1, kSweepPrompt);
+    int pressX = 0, pressY = 0;
+    if (!waitForSweepStart(&pressX, &pressY)) {
+        cancelSweep();
+        return;
+    }
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    int endX = pressX, endY = pressY;
+    followSweep(main, pressX, pressY, &endX, &endY);
+    const int x0 = std::min(pressX, endX), x1 = std::max(pressX, endX);
+    const int y0 = std::min(pressY, endY), y1 = std::max(pressY, endY);
+    if (x1 - x0 < 2 || y1 - y0 < 2) {
+        redrawModelWindows(gMainWindowId);
+        cancelSweep();
+        return;
+    }
+    OutputSettings& o = gOutputSettings;
+    o.area[0] = main.x + x0;
+    o.area[1] = main.x + x1;
+    o.area[2] = main.y + y0;
+    o.area[3] = main.y + y1;
+    o.partial = 1;
+    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 1);
+    char text[160];
+    std::snprintf(text, sizeof text, "Partial image mode~has been set~(%d x %d).", x1 - x0, y1 - y0);
+    showPrompt(1, text);
+    gMenuActionState = -999;
+}
+
+void onClearBox() {
+    OutputSettings& o = gOutputSettings;
+    if (o.partial && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);
+    o.partial = 0;
+    mainWindowRectangle(o.area);
+    if (isMenuBuilt(kOutputMenu)) menuSelectRadio(kOutputMenu, 0, 0);
 }
 
 void onFeatureNotAvailable() {

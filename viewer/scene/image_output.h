@@ -23,8 +23,8 @@ enum : int { kFormatGif = 45, kFormatJpeg = 57, kFormatSgi = 78, kFormatSgiAlt =
 constexpr int kMaxOutputSide = 8192;
 
 struct OutputSettings {
-    int partial = 0;                          // partial image (needs overlay planes: never here)
-    int area[4] = {0, 0, 0, 0};               // x0, x1, y0, y1 in screen pixels
+    int partial = 0;                          // partial image: the swept area only
+    int area[4] = {0, 0, 0, 0};               // x0, x1, y0, y1 in screen pixels, y up
     int toFile = 1;
     int toPrinter = 0;
     int stereoPair = 0;                       // the next output writes a left and a right image
@@ -78,8 +78,10 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
 // could be made (the off-screen rendering is then not active).
 int renderAtImageSize(int width, int height, std::string* error);
 // Captures and writes one image (or the stereo pair) and prints when printing is on.
-// resize: draw the scene off-screen at x1 - x0 by y1 - y0. 1 on success; on failure the
-// message is posted and 0 returned.
+// resize 1: draw the scene off-screen at x1 - x0 by y1 - y0; kOutputWindowPart: draw it
+// off-screen at the main window's size and write the bounds (window pixels) of it. 1 on
+// success; on failure the message is posted and 0 returned.
+constexpr int kOutputWindowPart = 2;
 int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1);
 // The " Send output" action.
 void outputImage();
@@ -106,5 +108,13 @@ void onSelectImageFormat();
 void setOutputFormat(int format);
 // " JPEG quality": 25..95, only with JPEG chosen.
 void onJpegQuality(int quality);
-// " Sweep area", " Clear box".
+// " Sweep area": the user presses the left button in the main model window and drags; a
+// band follows the pointer (drawn exclusive-or in the front buffer, so the picture shows
+// through) and the rectangle at the release becomes the output area, partial image mode
+// on. Another key or press cancels ("Sweep area cancelled"), as does an area under 2 pixels
+// wide or high. Refused unless the image size is the window's own.
+void onSweepArea();
+// " Clear box": the whole window is the output area again, partial image mode off.
+void onClearBox();
+// A message box saying the feature is not available on this platform.
 void onFeatureNotAvailable();
