@@ -24,6 +24,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/model_setup.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
@@ -41,6 +42,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testsupport::openViewerWindows("300x200+100+100", "310x900+900+0"));
         installOffscreenRendering();
+        // The program has set up its first model before any script runs: that first set-up
+        // starts the run without a script, and must not end the one a test starts.
+        setupModelRanges(0, 0);
         gScriptState = ScriptState();
         gDisplaySettings = DisplaySettings();
         gVueApplyHooks = VueApplyHooks();
