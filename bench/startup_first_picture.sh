@@ -16,7 +16,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${QUARRY_BUILD:-$here/../build}
-quarry="$build/bin/quarry"
+quarry=${QUARRY_PROGRAM:-$build/bin/quarry}
 generator="$build/bin/quarry-gen"
 runs=${1:-5}
 for program in "$quarry" "$generator"; do
@@ -77,6 +77,8 @@ for ((r = 0; r < runs; r++)); do
   run_once "$work/large.faces" >>"$work/large.txt"
 done
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "each run (ms, RSS at first picture kB, RSS settled kB): small | large"
+paste -d'|' "$work/small.txt" "$work/large.txt" | sed 's/|/ | /'
 
 awk -v runs="$runs" -v small_bytes="$small_bytes" -v large_bytes="$large_bytes" \
     -v small_file="$work/small.txt" -v large_file="$work/large.txt" '
