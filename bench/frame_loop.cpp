@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_frames.h"
 #include "bench/bench_windows.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -63,6 +64,30 @@ void BM_FrameLoopEmptyScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameLoopEmptyScene)->Unit(benchmark::kMicrosecond);
+
+// The two above interleaved, frame by frame, so that both meet the same load of the machine:
+// the medians of each and of their ratio (empty scene / bare swap; target 1.5 or less).
+void BM_EmptySceneAgainstBareSwap(benchmark::State& state) {
+    if (!setUpWindows()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    FrameComparison comparison;
+    for (auto _ : state) {
+        double start = benchSeconds();
+        makeWindowCurrent(kMainWindowId);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        swapBuffers();
+        drain();
+        const double bare = benchSeconds() - start;
+        start = benchSeconds();
+        redrawModelWindows(kMainWindowId);
+        drain();
+        comparison.add(benchSeconds() - start, bare);
+    }
+    comparison.report(state);
+}
+BENCHMARK(BM_EmptySceneAgainstBareSwap)->Unit(benchmark::kMicrosecond);
 
 // A drag step: the same frame as a manipulation frame in wireframe mode.
 void BM_DragStepWireframe(benchmark::State& state) {

@@ -793,6 +793,8 @@ void FaceReleaseSurfaces(Face* model) {
     }
     // Marks set on surfaces that were refused or never loaded would otherwise stay.
     clearPassMarks(model);
+    // The pass's loads are done: a large surface's read buffer is not kept beyond it.
+    SurfTrimKeptLoads();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1517,6 +1517,13 @@ KeptLoads& keptLoads() {
 // A buffer of more than this is made for its surface alone and freed after it.
 constexpr size_t kKeptBufferBytes = size_t{64} << 20;
 
+// The bytes the kept buffer and scratch hold, the caller holding loads.mutex.
+size_t keptBytes(const KeptLoads& loads) {
+    size_t bytes = loads.capacity + loads.scratch.reachedOnce.capacity() * sizeof(uint64_t) + loads.scratch.edgeCapacity;
+    for (const std::vector<uint64_t>& slotBits : loads.scratch.bits) bytes += slotBits.capacity() * sizeof(uint64_t);
+    return bytes;
+}
+
 // The steps after the layout: the cell list's check (handedOut is the number of polygons
 // its cells hand out) and the normals the file lacks. 0, or 1280 with the surface unloaded.
 int finishSurface(Container* container, Surf* surface, int64_t handedOut) {
@@ -1671,6 +1678,22 @@ int SurfRd(Face*, Surf* surface, Vol*) {
 }
 
 bool SurfReadInParts(bool inParts) { return gReadInParts.exchange(inParts); }
+
+void SurfTrimKeptLoads() {
+    KeptLoads& loads = keptLoads();
+    std::unique_lock<std::mutex> lease(loads.mutex, std::try_to_lock);
+    if (!lease.owns_lock() || keptBytes(loads) <= kSurfKeptLoadBytesAfterPass) return;
+    MemFreeIf(loads.buffer);
+    loads.buffer = nullptr;
+    loads.capacity = 0;
+    loads.scratch = PartsScratch();
+}
+
+size_t SurfKeptLoadBytes() {
+    KeptLoads& loads = keptLoads();
+    std::lock_guard<std::mutex> lease(loads.mutex);
+    return keptBytes(loads);
+}
 
 void SurfUnload(Surf* surface) {
     if (surface->state & kSurfStateSwapped) SurfUnswapSides(surface);

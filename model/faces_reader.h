@@ -13,6 +13,7 @@
 // store (data/sv_error.h) and returns null or 1280. No malformed file ends the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/container.h"
@@ -99,6 +100,15 @@ constexpr uint32_t kSurfNodesInParts = uint32_t{1} << 15;
 // thread alone, read as a stream; the loaded records and any failure and its text are the
 // same either way. Returns the previous setting.
 bool SurfReadInParts(bool inParts);
+// What surface loads keep between surfaces (the read buffer and the decoding's scratch)
+// is freed at the end of a pass when it holds more than this: a large surface's buffer
+// would otherwise stay for the life of the program, at the size of its file block.
+constexpr size_t kSurfKeptLoadBytesAfterPass = size_t{1} << 20;
+// Frees the kept read buffer and scratch when they hold more than
+// kSurfKeptLoadBytesAfterPass (nothing while another thread loads a surface through them).
+void SurfTrimKeptLoads();
+// The bytes the kept read buffer and scratch hold now.
+size_t SurfKeptLoadBytes();
 // Drops the loaded data (sides swapped back, orientation and parity bits cleared, clip
 // stamp 0); the vertex count is kept so that the surface can be loaded again.
 void SurfUnload(Surf* surface);

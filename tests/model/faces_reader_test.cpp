@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/sv_error.h"
+#include "model/face_draw.h"
 #include "model/faces_reader.h"
 #include "data/space.h"
 #include "model/topology.h"
@@ -833,4 +834,29 @@ TEST_F(FacesReaderTest, PaddedPolygonPartsLoadAsWrittenTight) {
         }
     }
     EXPECT_EQ(compared, 15);
+}
+
+// A large surface is read through a buffer the size of its file block. The end of the pass
+// that loaded it (the drawing's release of its surfaces) gives that buffer back instead of
+// keeping it for the life of the program, and the surface loads again afterwards as before.
+TEST_F(FacesReaderTest, PassEndFreesALargeSurfacesReadBuffer) {
+    FacesFileDescription description;
+    description.zones = 1;
+    description.columns = 200;
+    description.rows = 180;
+    OpenModel open(write("large.faces", description));
+    ASSERT_NE(open.model, nullptr) << getMessageText();
+    Surf* surface = &open.model->surfaces[0];
+    ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0) << getMessageText();
+    const std::vector<unsigned char> first = surfaceImage(surface);
+    ASSERT_GT(SurfKeptLoadBytes(), kSurfKeptLoadBytesAfterPass) << "the block is read through the kept buffer";
+
+    FaceReleaseSurfaces(open.model);
+    EXPECT_LE(SurfKeptLoadBytes(), kSurfKeptLoadBytesAfterPass);
+
+    SurfUnload(surface);
+    ASSERT_EQ(surface->load(open.model, surface, open.model->tree), 0) << getMessageText();
+    EXPECT_EQ(surfaceImage(surface), first);
+    FaceReleaseSurfaces(open.model);
+    EXPECT_LE(SurfKeptLoadBytes(), kSurfKeptLoadBytesAfterPass);
 }

@@ -5,8 +5,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/events.h"
@@ -17,6 +19,7 @@
 #include "viewer/scene/scene_draw.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
@@ -293,4 +296,59 @@ TEST_F(RedrawGl, AMarkDrawnIntoTheFrontAfterAFrameLeavesThePictureAroundIt) {
     glReadPixels(record.width / 2, record.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     EXPECT_GT(pixel[0], 200) << "the frame's picture stays around the mark";
     glReadBuffer(GL_BACK);
+}
+
+namespace {
+std::vector<std::string> gShownDuringFrame;  // the message box's text at each frame's first layer
+int gFrameSleepMs = 0;                        // how long each frame's first layer takes
+std::string gShowDuringFrame;                 // a message the first layer shows, when not empty
+void recordShownMessage(SceneLayer, int) {
+    if (!gShownDuringFrame.empty()) return;  // once per frame
+    gShownDuringFrame.push_back(shownMessageText());
+    if (gFrameSleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gFrameSleepMs));
+    if (!gShowDuringFrame.empty()) showMessageBox(gShowDuringFrame, 0);
+}
+}  // namespace
+
+// "Rendering..." is posted and logged by every frame, but drawn only where the frame before
+// lasted long enough for it to be seen; the frame still ends with a blank box, whatever was
+// shown during it.
+TEST_F(RedrawGl, RenderingIsDrawnWhenFramesLastLongEnoughToSeeIt) {
+    struct Case {
+        const char* name;
+        int sleepMs;               // each frame's length, at least
+        const char* shownInFrame;  // shown by the frame itself ("" none)
+        bool renderingSeen;        // the box shows "Rendering..." during the next frame
+    } cases[] = {{"quick frames", 0, "", false},
+                 {"frames of a display refresh or more", 40, "", true},
+                 {"a quick frame that shows a warning", 0, "Warning: something", false}};
+    setSceneLayerRecorder(recordShownMessage);
+    int quickChecked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gFrameSleepMs = c.sleepMs;
+        gShowDuringFrame = c.shownInFrame;
+        double previousSeconds = -1.0;  // the frame before, as measured here (a little longer than inside)
+        for (int frame = 0; frame < 4; ++frame) {
+            gShownDuringFrame.clear();
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(1, redrawModelWindows(kMainWindowId));
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_EQ(gShownDuringFrame.size(), 1u);
+            const bool seen = gShownDuringFrame[0] == "Rendering...";
+            if (c.renderingSeen && frame > 0) {
+                EXPECT_TRUE(seen) << gShownDuringFrame[0];
+            } else if (!c.renderingSeen && previousSeconds >= 0.0 && previousSeconds < 1.0 / 60.0) {
+                // A frame that took longer here (a loaded machine) may rightly show it.
+                EXPECT_FALSE(seen) << "after a frame of " << previousSeconds << " s";
+                ++quickChecked;
+            }
+            EXPECT_EQ(shownMessageText(), " ") << "the frame ends with a blank box";
+            EXPECT_FALSE(hasPendingMessage());
+            previousSeconds = seconds;
+        }
+    }
+    EXPECT_GT(quickChecked, 0) << "no frame was quick enough to check";
+    gFrameSleepMs = 0;
+    gShowDuringFrame.clear();
 }

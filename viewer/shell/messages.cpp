@@ -427,6 +427,22 @@ void showMessageBox(const std::string& text, int flag) {
   }
 }
 
+void passPostedMessage() {
+  for (int index = 2; index >= 0; --index) {
+    if (!gMessageSlots[index].filled) continue;
+    const std::string message = gMessageSlots[index].text.substr(0, kMaxMessageLength);
+    if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+    break;
+  }
+  for (MessageSlot& each : gMessageSlots) each = MessageSlot();
+  gMenuActionState = -1;
+}
+
+bool messageBoxShowsBlank() {
+  return !drawsOverModelWindow(0) && messageWindowExists(false) && gHasLastMessage &&
+         gLastMessage.find_first_not_of(" \t") == std::string::npos;
+}
+
 const std::string* repeatLastMessage() {
   if (!gHasLastMessage) return nullptr;
   std::string again = gLastMessage;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,14 @@ bool gAfterRedrawVueActive = false;
 
 bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 
+// A message drawn at the start of a frame and wiped at its end is seen only when the frame
+// lasts at least a display refresh. Drawing it costs two switches to the menu window and
+// two copies of its front buffer, more than a quick frame itself under a software
+// renderer, so "Rendering..." is drawn when the previous frame lasted this long or longer
+// (and on the first frame); it is posted and logged on every frame either way.
+constexpr double kSeenFrameSeconds = 1.0 / 60.0;
+double gPreviousFrameSeconds = -1.0;  // none yet
+
 // "Rendering..." and its clearing blank are left out while a script or an animation runs.
 bool showsRenderingMessage() {
     return !answers(gFrameHooks.isScriptRunning) && !answers(gFrameHooks.isDataAnimationRunning) &&
@@ -64,10 +73,15 @@ int redrawModelWindows(int id) {
     if (gDeferredMode) endDeferredMode();
     // A pick result is removed by the next plain redraw.
     if (gFrameDrawn) gOverlayBoxes[kBoxDataQuery].visible = 0;
+    const auto frameStart = std::chrono::steady_clock::now();
     const bool message = showsRenderingMessage();
+    const bool messageSeen = gPreviousFrameSeconds < 0.0 || gPreviousFrameSeconds >= kSeenFrameSeconds;
     if (message) {
         postMessage(0, "Rendering...", 1);
-        postMessage(0, nullptr, -1);
+        if (messageSeen)
+            postMessage(0, nullptr, -1);
+        else
+            passPostedMessage();
     }
 
     if (id == kMenuWindowId || id == kMenuTwinWindowId) id = gMainWindowId;
@@ -122,8 +136,13 @@ int redrawModelWindows(int id) {
     for (int& flag : gChangeFlags) flag = 0;
     if (message) {
         postMessage(0, " ", 3);
-        postMessage(0, nullptr, -1);
+        // Unless "Rendering..." was drawn, a box whose last message is a blank shows it still.
+        if (!messageSeen && messageBoxShowsBlank())
+            passPostedMessage();
+        else
+            postMessage(0, nullptr, -1);
     }
+    gPreviousFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     refreshViewSliders();
     setViewChanged(0, id);
     return 1;
