@@ -122,37 +122,20 @@ int expandRleRow(const unsigned char* packets, size_t length, uint32_t* row, int
         const int count = countByte & 0x7F;
         if (count == 0) return x;
         if (x + count > width) return -1;
-        if (countByte & 0x80) {
-            if (p + static_cast<size_t>(count) > length) return -1;
-            for (int c = 0; c < count; ++c, ++x) row[x] = (row[x] & keep) | static_cast<uint32_t>(packets[p++]) << shift;
-        } else {
-            if (p >= length) return -1;
-            const uint32_t value = static_cast<uint32_t>(packets[p++]) << shift;
-            for (int c = 0; c < count; ++c, ++x) row[x] = (row[x] & keep) | value;
+        const size_t bytes = (countByte & 0x80) ? static_cast<size_t>(count) : 1;
+        if (p + bytes > length) return -1;
+        if (row != nullptr) {
+            if (countByte & 0x80) {
+                for (int c = 0; c < count; ++c) row[x + c] = (row[x + c] & keep) | static_cast<uint32_t>(packets[p + c]) << shift;
+            } else {
+                const uint32_t value = static_cast<uint32_t>(packets[p]) << shift;
+                for (int c = 0; c < count; ++c) row[x + c] = (row[x + c] & keep) | value;
+            }
         }
-    }
-}
-
-namespace {
-
-// The pixels one row's packets code, as expandRleRow reads them, or -1 when they run past
-// their length or code more than width pixels.
-int rleRowPixels(const unsigned char* packets, size_t length, int width) {
-    size_t p = 0;
-    int x = 0;
-    for (;;) {
-        if (p >= length) return -1;
-        const unsigned char countByte = packets[p++];
-        const int count = countByte & 0x7F;
-        if (count == 0) return x;
-        if (x + count > width) return -1;
-        p += (countByte & 0x80) ? static_cast<size_t>(count) : 1;
-        if (p > length) return -1;
+        p += bytes;
         x += count;
     }
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- reading
 
@@ -212,7 +195,7 @@ int readSgiImage(const unsigned char* bytes, size_t size, const std::string& nam
                 return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
                                        " lies outside the file");
             }
-            if (rleRowPixels(bytes + start, static_cast<size_t>(length), width) < 0) {
+            if (expandRleRow(bytes + start, static_cast<size_t>(length), nullptr, 0, width) < 0) {
                 return fail(error, "longimagedata: row " + std::to_string(y) + " of channel " + std::to_string(z) +
                                        " codes more than " + std::to_string(width) + " pixels");
             }

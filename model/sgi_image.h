@@ -75,5 +75,6 @@ int compressRleRow(const uint32_t* row, int byteAddress, int width, unsigned cha
 
 // Expands packets (length bytes) into the bytes at byteAddress of the width words of row.
 // Stops at a count whose low 7 bits are 0. Returns the number of pixels written, or -1 when
-// the packets would write past width pixels or read past length.
+// the packets would write past width pixels or read past length. A null row writes nothing:
+// the packets are only checked and their pixels counted.
 int expandRleRow(const unsigned char* packets, size_t length, uint32_t* row, int byteAddress, int width);
