@@ -191,7 +191,14 @@ public:
         std::memcpy(out + 3, v, 3 * sizeof(float));
         used_ += 6;
     }
-    void startStrip() { firsts_.push_back(static_cast<GLint>(used_ / 6)); }
+    // A long run of one colour is drawn in batches of about kBatchVertices: the same
+    // triangles in the same order, from buffers that stay small and warm instead of
+    // growing to the size of the largest surface (whose first touch of fresh memory, and
+    // the driver's copy of it, would cost more than the draw).
+    void startStrip() {
+        if (used_ >= 6 * kBatchVertices) flush();
+        firsts_.push_back(static_cast<GLint>(used_ / 6));
+    }
     void endStrip() { counts_.push_back(static_cast<GLsizei>(used_ / 6) - firsts_.back()); }
     // Draws what was gathered and starts afresh. With normals, the last normal stays the
     // current one, as after the calls the strips stand for.
@@ -227,6 +234,7 @@ public:
     }
 
 private:
+    static constexpr size_t kBatchVertices = 16384;
     bool withNormals_ = false;
     float normal_[3] = {0.0f, 0.0f, 1.0f};
     std::vector<float> data_;  // per vertex: normal, then position; kept between frames

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include "platform/window.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -35,6 +37,14 @@ struct PlatformFont {
   int ascent = 0;
   int descent = 0;
   Glyph glyphs[256];
+  // The glyph texture: every glyph's bits side by side in rows, laid out once (width 0 not
+  // yet, -1 too large for one texture), and one texture per share group of GL contexts,
+  // made when the font first draws there.
+  int textureWidth = 0;
+  int textureHeight = 0;
+  int placeX[256] = {};
+  int placeY[256] = {};
+  std::vector<std::pair<unsigned long, unsigned int>> textures;  // share group, name
 };
 
 namespace {
@@ -224,7 +234,15 @@ PlatformFont* platformCreateFont(const std::string& faceName, int style, int pix
   return font;
 }
 
-void platformDestroyFont(PlatformFont* font) { delete font; }
+void platformDestroyFont(PlatformFont* font) {
+  if (font == nullptr) return;
+  // Textures of other share groups go with their contexts.
+  const unsigned long group = platformCurrentShareGroup();
+  for (const auto& texture : font->textures) {
+    if (group != 0 && texture.first == group) glDeleteTextures(1, &texture.second);
+  }
+  delete font;
+}
 
 // ---------------------------------------------------------------- metrics
 
@@ -258,15 +276,14 @@ int platformFontAverageWidth(const PlatformFont* font) {
   return (sum + 13) / 26;
 }
 
-// ---------------------------------------------------------------- display lists
+// ---------------------------------------------------------------- drawing
 
 int platformHasCurrentGlContext() { return SDL_GL_GetCurrentContext() != nullptr ? 1 : 0; }
 
-int platformFontBuildLists(const PlatformFont* font, unsigned int listBase, int first,
-                           int count) {
-  if (!font || first < 0 || count < 0 || first + count > 256 || listBase == 0) return 0;
-  if (!platformHasCurrentGlContext()) return 0;
-  // The pixel-store state in force when glBitmap is compiled decides how the bits are read.
+int platformFontDrawBitmaps(const PlatformFont* font, const std::string& text) {
+  if (!font || !platformHasCurrentGlContext()) return 0;
+  // The pixel-store state in force when glBitmap runs (or is compiled) decides how the bits
+  // are read.
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
@@ -274,15 +291,255 @@ int platformFontBuildLists(const PlatformFont* font, unsigned int listBase, int 
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  for (int code = first; code < first + count; ++code) {
+  for (unsigned char code : text) {
     const Glyph& glyph = font->glyphs[code];
-    glNewList(listBase + static_cast<unsigned int>(code), GL_COMPILE);
     glBitmap(glyph.width, glyph.rows, static_cast<GLfloat>(-glyph.left),
              static_cast<GLfloat>(glyph.rows - glyph.top), static_cast<GLfloat>(glyph.advance),
              0.0f, glyph.bits.empty() ? nullptr : glyph.bits.data());
-    glEndList();
   }
   glPopClientAttrib();
+  return 1;
+}
+
+// ---------------------------------------------------------------- glyph texture
+
+namespace {
+
+constexpr int kGlyphTextureWidth = 1024;
+constexpr int kGlyphTextureMaxHeight = 4096;
+
+// Places every glyph in rows of the texture, one pixel apart. False when they do not fit.
+bool layOutGlyphTexture(PlatformFont* font) {
+  if (font->textureWidth != 0) return font->textureWidth > 0;
+  int x = 0, y = 0, rowHeight = 0, usedWidth = 1;
+  for (int code = 0; code < 256; ++code) {
+    const Glyph& glyph = font->glyphs[code];
+    if (glyph.width == 0 || glyph.rows == 0) continue;
+    if (glyph.width > kGlyphTextureWidth) {
+      font->textureWidth = -1;
+      return false;
+    }
+    if (x + glyph.width > kGlyphTextureWidth) {
+      x = 0;
+      y += rowHeight + 1;
+      rowHeight = 0;
+    }
+    font->placeX[code] = x;
+    font->placeY[code] = y;
+    x += glyph.width + 1;
+    usedWidth = std::max(usedWidth, x);
+    rowHeight = std::max(rowHeight, glyph.rows);
+  }
+  const int height = std::max(1, y + rowHeight);
+  if (height > kGlyphTextureMaxHeight) {
+    font->textureWidth = -1;
+    return false;
+  }
+  font->textureWidth = usedWidth;
+  font->textureHeight = height;
+  return true;
+}
+
+// The font's glyph texture in the current context's share group, made on first use (0 when
+// it cannot be made: the glyphs do not fit, a pixel buffer is bound for unpacking, or the GL
+// refused the texture).
+unsigned int glyphTexture(PlatformFont* font) {
+  const unsigned long group = platformCurrentShareGroup();
+  if (group == 0 || !layOutGlyphTexture(font)) return 0;
+  for (const auto& texture : font->textures) {
+    if (texture.first == group) return texture.second;
+  }
+  GLint unpackBuffer = 0;
+  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+  if (unpackBuffer != 0) return 0;
+  const int width = font->textureWidth, height = font->textureHeight;
+  std::vector<uint8_t> alpha(static_cast<size_t>(width) * height, 0);
+  for (int code = 0; code < 256; ++code) {
+    const Glyph& glyph = font->glyphs[code];
+    const int rowBytes = (glyph.width + 7) / 8;
+    for (int row = 0; row < glyph.rows; ++row) {
+      uint8_t* target = &alpha[static_cast<size_t>(font->placeY[code] + row) * width + font->placeX[code]];
+      const uint8_t* bits = &glyph.bits[static_cast<size_t>(row) * rowBytes];
+      for (int column = 0; column < glyph.width; ++column) {
+        if (bits[column / 8] & (0x80 >> (column % 8))) target[column] = 255;
+      }
+    }
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  if (name == 0) return 0;
+  glPushAttrib(GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelTransferf(GL_ALPHA_SCALE, 1.0f);
+  glPixelTransferf(GL_ALPHA_BIAS, 0.0f);
+  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+  GLint madeWidth = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &madeWidth);
+  glPopClientAttrib();
+  glPopAttrib();
+  if (madeWidth != width) {
+    glDeleteTextures(1, &name);
+    return 0;
+  }
+  font->textures.emplace_back(group, name);
+  return name;
+}
+
+// State in which a textured quad does not draw what glBitmap would: another render mode, a
+// list being compiled (the raster position is known only when the list runs), a shader program, texturing, fog or an alpha test of the caller's, a
+// texture unit other than the first active.
+bool glyphQuadsStandIn() {
+  GLint value = 0;
+  glGetIntegerv(GL_RENDER_MODE, &value);
+  if (value != GL_RENDER) return false;
+  glGetIntegerv(GL_LIST_INDEX, &value);
+  if (value != 0) return false;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+  if (value != 0) return false;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+  if (value != GL_TEXTURE0) return false;
+  for (GLenum stage : {GL_FOG, GL_ALPHA_TEST, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D,
+                       GL_TEXTURE_CUBE_MAP}) {
+    if (glIsEnabled(stage)) return false;
+  }
+  return true;
+}
+
+typedef void (*WindowPosCall)(GLfloat, GLfloat, GLfloat);
+
+WindowPosCall windowPosCall() {
+  static WindowPosCall call = reinterpret_cast<WindowPosCall>(SDL_GL_GetProcAddress("glWindowPos3f"));
+  return call;
+}
+
+}  // namespace
+
+int platformFontDrawText(PlatformFont* font, const std::string& text) {
+  if (!font || !platformHasCurrentGlContext()) return 0;
+  GLboolean valid = GL_FALSE;
+  glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+  if (!glyphQuadsStandIn()) return 0;
+  // glBitmap draws nothing and moves nothing from an invalid raster position.
+  if (!valid) return 1;
+  GLfloat colour[4], raster[4];
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+  // The quads' unset texels are cut by an alpha test, which a raster alpha of 0 would fail
+  // everywhere.
+  if (!(colour[3] > 0.0f) || windowPosCall() == nullptr) return 0;
+  const unsigned int texture = glyphTexture(font);
+  if (texture == 0) return 0;
+
+  GLint maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  GLfloat depthRange[2] = {0.0f, 1.0f};
+  glGetFloatv(GL_DEPTH_RANGE, depthRange);
+  GLint maxClipPlanes = 0;
+  glGetIntegerv(GL_MAX_CLIP_PLANES, &maxClipPlanes);
+  GLfloat projection[16], modelview[16], textureMatrix[16], current[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  glGetFloatv(GL_TEXTURE_MATRIX, textureMatrix);
+  glGetFloatv(GL_CURRENT_COLOR, current);
+
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_VIEWPORT_BIT | GL_POLYGON_BIT |
+               GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+  // The quads are window-aligned: a viewport as large as the GL allows maps normalised
+  // coordinates to window pixels without clipping a text that leaves the caller's viewport,
+  // as glBitmap's pixels are not clipped.
+  glViewport(0, 0, maxViewport[0], maxViewport[1]);
+  glDepthRange(0.0, 1.0);
+  for (GLenum stage : {GL_LIGHTING, GL_CULL_FACE, GL_POLYGON_STIPPLE, GL_POLYGON_SMOOTH,
+                       GL_POLYGON_OFFSET_FILL, GL_COLOR_SUM, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                       GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) {
+    glDisable(stage);
+  }
+  for (GLint plane = 0; plane < maxClipPlanes; ++plane) glDisable(GL_CLIP_PLANE0 + plane);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  // The raster colour as it is; the texture's alpha only decides which pixels are drawn.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GREATER, 0.0f);
+  glColor4fv(colour);
+
+  const float toX = 2.0f / static_cast<float>(maxViewport[0]);
+  const float toY = 2.0f / static_cast<float>(maxViewport[1]);
+  const float z = 2.0f * raster[2] - 1.0f;
+  const float toS = 1.0f / static_cast<float>(font->textureWidth);
+  const float toT = 1.0f / static_cast<float>(font->textureHeight);
+  // Where glBitmap puts a glyph: its lower-left corner at the raster position less the
+  // origin, rounded down after the same small allowance the GL makes, and the position
+  // moved by the advance in floating point.
+  const float epsilon = 0.0001f;
+  float penX = raster[0];
+  const float penY = raster[1];
+  glBegin(GL_QUADS);
+  for (unsigned char code : text) {
+    const Glyph& glyph = font->glyphs[code];
+    if (glyph.width > 0 && glyph.rows > 0) {
+      const float x0 = std::floor(penX + epsilon + static_cast<float>(glyph.left));
+      const float y0 = std::floor(penY + epsilon - static_cast<float>(glyph.rows - glyph.top));
+      const float x1 = x0 + static_cast<float>(glyph.width);
+      const float y1 = y0 + static_cast<float>(glyph.rows);
+      const float s0 = static_cast<float>(font->placeX[code]) * toS;
+      const float t0 = static_cast<float>(font->placeY[code]) * toT;
+      const float s1 = static_cast<float>(font->placeX[code] + glyph.width) * toS;
+      const float t1 = static_cast<float>(font->placeY[code] + glyph.rows) * toT;
+      glTexCoord2f(s0, t0);
+      glVertex3f(x0 * toX - 1.0f, y0 * toY - 1.0f, z);
+      glTexCoord2f(s1, t0);
+      glVertex3f(x1 * toX - 1.0f, y0 * toY - 1.0f, z);
+      glTexCoord2f(s1, t1);
+      glVertex3f(x1 * toX - 1.0f, y1 * toY - 1.0f, z);
+      glTexCoord2f(s0, t1);
+      glVertex3f(x0 * toX - 1.0f, y1 * toY - 1.0f, z);
+    }
+    penX += static_cast<float>(glyph.advance);
+  }
+  glEnd();
+  glMatrixMode(GL_TEXTURE);
+  glLoadMatrixf(textureMatrix);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(projection);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(modelview);
+  glPopAttrib();
+
+  // The raster position moves on as glBitmap moves it, keeping its colour and depth.
+  const float range = depthRange[1] - depthRange[0];
+  float windowZ = range != 0.0f ? (raster[2] - depthRange[0]) / range : 0.0f;
+  windowZ = std::min(1.0f, std::max(0.0f, windowZ));
+  glColor4fv(colour);
+  windowPosCall()(penX, penY, windowZ);
+  glColor4fv(current);
   return 1;
 }
 

@@ -2,10 +2,10 @@
 //
 // A font is a TrueType face found through fontconfig and rasterised by FreeType without
 // anti-aliasing, at a given pixel size. Its metrics (advances, ascent, descent) are known as
-// soon as it is created, without any GL context; its glyphs become GL display lists, one per
-// character code, each drawing the glyph with glBitmap and moving the raster position by
-// the glyph's advance, so that a text drawn list by list ends exactly where the measured
-// width says.
+// soon as it is created, without any GL context. A text is drawn as glBitmap draws its
+// glyphs one by one, each moving the raster position by the glyph's advance, so that it ends
+// exactly where the measured width says: from a texture of the font's glyphs where that
+// gives the same pixels, else with glBitmap itself.
 //
 // Texts are byte strings in the Windows-1252 character set, the encoding the viewer's files
 // and menus use: codes 32..126 are ASCII, 160..255 Latin-1, 128..159 the Windows additions;
@@ -33,7 +33,8 @@ std::string platformFontFamilyFor(const std::string& faceName);
 // has no "Liberation Sans" Bold. A substitute of another family is refused, never used.
 PlatformFont* platformCreateFont(const std::string& faceName, int style, int pixelHeight,
                                  int pixelWidth = 0, std::string* error = nullptr);
-// Frees the font (its display lists are not touched: see platformFontDeleteLists).
+// Frees the font and its glyph texture in the current context's share group (textures in
+// other share groups go with their contexts).
 void platformDestroyFont(PlatformFont* font);
 
 // The font file that fontconfig chose, and the family and style names inside it.
@@ -53,11 +54,21 @@ int platformFontHeight(const PlatformFont* font);
 // Average advance of the lower-case letters a..z (what a GDI font calls its average width).
 int platformFontAverageWidth(const PlatformFont* font);
 
-// Compiles list base + code for code = first .. first + count - 1 (codes 0..255) in the
-// current GL context. The lists must have been reserved (glGenLists). Returns 1, or 0 when
-// no GL context is current or the arguments are out of range.
-int platformFontBuildLists(const PlatformFont* font, unsigned int listBase, int first,
-                           int count);
+// Draws the text at the current raster position with one glBitmap per character, moving
+// the raster position by each advance (compiled, as GL commands are, into a display list
+// being compiled). Returns 1, or 0 when no GL context is current.
+int platformFontDrawBitmaps(const PlatformFont* font, const std::string& text);
+
+// Draws the text at the current raster position exactly as platformFontDrawBitmaps would (the
+// raster colour and depth, each glyph where glBitmap puts it, the raster position moved by
+// the text's width), as textured quads from one texture of the font's glyphs made once per
+// share group of contexts. Far cheaper than glBitmap, which makes the GL allocate and copy
+// for every glyph drawn. Returns 1 when the text was drawn (nothing is drawn from an invalid
+// raster position, as with glBitmap), 0 when nothing was done because the quads cannot stand
+// in for glBitmap in the current state (selection or feedback, a list being compiled, a
+// shader program, texturing, fog or an alpha test enabled, a raster alpha of 0, no context
+// made by this layer): the caller then draws with platformFontDrawBitmaps.
+int platformFontDrawText(PlatformFont* font, const std::string& text);
 
 // 1 when a GL context is current on this thread.
 int platformHasCurrentGlContext();

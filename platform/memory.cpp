@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +79,49 @@ void platformFreeLarge(void* block, size_t size) {
         }
     }
     std::free(block);
+}
+
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
+// Maps every page of the block in one call: a single entry into the kernel instead of a
+// fault per page. False where the system cannot (the pages then fault in as they are
+// touched, as before).
+bool populate(void* block, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+    if (block == nullptr || end <= start) return false;
+    return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
+}
+
+}  // namespace
+
+void platformWarmHeap(size_t bytes) {
+    // Pieces below the size that goes to a mapping of its own, so that all of it is heap,
+    // given back at once: they join the heap's free top, which the policy keeps, and the
+    // program's next allocations come from them. Their pages are mapped on a thread of
+    // their own while the program goes on; a page the program reaches first simply faults
+    // in as it would have (mapping ahead changes no contents).
+    constexpr size_t kPiece = size_t{8} << 20;
+    std::vector<void*> pieces;
+    std::vector<std::pair<void*, size_t>> ranges;
+    for (size_t warmed = 0; warmed < bytes; warmed += kPiece) {
+        void* piece = std::malloc(kPiece);
+        if (piece == nullptr) break;
+        pieces.push_back(piece);
+        ranges.emplace_back(piece, kPiece);
+    }
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
+    if (ranges.empty()) return;
+    std::thread([ranges] {
+        for (const auto& range : ranges) {
+            if (!populate(range.first, range.second)) return;
+        }
+    }).detach();
 }
 
 void platformPreferLargePages(void* block, size_t bytes) {

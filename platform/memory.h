@@ -34,3 +34,12 @@ void platformFreeLarge(void* block, size_t size);
 // tens of thousands. Only the whole 2 MB pages inside the block are concerned; a system
 // that cannot do it leaves the block as it is.
 void platformPreferLargePages(void* block, size_t bytes);
+
+// Has `bytes` of the heap's free memory mapped ahead of use, on a thread of its own while
+// the caller goes on: each page would otherwise cost a fault when first touched (tens of
+// microseconds on a virtual machine, where the GL driver's first frame alone touches tens
+// of megabytes), while mapping ahead costs about a microsecond a page. The memory stays
+// with the process (call platformKeepFreedMemory first) and is resident from then on. A
+// system that cannot map ahead is left as it is. Call after any fork of the process's
+// libraries at start-up (the video subsystem's), which would mark the pages for copying.
+void platformWarmHeap(size_t bytes);

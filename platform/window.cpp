@@ -24,6 +24,11 @@ namespace {
 std::string gLastError;
 int gVideoState = 0;  // 0 not tried, 1 running, -1 failed
 std::map<PlatformGlContext, PlatformWindow> gContextWindows;
+// Contexts that share textures and lists carry the same group number; numbers are never
+// reused, so an object remembered for a group that is gone can never be mistaken for one
+// of a new context.
+std::map<PlatformGlContext, unsigned long> gShareGroups;
+unsigned long gLastShareGroup = 0;
 SDL_Cursor* gCursors[3] = {nullptr, nullptr, nullptr};
 
 void setGlAttributes() {
@@ -37,6 +42,14 @@ void setGlAttributes() {
     // Quad-buffered stereo is never asked for on this platform.
     SDL_GL_SetAttribute(SDL_GL_STEREO, 0);
 }
+
+// The connection that asked for the screen's depth, while the video subsystem has none.
+struct DepthProbe {
+    void* library = nullptr;
+    void* connection = nullptr;
+    int (*close)(void*) = nullptr;
+};
+DepthProbe gDepthProbe;
 
 // Depth of the X screen through Xlib, loaded at run time so that the layer does not link
 // against it: SDL reports no pixel format for an 8-bit visual.
@@ -57,11 +70,25 @@ int xScreenDepth() {
     if (openDisplay && defaultScreen && defaultDepth && closeDisplay) {
         if (void* connection = openDisplay(nullptr)) {
             depth = defaultDepth(connection, defaultScreen(connection));
+            if (gVideoState == 0 && gDepthProbe.connection == nullptr) {
+                // Held until the video subsystem has its own connection: an X server that
+                // loses its last client resets itself (Xvfb does, taking about a tenth of
+                // a second) and the program's connection would wait for that.
+                gDepthProbe = {library, connection, closeDisplay};
+                return depth;
+            }
             closeDisplay(connection);
         }
     }
     dlclose(library);
     return depth;
+}
+
+void closeDepthProbe() {
+    if (gDepthProbe.connection == nullptr) return;
+    gDepthProbe.close(gDepthProbe.connection);
+    dlclose(gDepthProbe.library);
+    gDepthProbe = {};
 }
 
 // The window when the handle names a live window of this layer; a stale or foreign handle
@@ -111,7 +138,10 @@ bool platformInitialize() {
     // keeps every pointer event for the pressed window until the last button is let go.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const int initialised = SDL_Init(SDL_INIT_VIDEO);
+    closeDepthProbe();
+
+    if (initialised != 0) {
         gLastError = std::string("video initialisation failed: ") + SDL_GetError();
         gVideoState = -1;
         return false;
@@ -381,6 +411,8 @@ PlatformGlContext platformCreateGlContext(PlatformWindow window, PlatformGlConte
         return nullptr;
     }
     gContextWindows[context] = window;
+    auto group = shareWith != nullptr ? gShareGroups.find(shareWith) : gShareGroups.end();
+    gShareGroups[context] = group != gShareGroups.end() ? group->second : ++gLastShareGroup;
     return context;
 }
 
@@ -388,6 +420,7 @@ void platformDeleteGlContext(PlatformGlContext context) {
     if (context == nullptr) return;
     if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
     gContextWindows.erase(context);
+    gShareGroups.erase(context);
     SDL_GL_DeleteContext(context);
 }
 
@@ -413,6 +446,12 @@ void platformReleaseCurrent() {
 }
 
 PlatformGlContext platformCurrentContext() { return videoReady() ? SDL_GL_GetCurrentContext() : nullptr; }
+
+unsigned long platformCurrentShareGroup() {
+    PlatformGlContext current = platformCurrentContext();
+    auto found = current != nullptr ? gShareGroups.find(current) : gShareGroups.end();
+    return found != gShareGroups.end() ? found->second : 0;
+}
 
 PlatformWindow platformCurrentWindow() {
     if (!videoReady()) return nullptr;

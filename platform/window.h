@@ -144,6 +144,9 @@ bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context);
 // Leaves no context current.
 void platformReleaseCurrent();
 PlatformGlContext platformCurrentContext();
+// The share group of the current context: contexts created sharing with one another have the
+// same number, and a number is never given again. 0 when no context made here is current.
+unsigned long platformCurrentShareGroup();
 PlatformWindow platformCurrentWindow();
 // Shows the back buffer of the window (whose context must be current).
 void platformSwapWindow(PlatformWindow window);

@@ -1,9 +1,10 @@
 // Bitmap fonts and off-screen targets: font look-up through fontconfig, metrics, and that
-// the display lists draw exactly what the metrics promise (read back from an off-screen
-// target).
+// glBitmap and the glyph texture draw exactly what the metrics promise (read back from an
+// off-screen target).
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,12 +68,11 @@ Ink findInk(const std::vector<unsigned char>& rgba, int width, int height) {
   return ink;
 }
 
-// Draws text with the font's lists at (x, y) in white on black; returns the raster x after.
-float drawText(GLuint base, const std::string& text, int x, int y) {
+// Draws text with glBitmap at (x, y) in white on black; returns the raster x after.
+float drawText(const PlatformFont* font, const std::string& text, int x, int y) {
   glColor3f(1, 1, 1);
   glRasterPos2i(x, y);
-  glListBase(base);
-  glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
+  platformFontDrawBitmaps(font, text);
   GLfloat position[4] = {0, 0, 0, 0};
   glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
   return position[0];
@@ -252,12 +252,10 @@ TEST(PlatformFonts, DrawnTextEndsWhereItsWidthSays) {
   for (const Case& c : cases) {
     FontPtr font = makeFont(c.face, c.style, c.pixels);
     ASSERT_TRUE(font);
-    GLuint base = glGenLists(256);
-    ASSERT_TRUE(platformFontBuildLists(font.get(), base, 0, 256));
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     const int x0 = 10, baseline = 20;
-    float end = drawText(base, c.text, x0, baseline);
+    float end = drawText(font.get(), c.text, x0, baseline);
     int textWidth = platformFontTextWidth(font.get(), c.text);
     EXPECT_EQ(static_cast<int>(end), x0 + textWidth) << c.face << " \"" << c.text << "\"";
     std::vector<unsigned char> rgba;
@@ -271,7 +269,6 @@ TEST(PlatformFonts, DrawnTextEndsWhereItsWidthSays) {
     EXPECT_NEAR(ink.right + 1, x0 + textWidth, 4) << c.face << " \"" << c.text << "\"";
     EXPECT_LE(ink.top, baseline + platformFontAscent(font.get()) - 1) << c.face;
     EXPECT_GE(ink.bottom, baseline - platformFontDescent(font.get())) << c.face;
-    glDeleteLists(base, 256);
   }
 }
 
@@ -282,36 +279,318 @@ TEST(PlatformFonts, TextDrawnWholeEqualsTextDrawnInPiecesAtMeasuredOffsets) {
   usePixelProjection(width, height);
   FontPtr font = makeFont("Arial", kFontBold, 16);
   ASSERT_TRUE(font);
-  GLuint base = glGenLists(256);
-  ASSERT_TRUE(platformFontBuildLists(font.get(), base, 0, 256));
   const std::string head = "Wave", tail = "lengths: 42%";
 
   glClear(GL_COLOR_BUFFER_BIT);
-  drawText(base, head + tail, 5, 12);
+  drawText(font.get(), head + tail, 5, 12);
   std::vector<unsigned char> whole;
   readOffscreenPixels(target.get(), 0, 0, width, height, &whole);
 
   glClear(GL_COLOR_BUFFER_BIT);
-  drawText(base, head, 5, 12);
-  drawText(base, tail, 5 + platformFontTextWidth(font.get(), head), 12);
+  drawText(font.get(), head, 5, 12);
+  drawText(font.get(), tail, 5 + platformFontTextWidth(font.get(), head), 12);
   std::vector<unsigned char> pieces;
   readOffscreenPixels(target.get(), 0, 0, width, height, &pieces);
 
   EXPECT_GT(findInk(whole, width, height).count, 0);
   EXPECT_TRUE(whole == pieces) << "text drawn in pieces at measured offsets differs";
-  glDeleteLists(base, 256);
 }
 
-TEST(PlatformFonts, BuildingListsNeedsACurrentContextAndValidRange) {
+TEST(PlatformFonts, DrawingNeedsACurrentContext) {
   FontPtr font = makeFont("Arial", 0, 12);
   ASSERT_TRUE(font);
-  TargetPtr target = makeTarget(8, 8);
+  {
+    TargetPtr target = makeTarget(8, 8);
+    ASSERT_TRUE(target && makeOffscreenCurrent(target.get()));
+    glRasterPos2i(0, 0);
+    EXPECT_EQ(platformFontDrawBitmaps(font.get(), "ab"), 1);
+  }
+  EXPECT_EQ(platformFontDrawBitmaps(font.get(), "ab"), 0) << "no current context";
+  EXPECT_EQ(platformFontDrawText(font.get(), "ab"), 0) << "no current context";
+  EXPECT_EQ(platformFontDrawBitmaps(nullptr, "ab"), 0) << "no font";
+}
+
+// ---------------------------------------------------------------- glyph texture
+
+namespace {
+
+constexpr int kCompareWidth = 320, kCompareHeight = 120;
+
+// One way of drawing a text: by the glyph texture or by glBitmap.
+enum class Path { Texture, Bitmaps };
+
+struct Drawn {
+  std::vector<unsigned char> rgba;
+  GLfloat raster[4] = {0, 0, 0, 0};
+  GLboolean valid = GL_FALSE;
+  int result = -1;  // platformFontDrawText's answer (texture path)
+};
+
+// Clears the target, sets up the case's state, draws the text from raster position (x, y,
+// z) in the colour and reads everything back.
+Drawn drawCase(PlatformFont* font, Path path, const std::string& text, const GLfloat position[3],
+               const GLfloat colour[4], const std::function<void()>& state, OffscreenTarget* target) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glViewport(0, 0, kCompareWidth, kCompareHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, kCompareWidth, 0, kCompareHeight, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (state) state();
+  glColor4fv(colour);
+  glRasterPos3fv(position);
+  Drawn drawn;
+  if (path == Path::Texture) {
+    drawn.result = platformFontDrawText(font, text);
+  } else {
+    platformFontDrawBitmaps(font, text);
+  }
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, drawn.raster);
+  glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &drawn.valid);
+  glPopAttrib();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  readOffscreenPixels(target, 0, 0, kCompareWidth, kCompareHeight, &drawn.rgba);
+  return drawn;
+}
+
+int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size()) return -1;
+  int differing = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
+  }
+  return differing;
+}
+
+int pixelsUnlike(const std::vector<unsigned char>& rgba, const std::vector<unsigned char>& background) {
+  return differingPixels(rgba, background);
+}
+
+}  // namespace
+
+// The texture draws the same pixels as glBitmap and leaves the raster position where
+// glBitmap leaves it, in the states text is drawn in: depth, blending, lighting, viewports
+// smaller than the text, clip planes, scissors, positions between pixels and off the edge.
+TEST(PlatformFonts, GlyphTextureDrawsWhatTheListsDraw) {
+  TargetPtr target = makeTarget(kCompareWidth, kCompareHeight);
   ASSERT_TRUE(target && makeOffscreenCurrent(target.get()));
-  GLuint base = glGenLists(256);
-  EXPECT_EQ(platformFontBuildLists(font.get(), base, 200, 100), 0) << "range past 255";
-  EXPECT_EQ(platformFontBuildLists(font.get(), 0, 0, 10), 0) << "list base 0";
-  EXPECT_EQ(platformFontBuildLists(font.get(), base, 0, 255), 1);
-  glDeleteLists(base, 256);
-  target.reset();
-  EXPECT_EQ(platformFontBuildLists(font.get(), 1, 0, 10), 0) << "no current context";
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat halfOrange[4] = {1.0f, 0.5f, 0.0f, 0.5f};
+  struct Case {
+    const char* what;
+    const char* face;
+    int style;
+    int pixels;
+    std::string text;
+    GLfloat position[3];
+    const GLfloat* colour;
+    std::function<void()> state;
+  };
+  const std::string status = "Status  Window: 1234 (x)";
+  const Case cases[] = {
+      {"plain", "Arial", kFontBold, 16, status, {10, 50, 0}, white, nullptr},
+      {"between pixels", "Arial", 0, 13, status, {10.4999f, 50.5f, 0}, white, nullptr},
+      {"just below a pixel", "Arial", 0, 13, status, {20.99995f, 40.99995f, 0}, white, nullptr},
+      {"large serif", "Times New Roman", kFontBold, 40, "Terravox 8.0", {4, 30, 0}, white, nullptr},
+      {"Windows-1252 and unassigned codes", "Courier New", 0, 15,
+       std::string("Caf\xe9 \x80\x81\x7f\x95 \x01 end"), {6, 60, 0}, white, nullptr},
+      {"blended at half alpha", "Arial", kFontBold, 18, status, {8, 70, 0}, halfOrange,
+       [] {
+         glEnable(GL_BLEND);
+         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+       }},
+      {"behind a nearer quad", "Arial", kFontBold, 24, status, {8, 50, 0.5f}, white,
+       [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_LESS);
+         glColor3f(0, 0.6f, 0);
+         glRectf(60, 0, 120, kCompareHeight);  // at z 0, nearer than the text's -0.5 deep
+       }},
+      {"depth written and tested", "Arial", kFontBold, 24, status, {8, 50, -0.25f}, white,
+       [] {
+         glEnable(GL_DEPTH_TEST);
+         glDepthFunc(GL_LEQUAL);
+         glColor3f(0.6f, 0, 0);
+         glBegin(GL_QUADS);  // a slope through the text's depth
+         glVertex3f(0, 0, -1);
+         glVertex3f(kCompareWidth, 0, 1);
+         glVertex3f(kCompareWidth, kCompareHeight, 1);
+         glVertex3f(0, kCompareHeight, -1);
+         glEnd();
+       }},
+      {"viewport narrower than the text", "Arial", kFontBold, 16, status, {10, 50, 0}, white,
+       [] {
+         glViewport(0, 0, 60, kCompareHeight);
+         glMatrixMode(GL_PROJECTION);
+         glLoadIdentity();
+         glOrtho(0, 60, 0, kCompareHeight, -1, 1);
+         glMatrixMode(GL_MODELVIEW);
+       }},
+      {"off the right and top edges", "Arial", kFontBold, 20, status, {kCompareWidth - 40.0f, kCompareHeight - 8.0f, 0},
+       white, nullptr},
+      {"scissored", "Arial", kFontBold, 20, status, {8, 50, 0}, white,
+       [] {
+         glEnable(GL_SCISSOR_TEST);
+         glScissor(40, 55, 100, 40);
+       }},
+      {"lit raster colour", "Arial", 0, 16, status, {10, 50, 0}, white,
+       [] {
+         glEnable(GL_LIGHTING);
+         glEnable(GL_LIGHT0);
+         const GLfloat diffuse[4] = {0.8f, 0.3f, 0.2f, 1.0f};
+         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, diffuse);
+         glNormal3f(0, 0.6f, 0.8f);
+       }},
+      {"clip plane, culling and line mode", "Arial", kFontBold, 16, status, {10, 50, 0}, white,
+       [] {
+         const GLdouble keepLeft[4] = {-1, 0, 0, 30};  // x <= 30 in eye coordinates
+         glClipPlane(GL_CLIP_PLANE0, keepLeft);
+         glEnable(GL_CLIP_PLANE0);
+         glEnable(GL_CULL_FACE);
+         glCullFace(GL_FRONT_AND_BACK);
+         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+         glEnable(GL_POLYGON_STIPPLE);
+       }},
+      {"rotated and scaled model view", "Arial", kFontBold, 16, status, {10, 20, 0}, white,
+       [] {
+         glTranslatef(40, 30, 0);
+         glRotatef(30, 0, 0, 1);
+         glScalef(1.5f, 1.5f, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontPtr font = makeFont(c.face, c.style, c.pixels);
+    ASSERT_TRUE(font);
+    Drawn bitmaps = drawCase(font.get(), Path::Bitmaps, c.text, c.position, c.colour, c.state, target.get());
+    Drawn texture = drawCase(font.get(), Path::Texture, c.text, c.position, c.colour, c.state, target.get());
+    Drawn empty = drawCase(font.get(), Path::Texture, "", c.position, c.colour, c.state, target.get());
+    EXPECT_EQ(texture.result, 1) << "the texture stood in";
+    EXPECT_GT(pixelsUnlike(bitmaps.rgba, empty.rgba), 20) << "the case draws some text";
+    EXPECT_EQ(differingPixels(texture.rgba, bitmaps.rgba), 0);
+    EXPECT_EQ(texture.valid, bitmaps.valid);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(texture.raster[i], bitmaps.raster[i]) << "raster component " << i;
+  }
+}
+
+// Where a textured quad would not draw what glBitmap draws, nothing is done and the caller
+// is told to use glBitmap; from an invalid raster position nothing is drawn, as glBitmap
+// draws nothing.
+TEST(PlatformFonts, GlyphTextureStandsAsideWhereItCouldDiffer) {
+  TargetPtr target = makeTarget(kCompareWidth, kCompareHeight);
+  ASSERT_TRUE(target && makeOffscreenCurrent(target.get()));
+  FontPtr font = makeFont("Arial", kFontBold, 16);
+  ASSERT_TRUE(font);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat clear[4] = {1, 1, 1, 0};
+  const GLfloat inside[3] = {10, 50, 0};
+  const GLfloat outside[3] = {-500, 50, 0};
+  struct Case {
+    const char* what;
+    const GLfloat* position;
+    const GLfloat* colour;
+    std::function<void()> state;
+    int expected;
+  };
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  const Case cases[] = {
+      {"fog", inside, white, [] { glEnable(GL_FOG); }, 0},
+      {"alpha test", inside, white, [] { glEnable(GL_ALPHA_TEST); }, 0},
+      {"texturing", inside, white,
+       [texture] {
+         glBindTexture(GL_TEXTURE_2D, texture);
+         glEnable(GL_TEXTURE_2D);
+       },
+       0},
+      {"raster alpha of 0", inside, clear, nullptr, 0},
+      {"invalid raster position", outside, white, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawn empty = drawCase(font.get(), Path::Bitmaps, "", c.position, c.colour, c.state, target.get());
+    Drawn drawn = drawCase(font.get(), Path::Texture, "Status", c.position, c.colour, c.state, target.get());
+    EXPECT_EQ(drawn.result, c.expected);
+    EXPECT_EQ(differingPixels(drawn.rgba, empty.rgba), 0) << "nothing drawn";
+  }
+  glDeleteTextures(1, &texture);
+
+  // A selection pass and a list being compiled draw nothing here either.
+  glColor3f(1, 1, 1);
+  glRasterPos2f(10, 50);
+  GLuint hits[16];
+  glSelectBuffer(16, hits);
+  glRenderMode(GL_SELECT);
+  EXPECT_EQ(platformFontDrawText(font.get(), "Status"), 0);
+  glRenderMode(GL_RENDER);
+  GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  EXPECT_EQ(platformFontDrawText(font.get(), "Status"), 0);
+  glEndList();
+  glDeleteLists(list, 1);
+}
+
+// The caller's state is as it was: texture binding and environment, matrices, viewport,
+// current colour and enables.
+TEST(PlatformFonts, GlyphTextureLeavesTheCallersStateAsItWas) {
+  TargetPtr target = makeTarget(kCompareWidth, kCompareHeight);
+  ASSERT_TRUE(target && makeOffscreenCurrent(target.get()));
+  FontPtr font = makeFont("Arial", 0, 14);
+  ASSERT_TRUE(font);
+  GLuint callerTexture = 0;
+  glGenTextures(1, &callerTexture);
+  glBindTexture(GL_TEXTURE_2D, callerTexture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+  glViewport(3, 4, 200, 100);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 200, 0, 100, -2, 2);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glScalef(2, 3, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(5, 6, 0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_CULL_FACE);
+  glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+  glRasterPos2f(10, 20);
+  glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+
+  auto snapshot = [] {
+    std::vector<GLfloat> values(16 * 3 + 4 + 4 + 2);
+    glGetFloatv(GL_PROJECTION_MATRIX, &values[0]);
+    glGetFloatv(GL_MODELVIEW_MATRIX, &values[16]);
+    glGetFloatv(GL_TEXTURE_MATRIX, &values[32]);
+    glGetFloatv(GL_VIEWPORT, &values[48]);
+    glGetFloatv(GL_CURRENT_COLOR, &values[52]);
+    GLint binding = 0, mode = 0, matrixMode = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    values[56] = static_cast<GLfloat>(binding);
+    values[57] = static_cast<GLfloat>(mode);
+    values.push_back(static_cast<GLfloat>(matrixMode));
+    for (GLenum stage : {GL_LIGHTING, GL_CULL_FACE, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_BLEND}) {
+      values.push_back(glIsEnabled(stage) ? 1.0f : 0.0f);
+    }
+    return values;
+  };
+  const std::vector<GLfloat> before = snapshot();
+  GLfloat rasterColour[4];
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, rasterColour);
+  ASSERT_EQ(platformFontDrawText(font.get(), "Wave lengths"), 1);
+  EXPECT_EQ(snapshot(), before);
+  GLfloat rasterAfter[4];
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, rasterAfter);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(rasterAfter[i], rasterColour[i]) << "raster colour " << i;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  glDeleteTextures(1, &callerTexture);
 }

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "platform/memory.h"
 
@@ -41,4 +48,69 @@ TEST(LargeBlocks, SizesThatAreNoMultipleOfTheUnitAreRefused) {
     EXPECT_EQ(platformAllocateLarge(0), nullptr);
     EXPECT_EQ(platformAllocateLarge(kLargeBlockUnit + 1), nullptr);
     platformFreeLarge(nullptr, kLargeBlockUnit);  // nothing happens
+}
+
+namespace {
+
+long residentPages() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  long size = 0, resident = -1;
+  if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = -1;
+  std::fclose(statm);
+  return resident;
+}
+
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Warms 48 MB, waits until it is resident, then allocates and writes 16 MB in 64 KB blocks.
+// Exit status 0 when that took fewer than a tenth of a fault per page (unwarmed, every page
+// faults once); the figures go to standard error.
+int warmThenWrite() {
+  platformKeepFreedMemory(size_t{512} << 20);
+  constexpr size_t kWarm = size_t{48} << 20;
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  const long before = residentPages();
+  platformWarmHeap(kWarm);
+  // Mapping 48 MB ahead takes some tens of milliseconds on the warming thread.
+  const long wanted = before + static_cast<long>(kWarm / pageBytes) * 9 / 10;
+  for (int i = 0; i < 500 && residentPages() < wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Then until the thread has done (the resident size stops growing).
+  for (long last = -1; residentPages() != last;) {
+    last = residentPages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  if (before <= 0 || residentPages() < wanted) {
+    std::fprintf(stderr, "the warmed heap did not become resident: %ld pages, wanted %ld\n", residentPages(), wanted);
+    return 2;
+  }
+  constexpr size_t kBlock = size_t{64} << 10;
+  constexpr int kBlocks = 256;
+  std::vector<void*> blocks;
+  const long faultsBefore = minorFaults();
+  for (int i = 0; i < kBlocks; ++i) {
+    void* block = std::malloc(kBlock);
+    if (block == nullptr) return 3;
+    std::memset(block, 1, kBlock);
+    blocks.push_back(block);
+  }
+  const long faults = minorFaults() - faultsBefore;
+  for (void* block : blocks) std::free(block);
+  const long pages = static_cast<long>(kBlock * kBlocks / pageBytes);
+  std::fprintf(stderr, "%ld faults for %ld pages\n", faults, pages);
+  return faults < pages / 10 ? 0 : 1;
+}
+
+}  // namespace
+
+// The warmed heap becomes resident on its own thread, and the program's next allocations of
+// that memory are then written without a page fault each. In a fresh process (the test's
+// own heap would be the program's at start-up), not one that other tests have used.
+TEST(WarmHeap, AllocationsAfterWarmingTouchMappedPages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(warmThenWrite()), ::testing::ExitedWithCode(0), "");
 }

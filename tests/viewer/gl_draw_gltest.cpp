@@ -252,15 +252,39 @@ TEST_F(GlDrawTest, FontsMeasuredBeforeAContextDrawOnceOneIsCurrent) {
   selectFont(4);
   int width = getTextWidth(4, "Please  wait...");
   EXPECT_GT(width, 0);
-  EXPECT_EQ(gFonts.listBase[3], 0u) << "no lists without a context";
   std::string error;
   target_.reset(createOffscreenTarget(kWidth, kHeight, false, &error));
   ASSERT_TRUE(target_ && makeOffscreenCurrent(target_.get())) << error;
   glOrtho(0, kWidth, 0, kHeight, -1, 1);
   setColorRgb(255, 255, 255);
   drawGlText("Please  wait...", 5.0f, 100.0f);
-  EXPECT_NE(gFonts.listBase[3], 0u);
   GLfloat raster[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
   EXPECT_EQ(static_cast<int>(raster[0]), 5 + width);
+  int ink = 0;
+  const std::vector<unsigned char> rgba = readAll();
+  for (int y = 90; y < 120; ++y) {
+    for (int x = 5; x < 5 + width; ++x) ink += at(rgba, x, y)[0] > 128 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 50) << "the text is drawn";
+}
+
+// Text compiled into a display list cannot come from the glyph texture (the raster position
+// is not known until the list runs): its glBitmap calls are compiled, and the list draws
+// what the texture draws directly.
+TEST_F(GlDrawTest, TextCompiledIntoAListDrawsWhatTheTextureDraws) {
+  selectFont(4);
+  setColorRgb(255, 255, 255);
+  drawGlText("Please  wait...", 5.0f, 100.0f);
+  const std::vector<unsigned char> direct = readAll();
+
+  glClear(GL_COLOR_BUFFER_BIT);
+  GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  drawGlText("Please  wait...", 5.0f, 100.0f);
+  glEndList();
+  EXPECT_TRUE(readAll() != direct) << "nothing drawn while compiling";
+  glCallList(list);
+  glDeleteLists(list, 1);
+  EXPECT_TRUE(readAll() == direct) << "the list draws the same pixels";
 }

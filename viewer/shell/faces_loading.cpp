@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "data/container.h"
 #include "model/faces.h"
 #include "model/faces_reader.h"
+#include "platform/memory.h"
 #include "data/runtime.h"
 #include "data/space.h"
 #include "grid/grid2d_im.h"
@@ -157,6 +160,12 @@ void releaseFacesModel() {
 int readFacesFile(const char* path, Face** model, Container** container, int* status) {
     int ignored = 0;
     if (status == nullptr) status = &ignored;
+    // The decoded records and the first frame's buffers of a model take about two and a
+    // half times its file: mapped ahead while the file is read, they cost a fraction of
+    // the page faults they would.
+    std::error_code sizeError;
+    const auto fileBytes = std::filesystem::file_size(path != nullptr ? path : "", sizeError);
+    if (!sizeError) platformWarmHeap(static_cast<size_t>(fileBytes) / 2 * 5);
     if (gFirstRead) {
         gFirstRead = false;
         gFacesFromType.clear();

@@ -443,18 +443,6 @@ void reportMissingFont(const char* face, int style, const std::string& why) {
   setErrorText("%s", text.c_str());
 }
 
-// Builds the display lists of font slot index when a GL context is current.
-void buildFontLists(int index) {
-  if (!gFonts.fonts[index] || gFonts.listBase[index] != 0) return;
-  if (!platformHasCurrentGlContext()) return;
-  GLuint base = glGenLists(256);
-  if (base == 0) return;
-  // All 256 codes: a code without a list would be measured but not drawn.
-  platformFontBuildLists(gFonts.fonts[index], base, 0, 256);
-  gFonts.listBase[index] = base;
-  gFonts.listContext[index] = platformCurrentContext();
-}
-
 const PlatformFont* currentFont() {
   if (gFonts.currentFont < 1 || gFonts.currentFont > kFontCount) return nullptr;
   return gFonts.fonts[gFonts.currentFont - 1];
@@ -505,17 +493,10 @@ PlatformFont* createScaledFont(const char* face, int heightTenths, int widthTent
 }
 
 void deleteFonts() {
-  void* current = platformHasCurrentGlContext() ? platformCurrentContext() : nullptr;
   for (int i = 0; i < kFontCount; ++i) {
-    // Lists are freed only in the context that made them; in any other they are left.
-    if (gFonts.listBase[i] != 0 && current && gFonts.listContext[i] == current) {
-      glDeleteLists(gFonts.listBase[i], 256);
-    }
     platformDestroyFont(gFonts.fonts[i]);
     gFonts.fonts[i] = nullptr;
     gFontFailed[i] = false;
-    gFonts.listBase[i] = 0;
-    gFonts.listContext[i] = nullptr;
   }
 }
 
@@ -524,8 +505,6 @@ void resetFonts(int large) {
     gFonts.firstUse = false;
     for (int i = 0; i < kFontCount; ++i) {
       gFonts.fonts[i] = nullptr;
-      gFonts.listBase[i] = 0;
-      gFonts.listContext[i] = nullptr;
       gFontFailed[i] = false;
     }
   } else {
@@ -550,26 +529,23 @@ void makeTableFont(int index) {
 void createFont(int index) {
   if (index < 0 || index >= kFontCount) return;
   makeTableFont(index);
-  buildFontLists(index);
 }
 
 void selectFont(int fontNumber) {
   if (fontNumber < 1 || fontNumber > kFontCount) return;
-  int index = fontNumber - 1;
-  if (!gFonts.fonts[index] || gFonts.listBase[index] == 0) createFont(index);
+  createFont(fontNumber - 1);
   gFonts.currentFont = fontNumber;
 }
 
 void drawGlText(const std::string& text, float x, float y) {
   if (gFonts.currentFont < 1 || gFonts.currentFont > kFontCount) return;
   int index = gFonts.currentFont - 1;
-  buildFontLists(index);
-  if (gFonts.listBase[index] == 0) return;
+  if (!gFonts.fonts[index]) return;
   glRasterPos2f(x, y);
-  glPushAttrib(GL_LIST_BIT);
-  glListBase(gFonts.listBase[index]);
-  glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
-  glPopAttrib();
+  // The font's glyph texture draws the text; glBitmap itself only where the texture cannot
+  // stand in for it (a selection pass, a list being compiled).
+  if (platformFontDrawText(gFonts.fonts[index], text)) return;
+  platformFontDrawBitmaps(gFonts.fonts[index], text);
 }
 
 int getTextWidth(int /*font*/, const std::string& text) {

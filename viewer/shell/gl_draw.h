@@ -145,15 +145,12 @@ constexpr int kFontCount = 13;
 // Row index (0..12) of the table; font number n is row n - 1.
 const FontTableEntry& getFontTableEntry(int index);
 
-// The bitmap fonts: which set is in use, the current font and per font its platform font
-// and the base of its 256 display lists (0 until built).
+// The bitmap fonts: which set is in use, the current font and per font its platform font.
 struct BitmapFontSet {
   int largeSet = 1;
   int currentFont = 0;          // 1..13, 0 before any selection
   bool firstUse = true;
   PlatformFont* fonts[kFontCount] = {};
-  unsigned int listBase[kFontCount] = {};
-  void* listContext[kFontCount] = {};  // the GL context the lists were built in
 };
 extern BitmapFontSet gFonts;
 

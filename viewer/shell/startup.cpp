@@ -10,6 +10,7 @@
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
 #include "platform/dialogs.h"
+#include "platform/memory.h"
 #include "platform/window.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/commands/commands.h"
@@ -288,6 +289,9 @@ void initWindows(int first, const std::string&) {
         return;
     }
     if (!platformInitialize()) fatalError("Unable to open the display: " + platformLastError());
+    // The GL driver's set-up, the menus' first drawing and a small model's first frame take
+    // about this much of fresh heap: mapped ahead on another thread while the driver loads.
+    platformWarmHeap(size_t{32} << 20);
     int x = 0, y = 0, width = 0, height = 0;
     platformGetWorkArea(x, y, width, height);
     setWorkArea(x + width, y + height);
