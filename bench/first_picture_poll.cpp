@@ -136,15 +136,17 @@ public:
             if (image_) {
                 segment_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * image_->height,
                                         IPC_CREAT | 0600);
-                segment_.shmaddr = image_->data = segment_.shmid >= 0 ? static_cast<char*>(shmat(segment_.shmid, nullptr, 0))
-                                                                      : reinterpret_cast<char*>(-1);
+                char* const none = reinterpret_cast<char*>(-1);
+                segment_.shmaddr = segment_.shmid >= 0 ? static_cast<char*>(shmat(segment_.shmid, nullptr, 0)) : none;
+                image_->data = segment_.shmaddr;
                 segment_.readOnly = False;
-                if (segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment_)) {
+                if (segment_.shmaddr != none && XShmAttach(display, &segment_)) {
                     XSync(display, False);
                     // Removed now, freed once both sides have detached.
                     shmctl(segment_.shmid, IPC_RMID, nullptr);
                     shared_ = true;
                 } else {
+                    if (segment_.shmaddr != none) shmdt(segment_.shmaddr);
                     if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
                     image_->data = nullptr;
                     XDestroyImage(image_);

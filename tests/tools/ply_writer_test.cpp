@@ -101,8 +101,8 @@ GeneratorRun runGenerator(const testsupport::ScratchDir& scratch, const std::vec
 TEST(FacesPly, SmallModelReadsBackAsTheModelsTriangles) {
     testsupport::ScratchDir scratch;
     const std::string faces = scratch.file("small.faces"), plyPath = scratch.file("small.ply");
-    const GeneratorRun run = runGenerator(scratch, {"faces", faces, "--zones", "4", "--columns", "5", "--rows", "4", "--fault",
-                                           "--ply", plyPath});
+    const GeneratorRun run = runGenerator(
+        scratch, {"faces", faces, "--zones", "4", "--columns", "5", "--rows", "4", "--fault", "--ply", plyPath});
     ASSERT_EQ(run.status, 0) << run.err;
     const PlyFile ply = parsePly(readAll(plyPath));
     ASSERT_EQ(ply.failure, "");
@@ -139,10 +139,11 @@ TEST(FacesPly, SmallModelReadsBackAsTheModelsTriangles) {
         for (uint32_t v = 0; v < surface->vertices.count; ++v, ++vertex) {
             const float* p = VrtxPoint(VrtxRecord(&surface->vertices, v));
             ASSERT_LT(3 * vertex + 2, ply.points.size());
-            for (int r = 0; r < 3; ++r)
-                ASSERT_FLOAT_EQ(ply.points[3 * vertex + r],
-                                static_cast<float>(t[4 * r] * p[0] + t[4 * r + 1] * p[1] + t[4 * r + 2] * p[2] + t[4 * r + 3]))
+            for (int r = 0; r < 3; ++r) {
+                const double world = t[4 * r] * p[0] + t[4 * r + 1] * p[1] + t[4 * r + 2] * p[2] + t[4 * r + 3];
+                ASSERT_FLOAT_EQ(ply.points[3 * vertex + r], static_cast<float>(world))
                     << "surface " << s << " vertex " << v << " axis " << r;
+            }
         }
         char* poly = surface->polygons;
         for (int32_t p = 0; p < surface->polygonCount; ++p, poly = PolyNext(poly, &surface->vertices.layout)) {

@@ -74,7 +74,8 @@ bool writeFacesAsPly(const std::string& facesPath, const std::string& plyPath, F
     for (int32_t s = 0; s < model->surfaceCount && failure.empty(); ++s) {
         Surf* surface = &model->surfaces[s];
         const bool wasLoaded = SurfIsLoaded(surface);
-        if (!wasLoaded && (!surface->load || surface->load(model, surface, model->tree) != 0 || !SurfIsLoaded(surface))) {
+        const bool loads = wasLoaded || (surface->load && surface->load(model, surface, model->tree) == 0);
+        if (!loads || !SurfIsLoaded(surface)) {
             failure = "surface " + std::to_string(s) + " of " + facesPath + " does not load";
             break;
         }
