@@ -54,6 +54,50 @@ int prismCallback(Face*, Surf* surface, Vol*, char*, const uint32_t* vertices, c
 
 }  // namespace
 
+int PolyStripTriangles(char* poly, const SurfLayout* layout, bool flipped, Node** out) {
+    // Zig-zag as the fill strips: corner 0, its neighbour, then one further on each side.
+    Node* nodes = PolyNodes(poly, layout);
+    Node* strip[3];
+    int count = 0;
+    Node* pCursor = nodes;
+    Node* qCursor = nodes;
+    int turn = flipped ? 1 : 0;
+    strip[count++] = nodes;
+    int triangle = 0;
+    for (;;) {
+        Node* added;
+        if (turn == 1) {
+            pCursor = NodePrevCorner(pCursor);
+            if (pCursor == qCursor) break;
+            added = pCursor;
+            turn = 0;
+        } else {
+            qCursor = NodeNextCorner(qCursor);
+            if (qCursor == pCursor) break;
+            added = qCursor;
+            turn = 1;
+        }
+        if (count < 3) {
+            strip[count++] = added;
+        } else {
+            strip[0] = strip[1];
+            strip[1] = strip[2];
+            strip[2] = added;
+        }
+        if (count < 3) continue;
+        // Even triangles keep the strip order, odd ones are reversed, so every triangle
+        // keeps the polygon's winding.
+        Node** corners = out + 3 * triangle;
+        if (triangle % 2 == 0) {
+            corners[0] = strip[0], corners[1] = strip[1], corners[2] = strip[2];
+        } else {
+            corners[0] = strip[2], corners[1] = strip[1], corners[2] = strip[0];
+        }
+        ++triangle;
+    }
+    return triangle;
+}
+
 int FaceVisitVolumes(Face* model, Surf* surface, FaceTriangleFn callback, void* user) {
     if (!model || !model->tree || !callback) return 0;
     FaceRefreshMarks(model, kFirstPassAdmit, kFirstPassExclude);
@@ -108,50 +152,14 @@ int SurfVisitTriangles(Face* model, Surf* surface, FaceTriangleFn callback, void
         const int shown = (classByte & kClipMask) & g;
         if (shown != 16 && shown != 32) continue;
 
-        // Zig-zag as the fill strips: corner 0, its neighbour, then one further on each side.
-        Node* nodes = PolyNodes(poly, layout);
-        Node* strip[3];
-        int count = 0;
-        Node* pCursor = nodes;
-        Node* qCursor = nodes;
-        int turn = flipped ? 1 : 0;
-        strip[count++] = nodes;
-        int triangle = 0;
-        for (;;) {
-            Node* added;
-            if (turn == 1) {
-                pCursor = NodePrevCorner(pCursor);
-                if (pCursor == qCursor) break;
-                added = pCursor;
-                turn = 0;
-            } else {
-                qCursor = NodeNextCorner(qCursor);
-                if (qCursor == pCursor) break;
-                added = qCursor;
-                turn = 1;
-            }
-            if (count < 3) {
-                strip[count++] = added;
-            } else {
-                strip[0] = strip[1];
-                strip[1] = strip[2];
-                strip[2] = added;
-            }
-            if (count < 3) continue;
-            // Even triangles keep the strip order, odd ones are reversed, so every triangle
-            // keeps the polygon's winding.
-            Node* corners[3];
-            if (triangle % 2 == 0) {
-                corners[0] = strip[0], corners[1] = strip[1], corners[2] = strip[2];
-            } else {
-                corners[0] = strip[2], corners[1] = strip[1], corners[2] = strip[0];
-            }
-            ++triangle;
+        Node* corners[3 * kPolyStripMaxTriangles];
+        const int triangles = PolyStripTriangles(poly, layout, flipped, corners);
+        for (int t = 0; t < triangles; ++t) {
             uint32_t vertices[3];
             uint16_t edges[3];
             for (int c = 0; c < 3; ++c) {
-                vertices[c] = static_cast<uint32_t>((corners[c]->vertex - base) / vertexLength);
-                edges[c] = corners[c]->edge;
+                vertices[c] = static_cast<uint32_t>((corners[3 * t + c]->vertex - base) / vertexLength);
+                edges[c] = corners[3 * t + c]->edge;
             }
             if (int result = callback(model, surface, low, poly, vertices, edges, user)) return result;
         }

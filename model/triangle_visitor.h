@@ -16,6 +16,14 @@
 using FaceTriangleFn = int (*)(Face* model, Surf* surface, Vol* volume, char* polygon, const uint32_t* vertices,
                                const uint16_t* edges, void* user);
 
+// The most triangles a polygon splits into: a node counts at most 255 corners after the
+// first, so a polygon has at most 256 corners.
+constexpr int kPolyStripMaxTriangles = 254;
+// The triangles of one polygon as the fill strips draw them (corner 0, its neighbour, then
+// one further on each side by turns; flipped starts on the other side), each with the
+// polygon's winding: three nodes per triangle into out (room for 3 x
+// kPolyStripMaxTriangles). Returns the number of triangles, corners - 2.
+int PolyStripTriangles(char* poly, const SurfLayout* layout, bool flipped, Node** out);
 // Refreshes the marks as the first drawing pass does, then VolTreeVisitPolys from the root.
 // Only the given surface is visited when one is given. Returns the first non-zero callback
 // result, or 0.

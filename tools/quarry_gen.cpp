@@ -9,6 +9,9 @@
 //   quarry-gen faces <file> [options]      one faces file:
 //        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
 //        --fault-faces     (a fault whose contacts are fault faces, as Allan planes draw)
+//        --ply FILE        (also every triangle of the model, as the program splits its
+//                           polygons, as binary little-endian PLY for general 3D viewers;
+//                           prints the triangle count)
 //        --zones N   --columns N   --rows N   --curvature F
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
@@ -61,6 +64,7 @@
 #include "tools/lib/sgi_writer.h"
 #include "tools/lib/terrain_grid.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/ply_writer.h"
 #include "tools/lib/fuzz_seeds.h"
 #include "tools/lib/glyph_table_writer.h"
 #include "tools/lib/scatter_writer.h"
@@ -268,6 +272,7 @@ bool parseInt(const char* text, int low, int high, int* value) {
 int makeFaces(int argc, char** argv) {
     const char* path = argv[2];
     FacesFileDescription description;
+    const char* plyPath = nullptr;
     for (int a = 3; a < argc; ++a) {
         std::string option = argv[a];
         const char* value = a + 1 < argc ? argv[a + 1] : nullptr;
@@ -302,6 +307,9 @@ int makeFaces(int argc, char** argv) {
         } else if (value && option == "--defect") {
             ok = parseDefect(value, &description.defect);
             ++a;
+        } else if (value && option == "--ply") {
+            plyPath = value;
+            ++a;
         } else {
             ok = false;
         }
@@ -315,6 +323,16 @@ int makeFaces(int argc, char** argv) {
     if (!writeFacesFile(path, description, nullptr, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
         return 1;
+    }
+    if (plyPath) {
+        tools::FacesPlySummary ply;
+        if (!tools::writeFacesAsPly(path, plyPath, &ply, &reason)) {
+            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+            return 1;
+        }
+        std::printf("%s: %lld triangles of %lld polygons, %lld vertices, %d surfaces, %llu bytes\n", plyPath,
+                    static_cast<long long>(ply.triangles), static_cast<long long>(ply.polygons),
+                    static_cast<long long>(ply.vertices), ply.surfaces, static_cast<unsigned long long>(ply.bytes));
     }
     return 0;
 }
@@ -433,7 +451,7 @@ int makeScatter(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] | fuzz-seeds <directory> [target] | fuzz-reproducers <directory> | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] [--ply <file>] | fuzz-seeds <directory> [target] | fuzz-reproducers <directory> | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
