@@ -44,8 +44,8 @@ std::string platformFontStyleName(const PlatformFont* font);
 
 // Advance of one character code in pixels (0 for codes that draw nothing).
 int platformFontAdvance(const PlatformFont* font, unsigned char code);
-// Width of a text in pixels: the sum of its characters' advances (no kerning, as the
-// display lists draw it).
+// Width of a text in pixels: the sum of its characters' advances (no kerning, as glBitmap
+// draws it).
 int platformFontTextWidth(const PlatformFont* font, const std::string& text);
 // Ascent above and descent below the baseline in pixels (both >= 0), and their sum.
 int platformFontAscent(const PlatformFont* font);

@@ -8,8 +8,8 @@
 // fonts with which every text of the menus, overlays and messages is drawn.
 //
 // Everything draws in the current GL context; the 2D operations assume an overlay
-// projection of screen-like units. The fonts' display lists are shared by every window
-// context, so a font made in one window draws in all. Main thread only.
+// projection of screen-like units. A font made in one window draws in all: its glyph
+// texture is made once for every group of contexts that share textures. Main thread only.
 #pragma once
 
 #include <string>
@@ -164,8 +164,8 @@ int fontPixelHeight(int tenthsOfPoint, double dpi);
 // Empties the font slots (deleting the fonts made so far) and chooses the set: large 1, 0,
 // or -1 by the screen's resolution.
 void resetFonts(int large);
-// Makes font index 0..12 of the table in the current set; its display lists are built when
-// a GL context is current (else on first drawing). A font that cannot be made leaves an
+// Makes font index 0..12 of the table in the current set (its glyph texture is made when it
+// first draws in a context). A font that cannot be made leaves an
 // empty slot (text in it draws nothing and measures 0) and a message on standard error and
 // in the log naming the missing face.
 void createFont(int index);
@@ -179,13 +179,15 @@ void deleteFonts();
 // 96 dots per inch, else at the display's. Null when the face cannot be had.
 PlatformFont* createScaledFont(const char* face, int heightTenths, int widthTenths, int style,
                                int logical);
-// Draws the text in the current font at raster position (x, y): one display list per byte.
+// Draws the text in the current font at raster position (x, y) as glBitmap draws it glyph by
+// glyph: from the font's glyph texture, or with glBitmap itself where the texture cannot
+// stand in (a selection pass, a display list being compiled).
 void drawGlText(const std::string& text, float x, float y);
 // Width of the text in pixels in the current font (the font argument is not used; kept for
 // the callers' sake). 0 without a current font.
 int getTextWidth(int font, const std::string& text);
-// Width of the text in font n (1..13), made when needed without building its display lists
-// and without changing the current font; 0 when the font cannot be had.
+// Width of the text in font n (1..13), made when needed (no GL context is needed) and
+// without changing the current font; 0 when the font cannot be had.
 int measureTextInFont(int fontNumber, const std::string& text);
 // Line height (ascent + descent) of the current font in pixels; 0 without one.
 int getTextHeight();

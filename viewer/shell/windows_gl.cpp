@@ -771,7 +771,7 @@ void destroyAllWindows() {
     gTearingDown = true;
     while (!gListWindows.empty()) closeListWindow(gListWindows.back().window);
     gFocusGivenBack = nullptr;
-    // The fonts' display lists die with the contexts: windows made later build them anew.
+    // The fonts' glyph textures die with the contexts: windows made later make them anew.
     deleteFonts();
     // Clones first (each one's destruction moves the later slots down).
     while (gCloneWindowCount > 0) {
