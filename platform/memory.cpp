@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -107,6 +108,18 @@ void platformWarmHeap(size_t bytes) {
     // their own while the program goes on; a page the program reaches first simply faults
     // in as it would have (mapping ahead changes no contents).
     constexpr size_t kPiece = size_t{8} << 20;
+    // No more than the heap keeps when it is given back (the rest would go straight back to
+    // the system) nor a quarter of the machine's memory: a model that fails to load early
+    // must not have made most of the memory resident.
+    size_t kept = 0;
+    {
+        LargeBlockCache& cache = largeBlocks();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        kept = cache.budget;
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES), pageBytes = sysconf(_SC_PAGESIZE);
+    const size_t quarter = pages > 0 && pageBytes > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageBytes) / 4 : 0;
+    bytes = std::min({bytes, kept, quarter});
     std::vector<void*> pieces;
     std::vector<std::pair<void*, size_t>> ranges;
     for (size_t warmed = 0; warmed < bytes; warmed += kPiece) {

@@ -105,7 +105,24 @@ int warmThenWrite() {
   return faults < pages / 10 ? 0 : 1;
 }
 
+// Without a policy that keeps freed memory, the warmed pieces would go straight back to the
+// system: nothing is warmed. Exit status 0 when the resident size did not grow by the warmth.
+int warmWithoutKeeping() {
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  const long before = residentPages();
+  platformWarmHeap(size_t{48} << 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long grown = residentPages() - before;
+  std::fprintf(stderr, "grew by %ld pages\n", grown);
+  return before > 0 && grown < static_cast<long>((size_t{16} << 20) / pageBytes) ? 0 : 1;
+}
+
 }  // namespace
+
+TEST(WarmHeap, NothingIsWarmedWithoutAPolicyThatKeepsIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(warmWithoutKeeping()), ::testing::ExitedWithCode(0), "");
+}
 
 // The warmed heap becomes resident on its own thread, and the program's next allocations of
 // that memory are then written without a page fault each. In a fresh process (the test's
