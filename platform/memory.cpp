@@ -108,14 +108,15 @@ void platformWarmHeap(size_t bytes) {
     // their own while the program goes on; a page the program reaches first simply faults
     // in as it would have (mapping ahead changes no contents).
     constexpr size_t kPiece = size_t{8} << 20;
-    // No more than the heap keeps when it is given back (the rest would go straight back to
-    // the system) nor a quarter of the machine's memory: a model that fails to load early
-    // must not have made most of the memory resident.
+    // No more than half of what the heap keeps when it is given back (a free top of the
+    // policy's size goes straight back to the system, warmed or not) nor a quarter of the
+    // machine's memory: a model that fails to load early must not have made most of the
+    // memory resident.
     size_t kept = 0;
     {
         LargeBlockCache& cache = largeBlocks();
         std::lock_guard<std::mutex> lock(cache.mutex);
-        kept = cache.budget;
+        kept = cache.budget / 2;
     }
     const long pages = sysconf(_SC_PHYS_PAGES), pageBytes = sysconf(_SC_PAGESIZE);
     const size_t quarter = pages > 0 && pageBytes > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageBytes) / 4 : 0;

@@ -39,8 +39,8 @@ void platformPreferLargePages(void* block, size_t bytes);
 // the caller goes on: each page would otherwise cost a fault when first touched (tens of
 // microseconds on a virtual machine, where the GL driver's first frame alone touches tens
 // of megabytes), while mapping ahead costs about a microsecond a page. The memory stays
-// with the process (call platformKeepFreedMemory first: no more than it keeps is warmed, and
-// never more than a quarter of the machine's memory) and is resident from then on. A system
+// with the process (call platformKeepFreedMemory first: no more than half of what it keeps
+// is warmed, and never more than a quarter of the machine's memory) and is resident from then on. A system
 // that cannot map ahead is left as it is. Call after any fork of the process's
 // libraries at start-up (the video subsystem's), which would mark the pages for copying.
 void platformWarmHeap(size_t bytes);

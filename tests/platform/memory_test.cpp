@@ -105,23 +105,29 @@ int warmThenWrite() {
   return faults < pages / 10 ? 0 : 1;
 }
 
-// Without a policy that keeps freed memory, the warmed pieces would go straight back to the
-// system: nothing is warmed. Exit status 0 when the resident size did not grow by the warmth.
-int warmWithoutKeeping() {
+// Warming more than the policy keeps would hand the whole warmed top back to the system at
+// once: what is warmed stays within the policy. Exit status 0 when a 48 MB warmth under a
+// 24 MB policy left between 8 and 24 MB more resident.
+int warmBeyondWhatIsKept() {
+  platformKeepFreedMemory(size_t{24} << 20);
   const long pageBytes = sysconf(_SC_PAGESIZE);
   const long before = residentPages();
   platformWarmHeap(size_t{48} << 20);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (long last = -1; residentPages() != last;) {
+    last = residentPages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   const long grown = residentPages() - before;
   std::fprintf(stderr, "grew by %ld pages\n", grown);
-  return before > 0 && grown < static_cast<long>((size_t{16} << 20) / pageBytes) ? 0 : 1;
+  const long megabyte = (1L << 20) / pageBytes;
+  return before > 0 && grown >= 8 * megabyte && grown <= 24 * megabyte ? 0 : 1;
 }
 
 }  // namespace
 
-TEST(WarmHeap, NothingIsWarmedWithoutAPolicyThatKeepsIt) {
+TEST(WarmHeap, WhatIsWarmedStaysWithinWhatThePolicyKeeps) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(warmWithoutKeeping()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(warmBeyondWhatIsKept()), ::testing::ExitedWithCode(0), "");
 }
 
 // The warmed heap becomes resident on its own thread, and the program's next allocations of
