@@ -332,11 +332,7 @@ Drawn drawCase(PlatformFont* font, Path path, const std::string& text, const GLf
                const GLfloat colour[4], const std::function<void()>& state, OffscreenTarget* target) {
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glViewport(0, 0, kCompareWidth, kCompareHeight);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, kCompareWidth, 0, kCompareHeight, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  usePixelProjection(kCompareWidth, kCompareHeight);
   glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -367,10 +363,6 @@ int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsig
     if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++differing;
   }
   return differing;
-}
-
-int pixelsUnlike(const std::vector<unsigned char>& rgba, const std::vector<unsigned char>& background) {
-  return differingPixels(rgba, background);
 }
 
 }  // namespace
@@ -473,7 +465,7 @@ TEST(PlatformFonts, GlyphTextureDrawsWhatTheListsDraw) {
     Drawn texture = drawCase(font.get(), Path::Texture, c.text, c.position, c.colour, c.state, target.get());
     Drawn empty = drawCase(font.get(), Path::Texture, "", c.position, c.colour, c.state, target.get());
     EXPECT_EQ(texture.result, 1) << "the texture stood in";
-    EXPECT_GT(pixelsUnlike(bitmaps.rgba, empty.rgba), 20) << "the case draws some text";
+    EXPECT_GT(differingPixels(bitmaps.rgba, empty.rgba), 20) << "the case draws some text";
     EXPECT_EQ(differingPixels(texture.rgba, bitmaps.rgba), 0);
     EXPECT_EQ(texture.valid, bitmaps.valid);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(texture.raster[i], bitmaps.raster[i]) << "raster component " << i;
