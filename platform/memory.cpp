@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@ struct LargeBlockCache {
     std::vector<std::pair<void*, size_t>> blocks;
     size_t kept = 0;
     size_t budget = 0;  // bytes the cache may hold: the memory policy's
+    int warming = 0;    // warming threads still at work
 };
 
 LargeBlockCache& largeBlocks() {
@@ -31,15 +33,20 @@ LargeBlockCache& largeBlocks() {
     return *cache;
 }
 
+// The heap's trimming, the cache's mutex held: off while a warming thread reads its pages
+// (-1 turns it off), so that none of them is handed back under it; the policy's otherwise.
+void applyTrimThreshold(const LargeBlockCache& cache) {
+    mallopt(M_TRIM_THRESHOLD, cache.warming > 0 ? -1 : static_cast<int>(std::min<size_t>(cache.budget, INT_MAX)));
+}
+
 }  // namespace
 
 void platformKeepFreedMemory(size_t bytes) {
-    const size_t kept = std::min<size_t>(bytes, INT_MAX);
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kept));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     LargeBlockCache& cache = largeBlocks();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.budget = bytes;
+    applyTrimThreshold(cache);
     while (cache.kept > cache.budget && !cache.blocks.empty()) {
         cache.kept -= cache.blocks.back().second;
         std::free(cache.blocks.back().first);
@@ -99,6 +106,20 @@ bool populate(void* block, size_t bytes) {
     return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
 }
 
+// Reads a byte of each page in [start, end). Under a hypervisor a page the kernel has mapped
+// can still cost a trap at its first access from the program; read here, on the warming
+// thread, that cost is paid ahead too. The value read is thrown away, so another thread's
+// writes to the same memory meanwhile are neither seen nor disturbed; the heap is not
+// trimmed while this runs, so every page stays mapped.
+void touchPages(uintptr_t start, uintptr_t end) {
+    constexpr uintptr_t kPage = 4096;
+    unsigned sum = 0;
+    for (uintptr_t page = (start + kPage - 1) & ~(kPage - 1); page < end; page += kPage)
+        sum += __atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
+    static std::atomic<unsigned> sink;
+    sink.store(sum, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void platformWarmHeap(size_t bytes) {
@@ -122,19 +143,42 @@ void platformWarmHeap(size_t bytes) {
     const size_t quarter = pages > 0 && pageBytes > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageBytes) / 4 : 0;
     bytes = std::min({bytes, kept, quarter});
     std::vector<void*> pieces;
-    std::vector<std::pair<void*, size_t>> ranges;
     for (size_t warmed = 0; warmed < bytes; warmed += kPiece) {
         void* piece = std::malloc(kPiece);
         if (piece == nullptr) break;
         pieces.push_back(piece);
-        ranges.emplace_back(piece, kPiece);
+    }
+    if (pieces.empty()) return;
+    // The pieces lie one after another at the heap's top: warmed as one span, so that large
+    // pages can back it across the pieces' seams.
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans;
+    for (void* piece : pieces) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(piece);
+        if (!spans.empty() && start - spans.back().second <= 64) spans.back().second = start + kPiece;
+        else spans.emplace_back(start, start + kPiece);
+    }
+    {
+        LargeBlockCache& cache = largeBlocks();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        ++cache.warming;
+        applyTrimThreshold(cache);
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
-    if (ranges.empty()) return;
-    std::thread([ranges] {
-        for (const auto& range : ranges) {
-            if (!populate(range.first, range.second)) return;
+    std::thread([spans] {
+        for (const auto& span : spans) {
+            void* start = reinterpret_cast<void*>(span.first);
+            const size_t bytes = span.second - span.first;
+            platformPreferLargePages(start, bytes);
+            // A piece that went to a mapping of its own is gone with its free: nothing of
+            // it is read.
+            if (!populate(start, bytes)) break;
+            touchPages(span.first, span.second);
         }
+        LargeBlockCache& cache = largeBlocks();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        --cache.warming;
+        applyTrimThreshold(cache);
     }).detach();
 }
 

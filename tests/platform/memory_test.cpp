@@ -123,7 +123,41 @@ int warmBeyondWhatIsKept() {
   return before > 0 && grown >= 8 * megabyte && grown <= 24 * megabyte ? 0 : 1;
 }
 
+// The heap is not trimmed while a warming thread reads its pages; once it is done, the
+// policy's trimming holds again. Warms 8 MB under a 24 MB policy, then frees 96 MB of heap
+// blocks until the free top goes back to the system (the resident size falls below what the
+// blocks added), for up to five seconds. Exit status 0 when it did.
+int trimmedAgainAfterWarming() {
+  platformKeepFreedMemory(size_t{24} << 20);
+  const long pageBytes = sysconf(_SC_PAGESIZE);
+  const long megabyte = (1L << 20) / pageBytes;
+  platformWarmHeap(size_t{8} << 20);
+  constexpr size_t kBlock = size_t{64} << 10;
+  constexpr int kBlocks = 96 * 16;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+      void* block = std::malloc(kBlock);
+      if (block == nullptr) return 3;
+      std::memset(block, 1, kBlock);
+      blocks.push_back(block);
+    }
+    const long full = residentPages();
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
+    const long after = residentPages();
+    if (full > 0 && after < full - 64 * megabyte) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::fprintf(stderr, "the free top was never given back\n");
+  return 1;
+}
+
 }  // namespace
+
+TEST(WarmHeap, TheHeapIsTrimmedAgainOnceWarmingIsDone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(trimmedAgainAfterWarming()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(WarmHeap, WhatIsWarmedStaysWithinWhatThePolicyKeeps) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
