@@ -165,15 +165,22 @@ void platformWarmHeap(size_t bytes) {
         applyTrimThreshold(cache);
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
+    constexpr uintptr_t kStep = uintptr_t{4} << 20;
     std::thread([spans] {
         for (const auto& span : spans) {
             void* start = reinterpret_cast<void*>(span.first);
             const size_t bytes = span.second - span.first;
             platformPreferLargePages(start, bytes);
-            // A piece that went to a mapping of its own is gone with its free: nothing of
-            // it is read.
-            if (!populate(start, bytes)) break;
-            touchPages(span.first, span.second);
+            // Step by step from the bottom, where the program's next allocations come from,
+            // so that the warmed memory stays ahead of them. A piece that went to a mapping
+            // of its own is gone with its free: nothing of it is read.
+            bool mapped = true;
+            for (uintptr_t step = span.first; mapped && step < span.second; step += kStep) {
+                const uintptr_t stepEnd = std::min(span.second, step + kStep);
+                mapped = populate(reinterpret_cast<void*>(step), stepEnd - step);
+                if (mapped) touchPages(step, stepEnd);
+            }
+            if (!mapped) break;
         }
         LargeBlockCache& cache = largeBlocks();
         std::lock_guard<std::mutex> lock(cache.mutex);

@@ -160,12 +160,12 @@ void releaseFacesModel() {
 int readFacesFile(const char* path, Face** model, Container** container, int* status) {
     int ignored = 0;
     if (status == nullptr) status = &ignored;
-    // The decoded records and the first frame's buffers of a model take about two and a
-    // half times its file: mapped ahead while the file is read, they cost a fraction of
-    // the page faults they would.
+    // The decoded records and the first frame's buffers of a model take about three times
+    // its file: mapped ahead while the file is read, they cost a fraction of the page faults
+    // they would.
     std::error_code sizeError;
     const auto fileBytes = std::filesystem::file_size(path != nullptr ? path : "", sizeError);
-    if (!sizeError) platformWarmHeap(static_cast<size_t>(fileBytes) / 2 * 5);
+    if (!sizeError) platformWarmHeap(static_cast<size_t>(fileBytes) * 3);
     if (gFirstRead) {
         gFirstRead = false;
         gFacesFromType.clear();
