@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // ---------------------------------------------------------------- types
@@ -185,8 +189,101 @@ std::string platformFontFamilyFor(const std::string& faceName) {
   return faceName;
 }
 
+namespace {
+
+// FreeType's library and fontconfig serve one caller at a time: the font preparing thread's
+// and the program's own font making take turns.
+std::mutex& fontWork() {
+  static std::mutex* work = new std::mutex;  // outlives a preparing thread still at work
+  return *work;
+}
+
+// A font asked for ahead (platformPrepareFonts): made on the preparing thread, then handed
+// to the first platformCreateFont call with the same request.
+struct PreparedFont {
+  PlatformFontRequest request;
+  bool done = false;
+  PlatformFont* font = nullptr;
+  std::string error;
+};
+
+struct FontPreparation {
+  std::mutex mutex;
+  std::condition_variable madeOne;
+  std::list<PreparedFont> fonts;  // asked for and not yet handed out
+};
+
+FontPreparation& fontPreparation() {
+  static FontPreparation* preparation = new FontPreparation;  // as fontWork
+  return *preparation;
+}
+
+bool sameRequest(const PlatformFontRequest& a, const PlatformFontRequest& b) {
+  return a.faceName == b.faceName && a.style == b.style && a.pixelHeight == b.pixelHeight &&
+         a.pixelWidth == b.pixelWidth;
+}
+
+PlatformFont* makeFont(const std::string& faceName, int style, int pixelHeight, int pixelWidth,
+                       std::string* error);
+
+}  // namespace
+
+void platformPrepareFonts(const std::vector<PlatformFontRequest>& requests) {
+  if (requests.empty()) return;
+  FontPreparation& preparation = fontPreparation();
+  std::vector<PreparedFont*> batch;
+  {
+    std::lock_guard<std::mutex> lock(preparation.mutex);
+    for (const PlatformFontRequest& request : requests) {
+      preparation.fonts.push_back(PreparedFont{request, false, nullptr, ""});
+      batch.push_back(&preparation.fonts.back());
+    }
+  }
+  // Each entry stays in the list until it is done and then handed out, so the thread's
+  // pointers stay good.
+  std::thread([batch] {
+    FontPreparation& preparation = fontPreparation();
+    for (PreparedFont* prepared : batch) {
+      std::string error;
+      PlatformFont* font = nullptr;
+      {
+        std::lock_guard<std::mutex> work(fontWork());
+        const PlatformFontRequest& request = prepared->request;
+        font = makeFont(request.faceName, request.style, request.pixelHeight, request.pixelWidth, &error);
+      }
+      std::lock_guard<std::mutex> lock(preparation.mutex);
+      prepared->font = font;
+      prepared->error = error;
+      prepared->done = true;
+      preparation.madeOne.notify_all();
+    }
+  }).detach();
+}
+
 PlatformFont* platformCreateFont(const std::string& faceName, int style, int pixelHeight,
                                  int pixelWidth, std::string* error) {
+  {
+    FontPreparation& preparation = fontPreparation();
+    std::unique_lock<std::mutex> lock(preparation.mutex);
+    const PlatformFontRequest request{faceName, style, pixelHeight, pixelWidth};
+    for (auto prepared = preparation.fonts.begin(); prepared != preparation.fonts.end(); ++prepared) {
+      if (!sameRequest(prepared->request, request)) continue;
+      PreparedFont* entry = &*prepared;
+      preparation.madeOne.wait(lock, [entry] { return entry->done; });
+      PlatformFont* font = entry->font;
+      if (font == nullptr && error) *error = entry->error;
+      preparation.fonts.erase(prepared);
+      return font;
+    }
+  }
+  std::lock_guard<std::mutex> work(fontWork());
+  return makeFont(faceName, style, pixelHeight, pixelWidth, error);
+}
+
+namespace {
+
+PlatformFont* makeFont(const std::string& faceName, int style, int pixelHeight, int pixelWidth,
+                       std::string* error) {
   if (pixelHeight < 1 || pixelHeight > 1000 || pixelWidth < 0 || pixelWidth > 1000) {
     if (error) *error = "font size " + std::to_string(pixelWidth) + "x" +
                         std::to_string(pixelHeight) + " pixels is out of range";
@@ -233,6 +330,8 @@ PlatformFont* platformCreateFont(const std::string& faceName, int style, int pix
   }
   return font;
 }
+
+}  // namespace
 
 void platformDestroyFont(PlatformFont* font) {
   if (font == nullptr) return;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct PlatformFont;
 
@@ -33,6 +34,19 @@ std::string platformFontFamilyFor(const std::string& faceName);
 // has no "Liberation Sans" Bold. A substitute of another family is refused, never used.
 PlatformFont* platformCreateFont(const std::string& faceName, int style, int pixelHeight,
                                  int pixelWidth = 0, std::string* error = nullptr);
+// A font asked for ahead of use: platformCreateFont's arguments.
+struct PlatformFontRequest {
+  std::string faceName;
+  int style = 0;
+  int pixelHeight = 0;
+  int pixelWidth = 0;
+};
+// Starts making the fonts on a thread of their own while the caller goes on (the glyphs'
+// rasterising takes some milliseconds a font). The first platformCreateFont call with the
+// same arguments as a request gets that font (waiting for it if it is still being made), or
+// its error; a later call, or one that matches no request, makes its font itself. A request
+// asked for twice is made twice, for two calls.
+void platformPrepareFonts(const std::vector<PlatformFontRequest>& requests);
 // Frees the font and its glyph texture in the current context's share group (textures in
 // other share groups go with their contexts).
 void platformDestroyFont(PlatformFont* font);

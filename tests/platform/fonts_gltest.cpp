@@ -155,6 +155,58 @@ TEST(PlatformFonts, HorizontalSizeNarrowsTheFont) {
       << "normal " << normalWidth << ", half-width " << narrowWidth;
 }
 
+// Fonts asked for ahead come to the calls with the same arguments, each request to one call,
+// as the fonts those calls would have made, errors included; other fonts are made meanwhile.
+TEST(PlatformFonts, PreparedFontsComeToTheCallsThatAskForThem) {
+  platformPrepareFonts({{"Arial", kFontBold, 23, 0},
+                        {"Arial", kFontBold, 24, 0},
+                        {"Arial", kFontBold, 23, 0},
+                        {"Courier New", 0, 19, 0},
+                        {"Arial", 0, 30, 15},
+                        {"Quarry Missing Face", 0, 12, 0},
+                        {"Arial", 0, 0, 0}});
+  // Made while the others are being prepared.
+  FontPtr times = makeFont("Times New Roman", 0, 17);
+  ASSERT_TRUE(times);
+
+  auto sameFont = [](const PlatformFont* a, const PlatformFont* b, const std::string& what) {
+    ASSERT_TRUE(a && b) << what;
+    EXPECT_EQ(platformFontFamily(a), platformFontFamily(b)) << what;
+    EXPECT_EQ(platformFontStyleName(a), platformFontStyleName(b)) << what;
+    EXPECT_EQ(platformFontAscent(a), platformFontAscent(b)) << what;
+    EXPECT_EQ(platformFontDescent(a), platformFontDescent(b)) << what;
+    for (int code = 0; code < 256; ++code) {
+      EXPECT_EQ(platformFontAdvance(a, static_cast<unsigned char>(code)),
+                platformFontAdvance(b, static_cast<unsigned char>(code)))
+          << what << ", code " << code;
+    }
+  };
+  struct Case { const char* face; int style, height, width; };
+  const Case cases[] = {{"Arial", kFontBold, 24, 0}, {"Arial", kFontBold, 23, 0}, {"Arial", kFontBold, 23, 0},
+                        {"Courier New", 0, 19, 0}, {"Arial", 0, 30, 15}};
+  std::vector<FontPtr> taken;
+  for (const Case& c : cases) {
+    std::string error;
+    taken.emplace_back(platformCreateFont(c.face, c.style, c.height, c.width, &error));
+    ASSERT_TRUE(taken.back()) << c.face << " " << c.height << ": " << error;
+  }
+  EXPECT_NE(taken[1].get(), taken[2].get());
+  // Made directly now that every request has gone to its call.
+  for (size_t i = 0; i < taken.size(); ++i) {
+    const Case& c = cases[i];
+    std::string error;
+    FontPtr direct(platformCreateFont(c.face, c.style, c.height, c.width, &error));
+    sameFont(taken[i].get(), direct.get(), std::string(c.face) + " " + std::to_string(c.height));
+  }
+  EXPECT_LT(platformFontHeight(taken[1].get()), platformFontHeight(taken[0].get()));
+
+  std::string missing, outOfRange;
+  EXPECT_EQ(platformCreateFont("Quarry Missing Face", 0, 12, 0, &missing), nullptr);
+  EXPECT_NE(missing.find("Quarry Missing Face"), std::string::npos) << "error was: " << missing;
+  EXPECT_EQ(platformCreateFont("Arial", 0, 0, 0, &outOfRange), nullptr);
+  EXPECT_NE(outOfRange.find("out of range"), std::string::npos) << "error was: " << outOfRange;
+}
+
 // ---------------------------------------------------------------- off-screen targets
 
 TEST(PlatformOffscreen, ClearsAndReadsBackItsOwnPixels) {

@@ -526,6 +526,16 @@ void makeTableFont(int index) {
 
 }  // namespace
 
+void prepareTableFonts() {
+  const int largeSet = chooseLargeFontSet(-1, platformDisplayHeight());
+  std::vector<PlatformFontRequest> requests;
+  for (const FontTableEntry& entry : kFontTable) {
+    const int size = largeSet ? entry.largeSize : entry.smallSize;
+    requests.push_back({entry.face, entry.style, fontPixelHeight(size, kLogicalDpi), 0});
+  }
+  platformPrepareFonts(requests);
+}
+
 void createFont(int index) {
   if (index < 0 || index >= kFontCount) return;
   makeTableFont(index);

@@ -164,6 +164,9 @@ int fontPixelHeight(int tenthsOfPoint, double dpi);
 // Empties the font slots (deleting the fonts made so far) and chooses the set: large 1, 0,
 // or -1 by the screen's resolution.
 void resetFonts(int large);
+// Has every font of the table in the set resetFonts(-1) would choose made ahead, on a thread
+// of its own, so that the first texts of the menus and the banner find them made.
+void prepareTableFonts();
 // Makes font index 0..12 of the table in the current set (its glyph texture is made when it
 // first draws in a context). A font that cannot be made leaves an
 // empty slot (text in it draws nothing and measures 0) and a message on standard error and

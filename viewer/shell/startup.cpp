@@ -292,6 +292,8 @@ void initWindows(int first, const std::string&) {
     // The GL driver's set-up, the menus' first drawing and a small model's first frame take
     // about this much of fresh heap: mapped ahead on another thread while the driver loads.
     platformWarmHeap(size_t{32} << 20);
+    // The menus' and the banner's fonts are rasterised meanwhile too.
+    prepareTableFonts();
     int x = 0, y = 0, width = 0, height = 0;
     platformGetWorkArea(x, y, width, height);
     setWorkArea(x + width, y + height);
