@@ -143,7 +143,9 @@ void platformWarmHeap(size_t bytes) {
     const size_t quarter = pages > 0 && pageBytes > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageBytes) / 4 : 0;
     bytes = std::min({bytes, kept, quarter});
     std::vector<void*> pieces;
-    for (size_t warmed = 0; warmed < bytes; warmed += kPiece) {
+    // Whole pieces, to the nearest: a few hundred kilobytes more than a round figure are
+    // not worth a piece of their own.
+    for (size_t count = 0; count < (bytes + kPiece / 2) / kPiece; ++count) {
         void* piece = std::malloc(kPiece);
         if (piece == nullptr) break;
         pieces.push_back(piece);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/keys.h"
+#include "support/scratch_dir.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/startup.h"
@@ -179,4 +181,39 @@ TEST(Startup, IdentityStrings) {
     EXPECT_EQ(gIdentity.version, "8.0");
     EXPECT_EQ(gIdentity.vueVersion, "8.0");
     EXPECT_FALSE(gIdentity.buildDate.empty());
+}
+
+// The heap is warmed at the start for the largest file the command line names: options and
+// their values, a directory and a missing name count for nothing; a group in quotes counts
+// each of its files.
+TEST(Startup, LargestFileNamedOnTheCommandLine) {
+  testsupport::ScratchDir scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  auto write = [&](const std::string& name, size_t bytes) {
+    std::ofstream(scratch.file(name), std::ios::binary) << std::string(bytes, 'x');
+    return scratch.file(name);
+  };
+  const std::string small = write("small.faces", 100), large = write("large.faces", 5000),
+                    vue = write("view.vue", 300), grouped = write("grid.g3d", 7000);
+  struct Case {
+    std::vector<std::string> arguments;
+    uintmax_t largest;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{small}, 100},
+      {{small, vue, large}, 5000},
+      {{"-vo", scratch.file("after.vue"), small}, 100},
+      {{"-t", large}, 5000},  // an option's value that names a file is looked at too
+      {{small + " " + grouped}, 7000},
+      {{scratch.path(), scratch.file("missing.faces")}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"quarry"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    EXPECT_EQ(largestFileNamed(static_cast<int>(argv.size()), argv.data()), c.largest)
+        << words.size() - 1 << " arguments, the last " << words.back();
+  }
 }

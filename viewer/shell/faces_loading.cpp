@@ -162,10 +162,11 @@ int readFacesFile(const char* path, Face** model, Container** container, int* st
     if (status == nullptr) status = &ignored;
     // The decoded records and the first frame's buffers of a model take about three times
     // its file: mapped ahead while the file is read, they cost a fraction of the page faults
-    // they would.
+    // they would. The first model named at the start had that warmed with the windows; what
+    // is left of it covers two and a half times, so that this adds nothing then.
     std::error_code sizeError;
     const auto fileBytes = std::filesystem::file_size(path != nullptr ? path : "", sizeError);
-    if (!sizeError) platformWarmHeap(static_cast<size_t>(fileBytes) * 3);
+    if (!sizeError) platformWarmHeap(static_cast<size_t>(fileBytes) / 2 * 5);
     if (gFirstRead) {
         gFirstRead = false;
         gFacesFromType.clear();

@@ -4,6 +4,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
@@ -109,7 +113,26 @@ const char* vuePathOf(const FileCycle* entry) {
     return entry != nullptr && !entry->vuePath().empty() ? entry->vuePath().c_str() : nullptr;
 }
 
+// What largestFileNamed found at the start.
+uintmax_t gStartupFileBytes = 0;
+
 }  // namespace
+
+uintmax_t largestFileNamed(int argc, char** argv) {
+    uintmax_t largest = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] == '-') continue;
+        std::istringstream names(argv[i]);
+        std::string name;
+        while (names >> name) {
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(name, error)) continue;
+            const uintmax_t bytes = std::filesystem::file_size(name, error);
+            if (!error) largest = std::max(largest, bytes);
+        }
+    }
+    return largest;
+}
 
 // ---- identity and steps ----------------------------------------------------------------------
 
@@ -201,6 +224,7 @@ void runQuarry(int argc, char** argv) {
     gWindowLayout.menuOnLeft = gCommandLine.menuOnLeft;
     gWindowLayout.menuShown = gCommandLine.menuShown;
 
+    gStartupFileBytes = largestFileNamed(argc, argv);
     noteStartupStep("initWindows");
     initWindows(1, displayName);
     noteStartupStep("resetViewState");
@@ -290,8 +314,10 @@ void initWindows(int first, const std::string&) {
     }
     if (!platformInitialize()) fatalError("Unable to open the display: " + platformLastError());
     // The GL driver's set-up, the menus' first drawing and a small model's first frame take
-    // about this much of fresh heap: mapped ahead on another thread while the driver loads.
-    platformWarmHeap(size_t{32} << 20);
+    // about 32 MB of fresh heap, and a model about three times its file (see readFacesFile):
+    // mapped ahead on another thread while the driver loads, so that it is ready before the
+    // model's first frame.
+    platformWarmHeap((size_t{32} << 20) + static_cast<size_t>(std::min<uintmax_t>(gStartupFileBytes, SIZE_MAX / 4) * 3));
     // The menus' and the banner's fonts are rasterised meanwhile too.
     prepareTableFonts();
     int x = 0, y = 0, width = 0, height = 0;

@@ -7,6 +7,7 @@
 // menu window, or from a fatal error). Everything runs on the main thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ void noteStartupStep(const char* step);
 // Window tables, records, geometry and the main model window (first = 1), or with first = 0
 // a refresh of the main model window. The display name is accepted and not used here.
 void initWindows(int first, const std::string& displayName);
+// The size of the largest file the command line names (its arguments that are no options,
+// each split at its spaces as a group of files in quotes is), 0 when none names a file: what
+// the first model to load may need of the heap is mapped ahead while the windows open.
+uintmax_t largestFileNamed(int argc, char** argv);
 // View and display settings to their start values; with full, also ends redraw suppression,
 // menu-drawing suspension, deferred drawing, full-screen display and the previous frame.
 void resetViewState(int full);
