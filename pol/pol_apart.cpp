@@ -155,8 +155,10 @@ struct KeptA {
 constexpr int kLargeA = 256;
 constexpr int kKeptSmall = 1024;
 KeptA gKeptLarge;
-std::vector<KeptA> gKeptSmall(kKeptSmall);
-std::vector<unsigned long long> gKeptSmallUse(kKeptSmall, 0);
+// Made at the first small A (a program that never cuts polygons does not make them at
+// its start).
+std::vector<KeptA> gKeptSmall;
+std::vector<unsigned long long> gKeptSmallUse;
 unsigned long long gKeptUses = 0;
 
 // The place of a small A among the kept ones: of the two places its size and a few of its
@@ -169,6 +171,10 @@ KeptA& keptSmallFor(const double* xa, const double* ya, int na) {
         std::memcpy(&by, ya + i, sizeof by);
         h = (h ^ bx) * 0xFF51AFD7ED558CCDull;
         h = (h ^ by) * 0xC4CEB9FE1A85EC53ull;
+    }
+    if (gKeptSmall.empty()) {
+        gKeptSmall.resize(kKeptSmall);
+        gKeptSmallUse.assign(kKeptSmall, 0);
     }
     const int first = (int)((h >> 40) % kKeptSmall), second = first ^ 1;
     auto holds = [&](int place) {
