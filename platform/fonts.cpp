@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -241,7 +242,7 @@ void platformPrepareFonts(const std::vector<PlatformFontRequest>& requests) {
   }
   // Each entry stays in the list until it is done and then handed out, so the thread's
   // pointers stay good.
-  std::thread([batch] {
+  auto prepare = [batch] {
     FontPreparation& preparation = fontPreparation();
     for (PreparedFont* prepared : batch) {
       std::string error;
@@ -257,7 +258,16 @@ void platformPrepareFonts(const std::vector<PlatformFontRequest>& requests) {
       prepared->done = true;
       preparation.madeOne.notify_all();
     }
-  }).detach();
+  };
+  try {
+    std::thread(prepare).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the requests are dropped, and each font is made when asked for.
+    std::lock_guard<std::mutex> lock(preparation.mutex);
+    for (PreparedFont* prepared : batch) {
+      preparation.fonts.remove_if([prepared](const PreparedFont& entry) { return &entry == prepared; });
+    }
+  }
 }
 
 PlatformFont* platformCreateFont(const std::string& faceName, int style, int pixelHeight,

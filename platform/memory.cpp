@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,15 @@ LargeBlockCache& largeBlocks() {
 // (-1 turns it off), so that none of them is handed back under it; the policy's otherwise.
 void applyTrimThreshold(const LargeBlockCache& cache) {
     mallopt(M_TRIM_THRESHOLD, cache.warming > 0 ? -1 : static_cast<int>(std::min<size_t>(cache.budget, INT_MAX)));
+}
+
+// A warming thread is done (or was never started): the policy's trimming holds again once
+// no other one is at work.
+void endWarming() {
+    LargeBlockCache& cache = largeBlocks();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    --cache.warming;
+    applyTrimThreshold(cache);
 }
 
 }  // namespace
@@ -168,7 +178,7 @@ void platformWarmHeap(size_t bytes) {
     }
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
     constexpr uintptr_t kStep = uintptr_t{4} << 20;
-    std::thread([spans] {
+    auto warm = [spans] {
         for (const auto& span : spans) {
             void* start = reinterpret_cast<void*>(span.first);
             const size_t bytes = span.second - span.first;
@@ -184,11 +194,13 @@ void platformWarmHeap(size_t bytes) {
             }
             if (!mapped) break;
         }
-        LargeBlockCache& cache = largeBlocks();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        --cache.warming;
-        applyTrimThreshold(cache);
-    }).detach();
+        endWarming();
+    };
+    try {
+        std::thread(warm).detach();
+    } catch (const std::system_error&) {
+        endWarming();  // no thread to be had: nothing is warmed
+    }
 }
 
 void platformPreferLargePages(void* block, size_t bytes) {
