@@ -40,6 +40,14 @@ void applyTrimThreshold(const LargeBlockCache& cache) {
     mallopt(M_TRIM_THRESHOLD, cache.warming > 0 ? -1 : static_cast<int>(std::min<size_t>(cache.budget, INT_MAX)));
 }
 
+// A warming thread starts: the heap is not trimmed until it is done.
+void beginWarming() {
+    LargeBlockCache& cache = largeBlocks();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    ++cache.warming;
+    applyTrimThreshold(cache);
+}
+
 // A warming thread is done (or was never started): the policy's trimming holds again once
 // no other one is at work.
 void endWarming() {
@@ -170,12 +178,7 @@ void platformWarmHeap(size_t bytes) {
         if (!spans.empty() && start - spans.back().second <= 64) spans.back().second = start + kPiece;
         else spans.emplace_back(start, start + kPiece);
     }
-    {
-        LargeBlockCache& cache = largeBlocks();
-        std::lock_guard<std::mutex> lock(cache.mutex);
-        ++cache.warming;
-        applyTrimThreshold(cache);
-    }
+    beginWarming();
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
     constexpr uintptr_t kStep = uintptr_t{4} << 20;
     auto warm = [spans] {

@@ -515,12 +515,16 @@ void resetFonts(int large) {
 
 namespace {
 
+// A table row's size in tenths of a point in the large or the small set.
+int tableFontSize(const FontTableEntry& entry, int largeSet) {
+  return largeSet ? entry.largeSize : entry.smallSize;
+}
+
 // Makes the platform font of table row index unless it exists or failed already.
 void makeTableFont(int index) {
   if (gFonts.fonts[index] || gFontFailed[index]) return;
   const FontTableEntry& entry = kFontTable[index];
-  int size = gFonts.largeSet ? entry.largeSize : entry.smallSize;
-  gFonts.fonts[index] = createScaledFont(entry.face, size, 0, entry.style, 1);
+  gFonts.fonts[index] = createScaledFont(entry.face, tableFontSize(entry, gFonts.largeSet), 0, entry.style, 1);
   gFontFailed[index] = gFonts.fonts[index] == nullptr;
 }
 
@@ -529,10 +533,9 @@ void makeTableFont(int index) {
 void prepareTableFonts() {
   const int largeSet = chooseLargeFontSet(-1, platformDisplayHeight());
   std::vector<PlatformFontRequest> requests;
-  for (const FontTableEntry& entry : kFontTable) {
-    const int size = largeSet ? entry.largeSize : entry.smallSize;
-    requests.push_back({entry.face, entry.style, fontPixelHeight(size, kLogicalDpi), 0});
-  }
+  // What createScaledFont asks the platform for, for each row.
+  for (const FontTableEntry& entry : kFontTable)
+    requests.push_back({entry.face, entry.style, fontPixelHeight(tableFontSize(entry, largeSet), kLogicalDpi), 0});
   platformPrepareFonts(requests);
 }
 

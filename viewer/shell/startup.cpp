@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <cstdio>
-#include <cstdlib>
 
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
