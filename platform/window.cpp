@@ -2,9 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/window_internal.h"
 
@@ -20,6 +24,9 @@ std::vector<PlatformWindowData*>& allWindows() {
 }  // namespace platform_internal
 
 namespace {
+
+void waitForBackgroundSwap(PlatformWindow window, PlatformGlContext context);
+void waitForAnyBackgroundSwap();
 
 std::string gLastError;
 int gVideoState = 0;  // 0 not tried, 1 running, -1 failed
@@ -166,6 +173,7 @@ bool platformInitialize() {
 }
 
 void platformShutdown() {
+    waitForAnyBackgroundSwap();
     for (PlatformWindowData* window : allWindows()) {
         if (window->alive) {
             SDL_DestroyWindow(window->sdl);
@@ -254,6 +262,7 @@ PlatformWindow platformCreateWindow(const PlatformWindowSpec& request) {
 
 void platformDestroyWindow(PlatformWindow window) {
     if (live(window) == nullptr || window->destroying) return;
+    waitForBackgroundSwap(window, nullptr);
     window->destroying = true;
     PlatformMessage destroy;
     destroy.type = kMsgDestroy;
@@ -388,8 +397,87 @@ void platformInvalidateWindow(PlatformWindow window) {
 
 // ---- GL contexts ---------------------------------------------------------------------------
 
+namespace {
+
+// The swap a thread of its own is doing (platformSwapWindowInBackground): its window and
+// context are that thread's until it is done.
+struct BackgroundSwap {
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    PlatformWindow window = nullptr;
+    PlatformGlContext context = nullptr;
+    bool busy = false;
+};
+
+BackgroundSwap& backgroundSwap() {
+    static BackgroundSwap* swap = new BackgroundSwap;  // the thread may outlive static objects
+    return *swap;
+}
+
+// Waits until no thread of its own is swapping the window or with the context (either may
+// be null: not asked about).
+void waitForBackgroundSwap(PlatformWindow window, PlatformGlContext context) {
+    BackgroundSwap& swap = backgroundSwap();
+    std::unique_lock<std::mutex> lock(swap.mutex);
+    swap.doneChanged.wait(lock, [&] {
+        return !swap.busy || ((window == nullptr || window != swap.window) &&
+                              (context == nullptr || context != swap.context));
+    });
+}
+
+// Any background swap at all.
+void waitForAnyBackgroundSwap() {
+    BackgroundSwap& swap = backgroundSwap();
+    std::unique_lock<std::mutex> lock(swap.mutex);
+    swap.doneChanged.wait(lock, [&] { return !swap.busy; });
+}
+
+}  // namespace
+
+void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext context) {
+    if (!live(window) || isLost(window) || context == nullptr) return;
+    // One at a time: a second waits for the first.
+    waitForAnyBackgroundSwap();
+    BackgroundSwap& swap = backgroundSwap();
+    SDL_Window* sdl = window->sdl;
+    {
+        std::lock_guard<std::mutex> lock(swap.mutex);
+        swap.window = window;
+        swap.context = context;
+        swap.busy = true;
+    }
+    try {
+        std::thread([sdl, context] {
+            if (SDL_GL_MakeCurrent(sdl, context) == 0) {
+                SDL_GL_SwapWindow(sdl);
+                SDL_GL_MakeCurrent(sdl, nullptr);
+            }
+            BackgroundSwap& done = backgroundSwap();
+            std::lock_guard<std::mutex> lock(done.mutex);
+            done.busy = false;
+            done.window = nullptr;
+            done.context = nullptr;
+            done.doneChanged.notify_all();
+        }).detach();
+        return;
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lock(swap.mutex);
+        swap.busy = false;
+        swap.window = nullptr;
+        swap.context = nullptr;
+    }
+    // No thread: swapped here, and what was current is current again.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    if (SDL_GL_MakeCurrent(sdl, context) == 0) SDL_GL_SwapWindow(sdl);
+    if (previousContext != nullptr) SDL_GL_MakeCurrent(previousWindow, previousContext);
+    else SDL_GL_MakeCurrent(sdl, nullptr);
+}
+
 PlatformGlContext platformCreateGlContext(PlatformWindow window, PlatformGlContext shareWith) {
     if (!live(window)) return nullptr;
+    // Sharing makes the shared context current here for a moment.
+    waitForBackgroundSwap(nullptr, shareWith);
     setGlAttributes();
     if (shareWith != nullptr) {
         auto owner = gContextWindows.find(shareWith);
@@ -418,6 +506,7 @@ PlatformGlContext platformCreateGlContext(PlatformWindow window, PlatformGlConte
 
 void platformDeleteGlContext(PlatformGlContext context) {
     if (context == nullptr) return;
+    waitForBackgroundSwap(nullptr, context);
     if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
     gContextWindows.erase(context);
     gShareGroups.erase(context);
@@ -425,6 +514,7 @@ void platformDeleteGlContext(PlatformGlContext context) {
 }
 
 bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context) {
+    waitForBackgroundSwap(window, context);
     if (!live(window) || context == nullptr) {
         gLastError = "no window or no GL context to make current";
         return false;
@@ -461,6 +551,7 @@ PlatformWindow platformCurrentWindow() {
 }
 
 void platformSwapWindow(PlatformWindow window) {
+    waitForBackgroundSwap(window, nullptr);
     if (live(window) && !isLost(window)) SDL_GL_SwapWindow(window->sdl);
 }
 

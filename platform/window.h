@@ -150,6 +150,14 @@ unsigned long platformCurrentShareGroup();
 PlatformWindow platformCurrentWindow();
 // Shows the back buffer of the window (whose context must be current).
 void platformSwapWindow(PlatformWindow window);
+// Shows the back buffer of the window with its context from a thread of its own, so that the
+// caller goes on meanwhile: the X server's first use of a window's image takes tens of
+// milliseconds that the caller need not wait for. The context must not be current in any
+// thread (the caller has made another current, or none). Until the swap is done, every call
+// here that uses the window or the context (making either current, sharing the context,
+// swapping, deleting or destroying) waits for it. Where no thread can be started the swap
+// is done before returning, and the caller's current context is current again after it.
+void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext context);
 // The window that holds a GL context (the one it was created for), null when unknown.
 PlatformWindow platformWindowOfContext(PlatformGlContext context);
 

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "platform/window.h"
 #include "support/message_pump.h"
+#include "support/xtest_driver.h"
 
 namespace {
 
@@ -107,6 +108,60 @@ TEST_F(PlatformWindowTest, ContextsShareDisplayListsAndHaveStencilAndDepth) {
     EXPECT_GE(stencil, 8);
     EXPECT_GE(depth, 24);
     EXPECT_TRUE(doubleBuffered);
+    platformDeleteGlContext(secondContext);
+    platformDeleteGlContext(firstContext);
+    platformDestroyWindow(first);
+    platformDestroyWindow(second);
+}
+
+// A window's swap handed to a thread of its own: the caller draws in another window
+// meanwhile, the window's context can be made current and shared once the swap is done, and
+// the screen shows the picture. Making the context current while the thread still held it
+// would fail (a context is current in one thread at a time): the calls here must wait.
+TEST_F(PlatformWindowTest, ABackgroundSwapShowsThePictureAndTheContextComesBackAfterIt) {
+    testsupport::XTestDriver screen;
+    ASSERT_TRUE(screen.isOpen()) << screen.error();
+    PlatformWindow first = makeWindow(0, 0, 200, 150);
+    PlatformWindow second = makeWindow(300, 0, 64, 64);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    platformShowWindow(first);
+    platformShowWindow(second);
+    PlatformGlContext firstContext = platformCreateGlContext(first, nullptr);
+    ASSERT_NE(firstContext, nullptr) << platformLastError();
+    PlatformGlContext secondContext = platformCreateGlContext(second, firstContext);
+    ASSERT_NE(secondContext, nullptr) << platformLastError();
+    // Each round: red, green, blue pictures of the first window, each swapped in the
+    // background while the second window's context is current here.
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const unsigned expected[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(platformMakeCurrent(first, firstContext)) << platformLastError();
+        glClearColor(colours[round][0], colours[round][1], colours[round][2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(platformMakeCurrent(second, secondContext)) << platformLastError();
+        platformSwapWindowInBackground(first, firstContext);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        platformSwapWindow(second);
+        if (round == 1) {
+            // Sharing makes the shared context current for a moment.
+            PlatformWindow third = makeWindow(400, 0, 32, 32);
+            ASSERT_NE(third, nullptr);
+            PlatformGlContext thirdContext = platformCreateGlContext(third, firstContext);
+            EXPECT_NE(thirdContext, nullptr) << platformLastError();
+            platformDeleteGlContext(thirdContext);
+            platformDestroyWindow(third);
+        }
+        // Once current again the swap is over: what is drawn now stays in the back buffer.
+        ASSERT_TRUE(platformMakeCurrent(first, firstContext)) << platformLastError() << " (round " << round << ")";
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        int shown = 0;
+        for (unsigned pixel : screen.readScreen(0, 0, 200, 150)) shown += pixel == expected[round];
+        EXPECT_EQ(shown, 200 * 150) << "round " << round;
+    }
     platformDeleteGlContext(secondContext);
     platformDeleteGlContext(firstContext);
     platformDestroyWindow(first);

@@ -328,6 +328,45 @@ TEST(StartupSequence, AModelOnTheCommandLineLoadsUnderTheBanner) {
     EXPECT_LT(drawn, 100) << "the model's first frame replaced the banner";
 }
 
+// The main window's first picture, its clear, is shown while the menu panel draws: before
+// the banner the whole window is black on the screen (not what lay under the new window).
+TEST(StartupSequence, TheMainWindowShowsItsClearBeforeTheBanner) {
+    testsupport::XTestDriver screen;
+    ASSERT_TRUE(screen.isOpen()) << screen.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string model = scratch.path() + "/two.faces";
+    FacesFileDescription description;
+    description.zones = 2;
+    std::string error;
+    ASSERT_TRUE(writeFacesFile(model, description, nullptr, &error)) << error;
+    setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+    // A white root window: a window whose picture is not shown keeps what lay under it.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window root = DefaultRootWindow(display);
+    XSetWindowBackground(display, root, WhitePixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+    XSync(display, False);
+    int black = -1;
+    gAtStep = [&](const std::string& step) {
+        if (step != "loadCycleEntry") return;
+        // Making the window's context current waits for its first picture to be shown.
+        makeWindowCurrent(gMainWindowId);
+        glFinish();
+        black = 0;
+        for (unsigned pixel : screen.readScreen(10, 20, 800, 600)) black += pixel == 0 ? 1 : 0;
+    };
+    const int status = runUntilEsc({"quarry", model}, "mainLoop");
+    gAtStep = nullptr;
+    unsetenv("SV_MODELWIN_GEOM");
+    XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
+    XClearWindow(display, root);
+    XCloseDisplay(display);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(black, 800 * 600);
+}
+
 TEST(StartupSequence, EightBitDisplayIsRefusedWithStatusZero) {
     std::string xvfb = locateProgram("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";

@@ -231,6 +231,10 @@ void runQuarry(int argc, char** argv) {
     resetViewState(1);
     noteStartupStep("resetMenus");
     resetMenus();
+    // The main window's first picture, held back since its creation, is shown now that the
+    // menu window's context (which shares the main one's) is made: the X server takes it in
+    // while the menu panel draws.
+    showMainWindowFirstPicture();
     noteStartupStep("showMenu");
     showMenu(gCurrentMenu, 0);
 
@@ -328,7 +332,7 @@ void initWindows(int first, const std::string&) {
     gTwoButtonMouse = 0;
     int status = 0;
     readVueFile(nullptr, 3, 1, &status, VueRequester::StartUp);
-    createMainModelWindow();
+    createMainModelWindow(true);
     resetFonts(-1);
     if (gWindowLayout.sideBySideStereo) {
         setStereoWindowGeometry(gWindowRecords[1]);

@@ -279,7 +279,12 @@ extern int gMenuDoubleBuffered;
 // The viewer label of -n ("" for none) for the titles.
 const char* getViewerLabel();
 
-void createMainModelWindow();
+// With firstPictureLater, the window's first picture (its clear) waits for
+// showMainWindowFirstPicture, so that the X server can take it in while the program goes on.
+void createMainModelWindow(bool firstPictureLater = false);
+// Shows the main model window's first picture if it is still to be shown: from a thread of
+// its own when another window's context is current here, else now.
+void showMainWindowFirstPicture();
 void createStereoModelWindow();
 void createMenuWindow();
 // Not fatal: a warning box when it fails. Returns 1 when the twin exists.

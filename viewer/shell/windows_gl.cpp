@@ -566,8 +566,12 @@ void restoreScreenArea(PlatformSavedPixels* pixels) { platformRestoreWindowPixel
 
 namespace {
 
-// The common part of the model windows; returns the new id.
-int createModelWindow(int base, PlatformWindowProc procedure) {
+// The main model window's first picture (its clear) when it is still to be shown.
+bool gMainFirstPictureDue = false;
+
+// The common part of the model windows; returns the new id. Its first picture, the window
+// cleared, is shown now, or with showNow false left for showMainWindowFirstPicture.
+int createModelWindow(int base, PlatformWindowProc procedure, bool showNow = true) {
     WindowRecord& record = *getWindowRecord(base + 2);
     slotAt(base + 1) = WindowSlot();
     PlatformWindowSpec request;
@@ -602,7 +606,7 @@ int createModelWindow(int base, PlatformWindowProc procedure) {
     // Image data is big-endian.
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_TRUE);
     makeWindowCurrent(record.id);
-    swapBuffers();
+    if (showNow) swapBuffers();
     return record.id;
 }
 
@@ -630,14 +634,15 @@ void setupMenuProjection(int id, const WindowGeometry& geometry) {
     glLoadIdentity();
 }
 
-void createMainModelWindow() {
+void createMainModelWindow(bool firstPictureLater) {
     WindowRecord& before = *getWindowRecord(kMainWindowId);
     CreationRectangle created;
     created.x = before.x;
     created.y = before.y;
     created.width = before.width;
     created.height = before.height;
-    gMainWindowId = createModelWindow(0, modelWindowProc);
+    gMainWindowId = createModelWindow(0, modelWindowProc, !firstPictureLater);
+    gMainFirstPictureDue = firstPictureLater;
     WindowRecord& record = *getWindowRecord(gMainWindowId);
     storeMeasuredRect(gMainWindowId, record);
     created.dx = record.x - created.x;
@@ -645,6 +650,21 @@ void createMainModelWindow() {
     created.dwidth = record.width - created.width;
     created.dheight = record.height - created.height;
     gMainWindowCreation = created;
+}
+
+void showMainWindowFirstPicture() {
+    if (!gMainFirstPictureDue) return;
+    gMainFirstPictureDue = false;
+    PlatformWindow window = getWindowHandle(gMainWindowId);
+    PlatformGlContext context = getGlContext(gMainWindowId);
+    if (window == nullptr || context == nullptr) return;
+    if (platformCurrentContext() == context) {
+        swapBuffers();
+        return;
+    }
+    // Another window's context is current here: the X server takes in the window's first
+    // image while this thread goes on (the menu panel's first drawing).
+    platformSwapWindowInBackground(window, context);
 }
 
 void createStereoModelWindow() {
