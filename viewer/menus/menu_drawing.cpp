@@ -379,7 +379,15 @@ int drawMenu(int window, int repeatMessage) {
 
     // 1. The window's context, its design space, a cleared buffer.
     setupMenuProjection(window, window == kMenuWindowId ? gMenuWindowGeometry : gMenuTwinGeometry);
-    bool swap = gMenuDoubleBuffered && !gMenuDragRedraw;
+    // A window's first drawing goes straight to its front buffer, as a drag's redraws do:
+    // the back buffer would only be copied there, and its first use (the driver fills in
+    // its memory) can wait for the next whole drawing (at the start, after the model's first
+    // frame).
+    static PlatformWindow drawnBefore[2] = {nullptr, nullptr};
+    PlatformWindow& drawn = drawnBefore[window == kMenuWindowId ? 0 : 1];
+    const bool firstDrawing = drawn != getWindowHandle(window);
+    drawn = getWindowHandle(window);
+    bool swap = gMenuDoubleBuffered && !gMenuDragRedraw && !firstDrawing;
     glDrawBuffer(swap ? GL_BACK : GL_FRONT);
     setHalftoneStipple(0);
     glClear(GL_COLOR_BUFFER_BIT);
