@@ -294,35 +294,47 @@ TEST(StartupSequence, AFileOnTheCommandLineIsLoadedAndAFailedLoadReturnsToTheFil
     rmdir(pattern);
 }
 
+// Starts with a two-zone model named on the command line, the main window at 800 x 600 at
+// 10, 20 of the screen, which a test reads.
+class StartupWithAModel : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(screen.isOpen()) << screen.error();
+        ASSERT_FALSE(scratch.path().empty());
+        model = scratch.path() + "/two.faces";
+        FacesFileDescription description;
+        description.zones = 2;
+        std::string error;
+        ASSERT_TRUE(writeFacesFile(model, description, nullptr, &error)) << error;
+        setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+    }
+    void TearDown() override {
+        gAtStep = nullptr;
+        unsetenv("SV_MODELWIN_GEOM");
+    }
+    // Pixels of the main window on the screen equal to colour (0xRRGGBB), once drawn.
+    int pixelsOf(unsigned colour) {
+        glFinish();
+        int count = 0;
+        for (unsigned pixel : screen.readScreen(10, 20, 800, 600)) count += pixel == colour ? 1 : 0;
+        return count;
+    }
+    testsupport::XTestDriver screen;
+    testsupport::ScratchDir scratch;
+    std::string model;
+};
+
 // A model named on the command line loads under the banner: once it has loaded, and before
 // its first frame, the main window shows the banner's grey title box; the first frame
 // covers it.
-TEST(StartupSequence, AModelOnTheCommandLineLoadsUnderTheBanner) {
-    testsupport::XTestDriver screen;
-    ASSERT_TRUE(screen.isOpen()) << screen.error();
-    testsupport::ScratchDir scratch;
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string model = scratch.path() + "/two.faces";
-    FacesFileDescription description;
-    description.zones = 2;
-    std::string error;
-    ASSERT_TRUE(writeFacesFile(model, description, nullptr, &error)) << error;
-    setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+TEST_F(StartupWithAModel, LoadsUnderTheBanner) {
     // Pixels of the title box's grey (180, 180, 180) in the main window.
-    auto boxPixels = [&] {
-        glFinish();
-        int grey = 0;
-        for (unsigned pixel : screen.readScreen(10, 20, 800, 600)) grey += pixel == 0xB4B4B4 ? 1 : 0;
-        return grey;
-    };
     int loaded = -1, drawn = -1;
     gAtStep = [&](const std::string& step) {
-        if (step == "setupModelRanges") loaded = boxPixels();
-        if (step == "mainLoop") drawn = boxPixels();
+        if (step == "setupModelRanges") loaded = pixelsOf(0xB4B4B4);
+        if (step == "mainLoop") drawn = pixelsOf(0xB4B4B4);
     };
     const int status = runUntilEsc({"quarry", model}, "mainLoop");
-    gAtStep = nullptr;
-    unsetenv("SV_MODELWIN_GEOM");
     EXPECT_EQ(status, 0);
     EXPECT_GT(loaded, 500) << "the banner's title box while the model loaded";
     EXPECT_LT(drawn, 100) << "the model's first frame replaced the banner";
@@ -330,17 +342,7 @@ TEST(StartupSequence, AModelOnTheCommandLineLoadsUnderTheBanner) {
 
 // The main window's first picture, its clear, is shown while the menu panel draws: before
 // the banner the whole window is black on the screen (not what lay under the new window).
-TEST(StartupSequence, TheMainWindowShowsItsClearBeforeTheBanner) {
-    testsupport::XTestDriver screen;
-    ASSERT_TRUE(screen.isOpen()) << screen.error();
-    testsupport::ScratchDir scratch;
-    ASSERT_FALSE(scratch.path().empty());
-    const std::string model = scratch.path() + "/two.faces";
-    FacesFileDescription description;
-    description.zones = 2;
-    std::string error;
-    ASSERT_TRUE(writeFacesFile(model, description, nullptr, &error)) << error;
-    setenv("SV_MODELWIN_GEOM", "800x600+10+20", 1);
+TEST_F(StartupWithAModel, TheMainWindowShowsItsClearBeforeTheBanner) {
     // A white root window: a window whose picture is not shown keeps what lay under it.
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
@@ -353,13 +355,9 @@ TEST(StartupSequence, TheMainWindowShowsItsClearBeforeTheBanner) {
         if (step != "loadCycleEntry") return;
         // Making the window's context current waits for its first picture to be shown.
         makeWindowCurrent(gMainWindowId);
-        glFinish();
-        black = 0;
-        for (unsigned pixel : screen.readScreen(10, 20, 800, 600)) black += pixel == 0 ? 1 : 0;
+        black = pixelsOf(0x000000);
     };
     const int status = runUntilEsc({"quarry", model}, "mainLoop");
-    gAtStep = nullptr;
-    unsetenv("SV_MODELWIN_GEOM");
     XSetWindowBackground(display, root, BlackPixel(display, DefaultScreen(display)));
     XClearWindow(display, root);
     XCloseDisplay(display);
