@@ -432,6 +432,16 @@ void waitForAnyBackgroundSwap() {
     swap.doneChanged.wait(lock, [&] { return !swap.busy; });
 }
 
+// The swap is over (or was never started): its window and context are free again.
+void endBackgroundSwap() {
+    BackgroundSwap& swap = backgroundSwap();
+    std::lock_guard<std::mutex> lock(swap.mutex);
+    swap.busy = false;
+    swap.window = nullptr;
+    swap.context = nullptr;
+    swap.doneChanged.notify_all();
+}
+
 }  // namespace
 
 void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext context) {
@@ -452,19 +462,11 @@ void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext con
                 SDL_GL_SwapWindow(sdl);
                 SDL_GL_MakeCurrent(sdl, nullptr);
             }
-            BackgroundSwap& done = backgroundSwap();
-            std::lock_guard<std::mutex> lock(done.mutex);
-            done.busy = false;
-            done.window = nullptr;
-            done.context = nullptr;
-            done.doneChanged.notify_all();
+            endBackgroundSwap();
         }).detach();
         return;
     } catch (const std::system_error&) {
-        std::lock_guard<std::mutex> lock(swap.mutex);
-        swap.busy = false;
-        swap.window = nullptr;
-        swap.context = nullptr;
+        endBackgroundSwap();
     }
     // No thread: swapped here, and what was current is current again.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
