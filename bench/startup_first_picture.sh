@@ -34,9 +34,10 @@ build=${QUARRY_BUILD:-$here/../build}
 quarry=${QUARRY_PROGRAM:-$build/bin/quarry}
 generator="$build/bin/quarry-gen"
 poller="$build/bench/first_picture_poll"
+floor="$build/bench/bench_first_picture_floor"
 f3d=${F3D_PROGRAM:-f3d}
 runs=${1:-5}
-for program in "$quarry" "$generator" "$poller"; do
+for program in "$quarry" "$generator" "$poller" "$floor"; do
   [ -x "$program" ] || { echo "startup_first_picture: $program is not built" >&2; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "startup_first_picture: no DISPLAY (run under Xvfb)" >&2; exit 1; }
@@ -137,14 +138,30 @@ run_f3d() {
   echo "$screen"
 }
 
+# One start of the floor program on the small model's PLY file: prints "screen_1%_ms". It
+# makes one window and draws the triangles once through the same platform layer and GL, and
+# nothing else: what no viewer on this machine can go below.
+run_floor() {
+  local start
+  start_poller 0,0,0
+  start=$(now_ms)
+  "$floor" "$1" 0 0 970 1024 "$work/floor_done.txt" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+  pid=$!
+  poller_times "$start"
+  stop "$pid"
+  pid=""
+  echo "$screen"
+}
+
 small_bytes=$(stat -c %s "$work/small.faces")
 large_bytes=$(stat -c %s "$work/large.faces")
 echo "f3d: $("$f3d" --version 2>/dev/null | head -1); triangles of both programs: small $small_triangles, large $large_triangles"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-for name in small large small_f3d large_f3d; do : >"$work/$name.txt"; done
+for name in small large small_f3d large_f3d small_floor; do : >"$work/$name.txt"; done
 for ((r = 0; r < runs; r++)); do
   run_quarry "$work/small.faces" >>"$work/small.txt"
   run_f3d "$work/small.ply" >>"$work/small_f3d.txt"
+  run_floor "$work/small.ply" >>"$work/small_floor.txt"
   run_quarry "$work/large.faces" >>"$work/large.txt"
   run_f3d "$work/large.ply" >>"$work/large_f3d.txt"
 done
@@ -157,7 +174,8 @@ done
 awk -v runs="$runs" -v small_bytes="$small_bytes" -v large_bytes="$large_bytes" \
     -v small_triangles="$small_triangles" -v large_triangles="$large_triangles" \
     -v small_file="$work/small.txt" -v large_file="$work/large.txt" \
-    -v small_f3d="$work/small_f3d.txt" -v large_f3d="$work/large_f3d.txt" '
+    -v small_f3d="$work/small_f3d.txt" -v large_f3d="$work/large_f3d.txt" \
+    -v small_floor="$work/small_floor.txt" '
 function median(values, n,    i, j, t) {
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (values[j] < values[i]) { t = values[i]; values[i] = values[j]; values[j] = t }
   return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
@@ -190,6 +208,7 @@ BEGIN {
     q = column(file, 1, qms); column(file, 5, qscreen)
     f = column(other, 1, fone); column(other, 2, ffull)
     quarry = median(qms, q); first = median(fone, f); full = median(ffull, f)
+    if (k == 1) { nsmall = column(file, 5, qsmall) }
     ratio[name] = quarry / first; quarry_ms[name] = quarry
     printf "%-7s %10d %12.0f %12.0f %12.0f %12.0f %10.2f %14.2f\n", name, k == 1 ? small_triangles : large_triangles, quarry, median(qscreen, q), first, full, quarry / first, quarry / full
   }
@@ -197,4 +216,8 @@ BEGIN {
   print "f3d 20 %: its picture at the window'"'"'s size; ratio: quarry ms over f3d 1 %"
   printf "large: ratio %.2f (target 0.25 or less)\n", ratio["large"]
   printf "small: ratio %.2f, quarry %.0f ms (target: about half the 0.78 to 1.05 s measured when the target was set)\n", ratio["small"], quarry_ms["small"]
+  b = column(small_floor, 1, bone); column(small_f3d, 1, fone)
+  floor_ms = median(bone, b); first = median(fone, b)
+  printf "floor (one window, the small model'"'"'s triangles drawn once, nothing else): %.0f ms on the screen, ratio %.2f over f3d 1 %%\n", floor_ms, floor_ms / first
+  printf "quarry'"'"'s small model on the screen (20 %%) over the floor: %.2f\n", median(qsmall, nsmall) / floor_ms
 }'
