@@ -143,16 +143,32 @@ int main(int argc, char** argv) {
     glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
     glTranslatef(-(low[0] + high[0]) / 2.0f, -(low[1] + high[1]) / 2.0f, -(low[2] + high[2]) / 2.0f);
+    // In pieces of 16,384 triangles, each from arrays of its own vertices only (normal and
+    // position interleaved, indices counted from the piece's first vertex), as a viewer
+    // streams a large model: the GL copies in only what each draw uses.
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, model.points.data());
-    glNormalPointer(GL_FLOAT, 0, normals.data());
-    // In pieces: the GL takes each piece's span of vertices in at once, and a model's
-    // triangles come surface by surface, so a piece's vertices lie close together.
     const size_t piece = 3 * 16384;
+    std::vector<int32_t> local(model.points.size() / 3, -1);
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
     for (size_t first = 0; first < model.indices.size(); first += piece) {
-        const size_t count = std::min(piece, model.indices.size() - first);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, model.indices.data() + first);
+        const size_t end = std::min(first + piece, model.indices.size());
+        vertices.clear();
+        indices.clear();
+        for (size_t i = first; i < end; ++i) {
+            const uint32_t global = model.indices[i];
+            if (local[global] < 0) {
+                local[global] = static_cast<int32_t>(vertices.size() / 6);
+                vertices.insert(vertices.end(), &normals[global * 3], &normals[global * 3] + 3);
+                vertices.insert(vertices.end(), &model.points[global * 3], &model.points[global * 3] + 3);
+            }
+            indices.push_back(static_cast<uint32_t>(local[global]));
+        }
+        glNormalPointer(GL_FLOAT, 6 * sizeof(float), vertices.data());
+        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), vertices.data() + 3);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
+        for (size_t i = first; i < end; ++i) local[model.indices[i]] = -1;
     }
     platformSwapWindow(window);
     glFinish();
