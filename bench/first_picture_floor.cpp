@@ -2,14 +2,15 @@
 // take to its first picture of a model, for bench/startup_first_picture.sh to set beside
 // quarry's and the other viewer's times.
 //
-//   bench_first_picture_floor PLY X Y WIDTH HEIGHT DONE_FILE
+//   bench_first_picture_floor PLY X Y WIDTH HEIGHT
 //
 // It does only what any viewer must: opens the display, makes one window at X,Y of
 // WIDTH x HEIGHT with its GL context, reads the triangles of a binary PLY file (the one
-// quarry-gen writes beside a faces model: float x, y, z vertices, uchar-int index lists),
-// draws them once, lit, filling the window, and swaps. No menu window, no banner, no text,
-// no fonts. Then it writes DONE_FILE and waits to be ended. The screen poller gives the
-// moment its picture shows, as for the viewers.
+// quarry-gen writes beside a faces model), draws them once, lit, filling the window, in one
+// draw from client arrays, and swaps. No menu window, no banner, no text, no fonts. Then it
+// waits to be ended. The screen poller gives the moment its picture shows, as for the
+// viewers. The script runs it on the small model: a large one would need a viewer's own
+// care with fresh memory and streaming, which is no longer a floor.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -17,13 +18,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
 #include "platform/window.h"
+#include "tools/lib/ply_reader.h"
 
 namespace {
 
@@ -37,36 +40,25 @@ bool fail(const std::string& text) {
     return false;
 }
 
-// Reads the PLY layout quarry-gen writes, in one read; anything else is refused with the
-// file's name.
+// The file's triangles; anything else is refused with the file's name.
 bool readPly(const std::string& path, Triangles* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open " + path);
-    std::string line;
-    long vertices = -1, faces = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("element vertex ", 0) == 0) vertices = std::atol(line.c_str() + 15);
-        if (line.rfind("element face ", 0) == 0) faces = std::atol(line.c_str() + 13);
-        if (line == "end_header") break;
-    }
-    if (!in || vertices < 0 || faces < 0) return fail(path + " is not a PLY file of vertices and faces");
-    out->points.resize(static_cast<size_t>(vertices) * 3);
-    in.read(reinterpret_cast<char*>(out->points.data()), static_cast<std::streamsize>(out->points.size() * sizeof(float)));
-    const size_t faceBytes = 13;  // a count of 3, three 32-bit indices
-    std::vector<unsigned char> body(static_cast<size_t>(faces) * faceBytes);
-    in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size()));
-    if (!in) return fail(path + " ends early");
-    out->indices.resize(static_cast<size_t>(faces) * 3);
-    for (size_t f = 0; f < static_cast<size_t>(faces); ++f) {
-        const unsigned char* face = &body[f * faceBytes];
-        if (face[0] != 3) return fail(path + ": face " + std::to_string(f) + " is not a triangle");
-        for (int k = 0; k < 3; ++k) {
-            int32_t index;
-            std::memcpy(&index, face + 1 + 4 * k, sizeof index);
-            if (index < 0 || index >= vertices) return fail(path + ": face " + std::to_string(f) + " names no vertex");
-            out->indices[f * 3 + k] = static_cast<uint32_t>(index);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    tools::PlyFile ply = tools::parsePly(bytes);
+    if (!ply.failure.empty()) return fail(path + ": " + ply.failure);
+    const size_t vertices = ply.points.size() / 3;
+    out->indices.reserve(ply.faces.size() * 3);
+    for (size_t f = 0; f < ply.faces.size(); ++f) {
+        if (ply.faces[f].size() != 3) return fail(path + ": face " + std::to_string(f) + " is not a triangle");
+        for (int32_t index : ply.faces[f]) {
+            if (index < 0 || static_cast<size_t>(index) >= vertices) {
+                return fail(path + ": face " + std::to_string(f) + " names no vertex");
+            }
+            out->indices.push_back(static_cast<uint32_t>(index));
         }
     }
+    out->points = std::move(ply.points);
     return true;
 }
 
@@ -93,8 +85,8 @@ std::vector<float> vertexNormals(const Triangles& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: bench_first_picture_floor PLY X Y WIDTH HEIGHT DONE_FILE\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: bench_first_picture_floor PLY X Y WIDTH HEIGHT\n");
         return 2;
     }
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
@@ -143,40 +135,14 @@ int main(int argc, char** argv) {
     glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
     glTranslatef(-(low[0] + high[0]) / 2.0f, -(low[1] + high[1]) / 2.0f, -(low[2] + high[2]) / 2.0f);
-    // In pieces of 16,384 triangles, each from arrays of its own vertices only (normal and
-    // position interleaved, indices counted from the piece's first vertex), as a viewer
-    // streams a large model: the GL copies in only what each draw uses.
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    const size_t piece = 3 * 16384;
-    std::vector<int32_t> local(model.points.size() / 3, -1);
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
-    for (size_t first = 0; first < model.indices.size(); first += piece) {
-        const size_t end = std::min(first + piece, model.indices.size());
-        vertices.clear();
-        indices.clear();
-        for (size_t i = first; i < end; ++i) {
-            const uint32_t global = model.indices[i];
-            if (local[global] < 0) {
-                local[global] = static_cast<int32_t>(vertices.size() / 6);
-                vertices.insert(vertices.end(), &normals[global * 3], &normals[global * 3] + 3);
-                vertices.insert(vertices.end(), &model.points[global * 3], &model.points[global * 3] + 3);
-            }
-            indices.push_back(static_cast<uint32_t>(local[global]));
-        }
-        glNormalPointer(GL_FLOAT, 6 * sizeof(float), vertices.data());
-        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), vertices.data() + 3);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, indices.data());
-        for (size_t i = first; i < end; ++i) local[model.indices[i]] = -1;
-    }
+    glVertexPointer(3, GL_FLOAT, 0, model.points.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(model.indices.size()), GL_UNSIGNED_INT, model.indices.data());
     platformSwapWindow(window);
     glFinish();
 
-    if (FILE* done = std::fopen(argv[6], "w")) {
-        std::fprintf(done, "%zu triangles\n", model.indices.size() / 3);
-        std::fclose(done);
-    }
     // Stays on the screen (the poller wants the picture held) until the script ends it.
     for (;;) {
         PlatformMessage message;

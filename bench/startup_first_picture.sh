@@ -145,7 +145,7 @@ run_floor() {
   local start
   start_poller 0,0,0
   start=$(now_ms)
-  "$floor" "$1" 0 0 970 1024 "$work/floor_done.txt" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+  "$floor" "$1" 0 0 970 1024 >"$work/out.txt" 2>"$work/err.txt" </dev/null &
   pid=$!
   poller_times "$start"
   stop "$pid"
