@@ -361,7 +361,7 @@ TEST_F(WellGeneratorTest, GeneratedDisplayIsLoadedFromAUniqueTemporaryFile) {
 
 TEST_F(WellGeneratorTest, MissingOrFailingGeneratorIsReported) {
     onCalculateWellDisplay();
-    EXPECT_EQ(slot(1), "Error: daridevuzo3d not found~in the program's directory~or on PATH.");
+    EXPECT_EQ(slot(1), "Failed to execute~daridevuzo3d!");
     EXPECT_EQ(gBwdFile, nullptr);
 
     installGenerator();

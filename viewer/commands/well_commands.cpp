@@ -24,6 +24,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_extension.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_data_files.h"
 #include "viewer/menus/menu_entry.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/model_lists.h"
@@ -601,6 +602,36 @@ std::string firstZFieldName(const ModelData* file) {
     return file->header->fields[static_cast<size_t>(column)].name;
 }
 
+// The fields a load of the control data's twin is to select: the control data's property
+// column (a .pdat file) or Z columns, quoted, each followed by a blank.
+DataFieldSelection fieldsOf(const ModelData* control) {
+    DataFieldSelection fields;
+    fields.pField = dataFilePropertyField(control);
+    for (const std::string& name : dataFileZFieldNames(control)) fields.zFields += "\"" + name + "\" ";
+    return fields;
+}
+
+// The twin is shown as the control data was: listed as shown or hidden, counted or not by
+// "Resize axes for data", and drawn with its lines, symbol and point sizes, point or symbol
+// display, dip ticks, tube caps, uniform colour and (when the twin has its columns) colour
+// mode.
+void takeDisplayOf(ModelData& twin, const ModelData& control) {
+    twin.shownFlag = control.shownFlag;
+    twin.axesRangeFlag = control.axesRangeFlag;
+    if (!twin.display || !control.display) return;
+    DataDisplay& to = *twin.display;
+    const DataDisplay& from = *control.display;
+    to.linesShown = from.linesShown;
+    to.tubeCaps = from.tubeCaps;
+    to.defaultSymbolSize = from.defaultSymbolSize;
+    to.pointSizeFactor = from.pointSizeFactor;
+    to.pointDisplay = from.pointDisplay;
+    to.dipDisplay = from.dipDisplay;
+    if (to.supportsColorMode(from.colorMode)) to.colorMode = from.colorMode;
+    for (size_t z = 0; z < to.orderingKeys.size() && z < from.orderingKeys.size(); ++z)
+        to.orderingKeys[z] = from.orderingKeys[z];
+}
+
 // One of the twins takes the other's place in the model list. A primary data file takes
 // the file cycle's entry with it: the entry names the set on show (the info box's
 // "Primary:" line, a reload).
@@ -672,7 +703,13 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     }
     int status = 0;
     std::string failure;
-    Model* loaded = addDataFile(output.c_str(), 0, 0, status, failure);
+    // The output is read as the control data was read: its fields chosen without asking,
+    // and as the primary data when it is to take the primary data's place.
+    const DataFieldSelection kept = gDataFieldSelection;
+    gDataFieldSelection = fieldsOf(control);
+    Model* loaded =
+        addDataFile(output.c_str(), 1, control->primaryFlag ? kDataLoadAsPrimary : 0, status, failure);
+    gDataFieldSelection = kept;
     ModelData* interpolated = dynamic_cast<ModelData*>(loaded);
     if (interpolated == nullptr || status == kDataFileNotAdded) {
         platformBeep();
@@ -682,7 +719,9 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     }
     if (control == gPrimaryDataFile) setExtentsFromDataFile(interpolated);
     showPrompt(1, " ");
-    interpolated->changeRequests = 1;
+    interpolated->scale[2] = gModelBounds.zExaggeration;
+    takeDisplayOf(*interpolated, *control);
+    interpolated->changeRequests |= 1;
     interpolated->reinterpolationLine = findWell(interpolated, well);
     return interpolated;
 }

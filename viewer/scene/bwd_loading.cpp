@@ -100,7 +100,7 @@ void onCalculateWellDisplay() {
     removeGeneratedWellDisplay();
     const std::string program = locateProgram(kGeneratorProgram);
     if (program.empty()) {
-        postMessage(1, programNotFoundText(kGeneratorProgram).c_str(), 1);
+        postMessage(1, ("Failed to execute~" + std::string(kGeneratorProgram) + "!").c_str(), 1);
         setCursorShape(0);
         return;
     }

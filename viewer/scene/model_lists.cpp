@@ -84,7 +84,8 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     int loadStatus = 2;
     Model* file = nullptr;
     if (gSceneHooks.loadDataFile) {
-        file = gSceneHooks.loadDataFile(gDataFileList, given, fieldSelection, 0, loadOptions, message, loadStatus);
+        const int primary = (loadOptions & kDataLoadAsPrimary) != 0 ? 1 : 0;
+        file = gSceneHooks.loadDataFile(gDataFileList, given, fieldSelection, primary, loadOptions, message, loadStatus);
     }
     if (!file || loadStatus != 7) {
         delete file;

@@ -42,6 +42,9 @@ extern DataFieldSelection gDataFieldSelection;
 
 // Status of addDataFile.
 enum : int { kDataFileAdded = 0, kDataFileUnchanged = 1, kDataFileNotAdded = 2 };
+// Load options of addDataFile: the file is read as the primary data file is (it is to take
+// that file's place, as a well interpolated from the primary data does).
+enum : int { kDataLoadAsPrimary = 1 };
 
 // Makes an empty data-file list (holder and sentinel), sets gDataListIsNew and returns the
 // holder for the caller to store.
@@ -50,10 +53,11 @@ Model* createDataFileList();
 // gActiveEditFile. Returns 0.
 int destroyDataFileList(Model*& holder);
 // Adds the data file at path; with fieldSelection 1 it is loaded with the fields of
-// gDataFieldSelection. Returns the new model or null; status: 0 added, 1 already
-// loaded and unchanged, 2 not added (the primary model's own file, or the load failed and
-// message holds the data model's failure text). A changed file of the same name is
-// replaced; a failed load that leaves the list empty destroys it.
+// gDataFieldSelection; loadOptions holds kDataLoadAsPrimary or 0. Returns the new model
+// or null; status: 0 added, 1 already loaded and unchanged, 2 not added (the primary
+// model's own file, or the load failed and message holds the data model's failure text). A
+// changed file of the same name is replaced; a failed load that leaves the list empty
+// destroys it.
 Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message);
 // Makes a data file the frame of the scene: the extents a vue file gave, else the file's
 // box widened by 5% of its range on each side.

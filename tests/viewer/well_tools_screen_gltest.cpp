@@ -1,0 +1,222 @@
+// Black-box: quarry started as a user starts it, its menus clicked and typed into at the real X
+// server (XTest), and what it shows read back from the screen, the log and the -vo vue file.
+// POST DATA's " Calculate well display" without the well display generator says the program
+// could not be run. WELL POSITIONING's " Interpolate existing well" loads the interpolated
+// well with the control data's fields, flags and display. A next model that cannot be read
+// puts back the first model with its reset, and WELL POSITIONING shows the interval distance
+// of that reset. FLOW VECTOR's choice of a file that cannot be read leaves its message shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/quarry_process.h"
+#include "support/list_windows.h"
+#include "support/scratch_dir.h"
+#include "support/wellpath_stand_in.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+#include "viewer/shell/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The menu window stands at (970, 0), 310 x 1024: a menu's design point (x, y) is screen
+// (x, 1023 - y), top-down.
+constexpr int kMenuLeft = 970;
+constexpr const char* kWindows = "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0";
+
+// Pixels of the screen rectangle (top-down) that stand out from its most common colour (the
+// background): the ink of text drawn there.
+int inkIn(testsupport::XTestDriver& user, int x, int y, int width, int height) {
+    const std::vector<unsigned> pixels = user.readScreen(x, y, width, height);
+    std::map<unsigned, int> counts;
+    for (unsigned pixel : pixels) ++counts[pixel & 0xFFFFFF];
+    unsigned background = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    }
+    int ink = 0;
+    for (unsigned pixel : pixels) {
+        int difference = 0;
+        for (int shift : {16, 8, 0})
+            difference += std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
+        ink += difference > 90 ? 1 : 0;
+    }
+    return ink;
+}
+
+class WellToolsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+    }
+
+    // Starts quarry in the scratch directory with its view written to out.vue after every
+    // redraw, and waits until the view shows the menu (named as "initmenu" names it).
+    void start(const std::string& environment, const std::string& arguments, const std::string& menu) {
+        ASSERT_TRUE(quarry_.start(dir_, std::string(kWindows) + " " + environment, arguments + " -vo out.vue"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "initmenu") == menu; },
+                                           testsupport::kStartWaitMs))
+            << menu << " is not shown\n" << quarry_.log();
+    }
+    fs::path out() const { return dir_ / "out.vue"; }
+    // Clicks of the menu on show at the places their builders give: a button's key box, a
+    // toggle's box, a value field's box.
+    void clickButton(int x, int y) { clickAt(kMenuLeft + x - 17, 1023 - (y - 10)); }
+    void clickToggle(int x, int y) { clickAt(kMenuLeft + x - 9, 1024 - (y - 10)); }
+    void clickField(int x, int y) { clickAt(kMenuLeft + x + 6, 1024 - y - 7); }
+    void clickAt(int x, int y) {
+        user_.moveTo(x, y);
+        user_.click(1);
+    }
+    // The log's line breaks for the '~' of a message.
+    static std::string logged(std::string message) {
+        std::replace(message.begin(), message.end(), '~', '\n');
+        return message;
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+};
+
+}  // namespace
+
+TEST_F(WellToolsOnScreen, ACalculatedWellDisplayWithoutItsGeneratorSaysItCouldNotBeRun) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
+    // A PATH without the generator (nor has the program's own directory one).
+    start("PATH=/usr/bin:/bin", "model.faces -v 'initmenu data'", "data");
+    clickButton(55, 264);  // " Calculate well display"
+    EXPECT_TRUE(quarry_.waitForLog("Failed to execute\ndaridevuzo3d!", testsupport::kStepWaitMs)) << quarry_.log();
+}
+
+// The control data: one well of two Z columns shown by "z2", hidden, without lines, with symbols
+// 2.5 times their size drawn as points with dip ellipses, in uniform colours (its symbol
+// colours would be chosen by default), at Z exaggeration 3. The interpolated well (the
+// stand-in interpolator copies the control data) takes the control data's place as the primary
+// data with all of that, and no field list is shown for it.
+TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlagsAndDisplay) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 6;
+    plan.zColumns = 2;
+    plan.symbolColumns = true;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "control.dat").string(), plan));
+    std::ofstream(dir_ / "control.dvue") << "# Version: 8.0\n\nzfield\t\"z2\"\nshowdata\t0\nascdatalines\t0\n"
+                                            "symscale\t2.5\npointrender\t1\nelliprender\t1\nscatdatcolors\tuniform\n"
+                                            "zexag\t3\ninitmenu\twellpos\n";
+    ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
+    start("PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin WELLPATH_ARGS=" + (dir_ / "args.txt").string(),
+          "control.dat", "wellpos");
+    const fs::path out = this->out();
+    const auto shownAsControl = [&](const char* model) {
+        SCOPED_TRACE(model);
+        EXPECT_EQ(testsupport::vueFileWord(out, "#modelload"), model);
+        testsupport::expectVueValues(testsupport::readAll(out), {{"zfield", "\"z2\""},
+                                                                 {"showdata", "0"},
+                                                                 {"ascdatalines", "0"},
+                                                                 {"symscale", "2.500000"},
+                                                                 {"pointrender", "1"},
+                                                                 {"elliprender", "1"},
+                                                                 {"scatdatcolors", "uniform"},
+                                                                 {"zexag", "3.000000"}});
+    };
+    shownAsControl("control.dat");
+
+    clickToggle(39, 544);  // " Interpolate existing well"
+    ASSERT_TRUE(quarry_.waitForLog("for interpolation output", testsupport::kStepWaitMs)) << quarry_.log();
+    testsupport::XTestDriver::pause(200);
+    for (const char* key : {"t", "w", "i", "n", "Return"}) user_.tapKey(key);
+    bool listShown = false;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            listShown = !user_.findWindowsTitled(testsupport::kPopupTitle).empty() ||
+                        !user_.findWindowsTitled(testsupport::kScrollTitle).empty();
+            return listShown || testsupport::vueFileWord(out, "#modelload") == "twin.dat";
+        },
+        testsupport::kStepWaitMs))
+        << quarry_.log();
+    ASSERT_FALSE(listShown) << "the interpolated well's fields were asked for again";
+    shownAsControl("twin.dat");
+}
+
+// WELL POSITIONING shows the interval distance of the first model; the user types another. The
+// next model of the list cannot be read, so the first comes back with its reset: the field
+// shows that model's interval again, not the typed one, though the menu is not built anew.
+TEST_F(WellToolsOnScreen, AFailedNextModelShowsTheResetIntervalDistanceAgain) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 6;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "wells.dat").string(), plan));
+    std::ofstream(dir_ / "broken.faces") << "not a faces file\n";
+    std::ofstream(dir_ / "models.dlist") << "wells.dat\nbroken.faces\n";
+    start("", "models.dlist", "main");
+    // Ctrl+9: WELL POSITIONING is drawn before the view that names it is written.
+    user_.moveTo(450, 400);
+    user_.keyDown("Control_L");
+    user_.tapKey("9");
+    user_.keyUp("Control_L");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "initmenu") == "wellpos"; },
+                                       testsupport::kStepWaitMs))
+        << "WELL POSITIONING is not shown";
+    // The row of " Interval distance" (its field at 22, 463).
+    const auto intervalRow = [&] { return user_.readScreen(kMenuLeft + 5, 1023 - 485, 300, 30); };
+    const std::vector<unsigned> reset = intervalRow();
+
+    clickField(22, 463);
+    ASSERT_TRUE(quarry_.waitForLog("Enter value", testsupport::kStepWaitMs)) << quarry_.log();
+    testsupport::XTestDriver::pause(200);
+    for (const char* key : {"7", "7", "7", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return intervalRow() != reset; }, testsupport::kStepWaitMs))
+        << "the typed distance is not shown";
+
+    user_.moveTo(450, 400);
+    ASSERT_TRUE(user_.tapKey("y"));
+    ASSERT_TRUE(quarry_.waitForLog("in broken.faces.", testsupport::kStepWaitMs)) << quarry_.log();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return intervalRow() == reset; }, testsupport::kStepWaitMs))
+        << "the field still shows the typed distance";
+}
+
+// A flow-vector file that cannot be read (a link to nothing) chosen in the file list: its
+// message stays in the message box once the button's action is over, as a repaint of the menu
+// window shows (the button's own blank message would have replaced it).
+TEST_F(WellToolsOnScreen, AnUnreadableFlowVectorFileLeavesItsMessageShown) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
+    fs::create_symlink(dir_ / "nowhere.3grd", dir_ / "gone.3grd");
+    start("SV_ENABLE_FLOWVEC=1", "model.faces -v 'initmenu flowvector'", "flowvector");
+    clickButton(55, 630);  // " Select flow vector file"
+    testsupport::ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << "the file list";
+    testsupport::clickScrollRow(user_, list, 14, 1, 0, false);  // the one file, first
+    ASSERT_TRUE(quarry_.waitForLog(logged(accessErrorText("gone.3grd", "rf")), testsupport::kStepWaitMs))
+        << quarry_.log();
+
+    // The message box (design 978..1272 by 868..992) covered and uncovered: the menu window
+    // paints it again with the message it holds.
+    const unsigned long cover = user_.mapCoverWindow(kMenuLeft + 5, 20, 300, 150, 0xFF00FF);
+    ASSERT_NE(cover, 0u);
+    ASSERT_TRUE(user_.destroyWindow(cover));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (unsigned pixel : user_.readScreen(kMenuLeft + 10, 35, 290, 115))
+                if ((pixel & 0xFFFFFF) == 0xFF00FF) return false;
+            return true;
+        },
+        testsupport::kStepWaitMs))
+        << "the menu window was not painted again";
+    EXPECT_GT(inkIn(user_, kMenuLeft + 10, 35, 290, 115), 50) << "the message box is blank";
+}
