@@ -218,5 +218,5 @@ TEST_F(WellToolsOnScreen, AnUnreadableFlowVectorFileLeavesItsMessageShown) {
         },
         testsupport::kStepWaitMs))
         << "the menu window was not painted again";
-    EXPECT_GT(inkIn(user_, kMenuLeft + 10, 35, 290, 115), 50) << "the message box is blank";
+    EXPECT_GT(inkIn(user_, kMenuLeft + 15, 50, 275, 95), 50) << "the message box is blank";
 }
