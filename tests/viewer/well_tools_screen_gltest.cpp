@@ -104,19 +104,25 @@ TEST_F(WellToolsOnScreen, ACalculatedWellDisplayWithoutItsGeneratorSaysItCouldNo
     EXPECT_TRUE(quarry_.waitForLog("Failed to execute\ndaridevuzo3d!", testsupport::kStepWaitMs)) << quarry_.log();
 }
 
-// The control data: one well of two Z columns shown by "z2", hidden, without lines, with symbols
+// The control data: one well of two Z columns shown by "z2 (depth)", hidden, without lines, with symbols
 // 2.5 times their size drawn as points with dip ellipses, in uniform colours (its symbol
 // colours would be chosen by default), at Z exaggeration 3. The interpolated well (the
 // stand-in interpolator copies the control data) takes the control data's place as the primary
-// data with all of that, and no field list is shown for it.
+// data with all of that, and no field list is shown for it. The interpolator is given the
+// field by its base name, "z2".
 TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlagsAndDisplay) {
     tools::ScatterFilePlan plan;
     plan.lines = 1;
     plan.pointsPerLine = 6;
     plan.zColumns = 2;
     plan.symbolColumns = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir_ / "control.dat").string(), plan));
-    std::ofstream(dir_ / "control.dvue") << "# Version: 8.0\n\nzfield\t\"z2\"\nshowdata\t0\nascdatalines\t0\n"
+    // The second Z column's name has a tail, as the program's own new well files have.
+    std::string text = tools::buildScatterFile(plan);
+    const std::string field = "# Field: 4 z2 ";
+    ASSERT_NE(text.find(field), std::string::npos) << text;
+    text.replace(text.find(field), field.size(), "# Field: 4 \"z2 (depth)\" ");
+    std::ofstream(dir_ / "control.dat") << text;
+    std::ofstream(dir_ / "control.dvue") << "# Version: 8.0\n\nzfield\t\"z2 (depth)\"\nshowdata\t0\nascdatalines\t0\n"
                                             "symscale\t2.5\npointrender\t1\nelliprender\t1\nscatdatcolors\tuniform\n"
                                             "zexag\t3\ninitmenu\twellpos\n";
     ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
@@ -126,7 +132,7 @@ TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlag
     const auto shownAsControl = [&](const char* model) {
         SCOPED_TRACE(model);
         EXPECT_EQ(testsupport::vueFileWord(out, "#modelload"), model);
-        testsupport::expectVueValues(testsupport::readAll(out), {{"zfield", "\"z2\""},
+        testsupport::expectVueValues(testsupport::readAll(out), {{"zfield", "\"z2 (depth)\""},
                                                                  {"showdata", "0"},
                                                                  {"ascdatalines", "0"},
                                                                  {"symscale", "2.500000"},
@@ -152,6 +158,14 @@ TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlag
         << quarry_.log();
     ASSERT_FALSE(listShown) << "the interpolated well's fields were asked for again";
     shownAsControl("twin.dat");
+    // The interpolator was given the Z field by its base name.
+    std::ifstream args(dir_ / "args.txt");
+    std::string line, previous, zField;
+    while (std::getline(args, line)) {
+        if (previous == "-z") zField = line;
+        previous = line;
+    }
+    EXPECT_EQ(zField, "z2");
 }
 
 // WELL POSITIONING shows the interval distance of the first model; the user types another. The

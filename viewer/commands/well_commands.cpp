@@ -594,12 +594,12 @@ std::string dataExtension(const ModelData* file) {
     return dot == std::string::npos ? std::string(".dat") : base.substr(dot);
 }
 
-// The name of the first Z field as the program knows it.
+// The name of the first Z field as the program knows it: its base name (without a
+// parenthesised tail such as " (z)").
 std::string firstZFieldName(const ModelData* file) {
-    if (file->coordinates == nullptr || file->coordinates->zColumns.empty() || file->header == nullptr) return "z";
-    const int column = file->coordinates->zColumns[0];
-    if (column < 0 || column >= static_cast<int>(file->header->fields.size())) return "z";
-    return file->header->fields[static_cast<size_t>(column)].name;
+    if (file->coordinates == nullptr || file->coordinates->zColumns.empty()) return "z";
+    const FieldDef* column = file->column(file->coordinates->zColumns[0]);
+    return column != nullptr ? ModelData::baseFieldName(column) : std::string("z");
 }
 
 // The fields a load of the control data's twin is to select: the control data's property
