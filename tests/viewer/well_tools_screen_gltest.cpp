@@ -107,10 +107,10 @@ TEST_F(WellToolsOnScreen, ACalculatedWellDisplayWithoutItsGeneratorSaysItCouldNo
 // The control data: one well of two Z columns shown by "z2 (depth)", hidden, without lines, with symbols
 // 2.5 times their size drawn as points with dip ellipses, in uniform colours (its symbol
 // colours would be chosen by default), at Z exaggeration 3. The interpolated well (the
-// stand-in interpolator copies the control data) takes the control data's place as the primary
-// data with all of that, and no field list is shown for it. The interpolator is given the
-// field by its base name, "z2".
-TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlagsAndDisplay) {
+// stand-in interpolator gives a longer well of the same columns) takes the control data's
+// place as the primary data with all of that, no field list is shown for it, and the slices
+// span its box. The interpolator is given the field by its base name, "z2".
+TEST_F(WellToolsOnScreen, AnInterpolatedWellTakesTheControlDataPlaceWithItsFieldsFlagsDisplayAndSlices) {
     tools::ScatterFilePlan plan;
     plan.lines = 1;
     plan.pointsPerLine = 6;
@@ -125,8 +125,14 @@ TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlag
     std::ofstream(dir_ / "control.dvue") << "# Version: 8.0\n\nzfield\t\"z2 (depth)\"\nshowdata\t0\nascdatalines\t0\n"
                                             "symscale\t2.5\npointrender\t1\nelliprender\t1\nscatdatcolors\tuniform\n"
                                             "zexag\t3\ninitmenu\twellpos\n";
+    // The interpolated well: the control well sampled twice as long.
+    plan.pointsPerLine = 12;
+    text = tools::buildScatterFile(plan);
+    text.replace(text.find(field), field.size(), "# Field: 4 \"z2 (depth)\" ");
+    std::ofstream(dir_ / "longer.dat") << text;
     ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
-    start("PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin WELLPATH_ARGS=" + (dir_ / "args.txt").string(),
+    start("PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
+              " WELLPATH_SOURCE=" + (dir_ / "longer.dat").string(),
           "control.dat", "wellpos");
     const fs::path out = this->out();
     const auto shownAsControl = [&](const char* model) {
@@ -158,6 +164,15 @@ TEST_F(WellToolsOnScreen, AnInterpolatedWellIsLoadedWithTheControlDataFieldsFlag
         << quarry_.log();
     ASSERT_FALSE(listShown) << "the interpolated well's fields were asked for again";
     shownAsControl("twin.dat");
+    // The slices span the box of the well on show.
+    for (const char* axis : {"x", "y", "z"}) {
+        EXPECT_EQ(testsupport::vueFileWord(out, axis + std::string("mincutdata")),
+                  testsupport::vueFileWord(out, axis + std::string("minbound")))
+            << axis;
+        EXPECT_EQ(testsupport::vueFileWord(out, axis + std::string("maxcutdata")),
+                  testsupport::vueFileWord(out, axis + std::string("maxbound")))
+            << axis;
+    }
     // The interpolator was given the Z field by its base name.
     std::ifstream args(dir_ / "args.txt");
     std::string line, previous, zField;

@@ -26,6 +26,7 @@
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_data_files.h"
 #include "viewer/menus/menu_entry.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
@@ -634,18 +635,29 @@ void takeDisplayOf(ModelData& twin, const ModelData& control) {
 
 // One of the twins takes the other's place in the model list. A primary data file takes
 // the file cycle's entry with it: the entry names the set on show (the info box's
-// "Primary:" line, a reload).
+// "Primary:" line, a reload), the slices are laid over the model box again and every menu
+// is built for the set on show.
 void swapTwins(ModelData* shown, ModelData* other) {
     shown->insertBefore(other);
     shown->unlink();
+    bool primaryFollows = false;
     if (gPrimaryDataFile == shown) {
         gPrimaryDataFile = other;
-        if (gFileCycle != nullptr && gFileCycle->primaryType() == kTypeScatteredData)
+        if (gFileCycle != nullptr && gFileCycle->primaryType() == kTypeScatteredData) {
             gFileCycle->setModelFile(baseName(other->path).c_str(), getDirectoryPart(other->fullPath.c_str()).c_str());
+            primaryFollows = true;
+        }
     }
     if (gActiveEditFile == shown) gActiveEditFile = other;
     other->changeRequests = 255;
     setCurrentDataFile(other, 0);
+    if (primaryFollows) {
+        updateSliceSteps();
+        if (isMenuBuilt(0)) {
+            initMenu(-1, 1);
+            redrawMenuIfShown(gCurrentMenu);
+        }
+    }
 }
 
 }  // namespace
