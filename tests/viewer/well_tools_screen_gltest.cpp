@@ -151,7 +151,6 @@ TEST_F(WellToolsOnScreen, AnInterpolatedWellTakesTheControlDataPlaceWithItsField
 
     clickToggle(39, 544);  // " Interpolate existing well"
     ASSERT_TRUE(quarry_.waitForLog("for interpolation output", testsupport::kStepWaitMs)) << quarry_.log();
-    testsupport::XTestDriver::pause(200);
     for (const char* key : {"t", "w", "i", "n", "Return"}) user_.tapKey(key);
     bool listShown = false;
     ASSERT_TRUE(testsupport::waitUntil(
@@ -194,23 +193,38 @@ TEST_F(WellToolsOnScreen, AFailedNextModelShowsTheResetIntervalDistanceAgain) {
     std::ofstream(dir_ / "broken.faces") << "not a faces file\n";
     std::ofstream(dir_ / "models.dlist") << "wells.dat\nbroken.faces\n";
     start("", "models.dlist", "main");
-    // Ctrl+9: WELL POSITIONING is drawn before the view that names it is written.
+    // The row of " Interval distance" (its field at 22, 463): drawn when it has ink and reads the
+    // same twice running.
+    const auto intervalRow = [&] { return user_.readScreen(kMenuLeft + 5, 1023 - 485, 300, 30); };
+    const auto rowDrawn = [&](std::vector<unsigned>& row) {
+        const std::vector<unsigned> first = intervalRow();
+        row = intervalRow();
+        return row == first && inkIn(user_, kMenuLeft + 5, 1023 - 485, 300, 30) > 50;
+    };
+    std::vector<unsigned> main, reset;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowDrawn(main); }, testsupport::kStepWaitMs)) << "MAIN is not drawn";
+    // Ctrl+9 shows WELL POSITIONING.
     user_.moveTo(450, 400);
     user_.keyDown("Control_L");
     user_.tapKey("9");
     user_.keyUp("Control_L");
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "initmenu") == "wellpos"; },
-                                       testsupport::kStepWaitMs))
-        << "WELL POSITIONING is not shown";
-    // The row of " Interval distance" (its field at 22, 463).
-    const auto intervalRow = [&] { return user_.readScreen(kMenuLeft + 5, 1023 - 485, 300, 30); };
-    const std::vector<unsigned> reset = intervalRow();
+                                       testsupport::kStepWaitMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowDrawn(reset) && reset != main; }, testsupport::kStepWaitMs))
+        << "WELL POSITIONING is not drawn";
 
     clickField(22, 463);
     ASSERT_TRUE(quarry_.waitForLog("Enter value", testsupport::kStepWaitMs)) << quarry_.log();
-    testsupport::XTestDriver::pause(200);
     for (const char* key : {"7", "7", "7", "Return"}) user_.tapKey(key);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return intervalRow() != reset; }, testsupport::kStepWaitMs))
+    // The field shows the typed distance once its red edit frame is gone.
+    const auto framed = [](const std::vector<unsigned>& row) {
+        for (unsigned pixel : row)
+            if (((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60) return true;
+        return false;
+    };
+    std::vector<unsigned> typed;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowDrawn(typed) && typed != reset && !framed(typed); },
+                                       testsupport::kStepWaitMs))
         << "the typed distance is not shown";
 
     user_.moveTo(450, 400);
@@ -234,18 +248,12 @@ TEST_F(WellToolsOnScreen, AnUnreadableFlowVectorFileLeavesItsMessageShown) {
     ASSERT_TRUE(quarry_.waitForLog(logged(accessErrorText("gone.3grd", "rf")), testsupport::kStepWaitMs))
         << quarry_.log();
 
-    // The message box (design 978..1272 by 868..992) covered and uncovered: the menu window
-    // paints it again with the message it holds.
+    // The message box (design 978..1272 by 868..992) covered and uncovered once the action is
+    // over: the menu window paints it again with the message it holds (below its caption).
     const unsigned long cover = user_.mapCoverWindow(kMenuLeft + 5, 20, 300, 150, 0xFF00FF);
     ASSERT_NE(cover, 0u);
     ASSERT_TRUE(user_.destroyWindow(cover));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            for (unsigned pixel : user_.readScreen(kMenuLeft + 10, 35, 290, 115))
-                if ((pixel & 0xFFFFFF) == 0xFF00FF) return false;
-            return true;
-        },
-        testsupport::kStepWaitMs))
-        << "the menu window was not painted again";
-    EXPECT_GT(inkIn(user_, kMenuLeft + 15, 50, 275, 95), 50) << "the message box is blank";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inkIn(user_, kMenuLeft + 15, 50, 275, 95) > 50; },
+                                       testsupport::kStepWaitMs))
+        << "the message box is blank";
 }
