@@ -1,8 +1,8 @@
 // Black-box: quarry started as a user starts it, its menus clicked and typed into at the real X
 // server (XTest), and what it shows read back from the screen, the log and the -vo vue file.
-// POST DATA's " Calculate well display" without the well display generator says the program
-// could not be run. WELL POSITIONING's " Interpolate existing well" loads the interpolated
-// well with the control data's fields, flags and display. A next model that cannot be read
+// POST DATA's " Calculate well display" runs the well display generator, and without it says
+// the program could not be run. WELL POSITIONING's " Interpolate existing well" loads the
+// interpolated well with the control data's fields, flags and display. A next model that cannot be read
 // puts back the first model with its reset, and WELL POSITIONING shows the interval distance
 // of that reset. FLOW VECTOR's choice of a file that cannot be read leaves its message shown.
 #include <gtest/gtest.h>
@@ -49,8 +49,10 @@ int inkIn(testsupport::XTestDriver& user, int x, int y, int width, int height) {
     int ink = 0;
     for (unsigned pixel : pixels) {
         int difference = 0;
-        for (int shift : {16, 8, 0})
-            difference += std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
+        for (int shift : {16, 8, 0}) {
+            const int channel = static_cast<int>((pixel >> shift) & 0xFF);
+            difference += std::abs(channel - static_cast<int>((background >> shift) & 0xFF));
+        }
         ink += difference > 90 ? 1 : 0;
     }
     return ink;
@@ -67,6 +69,8 @@ protected:
     // Starts quarry in the scratch directory with its view written to out.vue after every
     // redraw, and waits until the view shows the menu (named as "initmenu" names it).
     void start(const std::string& environment, const std::string& arguments, const std::string& menu) {
+        fs::remove(out());
+        fs::remove(dir_ / "log.txt");
         ASSERT_TRUE(quarry_.start(dir_, std::string(kWindows) + " " + environment, arguments + " -vo out.vue"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "initmenu") == menu; },
                                            testsupport::kStartWaitMs))
@@ -96,12 +100,30 @@ protected:
 
 }  // namespace
 
-TEST_F(WellToolsOnScreen, ACalculatedWellDisplayWithoutItsGeneratorSaysItCouldNotBeRun) {
+// POST DATA's " Calculate well display" with the generator on PATH logs the command it runs,
+// the file name quoted; without it (nor in the program's own directory) it says the program
+// could not be run.
+TEST_F(WellToolsOnScreen, ACalculatedWellDisplayRunsTheGeneratorOrSaysItCannot) {
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
-    // A PATH without the generator (nor has the program's own directory one).
-    start("PATH=/usr/bin:/bin", "model.faces -v 'initmenu data'", "data");
-    clickButton(55, 264);  // " Calculate well display"
-    EXPECT_TRUE(quarry_.waitForLog("Failed to execute\ndaridevuzo3d!", testsupport::kStepWaitMs)) << quarry_.log();
+    fs::create_directories(dir_ / "bin");
+    std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
+    struct Case {
+        std::string path;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {(dir_ / "bin").string() + ":/usr/bin:/bin", {"daridevuzo3d -outputFile \"", ".bwd\" -diagonalLength "}},
+        {"/usr/bin:/bin", {"Failed to execute\ndaridevuzo3d!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("PATH=" + c.path);
+        start("PATH=" + c.path, "model.faces -v 'initmenu data'", "data");
+        clickButton(55, 264);  // " Calculate well display"
+        for (const std::string& text : c.logged)
+            EXPECT_TRUE(quarry_.waitForLog(text, testsupport::kStepWaitMs)) << text << "\n" << quarry_.log();
+        quarry_.stop();
+    }
 }
 
 // The control data: one well of two Z columns shown by "z2 (depth)", hidden, without lines, with symbols
@@ -202,7 +224,8 @@ TEST_F(WellToolsOnScreen, AFailedNextModelShowsTheResetIntervalDistanceAgain) {
         return row == first && inkIn(user_, kMenuLeft + 5, 1023 - 485, 300, 30) > 50;
     };
     std::vector<unsigned> main, reset;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rowDrawn(main); }, testsupport::kStepWaitMs)) << "MAIN is not drawn";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowDrawn(main); }, testsupport::kStepWaitMs))
+        << "MAIN is not drawn";
     // Ctrl+9 shows WELL POSITIONING.
     user_.moveTo(450, 400);
     user_.keyDown("Control_L");

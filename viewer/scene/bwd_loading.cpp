@@ -123,10 +123,10 @@ void onCalculateWellDisplay() {
         formatNumber("%.8g", gModelBounds.minimum[2]),
         "-zmax",
         formatNumber("%.8g", gModelBounds.maximum[2])};
-    std::string commandLine;
-    for (const std::string& argument : arguments) {
-        if (!commandLine.empty()) commandLine += ' ';
-        commandLine += argument;
+    // The command line as a user would type it, the file name quoted.
+    std::string commandLine = arguments[0];
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        commandLine += i == 2 ? " \"" + arguments[i] + "\"" : " " + arguments[i];
     }
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", commandLine.c_str());
     logLine(commandLine.c_str());
