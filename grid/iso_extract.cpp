@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "grid/cut_box.h"
 #include "grid/grid_sv.h"
 #include "grid/iso_surface.h"
@@ -26,30 +30,6 @@ void EdgeVertexCache::resetLayer(int32_t z) {
     // Vertices are made in increasing order: what was made before now is forgotten by
     // taking only entries from here on, without clearing the arrays.
     layerStart_[(z + 1) & 1] = zStart_ = static_cast<int32_t>(owner_.vertices.count());
-}
-
-int32_t EdgeVertexCache::xEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
-    int32_t& slot = xEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < layerStart_[layer & 1]) {
-        slot = owner_.addVertex(static_cast<float>(x) + fa / (fa - fb), static_cast<float>(y), static_cast<float>(layer));
-    }
-    return slot;
-}
-
-int32_t EdgeVertexCache::yEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
-    int32_t& slot = yEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < layerStart_[layer & 1]) {
-        slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y) + fa / (fa - fb), static_cast<float>(layer));
-    }
-    return slot;
-}
-
-int32_t EdgeVertexCache::zEdgeVertex(int32_t z, int32_t y, int32_t x, float fa, float fb) {
-    int32_t& slot = zEdges_[static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
-    if (slot < zStart_) {
-        slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) + fa / (fa - fb));
-    }
-    return slot;
 }
 
 void EdgeVertexCache::release() {
@@ -148,23 +128,17 @@ void IsoSurface::setTriangle(int32_t p, int32_t q, int32_t r) {
 namespace {
 
 // Links the crossings of one face from its case (bit k: corner ck above the threshold).
-// The surface gives the crossings' positions, which only the two diagonal cases read.
-void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, const IsoSurface* surface) {
+// When the two corners above lie on a diagonal, joined says whether the region above the
+// threshold runs across the face between them; otherwise each is cut off on its own.
+void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, bool joined) {
     auto link = [&](int a, int b) { links[a].next = static_cast<int8_t>(b); };
-    auto distance2 = [&](int a, int b) {
-        const IsoSurface::Vertex& p = surface->vertices[static_cast<uint32_t>(links[a].vertex)];
-        const IsoSurface::Vertex& q = surface->vertices[static_cast<uint32_t>(links[b].vertex)];
-        float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-        return dx * dx + dy * dy + dz * dz;
-    };
     switch (faceCase) {
         case 1: link(e0, e3); break;
         case 2: link(e1, e0); break;
         case 3: link(e1, e3); break;
         case 4: link(e2, e1); break;
         case 5:
-            // Positive corners on one diagonal: cut off apart unless that cut is long.
-            if (2.0f * distance2(e0, e3) > distance2(e0, e1) + distance2(e2, e3)) {
+            if (joined) {
                 link(e0, e1), link(e2, e3);
             } else {
                 link(e0, e3), link(e2, e1);
@@ -175,7 +149,7 @@ void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, con
         case 8: link(e3, e2); break;
         case 9: link(e0, e2); break;
         case 10:
-            if (2.0f * distance2(e3, e2) > distance2(e3, e0) + distance2(e1, e2)) {
+            if (joined) {
                 link(e3, e0), link(e1, e2);
             } else {
                 link(e3, e2), link(e1, e0);
@@ -189,26 +163,95 @@ void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, con
     }
 }
 
-// Fans the ring of links from start into triangles and clears its links. Returns how many
-// triangles it added. A ring has at most the cell's twelve crossings.
-int emitRing(IsoSurface& surface, FaceLink* links, int start) {
-    int32_t ring[12];
-    int n = 0;
-    int at = start;
-    while (at >= 0 && n < 12) {
-        ring[n++] = links[at].vertex;
-        int next = links[at].next;
-        links[at].next = -1;
-        if (next == start) break;
-        at = next;
+// Whether the region above the threshold runs across a face whose corners above lie on
+// one diagonal: the face's bilinear interpolant then has a saddle, and its value there lies
+// above the threshold exactly when the product of the diagonal above exceeds that of the
+// diagonal below (f are the corner values minus the threshold, in ring order c0..c3). It
+// reads only the face's own values, and the products do not depend on the order in which
+// the corners are numbered, so both cells that share the face decide it alike. A saddle
+// exactly at the threshold counts as below, as a corner does. On a square face this is
+// also the choice of the pair of opposite corners whose cuts are together shorter, which
+// is how the caps cut the faces of the cut box: surfaces and caps meet there.
+bool saddleJoins(int faceCase, float f0, float f1, float f2, float f3) {
+    double diagonal02 = static_cast<double>(f0) * f2, diagonal13 = static_cast<double>(f1) * f3;
+    return faceCase == 5 ? diagonal02 > diagonal13 : diagonal13 > diagonal02;
+}
+
+// Bit f set for the faces f (index in kFaces) that hold edge e.
+struct EdgeFaces {
+    uint8_t mask[12] = {};
+    constexpr EdgeFaces() {
+        for (int f = 0; f < 6; ++f) {
+            for (int k = 0; k < 4; ++k) mask[edgeBetween(kFaces[f][k], kFaces[f][(k + 1) & 3])] |= 1 << f;
+        }
     }
-    for (int j = 0; j + 2 < n; ++j) surface.setTriangle(ring[0], ring[j + 1], ring[j + 2]);
-    return std::max(n - 2, 0);
+};
+constexpr EdgeFaces kEdgeFaces;
+
+// The rings of one cell's links, found from the start edges in their order; each ring
+// lists its crossed edges in link order.
+struct CellRings {
+    int count = 0;
+    int length[4] = {0, 0, 0, 0};
+    int8_t edges[4][12];
+    int8_t ringOf[12];
+    // Faces both of whose pieces of surface belong to the ring.
+    uint8_t doubledFaces[4] = {0, 0, 0, 0};
+};
+
+void findRings(const FaceLink* links, CellRings& rings) {
+    std::fill(rings.ringOf, rings.ringOf + 12, static_cast<int8_t>(-1));
+    for (int start : kRingStarts) {
+        if (links[start].next < 0 || rings.ringOf[start] >= 0 || rings.count >= 4) continue;
+        int r = rings.count++;
+        for (int at = start; at >= 0 && rings.ringOf[at] < 0 && rings.length[r] < 12; at = links[at].next) {
+            rings.ringOf[at] = static_cast<int8_t>(r);
+            rings.edges[r][rings.length[r]++] = static_cast<int8_t>(at);
+        }
+    }
+}
+
+// Triangles for the rings of one cell. A fan from a ring's first crossing would run a
+// diagonal across a face whose two pieces of surface the ring both holds, and the cell
+// across that face may run the same diagonal: the edge would then bound four triangles.
+// So each ring is fanned from its first crossing that lies on no such face, and a ring
+// whose every crossing does (possible only where several faces of the cell are split) is fanned
+// from a vertex of its own at the mean of its crossings. Returns the triangles added.
+int emitRings(IsoSurface& surface, const FaceLink* links, CellRings& rings) {
+    int triangles = 0;
+    for (int r = 0; r < rings.count; ++r) {
+        const int n = rings.length[r];
+        const int8_t* ring = rings.edges[r];
+        int start = 0;
+        while (start < n && (kEdgeFaces.mask[ring[start]] & rings.doubledFaces[r]) != 0) ++start;
+        if (start < n) {
+            const int32_t apex = links[ring[start]].vertex;
+            for (int j = 1; j + 1 < n; ++j) {
+                surface.setTriangle(apex, links[ring[(start + j) % n]].vertex, links[ring[(start + j + 1) % n]].vertex);
+            }
+            triangles += n - 2;
+            continue;
+        }
+        float centre[3] = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < n; ++k) {
+            const IsoSurface::Vertex& v = surface.vertices[static_cast<uint32_t>(links[ring[k]].vertex)];
+            centre[0] += v.x, centre[1] += v.y, centre[2] += v.z;
+        }
+        const float scale = 1.0f / static_cast<float>(n);
+        const int32_t apex = surface.addVertex(centre[0] * scale, centre[1] * scale, centre[2] * scale);
+        for (int k = 0; k < n; ++k) {
+            surface.setTriangle(apex, links[ring[k]].vertex, links[ring[(k + 1) % n]].vertex);
+        }
+        triangles += n;
+    }
+    return triangles;
 }
 
 // The rings of every cell case whose faces need no choice (no face with its two positive
 // corners on a diagonal), worked out once by the same linking: for each ring the crossed
-// edges in the order emitRing visits them. Cells of the other cases are linked one by one.
+// edges in the order the cell walk fans them. Cells of the other cases are linked one by
+// one. No ring of these cases holds two pieces of one face, so a fan from its first
+// crossing never runs along a face.
 struct CaseRings {
     bool ambiguous = false;
     int8_t ringCount = 0;
@@ -229,20 +272,15 @@ struct CaseTable {
                 if (faceCase == 5 || faceCase == 10) rings.ambiguous = true;
                 int e0 = edgeBetween(face[0], face[1]), e1 = edgeBetween(face[1], face[2]);
                 int e2 = edgeBetween(face[2], face[3]), e3 = edgeBetween(face[3], face[0]);
-                if (faceCase != 5 && faceCase != 10) linkFace(links, faceCase, e0, e1, e2, e3, nullptr);
+                linkFace(links, faceCase, e0, e1, e2, e3, false);
             }
             if (rings.ambiguous) continue;
-            for (int start : kRingStarts) {
-                if (links[start].next < 0 || rings.ringCount >= 4) continue;
-                int r = rings.ringCount++;
-                int at = start;
-                while (at >= 0 && rings.ringLength[r] < 12) {
-                    rings.edges[r][rings.ringLength[r]++] = static_cast<int8_t>(at);
-                    int next = links[at].next;
-                    links[at].next = -1;
-                    if (next == start) break;
-                    at = next;
-                }
+            CellRings found;
+            findRings(links, found);
+            rings.ringCount = static_cast<int8_t>(found.count);
+            for (int r = 0; r < found.count; ++r) {
+                rings.ringLength[r] = static_cast<int8_t>(found.length[r]);
+                std::copy(found.edges[r], found.edges[r] + found.length[r], rings.edges[r]);
             }
         }
     }
@@ -251,6 +289,93 @@ struct CaseTable {
 const CaseTable& caseTable() {
     static const CaseTable table;
     return table;
+}
+
+}  // namespace
+
+namespace {
+
+// Per cell case (bit c: corner c above the threshold), the crossed edges as a mask of the
+// twelve.
+struct CrossedEdges {
+    uint16_t mask[256] = {};
+    constexpr CrossedEdges() {
+        for (int above = 0; above < 256; ++above) {
+            for (int e = 0; e < 12; ++e) {
+                if (((above >> kEdges[e].low) & 1) != ((above >> kEdges[e].high) & 1)) {
+                    mask[above] = static_cast<uint16_t>(mask[above] | (1 << e));
+                }
+            }
+        }
+    }
+};
+constexpr CrossedEdges kCrossedEdges;
+
+// The sign test of a run of node values: 1 above the threshold (value - threshold > 0), 2
+// null, else 0.
+void classifyNodes(const float* values, size_t count, float level, uint8_t* codes) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 threshold = _mm_set1_ps(level), zero = _mm_setzero_ps(), null = _mm_set1_ps(kGridHuge);
+    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+    auto four = [&](const float* at) {
+        const __m128 v = _mm_loadu_ps(at);
+        const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_sub_ps(v, threshold), zero));
+        const __m128i isNull = _mm_castps_si128(_mm_cmpeq_ps(v, null));
+        // Null wins: a null's difference is above too.
+        return _mm_or_si128(_mm_andnot_si128(isNull, _mm_and_si128(above, one)), _mm_and_si128(isNull, two));
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_packs_epi32(four(values + i), four(values + i + 4));
+        const __m128i high = _mm_packs_epi32(four(values + i + 8), four(values + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) {
+        const float v = values[i];
+        codes[i] = v == kGridHuge ? 2 : static_cast<uint8_t>(v - level > 0.0f);
+    }
+}
+
+uint64_t load8(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void store8(uint8_t* at, uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// For one row of cells: per node column x the sign tests of its four nodes (rows y and
+// y + 1 of layers z and z + 1) as the case bits 0, 2, 4 and 6 of a cell whose lower x
+// corners they are, and whether any of them is null. Eight columns a step; the arrays need
+// room for nx rounded up to eight. Returns false when no cell of the row can have
+// triangles (no null, and every node on one side).
+bool columnCodes(const uint8_t* r00, const uint8_t* r01, const uint8_t* r10, const uint8_t* r11, int32_t nx,
+                 uint8_t* column, uint8_t* columnNull) {
+    uint64_t any = 0, all = ~uint64_t{0}, nulls = 0;
+    int32_t x = 0;
+    for (; x + 8 <= nx; x += 8) {
+        const uint64_t a = load8(r00 + x), b = load8(r01 + x), c = load8(r10 + x), d = load8(r11 + x);
+        const uint64_t bits = (a & kEveryByte) | (b & kEveryByte) << 2 | (c & kEveryByte) << 4 | (d & kEveryByte) << 6;
+        const uint64_t null = ((a | b | c | d) >> 1) & kEveryByte;
+        store8(column + x, bits);
+        store8(columnNull + x, null);
+        any |= bits, all &= bits, nulls |= null;
+    }
+    uint8_t anyTail = 0, allTail = 0xFF, nullTail = 0;
+    for (; x < nx; ++x) {
+        const uint8_t a = r00[x], b = r01[x], c = r10[x], d = r11[x];
+        const uint8_t bits = static_cast<uint8_t>((a & 1) | (b & 1) << 2 | (c & 1) << 4 | (d & 1) << 6);
+        column[x] = bits;
+        columnNull[x] = static_cast<uint8_t>((a | b | c | d) >> 1);
+        anyTail |= bits, allTail &= bits, nullTail |= columnNull[x];
+    }
+    if (nulls != 0 || nullTail != 0) return true;
+    const bool none = any == 0 && anyTail == 0;
+    const bool every = all == kEveryByte * 0x55 && allTail == 0x55;
+    return !(none || every);
 }
 
 }  // namespace
@@ -276,63 +401,57 @@ int IsoSurface::extract(Ren3grd& renderer, float level) {
     // Corner offsets in the value array.
     const size_t offsets[8] = {0, 1, static_cast<size_t>(nx), static_cast<size_t>(nx) + 1, plane, plane + 1,
                                plane + static_cast<size_t>(nx), plane + static_cast<size_t>(nx) + 1};
-    // Each node layer's sign test once: bit 0 above the threshold, bit 1 null.
+    // Each node layer's sign test once (classifyNodes), and the column codes of the row of
+    // cells being walked, with room for loads of eight past the last column.
     std::vector<uint8_t> codes[2] = {std::vector<uint8_t>(plane), std::vector<uint8_t>(plane)};
-    auto classify = [&](int32_t z) {
-        const float* layer = values + static_cast<size_t>(z) * plane;
-        uint8_t* out = codes[z & 1].data();
-        for (size_t i = 0; i < plane; ++i) {
-            float v = layer[i];
-            out[i] = v == kGridHuge ? 2 : static_cast<uint8_t>(v - level > 0.0f);
-        }
-    };
-    classify(0);
-    const uint32_t rowCells = static_cast<uint32_t>(nx - 1);
+    const size_t columns = static_cast<size_t>(nx) + 16;
+    std::vector<uint8_t> column(columns, 0), columnNull(columns, 0);
+    classifyNodes(values, plane, level, codes[0].data());
+    const int32_t rowCells = nx - 1;
     const CaseTable& table = caseTable();
+    // Cells without triangles since the last count entry was written.
+    int64_t emptyRun = 0;
     for (int32_t z = 0; z + 1 < nz; ++z) {
         cache.resetLayer(z);
-        classify(z + 1);
+        classifyNodes(values + static_cast<size_t>(z + 1) * plane, plane, level, codes[(z + 1) & 1].data());
         const uint8_t* lower = codes[z & 1].data();
         const uint8_t* upper = codes[(z + 1) & 1].data();
         for (int32_t y = 0; y + 1 < ny; ++y) {
-            const uint8_t* r00 = lower + static_cast<size_t>(y) * nx;
-            const uint8_t* r01 = r00 + nx;
-            const uint8_t* r10 = upper + static_cast<size_t>(y) * nx;
-            const uint8_t* r11 = r10 + nx;
-            // A row whose four node rows all lie on one side, without nulls, is empty.
-            uint8_t any = 0, all = 1;
-            for (int32_t x = 0; x < nx; ++x) {
-                uint8_t c = r00[x] | r01[x] | r10[x] | r11[x];
-                any |= c;
-                all &= r00[x] & r01[x] & r10[x] & r11[x];
-            }
-            if (any == 0 || (all == 1 && !(any & 2))) {
-                cellCounts[cellCounts.count() - 1] -= static_cast<int32_t>(rowCells);
+            const size_t rowStart = static_cast<size_t>(y) * nx;
+            if (!columnCodes(lower + rowStart, lower + rowStart + nx, upper + rowStart, upper + rowStart + nx, nx,
+                             column.data(), columnNull.data())) {
+                emptyRun += rowCells;
                 continue;
             }
-            const float* row = values + static_cast<size_t>(z) * plane + static_cast<size_t>(y) * nx;
-            for (int32_t x = 0; x + 1 < nx; ++x) {
-                const uint8_t corner[8] = {r00[x], r00[x + 1], r01[x], r01[x + 1],
-                                           r10[x], r10[x + 1], r11[x], r11[x + 1]};
-                int above = 0, null = 0;
-                for (int c = 0; c < 8; ++c) {
-                    above |= (corner[c] & 1) << c;
-                    null |= corner[c] & 2;
+            const float* row = values + static_cast<size_t>(z) * plane + rowStart;
+            for (int32_t x = 0; x < rowCells; ++x) {
+                // Eight cells at once while all their columns lie on one side without nulls.
+                if (x + 9 <= nx) {
+                    const uint64_t here = load8(&column[x]), next = load8(&column[x + 1]);
+                    if (((here | next) == 0 || (here & next) == kEveryByte * 0x55) &&
+                        (load8(&columnNull[x]) | load8(&columnNull[x + 1])) == 0) {
+                        emptyRun += 8;
+                        x += 7;
+                        continue;
+                    }
                 }
-                if (null || above == 0 || above == 0xFF) {
-                    --cellCounts[cellCounts.count() - 1];
+                const int above = column[x] | column[x + 1] << 1;
+                if (above == 0 || above == 0xFF || (columnNull[x] | columnNull[x + 1]) != 0) {
+                    ++emptyRun;
                     continue;
                 }
+                int32_t& last = cellCounts[cellCounts.count() - 1];
+                last -= static_cast<int32_t>(emptyRun);
+                emptyRun = 0;
+                if (last < 0) cellCounts.append(0);
                 const float* node = row + x;
                 float f[8];
                 for (int c = 0; c < 8; ++c) f[c] = node[offsets[c]] - level;
                 FaceLink links[12];
-                for (int e = 0; e < 12; ++e) {
-                    links[e].next = -1;
-                    links[e].vertex = -1;
-                    int a = kEdges[e].low, b = kEdges[e].high;
-                    if (((above >> a) & 1) == ((above >> b) & 1)) continue;
-                    int dx = a & 1, dy = (a >> 1) & 1, dz = a >> 2;
+                for (uint32_t crossed = kCrossedEdges.mask[above]; crossed != 0; crossed &= crossed - 1) {
+                    const int e = __builtin_ctz(crossed);
+                    const int a = kEdges[e].low, b = kEdges[e].high;
+                    const int dx = a & 1, dy = (a >> 1) & 1, dz = a >> 2;
                     if (e < 4) {
                         links[e].vertex = cache.xEdgeVertex(z + dz, y + dy, x, f[a], f[b]);
                     } else if (e < 8) {
@@ -341,27 +460,40 @@ int IsoSurface::extract(Ren3grd& renderer, float level) {
                         links[e].vertex = cache.zEdgeVertex(z, y + dy, x + dx, f[a], f[b]);
                     }
                 }
-                if (cellCounts[cellCounts.count() - 1] < 0) cellCounts.append(0);
                 int32_t triangles = 0;
                 const CaseRings& known = table.cases[above];
                 if (!known.ambiguous) {
                     for (int r = 0; r < known.ringCount; ++r) {
                         const int8_t* ring = known.edges[r];
+                        const int32_t apex = links[ring[0]].vertex;
                         for (int j = 0; j + 2 < known.ringLength[r]; ++j) {
-                            setTriangle(links[ring[0]].vertex, links[ring[j + 1]].vertex, links[ring[j + 2]].vertex);
+                            setTriangle(apex, links[ring[j + 1]].vertex, links[ring[j + 2]].vertex);
                         }
                         triangles += known.ringLength[r] - 2;
                     }
                 } else {
+                    for (FaceLink& link : links) link.next = -1;
+                    // Each face split in two decides its pieces from its own saddle.
                     for (const int* face : kFaces) {
                         int faceCase = 0;
                         for (int k = 0; k < 4; ++k) faceCase |= ((above >> face[k]) & 1) << k;
+                        bool joined = (faceCase == 5 || faceCase == 10) &&
+                                      saddleJoins(faceCase, f[face[0]], f[face[1]], f[face[2]], f[face[3]]);
                         linkFace(links, faceCase, edgeBetween(face[0], face[1]), edgeBetween(face[1], face[2]),
-                                 edgeBetween(face[2], face[3]), edgeBetween(face[3], face[0]), this);
+                                 edgeBetween(face[2], face[3]), edgeBetween(face[3], face[0]), joined);
                     }
-                    for (int start : kRingStarts) {
-                        if (links[start].next >= 0) triangles += emitRing(*this, links, start);
+                    CellRings rings;
+                    findRings(links, rings);
+                    for (int face = 0; face < 6; ++face) {
+                        // Edges c0c1 and c2c3 of a face lie in different pieces of it.
+                        int8_t first = rings.ringOf[edgeBetween(kFaces[face][0], kFaces[face][1])];
+                        int8_t second = rings.ringOf[edgeBetween(kFaces[face][2], kFaces[face][3])];
+                        if (first >= 0 && first == second &&
+                            rings.ringOf[edgeBetween(kFaces[face][1], kFaces[face][2])] >= 0) {
+                            rings.doubledFaces[first] |= static_cast<uint8_t>(1 << face);
+                        }
                     }
+                    triangles += emitRings(*this, links, rings);
                 }
                 cellCounts[cellCounts.count() - 1] += triangles;
                 cellCounts.append(0);

@@ -53,9 +53,13 @@ public:
     // The triangles where the renderer's node values cross threshold, over the whole grid:
     // cells walked x fastest, then y, then z; a cell with a null corner, or whose corners
     // all lie on one side (value - threshold > 0 or not), has none. Crossings are shared by
-    // the cells around an edge; each cell's crossings are linked face by face into rings
-    // and each ring fanned into triangles. Fills cellCounts (ended by INT_MIN). Returns 0;
-    // nothing is extracted from a grid whose values are not floats in memory.
+    // the cells around an edge; each cell's crossings are linked face by face into rings (a
+    // face with its corners above on one diagonal joined across or cut apart by the value
+    // at its saddle, so that both cells that share it agree) and each ring fanned into
+    // triangles, never along a cell face. Away from the grid's outer faces and null cells
+    // the result is closed: every triangle edge is used by two triangles, once each way.
+    // Fills cellCounts (ended by INT_MIN). Returns 0; nothing is extracted from a grid
+    // whose values are not floats in memory.
     int extract(Ren3grd& renderer, float threshold);
     // For a conformal grid: every vertex's z onto its layer and the normals summed again
     // from the triangles that are not hidden. Nothing for a plain grid. Returns 0.
@@ -110,9 +114,29 @@ public:
     // The vertex on the edge from node (x, y) of layer to (x + 1, y) (or (x, y + 1)), or
     // from (x, y, z) to (x, y, z + 1), made at fa / (fa - fb) along it when missing; fa and
     // fb are the two ends' values minus the threshold.
-    int32_t xEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb);
-    int32_t yEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb);
-    int32_t zEdgeVertex(int32_t z, int32_t y, int32_t x, float fa, float fb);
+    int32_t xEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
+        int32_t& slot = xEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
+        if (slot < layerStart_[layer & 1]) {
+            slot = owner_.addVertex(static_cast<float>(x) + fa / (fa - fb), static_cast<float>(y),
+                                    static_cast<float>(layer));
+        }
+        return slot;
+    }
+    int32_t yEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
+        int32_t& slot = yEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
+        if (slot < layerStart_[layer & 1]) {
+            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y) + fa / (fa - fb),
+                                    static_cast<float>(layer));
+        }
+        return slot;
+    }
+    int32_t zEdgeVertex(int32_t z, int32_t y, int32_t x, float fa, float fb) {
+        int32_t& slot = zEdges_[static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
+        if (slot < zStart_) {
+            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) + fa / (fa - fb));
+        }
+        return slot;
+    }
     // Frees the five arrays.
     void release();
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -376,8 +377,9 @@ TEST(IsoExtraction, SignTestNullsAndSaddles) {
     EXPECT_EQ(cellTriangles(f), 1u) << "one corner above: one triangle";
     f[3] = HUGE_VALF;
     EXPECT_EQ(cellTriangles(f), 0u) << "a null corner: nothing";
-    // Two high corners on a diagonal of the bottom face: cut off apart while the cut is
-    // short, joined into one ring of six crossings (four triangles) when it is long.
+    // Two high corners on a diagonal of the bottom face: cut off apart while the face's
+    // saddle lies below the threshold (0.1 x 0.1 < 9 x 9 for the low diagonal), joined
+    // into one ring of six crossings (four triangles) when it lies above (9 x 9 > 1 x 1).
     const float apart[8] = {0.1f, -9, -9, 0.1f, -9, -9, -9, -9};
     const float together[8] = {9, -1, -1, 9, -1, -1, -1, -1};
     EXPECT_EQ(cellTriangles(apart), 2u);
@@ -450,6 +452,341 @@ TEST(IsoExtraction, BoxMovesHideTrianglesAndOnlyAChangedThresholdIsExtractedAgai
     EXPECT_EQ(outer.threshold, 4.5f);
 }
 
+// ---- Closed surfaces ----------------------------------------------------------------------
+
+namespace {
+
+// Polygons as rings of vertex ids, with a position per id.
+struct Mesh {
+    std::vector<std::array<float, 3>> points;
+    std::vector<std::vector<int32_t>> rings;
+
+    int32_t addPoint(float x, float y, float z) {
+        points.push_back({x, y, z});
+        return static_cast<int32_t>(points.size() - 1);
+    }
+};
+
+// The shown triangles of a surface, each facing out of the displayed band as it is drawn.
+// With byIndex the surface's own vertex indices are the ids, otherwise every corner gets a
+// point of its own (for merging by position).
+void addTriangles(const IsoSurface& surface, bool byIndex, Mesh& mesh) {
+    const int32_t base = static_cast<int32_t>(mesh.points.size());
+    if (byIndex) {
+        for (uint32_t i = 0; i < surface.vertices.count(); ++i) {
+            mesh.addPoint(surface.vertices[i].x, surface.vertices[i].y, surface.vertices[i].z);
+        }
+    }
+    const bool reversed = !(surface.flags & IsoSurface::kAboveShown);
+    for (uint32_t t = 0; t < surface.polygons.count(); ++t) {
+        if (surface.polygons[t].flags & IsoSurface::kTriangleHidden) continue;
+        std::vector<int32_t> ring;
+        for (int k : {0, reversed ? 2 : 1, reversed ? 1 : 2}) {
+            const int32_t v = surface.polygons[t].vertex[k];
+            const IsoSurface::Vertex& p = surface.vertices[static_cast<uint32_t>(v)];
+            ring.push_back(byIndex ? base + v : mesh.addPoint(p.x, p.y, p.z));
+        }
+        mesh.rings.push_back(ring);
+    }
+}
+
+void addCapRings(const IsoBound& cap, Mesh& mesh) {
+    for (const std::vector<int32_t>& shown : shownRings(cap)) {
+        std::vector<int32_t> ring;
+        for (int32_t v : shown) {
+            const PolyhedralSurface::Vertex& p = cap.vertices[static_cast<uint32_t>(v)];
+            ring.push_back(mesh.addPoint(p.x, p.y, p.z));
+        }
+        mesh.rings.push_back(ring);
+    }
+}
+
+// The ids of the points with every point within tolerance (on each axis) of an earlier one
+// given that one's id.
+std::vector<int32_t> mergedIds(const std::vector<std::array<float, 3>>& points, float tolerance) {
+    const float cell = 1.0f / 256.0f;  // more than any tolerance used here
+    std::map<std::array<int, 3>, std::vector<int32_t>> cells;
+    std::vector<int32_t> ids(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::array<float, 3>& p = points[i];
+        std::array<int, 3> at;
+        for (int k = 0; k < 3; ++k) at[k] = static_cast<int>(std::floor(p[k] / cell));
+        ids[i] = static_cast<int32_t>(i);
+        for (int n = 0; n < 27 && ids[i] == static_cast<int32_t>(i); ++n) {
+            auto found = cells.find({at[0] + n % 3 - 1, at[1] + n / 3 % 3 - 1, at[2] + n / 9 - 1});
+            if (found == cells.end()) continue;
+            for (int32_t j : found->second) {
+                const std::array<float, 3>& q = points[static_cast<size_t>(j)];
+                if (std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance &&
+                    std::fabs(p[2] - q[2]) <= tolerance) {
+                    ids[i] = j;
+                    break;
+                }
+            }
+        }
+        if (ids[i] == static_cast<int32_t>(i)) cells[at].push_back(ids[i]);
+    }
+    return ids;
+}
+
+// How a mesh fails to be a closed, consistently oriented surface: each edge should be used
+// by two rings, once in each direction. Points within tolerance are one vertex (a negative
+// tolerance keeps the ids as they are). Edges in a face of the box from node 0 to node
+// box[k] - 1 on each axis are left out, since a surface may end there (no box: none).
+struct ClosureFaults {
+    size_t edges = 0, open = 0, overShared = 0, oneWay = 0, collapsed = 0;
+    bool none() const { return open == 0 && overShared == 0 && oneWay == 0 && collapsed == 0; }
+};
+
+std::ostream& operator<<(std::ostream& out, const ClosureFaults& faults) {
+    return out << faults.edges << " edges: " << faults.open << " open, " << faults.overShared << " over-shared, "
+               << faults.oneWay << " used twice the same way, " << faults.collapsed << " of zero length";
+}
+
+ClosureFaults closureFaults(const Mesh& mesh, float tolerance, const int* box) {
+    std::vector<int32_t> ids(mesh.points.size());
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<int32_t>(i);
+    if (tolerance >= 0.0f) ids = mergedIds(mesh.points, tolerance);
+    auto inOuterFace = [&](int32_t a, int32_t b) {
+        if (box == nullptr) return false;
+        const std::array<float, 3>&p = mesh.points[static_cast<size_t>(a)], &q = mesh.points[static_cast<size_t>(b)];
+        for (int k = 0; k < 3; ++k) {
+            const float last = static_cast<float>(box[k] - 1);
+            if ((p[k] == 0.0f && q[k] == 0.0f) || (p[k] == last && q[k] == last)) return true;
+        }
+        return false;
+    };
+    ClosureFaults faults;
+    std::map<std::pair<int32_t, int32_t>, std::array<int, 2>> uses;  // each way
+    for (const std::vector<int32_t>& ring : mesh.rings) {
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const int32_t a = ids[static_cast<size_t>(ring[k])], b = ids[static_cast<size_t>(ring[(k + 1) % ring.size()])];
+            if (a == b) {
+                ++faults.collapsed;
+            } else if (!inOuterFace(a, b)) {
+                ++uses[{std::min(a, b), std::max(a, b)}][a < b ? 0 : 1];
+            }
+        }
+    }
+    faults.edges = uses.size();
+    for (const auto& use : uses) {
+        const int total = use.second[0] + use.second[1];
+        faults.open += total == 1;
+        faults.overShared += total > 2;
+        faults.oneWay += total == 2 && use.second[0] != 1;
+    }
+    return faults;
+}
+
+// Pieces of a surface: sets of triangles linked through shared vertices.
+int pieceCount(const IsoSurface& surface) {
+    std::vector<int32_t> parent(surface.vertices.count());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int32_t>(i);
+    std::function<int32_t(int32_t)> root = [&](int32_t v) {
+        return parent[static_cast<size_t>(v)] == v ? v : parent[static_cast<size_t>(v)] = root(parent[static_cast<size_t>(v)]);
+    };
+    std::set<int32_t> used;
+    for (uint32_t t = 0; t < surface.polygons.count(); ++t) {
+        const int32_t* v = surface.polygons[t].vertex;
+        parent[static_cast<size_t>(root(v[1]))] = root(v[0]);
+        parent[static_cast<size_t>(root(v[2]))] = root(v[0]);
+        used.insert(v, v + 3);
+    }
+    std::set<int32_t> roots;
+    for (int32_t v : used) roots.insert(root(v));
+    return static_cast<int>(roots.size());
+}
+
+// Node values of a small seeded generator, uniform in [low, high).
+struct Noise {
+    uint32_t state;
+    float next(float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+
+// A sum of six plane waves of seeded directions, lengths and phases.
+std::function<float(int, int, int)> randomWaves(uint32_t seed) {
+    Noise noise{seed};
+    std::vector<std::array<float, 4>> waves(6);
+    for (auto& wave : waves) {
+        for (int k = 0; k < 3; ++k) wave[static_cast<size_t>(k)] = noise.next(-0.8f, 0.8f);
+        wave[3] = noise.next(0.0f, 6.2831853f);
+    }
+    return [waves](int x, int y, int z) {
+        float sum = 0.0f;
+        for (const auto& w : waves) sum += std::sin(w[0] * x + w[1] * y + w[2] * z + w[3]);
+        return sum;
+    };
+}
+
+}  // namespace
+
+TEST(IsoClosure, TwoCellsDecideTheirSharedSplitFaceAlike) {
+    // Two cells side by side along an axis; the face between them has its high corners on
+    // one diagonal (one of them strong, 9, one weak), its low corners (-1) on the other,
+    // and every other node is low; or all of that negated. The region above the threshold
+    // runs across the face exactly when 9 x weak > 1 (its saddle lies above), so the
+    // surface is one tube or two caps, the same seen from either cell.
+    int failures = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int diagonal = 0; diagonal < 2; ++diagonal)
+            for (float sign : {1.0f, -1.0f})
+                for (float weak : {0.1f, 0.2f}) {
+                    int counts[3] = {2, 2, 2};
+                    counts[axis] = 3;
+                    Ren3grd renderer(counts[0], counts[1], counts[2]);
+                    fill(renderer, [&](int x, int y, int z) {
+                        const int node[3] = {x, y, z};
+                        const int u = node[(axis + 1) % 3], v = node[(axis + 2) % 3];
+                        if (node[axis] != 1) return -sign;
+                        if (((u + v + diagonal) & 1) != 0) return -sign;
+                        return sign * (u == 0 ? 9.0f : weak);
+                    });
+                    rampLut(renderer.colorLut, 0.0f, HUGE_VALF);
+                    ASSERT_EQ(renderer.buildIsoSurfaces(), 0);
+                    ASSERT_EQ(renderer.isoSurfaces->surfaceCount, 1);
+                    const IsoSurface& surface = renderer.isoSurfaces->surfaces[0];
+                    Mesh mesh;
+                    addTriangles(surface, true, mesh);
+                    const ClosureFaults faults = closureFaults(mesh, -1.0f, counts);
+                    const int pieces = pieceCount(surface);
+                    const bool wrong = !faults.none() || faults.edges == 0 || pieces != (9.0f * weak > 1.0f ? 1 : 2);
+                    failures += wrong;
+                    EXPECT_FALSE(wrong) << "axis " << axis << ", diagonal " << diagonal << ", sign " << sign << ", weak "
+                                        << weak << ": " << faults << "; " << pieces << " piece(s)";
+                }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(IsoClosure, RingsThatCrossAFaceTwiceAreNotFannedAlongIt) {
+    // Four cells of 2 x 3 x 3 nodes whose rings cross split faces twice, turned and
+    // mirrored every way: a fan along such a face would give the edge between its two
+    // pieces to the cells on both sides, four triangles in all.
+    const float values[18] = {0.97f, 0.60f,  -0.39f, 0.69f, -0.80f, 0.30f,  -0.92f, -0.86f, -0.62f,
+                              0.49f, -0.39f, 0.33f,  0.68f, -0.16f, 0.66f,  -0.20f, 0.24f,  -0.88f};
+    const int size[3] = {2, 3, 3};
+    int axes[3] = {0, 1, 2};  // axis k of the grid is axis axes[k] of the values
+    do {
+        for (int mirror = 0; mirror < 8; ++mirror) {
+            int counts[3];
+            for (int k = 0; k < 3; ++k) counts[k] = size[axes[k]];
+            Ren3grd renderer(counts[0], counts[1], counts[2]);
+            fill(renderer, [&](int x, int y, int z) {
+                const int node[3] = {x, y, z};
+                int source[3];
+                for (int k = 0; k < 3; ++k) source[axes[k]] = (mirror >> k) & 1 ? counts[k] - 1 - node[k] : node[k];
+                return values[(source[2] * 3 + source[1]) * 2 + source[0]];
+            });
+            rampLut(renderer.colorLut, 0.0f, HUGE_VALF);
+            ASSERT_EQ(renderer.buildIsoSurfaces(), 0);
+            Mesh mesh;
+            addTriangles(renderer.isoSurfaces->surfaces[0], true, mesh);
+            const ClosureFaults faults = closureFaults(mesh, -1.0f, counts);
+            EXPECT_GT(faults.edges, 10u);
+            EXPECT_TRUE(faults.none()) << "axes " << axes[0] << axes[1] << axes[2] << ", mirrored " << mirror << ": "
+                                       << faults;
+        }
+    } while (std::next_permutation(axes, axes + 3));
+}
+
+TEST(IsoClosure, RandomFieldsCloseEdgeByEdge) {
+    struct Case {
+        const char* name;
+        int nodes;
+        std::function<float(int, int, int)> value;
+        float threshold;
+    };
+    Noise noise{20240611u};
+    const Case cases[] = {
+        {"uniform noise 24^3", 24, [&noise](int, int, int) { return noise.next(-1.0f, 1.0f); }, 0.0f},
+        {"random waves 48^3", 48, randomWaves(7u), 0.3f},
+    };
+    for (const Case& c : cases) {
+        Ren3grd renderer(c.nodes, c.nodes, c.nodes);
+        fill(renderer, c.value);
+        rampLut(renderer.colorLut, c.threshold, HUGE_VALF);
+        ASSERT_EQ(renderer.buildIsoSurfaces(), 0) << c.name;
+        ASSERT_EQ(renderer.isoSurfaces->surfaceCount, 1) << c.name;
+        const int box[3] = {c.nodes, c.nodes, c.nodes};
+        for (bool byIndex : {true, false}) {
+            Mesh mesh;
+            addTriangles(renderer.isoSurfaces->surfaces[0], byIndex, mesh);
+            const ClosureFaults faults = closureFaults(mesh, byIndex ? -1.0f : 0.0f, box);
+            EXPECT_GT(faults.edges, 50000u) << c.name;
+            EXPECT_TRUE(faults.none()) << c.name << (byIndex ? ", by vertex index: " : ", by position: ") << faults;
+        }
+    }
+}
+
+TEST(IsoClosure, CapsAndSurfacesCloseTheDisplayedRangeInsideTheCutBox) {
+    // Noise over a cut box that ends inside the grid, so that the caps cross split cell
+    // faces too: with one bound, both, or both inverted, the caps and the surfaces meet.
+    struct Case {
+        const char* name;
+        float lower, upper;
+        bool invert;
+        int surfaces;
+    };
+    const Case cases[] = {
+        {"above a lower bound", 12.0f, HUGE_VALF, false, 1},
+        {"below an upper bound", -HUGE_VALF, 17.0f, false, 1},
+        {"between two bounds", 11.0f, 19.0f, false, 2},
+        {"outside two bounds", 11.0f, 19.0f, true, 2},
+    };
+    for (const Case& c : cases) {
+        Ren3grd renderer(21, 21, 21);
+        Noise noise{99u};
+        fill(renderer, [&](int, int, int) { return noise.next(0.0f, 30.0f); });
+        renderer.cutBox.setRanges(3, 17, 4, 16, 2, 18);
+        rampLut(renderer.colorLut, c.lower, c.upper, c.invert);
+        ASSERT_EQ(renderer.buildIsoSurfaces(), 0) << c.name;
+        IsoSurfaceSet& set = *renderer.isoSurfaces;
+        ASSERT_EQ(set.surfaceCount, c.surfaces) << c.name;
+        Mesh mesh;
+        addCapRings(set.boxCap, mesh);
+        const size_t capRings = mesh.rings.size();
+        for (int i = 0; i < set.surfaceCount; ++i) addTriangles(set.surfaces[i], false, mesh);
+        EXPECT_GT(capRings, 500u) << c.name;
+        EXPECT_GT(mesh.rings.size(), capRings + 2000u) << c.name;
+        // The caps place their crossings by their own arithmetic, a unit or two of the last
+        // place away from the surfaces' ones.
+        const ClosureFaults faults = closureFaults(mesh, 1e-5f, nullptr);
+        EXPECT_TRUE(faults.none()) << c.name << ": " << faults;
+    }
+}
+
+TEST(IsoClosure, ANoisySampledBallMeasuresItsVolumeAtAnyHeight) {
+    // A ball of radius 16 whose distance field carries noise of up to 1.2 cells, enough to
+    // split many cell faces near its surface; the same ball low and high in a tall grid.
+    // A closed surface encloses the same volume wherever it lies, within 1 % of the ball's;
+    // a surface with gaps measures by the divergence theorem a volume that moves with it.
+    const float radius = 16.0f;
+    auto jitter = [](int x, int y, int z) {
+        uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                     static_cast<uint32_t>(z) * 83492791u;
+        h = (h ^ (h >> 13)) * 0x5bd1e995u;
+        h ^= h >> 15;
+        return 1.2f * (static_cast<float>(h & 0xFFFFFF) / 8388608.0f - 1.0f);
+    };
+    const double ball = 4.0 / 3.0 * M_PI * radius * radius * radius;
+    std::vector<double> volumes;
+    for (int height : {19, 133}) {
+        Ren3grd renderer(38, 38, 153);
+        fill(renderer, [&](int x, int y, int z) {
+            const float dx = x - 18.7f, dy = y - 19.2f, dz = static_cast<float>(z - height) - 0.2f;
+            return std::sqrt(dx * dx + dy * dy + dz * dz) + jitter(x, y, z - height);
+        });
+        renderer.setBox(0, 37, 0, 37, 0, 152);
+        rampLut(renderer.colorLut, -HUGE_VALF, radius);
+        ASSERT_EQ(renderer.buildIsoSurfaces(), 0);
+        volumes.push_back(renderer.enclosedVolume());
+        EXPECT_NEAR(volumes.back(), ball, 0.01 * ball) << "centre at height " << height;
+    }
+    EXPECT_NEAR(volumes[0], volumes[1], 1e-5 * ball) << "the same ball lower and higher";
+}
+
 // ---- Volumes and picks --------------------------------------------------------------------
 
 TEST(IsoVolume, AWholeBoxMeasuresItsCellsAndASphereItsBall) {
@@ -516,7 +853,9 @@ TEST(IsoPick, TheNearestHitInFrontOfTheOrigin) {
 namespace {
 
 // The cell walk written plainly from its tables: crossings kept in a map by edge, every
-// face of every cell linked by its case, rings fanned from the fixed start edges.
+// face of every cell linked by its case (a face split in two by its saddle), rings found
+// from the fixed start edges and fanned from their first crossing that lies on no face the
+// ring crosses twice.
 struct PlainWalk {
     std::vector<IsoSurface::Vertex> vertices;
     std::vector<std::array<int32_t, 3>> triangles;
@@ -573,11 +912,6 @@ struct PlainWalk {
                         vertex[e] = made[key] = static_cast<int32_t>(vertices.size());
                         vertices.push_back(p);
                     }
-                    auto d2 = [&](int a, int b) {
-                        const auto& p = vertices[static_cast<size_t>(vertex[a])];
-                        const auto& q = vertices[static_cast<size_t>(vertex[b])];
-                        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-                    };
                     for (const auto& face : faces) {
                         int e0 = edgeOf(face[0], face[1]), e1 = edgeOf(face[1], face[2]);
                         int e2 = edgeOf(face[2], face[3]), e3 = edgeOf(face[3], face[0]);
@@ -589,7 +923,7 @@ struct PlainWalk {
                             case 3: link(e1, e3); break;
                             case 4: link(e2, e1); break;
                             case 5:
-                                if (2 * d2(e0, e3) > d2(e0, e1) + d2(e2, e3)) link(e0, e1), link(e2, e3);
+                                if (static_cast<double>(f[face[0]]) * f[face[2]] > static_cast<double>(f[face[1]]) * f[face[3]]) link(e0, e1), link(e2, e3);
                                 else link(e0, e3), link(e2, e1);
                                 break;
                             case 6: link(e2, e0); break;
@@ -597,7 +931,7 @@ struct PlainWalk {
                             case 8: link(e3, e2); break;
                             case 9: link(e0, e2); break;
                             case 10:
-                                if (2 * d2(e3, e2) > d2(e3, e0) + d2(e1, e2)) link(e3, e0), link(e1, e2);
+                                if (static_cast<double>(f[face[1]]) * f[face[3]] > static_cast<double>(f[face[0]]) * f[face[2]]) link(e3, e0), link(e1, e2);
                                 else link(e3, e2), link(e1, e0);
                                 break;
                             case 11: link(e1, e2); break;
@@ -608,19 +942,55 @@ struct PlainWalk {
                         }
                     }
                     if (counts.back() < 0) counts.push_back(0);
+                    auto onFace = [&](int e, const int* face) {
+                        for (int k = 0; k < 4; ++k) {
+                            if (edgeOf(face[k], face[(k + 1) % 4]) == e) return true;
+                        }
+                        return false;
+                    };
                     for (const auto& s : starts) {
                         int start = edgeOf(s[0], s[1]);
                         if (next[start] < 0) continue;
-                        std::vector<int32_t> ring;
+                        std::vector<int> ring;
                         for (int e = start;;) {
-                            ring.push_back(vertex[e]);
+                            ring.push_back(e);
                             int following = next[e];
                             next[e] = -1;
                             if (following == start || following < 0) break;
                             e = following;
                         }
-                        for (size_t j = 0; j + 2 < ring.size(); ++j) triangles.push_back({ring[0], ring[j + 1], ring[j + 2]});
-                        counts.back() += static_cast<int32_t>(ring.size()) - 2;
+                        const size_t n = ring.size();
+                        // Faces the ring crosses twice; fanned from its first crossing off them,
+                        // else from a vertex at the mean of its crossings.
+                        auto onTwiceCrossedFace = [&](int e) {
+                            for (const auto& face : faces) {
+                                int pieces = 0;
+                                for (size_t k = 0; k < n; ++k) pieces += onFace(ring[k], face) && onFace(ring[(k + 1) % n], face);
+                                if (pieces == 2 && onFace(e, face)) return true;
+                            }
+                            return false;
+                        };
+                        size_t first = 0;
+                        while (first < n && onTwiceCrossedFace(ring[first])) ++first;
+                        if (first < n) {
+                            for (size_t j = 1; j + 1 < n; ++j) {
+                                triangles.push_back({vertex[ring[first]], vertex[ring[(first + j) % n]], vertex[ring[(first + j + 1) % n]]});
+                            }
+                            counts.back() += static_cast<int32_t>(n) - 2;
+                            continue;
+                        }
+                        IsoSurface::Vertex centre{0, 0, 0, 0, 0, 0};
+                        for (int e : ring) {
+                            centre.x += vertices[static_cast<size_t>(vertex[e])].x;
+                            centre.y += vertices[static_cast<size_t>(vertex[e])].y;
+                            centre.z += vertices[static_cast<size_t>(vertex[e])].z;
+                        }
+                        const float scale = 1.0f / static_cast<float>(n);
+                        centre.x *= scale, centre.y *= scale, centre.z *= scale;
+                        const int32_t apex = static_cast<int32_t>(vertices.size());
+                        vertices.push_back(centre);
+                        for (size_t k = 0; k < n; ++k) triangles.push_back({apex, vertex[ring[k]], vertex[ring[(k + 1) % n]]});
+                        counts.back() += static_cast<int32_t>(n);
                     }
                     counts.push_back(0);
                 }
