@@ -184,13 +184,6 @@ int ArrayMove::grow(uint32_t n) {
     return 0;
 }
 
-void* ArrayMove::extend(uint32_t n) {
-    if (static_cast<uint64_t>(count_) + n >= capacity_ && grow(n) != 0) return nullptr;
-    void* first = static_cast<char*>(items_) + static_cast<size_t>(count_) * static_cast<size_t>(elementSize_);
-    count_ += n;
-    return first;
-}
-
 void ArrayMove::clear() {
     freeBlock();
     count_ = capacity_ = 0;

@@ -182,8 +182,13 @@ public:
     // count. 0, or 3 when the block cannot grow (the array is unchanged then).
     int grow(uint32_t n);
     // Address of n new elements at the end, growing first when count + n is not below the
-    // capacity; null when the block cannot grow.
-    void* extend(uint32_t n);
+    // capacity; null when the block cannot grow. Inline: surfaces append records one by one.
+    void* extend(uint32_t n) {
+        if (static_cast<uint64_t>(count_) + n >= capacity_ && grow(n) != 0) return nullptr;
+        void* first = static_cast<char*>(items_) + static_cast<size_t>(count_) * static_cast<size_t>(elementSize_);
+        count_ += n;
+        return first;
+    }
     // Frees the block: count and capacity 0.
     void clear();
 

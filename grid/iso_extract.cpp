@@ -102,7 +102,7 @@ namespace {
 
 // The Newell normal of a triangle: twice its area times its unit normal.
 template <class V>
-void newellNormal(const V& p, const V& q, const V& r, float n[3]) {
+__attribute__((always_inline)) inline void newellNormal(const V& p, const V& q, const V& r, float n[3]) {
     n[0] = (p.y - q.y) * (p.z + q.z) + (q.y - r.y) * (q.z + r.z) + (r.y - p.y) * (r.z + p.z);
     n[1] = (p.z - q.z) * (p.x + q.x) + (q.z - r.z) * (q.x + r.x) + (r.z - p.z) * (r.x + p.x);
     n[2] = (p.x - q.x) * (p.y + q.y) + (q.x - r.x) * (q.y + r.y) + (r.x - p.x) * (r.y + p.y);
@@ -112,17 +112,17 @@ void newellNormal(const V& p, const V& q, const V& r, float n[3]) {
 
 void IsoSurface::setTriangle(int32_t p, int32_t q, int32_t r) {
     roomForOneMore(polygons);
-    uint32_t index = polygons.appendRecords(1);
-    Triangle& triangle = polygons[index];
+    Triangle& triangle = polygons[polygons.appendRecords(1)];
     triangle.flags = 0;
     triangle.vertex[0] = p, triangle.vertex[1] = q, triangle.vertex[2] = r;
+    Vertex& a = vertices[static_cast<uint32_t>(p)];
+    Vertex& b = vertices[static_cast<uint32_t>(q)];
+    Vertex& c = vertices[static_cast<uint32_t>(r)];
     float n[3];
-    newellNormal(vertices[static_cast<uint32_t>(p)], vertices[static_cast<uint32_t>(q)],
-                 vertices[static_cast<uint32_t>(r)], n);
-    for (int32_t v : {p, q, r}) {
-        Vertex& vertex = vertices[static_cast<uint32_t>(v)];
-        vertex.nx += n[0], vertex.ny += n[1], vertex.nz += n[2];
-    }
+    newellNormal(a, b, c, n);
+    a.nx += n[0], a.ny += n[1], a.nz += n[2];
+    b.nx += n[0], b.ny += n[1], b.nz += n[2];
+    c.nx += n[0], c.ny += n[1], c.nz += n[2];
 }
 
 namespace {
