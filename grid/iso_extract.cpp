@@ -413,11 +413,15 @@ int IsoSurface::extract(Ren3grd& renderer, float level) {
     int64_t emptyRun = 0;
     for (int32_t z = 0; z + 1 < nz; ++z) {
         cache.resetLayer(z);
-        classifyNodes(values + static_cast<size_t>(z + 1) * plane, plane, level, codes[(z + 1) & 1].data());
         const uint8_t* lower = codes[z & 1].data();
-        const uint8_t* upper = codes[(z + 1) & 1].data();
+        uint8_t* upper = codes[(z + 1) & 1].data();
+        const float* upperValues = values + static_cast<size_t>(z + 1) * plane;
+        // The upper layer's rows are tested just before the walk needs them, so that their
+        // values are still at hand for the cells that read them.
+        classifyNodes(upperValues, static_cast<size_t>(nx), level, upper);
         for (int32_t y = 0; y + 1 < ny; ++y) {
             const size_t rowStart = static_cast<size_t>(y) * nx;
+            classifyNodes(upperValues + rowStart + nx, static_cast<size_t>(nx), level, upper + rowStart + nx);
             if (!columnCodes(lower + rowStart, lower + rowStart + nx, upper + rowStart, upper + rowStart + nx, nx,
                              column.data(), columnNull.data())) {
                 emptyRun += rowCells;
