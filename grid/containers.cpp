@@ -112,7 +112,7 @@ void* ArrayBase::tryExtend(uint32_t n) {
     return first;
 }
 
-void* ArrayBase::extend(uint32_t n) {
+void* ArrayBase::extendGrowing(uint32_t n) {
     if (n == 0 && data_ == nullptr) return nullptr;
     void* first = tryExtend(n);
     if (first == nullptr) {

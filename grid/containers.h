@@ -39,7 +39,13 @@ public:
     void clear();
     // Address of n new elements at the end (not cleared). The block grows when count + n
     // exceeds the capacity; when it cannot, the program ends with the growth message.
-    void* extend(uint32_t n);
+    // Inline while the block has room: counts are appended one by one by the million.
+    void* extend(uint32_t n) {
+        if (static_cast<uint64_t>(count_) + n >= capacity_) return extendGrowing(n);
+        void* first = static_cast<char*>(data_) + static_cast<size_t>(count_) * static_cast<size_t>(elementSize_);
+        count_ += n;
+        return first;
+    }
     // n <= count: count = n, the block stays. n > count: grows like extend. 0, or 3 when
     // the block cannot grow (nothing is changed then).
     int setCount(uint32_t n);
@@ -56,6 +62,8 @@ protected:
     int grow(uint32_t n);
     // extend without ending the program: null when the block cannot grow.
     void* tryExtend(uint32_t n);
+    // extend where the block may have to grow.
+    void* extendGrowing(uint32_t n);
     // Moves the block to one of newCapacity elements. Plain elements are moved by realloc;
     // arrays of objects move them one by one.
     virtual bool reallocate(uint32_t newCapacity);
