@@ -133,7 +133,8 @@ public:
     int32_t zEdgeVertex(int32_t z, int32_t y, int32_t x, float fa, float fb) {
         int32_t& slot = zEdges_[static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
         if (slot < zStart_) {
-            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) + fa / (fa - fb));
+            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(z) + fa / (fa - fb));
         }
         return slot;
     }

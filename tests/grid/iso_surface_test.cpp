@@ -560,7 +560,8 @@ ClosureFaults closureFaults(const Mesh& mesh, float tolerance, const int* box) {
     std::map<std::pair<int32_t, int32_t>, std::array<int, 2>> uses;  // each way
     for (const std::vector<int32_t>& ring : mesh.rings) {
         for (size_t k = 0; k < ring.size(); ++k) {
-            const int32_t a = ids[static_cast<size_t>(ring[k])], b = ids[static_cast<size_t>(ring[(k + 1) % ring.size()])];
+            const int32_t a = ids[static_cast<size_t>(ring[k])];
+            const int32_t b = ids[static_cast<size_t>(ring[(k + 1) % ring.size()])];
             if (a == b) {
                 ++faults.collapsed;
             } else if (!inOuterFace(a, b)) {
@@ -583,7 +584,8 @@ int pieceCount(const IsoSurface& surface) {
     std::vector<int32_t> parent(surface.vertices.count());
     for (size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int32_t>(i);
     std::function<int32_t(int32_t)> root = [&](int32_t v) {
-        return parent[static_cast<size_t>(v)] == v ? v : parent[static_cast<size_t>(v)] = root(parent[static_cast<size_t>(v)]);
+        int32_t& up = parent[static_cast<size_t>(v)];
+        return up == v ? v : up = root(up);
     };
     std::set<int32_t> used;
     for (uint32_t t = 0; t < surface.polygons.count(); ++t) {
@@ -912,6 +914,11 @@ struct PlainWalk {
                         vertex[e] = made[key] = static_cast<int32_t>(vertices.size());
                         vertices.push_back(p);
                     }
+                    // The face's saddle lies above the threshold: the diagonal above (corners
+                    // a, b) has the larger product.
+                    auto saddleAbove = [&](int a, int b, int c, int d) {
+                        return static_cast<double>(f[a]) * f[b] > static_cast<double>(f[c]) * f[d];
+                    };
                     for (const auto& face : faces) {
                         int e0 = edgeOf(face[0], face[1]), e1 = edgeOf(face[1], face[2]);
                         int e2 = edgeOf(face[2], face[3]), e3 = edgeOf(face[3], face[0]);
@@ -923,7 +930,7 @@ struct PlainWalk {
                             case 3: link(e1, e3); break;
                             case 4: link(e2, e1); break;
                             case 5:
-                                if (static_cast<double>(f[face[0]]) * f[face[2]] > static_cast<double>(f[face[1]]) * f[face[3]]) link(e0, e1), link(e2, e3);
+                                if (saddleAbove(face[0], face[2], face[1], face[3])) link(e0, e1), link(e2, e3);
                                 else link(e0, e3), link(e2, e1);
                                 break;
                             case 6: link(e2, e0); break;
@@ -931,7 +938,7 @@ struct PlainWalk {
                             case 8: link(e3, e2); break;
                             case 9: link(e0, e2); break;
                             case 10:
-                                if (static_cast<double>(f[face[1]]) * f[face[3]] > static_cast<double>(f[face[0]]) * f[face[2]]) link(e3, e0), link(e1, e2);
+                                if (saddleAbove(face[1], face[3], face[0], face[2])) link(e3, e0), link(e1, e2);
                                 else link(e3, e2), link(e1, e0);
                                 break;
                             case 11: link(e1, e2); break;
@@ -965,7 +972,9 @@ struct PlainWalk {
                         auto onTwiceCrossedFace = [&](int e) {
                             for (const auto& face : faces) {
                                 int pieces = 0;
-                                for (size_t k = 0; k < n; ++k) pieces += onFace(ring[k], face) && onFace(ring[(k + 1) % n], face);
+                                for (size_t k = 0; k < n; ++k) {
+                                    pieces += onFace(ring[k], face) && onFace(ring[(k + 1) % n], face);
+                                }
                                 if (pieces == 2 && onFace(e, face)) return true;
                             }
                             return false;
@@ -974,7 +983,8 @@ struct PlainWalk {
                         while (first < n && onTwiceCrossedFace(ring[first])) ++first;
                         if (first < n) {
                             for (size_t j = 1; j + 1 < n; ++j) {
-                                triangles.push_back({vertex[ring[first]], vertex[ring[(first + j) % n]], vertex[ring[(first + j + 1) % n]]});
+                                triangles.push_back({vertex[ring[first]], vertex[ring[(first + j) % n]],
+                                                     vertex[ring[(first + j + 1) % n]]});
                             }
                             counts.back() += static_cast<int32_t>(n) - 2;
                             continue;
@@ -989,7 +999,9 @@ struct PlainWalk {
                         centre.x *= scale, centre.y *= scale, centre.z *= scale;
                         const int32_t apex = static_cast<int32_t>(vertices.size());
                         vertices.push_back(centre);
-                        for (size_t k = 0; k < n; ++k) triangles.push_back({apex, vertex[ring[k]], vertex[ring[(k + 1) % n]]});
+                        for (size_t k = 0; k < n; ++k) {
+                            triangles.push_back({apex, vertex[ring[k]], vertex[ring[(k + 1) % n]]});
+                        }
                         counts.back() += static_cast<int32_t>(n);
                     }
                     counts.push_back(0);
