@@ -628,10 +628,10 @@ std::function<float(int, int, int)> randomWaves(uint32_t seed) {
 TEST(IsoClosure, TwoCellsDecideTheirSharedSplitFaceAlike) {
     // Two cells side by side along an axis; the face between them has its high corners on
     // one diagonal (one of them strong, 9, one weak), its low corners (-1) on the other,
-    // and every other node is low; or all of that negated. The region above the threshold
-    // runs across the face exactly when 9 x weak > 1 (its saddle lies above), so the
-    // surface is one tube or two caps, the same seen from either cell.
-    int failures = 0;
+    // and every other node is low; or all of that negated. The strong and the weak corner
+    // are joined across the face exactly when their product exceeds the other diagonal's,
+    // 9 x weak > 1, so the surface is one tube around both or two caps, one on each, the
+    // same seen from either cell.
     for (int axis = 0; axis < 3; ++axis)
         for (int diagonal = 0; diagonal < 2; ++diagonal)
             for (float sign : {1.0f, -1.0f})
@@ -655,11 +655,9 @@ TEST(IsoClosure, TwoCellsDecideTheirSharedSplitFaceAlike) {
                     const ClosureFaults faults = closureFaults(mesh, -1.0f, counts);
                     const int pieces = pieceCount(surface);
                     const bool wrong = !faults.none() || faults.edges == 0 || pieces != (9.0f * weak > 1.0f ? 1 : 2);
-                    failures += wrong;
                     EXPECT_FALSE(wrong) << "axis " << axis << ", diagonal " << diagonal << ", sign " << sign << ", weak "
                                         << weak << ": " << faults << "; " << pieces << " piece(s)";
                 }
-    EXPECT_EQ(failures, 0);
 }
 
 TEST(IsoClosure, RingsThatCrossAFaceTwiceAreNotFannedAlongIt) {
