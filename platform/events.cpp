@@ -307,6 +307,7 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         window->invalid = true;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        refreshDrawableSize(window);
         message.type = kMsgSize;
         message.width = event.data1;
         message.height = event.data2;

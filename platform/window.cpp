@@ -444,6 +444,28 @@ void endBackgroundSwap() {
 
 }  // namespace
 
+namespace platform_internal {
+
+void refreshDrawableSize(PlatformWindowData* window) {
+    if (!live(window) || isLost(window)) return;
+    PlatformGlContext context = nullptr;
+    for (const auto& [made, owner] : gContextWindows) {
+        if (owner == window) context = made;
+    }
+    if (context == nullptr) return;
+    // A software renderer (Mesa's) takes a window's new size only at a buffer swap: the
+    // first frame after a resize would otherwise be drawn at the old size and show as a
+    // stale corner in a black window. The swap shows the last frame again, nothing new.
+    waitForBackgroundSwap(window, context);
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    if (SDL_GL_MakeCurrent(window->sdl, context) == 0) SDL_GL_SwapWindow(window->sdl);
+    if (previousContext != nullptr) SDL_GL_MakeCurrent(previousWindow, previousContext);
+    else SDL_GL_MakeCurrent(window->sdl, nullptr);
+}
+
+}  // namespace platform_internal
+
 void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext context) {
     if (!live(window) || isLost(window) || context == nullptr) return;
     // One at a time: a second waits for the first.

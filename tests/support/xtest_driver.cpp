@@ -246,6 +246,16 @@ bool XTestDriver::destroyWindow(unsigned long window) {
     return failure == nullptr;
 }
 
+bool XTestDriver::resizeWindow(unsigned long window, int width, int height) {
+    if (!isOpen() || width <= 0 || height <= 0) return false;
+    const uint32_t size[2] = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    xcb_generic_error_t* failure = xcb_request_check(
+        connection_->xcb, xcb_configure_window_checked(connection_->xcb, static_cast<xcb_window_t>(window),
+                                                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size));
+    std::free(failure);
+    return failure == nullptr;
+}
+
 bool XTestDriver::focusWindowAt(int x, int y) {
     if (!isOpen()) return false;
     xcb_connection_t* xcb = connection_->xcb;

@@ -80,6 +80,9 @@ public:
     // Destroys the window as another program would (XDestroyWindow); false when the
     // server refused (no such window).
     bool destroyWindow(unsigned long window);
+    // Resizes another client's window as a window manager does (its top-left corner stays);
+    // false when the server refused (no such window).
+    bool resizeWindow(unsigned long window, int width, int height);
     // Screen position (top-down) of the window's inside, and its size; false when it is gone.
     bool windowGeometry(unsigned long window, int& x, int& y, int& width, int& height);
     // Maps a plain window of this client over the screen rectangle (top-down), filled with

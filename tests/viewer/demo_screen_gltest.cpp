@@ -2,9 +2,11 @@
 // with its wells and annotation as one group, its own vue file beside it) drapes the demo
 // image over the model's top zone: the view written after the first frame names the image's
 // registration and the zone, nothing failed to read, and the model window shows the image's
-// gradient, far more colours than the flat-lit zones alone give.
+// gradient, far more colours than the flat-lit zones alone give. Its window resized or
+// uncovered from outside is drawn again, at its new size, without any input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -13,10 +15,20 @@
 #include "support/run_program.h"
 #include "support/screen_test.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class DemoOnScreen : public testsupport::ScreenTest {
 protected:
+    // The demo data set written into the test's directory.
+    void generateDemo() {
+        const int generator = platformStartProcess(QUARRY_BUILD_DIR "/bin/quarry-gen",
+                                                   {"quarry-gen", "demo", dir_.string()});
+        ASSERT_GT(generator, 0) << platformLastProcessError();
+        ASSERT_EQ(platformWaitProcess(generator), 0) << "quarry-gen demo failed";
+    }
+
     testsupport::QuarryProcess quarry_;
 };
 
@@ -26,14 +38,18 @@ size_t coloursInModelWindow(testsupport::XTestDriver& user) {
     return std::set<unsigned>(pixels.begin(), pixels.end()).size();
 }
 
+// Pixels of the screen rectangle (top-down) that are neither black nor the colour given.
+int litPixels(testsupport::XTestDriver& user, int x, int y, int width, int height, unsigned other = 0) {
+    int lit = 0;
+    for (unsigned pixel : user.readScreen(x, y, width, height)) lit += pixel != 0 && pixel != other;
+    return lit;
+}
+
 }  // namespace
 
 TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
     if (IsSkipped() || HasFatalFailure()) return;
-    const int generator = platformStartProcess(QUARRY_BUILD_DIR "/bin/quarry-gen",
-                                               {"quarry-gen", "demo", dir_.string()});
-    ASSERT_GT(generator, 0) << platformLastProcessError();
-    ASSERT_EQ(platformWaitProcess(generator), 0) << "quarry-gen demo failed";
+    ASSERT_NO_FATAL_FAILURE(generateDemo());
 
     // The one argument scripts/demo passes: the group of the model, its wells and annotation.
     std::string group;
@@ -52,5 +68,82 @@ TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return (colours = coloursInModelWindow(user_)) > 20000; }, 20000))
         << colours << " colours in the model window";
     EXPECT_EQ(std::string::npos, quarry_.log().find("Unable to read")) << quarry_.log();
+    quarry_.stop();
+}
+
+// The model window resized from outside, as a window manager does, to a small size and back
+// to 900 x 1000: without any key or button the picture comes back at the full size (the region
+// the enlargement uncovers shows the model again, not black), and so does a part of the
+// window that another window covered and uncovered.
+TEST_F(DemoOnScreen, AModelWindowResizedOrUncoveredIsRedrawnWithoutInput) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(generateDemo());
+    // The pointer rests outside the program's windows: no motion reaches them.
+    user_.moveTo(1275, 1020);
+    ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=900x1000+0+0 SV_MENUWIN_GEOM=300x1024+975+0",
+                              "demo.faces -vo v.vue"));
+    const fs::path written = dir_ / "v.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(written, "#winysize") == "1000"; }, 60000))
+        << "no first picture\n" << quarry_.errors() << quarry_.log();
+    const std::vector<unsigned long> windows = user_.findWindowsTitled("3D Ivevuz:");
+    ASSERT_EQ(1u, windows.size()) << "one model window";
+    const unsigned long window = windows.front();
+    // Below the small window's corner: what the enlargement must draw again.
+    constexpr int kTop = 320, kHeight = 1000 - kTop;
+    int shown = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (shown = litPixels(user_, 0, kTop, 900, kHeight)) > 20000; }, 20000))
+        << shown << " pixels of the model below the corner in the first picture";
+    const int full = shown;
+
+    // Every frame writes the -vo file and logs that.
+    auto frames = [&] {
+        const std::string log = quarry_.log();
+        int count = 0;
+        for (size_t at = log.find("Writing vuefile"); at != std::string::npos; at = log.find("Writing vuefile", at + 1))
+            ++count;
+        return count;
+    };
+    // Another client's window over the rectangle (top-down) and taken away again: true once
+    // nothing of it is left on the screen and the frame that drew it again is over.
+    constexpr unsigned kCover = 0x20C040;
+    auto uncover = [&](int x, int y, int width, int height) {
+        const int before = frames();
+        const unsigned long cover = user_.mapCoverWindow(x, y, width, height, kCover);
+        return cover != 0 && user_.destroyWindow(cover) &&
+               testsupport::waitUntil(
+                   [&] {
+                       return frames() > before &&
+                              litPixels(user_, x, y, width, height, kCover) == litPixels(user_, x, y, width, height);
+                   },
+                   20000);
+    };
+    ASSERT_TRUE(uncover(50, 50, 100, 100)) << "the window was not drawn again after a cover";
+
+    // Which frame after a resize first has the new size depends on the order the X server's
+    // events arrive in: a few sizes make the test catch a stale frame whatever the order.
+    const int smallSizes[][2] = {{400, 300}, {500, 250}, {300, 200}};
+    for (const auto& size : smallSizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        // The small window is drawn on its paint and again once the resize has settled; the
+        // enlargement reaches a program waiting with the small picture finished.
+        const int framesBefore = frames();
+        ASSERT_TRUE(user_.resizeWindow(window, size[0], size[1]));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return frames() >= framesBefore + 2 &&
+                       testsupport::vueFileWord(written, "#winysize") == std::to_string(size[1]);
+            },
+            20000))
+            << "the small window was not drawn twice\n" << quarry_.log();
+        ASSERT_TRUE(uncover(20, 20, 100, 100)) << "the small window was not drawn again after a cover";
+        ASSERT_TRUE(user_.resizeWindow(window, 900, 1000));
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return (shown = litPixels(user_, 0, kTop, 900, kHeight)) * 10 >= full * 9; }, 20000))
+            << shown << " pixels of the model below the corner after the enlargement, " << full << " at first";
+        // Another client's window over the lower half, then taken away.
+        EXPECT_TRUE(uncover(100, 500, 600, 400)) << "the uncovered part of the model window was not drawn again";
+        shown = litPixels(user_, 0, kTop, 900, kHeight);
+        EXPECT_GE(shown * 10, full * 9) << shown << " pixels of the model after the cover went, " << full << " at first";
+    }
     quarry_.stop();
 }
