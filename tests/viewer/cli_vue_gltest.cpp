@@ -454,3 +454,29 @@ TEST_F(CliVueTest, OptionsAndVueFilesReachTheWrittenState) {
               log.find("Reading vuefile: " + (dir_ / "model.vue").string()));
     EXPECT_NE(std::string::npos, log.find("inclination 20")) << "the values read are logged with their keywords";
 }
+
+// An axis caption of blanks and brackets, given by a -v option or by the model's own vue file,
+// reaches the view; the -v option beside it applies as well.
+TEST_F(CliVueTest, ACaptionOfSeveralWordsHoldsFromTheCommandLineAndFromTheModelsVueFile) {
+    struct Case {
+        const char* what;
+        const char* vueFile;  // the model's own, "" for none
+        std::string option;
+    };
+    const Case cases[] = {
+        {"-v option", "", " -v " + quoted("xaxescaption \"Easting (m)\"")},
+        {"the model's vue file", "# Version: 8.0\n\nxaxescaption\t\"Easting (m)\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir_ / "out.vue");
+        fs::remove(dir_ / "model.vue");
+        if (*c.vueFile != '\0') std::ofstream(dir_ / "model.vue") << c.vueFile;
+        start("model.faces" + c.option + " -v " + quoted("azimuth 33") + " -vo out.vue");
+        const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+        stop();
+        EXPECT_EQ("\"Easting (m)\"", valueOf(written, "xaxescaption"));
+        EXPECT_EQ("33.0", valueOf(written, "azimuth"));
+    }
+}

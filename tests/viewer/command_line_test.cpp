@@ -232,12 +232,17 @@ TEST_F(CommandLineTest, HelpOptionsOnlyCountAsFirstArgument) {
 }
 
 TEST_F(CommandLineTest, VueOptionsKeepKeywordAndValue) {
-    ASSERT_EQ(parse({"-v", "azimuth 30", "-v", "  zexag\t5 extra", "-v", "lonely"}), kContinueStartup);
-    ASSERT_EQ(gVueOptionList.size(), 2u) << "a -v text with one word adds nothing";
+    ASSERT_EQ(parse({"-v", "azimuth 30", "-v", "  zexag\t5 extra", "-v", "lonely", "-v",
+                     "xaxescaption \"Easting (m)\" more", "-v", "maintitle \"open"}),
+              kContinueStartup);
+    ASSERT_EQ(gVueOptionList.size(), 4u) << "a -v text with one word adds nothing";
     EXPECT_EQ(gVueOptionList[0].keyword, "azimuth");
     EXPECT_EQ(gVueOptionList[0].value, "30");
     EXPECT_EQ(gVueOptionList[1].keyword, "zexag");
     EXPECT_EQ(gVueOptionList[1].value, "5");
+    EXPECT_EQ(gVueOptionList[2].keyword, "xaxescaption");
+    EXPECT_EQ(gVueOptionList[2].value, "\"Easting (m)\"") << "a quoted value is one value, blanks and all";
+    EXPECT_EQ(gVueOptionList[3].value, "\"open") << "a quote not closed is the start of a word";
     ASSERT_EQ(parse({}), kContinueStartup);
     EXPECT_TRUE(gVueOptionList.empty()) << "a new parse starts with an empty -v list";
 }

@@ -107,3 +107,20 @@ TEST_F(FileCycleOnScreen, SeveralNamesOfTheListThatCannotBeUsedAreCountedWithThe
         << quarry_.log();
     EXPECT_NE(quarry_.errors().find("many.dlist, line 3: name too long: xxx"), std::string::npos) << quarry_.errors();
 }
+
+// The first model's own vue file gives the axes captions; the next model, reached with "y"
+// (next file, reset), has none: its first view leaves them empty.
+TEST_F(FileCycleOnScreen, ACycleWithResetLeavesNoCaptionOfThePreviousModel) {
+    writeModel("a.faces", 1000.0);
+    writeModel("b.faces", 1000.0);
+    writeText("a.vue", "# Version: 8.0\n\nxaxescaption\t\"Easting\"\nyaxescaption\t\"Northing\"\nzaxescaption\t\"Depth\"\n");
+    start("a.faces b.faces -vo out.vue");
+    const fs::path out = dir_ / "out.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out, "zaxescaption") == "\"Depth\""; }, 30000))
+        << quarry_.log();
+    pressAndWaitFor("y", "b.faces");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out, "#modelload") == "b.faces"; }, 30000))
+        << quarry_.log();
+    testsupport::expectVueValues(testsupport::readAll(out),
+                                 {{"xaxescaption", "\"\""}, {"yaxescaption", "\"\""}, {"zaxescaption", "\"\""}});
+}

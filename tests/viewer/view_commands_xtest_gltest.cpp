@@ -15,6 +15,7 @@
 #include "viewer/commands/display_switches.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/redraw.h"
@@ -89,18 +90,21 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         const char* what;
         std::vector<int> rows;  // clicked in order; -1 a click outside
         bool reset;
+        bool captionCleared;    // by the axes row or by the full restore
     };
     const Case cases[] = {
-        {"azimuth and zoom, then No more resets", {3, 7, 21}, true},
-        {"a click outside resets nothing", {3, 7, -1}, false},
-        // The axes row (13) would clear the caption; the full restore keeps it.
-        {"with All program attributes only the full restore", {3, 7, 13, 20, 21}, true},
+        {"azimuth and zoom, then No more resets", {3, 7, 21}, true, false},
+        {"a click outside resets nothing", {3, 7, -1}, false, false},
+        // The axes row (13) would put the rotation axes' line width back; the full restore
+        // leaves it, and clears the model's captions as a load does.
+        {"with All program attributes only the full restore", {3, 7, 13, 20, 21}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setAzimuth(123.0f, gMainWindowId);
         setZoom(7.0f, gMainWindowId);
         gDisplaySettings.axescaption[0] = "Easting";
+        gRotationAxesLineWidth = 5;
         UserThread hand([&] {
             user.moveTo(300, 200);
             std::vector<unsigned long> seen;
@@ -120,9 +124,11 @@ TEST_F(ViewCommandsXTest, ResetAttributesResetsTheClickedRowsOnlyAfterNoMoreRese
         hand.join();
         EXPECT_EQ(c.reset, main().azimuth != 123.0f);
         EXPECT_EQ(c.reset, main().zoom != 7.0f);
-        EXPECT_EQ("Easting", gDisplaySettings.axescaption[0]);
+        EXPECT_EQ(c.captionCleared ? "" : "Easting", gDisplaySettings.axescaption[0]);
+        EXPECT_EQ(5, gRotationAxesLineWidth) << "the axes row was reset";
         testsupport::waitUntil([&] { return user.findWindow(testsupport::kPopupTitle) == 0; }, 5000);
     }
+    gRotationAxesLineWidth = 2;
 }
 
 TEST_F(ViewCommandsXTest, ResetAxesDisplayShowsTheAxesToggleOn) {

@@ -118,7 +118,15 @@ bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
     skipBlanks();
     std::string keyword = takeWord();
     skipBlanks();
-    std::string value = takeWord();
+    // A value in double quotes (an axis caption, a title) is one value, blanks and all, as
+    // on the keyword's line of a vue file.
+    std::string value;
+    const char* closing = *p == '"' ? std::strchr(p + 1, '"') : nullptr;
+    if (closing != nullptr) {
+        value.assign(p, static_cast<size_t>(closing + 1 - p));
+    } else {
+        value = takeWord();
+    }
     if (keyword.empty() || value.empty()) return false;
     list.push_back(VueOption{keyword, value});
     return true;

@@ -60,7 +60,8 @@ extern bool gFlowVectorsEnabled;
 // The -v options in command-line order.
 extern std::vector<VueOption> gVueOptionList;
 // Appends the pair held in text ("<keyword> <value>": first word, then the next word after
-// blanks). A text with fewer than two words appends nothing and returns false.
+// blanks, or the whole double-quoted text when the value opens with a double quote that is
+// closed). A text with fewer than two words appends nothing and returns false.
 bool addParsedVueOption(std::vector<VueOption>& list, const char* text);
 
 // The start directory: the current directory when the options were read, renewed by -dir

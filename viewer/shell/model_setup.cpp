@@ -149,6 +149,8 @@ void setupModelRanges(int reset, int full) {
         gDisplaySettings.volumetrics = 0;
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
+        // One model's axis captions are not another's (xaxescaption, yaxescaption, zaxescaption).
+        for (std::string& caption : gDisplaySettings.axescaption) caption.clear();
 
         // The colour key of every window: the type that suits the model, the info box back
         // at its place, its switches at their defaults; every key recounted.
