@@ -187,3 +187,23 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     onCloseCaptureFile();
     EXPECT_EQ("No capture file currently~open.", slot(1));
 }
+
+// The next model with a reset starts without the capture file of the previous one: the file
+// is closed with what it holds, and a position saved afterwards asks for a file first.
+TEST_F(CursorCommandsXTest, ACycleWithResetClosesTheCaptureFile) {
+    writeFaces("second.faces", model());
+    makeCycle({"model.faces", "second.faces"});
+    withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
+    ASSERT_EQ(1, isCaptureFileOpen());
+    setCursor3dOn(1, 0, 0);
+    withTyping("before", [] { onSaveCursorPosition(); });
+
+    showNextFileReset();
+    ASSERT_EQ("second.faces", gFileCycle->modelFile());
+    EXPECT_EQ(0, isCaptureFileOpen());
+    EXPECT_EQ("", captureFileName()) << "the name is forgotten";
+    EXPECT_EQ(0u, captureText().find("# before\n")) << "what was saved is in the file";
+    clearMessages();
+    onSaveCursorPosition();
+    EXPECT_EQ("Capture file name must~first be specified.", slot(1));
+}

@@ -411,3 +411,30 @@ TEST_F(SlicerTest, FrontSlicesOfAnUnslicedFileMovePlanesByTheRealStep) {
     EXPECT_DOUBLE_EQ(gGridCut.lower[0], before);
     gWindowRecords.clear();
 }
+
+// Without reset from a model sliced from its unsliced source to a plain model of the same box
+// with more cells along x: the cut that stood on the old lattice moves onto the new one.
+TEST_F(SlicerTest, WithoutResetFromASlicedModelToAPlainOneTheCutsMoveOntoTheNewSteps) {
+    FacesFileDescription plain;
+    plain.columns = 6;
+    writeFaces("plain.faces", plain);
+    const std::string raw = fs::path(rawPath_).filename().string();
+    makeCycle({raw.c_str(), "plain.faces"});
+    int error = -1;
+    ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
+    setupModelRanges(1, 0);
+    ASSERT_EQ(1, gSliceState.settled) << "the first model is the slicer's copy";
+    ASSERT_EQ(5, gGridCut.nodeCount[0]);
+    // The lower x cut on the second node of five: x = 250.
+    gGridCut.lowerIndex[0] = 2;
+    setSliceMin(0, 250.0);
+
+    showNextFileNoReset();
+    ASSERT_EQ("plain.faces", gFileCycle->modelFile()) << logText();
+    ASSERT_EQ(0, gSliceState.settled);
+    ASSERT_EQ(7, gGridCut.nodeCount[0]);
+    // 250 lies halfway between the second and third of seven nodes: it goes up to the third.
+    EXPECT_EQ(3, gGridCut.lowerIndex[0]);
+    EXPECT_NEAR(1000.0 / 3.0, gGridCut.lower[0] + gModelBounds.center[0], 1e-6);
+    EXPECT_NEAR(1000.0 / 6.0, gGridCut.step[0], 1e-9);
+}

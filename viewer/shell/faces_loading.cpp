@@ -582,11 +582,13 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         keptMessage = "Next file has differing~XYZ range! Please select~a reset function.";
         refused = true;
     } else if (kept.settled == 1 && newSettled == 0) {
-        // From a sliced model to a plain one: the slice steps follow the new node counts.
+        // From a sliced model to a plain one: the slice steps follow the new node counts,
+        // and the cuts move onto them.
         for (int axis = 0; axis < 3; ++axis) {
             int n = gGridCut.nodeCount[axis];
             gGridCut.step[axis] = n > 1 ? gDataCutRanges.range[axis] / (n - 1) : 0.0;
         }
+        snapSlicesToSteps();
     } else if (!sameCounts && !(kept.settled == 0 && newSettled == 1)) {
         // (A newly sliced model was sliced over its full range when it was loaded.)
         beep();
