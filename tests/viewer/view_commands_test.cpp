@@ -16,6 +16,7 @@
 #include "viewer/commands/commands.h"
 #include "viewer/commands/lighting_commands.h"
 #include "viewer/commands/view_commands.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/faces_settings.h"
@@ -214,30 +215,75 @@ TEST_F(ViewCommands, ResetAttributesResetsTheCheckedRowsOnlyAfterNoMoreResets) {
         std::vector<int> keys;
         bool azimuthReset, zoomReset;
         bool captionKept = true;
+        bool axesReset = false;
     };
     const Case cases[] = {
         {"azimuth and zoom checked, then no more resets", {4, 8, -101}, true, true},
         {"a row checked twice is unchecked", {4, 8, 8, -101}, true, false},
         {"a click outside resets nothing", {4, 8, -100}, false, false},
         {"the separator resets nothing", {4, -100}, false, false},
-        {"axes checked: the caption goes", {14, -101}, false, false, false},
-        {"all program attributes is performed alone", {4, 8, 14, 20, -101}, true, true, true},
+        {"axes checked: the caption goes", {14, -101}, false, false, false, true},
+        {"all program attributes is performed alone", {4, 8, 14, 20, -101}, true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setAzimuth(123.0f, kMainWindowId);
         setZoom(7.0f, kMainWindowId);
         gDisplaySettings.axescaption[0] = "Easting";
+        gRotationAxesLineWidth = 5;
         testsupport::ScriptedListUser user(c.keys);
         onResetAttributes();
         EXPECT_EQ(c.azimuthReset, main().azimuth != 123.0f);
         EXPECT_EQ(c.zoomReset, main().zoom != 7.0f);
-        // The axes row clears the captions; the full restore keeps them, so with both
-        // checked only the full restore ran.
+        // The axes row and the full restore clear the captions; only the axes row puts the
+        // rotation axes' line width back, so with both checked only the full restore ran.
         EXPECT_EQ(c.captionKept, gDisplaySettings.axescaption[0] == "Easting");
+        EXPECT_EQ(c.axesReset, gRotationAxesLineWidth == 2);
         ASSERT_FALSE(user.seen().rows.empty());
         EXPECT_EQ(22u, user.seen().rows[0].size()) << "20 rows, the separator and No more resets";
     }
+    gRotationAxesLineWidth = 2;
+}
+
+namespace {
+
+// What the reset list saw of the drawing while it ran: the two suppressions and the frames.
+struct DrawingSeen {
+    int redrawSuppressed = -1, menuDrawSuspended = -1, frames = -1;
+};
+DrawingSeen gDrawingSeen;
+
+int noteDrawingAndAnswer(PopupMenu* list) {
+    gDrawingSeen = DrawingSeen{gRedrawSuppressed, gMenuDrawSuspended, gFrames};
+    return testsupport::scriptedPopup(list);
+}
+
+}  // namespace
+
+// Nothing is drawn while the list runs and the rows are reset (the model windows and the
+// menus alike); afterwards both suppressions are as they were, and one frame shows the
+// result.
+TEST_F(ViewCommands, ResetAttributesDrawsOnlyOnceTheResetsAreDone) {
+    const int menuBefore[] = {0, 1};
+    for (int menuDrawSuspended : menuBefore) {
+        SCOPED_TRACE("menu drawing suspended before: " + std::to_string(menuDrawSuspended));
+        gRedrawSuppressed = 0;
+        gMenuDrawSuspended = menuDrawSuspended;
+        setAzimuth(123.0f, kMainWindowId);
+        testsupport::ScriptedListUser user({4, -101});
+        gCommandListRunner = noteDrawingAndAnswer;
+        gDrawingSeen = DrawingSeen();
+        const int frames = gFrames;
+        onResetAttributes();
+        EXPECT_EQ(1, gDrawingSeen.redrawSuppressed);
+        EXPECT_EQ(1, gDrawingSeen.menuDrawSuspended) << "the menus could be drawn while the list ran";
+        EXPECT_EQ(frames, gDrawingSeen.frames);
+        EXPECT_EQ(frames + 1, gFrames) << "one frame once the resets are done";
+        EXPECT_FLOAT_EQ(kDefaultAzimuth, main().azimuth);
+        EXPECT_EQ(0, gRedrawSuppressed);
+        EXPECT_EQ(menuDrawSuspended, gMenuDrawSuspended);
+    }
+    gMenuDrawSuspended = 0;
 }
 
 TEST_F(ViewCommands, CtrlHomePutsBackTheLoadedViewAndKeepsFullScreen) {

@@ -15,6 +15,7 @@
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/slicing_commands.h"
+#include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/popup_menu.h"
@@ -341,8 +342,10 @@ std::vector<int> chooseResetRows() {
 }
 
 void onResetAttributes() {
-    const int redrawSuppressed = gRedrawSuppressed;
+    // Neither the model windows nor the menus are drawn until every reset is done.
+    const int redrawSuppressed = gRedrawSuppressed, menuDrawSuspended = gMenuDrawSuspended;
     gRedrawSuppressed = 1;
+    gMenuDrawSuspended = 1;
     const std::vector<int> rows = chooseResetRows();
     int reset = 0;
     for (int id : rows) {
@@ -351,6 +354,7 @@ void onResetAttributes() {
         if (id == 20) break;
     }
     gRedrawSuppressed = redrawSuppressed;
+    gMenuDrawSuspended = menuDrawSuspended;
     if (!reset) return;
     redrawModelWindows(-1);
     if (gSceneHooks.initMenu != nullptr) gSceneHooks.initMenu(-1, 1);
