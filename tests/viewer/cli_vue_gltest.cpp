@@ -480,3 +480,22 @@ TEST_F(CliVueTest, ACaptionOfSeveralWordsHoldsFromTheCommandLineAndFromTheModels
         EXPECT_EQ("33.0", valueOf(written, "azimuth"));
     }
 }
+
+// A -v "modelload" loads its model once: the new model's own vue file is read inside the
+// load without the -v options, and the options after the keyword still apply.
+TEST_F(CliVueTest, AModelLoadOptionLoadsItsModelOnceAndTheOptionsAfterItApply) {
+    std::string error;
+    FacesFileDescription other;
+    other.xmax = 2000;
+    ASSERT_TRUE(writeFacesFile((dir_ / "other.faces").string(), other, nullptr, &error)) << error;
+    start("model.faces -v " + quoted("modelload other.faces") + " -v " + quoted("azimuth 33") + " -vo out.vue");
+    const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+    stop();
+    EXPECT_EQ("other.faces", valueOf(written, "#modelload"));
+    EXPECT_EQ("33.0", valueOf(written, "azimuth"));
+    const std::string log = readAll(dir_ / "log.txt");
+    const size_t first = log.find("Reading other.faces...");
+    ASSERT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(std::string::npos, log.find("Reading other.faces...", first + 1)) << "loaded again:\n" << log;
+}

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -123,4 +125,33 @@ TEST_F(FileCycleOnScreen, ACycleWithResetLeavesNoCaptionOfThePreviousModel) {
         << quarry_.log();
     testsupport::expectVueValues(testsupport::readAll(out),
                                  {{"xaxescaption", "\"\""}, {"yaxescaption", "\"\""}, {"zaxescaption", "\"\""}});
+}
+
+// A "modelload" of a file that cannot be read, at start-up from a -v option, leaves no model:
+// the file choice opens over the viewer, and the model ticked there is loaded and shown. The
+// read ends with the load: the -v option after it is not applied.
+TEST_F(FileCycleOnScreen, AModelLoadThatLeavesNoModelOpensTheFileChoiceUntilAModelLoads) {
+    writeModel("model.faces", 1000.0);
+    writeModel("other.faces", 2000.0);
+    writeText("broken.faces", "not a faces file\n");
+    user_.moveTo(450, 400);
+    ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                              "model.faces -v 'modelload broken.faces' -v 'azimuth 33' -vo out.vue"));
+    testsupport::ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << "no file choice\n" << quarry_.log();
+    EXPECT_TRUE(quarry_.waitForLog("Read error occurred\nin broken.faces.")) << quarry_.log();
+    // The faces list: broken.faces, model.faces, other.faces; 16 rows, then 8 fixed rows
+    // ending with the done row, whose label turns from the exit text to "No more files" once
+    // a model is ticked into the cycle.
+    int doneX = 0, doneY = 0;
+    testsupport::scrollRowCentre(list, 16, 8, 7, true, doneX, doneY);
+    auto doneRow = [&] { return user_.readScreen(list.x + 2, doneY - 3, list.width - 4, 7); };
+    const std::vector<unsigned> exitRow = doneRow();
+    testsupport::clickScrollRow(user_, list, 16, 8, 2, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return doneRow() != exitRow; }, 10000)) << "the done row stayed";
+    testsupport::clickScrollRow(user_, list, 16, 8, 7, true);
+    const fs::path out = dir_ / "out.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out, "#modelload") == "other.faces"; }, 30000))
+        << quarry_.log();
+    EXPECT_EQ("65.0", testsupport::vueFileWord(out, "azimuth")) << "the read went on after the load";
 }

@@ -726,18 +726,20 @@ void readSelectedFileNoReset() {
     cycleModelFile(previous, 1, &status);
 }
 
-void editFileSelection() {
+int chooseFilesAndReload() {
     std::string name = gFileCycle != nullptr ? gFileCycle->modelFile() : std::string();
     std::string directory = gFileCycle != nullptr ? gFileCycle->directory() : std::string();
     int done = chooseModelFiles(1, 0);
     while (!done) done = chooseModelFiles(0, 0);
-    if (gFileCycle != nullptr && gFileCycle->modelFile() != name) {
-        FileCycle* previous =
-            gFileCycleList != nullptr ? gFileCycleList->find(name.c_str(), directory.c_str()) : nullptr;
-        int status = 0;
-        reloadModel(previous, 1, &status);
-        return;
-    }
+    if (gFileCycle == nullptr || gFileCycle->modelFile() == name) return -1;
+    FileCycle* previous = gFileCycleList != nullptr ? gFileCycleList->find(name.c_str(), directory.c_str()) : nullptr;
+    int status = 0;
+    reloadModel(previous, 1, &status);
+    return status;
+}
+
+void editFileSelection() {
+    if (chooseFilesAndReload() >= 0) return;
     initMenu(4, 0);
     if (gCurrentMenu == 4) showMenu(4, 0);
 }

@@ -82,6 +82,10 @@ void showSelectedFileReset();
 // The chosen entry replaces the current model keeping the view (as cycling without reset).
 void readSelectedFileNoReset();
 void editFileSelection();
+// The file-selection menus until they end with a choice; when another entry is then current,
+// it is loaded with a reset (reloadModel). The reload's status (0 loaded), or -1 when the
+// current entry stayed (and nothing was loaded).
+int chooseFilesAndReload();
 
 // One row of the file chooser: its label and key.
 struct CycleEntryRow {

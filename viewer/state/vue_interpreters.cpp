@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/paths.h"
 #include "data/strings.h"
@@ -19,6 +20,8 @@
 #include "model/face_draw.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/menus/menu_drawing.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
@@ -285,12 +288,31 @@ void applyModelLoad(const std::string& value) {
     if (kind == nullptr) return;
     const int suspended = suspendVuePass();
     VueReadContext* context = detachVueReadContext();
+    // The -v pairs belong to the read under way: the reads the load makes inside it (the new
+    // model's own vue file) do not apply them again, nor a "modelload" among them.
+    std::vector<VueOption> options;
+    options.swap(gVueOptionList);
     int status = 0;
     loadScriptModels(path, kind, 0, 1, &status);
+    const bool noModel = gFileCycle == nullptr;
+    if (noModel) {
+        // Nothing is left to show: the user chooses models until one loads, with the menus
+        // and the model windows drawn meanwhile.
+        const int redrawSuppressed = gRedrawSuppressed, menuDrawSuspended = gMenuDrawSuspended;
+        gRedrawSuppressed = 0;
+        gMenuDrawSuspended = 0;
+        do {
+            status = chooseFilesAndReload();
+            if (status < 0 && gFileCycle != nullptr) reloadModel(nullptr, 1, &status);
+        } while (gFileCycle == nullptr || status != 0);
+        gRedrawSuppressed = redrawSuppressed;
+        gMenuDrawSuspended = menuDrawSuspended;
+    }
+    options.swap(gVueOptionList);
     restoreVueReadContext(context);
     if (suspended) resumeVuePass();
-    // Without any model the read cannot go on.
-    if (gFileCycle == nullptr) gVueReadStop = 1;
+    // The read of a model that is gone cannot go on.
+    if (noModel) gVueReadStop = 1;
 }
 
 // The on/off switches of the scene's furniture.
