@@ -2,7 +2,8 @@
 // real X server (XTest). A next model that cannot be read, or that cycling without a reset
 // refuses, is said in the message box and stays said: the key's own "Next file read" does
 // not replace it. Names of the list file that cannot be used are said after the first frame,
-// with the list file and the line.
+// with the list file and the line. A cycle with reset leaves no caption of the model before,
+// and a model load in a vue read that leaves no model opens the file choice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
