@@ -283,6 +283,29 @@ CutSliderState cutSliderState(int axis, int primaryType) {
     return state;
 }
 
+// The arrow steps of a slider of the previous build (none: 0). The build starts its counts
+// afresh, but the records of the previous build stay until they are replaced.
+struct KeptSliderSteps {
+    int indexStep = 0;
+    double realStep = 0.0;
+};
+const MenuSliderRange* rangeSliderRange(int element) {
+    if (element < 0 || element >= kMaxMenuRangeSliders) return nullptr;
+    return &gMenuPanels[kManipulate].rangeSliders[element].range;
+}
+const MenuSliderRange* tripleSliderRange(int element) {
+    if (element < 0 || element >= kMaxMenuTripleSliders) return nullptr;
+    return &gMenuPanels[kManipulate].tripleSliders[element].range;
+}
+KeptSliderSteps keptSteps(const MenuSliderRange* range) {
+    KeptSliderSteps steps;
+    if (range != nullptr) {
+        steps.indexStep = range->indexArrowStep;
+        steps.realStep = range->realArrowStep;
+    }
+    return steps;
+}
+
 // The six slicing sliders (X, Y, Z two-handle and three-handle at one place each).
 // Returns S: at least one axis offers more than two slice positions.
 int addSlicingSliders(const int* layout, const MenuConditions& c) {
@@ -301,32 +324,41 @@ int addSlicingSliders(const int* layout, const MenuConditions& c) {
     static const MenuSliderCallback facesChair[3] = {setFacesChairX, setFacesChairY, setFacesChairZ};
     static const char* const done[3] = {" ", " ", " "};
 
-    const MenuPanel& panel = gMenuPanels[kManipulate];
-    // With the keep flag on a built menu the arrow steps the user set carry over.
+    // With the keep flag on a built menu the arrow steps the user set carry over, each
+    // slider form its own: taken before any slider of this build takes the place of one.
     const bool keep = menuKeepFlag(kManipulate) != 0 && isMenuBuilt(kManipulate) != 0;
+    KeptSliderSteps kept[3][2];
+    if (keep) {
+        for (int axis = 0; axis < 3; ++axis) {
+            kept[axis][0] = keptSteps(rangeSliderRange(gMenuRoles.manipulateSlice[axis]));
+            kept[axis][1] = keptSteps(tripleSliderRange(gMenuRoles.manipulateChairSlice[axis]));
+        }
+    }
     int anyAxis = 0;
     for (int axis = 0; axis < 3; ++axis) {
         const CutSliderState state = cutSliderState(axis, c.primaryType);
         const int y = layout[2 + axis];
-        int indexStep = 1;
-        double realStep = state.realStep;
-        if (keep && state.arbitrary) realStep = panel.rangeSliders[axis].range.realArrowStep;
-        if (keep && !state.arbitrary) indexStep = panel.rangeSliders[axis].range.indexArrowStep;
+        int indexStep[2] = {1, 1};
+        double realStep[2] = {state.realStep, state.realStep};
+        for (int form = 0; form < 2; ++form) {
+            if (state.arbitrary && kept[axis][form].realStep > 0.0) realStep[form] = kept[axis][form].realStep;
+            if (!state.arbitrary && kept[axis][form].indexStep > 0) indexStep[form] = kept[axis][form].indexStep;
+        }
         const MenuSliderCallback* minimum = state.arbitrary ? facesMin : presetMin;
         const MenuSliderCallback* maximum = state.arbitrary ? facesMax : presetMax;
         const MenuSliderCallback* chair = state.arbitrary ? facesChair : presetChair;
         anyAxis |= state.enabled;
         const int twoHandle = menuAddRangeSlider(
-            kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, 0, 0, 1, state.lower, state.upper, realStep,
-            state.values[0], state.values[2], {}, state.stepCount, state.indexBase, indexStep, state.indices[0],
+            kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, 0, 0, 1, state.lower, state.upper, realStep[0],
+            state.values[0], state.values[2], {}, state.stepCount, state.indexBase, indexStep[0], state.indices[0],
             state.indices[2], 1, minimum[axis], maximum[axis], busyMin[axis], busyMax[axis], " ", " ", 15 + axis,
             c.on(state.enabled));
         const int intValues[3] = {0, 0, 0};
         const MenuSliderCallback callbacks[3] = {minimum[axis], chair[axis], maximum[axis]};
         const char* const busy[3] = {busyMin[axis], busyChair[axis], busyMax[axis]};
         const int threeHandle = menuAddTripleSlider(kManipulate, -1, 40, y, labels[axis], 0, 0, 0, 0, intValues, 1,
-                                                    state.lower, state.upper, realStep, state.values, {},
-                                                    state.stepCount, state.indexBase, indexStep, state.indices, 1,
+                                                    state.lower, state.upper, realStep[1], state.values, {},
+                                                    state.stepCount, state.indexBase, indexStep[1], state.indices, 1,
                                                     callbacks, busy, done, 17, c.on(state.enabled));
         gMenuRoles.manipulateSlice[axis] = twoHandle;
         gMenuRoles.manipulateChairSlice[axis] = threeHandle;
@@ -375,6 +407,13 @@ void addPropertyLevelElements(const int* layout, const MenuConditions& c) {
             for (const std::string& label : makeLevelLabels(state.levels)) labels.push_back(label);
             labels.push_back("max");
             stepCount = state.levelCount() + 2;
+            // The ends stand for the values beyond the outer levels ("< v", "> v"): the
+            // grid's own range bounds its levels; a faces or data-file property has no
+            // range of its own in the set, so its outer levels bound the slider.
+            if (kind != 6 && !state.levels.empty()) {
+                minimum = state.levels.front();
+                maximum = state.levels.back();
+            }
         }
         // A grid that draws only its planar slices has no levels to show.
         if (kind == 6 && gGrid3dModel != nullptr && gridDrawsSlicesOnly(*gGrid3dModel) &&
