@@ -8,30 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "loading_support.h"
-#include "platform/events.h"
-#include "support/gl_window_fixture.h"
+#include "grid_beside_faces.h"
 #include "support/list_windows.h"
-#include "support/menu_windows.h"
 #include "support/user_script.h"
-#include "support/xtest_driver.h"
-#include "tools/lib/grid_writer.h"
 #include "viewer/commands/grid3d_commands.h"
 #include "viewer/menus/menu_drawing.h"
-#include "viewer/menus/menu_records.h"
-#include "viewer/scene/grid3d_model.h"
-#include "viewer/scene/model_lists.h"
-#include "viewer/scene/property_set.h"
-#include "viewer/scene/scene_hooks.h"
-#include "viewer/shell/model_loading.h"
 #include "viewer/shell/messages.h"
-#include "viewer/shell/model_setup.h"
-#include "viewer/shell/redraw.h"
-#include "viewer/shell/view_params.h"
-#include "viewer/shell/windows.h"
-#include "viewer/state/view_settings.h"
 
 using namespace loading_test;
 
@@ -40,76 +25,11 @@ namespace {
 constexpr int kManipulate = 1;
 constexpr int kGrid3dMenu = 18;
 
-class ManipulateChairXTest : public LoadingTest {
+class ManipulateChairXTest : public GridBesideFacesXTest {
 protected:
-    void SetUp() override {
-        LoadingTest::SetUp();
-        ASSERT_TRUE(user.isOpen()) << user.error();
-        installGrid3dModel();
-        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
-        testsupport::openMenuSystem();
-        gDisplaySettings = DisplaySettings();
-        writeFaces("model.faces", faces());
-        makeCycle({"model.faces"});
-        int error = -1;
-        ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
-        setupModelRanges(1, 0);
-        // A grid of 5 x 4 x 3 nodes over the faces model's box, drawn as cubes.
-        tools::GridFilePlan plan;
-        plan.is3d = true;
-        plan.nx = 5, plan.ny = 4, plan.nz = 3;
-        for (int n = 0; n < plan.nx * plan.ny * plan.nz; ++n) plan.values.push_back(static_cast<float>(n % 4));
-        plan.box[1] = 1000, plan.box[3] = 1000, plan.box[5] = 100;
-        plan.valueName = "Porosity";
-        ASSERT_TRUE(tools::writeGridFile((dir_ / "grid.3grd").string(), plan));
-        // The load asks whether the grid shares the faces model's levels: it keeps its own.
-        platformInjectText(getWindowHandle(kMenuWindowId), "n\r");
-        ASSERT_EQ(kSecondaryLoaded, loadSecondaryFile((dir_ / "grid.3grd").c_str(), 6, 1)) << slot(3);
-        ASSERT_NE(gGrid3dModel, nullptr);
-        gPropertySet.refresh();
-        setEventWindow(kMainWindowId);
-        redrawModelWindows(-1);
-        initMenu(0, 0);
-        ASSERT_TRUE(testsupport::showMenuAfresh(kManipulate));
-    }
-    void TearDown() override {
-        gDisplaySettings = DisplaySettings();
-        gSliceTargetPrimary = 1;
-        gSliceTargetGrid = 0;
-        testsupport::closeMenusAndViewerWindows();
-        // The menu system's prompt answers at the keyboard: later tests keep their own.
-        gSceneHooks = savedHooks_;
-        LoadingTest::TearDown();
-    }
-
-    // The faces model written (a test may give it properties).
-    virtual FacesFileDescription faces() const { return FacesFileDescription(); }
-
-    // The state the MANIPULATE toggle of that label shows, -1 without the toggle.
-    static int toggleState(const char* label) {
-        for (int i = 0; i < gMenuCounts[kManipulate].toggles; ++i) {
-            const MenuToggle& toggle = gMenuPanels[kManipulate].toggles[i];
-            if (toggle.label == label) return toggle.state;
-        }
-        return -1;
-    }
+    static int toggleState(const char* label) { return GridBesideFacesXTest::toggleState(kManipulate, label); }
     static int chairToggle() { return toggleState(" Chair mode"); }
-    // A key with a modifier held.
-    void chord(const char* modifier, const char* keysym) {
-        user.keyDown(modifier);
-        user.tapKey(keysym);
-        user.keyUp(modifier);
-    }
     void ctrlO() { chord("Control_L", "o"); }
-    // A click (button 1 left, 3 right) at a design point of the menu window (x 970..1280, y
-    // counted up from the bottom of its 1024 rows).
-    void clickMenuAt(int x, int y, int button = 1) {
-        user.moveTo(x, 1024 - y);
-        user.click(button);
-    }
-
-    testsupport::XTestDriver user;
-    const SceneHooks savedHooks_ = gSceneHooks;
 };
 
 // What the program showed after one step of the user.
@@ -127,8 +47,7 @@ TEST_F(ManipulateChairXTest, InsertSwitchesTheGridsOwnChairModeOnceTheGridIsTheT
     std::vector<Seen> seen;
     int toggleWithPrimary = -1;
     testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        ASSERT_TRUE(user.focusWindowAt(300, 250));
+        focusModelWindow();
         ctrlO();
         targeted = testsupport::waitUntil([&] { return gSliceTargetPrimary == 0 && gSliceTargetGrid == 1; },
                                           testsupport::kStepWaitMs);
@@ -182,8 +101,7 @@ TEST_F(ManipulateChairXTest, DeleteAndPadSlashSwitchTheGridsOwnShellsAndFreeze) 
     for (const Case& c : cases) before.push_back(*c.gridSetting);
     bool targeted = false, primaryAgain = false;
     testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        ASSERT_TRUE(user.focusWindowAt(300, 250));
+        focusModelWindow();
         ctrlO();
         targeted = testsupport::waitUntil([&] { return gSliceTargetGrid == 1 && gSliceTargetPrimary == 0; },
                                           testsupport::kStepWaitMs);
@@ -231,8 +149,7 @@ TEST_F(ManipulateChairXTest, TheChairSliderKeepsItsOwnArrowStepThroughFrontSlice
     int stepTaken = -1;
     std::vector<int> stepsKept;
     testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        ASSERT_TRUE(user.focusWindowAt(300, 250));
+        focusModelWindow();
         ctrlO();
         user.tapKey("Insert");
         ASSERT_TRUE(testsupport::waitUntil([&] { return grid->chairMode == 1 && isSliceTargetChairMode() == 1; },
@@ -279,8 +196,7 @@ TEST_F(ManipulateChairXTest, APlanarSliceOfAGridDrawingSlicesAloneGreysTheProper
     int activeKind = -1, enabledBefore = -1;
     testsupport::runMainLoopWithUser([&] {
         // Alt+Y makes the grid's property the active one (one of two entries).
-        user.moveTo(300, 250);
-        ASSERT_TRUE(user.focusWindowAt(300, 250));
+        focusModelWindow();
         chord("Alt_L", "y");
         testsupport::waitUntil([] { return gPropertySet.activeKind == 6; }, testsupport::kStepWaitMs);
         activeKind = gPropertySet.activeKind;

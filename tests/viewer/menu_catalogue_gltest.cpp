@@ -7,8 +7,9 @@
 // clicked row shows its check and is reset at "No more resets", Ctrl+Home puts back the view
 // the load computed, FILE's " Change directory" shows its help page on the middle button and
 // enters the directory clicked in its list, OUTPUT's " Send output" takes the image's name
-// typed on the prompt line, its refused " Partial image" springs back to " Entire image", and
-// Esc and Ctrl+Q end the program with status 0 from menus other than MAIN.
+// typed on the prompt line, its refused " Partial image" springs back to " Entire image",
+// ANIMATION's refused toggles are drawn back as they were, and Esc and Ctrl+Q end the program
+// with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +188,16 @@ protected:
             user_.readScreen(screenX(980), screenY(top), screenX(1270) - screenX(980), screenY(bottom) - screenY(top) + 1);
         int ink = 0;
         for (unsigned pixel : band) ink += pixel == 0x6E0000 ? 1 : 0;
+        return ink;
+    }
+
+    // Pixels of the pressed look's inner shade around the mark of a toggle or radio whose
+    // place is (x, y): a toggle on or a radio selected is drawn pressed, its upper edges in
+    // that grey; the mark stands 9 units left of and below the place.
+    int pressedInk(int x, int y) {
+        int ink = 0;
+        for (unsigned pixel : user_.readScreen(screenX(970 + x - 9) - 10, screenY(y - 9) - 10, 21, 21))
+            ink += pixel == 0x464646 ? 1 : 0;
         return ink;
     }
 
@@ -446,14 +457,8 @@ TEST_F(MenusOnScreen, PartialImageIsRefusedAndTheRadioSpringsBackToEntireImage) 
     start("SV_DISABLE_SENSITIVITY=1");
     key("1", "Control_L");
     ASSERT_TRUE(waitForMenu("output")) << mismatches("output");
-    // The diamonds stand 9 units left of and below each radio's place (39, 700) and (39, 668);
-    // a selected one is drawn pressed, its upper edges in the pressed grey.
-    auto pressedInk = [&](int y) {
-        int ink = 0;
-        for (unsigned pixel : user_.readScreen(screenX(970 + 30) - 10, screenY(y - 9) - 10, 21, 21))
-            ink += pixel == 0x464646 ? 1 : 0;
-        return ink;
-    };
+    // The radios stand at (39, 700) and (39, 668).
+    auto pressedInk = [&](int y) { return MenusOnScreen::pressedInk(39, y); };
     ASSERT_TRUE(testsupport::waitUntil([&] { return pressedInk(700) > 10 && pressedInk(668) == 0; }, kWait))
         << pressedInk(700) << " / " << pressedInk(668) << ": \" Entire image\" is set at the start";
     clickAt(screenX(970 + 30), screenY(668 - 9));
@@ -468,4 +473,40 @@ TEST_F(MenusOnScreen, PartialImageIsRefusedAndTheRadioSpringsBackToEntireImage) 
     EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
     // The refusal stayed the last word: the radio's own done message never followed it.
     EXPECT_EQ(std::string::npos, quarry_.log().find("Partial image mode")) << quarry_.log();
+}
+
+// ANIMATION's toggles need a 3D grid or a data file animated by time; with a faces model
+// alone they are greyed unless SV_DISABLE_SENSITIVITY is set. Then a click on each is
+// refused with a beep (and, for the sweep's toggles, their message), and each is drawn back
+// as it was: " Auto sequencing" on, the others off.
+TEST_F(MenusOnScreen, RefusedAnimationTogglesAreDrawnBackAsTheyWere) {
+    start("SV_DISABLE_SENSITIVITY=1");
+    key("5", "Control_L");
+    ASSERT_TRUE(waitForMenu("animation")) << mismatches("animation");
+    struct Case {
+        const char* label;
+        int y;
+        bool on;
+    };
+    const Case cases[] = {
+        {" Auto sequencing", 659, true},
+        {" Time information box", 630, false},
+        {" Run 3D grid animation", 472, false},
+        {" Pause animation", 443, false},
+    };
+    auto drawnAsBefore = [&](const Case& c) { return (pressedInk(39, c.y) > 10) == c.on; };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return drawnAsBefore(c); }, kWait))
+            << c.label << " at the start: " << pressedInk(39, c.y);
+    }
+    for (const Case& c : cases) clickAt(screenX(970 + 30), screenY(c.y - 9));
+    // The pause toggle's refusal, said last, follows the others.
+    ASSERT_TRUE(quarry_.waitForLog("not active.", kWait)) << quarry_.log();
+    EXPECT_NE(std::string::npos, quarry_.log().find("grid file first.")) << quarry_.log();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(testsupport::waitUntil([&] { return drawnAsBefore(c); }, kWait))
+            << c.label << " is drawn " << (c.on ? "off" : "on") << " after its refusal: " << pressedInk(39, c.y);
+    }
+    key("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();
 }

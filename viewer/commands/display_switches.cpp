@@ -3,13 +3,17 @@
 
 #include "scatter/glyph_roles.h"
 #include "scatter/model_data.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/pick_boxes.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
 namespace {
@@ -96,6 +100,18 @@ void onRotationAxes(int state) {
 }
 
 void setTimeInfoBox(int state) {
+    // Only a file animated by time has a time box; the toggle shows the setting again.
+    const DataAnimationHooks& hooks = gDataAnimationHooks;
+    if (hooks.canAnimateTime == nullptr || hooks.canAnimateTime() == 0) {
+        beep();
+        showMenuToggle(kMenuAnimation, setTimeInfoBox, gDisplaySettings.timeinfowin);
+        return;
+    }
     gDisplaySettings.timeinfowin = state != 0 ? 1 : 0;
-    redrawAll();
+    if (gDisplaySettings.timeinfowin) {
+        drawAnimationInfoBox(1, gMainWindowId);
+        return;
+    }
+    gFrameDrawn = 0;
+    redrawModelWindows(gMainWindowId);
 }

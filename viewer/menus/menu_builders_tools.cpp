@@ -9,6 +9,7 @@
 #include "viewer/commands/allan_commands.h"
 #include "viewer/commands/axes_commands.h"
 #include "viewer/commands/capture_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/display_switches.h"
 #include "viewer/commands/lighting_commands.h"
@@ -112,13 +113,26 @@ constexpr int kAnimation = 13;
 
 int answersHook(int (*hook)()) { return hook != nullptr && hook() != 0 ? 1 : 0; }
 
-// The menu's adapters over the animation commands (whose results the menu does not show).
+// The menu's adapters over the animation commands: an element whose value a command
+// refused shows the value still in effect again.
 void onGrowingLinesRadio() { setGrowingLines(); }
 void onFrontPointsRadio() { setFrontPoints(); }
-void onAutoSequencingToggle(int on) { setAutoSequencing(on); }
-void onTimeIncrementField(int, double value, const char*) { setTimeIncrement(value); }
-void onDataFrameTimeField(int, double value, const char*) { setDataFrameTime(static_cast<float>(value)); }
-void onGridFrameTimeField(int, double value, const char*) { setGridFrameTime(static_cast<float>(value)); }
+void onAutoSequencingToggle(int on) {
+    if (!setAutoSequencing(on)) showMenuToggle(kAnimation, onAutoSequencingToggle, gDataAnimation.autoSequencing);
+}
+double storedTimeIncrement() {
+    return gDataAnimationHooks.timeStep != nullptr ? gDataAnimationHooks.timeStep() : 0.0;
+}
+void onTimeIncrementField(int, double value, const char*) {
+    if (!setTimeIncrement(value)) showMenuField(kAnimation, onTimeIncrementField, storedTimeIncrement());
+}
+void onDataFrameTimeField(int, double value, const char*) {
+    if (!setDataFrameTime(static_cast<float>(value)))
+        showMenuField(kAnimation, onDataFrameTimeField, gDataAnimation.frameTime);
+}
+void onGridFrameTimeField(int, double value, const char*) {
+    if (!setGridFrameTime(static_cast<float>(value))) showMenuField(kAnimation, onGridFrameTimeField, gAnimation.frameTime);
+}
 void onAxisXRadio() { setGridAnimationAxis(0); }
 void onAxisYRadio() { setGridAnimationAxis(1); }
 void onAxisZRadio() { setGridAnimationAxis(2); }
@@ -154,7 +168,7 @@ int buildAnimationMenu() {
                   "Time information box displayed", "", "Time information box removed", setTimeInfoBox, 193, c.on(d));
     addMenuRadio(kAnimation, 0, 39, 602, 63, " Growing lines", kNoMenuKey, gDataAnimation.growingLines,
                  "Please  wait...", "Growing lines will~be animated", onGrowingLinesRadio, 152, c.on(d));
-    const double increment = d && gDataAnimationHooks.timeStep != nullptr ? gDataAnimationHooks.timeStep() : 0.0;
+    const double increment = d ? storedTimeIncrement() : 0.0;
     addMenuField(kAnimation, 22, 556, 63, " Time increment", kNoMenuKey, kFieldFloat, 0, increment, nullptr,
                  onTimeIncrementField, 150, c.on(d), 1, 0);
     addMenuField(kAnimation, 22, 529, 63, " Frame time (seconds)", kNoMenuKey, kFieldFloat, 0,

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "platform/keys.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/events.h"
@@ -43,8 +45,26 @@ void postSlot1(const char* text, int kind = 1) {
 }
 
 void refreshAnimationMenu() {
-    if (isMenuBuilt(13)) initMenu(13, 0);
-    if (gCurrentMenu == 13) showMenu(13, 0);
+    if (isMenuBuilt(kMenuAnimation)) initMenu(kMenuAnimation, 0);
+    if (gCurrentMenu == kMenuAnimation) showMenu(kMenuAnimation, 0);
+}
+
+// ANIMATION's " Run 3D grid animation" (0) and " Pause animation" (1) toggles.
+constexpr int kRunToggle = 0, kPauseToggle = 1;
+
+// The sweep toggle becomes the element last hit, as if the user had pressed it: what the
+// menu shows and does after the action follows it.
+void hitSweepToggle(int which) {
+    if (!isMenuBuilt(kMenuAnimation) || gAnimationToggles[which] < 0) return;
+    gMenuHit.element = gAnimationToggles[which];
+    gMenuHit.partState = 2;
+    gMenuHit.menu = kMenuAnimation;
+}
+
+// A refused press of a sweep toggle: the beep, and the toggle shown off again.
+void refuseSweepToggle(void (*toggle)(int)) {
+    beep();
+    showMenuToggle(kMenuAnimation, toggle, 0);
 }
 
 // The starting direction: toward the upper cut when front to back is on and the eye is on
@@ -123,15 +143,23 @@ int handleGridAnimationKey(int x, int y, int key, GridAnimation& state, int wind
     int handled = 0;
     if (key == kVkEscape) {
         state.state = 1;
+        hitSweepToggle(kRunToggle);
         handled = 1;
     } else if (key == kVkSpace) {
+        hitSweepToggle(kPauseToggle);
         pauseGridAnimation(1);
         handled = 1;
-    } else if (key == -1 && windowId == kMenuWindowId && gCurrentMenu == 13) {
+    } else if (key == -1 && (windowId == kMenuWindowId || windowId == kMenuTwinWindowId) &&
+               gCurrentMenu == kMenuAnimation) {
+        // Only the run and pause toggles answer a click while the sweep runs.
         int vx = x, vy = y;
         locateMenuElement(&vx, &vy);
-        handleMenuLeftClick(vx, vy);
-        handled = state.state != 0 ? 1 : 0;
+        const bool sweepToggle = gMenuHit.partState == 2 && (gMenuHit.element == gAnimationToggles[kRunToggle] ||
+                                                             gMenuHit.element == gAnimationToggles[kPauseToggle]);
+        if (sweepToggle) {
+            handleMenuLeftClick(vx, vy);
+            handled = state.state != 0 ? 1 : 0;
+        }
     } else if (key > 0) {
         handled = handleMenuKey(key, -1, -1, -1);
     }
@@ -167,6 +195,7 @@ void animateGrid(GridAnimation& state) {
     }
     // One pass of images written: the sweep stops.
     state.state = 1;
+    hitSweepToggle(kRunToggle);
     refreshAnimationMenu();
 }
 
@@ -175,7 +204,7 @@ void animateGrid(GridAnimation& state) {
 void runGridAnimation(int on) {
     GridSweepGrid* grid = sweepGrid();
     if (grid == nullptr) {
-        beep();
+        refuseSweepToggle(runGridAnimation);
         postSlot1("Please select a 3D~grid file first.");
         return;
     }
@@ -194,7 +223,7 @@ void runGridAnimation(int on) {
 void pauseGridAnimation(int on) {
     GridSweepGrid* grid = sweepGrid();
     if (grid == nullptr || gAnimation.state == 1) {
-        beep();
+        refuseSweepToggle(pauseGridAnimation);
         if (gAnimation.state == 1) postSlot1("3D grid animation~not active.");
         return;
     }
@@ -269,6 +298,15 @@ void setAnimationImageIndex(int index) { gAnimImageOutput.start = index; }
 
 // ---------------------------------------------------------------- data animation
 
+namespace {
+// The settings of the data animation act only on a file animated by time; else a beep.
+bool canAnimateTime() {
+    if (answers(gDataAnimationHooks.canAnimateTime)) return true;
+    beep();
+    return false;
+}
+}  // namespace
+
 int checkDataAnimation(std::string* message) {
     const char* text = nullptr;
     const DataAnimationHooks& h = gDataAnimationHooks;
@@ -334,6 +372,7 @@ void runDataAnimation() {
 }
 
 int setDataFrameTime(float seconds) {
+    if (!canAnimateTime()) return 0;
     if (seconds < 0.0f || !std::isfinite(seconds)) {
         showPrompt(1, "Error: frame time cannot~be less than 0.0.");
         beep();
@@ -358,11 +397,6 @@ int setAnimationKind(int growing) {
     return 1;
 }
 
-bool canAnimateTime() {
-    if (answers(gDataAnimationHooks.canAnimateTime)) return true;
-    beep();
-    return false;
-}
 }  // namespace
 
 int setGrowingLines() { return setAnimationKind(1); }
