@@ -1,8 +1,9 @@
 // ANIMATION over a real grid loaded beside a faces model, worked through the real X server
 // (XTest): Alt+Q starts the 3D-grid sweep, space pauses it, space again resumes it through
 // the pause toggle's own key, and Escape stops it. A pause makes the pause toggle, and a stop
-// the run toggle, the element the menu last hit, whichever key began the action. A value
-// typed into a field and refused leaves the field showing the value in effect.
+// the run toggle, the element the menu last hit, whichever key began the action; only those
+// two toggles answer a click while it runs. A value typed into a field and refused leaves
+// the field showing the value in effect.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +38,7 @@ protected:
         gAnimation = GridAnimation();
         gGridAnimation = GridAnimation();
         gDataAnimation = DataAnimation();
+        gAnimImageOutput = AnimationImageOutput();
         gDataAnimationHooks = savedAnimationHooks_;
         GridBesideFacesXTest::TearDown();
     }
@@ -130,4 +132,21 @@ TEST_F(AnimationSweepXTest, RefusedFieldValuesLeaveTheValueInEffectShown) {
     }
     EXPECT_EQ(gAnimation.frameTime, 0.0f);
     EXPECT_EQ(gDataAnimation.frameTime, 0.0f);
+}
+
+// While the sweep runs, a click on ANIMATION's other elements does nothing; a click on the
+// pause toggle pauses it.
+TEST_F(AnimationSweepXTest, OnlyTheRunAndPauseTogglesAnswerAClickDuringTheSweep) {
+    bool running = false;
+    testsupport::runMainLoopWithUser([&] {
+        focusModelWindow();
+        chord("Alt_L", "q");
+        running = testsupport::waitUntil([] { return gAnimation.state == 0; }, testsupport::kStepWaitMs);
+        clickMenuAt(970 + 30, 255 - 9);  // " Output animation images"
+        clickMenuAt(970 + 30, 443 - 9);  // " Pause animation"
+        testsupport::waitUntil([] { return gAnimation.state == 2; }, testsupport::kStepWaitMs);
+    });
+    ASSERT_TRUE(running) << "Alt+Q starts the sweep";
+    EXPECT_EQ(gAnimation.state, 2) << "the pause toggle pauses the sweep";
+    EXPECT_EQ(gAnimImageOutput.on, 0) << "the image output toggle did not answer";
 }
