@@ -4,6 +4,7 @@
 // captions, the lights and the zone lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -544,6 +545,35 @@ TEST_F(ViewCommands, AChangedZoneOnShowIsDrawnAgainWhicheverWayItsRowWent) {
     EXPECT_EQ(1, gFacesDisplaySettings.zoneTransparent[0]);
     EXPECT_EQ(0, gFrames) << "a hidden zone draws nothing";
     gPropertySetState = savedProperty;
+}
+
+// Both zone lists of TRANSPARENCY show "---" above their command rows in the pop-up; with more
+// zones than a page the scroll list keeps its command rows fixed without it.
+TEST_F(ViewCommands, TheTransparencyListsShowTheSeparatorInThePopUpOnly) {
+    struct Case {
+        const char* list;
+        void (*command)();
+        int zones;
+        bool separator;
+    };
+    const Case cases[] = {
+        {"transparency display", onZoneTransparencyDisplay, 3, true},
+        {"transparency colours", onTransparencyColor, 3, true},
+        {"transparency display", onZoneTransparencyDisplay, 25, false},
+        {"transparency colours", onTransparencyColor, 25, false},
+    };
+    gModelTables.zoneNames.assign(256, "");
+    for (const Case& c : cases) {
+        resetZoneSwitches(c.zones, 0);
+        resetZoneTransparency();
+        testsupport::ScriptedListUser user({-101});
+        c.command();
+        ASSERT_EQ(1u, user.seen().rows.size()) << c.list;
+        const std::vector<std::string>& rows = user.seen().rows[0];
+        EXPECT_EQ(c.separator, std::find(rows.begin(), rows.end(), "---") != rows.end())
+            << c.list << " with " << c.zones << " zones";
+        EXPECT_EQ("No more selections", rows.back()) << c.list << " with " << c.zones << " zones";
+    }
 }
 
 TEST_F(ViewCommands, TheWarningThatIsosurfacesHideTransparencyOutlivesTheRedraw) {
