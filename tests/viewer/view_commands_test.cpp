@@ -547,8 +547,9 @@ TEST_F(ViewCommands, AChangedZoneOnShowIsDrawnAgainWhicheverWayItsRowWent) {
     gPropertySetState = savedProperty;
 }
 
-// Both zone lists of TRANSPARENCY show "---" above their command rows in the pop-up; with more
-// zones than a page the scroll list keeps its command rows fixed without it.
+// Both zone lists of TRANSPARENCY are pop-ups while their zones fit a page (their command rows
+// may take them past it) and show "---" above their command rows; with more zones than a
+// page the scroll list keeps its command rows fixed without it.
 TEST_F(ViewCommands, TheTransparencyListsShowTheSeparatorInThePopUpOnly) {
     struct Case {
         const char* list;
@@ -559,8 +560,10 @@ TEST_F(ViewCommands, TheTransparencyListsShowTheSeparatorInThePopUpOnly) {
     const Case cases[] = {
         {"transparency display", onZoneTransparencyDisplay, 3, true},
         {"transparency colours", onTransparencyColor, 3, true},
-        {"transparency display", onZoneTransparencyDisplay, 25, false},
-        {"transparency colours", onTransparencyColor, 25, false},
+        {"transparency display", onZoneTransparencyDisplay, 20, true},
+        {"transparency colours", onTransparencyColor, 20, true},
+        {"transparency display", onZoneTransparencyDisplay, 21, false},
+        {"transparency colours", onTransparencyColor, 21, false},
     };
     gModelTables.zoneNames.assign(256, "");
     for (const Case& c : cases) {

@@ -182,7 +182,9 @@ struct ZoneListKind {
 // a zone can be transparent at all.
 void runZoneList(const ZoneListKind& kind) {
     const int count = gZoneSwitches.zoneCount;
-    CheckList list(kind.title, count + 5, 1, 1);
+    // The zones alone choose the kind: a pop-up whenever they fit a page, its command rows
+    // under them.
+    CheckList list(kind.title, count, 1, 1);
     for (int zone = count; zone >= 1; --zone) list.addRow(zoneRowLabel(zone).c_str(), kind.checked(zone), zone);
     list.addFixed("---", -1, kListKeySeparator);
     list.addFixed("   Immediate update", 0, kListKeyImmediateUpdate);
