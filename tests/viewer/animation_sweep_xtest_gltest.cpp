@@ -2,8 +2,8 @@
 // (XTest): Alt+Q starts the 3D-grid sweep, space pauses it, space again resumes it through
 // the pause toggle's own key, and Escape stops it. A pause makes the pause toggle, and a stop
 // the run toggle, the element the menu last hit, whichever key began the action; only those
-// two toggles answer a click while it runs. A value typed into a field and refused leaves
-// the field showing the value in effect.
+// two toggles answer a click while it runs, and only toggles their keys. A value typed into a
+// field and refused leaves the field showing the value in effect.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,4 +149,27 @@ TEST_F(AnimationSweepXTest, OnlyTheRunAndPauseTogglesAnswerAClickDuringTheSweep)
     ASSERT_TRUE(running) << "Alt+Q starts the sweep";
     EXPECT_EQ(gAnimation.state, 2) << "the pause toggle pauses the sweep";
     EXPECT_EQ(gAnimImageOutput.on, 0) << "the image output toggle did not answer";
+}
+
+// While the sweep runs only the toggles' hot keys act: Ctrl+A switches the axes, while "-"
+// (MANIPULATE's " Outside" radio) leaves the property display as it is.
+TEST_F(AnimationSweepXTest, OnlyTheTogglesKeysActDuringTheSweep) {
+    const int axes = gDisplaySettings.axes;
+    const int side = gPropertySet.mirror.isoSurfaceSide;
+    ASSERT_EQ(side, 1);
+    bool running = false, stopped = false;
+    testsupport::runMainLoopWithUser([&] {
+        focusModelWindow();
+        chord("Alt_L", "q");
+        running = testsupport::waitUntil([] { return gAnimation.state == 0; }, testsupport::kStepWaitMs);
+        user.tapKey("minus");
+        chord("Control_L", "a");
+        testsupport::waitUntil([&] { return gDisplaySettings.axes != axes; }, testsupport::kStepWaitMs);
+        user.tapKey("Escape");
+        stopped = testsupport::waitUntil([] { return gAnimation.state == 1; }, testsupport::kStepWaitMs);
+    });
+    ASSERT_TRUE(running) << "Alt+Q starts the sweep";
+    EXPECT_TRUE(stopped) << "Escape stops it";
+    EXPECT_EQ(gDisplaySettings.axes, 1 - axes) << "Ctrl+A, a toggle's key, acts";
+    EXPECT_EQ(gPropertySet.mirror.isoSurfaceSide, side) << "\"-\", a radio's key, does nothing";
 }

@@ -1,6 +1,6 @@
 // A viewer with its model window (600 x 500 at the screen's top left) and menu window (310 x
 // 1024 at x 970) open, a generated faces model loaded as start-up loads it and a 3D grid of
-// 5 x 4 x 3 nodes ("Porosity", keeping its own levels) loaded beside it, the menus built and
+// 5 x 4 x 3 nodes ("Porosity", keeping its own levels) loaded beside it, all menus built and
 // MANIPULATE on show; for the tests that work the menus through the real X server (XTest).
 // Header only.
 #pragma once
@@ -58,7 +58,8 @@ protected:
         gPropertySet.refresh();
         setEventWindow(kMainWindowId);
         redrawModelWindows(-1);
-        initMenu(0, 0);
+        // Every menu built, as start-up builds them: any menu's keys reach their elements.
+        initMenu(-1, 0);
         ASSERT_TRUE(testsupport::showMenuAfresh(kManipulate));
     }
     void TearDown() override {

@@ -8,7 +8,7 @@
 // the load computed, FILE's " Change directory" shows its help page on the middle button and
 // enters the directory clicked in its list, OUTPUT's " Send output" takes the image's name
 // typed on the prompt line, its refused " Partial image" springs back to " Entire image",
-// ANIMATION's refused toggles are drawn back as they were, and Esc and Ctrl+Q end the program
+// ANIMATION's refused toggles and radios are drawn back as they were, and Esc and Ctrl+Q end the program
 // with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
@@ -475,37 +475,44 @@ TEST_F(MenusOnScreen, PartialImageIsRefusedAndTheRadioSpringsBackToEntireImage) 
     EXPECT_EQ(std::string::npos, quarry_.log().find("Partial image mode")) << quarry_.log();
 }
 
-// ANIMATION's toggles need a 3D grid or a data file animated by time; with a faces model
-// alone they are greyed unless SV_DISABLE_SENSITIVITY is set. Then a click on each is
-// refused with a beep (and, for the sweep's toggles, their message), and each is drawn back
-// as it was: " Auto sequencing" on, the others off.
-TEST_F(MenusOnScreen, RefusedAnimationTogglesAreDrawnBackAsTheyWere) {
+// ANIMATION's toggles and radios need a 3D grid or a data file animated by time; with a
+// faces model alone they are greyed unless SV_DISABLE_SENSITIVITY is set. Then a click on each
+// is refused with a beep (and, for the sweep's toggles and " Front points", their message),
+// and each is drawn back as it was: " Auto sequencing" on, the other toggles off, and
+// " Growing lines" still the selected radio.
+TEST_F(MenusOnScreen, RefusedAnimationElementsAreDrawnBackAsTheyWere) {
     start("SV_DISABLE_SENSITIVITY=1");
     key("5", "Control_L");
     ASSERT_TRUE(waitForMenu("animation")) << mismatches("animation");
     struct Case {
         const char* label;
-        int y;
-        bool on;
+        int x, y;
+        bool on;       // drawn pressed: a toggle on, a radio selected
+        bool clicked;
     };
     const Case cases[] = {
-        {" Auto sequencing", 659, true},
-        {" Time information box", 630, false},
-        {" Run 3D grid animation", 472, false},
-        {" Pause animation", 443, false},
+        {" Auto sequencing", 39, 659, true, true},
+        {" Time information box", 39, 630, false, true},
+        {" Growing lines", 39, 602, true, false},
+        {" Front points", 196, 602, false, true},
+        {" Run 3D grid animation", 39, 472, false, true},
+        {" Pause animation", 39, 443, false, true},
     };
-    auto drawnAsBefore = [&](const Case& c) { return (pressedInk(39, c.y) > 10) == c.on; };
+    auto drawnAsBefore = [&](const Case& c) { return (pressedInk(c.x, c.y) > 10) == c.on; };
     for (const Case& c : cases) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return drawnAsBefore(c); }, kWait))
-            << c.label << " at the start: " << pressedInk(39, c.y);
+            << c.label << " at the start: " << pressedInk(c.x, c.y);
     }
-    for (const Case& c : cases) clickAt(screenX(970 + 30), screenY(c.y - 9));
+    for (const Case& c : cases)
+        if (c.clicked) clickAt(screenX(970 + c.x - 9), screenY(c.y - 9));
     // The pause toggle's refusal, said last, follows the others.
     ASSERT_TRUE(quarry_.waitForLog("not active.", kWait)) << quarry_.log();
+    EXPECT_NE(std::string::npos, quarry_.log().find("No data file")) << quarry_.log();
     EXPECT_NE(std::string::npos, quarry_.log().find("grid file first.")) << quarry_.log();
     for (const Case& c : cases) {
         EXPECT_TRUE(testsupport::waitUntil([&] { return drawnAsBefore(c); }, kWait))
-            << c.label << " is drawn " << (c.on ? "off" : "on") << " after its refusal: " << pressedInk(39, c.y);
+            << c.label << " is drawn " << (c.on ? "unpressed" : "pressed") << " after the refusals: "
+            << pressedInk(c.x, c.y);
     }
     key("Escape");
     EXPECT_EQ(quarry_.waitForEnd(kWait), 0) << quarry_.errors();

@@ -17,6 +17,8 @@
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_build_helpers.h"
 #include "viewer/menus/menu_builders.h"
+#include "viewer/menus/menu_dispatch.h"
+#include "viewer/menus/menu_values.h"
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
@@ -115,8 +117,24 @@ int answersHook(int (*hook)()) { return hook != nullptr && hook() != 0 ? 1 : 0; 
 
 // The menu's adapters over the animation commands: an element whose value a command
 // refused shows the value still in effect again.
-void onGrowingLinesRadio() { setGrowingLines(); }
-void onFrontPointsRadio() { setFrontPoints(); }
+void onGrowingLinesRadio();
+void onFrontPointsRadio();
+// The kind radios select the kind in effect again (after a refusal), drawn when on show.
+void selectAnimationKind() {
+    const MenuRadioCallback wanted = gDataAnimation.growingLines ? onGrowingLinesRadio : onFrontPointsRadio;
+    for (int i = 0; i < gMenuCounts[kAnimation].radios; ++i) {
+        const MenuRadio& radio = gMenuPanels[kAnimation].radios[i];
+        if (radio.callback != wanted) continue;
+        menuSelectRadio(kAnimation, radio.group, i);
+        if (gCurrentMenu == kAnimation) menuRedrawRadioGroup(i);
+    }
+}
+void onGrowingLinesRadio() {
+    if (!setGrowingLines()) selectAnimationKind();
+}
+void onFrontPointsRadio() {
+    if (!setFrontPoints()) selectAnimationKind();
+}
 void onAutoSequencingToggle(int on) {
     if (!setAutoSequencing(on)) showMenuToggle(kAnimation, onAutoSequencingToggle, gDataAnimation.autoSequencing);
 }
@@ -133,11 +151,6 @@ void onDataFrameTimeField(int, double value, const char*) {
 void onGridFrameTimeField(int, double value, const char*) {
     if (!setGridFrameTime(static_cast<float>(value))) showMenuField(kAnimation, onGridFrameTimeField, gAnimation.frameTime);
 }
-void onAxisXRadio() { setGridAnimationAxis(0); }
-void onAxisYRadio() { setGridAnimationAxis(1); }
-void onAxisZRadio() { setGridAnimationAxis(2); }
-void onLoopRadio() { setGridAnimationCycle(0); }
-void onSwingRadio() { setGridAnimationCycle(1); }
 void onImageBaseField(int, double, const char* text) { setAnimationImageBase(text != nullptr ? text : ""); }
 void onImageIndexField(int value, double, const char*) { setAnimationImageIndex(value); }
 
@@ -187,15 +200,15 @@ int buildAnimationMenu() {
         addMenuToggle(kAnimation, 39, 443, 63, " Pause animation", {"space", kMenuModNone, kVkSpace},
                       gAnimation.state == 2 ? 1 : 0, "", "", "", "", pauseGridAnimation, 313, c.on(r));
     addMenuRadio(kAnimation, 1, 39, 415, 63, " X", kNoMenuKey, gAnimation.axis == 0, "", "X grid slice animation set",
-                 onAxisXRadio, 314, c.on(k));
+                 setGridAnimationAxisX, 314, c.on(k));
     addMenuRadio(kAnimation, 1, 142, 415, 155, " Y", kNoMenuKey, gAnimation.axis == 1, "",
-                 "Y grid slice animation set", onAxisYRadio, 315, c.on(k));
+                 "Y grid slice animation set", setGridAnimationAxisY, 315, c.on(k));
     addMenuRadio(kAnimation, 1, 239, 415, 255, " Z", kNoMenuKey, gAnimation.axis == 2, "",
-                 "Z grid slice animation set", onAxisZRadio, 316, c.on(k));
+                 "Z grid slice animation set", setGridAnimationAxisZ, 316, c.on(k));
     addMenuRadio(kAnimation, 2, 39, 386, 63, " Loop", kNoMenuKey, gAnimation.cycle == 0, "", "Animation set to loop",
-                 onLoopRadio, 317, c.on(k));
+                 setGridAnimationLoop, 317, c.on(k));
     addMenuRadio(kAnimation, 2, 185, 386, 200, " Swing", kNoMenuKey, gAnimation.cycle == 1, "",
-                 "Animation set to swing", onSwingRadio, 318, c.on(k));
+                 "Animation set to swing", setGridAnimationSwing, 318, c.on(k));
     addMenuToggle(kAnimation, 39, 358, 63, " Front to back", kNoMenuKey, gAnimation.frontToBack, "",
                   "Animation set front to back", "", "Animation set back to front", setGridAnimationFrontToBack, 319,
                   c.on(k));

@@ -161,7 +161,10 @@ int handleGridAnimationKey(int x, int y, int key, GridAnimation& state, int wind
             handled = state.state != 0 ? 1 : 0;
         }
     } else if (key > 0) {
-        handled = handleMenuKey(key, -1, -1, -1);
+        // Only the toggles' hot keys work while the sweep runs.
+        int element = -1, kind = 0, menu = -1;
+        if (findMenuElementByKey(key, 1, &element, &kind, &menu) && kind == kMenuKindToggle)
+            handled = handleMenuKey(key, element, kind, menu);
     }
     if (handled) refreshAnimationMenu();
     return handled;
@@ -250,16 +253,22 @@ void keepPausedCopy() {
 }
 }  // namespace
 
-void setGridAnimationAxis(int axis) {
-    if (axis < 0 || axis > 2) return;
+namespace {
+void setSweepAxis(int axis) {
     gAnimation.axis = axis;
     keepPausedCopy();
 }
-
-void setGridAnimationCycle(int swing) {
-    gAnimation.cycle = swing ? 1 : 0;
+void setSweepCycle(int swing) {
+    gAnimation.cycle = swing;
     keepPausedCopy();
 }
+}  // namespace
+
+void setGridAnimationAxisX() { setSweepAxis(0); }
+void setGridAnimationAxisY() { setSweepAxis(1); }
+void setGridAnimationAxisZ() { setSweepAxis(2); }
+void setGridAnimationLoop() { setSweepCycle(0); }
+void setGridAnimationSwing() { setSweepCycle(1); }
 
 void setGridAnimationFrontToBack(int on) {
     gAnimation.frontToBack = on ? 1 : 0;

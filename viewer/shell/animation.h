@@ -103,7 +103,8 @@ void beginGridSweep(GridAnimation& state, GridSweepGrid& grid);
 int stepGridSweep(GridSweepGrid& grid, GridAnimation& state);
 // A paused sweep resumes from its kept copy.
 void endGridSweep(GridSweepGrid& grid, GridAnimation& state);
-// A key or press during the sweep (Escape stops, space pauses); 1 when handled.
+// A key or press during the sweep (Escape stops, space pauses, the hot key of a toggle
+// presses it, a click on the run or pause toggle presses it); 1 when handled.
 int handleGridAnimationKey(int x, int y, int key, GridAnimation& state, int windowId);
 // The sweep's loop until it is stopped, paused or (with image output) one pass is written.
 void animateGrid(GridAnimation& state);
@@ -115,8 +116,12 @@ int frameSleepCentiseconds(double frameTime, double elapsed);
 void runGridAnimation(int on);
 void pauseGridAnimation(int on);
 int isGridAnimationPaused();
-void setGridAnimationAxis(int axis);
-void setGridAnimationCycle(int swing);
+// The radios " X", " Y", " Z" (sweep axis) and " Loop", " Swing" (cycle).
+void setGridAnimationAxisX();
+void setGridAnimationAxisY();
+void setGridAnimationAxisZ();
+void setGridAnimationLoop();
+void setGridAnimationSwing();
 void setGridAnimationFrontToBack(int on);
 // Refuses a negative value; 1 when stored.
 int setGridFrameTime(float seconds);
