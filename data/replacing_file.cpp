@@ -1,76 +1,256 @@
-// Files written through a temporary file renamed over the target.
+// Files written through a temporary file put in place of the target.
 #include "data/replacing_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/temp_files.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file that path names once the symbolic links of its last part are followed (a link
+// to a file not there yet names that file). False, with errno, for a loop of links.
+bool followLinks(const std::string& path, std::string& resolved) {
+    fs::path at(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error))) {
+            resolved = at.string();
+            return true;
+        }
+        fs::path next = fs::read_symlink(at, error);
+        if (error) {
+            errno = error.value();
+            return false;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A private file in the temporary directory, opened "w+b"; null (errno set) when none can
+// be made. The path goes to name.
+FILE* createPrivateCopy(const char* prefix, std::string& name) {
+    std::error_code error;
+    fs::path directory = fs::temp_directory_path(error);
+    if (error) directory = "/tmp";
+    name = platformCreateTempFile(directory.string(), prefix, ".tmp");
+    if (name.empty()) {
+        if (errno == 0) errno = EIO;
+        return nullptr;
+    }
+    FILE* file = std::fopen(name.c_str(), "w+b");
+    if (file == nullptr) {
+        const int code = errno;
+        fs::remove(name, error);
+        name.clear();
+        errno = code;
+    }
+    return file;
+}
+
+// Copies every byte of from, read from its start, to to at offset 0 without using to's
+// buffer. The number of bytes copied goes to copied. False with errno, and with
+// readFailed telling which side refused.
+bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
+    std::vector<char> buffer(size_t{1} << 16);
+    copied = 0;
+    readFailed = false;
+    std::rewind(from);
+    for (;;) {
+        const size_t got = std::fread(buffer.data(), 1, buffer.size(), from);
+        if (got > 0 && !platformWriteAt(to, copied, buffer.data(), got)) return false;
+        copied += got;
+        if (got < buffer.size()) {
+            readFailed = std::ferror(from) != 0;
+            return !readFailed;
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------
+
+bool ReplacingFile::fail(const std::string& path, int code) {
+    failedPath_ = path;
+    failureCode_ = code;
+    errno = code;
+    return false;
+}
+
+std::string ReplacingFile::failureText() const {
+    if (failureCode_ == 0) return std::string();
+    std::string text = failedPath_ + ": " + std::strerror(failureCode_);
+    if (!keptCopy_.empty()) text += "; its earlier content is kept in " + keptCopy_;
+    return text;
+}
+
 bool ReplacingFile::open(const std::string& target) {
     abandon();
-    target_ = target;
-    if (target.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    fs::path path(target);
+    inPlace_ = false;
+    failedPath_.clear();
+    failureCode_ = 0;
+    keptCopy_.clear();
+    if (target.empty()) return fail(target, ENOENT);
+    if (!followLinks(target, target_)) return fail(target, errno);
+    fs::path path(target_);
+    std::error_code error;
+    targetExisted_ = fs::exists(fs::status(path, error));
     fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
     static std::mt19937 generator{std::random_device{}()};
+    int refusal = 0;
     for (int attempt = 0; attempt < 20; ++attempt) {
         std::string name = "." + path.filename().string() + ".tmp" + std::to_string(generator() % 100000000u);
         temporary_ = (directory / name).string();
         // "x": never opens a file (or a link) that exists already.
         file_ = std::fopen(temporary_.c_str(), "wbx");
         if (file_ != nullptr) return true;
-        if (errno != EEXIST) break;
+        refusal = errno;
+        if (refusal != EEXIST) break;
     }
     temporary_.clear();
-    return false;
+    if (!targetExisted_ || !fs::is_regular_file(path, error)) return fail(directory.string(), refusal);
+
+    // The directory takes no new file: the target itself must be writable, then the new
+    // content is made in full elsewhere before anything of the target changes.
+    targetFile_ = std::fopen(target_.c_str(), "r+b");
+    if (targetFile_ == nullptr) return fail(target_, errno);
+    std::setvbuf(targetFile_, nullptr, _IONBF, 0);
+    file_ = createPrivateCopy(".quarry-new-", temporary_);
+    if (file_ == nullptr) {
+        const int code = errno;
+        std::fclose(targetFile_);
+        targetFile_ = nullptr;
+        return fail(fs::temp_directory_path(error).string(), code);
+    }
+    inPlace_ = true;
+    return true;
 }
 
+// ---------------------------------------------------------------------------------------
+// Committing
+// ---------------------------------------------------------------------------------------
+
 bool ReplacingFile::commit(bool sync) {
-    if (temporary_.empty()) {
-        errno = EBADF;
-        return false;
-    }
+    if (temporary_.empty()) return fail(target_, EBADF);
     bool ok = true;
-    int savedErrno = 0;
+    int code = 0;
     if (file_ != nullptr) {
-        if (std::fflush(file_) != 0 || std::ferror(file_) || (sync && !platformSyncFile(file_))) {
+        if (std::fflush(file_) != 0 || std::ferror(file_) || (sync && !inPlace_ && !platformSyncFile(file_))) {
             ok = false;
-            savedErrno = errno;
+            code = errno != 0 ? errno : EIO;
         }
-        if (std::fclose(file_) != 0 && ok) {
-            ok = false;
-            savedErrno = errno;
-        }
-        file_ = nullptr;
-    }
-    if (ok) {
-        std::error_code error;
-        fs::rename(temporary_, target_, error);
-        if (error) {
-            ok = false;
-            savedErrno = error.value();
+        if (!inPlace_) {
+            if (std::fclose(file_) != 0 && ok) {
+                ok = false;
+                code = errno;
+            }
+            file_ = nullptr;
         }
     }
     if (!ok) {
+        // The new content could not be written: beside the target, that is the target's
+        // own failure; in place, the temporary directory's.
+        std::error_code error;
+        const std::string refused = inPlace_ ? fs::temp_directory_path(error).string() : target_;
         abandon();
-        errno = savedErrno;
-        return false;
+        return fail(refused, code);
+    }
+    if (inPlace_) return commitInPlace(sync);
+    // The replaced file's access goes with its content.
+    if (targetExisted_) platformCopyFileAccess(target_, temporary_);
+    std::error_code error;
+    fs::rename(temporary_, target_, error);
+    if (error) {
+        abandon();
+        return fail(target_, error.value());
     }
     temporary_.clear();
     return true;
+}
+
+bool ReplacingFile::commitInPlace(bool sync) {
+    // The new content, complete, in the private copy.
+    FILE* fresh = file_;
+    if (fresh == nullptr) fresh = std::fopen(temporary_.c_str(), "rb");
+    file_ = fresh;
+    if (fresh == nullptr) {
+        const int code = errno;
+        const std::string written = temporary_;
+        abandon();
+        return fail(written, code);
+    }
+    // What the target holds now, kept until the new content stands.
+    std::string keptName;
+    FILE* kept = createPrivateCopy(".quarry-old-", keptName);
+    if (kept == nullptr) {
+        const int code = errno;
+        std::error_code error;
+        const std::string directory = fs::temp_directory_path(error).string();
+        abandon();
+        return fail(directory, code);
+    }
+    auto dropKept = [&] {
+        std::fclose(kept);
+        std::error_code error;
+        fs::remove(keptName, error);
+    };
+    PlatformFileStamp stamp;
+    const bool stamped = platformFileStamp(targetFile_, &stamp);
+    uint64_t oldSize = 0, newSize = 0;
+    bool readFailed = false;
+    if (!copyContent(targetFile_, kept, oldSize, readFailed)) {
+        const int code = errno;
+        const std::string refused = readFailed ? target_ : keptName;
+        dropKept();
+        abandon();
+        return fail(refused, code);
+    }
+    // Over the target, then cut to the new length.
+    bool written = copyContent(fresh, targetFile_, newSize, readFailed) && platformTruncateFile(targetFile_, newSize) &&
+                   (!sync || platformSyncFile(targetFile_));
+    if (written) {
+        dropKept();
+        abandon();
+        return true;
+    }
+    const int code = errno;
+    const std::string refused = readFailed ? temporary_ : target_;
+    // Put back what was there.
+    uint64_t restored = 0;
+    bool back = copyContent(kept, targetFile_, restored, readFailed) && restored == oldSize &&
+                platformTruncateFile(targetFile_, oldSize) && platformSyncFile(targetFile_);
+    // As it was, to the modification time: a reader that checks it sees no change.
+    if (back && stamped) platformSetModifiedTime(targetFile_, stamp);
+    if (back) {
+        dropKept();
+    } else {
+        std::fclose(kept);
+        keptCopy_ = keptName;
+    }
+    abandon();
+    return fail(refused, code);
 }
 
 void ReplacingFile::abandon() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
+    }
+    if (targetFile_ != nullptr) {
+        std::fclose(targetFile_);
+        targetFile_ = nullptr;
     }
     if (!temporary_.empty()) {
         int savedErrno = errno;
@@ -79,4 +259,5 @@ void ReplacingFile::abandon() {
         errno = savedErrno;
         temporary_.clear();
     }
+    inPlace_ = false;
 }

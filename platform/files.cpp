@@ -87,3 +87,68 @@ mode_t creationMask() {
 bool platformGiveCreatedFileMode(const std::string& path) {
     return !path.empty() && chmod(path.c_str(), 0666 & ~creationMask()) == 0;
 }
+
+// ---------------------------------------------------------------- replacing content
+
+bool platformCopyFileAccess(const std::string& model, const std::string& path) {
+    struct stat status;
+    if (model.empty() || path.empty() || stat(model.c_str(), &status) != 0) return false;
+    // The owner first: a change of owner may clear mode bits. Without the right to give the
+    // owner, the group alone may still be given.
+    if (chown(path.c_str(), status.st_uid, status.st_gid) != 0) {
+        const int ignored = chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid);
+        (void)ignored;
+    }
+    return chmod(path.c_str(), status.st_mode & 0777) == 0;
+}
+
+bool platformWriteAt(FILE* file, uint64_t offset, const void* buffer, size_t bytes) {
+    if (file == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    const int descriptor = fileno(file);
+    const char* at = static_cast<const char*>(buffer);
+    while (bytes > 0) {
+        if (offset > static_cast<uint64_t>(INT64_MAX)) {
+            errno = EFBIG;
+            return false;
+        }
+        const ssize_t put = pwrite(descriptor, at, bytes, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = EIO;
+            return false;
+        }
+        at += put;
+        offset += static_cast<uint64_t>(put);
+        bytes -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool platformTruncateFile(FILE* file, uint64_t size) {
+    if (file == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    if (std::fflush(file) != 0) return false;
+    if (size > static_cast<uint64_t>(INT64_MAX)) {
+        errno = EFBIG;
+        return false;
+    }
+    return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+bool platformSetModifiedTime(FILE* file, const PlatformFileStamp& stamp) {
+    if (file == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(stamp.modifiedSeconds);
+    times[1].tv_nsec = static_cast<long>(stamp.modifiedNanoseconds);
+    return futimens(fileno(file), times) == 0;
+}

@@ -44,3 +44,20 @@ bool platformIsOwnDirectory(const std::string& path);
 // written into a private temporary file and then moved into place. False when the mode
 // cannot be set.
 bool platformGiveCreatedFileMode(const std::string& path);
+
+// ---- replacing a file's content --------------------------------------------------------------
+
+// Gives the file at path the permission bits (read, write and execute of owner, group and
+// others) of the file at model and, where the system allows it, its owner and group. True
+// when the permission bits were set; an owner or group that cannot be given is left as it is.
+bool platformCopyFileAccess(const std::string& model, const std::string& path);
+// Writes bytes at offset of an open file without moving the stream's position or using its
+// buffer. True when every byte was written; false (errno telling why) when the system
+// refused some of them, such as on a full disk.
+bool platformWriteAt(FILE* file, uint64_t offset, const void* buffer, size_t bytes);
+// Cuts (or extends) an open file to size bytes, after flushing the stream's buffer. False,
+// with errno telling why, when the system refuses.
+bool platformTruncateFile(FILE* file, uint64_t size);
+// Gives an open file the modification time of a stamp (platformFileStamp), as when a file
+// put back as it was must look unchanged. False with errno when the system refuses.
+bool platformSetModifiedTime(FILE* file, const PlatformFileStamp& stamp);

@@ -7,6 +7,7 @@
 // columns rewritten; records that became no point go back where they stood. The new file
 // is written beside the target and renamed over it only when everything was written.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "data/header_writer.h"
@@ -33,6 +34,25 @@ bool isBlankLine(const char* text, size_t length) {
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     }
     return true;
+}
+
+// What the user is told when the new file cannot be put in place of the target: the
+// file and why. A refused permission keeps the command's own words.
+std::string writeFailure(const ReplacingFile& output, const std::string& target, int code) {
+    const std::string name = getBaseName(target);
+    if (code == 0) code = output.failureCode() != 0 ? output.failureCode() : EIO;
+    std::string text;
+    if (code == EACCES || code == EPERM || code == EROFS) {
+        text = "Error: no write permission~for " + name;
+    } else {
+        text = "Error: " + name + "~not saved:~" + std::strerror(code) + ".";
+    }
+    // A refusal elsewhere than at the target (its directory, the temporary directory).
+    std::string where = output.failedPath();
+    if (where.empty() && output.writesInPlace()) where = getDirectoryPart(output.temporaryPath().c_str());
+    if (!where.empty() && getBaseName(where) != name) text += "~(" + where + ")";
+    if (!output.keptCopy().empty()) text += "~Its earlier content is~kept in " + output.keptCopy() + ".";
+    return text;
 }
 
 bool sameStampContent(const PlatformFileStamp& a, const PlatformFileStamp& b) {
@@ -192,13 +212,15 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
     std::vector<char> outputBuffer(size_t{1} << 20);
     ReplacingFile output;
     if (!output.open(target)) {
+        const int code = errno;
         if (source != nullptr) std::fclose(source);
-        return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+        return refuse(kDataNotWritable, writeFailure(output, target, code));
     }
     FILE* out = output.file();
     std::setvbuf(out, outputBuffer.data(), _IOFBF, outputBuffer.size());
 
     bool written = header && putHeader(out, *header, target.c_str()) == 0;
+    int writeError = written ? 0 : errno;
     int64_t position = std::ftell(out);
     std::string templateLine;
     if (header && !header->fixedFormat && !header->fields.empty()) {
@@ -229,6 +251,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
             rejectedOffsets[nextRejected] = position;
             size_t content = contentLength(text, length);
             written = put(out, text, length) && (content < length || put(out, "\n", 1));
+            if (!written) writeError = errno;
             position += static_cast<int64_t>(length + (content < length ? 0 : 1));
             ++nextRejected;
         }
@@ -241,8 +264,12 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
                 int64_t bytes = writeRecord(*point, source != nullptr ? &reader : nullptr, out, &templateLine);
                 if (bytes < 0) {
                     // Either the source line could not be read again or the write failed.
-                    if (std::ferror(out)) written = false;
-                    else readable = false;
+                    if (std::ferror(out)) {
+                        written = false;
+                        writeError = errno;
+                    } else {
+                        readable = false;
+                    }
                     break;
                 }
                 pointOffsets.push_back(position);
@@ -257,10 +284,11 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
         return refuse(kDataUnreadable, "Error: cannot read the records~of " + name + " again.~Not saved.");
     }
     if (!written || std::ferror(out)) {
+        const std::string why = writeFailure(output, target, writeError);
         output.abandon();
-        return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+        return refuse(kDataNotWritable, why);
     }
-    if (!output.commit(true)) return refuse(kDataNotWritable, "Error: no write permission~for " + getBaseName(target));
+    if (!output.commit(true)) return refuse(kDataNotWritable, writeFailure(output, target, 0));
 
     if (renew) {
         // Only now that the new file stands does the model follow it.

@@ -543,6 +543,8 @@ TEST_F(DataFileTest, AnUnwritableTargetLeavesEverythingAsItWas) {
     if (geteuid() != 0) {
         fs::create_directory(path("ro"));
         std::string target = writeText("ro/t.dat", "keep");
+        // Neither the directory nor the file takes the new content.
+        chmod(target.c_str(), 0444);
         chmod(path("ro").c_str(), 0555);
         EXPECT_EQ(loaded.model->save(target.c_str(), 1), 12);
         EXPECT_EQ(readAll(target), "keep");

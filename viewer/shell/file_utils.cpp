@@ -10,6 +10,7 @@
 #include <random>
 #include <system_error>
 
+#include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
 #include "viewer/shell/log_file.h"
@@ -139,22 +140,20 @@ int writeFileReplacing(const char* path, const std::string& text) {
         setError(kErrCannotWrite, "Cannot write a file without a name");
         return 0;
     }
-    std::string directory = getDirectoryPart(path);
-    std::string temporary;
-    FILE* file = createExclusive(directory, ".quarry_", ".tmp", temporary);
-    if (file == nullptr) {
-        setError(kErrCannotWrite, "Cannot create a file in %s: %s", directory.c_str(), std::strerror(errno));
+    ReplacingFile output;
+    if (!output.open(path)) {
+        setError(kErrCannotWrite, "Cannot write %s: %s", path, output.failureText().c_str());
         return 0;
     }
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = (std::fflush(file) == 0) && written;
-    written = (std::fclose(file) == 0) && written;
-    std::error_code error;
-    if (written) fs::rename(temporary, path, error);
-    if (!written || error) {
-        int savedErrno = errno;
-        fs::remove(temporary, error);
-        setError(kErrWriteFailed, "Writing %s failed: %s", path, std::strerror(savedErrno));
+    bool written = std::fwrite(text.data(), 1, text.size(), output.file()) == text.size();
+    if (!written) {
+        const int code = errno;
+        output.abandon();
+        setError(kErrWriteFailed, "Writing %s failed: %s", path, std::strerror(code));
+        return 0;
+    }
+    if (!output.commit()) {
+        setError(kErrWriteFailed, "Writing %s failed: %s", path, output.failureText().c_str());
         return 0;
     }
     return 1;

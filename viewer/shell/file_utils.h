@@ -34,6 +34,7 @@ int removeDir(const char* directory);
 int pathExists(const char* path);
 // 1 when path names a regular file that can be opened for reading.
 int isReadableFile(const char* path);
-// Writes text to path through a temporary file in the same directory (created exclusively,
-// flushed, renamed over path). 1 on success; 0 with path untouched and the last error set.
+// Writes text to path through a temporary file (created exclusively, flushed, put in place
+// of path: data/replacing_file.h), keeping the replaced file's permission bits and writing
+// through a symbolic link. 1 on success; 0 with path untouched and the last error set.
 int writeFileReplacing(const char* path, const std::string& text);
