@@ -107,13 +107,16 @@ public:
         dir_ = dir;
         std::string command = "cd " + quoted(dir.string()) +
                               " && exec env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 " + environment +
-                              " SV_LOGGING_FILE=" + quoted((dir / "log.txt").string()) + " " +
+                              " SV_LOGGING_FILE=" + quoted((dir / "log.txt").string()) + " " + launcher_ +
                               quoted(binary.empty() ? std::string(QUARRY_BINARY) : binary) +
                               " " + arguments + " >out.txt 2>err.txt </dev/null";
         pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
         if (pid_ <= 0) return testing::AssertionFailure() << platformLastProcessError();
         return testing::AssertionSuccess();
     }
+    // Runs the program through a launcher (a program and its options, shell words, that
+    // ends by starting the program), such as one that gives it another user.
+    void setLauncher(const std::string& launcher) { launcher_ = launcher.empty() ? launcher : launcher + " "; }
     // Waits until the log holds the text; false after timeoutMs.
     bool waitForLog(const std::string& text, int timeoutMs = 30000) const {
         return waitUntil([&] { return log().find(text) != std::string::npos; }, timeoutMs);
@@ -136,6 +139,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::string launcher_;
     int pid_ = -1;
 };
 

@@ -1,0 +1,135 @@
+// Black-box: quarry started on a data file, edited and saved with the keys a user presses at
+// the real X server (XTest): the 3D cursor on ('k'), " Add point" (Ctrl+F), " Save"
+// (Ctrl+W). The save writes through a symbolic link, in place where the directory takes no
+// new file, and where neither the directory nor the file can be written it says so, keeps
+// the file as it was and keeps the edit for a save once the file can be written.
+//
+// The program runs as an ordinary user (uid 65534 when the test runs as root, for whom a
+// read-only directory would take files all the same).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecords = 12;
+
+// Record lines of a data file: neither "#" lines nor blank ones.
+int countRecords(const fs::path& file) {
+    std::istringstream in(testsupport::readAll(file));
+    std::string line;
+    int records = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#' && line.find_first_not_of(" \t\r") != std::string::npos) ++records;
+    }
+    return records;
+}
+
+// Occurrences of text in the program's log.
+int countInLog(const testsupport::QuarryProcess& quarry, const std::string& text) {
+    const std::string log = quarry.log();
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+    return count;
+}
+
+struct ProgramSaveCase {
+    const char* name;
+    bool link;               // files/d.dat is a link to real/data.dat
+    bool directoryWritable;  // files/ takes new files
+    bool fileWritable;
+    const char* refusal;  // what the first save says when it cannot write, else null
+};
+
+const ProgramSaveCase kCases[] = {
+    {"through a symbolic link", true, true, true, nullptr},
+    {"in place in a read-only directory", false, false, true, nullptr},
+    {"refused by a read-only directory and file", false, false, false, "Error: no write permission\nfor d.dat"},
+};
+
+const char kSaved[] = "Data file saved to\n\"d.dat\"";
+
+class DataSaveOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(user_.isOpen()) << user_.error(); }
+
+    // Presses a key over the model window, with Control when asked.
+    void press(const char* key, bool control = false) {
+        ASSERT_TRUE(user_.focusWindowAt(300, 300));
+        if (control) user_.keyDown("Control_L");
+        user_.tapKey(key);
+        if (control) user_.keyUp("Control_L");
+    }
+
+    testsupport::XTestDriver user_;
+};
+
+}  // namespace
+
+TEST_F(DataSaveOnScreen, SaveWritesThroughALinkInPlaceAndSaysWhyItCannot) {
+    for (const ProgramSaveCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir scratch;
+        ASSERT_FALSE(scratch.path().empty());
+        const fs::path dir = fs::canonical(scratch.path());
+        fs::create_directories(dir / "files");
+        fs::create_directories(dir / "real");
+        const fs::path real = c.link ? dir / "real" / "data.dat" : dir / "files" / "d.dat";
+        tools::ScatterFilePlan plan;
+        plan.lines = 0;
+        plan.pointsPerLine = kRecords;
+        ASSERT_TRUE(tools::writeScatterFile(real.string(), plan));
+        if (c.link) fs::create_symlink(fs::path("..") / "real" / "data.dat", dir / "files" / "d.dat");
+
+        testsupport::QuarryProcess quarry;
+        if (geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+                ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0);
+            }
+            ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+            quarry.setLauncher("setpriv --reuid=65534 --regid=65534 --clear-groups");
+        }
+        if (!c.fileWritable) fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (!c.directoryWritable) fs::permissions(dir / "files", static_cast<fs::perms>(0555));
+
+        const std::string home = testsupport::quoted(dir.string());
+        ASSERT_TRUE(quarry.start(dir,
+                                 "HOME=" + home + " XDG_RUNTIME_DIR=" + home +
+                                     " SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                                 "files/d.dat"));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+        press("k");
+        ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
+        press("f", true);
+        ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+        press("w", true);
+        if (c.refusal != nullptr) {
+            ASSERT_TRUE(quarry.waitForLog(c.refusal)) << quarry.log();
+            EXPECT_EQ(countInLog(quarry, kSaved), 0) << quarry.log();
+            EXPECT_EQ(countRecords(real), kRecords) << "the file is as it was";
+            // The edit is kept: once the file can be written the same key saves it.
+            fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+            press("w", true);
+        }
+        ASSERT_TRUE(quarry.waitForLog(kSaved)) << quarry.log();
+        EXPECT_EQ(countRecords(real), kRecords + 1);
+        EXPECT_EQ(fs::is_symlink(dir / "files" / "d.dat"), c.link);
+        std::vector<std::string> stray;
+        for (const auto& entry : fs::directory_iterator(dir / "files")) {
+            if (entry.path().filename() != "d.dat") stray.push_back(entry.path().filename().string());
+        }
+        EXPECT_TRUE(stray.empty()) << stray.front();
+        quarry.stop();
+        fs::permissions(dir / "files", fs::perms::owner_all, fs::perm_options::add);
+    }
+}
