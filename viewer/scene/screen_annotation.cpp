@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
@@ -19,6 +18,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
@@ -309,17 +309,8 @@ int saveScreenAnnotation() {
         postMessage(0, nullptr, -999);
         return 0;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    const std::string text = formatScreenAnnotation();
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) != 0) written = false;
-    }
     // The old file stays until the new one is complete.
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!writeFileReplacing(path.c_str(), formatScreenAnnotation())) {
         beep();
         const std::string message = "Error opening~\"" + getBaseName(path) + "\"!";
         showPrompt(1, message);
