@@ -175,6 +175,14 @@ inline void clickScrollRow(XTestDriver& user, const ListWindow& box, int visible
     user.click(1);
 }
 
+// Clicks the scroll bar's track just above its lower arrow: the thumb goes down to it and the
+// list shows its last rows.
+inline void scrollListToEnd(XTestDriver& user, const ListWindow& box, int visible, int fixedCount) {
+    const int rowHeight = box.height / (1 + visible + fixedCount);
+    user.glideTo(box.x + box.width - 10, box.y + rowHeight * (1 + visible) - 19 - 4);
+    user.click(1);
+}
+
 // ---- the fixture ----
 
 // A test whose lists open over the viewer's main model window (600 x 500 at the screen's

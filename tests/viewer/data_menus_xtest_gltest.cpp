@@ -43,6 +43,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/bwd_file.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
@@ -337,6 +338,51 @@ TEST_F(DataMenusXTest, CreateNewFileTakesTheClickedColumnsAndTheTypedName) {
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "lineid"));
     EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "p"));
     EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty());
+}
+
+// " Create new file" with the time column: the list scrolled to its end, "time" clicked, the
+// name typed; the new set has no times, so its range is asked for and typed, and the time
+// step and the time key's levels come from it.
+TEST_F(DataMenusXTest, CreateNewFileWithTimeAsksForTheTimeRange) {
+    ASSERT_TRUE(keyboardToMenuWindow(user));
+    user.moveTo(300, 250);
+    std::vector<std::string> asked;
+    UserThread clicks([&] {
+        std::vector<unsigned long> stale;
+        const ListWindow first = testsupport::waitForListWindow(user, testsupport::kScrollTitle, stale);
+        ASSERT_NE(0UL, first.id);
+        // 23 scrolling rows, 16 shown: at the end rows 7 to 22 show, "time" (row 18) 12th.
+        testsupport::scrollListToEnd(user, first, 16, 5);
+        testsupport::clickScrollRow(user, first, 16, 5, 18 - 7, false);
+        stale.push_back(first.id);
+        const ListWindow second = testsupport::waitForListWindow(user, testsupport::kScrollTitle, stale);
+        ASSERT_NE(0UL, second.id);
+        testsupport::clickScrollRow(user, second, 16, 5, 4, true);  // No more selections
+        for (const auto& [question, typed] :
+             std::vector<std::pair<std::string, std::string>>{
+                 {"Enter new .dat file name,~then press <return>:", "timed"},
+                 {"Time range is needed for~time level calculations.~Please enter a Time min >", "10"},
+                 {"Please enter a Time max >", "20"}}) {
+            if (!testsupport::waitUntil([&] { return shownMessageText() == question; }, 10000)) break;
+            asked.push_back(question);
+            user.focusWindowAt(300, 250);
+            typeLine(user, typed);
+        }
+    });
+    createNewDataFile();
+    clicks.join();
+    ASSERT_EQ(3u, asked.size()) << "last message: " << shownMessageText();
+    ModelData* file = gActiveEditFile ? dynamic_cast<ModelData*>(gActiveEditFile) : nullptr;
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ("timed.dat", getBaseName(file->path));
+    ASSERT_TRUE(file->time && file->time->hasColumn());
+    EXPECT_FLOAT_EQ(10.0f, file->time->timeMin);
+    EXPECT_FLOAT_EQ(20.0f, file->time->timeMax);
+    EXPECT_FLOAT_EQ(1.0f, file->time->timeStep);
+    EXPECT_FLOAT_EQ(10.0f, file->time->currentTime);
+    ASSERT_FALSE(gTimeLevelValues.empty()) << "the time key has levels";
+    EXPECT_GE(gTimeLevelValues.front(), 10.0f);
+    EXPECT_LE(gTimeLevelValues.back(), 20.0f);
 }
 
 // A new data file while the scene's units are unknown: the pop-ups "Select XY units" and

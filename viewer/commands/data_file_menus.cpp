@@ -28,6 +28,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
@@ -505,6 +506,11 @@ void createNewDataFile() {
             gPropertySet.refresh();
         }
         if (pName) gPropertySet.selectActive(*pName, 0, kTypePropertyData);
+    }
+    if (file->time && file->time->hasColumn()) {
+        // A new set has no times yet: its range is asked for, and the time key follows it.
+        file->time->analyzeTimes();
+        resetTimeLevels();
     }
     refreshDataFileKeys();
     ensure3dCursorOn();
