@@ -712,6 +712,55 @@ TEST_F(DataListsXTest, TheActiveEditFieldIsPressedByAClickAndByItsKey) {
     gWindowLayout = WindowLayout();
 }
 
+// EDIT DATA's " Edit entire line" is off while a line is built and on otherwise (a well
+// being extended, no line): a click on it changes the setting only when it is on. The line is
+// built with " Build line" and ended with " End edit", as the user does.
+TEST_F(DataListsXTest, EditEntireLineIsOffWhileALineIsBuilt) {
+    writeData(root / "l.dat", "scattered data", kXyz + "# Field: 4 lineid\n", xyzRecords({"10 10 1 L1", "20 20 2 L1"}));
+    const std::vector<ModelData*> files = load({"l.dat"});
+    ASSERT_EQ(1u, files.size());
+    ModelData* file = files[0];
+    ASSERT_EQ(file, gActiveEditFile);
+    UserThread lineid([&] { answer(1, "L7"); });
+    startBuildLine();
+    lineid.join();
+    ASSERT_EQ(0, file->editState->lineState) << "a line is being built";
+    testsupport::openMenuSystem();
+    struct Row {
+        const char* what;
+        std::function<void()> reach;
+        int enabled;
+    };
+    const Row rows[] = {
+        {"a line being built", [] {}, 0},
+        {"a well being extended", [&] { file->editState->lineState = 1; }, 1},
+        {"no line after End edit", [&] { endDataEdit(); }, 1},
+    };
+    for (const Row& row : rows) {
+        row.reach();
+        gDisplaySettings.dataeditfullline = 0;
+        ASSERT_TRUE(testsupport::showMenuAfresh(kMenuEditData));
+        int enabled = -1;
+        for (int i = 0; i < gMenuCounts[kMenuEditData].toggles; ++i) {
+            const MenuToggle& toggle = gMenuPanels[kMenuEditData].toggles[i];
+            if (toggle.label == " Edit entire line") enabled = toggle.enabled;
+        }
+        EXPECT_EQ(row.enabled, enabled) << row.what;
+        // The toggle's box: left of and below its builder point (39, 404), the menu window at
+        // (970, 0), y counted up.
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + 39 - 9, 1024 - (404 - 10));
+            user.click(1);
+        });
+        EXPECT_EQ(row.enabled, gDisplaySettings.dataeditfullline) << row.what << ": after a click";
+    }
+    gDisplaySettings.dataeditfullline = 0;
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gCurrentMenu = 0;
+    gWindowLayout = WindowLayout();
+}
+
 // POST DATA's " XY clipping distance" typed by the user is the distance the data drawing
 // clips with.
 TEST_F(DataListsXTest, ATypedClippingDistanceIsTheOneTheRangeBoxUses) {

@@ -37,7 +37,10 @@ ActiveEditFileState activeEditFileState() {
         state.canUndo = file->editHistory->undoable() > 0 ? 1 : 0;
         state.canRedo = file->editHistory->redoable() > 0 ? 1 : 0;
     }
-    if (file->editState) state.hasWellExtensionLine = file->editState->lineState == 1 || file->editState->lineState == 2;
+    if (file->editState) {
+        state.hasWellExtensionLine = file->editState->lineState == 1 || file->editState->lineState == 2;
+        state.buildingLine = file->editState->lineState == 0;
+    }
     if (file->lines != nullptr) {
         for (DataLine* line = file->lines->next; line != nullptr && line != file->lines && !line->isSentinel();
              line = line->next) {

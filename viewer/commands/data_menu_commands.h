@@ -99,8 +99,8 @@ std::string tubeRadiusText(const DataLine& line);
 // What the data menus show of the active edit file: its symbol scale (1.0), point
 // rendering, ellipse switch, dip information, lines shown, line or well ids, points,
 // feature ids, fields with settable defaults, the edit mode (0 none .. 7 change), undo and
-// redo steps, a well-extension line, the number of selected Z fields, whether it came from
-// the well-design program.
+// redo steps, a well-extension line, a line being built or digitized, the number of
+// selected Z fields, whether it came from the well-design program.
 struct ActiveEditFileState {
     double symbolScale = 1.0;
     int pointRendering = 0;
@@ -115,6 +115,7 @@ struct ActiveEditFileState {
     int canUndo = 0;
     int canRedo = 0;
     int hasWellExtensionLine = 0;
+    int buildingLine = 0;
     int selectedZFields = 0;
     int fromWellDesign = 0;
     std::string name;  // without directory

@@ -435,7 +435,7 @@ int buildEditDataMenu() {
                   c.on(editable));
     addMenuToggle(kEdit, 39, 404, 63, " Edit entire line", kNoMenuKey, gDisplaySettings.dataeditfullline, "",
                   "Edit operations applied~to every point in line", "", "Edit operations applied~to single point",
-                  toggleEditEntireLine, 276, c.on(editable && l && !file.hasWellExtensionLine));
+                  toggleEditEntireLine, 276, c.on(editable && l && !file.buildingLine));
     addMenuButton(kEdit, 55, 378, 63, " Set default field values", kNoMenuKey, " ", "", setDefaultFieldValues, 337,
                   c.on(editable && file.hasDefaultableFields));
     addMenuButton(kEdit, 55, 339, 63, " Undo", {"u", kMenuModAlt, 'U'}, " ", "", undoLastEdit, 327,
