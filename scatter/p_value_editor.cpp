@@ -35,8 +35,9 @@ bool anyMarked(const std::vector<int>& marks) {
 
 }  // namespace
 
-ChoiceList buildPValueMenu(const std::vector<double>& values) {
+ChoiceList buildPValueMenu(const std::vector<double>& values, const ChoiceList* previous) {
     ChoiceList menu;
+    if (previous != nullptr) menu.firstShownRow = previous->firstShownRow;
     menu.title = "Edit P values";
     menu.scrolling = true;
     menu.visibleRows = 12;
@@ -75,8 +76,8 @@ void removeMarkedPValues(std::vector<double>& values, const std::vector<int>& ma
 }
 
 int editPValueList(std::vector<double>& values, const std::vector<double>& defaults, int* resetFlag) {
-    // Every showing of the list opens where the first one did, so the list is redrawn in
-    // place after each change.
+    // Every showing of the list opens where the first one did and scrolled as the last one
+    // was left, so the list is redrawn in place after each change.
     const int position[2] = {scatterCursorPosition(0), scatterCursorPosition(1)};
     int changed = 0;
     bool cancelled = false;
@@ -85,21 +86,25 @@ int editPValueList(std::vector<double>& values, const std::vector<double>& defau
         const int key = scatterRunChoiceListAt(menu, position);
         if (key == kPValueRemoveMarked) {
             removeMarkedPValues(values, valueMarks(menu, values.size()));
-            menu = buildPValueMenu(values);
+            menu = buildPValueMenu(values, &menu);
             changed = 1;
         } else if (key == kPValueAdd) {
+            // The list stays on the screen, "Add P values" lit, and shows each value typed.
+            scatterShowChoiceListAt(menu, position, kPValueAdd);
             for (;;) {
                 std::optional<std::string> answer = scatterPromptText("Enter P value (press~<return> when done):", 1);
                 if (!answer) break;
                 double x = 0.0;
                 if (!readFiniteNumber(*answer, &x)) continue;
                 insertPValue(values, x);
-                menu = buildPValueMenu(values);
+                menu = buildPValueMenu(values, &menu);
+                scatterShowChoiceListAt(menu, position, kPValueAdd);
                 changed = 1;
             }
+            scatterCloseChoiceList();
         } else if (key == kPValueReset) {
             values = defaults;
-            menu = buildPValueMenu(values);
+            menu = buildPValueMenu(values, &menu);
             changed = 2;
         } else if (key == kPValueCancel) {
             scatterShowPrompt(1, "P list editing cancelled.");

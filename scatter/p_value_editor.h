@@ -3,7 +3,8 @@
 // goes back to the default levels.
 //
 // The list runs through the scattered-data hooks (scatter/scatter_hooks.h), so it needs no
-// viewer; every change shows the list again at the place where it was first opened. The
+// viewer; every change shows the list again at the place where it was first opened,
+// scrolled as the user left it, and it stays on the screen while values are typed. The
 // caller's list is changed in place while the user works, also when the editor is then
 // cancelled: callers pass a copy.
 #pragma once
@@ -25,8 +26,9 @@ enum : int {
 // *resetFlag (when given) is set when the last change was "Reset P values".
 int editPValueList(std::vector<double>& values, const std::vector<double>& defaults, int* resetFlag);
 // The list "Edit P values": one unchecked row per value (6 significant digits) keyed by its
-// index, then the editor's fixed rows.
-ChoiceList buildPValueMenu(const std::vector<double>& values);
+// index, then the editor's fixed rows. Built in place of previous (when given), it keeps
+// previous's scroll place.
+ChoiceList buildPValueMenu(const std::vector<double>& values, const ChoiceList* previous = nullptr);
 // Inserts x before the first greater value (or at the end) unless a nearly equal value is
 // already there.
 void insertPValue(std::vector<double>& values, double x);

@@ -94,6 +94,15 @@ int scatterRunChoiceListAt(ChoiceList& list, const int* position) {
     return scatterRunChoiceList(list, scatterCursorPosition(0), scatterCursorPosition(1));
 }
 
+void scatterShowChoiceListAt(ChoiceList& list, const int* position, int markedKey) {
+    if (gScatterHooks.showChoiceList == nullptr || position == nullptr) return;
+    gScatterHooks.showChoiceList(list, position[0], position[1], markedKey);
+}
+
+void scatterCloseChoiceList() {
+    if (gScatterHooks.closeChoiceList != nullptr) gScatterHooks.closeChoiceList();
+}
+
 bool scatterChooseListForm(ChoiceList& list, int rows) {
     int pageSize = 20;
     const bool fits = scatterPopupFitsPage(rows, &pageSize) != 0;

@@ -50,6 +50,9 @@ struct ChoiceList {
     int visibleRows = 0;        // scrolling list: rows shown at once
     bool multiSelect = false;   // stays open until -101 or a click outside
     bool checkOnClick = false;  // a click flips the row's check state
+    // Scrolling list: the first scrolling row shown. A run starts there and leaves it where
+    // the user scrolled, so that a list shown again (or rebuilt and shown) keeps its place.
+    int firstShownRow = 0;
     std::vector<ChoiceRow> rows;
 
     // Appends a row and returns it.
@@ -129,6 +132,13 @@ struct ScatterHooks {
     // Shows the list at the screen position (y counted up from the bottom of the work area)
     // and runs it; the chosen key, with the rows' states as the user left them. Null: -101.
     int (*runChoiceList)(ChoiceList& list, int x, int y) = nullptr;
+    // Shows the scrolling list at the screen position without waiting for a choice, the
+    // fixed row of markedKey lit, while the program asks something else; a list shown this
+    // way before is closed first. It stays until closeChoiceList or the next run of a list. Null: nothing
+    // is shown.
+    void (*showChoiceList)(ChoiceList& list, int x, int y, int markedKey) = nullptr;
+    // Closes the list that showChoiceList shows; nothing when none is. Null: nothing.
+    void (*closeChoiceList)() = nullptr;
     // The pointer's screen position: x for axis 0, else y counted up. Null: 0.
     int (*cursorPosition)(int axis) = nullptr;
     // Width in pixels of the text in bitmap font 1..13. Null: 8 pixels a character.
@@ -212,6 +222,9 @@ int scatterPopupFitsPage(int rows, int* pageSize);
 int scatterRunChoiceList(ChoiceList& list, int x, int y);
 // Runs the list at position (x, y), or at the pointer when position is null.
 int scatterRunChoiceListAt(ChoiceList& list, const int* position);
+// Shows the list at position (x, y) without waiting, the row of markedKey lit; and closes it.
+void scatterShowChoiceListAt(ChoiceList& list, const int* position, int markedKey);
+void scatterCloseChoiceList();
 // Makes the list the short list when rows rows fit one page, else the scrolling list showing
 // a page at once; whether they fit.
 bool scatterChooseListForm(ChoiceList& list, int rows);

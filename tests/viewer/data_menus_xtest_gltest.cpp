@@ -563,6 +563,12 @@ public:
         }
         return box;
     }
+    // Counts every list of the title now listed as clicked: a list shown while a value is
+    // typed is not the next one to click.
+    void skipShown() {
+        for (unsigned long id : user_.findWindowsTitled(title_)) clicked_.push_back(id);
+    }
+    const std::vector<unsigned long>& seen() const { return clicked_; }
     void popupRow(int rows, int i) {
         const ListWindow box = next();
         if (box.id != 0) testsupport::clickPopupRow(user_, box, rows, i);
@@ -638,9 +644,11 @@ protected:
         return dataListHead() != nullptr ? dataListHead()->members() : std::vector<ModelData*>();
     }
 
-    // From the user thread: waits for typed question number `asked` (from 1) and answers it.
-    bool answer(int asked, const std::string& text) {
+    // From the user thread: waits for typed question number `asked` (from 1), looks (when
+    // asked to) at what the program shows with it, and answers it.
+    bool answer(int asked, const std::string& text, const std::function<void()>& look = nullptr) {
         const bool up = testsupport::waitUntil([&] { return gPromptsAsked.load() >= asked; }, 10000);
+        if (look) look();
         user.focusWindowAt(300, 250);
         typeLine(user, text);
         return up;
@@ -1075,7 +1083,7 @@ TEST_F(DataListsXTest, PValueEditorTakesClicksAndTypedValues) {
             ListClicks list(user, testsupport::kScrollTitle);
             for (const Step& step : c.steps) {
                 if (step.kind == kTyped) {
-                    asked = answer(++typed, step.text) && asked;
+                    asked = answer(++typed, step.text, [&] { list.skipShown(); }) && asked;
                 } else {
                     list.scrollRow(12, 9, step.index, step.kind == kFixed);
                 }
@@ -1091,6 +1099,55 @@ TEST_F(DataListsXTest, PValueEditorTakesClicksAndTypedValues) {
         EXPECT_EQ(c.reset, reset) << c.what;
         EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty()) << c.what;
     }
+}
+
+// The P value list keeps its place and shows each typed value: scrolled to its end, "Add P
+// values" clicked, a value typed into the shown part of the list; the list on the screen while
+// each value is asked is redrawn in between, and the list shown again after the adding starts
+// where it was left: its top row shown, clicked, is the value "Done" removes.
+TEST_F(DataListsXTest, PValueListKeepsItsPlaceAndShowsEachTypedValue) {
+    constexpr int kVisible = 12, kFixed = 9;
+    std::vector<double> values;
+    for (int i = 1; i <= 30; ++i) values.push_back(i);
+    std::vector<std::vector<unsigned>> shown;  // the value rows on the screen at each question
+    bool asked = true;
+    UserThread clicks([&] {
+        ListClicks list(user, testsupport::kScrollTitle);
+        const ListWindow first = list.next();
+        if (first.id == 0) return;
+        // At the end the last 12 of 30 values show: 19 to 30.
+        testsupport::scrollListToEnd(user, first, kVisible, kFixed);
+        testsupport::clickScrollRow(user, first, kVisible, kFixed, 4, true);  // "Add P values"
+        int typed = 0;
+        for (const char* value : {"25.5", ""}) {
+            asked = answer(++typed, value, [&] {
+                const ListWindow box = testsupport::waitForListWindow(user, testsupport::kScrollTitle, list.seen());
+                const int rowHeight = box.height / (1 + kVisible + kFixed);
+                shown.push_back(box.id == 0 ? std::vector<unsigned>()
+                                            : user.readScreen(box.x, box.y + rowHeight, box.width - 20,
+                                                              kVisible * rowHeight));
+                list.skipShown();
+            }) && asked;
+        }
+        list.scrollRow(kVisible, kFixed, 0, false);  // the top row shown
+        list.scrollRow(kVisible, kFixed, 8, true);   // "Done"
+    });
+    int reset = -1;
+    const int result = editPValueList(values, {}, &reset);
+    clicks.join();
+    EXPECT_TRUE(asked) << "a value was not asked for";
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_FALSE(shown[0].empty()) << "the list is on the screen while the first value is asked";
+    EXPECT_FALSE(shown[1].empty()) << "the list is on the screen while the next value is asked";
+    EXPECT_NE(shown[0], shown[1]) << "the typed value is drawn into the list before the next is asked";
+    std::vector<double> expected;
+    for (int i = 1; i <= 30; ++i) {
+        if (i != 19) expected.push_back(i);
+        if (i == 25) expected.push_back(25.5);
+    }
+    EXPECT_EQ(expected, values) << "the list shown again starts at 19, where it was left";
+    EXPECT_EQ(1, result);
+    EXPECT_TRUE(user.findWindowsTitled(testsupport::kScrollTitle).empty());
 }
 
 // Runs the command while a companion program of that name (a stand-in that waits a minute)

@@ -539,6 +539,19 @@ int scrollMenuFirstRow(ScrollMenu* menu) {
     return pixels / rowHeight;
 }
 
+void scrollMenuScrollTo(ScrollMenu* menu, int row) {
+    ScrollMenu& m = *menu;
+    if (row <= 0 || m.rowCount <= m.visibleRows) return;
+    // The thumb's highest place shows the first row; lower places show later rows. The
+    // highest place that shows the row (or the last page) is taken.
+    const int lowest = kArrowHeight;
+    for (int offset = m.scrollHeight - kArrowHeight - m.thumbLength; offset >= lowest; --offset) {
+        m.thumbOffset = offset;
+        if (scrollMenuFirstRow(&m) >= row) return;
+    }
+    m.thumbOffset = lowest;
+}
+
 int scrollMenuHitTest(ScrollMenu* menu, int x, int y) {
     ScrollMenu& m = *menu;
     const int rowHeight = listRowHeight();
@@ -571,6 +584,7 @@ int scrollMenuRun(ScrollMenu* menu, int x, int y) {
     selectFont(1);
     if (menu->needsOpen) {
         scrollMenuLayout(menu, x, y);
+        scrollMenuScrollTo(menu, menu->startRow);
         clampToScreen(*menu);
         planOwner(*menu);
         openWindow(*menu, true);
@@ -696,6 +710,7 @@ void scrollMenuShow(ScrollMenu* menu, int x, int y) {
     if (menu == nullptr) return;
     selectFont(1);
     scrollMenuLayout(menu, x, y);
+    scrollMenuScrollTo(menu, menu->startRow);
     clampToScreen(*menu);
     planOwner(*menu);
     openWindow(*menu, false);

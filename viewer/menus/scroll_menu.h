@@ -26,6 +26,7 @@ struct ScrollMenu {
     int visibleRows = 0;                 // scrolling rows shown at once
     int sticky = 0;                      // stays open after a choice (see scrollMenuRun)
     int multiSelect = 0;                 // choosing a check row flips it; state 1 shows "*"
+    int startRow = 0;                    // the first scrolling row shown when the window opens
     // One file name per scrolling row: rows then show their file's place in the file cycle.
     std::vector<std::string> cycleNames;
 
@@ -127,6 +128,9 @@ void scrollMenuClose(ScrollMenu* menu);
 void scrollMenuLayout(ScrollMenu* menu, int x, int y);
 // The first shown scrolling row for the thumb's offset; sets pixelRemainder.
 int scrollMenuFirstRow(ScrollMenu* menu);
+// Puts the thumb where row (kept within the rows there are) is the first shown, after a
+// layout.
+void scrollMenuScrollTo(ScrollMenu* menu, int row);
 // The part under a point of the window (x, y from its lower-left corner): 0 the thumb,
 // 1 the track, 2 the upper arrow, 3 the lower arrow, 14 + n scrolling row n, 4 + k fixed
 // row k, -999 nothing.

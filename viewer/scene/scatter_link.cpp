@@ -57,23 +57,51 @@ int runPopupList(ChoiceList& list, int x, int y) {
     return key;
 }
 
-int runScrollList(ChoiceList& list, int x, int y) {
+// The library's list as the menu system's scroll list, starting at the list's first shown row.
+ScrollMenu* makeScrollMenu(const ChoiceList& list) {
     ScrollMenu* menu = scrollMenuCreate(list.title.c_str());
     menu->visibleRows = list.visibleRows > 0 ? list.visibleRows : 20;
     menu->sticky = list.multiSelect ? 1 : 0;
     menu->multiSelect = list.checkOnClick ? 1 : 0;
+    menu->startRow = list.firstShownRow;
     for (const ChoiceRow& row : list.rows) {
         (row.fixed ? menu->fixedRows : menu->rows).push_back(itemOfRow(row));
     }
     menu->fixedCount = static_cast<int>(menu->fixedRows.size());
+    return menu;
+}
+
+// The list shown without a loop while the program asks something else (showChoiceList).
+ScrollMenu* gShownList = nullptr;
+
+void closeShownList() {
+    if (gShownList == nullptr) return;
+    scrollMenuFree(gShownList);
+    gShownList = nullptr;
+}
+
+int runScrollList(ChoiceList& list, int x, int y) {
+    closeShownList();
+    ScrollMenu* menu = makeScrollMenu(list);
     const int key = scrollMenuRun(menu, x, y);
     size_t scrolling = 0, fixed = 0;
     for (ChoiceRow& row : list.rows) row.state = (row.fixed ? menu->fixedRows[fixed++] : menu->rows[scrolling++]).state;
+    list.firstShownRow = scrollMenuFirstRow(menu);
     scrollMenuFree(menu);
     return key;
 }
 
+void showScrollList(ChoiceList& list, int x, int y, int markedKey) {
+    closeShownList();
+    gShownList = makeScrollMenu(list);
+    scrollMenuShow(gShownList, x, y);
+    for (size_t i = 0; i < gShownList->fixedRows.size(); ++i) {
+        if (gShownList->fixedRows[i].key == markedKey) scrollMenuHighlight(gShownList, static_cast<int>(i));
+    }
+}
+
 int runChoiceList(ChoiceList& list, int x, int y) {
+    if (!list.scrolling) closeShownList();
     return list.scrolling ? runScrollList(list, x, y) : runPopupList(list, x, y);
 }
 
@@ -82,6 +110,8 @@ int runChoiceList(ChoiceList& list, int x, int y) {
 void installScatterHooks() {
     gScatterHooks.popupFitsPage = popupFitsPage;
     gScatterHooks.runChoiceList = runChoiceList;
+    gScatterHooks.showChoiceList = showScrollList;
+    gScatterHooks.closeChoiceList = closeShownList;
     gScatterHooks.activeEditFile = activeEditFile;
     gScatterHooks.beep = beep;
     gScatterHooks.showPrompt = showPromptLine;
