@@ -24,7 +24,6 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,8 @@
 #include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter_test_support.h"
+#include "support/data_records.h"
+#include "support/run_program.h"
 #include "tools/lib/scatter_writer.h"
 
 namespace fs = std::filesystem;
@@ -41,24 +42,6 @@ namespace {
 constexpr uid_t kOrdinaryUser = 65534;
 constexpr int kLoadedRecords = 20;
 constexpr int kAddedPoints = 600;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Record lines of a data file: neither "#" lines nor blank ones.
-int countRecords(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    int records = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#' && line.find_first_not_of(" \t\r") != std::string::npos) ++records;
-    }
-    return records;
-}
 
 bool writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path);
@@ -248,7 +231,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     if (!tools::writeScatterFile(real.string(), plan)) return "cannot write the data file";
     if (c.link) fs::create_symlink(fs::path("..") / "real" / "data.dat", files / "d.dat");
     fs::permissions(real, static_cast<fs::perms>(c.mode));
-    const std::string original = readAll(real);
+    const std::string original = testsupport::readAll(real);
     struct stat before;
     stat(real.c_str(), &before);
 
@@ -270,7 +253,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     // What the edited file must hold, written where nothing restricts it.
     const fs::path reference = dir / "reference.dat";
     if (model.save(reference.c_str(), 0) != kDataOk) return "cannot write the reference";
-    const std::string edited = readAll(reference);
+    const std::string edited = testsupport::readAll(reference);
 
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
@@ -289,7 +272,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     setrlimit(RLIMIT_FSIZE, &unlimited);
     struct stat after;
     stat(real.c_str(), &after);
-    const std::string content = readAll(real);
+    const std::string content = testsupport::readAll(real);
     std::string shown = messages.empty() ? "(none)" : messages.back();
     std::string out = describe(saved == 1, shown, content == edited && content != original,
                                before.st_ino == after.st_ino, modeChange(restricted.st_mode, after.st_mode),
@@ -306,7 +289,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     fs::remove(files / "filler", ignored);
     const int again = saveDataFile(&model, nullptr);
     out += std::string(" second save=") + (again == 1 ? "saved" : "failed") +
-           " records=" + std::to_string(countRecords(readAll(real)));
+           " records=" + std::to_string(testsupport::countDataRecords(testsupport::readAll(real)));
     if (again != 1) out += " (" + messages.back() + ")";
     return out;
 }

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
+#include "support/data_records.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -24,16 +24,8 @@ namespace {
 
 constexpr int kRecords = 12;
 
-// Record lines of a data file: neither "#" lines nor blank ones.
-int countRecords(const fs::path& file) {
-    std::istringstream in(testsupport::readAll(file));
-    std::string line;
-    int records = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#' && line.find_first_not_of(" \t\r") != std::string::npos) ++records;
-    }
-    return records;
-}
+// Record lines of a data file.
+int countRecords(const fs::path& file) { return testsupport::countDataRecords(testsupport::readAll(file)); }
 
 // Occurrences of text in the program's log.
 int countInLog(const testsupport::QuarryProcess& quarry, const std::string& text) {
