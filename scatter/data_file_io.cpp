@@ -5,7 +5,9 @@
 // its record. Saving writes the header anew and every point in ring order: an unedited
 // point copies its record from the source file unchanged, an edited one has its roles'
 // columns rewritten; records that became no point go back where they stood. The new file
-// is written beside the target and renamed over it only when everything was written.
+// is written whole before it takes the target's place (data/replacing_file.h: beside the
+// target and renamed over it, or over the target itself where its directory takes no new
+// file), and only then does the model follow it.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
