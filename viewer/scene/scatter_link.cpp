@@ -81,7 +81,6 @@ void closeShownList() {
 }
 
 int runScrollList(ChoiceList& list, int x, int y) {
-    closeShownList();
     ScrollMenu* menu = makeScrollMenu(list);
     const int key = scrollMenuRun(menu, x, y);
     size_t scrolling = 0, fixed = 0;
@@ -100,8 +99,9 @@ void showScrollList(ChoiceList& list, int x, int y, int markedKey) {
     }
 }
 
+// A list shown while something was asked gives way to the list that runs.
 int runChoiceList(ChoiceList& list, int x, int y) {
-    if (!list.scrolling) closeShownList();
+    closeShownList();
     return list.scrolling ? runScrollList(list, x, y) : runPopupList(list, x, y);
 }
 
