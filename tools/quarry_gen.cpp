@@ -13,6 +13,7 @@
 //                           polygons, as binary little-endian PLY for general 3D viewers;
 //                           prints the triangle count)
 //        --zones N   --columns N   --rows N   --curvature F
+//        --box X0 Y0 Z0 X1 Y1 Z1   (the model's world box; 0 0 0 1000 1000 100 unless given)
 //        --defect NAME     (version3, record17, truncated-block, truncated-table,
 //                           parent-row, sibling-loop, surface-id, list-count, slots4,
 //                           string-index, node-word, first-node, corners2, oversized-part,
@@ -26,6 +27,9 @@
 //                                          (fuzz/reproducers/<target>/)
 //   quarry-gen ann <file> [--fixed] [--extent X0 Y0 X1 Y1]
 //                                          a sample annotation file (free or fixed columns)
+//   quarry-gen ann <file> --line X0 Y0 X1 Y1
+//                                          one unstyled straight line in colour 1, defined
+//                                          as pure green
 //   quarry-gen glyph-tables <hershey directory> <file>
 //                                          the plotting kernel's built-in glyph tables
 //                                          (krtdev/krt_glyph_tables.cpp) from the .jhf files
@@ -48,6 +52,7 @@
 //                                          --no-final-line-end --variant NAME (no-header,
 //                                          no-x, no-y, nothing-for-z, all-invalid,
 //                                          blank-and-comment, rejected-row)
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +266,14 @@ bool parseDefect(const char* name, FacesDefect* defect) {
     return false;
 }
 
+bool parseReal(const char* text, double* value) {
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
 bool parseInt(const char* text, int low, int high, int* value) {
     char* end = nullptr;
     long parsed = std::strtol(text, &end, 10);
@@ -304,6 +317,12 @@ int makeFaces(int argc, char** argv) {
             description.curvature = std::strtod(value, nullptr);
             ++a;
             ok = description.curvature >= 0 && description.curvature < 0.5;
+        } else if (option == "--box" && a + 6 < argc) {
+            double* box[6] = {&description.xmin, &description.ymin, &description.zmin,
+                              &description.xmax, &description.ymax, &description.zmax};
+            for (double* bound : box) ok = parseReal(argv[++a], bound) && ok;
+            ok = ok && description.xmin < description.xmax && description.ymin < description.ymax &&
+                 description.zmin < description.zmax;
         } else if (value && option == "--defect") {
             ok = parseDefect(value, &description.defect);
             ++a;
@@ -338,20 +357,18 @@ int makeFaces(int argc, char** argv) {
 }
 
 int makeAnnotation(int argc, char** argv) {
-    bool fixed = false;
+    bool fixed = false, line = false;
     double extent[4] = {0, 0, 1000, 1000};
     for (int a = 3; a < argc; ++a) {
         std::string option = argv[a];
         if (option == "--fixed") {
             fixed = true;
-        } else if (option == "--extent" && a + 4 < argc) {
-            for (double& value : extent) {
-                char* end = nullptr;
-                value = std::strtod(argv[++a], &end);
-                if (end == nullptr || *end != '\0') option.clear();
-            }
-            if (option.empty() || extent[2] <= extent[0] || extent[3] <= extent[1]) {
-                std::fprintf(stderr, "quarry-gen: bad --extent\n");
+        } else if ((option == "--extent" || option == "--line") && a + 4 < argc) {
+            bool ok = true;
+            for (double& value : extent) ok = parseReal(argv[++a], &value) && ok;
+            line = option == "--line";
+            if (!ok || (!line && (extent[2] <= extent[0] || extent[3] <= extent[1]))) {
+                std::fprintf(stderr, "quarry-gen: bad %s\n", option.c_str());
                 return 2;
             }
         } else {
@@ -359,7 +376,10 @@ int makeAnnotation(int argc, char** argv) {
             return 2;
         }
     }
-    if (!tools::sampleAnnotationFile(fixed, extent[0], extent[1], extent[2], extent[3]).write(argv[2])) {
+    const tools::AnnotationFileBuilder file =
+        line ? tools::lineAnnotationFile(extent[0], extent[1], extent[2], extent[3])
+             : tools::sampleAnnotationFile(fixed, extent[0], extent[1], extent[2], extent[3]);
+    if (!file.write(argv[2])) {
         std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -11,6 +11,7 @@
 
 #include "annotation/annotation_device.h"
 #include "support/gl_window_fixture.h"
+#include "support/line_coverage.h"
 #include "support/list_windows.h"
 #include "support/xtest_driver.h"
 #include "tests/viewer/loading_support.h"
@@ -174,8 +175,9 @@ TEST_F(AnnotationDisplayTest, ALineShowsAboveTheTopAndBelowTheBottomTwoPixelsWid
 
 // QLI_DEFAULT_LINE_WIDTH decides the pixel width of an unstyled line: up to 0.01 one pixel,
 // up to 0.02 two, up to 0.03 three, above four. The line is smoothed like every scene line, so
-// a row it half covers is half red: its red, summed down a column, is the width in pixels (a
-// 4-pixel line centred on a row shows three full rows and two half ones, not three).
+// a row it half covers is half red over the model's top: its share of red against that
+// surface, summed down a column, is the width in pixels (a 4-pixel line centred on a row
+// shows three full rows and two half ones, not three).
 TEST_F(AnnotationDisplayTest, TheDefaultLineWidthGivesThePixelWidthOnScreen) {
     loadModel();
     const struct {
@@ -193,11 +195,12 @@ TEST_F(AnnotationDisplayTest, TheDefaultLineWidthGivesThePixelWidthOnScreen) {
         ASSERT_FALSE(gAnnotationDevice.lines.empty());
         EXPECT_EQ(gAnnotationDevice.lines.front().pixelWidth, c.pixels);
         for (int x : {70, 130}) {
-            double coverage = 0;
-            for (int y = 0; y < kSize; ++y) {
-                const size_t i = 4 * (static_cast<size_t>(y) * kSize + x);
-                if (picture[i + 1] < 40 && picture[i + 2] < 40) coverage += picture[i] / 255.0;
-            }
+            const double coverage = testsupport::lineCoverage(
+                [&](int y) {
+                    const unsigned char* p = &picture[4 * (static_cast<size_t>(y) * kSize + x)];
+                    return testsupport::PixelColour{double(p[0]), double(p[1]), double(p[2])};
+                },
+                kSize, {255, 0, 0});
             EXPECT_NEAR(coverage, c.pixels, 0.1) << "column " << x;
         }
     }

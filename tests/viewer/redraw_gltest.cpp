@@ -136,8 +136,8 @@ TEST_F(RedrawGl, FullFrameDrawsEveryLayerInItsOrder) {
     using L = SceneLayer;
     const std::vector<SceneLayer> expected = {
         L::AxisCaptions, L::DataModels,   L::WellDisplay,   L::TickLattice,  L::VerticalFaults,
-        L::FlowVectors,  L::PolygonOverlay, L::PlanarAnnotation, L::PlanarImageX, L::PlanarImageY,
-        L::PlanarImageZ, L::FacesModel,   L::Grid3d,        L::CursorPlanes, L::AxesBox,
+        L::FlowVectors,  L::PolygonOverlay, L::PlanarImageX, L::PlanarImageY, L::PlanarImageZ,
+        L::FacesModel,   L::Grid3d,       L::PlanarAnnotation, L::CursorPlanes, L::AxesBox,
         L::SliceMarkers, L::Cursor3d,     L::InfoBox,      L::OverlayBoxes,  L::ScreenAnnotation};
     EXPECT_EQ(names(expected), names(gDrawn)) << "a box frame has no rotation axes";
 }

@@ -94,6 +94,13 @@ std::string AnnotationFileBuilder::build() const {
 
 bool AnnotationFileBuilder::write(const std::string& path) const { return writeTextFile(path, build()); }
 
+AnnotationFileBuilder lineAnnotationFile(double x0, double y0, double x1, double y1) {
+    AnnotationFileBuilder file;
+    file.attribute("version_of_attributes", "8.0").attribute("color_def", "1: 0/255/0").line("SRFLNE");
+    file.point(x0, y0).point(x1, y1);
+    return file;
+}
+
 AnnotationFileBuilder sampleAnnotationFile(bool fixedFormat, double x0, double y0, double x1, double y1) {
     const double w = x1 - x0, h = y1 - y0;
     auto px = [&](double f) { return x0 + f * w; };

@@ -47,6 +47,9 @@ private:
 // A sample annotation file over the box x0..x1, y0..y1: named attribute sets, a labelled
 // line, a polygon with a hole and a label, symbols, posted symbols, free texts and a group.
 AnnotationFileBuilder sampleAnnotationFile(bool fixedFormat, double x0, double y0, double x1, double y1);
+// One unstyled straight line from (x0, y0) to (x1, y1) in colour 1, which the file defines as
+// pure green: the line takes the viewer's default line width.
+AnnotationFileBuilder lineAnnotationFile(double x0, double y0, double x1, double y1);
 
 // The demo's annotation over the box x0..x1, y0..y1: two faults labelled along their lines,
 // a hatched lease with a hole and a dotted one with their labels, wells as symbols with their

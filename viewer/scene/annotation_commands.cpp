@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -206,6 +207,78 @@ void drawConcavePiece(const AnnotationPrimitive& piece) {
     gluDeleteTess(tess);
 }
 
+// ---- depth of wide lines ----------------------------------------------------------------------
+
+// GL gives every fragment of a wide line the depth of the line's centre, while the sheet the
+// line lies on (and the model's top just under it) comes nearer and goes farther across the
+// line's width on screen: seen obliquely, the half of a wide line towards the eye would fail
+// the depth test against the surface under it. The lines are therefore drawn nearer the eye
+// by their half width (and the smoothed fringe) times the sheet's depth slope: every fragment
+// then lies at or in front of the sheet, and whatever stands farther in front of the sheet
+// than that still hides them.
+
+// The steepest depth slope a sheet is given: one seen edge-on, or nearly, would otherwise
+// bring its lines through everything.
+constexpr double kEdgeOnSlope = 2e-3;
+
+// Length of the window-depth gradient of the plane z = 0 of the current model-view frame, in
+// depth units per pixel (the depth of a plane is linear in window x and y, so three points
+// give it exactly), at most kEdgeOnSlope.
+double sheetDepthSlope() {
+    GLdouble model[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double step = std::max({gModelBounds.range[0], gModelBounds.range[1], 1.0}) / 10.0;
+    const double points[3][2] = {{0.0, 0.0}, {step, 0.0}, {0.0, step}};
+    double window[3][3];
+    for (int i = 0; i < 3; ++i) {
+        if (gluProject(points[i][0], points[i][1], 0.0, model, projection, viewport, &window[i][0], &window[i][1],
+                       &window[i][2]) != GL_TRUE) {
+            return kEdgeOnSlope;
+        }
+    }
+    const double ux = window[1][0] - window[0][0], uy = window[1][1] - window[0][1], uz = window[1][2] - window[0][2];
+    const double vx = window[2][0] - window[0][0], vy = window[2][1] - window[0][1], vz = window[2][2] - window[0][2];
+    const double area = ux * vy - uy * vx;
+    // Less than a pixel squared over a tenth of the model: the sheet is seen edge-on.
+    if (std::fabs(area) < 1.0) return kEdgeOnSlope;
+    const double dx = (uz * vy - uy * vz) / area, dy = (ux * vz - uz * vx) / area;
+    return std::min(std::hypot(dx, dy), kEdgeOnSlope);
+}
+
+// Draws nearer the eye by a shift in window depth (the projection is moved in clip space, so
+// the shift is the same at every depth) while the object lives; the projection is put back
+// at its end.
+class WindowDepthShift {
+public:
+    WindowDepthShift() { glGetDoublev(GL_PROJECTION_MATRIX, saved_); }
+    ~WindowDepthShift() {
+        if (shift_ == 0.0) return;
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(saved_);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    WindowDepthShift(const WindowDepthShift&) = delete;
+    WindowDepthShift& operator=(const WindowDepthShift&) = delete;
+
+    void set(double shift) {
+        if (shift == shift_) return;
+        shift_ = shift;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        // Window depth is (ndc z + 1) / 2: a shift of s there is 2 s in ndc z.
+        glTranslated(0.0, 0.0, -2.0 * shift);
+        glMultMatrixd(saved_);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+private:
+    GLdouble saved_[16];
+    double shift_ = 0.0;
+};
+
 void handToVrml(double height, int side) {
     std::vector<VrmlPolyline> lines, areas;
     const double* c = gAnnotationDevice.frame.center;
@@ -238,11 +311,18 @@ void drawAnnotationPrimitives(double height, int withColor, int vrmlSide) {
                  frame.center[2] - gModelBounds.center[2] + height);
     const GLboolean smooth = glIsEnabled(GL_LINE_SMOOTH);
     glEnableClientState(GL_VERTEX_ARRAY);
-    for (const Batch& batch : gBatches.lines) {
-        if (withColor) setPrimitiveColor(batch.color);
-        glLineWidth(static_cast<float>(batch.pixelWidth));
-        glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
-        glDrawArrays(GL_LINES, 0, static_cast<int>(batch.vertices.size() / 2));
+    if (!gBatches.lines.empty()) {
+        const double slope = sheetDepthSlope();
+        WindowDepthShift nearer;
+        for (const Batch& batch : gBatches.lines) {
+            if (withColor) setPrimitiveColor(batch.color);
+            glLineWidth(static_cast<float>(batch.pixelWidth));
+            // The farthest fragment of a smoothed line lies half its width and a pixel of
+            // fringe from its centre.
+            nearer.set((batch.pixelWidth / 2.0 + 1.0) * slope);
+            glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
+            glDrawArrays(GL_LINES, 0, static_cast<int>(batch.vertices.size() / 2));
+        }
     }
     if (smooth) glDisable(GL_LINE_SMOOTH);
     for (const Batch& batch : gBatches.polygons) {

@@ -101,7 +101,6 @@ void drawScene() {
         if (settings.flowvectors) drawLayer(SceneLayer::FlowVectors, id);
         unmirrored(id);
         if (settings.plydata && gSceneSwitches.polygonFileSet) drawLayer(SceneLayer::PolygonOverlay, id);
-        if (gSceneSwitches.annotation) drawLayer(SceneLayer::PlanarAnnotation, id);
         setLightingEnabled(1, id);
         if (antialias) setLineAntialiasing(0);
         const SceneLayer planes[3] = {SceneLayer::PlanarImageX, SceneLayer::PlanarImageY, SceneLayer::PlanarImageZ};
@@ -125,6 +124,19 @@ void drawScene() {
         } else {
             mirrored(id);
         }
+    }
+
+    // The planar annotation comes with layer A but after the model it lies on, so that the
+    // smoothed edges of its lines blend with the surface under them rather than with the
+    // background that the surface would then cover.
+    if (layerA && gSceneSwitches.annotation) {
+        setLightingEnabled(0, id);
+        if (antialias) setLineAntialiasing(1);
+        unmirrored(id);
+        drawLayer(SceneLayer::PlanarAnnotation, id);
+        mirrored(id);
+        if (antialias) setLineAntialiasing(0);
+        setLightingEnabled(1, id);
     }
 
     // 6-11. Scene furniture.

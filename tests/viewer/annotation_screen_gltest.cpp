@@ -1,0 +1,142 @@
+// An annotation line over a model the way a user sees it: quarry is started on a generated
+// faces model 12,000 units wide with a one-line annotation file (both from quarry-gen), its
+// view and line width from the command line and the environment, and its window is read
+// back from the screen. Seen obliquely, an unstyled line shows the whole pixel width that
+// QLI_DEFAULT_LINE_WIDTH gives it (0.01 to 0.04: one to four pixels) over the surface under
+// it; under the model seen from above, or over it seen from below, the line stays hidden.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/line_coverage.h"
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/screen_test.h"
+#include "support/xtest_driver.h"
+
+namespace {
+
+constexpr int kWindowWidth = 900, kWindowHeight = 800;
+// The window of the model (no window manager places it elsewhere).
+const char* const kGeometry = "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0";
+// The annotation file's colour 1.
+const testsupport::PixelColour kLineColour{0, 255, 0};
+
+testsupport::PixelColour colourOf(unsigned pixel) {
+    return {double((pixel >> 16) & 0xFF), double((pixel >> 8) & 0xFF), double(pixel & 0xFF)};
+}
+
+class AnnotationOnScreen : public testsupport::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A flat top 1,200 units over a square 12,000 units wide, and a line from west to east
+        // across its middle: seen from the south (azimuth 0) it runs straight across the window.
+        ASSERT_TRUE(generate("faces", "model.faces", {"--box", "0", "0", "0", "12000", "12000", "1200", "--columns",
+                                                      "12", "--rows", "12"}));
+        ASSERT_TRUE(generate("ann", "line.ann", {"--line", "1000", "6000", "11000", "6000"}));
+    }
+
+    // Runs quarry-gen to write a file of the kind into the scratch directory.
+    testing::AssertionResult generate(const std::string& kind, const std::string& file,
+                                      const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {"quarry-gen", kind, (dir_ / file).string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const int pid = platformStartProcess(QUARRY_BUILD_DIR "/bin/quarry-gen", arguments);
+        if (pid <= 0) return testing::AssertionFailure() << platformLastProcessError();
+        const int status = platformWaitProcess(pid);
+        if (status != 0) return testing::AssertionFailure() << "quarry-gen " << kind << " ended with " << status;
+        return testing::AssertionSuccess();
+    }
+
+    // The model window's pixels (0xRRGGBB, top row first) as quarry first shows the model with
+    // the line on its top or bottom sheet (position), QLI_DEFAULT_LINE_WIDTH width, seen from
+    // the south at the inclination. Empty (with a failure) when the frame never showed.
+    std::vector<unsigned> show(const std::string& width, int inclination, const std::string& position) {
+        const std::filesystem::path run = dir_ / ("run" + std::to_string(++runs_));
+        std::filesystem::create_directories(run);
+        testsupport::QuarryProcess quarry;
+        const std::string group = testsupport::quoted((dir_ / "model.faces").string() + " " + (dir_ / "line.ann").string());
+        const std::string view = " -v 'azimuth 0' -v 'inclination " + std::to_string(inclination) + "' -v 'annpos " +
+                                 position + "'";
+        EXPECT_TRUE(quarry.start(run, std::string(kGeometry) + " QLI_DEFAULT_LINE_WIDTH=" + width,
+                                 group + " -vo v.vue" + view));
+        // The view file is written after the first frame was swapped; the window is read until
+        // two reads agree, so that a frame still reaching the screen is not taken.
+        if (!testsupport::waitUntil([&] { return !testsupport::vueFileWord(run / "v.vue", "annotation").empty(); },
+                                    60000)) {
+            ADD_FAILURE() << "no view written\n" << quarry.errors() << quarry.log();
+            return {};
+        }
+        std::vector<unsigned> pixels, again;
+        const bool steady = testsupport::waitUntil(
+            [&] {
+                pixels = again;
+                again = user_.readScreen(0, 0, kWindowWidth, kWindowHeight);
+                const size_t centre = static_cast<size_t>(kWindowHeight / 2) * kWindowWidth + kWindowWidth / 2;
+                return !again.empty() && again == pixels && (again[centre] & 0xFFFFFF) != 0;
+            },
+            20000);
+        quarry.stop();
+        if (!steady) ADD_FAILURE() << "the model never showed steadily at the window's centre";
+        return steady ? pixels : std::vector<unsigned>();
+    }
+
+    // The line's coverage in the window's column x.
+    static double columnCoverage(const std::vector<unsigned>& pixels, int x) {
+        return testsupport::lineCoverage(
+            [&](int y) { return colourOf(pixels[static_cast<size_t>(y) * kWindowWidth + x]); }, kWindowHeight,
+            kLineColour);
+    }
+
+    int runs_ = 0;
+};
+
+// The columns in the middle of the window, where the line crosses the model's top or bottom.
+const int kColumns[] = {350, 400, 450, 500, 550};
+
+TEST_F(AnnotationOnScreen, ALineShowsItsWholeWidthOverTheSurfaceUnderIt) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const struct {
+        const char* width;
+        int inclination;
+        const char* position;
+        double pixels;
+    } cases[] = {{"0.01", 30, "top", 1}, {"0.02", 30, "top", 2}, {"0.03", 30, "top", 3},
+                 {"0.04", 30, "top", 4}, {"0.04", 15, "top", 4}, {"0.04", 60, "top", 4},
+                 {"0.02", 90, "top", 2}, {"0.04", 90, "top", 4}, {"0.04", -30, "bottom", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " at inclination " + std::to_string(c.inclination) + " on the " +
+                     c.position);
+        const std::vector<unsigned> pixels = show(c.width, c.inclination, c.position);
+        if (pixels.empty()) continue;
+        for (int x : kColumns) EXPECT_NEAR(columnCoverage(pixels, x), c.pixels, 0.4) << "column " << x;
+    }
+}
+
+// The line is drawn nearer the eye than its sheet by no more than its width needs: the model
+// standing between the eye and the sheet still hides all of it.
+TEST_F(AnnotationOnScreen, TheModelInFrontHidesTheLine) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    const struct {
+        int inclination;
+        const char* position;
+    } cases[] = {{30, "bottom"}, {10, "bottom"}, {60, "bottom"}, {-30, "top"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("inclination " + std::to_string(c.inclination) + " on the " + c.position);
+        const std::vector<unsigned> pixels = show("0.04", c.inclination, c.position);
+        if (pixels.empty()) continue;
+        int lineLike = 0;
+        for (unsigned pixel : pixels) {
+            const testsupport::PixelColour p = colourOf(pixel);
+            lineLike += p.green > p.red + 40 && p.green > p.blue + 40 ? 1 : 0;
+        }
+        EXPECT_EQ(lineLike, 0) << "pixels of the line's green in the window";
+    }
+}
+
+}  // namespace
