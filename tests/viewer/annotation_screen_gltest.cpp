@@ -72,6 +72,8 @@ protected:
             ADD_FAILURE() << "no view written\n" << quarry.errors() << quarry.log();
             return {};
         }
+        EXPECT_EQ(testsupport::vueFileWord(run / "v.vue", "annotation"), "1") << "the sheet is shown";
+        EXPECT_EQ(testsupport::vueFileWord(run / "v.vue", "annpos"), position);
         std::vector<unsigned> pixels, again;
         const bool steady = testsupport::waitUntil(
             [&] {
