@@ -158,7 +158,9 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
         }
         if (key == 1) {
             result = saveDataFileAs(model);
-            if (result == 4 && exiting) {
+            // Leaving a name unsaid or refusing to overwrite saves nothing either: on the way
+            // out the options come back, as after a failed save.
+            if ((result == 4 || result == 0) && exiting) {
                 scatterShowMessages();
                 continue;
             }

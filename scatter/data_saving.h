@@ -19,7 +19,8 @@ int saveDataFileAs(ModelData* model);
 // The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
 // an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
 // 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving
-// under a new name failed. With an exit flag a failed save asks again, and a click
+// under a new name failed. With an exit flag a failed save, and a "Save as..." whose name
+// question is left unanswered or whose overwrite is refused, asks again, and a click
 // outside the options cancels the exit; the separator asks again when separatorAgain is
 // set.
 int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const char* title, int x, int y);

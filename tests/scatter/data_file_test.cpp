@@ -617,6 +617,9 @@ TEST_F(DataFileTest, TheSaveOptionsAndTheExitFlag) {
     ASSERT_EQ(loaded.status, 7);
     ModelData* model = loaded.model.get();
     model->editStatus = 1;
+    // "Save as..." answered with the name of a file that exists, whose overwrite is refused.
+    writeText("taken.dat", "# Type: scattered data\n# End:\n");
+    gScatterHooks.confirmOverwrite = [](const char*) { return 0; };
     struct Case {
         const char* what;
         bool exiting;
@@ -624,18 +627,23 @@ TEST_F(DataFileTest, TheSaveOptionsAndTheExitFlag) {
         int result;
         int exitFlag;
         int editStatus;
+        std::deque<std::string> answers;
     };
     const Case cases[] = {
-        {"a click outside with the exit flag cancels the exit", true, {kChoiceSeparator}, 3, 0, 1},
-        {"no choice at all with the exit flag cancels the exit", true, {kChoiceDone}, 3, 0, 1},
-        {"cancel exit", true, {3}, 3, 0, 1},
-        {"exit without save", true, {2}, 0, 1, 1},
-        {"cancel save", false, {2}, 0, 1, 1},
-        {"the separator asks again", false, {kChoiceSeparator, 2}, 0, 1, 1},
-        {"save to its own file", true, {0}, 1, 1, 0},
+        {"a click outside with the exit flag cancels the exit", true, {kChoiceSeparator}, 3, 0, 1, {}},
+        {"no choice at all with the exit flag cancels the exit", true, {kChoiceDone}, 3, 0, 1, {}},
+        {"cancel exit", true, {3}, 3, 0, 1, {}},
+        {"exit without save", true, {2}, 0, 1, 1, {}},
+        {"cancel save", false, {2}, 0, 1, 1, {}},
+        {"the separator asks again", false, {kChoiceSeparator, 2}, 0, 1, 1, {}},
+        {"save as with no name saves nothing", false, {1}, 0, 1, 1, {""}},
+        {"save to its own file", true, {0}, 1, 1, 0, {}},
+        {"save as with no name on the way out offers again", true, {1, 3}, 3, 0, 1, {""}},
+        {"save as refused overwrite on the way out offers again", true, {1, 3}, 3, 0, 1, {path("taken")}},
     };
     for (const Case& c : cases) {
         user.lists.clear();
+        user.answers = c.answers;
         for (int key : c.keys) user.runs.push_back(choose(key));
         int exitFlag = 1;
         model->editStatus = 1;

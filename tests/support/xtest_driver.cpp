@@ -256,6 +256,24 @@ bool XTestDriver::resizeWindow(unsigned long window, int width, int height) {
     return failure == nullptr;
 }
 
+bool XTestDriver::requestClose(unsigned long window) {
+    if (!isOpen()) return false;
+    xcb_connection_t* xcb = connection_->xcb;
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = internAtom(xcb, "WM_PROTOCOLS");
+    message.data.data32[0] = internAtom(xcb, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_generic_error_t* failure = xcb_request_check(
+        xcb, xcb_send_event_checked(xcb, 0, static_cast<xcb_window_t>(window), XCB_EVENT_MASK_NO_EVENT,
+                                    reinterpret_cast<const char*>(&message)));
+    std::free(failure);
+    return failure == nullptr;
+}
+
 bool XTestDriver::focusWindowAt(int x, int y) {
     if (!isOpen()) return false;
     xcb_connection_t* xcb = connection_->xcb;

@@ -83,6 +83,9 @@ public:
     // Resizes another client's window as a window manager does (its top-left corner stays);
     // false when the server refused (no such window).
     bool resizeWindow(unsigned long window, int width, int height);
+    // Asks the window's client to close it, as a window manager does for its close box:
+    // a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. False when it cannot be sent.
+    bool requestClose(unsigned long window);
     // Screen position (top-down) of the window's inside, and its size; false when it is gone.
     bool windowGeometry(unsigned long window, int& x, int& y, int& width, int& height);
     // Maps a plain window of this client over the screen rectangle (top-down), filled with

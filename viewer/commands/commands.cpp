@@ -52,14 +52,6 @@ void setPerspectiveZoom(int state) {
     }
 }
 
-int countEditedDataSets() { return countEditedDataFiles(); }
-
-void askSaveEditedData(void*, int, int* choice) {
-    int exitFlag = 1;
-    askSaveEditedDataFiles(&exitFlag);
-    if (choice != nullptr) *choice = exitFlag;
-}
-
 // ---- selection-mode picking ------------------------------------------------------------------
 
 namespace {

@@ -39,10 +39,6 @@ int isCursorAxisPickOn();
 // Whether the 3D cursor's marks are shown.
 int areCursorMarksShown();
 
-// Edited data: the number of data sets with unsaved edits, and the save question (choice 0
-// cancels).
-int countEditedDataSets();
-void askSaveEditedData(void* file, int flag, int* choice);
 // The data file chosen in the data menus (gActiveEditFile): whether there is one and its
 // edit mode (0 none, 2 digitize, 1 and 3 to 7 edits of a picked point or line).
 int hasActiveEditFile();

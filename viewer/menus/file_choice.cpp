@@ -13,6 +13,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -252,6 +253,23 @@ int chooseModelFiles(int firstCall, int placePointer) {
     gCurrentDir = remembered;
     enterDirectory(remembered);
     return 1;
+}
+
+// ---- choosing an entry of the file cycle ---------------------------------------------------------
+
+int runCycleEntryList(const char* title, const std::vector<CycleEntryRow>& rows, int visibleRows) {
+    ScrollMenu* list = scrollMenuCreate(title);
+    list->visibleRows = visibleRows;
+    for (const CycleEntryRow& row : rows) {
+        if (row.key == kNoSelectionKey) {
+            scrollMenuAddFixedItem(list, row.label.c_str(), -1, row.key);
+        } else {
+            scrollMenuAddItem(list, row.label.c_str(), -1, row.key);
+        }
+    }
+    const int key = scrollMenuRun(list, getCursorPosition(0), getCursorPosition(1));
+    scrollMenuFree(list);
+    return key;
 }
 
 // ---- choosing one file ---------------------------------------------------------------------------

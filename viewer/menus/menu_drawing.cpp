@@ -11,6 +11,7 @@
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/menus/menu_system.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/menu_widgets.h"
 #include "viewer/scene/grid3d_model.h"
@@ -39,6 +40,7 @@ void connectMenuSystem() {
     setAnswerPrompt(promptAnswer);
     gSceneHooks.initMenu = initMenu;
     installMenuCommandHooks();
+    setCycleEntryChooser(runCycleEntryList);
     gSceneHooks.promptText = [](const char* question, std::string& answer) {
         return promptAnswer(question != nullptr ? question : "", promptLineY(question), &answer);
     };

@@ -19,6 +19,7 @@
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/menus/scroll_menu.h"
+#include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
 
 // Whether the MANIPULATE menu's slice selection is active: MANIPULATE is built and on show.
@@ -37,6 +38,10 @@ int isSliceSelectionActive();
 int chooseModelFiles(int firstCall, int placePointer);
 // Adds the file to the file cycle, or removes it when it is there.
 void toggleFileInCycle(const char* directory, const char* modelFile);
+// The chooser of " Get selected file" (faces_loading.h's CycleEntryChooser): the rows in a
+// scroll list titled title with visibleRows rows at the pointer, "No selection" as its fixed
+// row; the chosen key (-101 for "No selection" and Esc). Installed by connectMenuSystem.
+int runCycleEntryList(const char* title, const std::vector<CycleEntryRow>& rows, int visibleRows);
 
 // One file of the given types for a command: a list of the current directory's files of
 // those types (titled title, or "<extension> files" of the first type) with extraCount

@@ -335,5 +335,3 @@ int countEditedDataFiles() {
     ModelData* head = asData(gDataFileList);
     return head != nullptr ? head->countEdited() : 0;
 }
-
-int askSaveEditedDataFiles(int* exitFlag) { return askSaveEditedData(nullptr, 1, exitFlag); }

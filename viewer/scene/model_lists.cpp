@@ -6,6 +6,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/model_transform.h"
@@ -68,11 +69,13 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     for (int i = 0; i < n; ++i) {
         Model* entry = gDataFileList->nth(i);
         if (entry->primaryFlag || !isEqualNoCase(entry->fullPath.c_str(), full.c_str())) continue;
-        if (entry->isSameFile(path)) {
+        // A file changed on disk is loaded again, unless the loaded one holds edits that
+        // are not given up: it then stays as it is.
+        if (entry->isSameFile(path) || !mayDropDataSet(entry)) {
             status = kDataFileUnchanged;
             return nullptr;
         }
-        deleteEntry(entry);  // the file changed: it is loaded again
+        deleteEntry(entry);
         break;
     }
 

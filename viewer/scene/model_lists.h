@@ -56,8 +56,8 @@ int destroyDataFileList(Model*& holder);
 // gDataFieldSelection; loadOptions holds kDataLoadAsPrimary or 0. Returns the new model
 // or null; status: 0 added, 1 already loaded and unchanged, 2 not added (the primary
 // model's own file, or the load failed and message holds the data model's failure text). A
-// changed file of the same name is replaced; a failed load that leaves the list empty
-// destroys it.
+// changed file of the same name is replaced, unless its unsaved edits keep it
+// (mayDropDataSet, status 1); a failed load that leaves the list empty destroys it.
 Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message);
 // Makes a data file the frame of the scene: the extents a vue file gave, else the file's
 // box widened by 5% of its range on each side.

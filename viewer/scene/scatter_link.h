@@ -16,9 +16,6 @@ void installScatterHooks();
 void installDataFileHooks();
 // Loaded data sets with unsaved edits (their twins included); 0 without data files.
 int countEditedDataFiles();
-// Offers the save options for every edited data set; a cancelled exit clears exitFlag.
-// The result of the last choice from 1 to 3, or 0.
-int askSaveEditedDataFiles(int* exitFlag);
 // The data drawing (viewer/scene/data_drawing_link.cpp): the scene's DataModels layer, the
 // viewer's services in gDataDraw, the data colour-mode and pick hooks of gSceneHooks.
 void installDataDrawing();

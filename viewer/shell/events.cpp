@@ -27,6 +27,7 @@
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
@@ -192,6 +193,10 @@ PlatformWindow getEvent(Getter getter, int* x, int* y, int* code, int* pressed) 
             // A window went (the colour editor's, a clone, a pop-up): the wait ends with an
             // empty event, so that a loop waiting on that window sees it gone.
             return message.window;
+        case kMsgWake:
+            // A close request waits for the main loop: its wait ends with an empty event.
+            if (getter == Getter::Main && isProgramExitRequested()) return message.window;
+            break;
         case kMsgMouseMove:
             if (getter == Getter::Popup) {
                 *x = static_cast<int>(static_cast<float>(message.x) / gScreenScaleX);

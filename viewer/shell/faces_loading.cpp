@@ -32,6 +32,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
@@ -118,13 +119,6 @@ struct PendingMessages {
         }
     }
 };
-
-void offerToSaveEdits() {
-    if (countEditedDataSets() <= 0) return;
-    beep();
-    int choice = 1;
-    askSaveEditedData(nullptr, 1, &choice);
-}
 
 // Shows what the loads of a cycling step had to say (a file refused, another loaded in its
 // place, a secondary file that failed) and keeps it on show: the FILE button or key that
@@ -374,12 +368,17 @@ void removeUnslicedCopies() {
 void reloadModel(FileCycle* fallback, int readVue, int* status) {
     int ignored = 0;
     if (status == nullptr) status = &ignored;
+    // Unsaved edits are settled before anything changes: a cancel leaves it all as it was.
+    if (!mayDropAllDataSets()) {
+        if (fallback != nullptr) gFileCycle = fallback;
+        *status = kReloadKeptEdits;
+        return;
+    }
     removeUnslicedCopies();
     int fullScreen = gFullScreen;
     int redrawSuppressed = gRedrawSuppressed, menuSuspended = gMenuDrawSuspended;
     gRedrawSuppressed = 0;
     gMenuDrawSuspended = 0;
-    offerToSaveEdits();
 
     unloadAllModels();
     int error = 0;
@@ -525,6 +524,11 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         gFileCycle = fallback;
         return;
     }
+    if (!mayDropAllDataSets()) {
+        if (fallback != nullptr) gFileCycle = fallback;
+        *status = kReloadKeptEdits;
+        return;
+    }
 
     // The models are compared and loaded in world coordinates; local mode is entered again
     // on the model shown at the end.
@@ -543,7 +547,6 @@ void cycleModelFile(FileCycle* fallback, int readVue, int* status) {
         }
     } cloneRelease;
     removeUnslicedCopies();
-    offerToSaveEdits();
 
     int error = 0;
     loadCycleEntry(next, nullptr, 1, 0, &error);
@@ -729,12 +732,32 @@ void readSelectedFileNoReset() {
 int chooseFilesAndReload() {
     std::string name = gFileCycle != nullptr ? gFileCycle->modelFile() : std::string();
     std::string directory = gFileCycle != nullptr ? gFileCycle->directory() : std::string();
+    const std::string vuePath = gFileCycle != nullptr ? gFileCycle->vuePath() : std::string();
+    const std::vector<std::string> secondaries =
+        gFileCycle != nullptr ? gFileCycle->secondaryFiles() : std::vector<std::string>();
+    // The models on show stay while unsaved edits keep them, and so does their entry when
+    // the selection took it out.
+    auto keepShownEntry = [&] {
+        if (name.empty()) return;
+        toggleFileInCycle(directory.c_str(), name.c_str());
+        FileCycle* again = gFileCycleList != nullptr ? gFileCycleList->find(name.c_str(), directory.c_str()) : nullptr;
+        if (again == nullptr) return;
+        again->setVueFile(getBaseName(vuePath.c_str()), getDirectoryPart(vuePath.c_str()).c_str());
+        again->setSecondaryFiles(secondaries);
+        gFileCycle = again;
+    };
     int done = chooseModelFiles(1, 0);
     while (!done) done = chooseModelFiles(0, 0);
-    if (gFileCycle == nullptr || gFileCycle->modelFile() == name) return -1;
+    if (gFileCycle == nullptr) {
+        // Every file was deselected and the end of the program then cancelled.
+        keepShownEntry();
+        return -1;
+    }
+    if (gFileCycle->modelFile() == name) return -1;
     FileCycle* previous = gFileCycleList != nullptr ? gFileCycleList->find(name.c_str(), directory.c_str()) : nullptr;
     int status = 0;
     reloadModel(previous, 1, &status);
+    if (status == kReloadKeptEdits && previous == nullptr) keepShownEntry();
     return status;
 }
 

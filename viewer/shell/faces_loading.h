@@ -64,13 +64,19 @@ std::string splitFileNameList(const char* text);
 
 // Forgets the unsliced source, removes the sliced copy and resets the per-file state.
 void removeUnslicedCopies();
+// *status of the two below when data sets with unsaved edits kept everything as it was: the
+// user cancelled the save options, or nobody could be asked (mayDropAllDataSets).
+constexpr int kReloadKeptEdits = 3;
 // Cycling with reset: loads the current entry with its secondary files and resets the view.
-// On failure the entry leaves the cycle and fallback (when given) is loaded instead.
-// *status 0 on success, 1 on failure.
+// Unsaved edits are offered first; when they keep the models, fallback (when given) is the
+// current entry again and nothing else changes. On failure the entry leaves the cycle and
+// fallback (when given) is loaded instead. *status 0 on success, 1 on failure, or
+// kReloadKeptEdits.
 void reloadModel(FileCycle* fallback, int readVue, int* status);
 // Cycling without reset: the current entry replaces fallback keeping the view; a model of
 // another primary type, other bounds or other slice counts is refused (fallback is loaded
-// again and a message says why). *status 0 when the new model stays, else 1.
+// again and a message says why). Unsaved edits are offered as by reloadModel. *status 0
+// when the new model stays, kReloadKeptEdits, else 1.
 void cycleModelFile(FileCycle* fallback, int readVue, int* status);
 
 // The FILE menu's cycling commands (keys y, shifted y, u, shifted u, g, b).

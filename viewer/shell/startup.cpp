@@ -14,6 +14,7 @@
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/window.h"
 #include "viewer/color_editor/color_editor.h"
@@ -25,6 +26,7 @@
 #include "viewer/scene/scene_furniture.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
@@ -62,6 +64,9 @@ namespace {
 StartupStepHook gStepHook = nullptr;
 ExitEndHook gExitEndHook = nullptr;
 bool gExiting = false;
+// A window of the program was asked to close while data sets hold unsaved edits: the main
+// loop offers to save and ends the program.
+bool gExitRequested = false;
 
 // Ends the process (or hands the status to the tests' hook).
 [[noreturn]] void endProcess(int status) {
@@ -449,7 +454,11 @@ MainLoopAction handleMainLoopEvent(InputEvent event) {
 
 void runMainLoop(EventSource source) {
     InputEvent event;
-    while (source(event)) handleMainLoopEvent(event);
+    for (;;) {
+        answerExitRequest();
+        if (!source(event)) return;
+        handleMainLoopEvent(event);
+    }
 }
 
 bool takeInputEvent(InputEvent& event) {
@@ -483,6 +492,26 @@ void exitProgram(int status) {
 
 bool isExitingProgram() { return gExiting; }
 
+void requestProgramExit() {
+    gExitRequested = true;
+    platformWakeMainQueue();
+}
+
+bool isProgramExitRequested() { return gExitRequested; }
+
+void answerExitRequest() {
+    if (!gExitRequested) return;
+    gExitRequested = false;
+    exitAfterSaveOffer(*getWindowRecord(gMainWindowId));
+}
+
+void exitAfterSaveOffer(const WindowRecord& record) {
+    if (!mayDropAllDataSets()) return;
+    if (getWindowHandle(record.overlaySlot) != nullptr) clearWindow(record.overlaySlot);
+    if (platformCurrentContext() != nullptr) glFlush();
+    exitProgram(0);
+}
+
 void setExitEndHook(ExitEndHook hook) { gExitEndHook = hook; }
 
 void resetExitStateForTests() { gExiting = false; }
@@ -506,13 +535,5 @@ void closeCurrentWindow() {
         runGridAnimation(0);
         return;
     }
-    if (countEditedDataSets() > 0) {
-        beep();
-        int choice = 1;
-        askSaveEditedData(nullptr, 1, &choice);
-        if (choice == 0) return;
-    }
-    if (getWindowHandle(record->overlaySlot) != nullptr) clearWindow(record->overlaySlot);
-    if (platformCurrentContext() != nullptr) glFlush();
-    exitProgram(0);
+    exitAfterSaveOffer(*record);
 }

@@ -100,6 +100,17 @@ bool takeInputEvent(InputEvent& event);
 // The Exit element's callback (key Esc): closes a clone window, stops a paused 3D-grid
 // animation, or (after the edited-data question) ends the program.
 void closeCurrentWindow();
+// The end of the program the user asked for, from the window of record: unsaved edits are
+// offered first (mayDropAllDataSets); a cancel keeps the program running. Otherwise the
+// window's overlay is cleared and the program ends with status 0.
+void exitAfterSaveOffer(const WindowRecord& record);
+// A close request on a main, stereo or menu window while data sets hold unsaved edits: the
+// window stays, the main loop is woken, and before it takes its next event it runs
+// exitAfterSaveOffer for the main model window (answerExitRequest). Every getter of the
+// main loop's family ends its wait with an empty event meanwhile.
+void requestProgramExit();
+bool isProgramExitRequested();
+void answerExitRequest();
 
 // Steps of exitProgram, in order, for tests: with a hook installed exitProgram reports each
 // step and, instead of ending the process, calls the end hook with the status.

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/scatter_link.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
@@ -329,6 +330,16 @@ int endProgramWithWindow() {
     exitProgram(0);
 }
 
+// A close request (the window manager's close box) on a main, stereo or menu window ends
+// the program as the Exit element does. With unsaved edits the window stays and the main
+// loop offers to save first; without, the window goes and its destruction ends the program.
+// The program's own closes while it ends (or tears its windows down) go through.
+int answerCloseRequest() {
+    if (gTearingDown || isExitingProgram() || countEditedDataFiles() == 0) return 0;
+    requestProgramExit();
+    return 1;
+}
+
 int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id) {
     switch (message.type) {
     case kMsgCreate:
@@ -342,6 +353,8 @@ int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id
         setWindowViewports(*getWindowRecord(id));
         redrawModelWindows(id);
         return 0;
+    case kMsgClose:
+        return answerCloseRequest();
     case kMsgDestroy:
         return endProgramWithWindow();
     default:
@@ -408,6 +421,8 @@ int menuProcedure(PlatformWindow window, const PlatformMessage& message, int id)
     case kMsgExitSizeMove:
         showMenu(gCurrentMenu, 0);
         return 0;
+    case kMsgClose:
+        return answerCloseRequest();
     case kMsgDestroy:
         return endProgramWithWindow();
     default:

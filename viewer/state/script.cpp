@@ -19,6 +19,7 @@
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/scene/vrml_output.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
@@ -413,7 +414,13 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         interruptScript(state);
         return 0;
     }
-    if (keyword == "quit") exitProgram(0);
+    if (keyword == "quit") {
+        if (mayDropAllDataSets()) exitProgram(0);
+        // Unsaved edits keep the program: the script ends with the message that says so.
+        endScript(state);
+        postMessage(0, nullptr, -1);
+        return 0;
+    }
     beep();
     if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
     gFallbackCycle = nullptr;
@@ -434,8 +441,16 @@ void loadScriptModels(const std::string& value, const std::string&, int line, in
         } else if (showsFile(gFileCycle, path)) {
             return;
         }
+    }
+    // The entry on show as it is now, for unsaved edits that keep its models.
+    FileCycle* const shown = gFileCycle;
+    const std::string shownName = shown != nullptr ? shown->modelFile() : std::string();
+    const std::string shownDirectory = shown != nullptr ? shown->directory() : std::string();
+    FileCycle* appended = nullptr;
+    if (!fromVue) {
         if (gFallbackCycle == nullptr) gFallbackCycle = gFileCycle;
         appendCurrentEntry(path);
+        appended = gFileCycle;
     }
     if (isReadable(path) && gFileCycle != nullptr) {
         gFileCycle->setModelFile(getBaseName(path).c_str(), getDirectoryPart(path.c_str()).c_str());
@@ -446,6 +461,16 @@ void loadScriptModels(const std::string& value, const std::string&, int line, in
         gMenuDrawSuspended = savedMenu;
         gRedrawSuppressed = savedRedraw;
         if (*status == 0) return;
+        if (*status == kReloadKeptEdits) {
+            // Nothing was loaded: the cycle is as it was, and a running script ends with the
+            // message that says why.
+            if (appended != nullptr && gFileCycleList != nullptr) gFileCycleList->remove(appended);
+            gFileCycle = shown;
+            if (shown != nullptr) shown->setModelFile(shownName.c_str(), shownDirectory.c_str());
+            if (gScriptState.running) reportScriptKeyword(gScriptState, value, 0);
+            postMessage(0, nullptr, -1);
+            return;
+        }
         if (gFallbackCycle != nullptr) gFileCycle = gFallbackCycle;
     } else {
         *status = 2;

@@ -18,6 +18,7 @@
 #include "viewer/commands/well_commands.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -260,12 +261,13 @@ bool applyWellExtensionKeyword(const std::string& key, const std::string& value)
 // The data file to edit
 // ---------------------------------------------------------------------------------------
 
-// "dataeditfile null": the data files besides the primary one go.
+// "dataeditfile null": the data files besides the primary one go, but for those whose
+// unsaved edits keep them.
 void keepOnlyPrimaryDataFile() {
     if (gDataFileList == nullptr) return;
     for (Model* file = gDataFileList->next; file != gDataFileList->sentinel() && file != gDataFileList;) {
         Model* next = file->next;
-        if (file != gPrimaryDataFile) {
+        if (file != gPrimaryDataFile && mayDropDataSet(file)) {
             if (gActiveEditFile == file) gActiveEditFile = nullptr;
             file->unlink();
             delete file;
@@ -512,6 +514,8 @@ bool rebuildPrimaryDataFile(const std::string& pField, const std::string& zField
     // through reinterpolation.
     if (old == nullptr || gDataFileList == nullptr || gSceneHooks.loadDataFile == nullptr || old->twin != nullptr)
         return false;
+    // The file is read again: its unsaved edits are offered first, or keep the old model.
+    if (!mayDropDataSet(old)) return false;
     gDataFieldSelection.pField = pField;
     gDataFieldSelection.zFields = zFields;
     std::string message;
@@ -555,8 +559,9 @@ bool rebuildPrimaryDataFile(const std::string& pField, const std::string& zField
     return true;
 }
 
-void removeSecondaryDataFile(Model* file) {
-    if (file == nullptr || file == gPrimaryDataFile || gDataFileList == nullptr) return;
+bool removeSecondaryDataFile(Model* file) {
+    if (file == nullptr || file == gPrimaryDataFile || gDataFileList == nullptr) return false;
+    if (!mayDropDataSet(file)) return false;
     if (gActiveEditFile == file) gActiveEditFile = nullptr;
     file->unlink();
     delete file;
@@ -566,4 +571,5 @@ void removeSecondaryDataFile(Model* file) {
     } else if (gActiveEditFile == nullptr) {
         setCurrentDataFile(gDataFileList->nth(0), 0);
     }
+    return true;
 }

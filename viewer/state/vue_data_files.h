@@ -35,12 +35,14 @@ bool dataFileShowsFields(const Model* file, const std::string& pField, const std
 
 // Takes a data file that is not the primary model out of the list: the active edit file is
 // cleared when it was that file, an emptied list is destroyed (and the property set
-// refreshed), else the first file becomes the active edit file when none is.
-void removeSecondaryDataFile(Model* file);
+// refreshed), else the first file becomes the active edit file when none is. A file whose
+// unsaved edits keep it (mayDropDataSet) stays. True when the file went.
+bool removeSecondaryDataFile(Model* file);
 
 // "pfield"/"zfield" of a full read naming other fields than the primary data file shows: a
 // new model of the same file is built with pField (a .pdat file) or zFields and takes the
 // primary's place (frame, ordering keys, list order, primary, active edit file); the
 // property set gathers again. A failed build posts the loader's text and keeps the old
-// file. Returns true when the primary was replaced.
+// file, as do unsaved edits of the old model that keep it (mayDropDataSet). Returns true
+// when the primary was replaced.
 bool rebuildPrimaryDataFile(const std::string& pField, const std::string& zFields, VueReadContext& context);

@@ -36,6 +36,9 @@ VueApplyHooks gVueApplyHooks;
 
 namespace {
 
+// Reads under way that nobody watches (see isUnattendedVueRead); nested reads count too.
+int gUnattendedReads = 0;
+
 VueReadContext* gContext = nullptr;
 
 // The shape of the wait cursor.
@@ -188,6 +191,8 @@ void rebuildAllMenus() {
 
 VueReadContext* getVueReadContext() { return gContext; }
 
+bool isUnattendedVueRead() { return gUnattendedReads > 0; }
+
 VueReadContext* detachVueReadContext() {
     VueReadContext* context = gContext;
     gContext = nullptr;
@@ -327,6 +332,10 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     context->readType = readType;
     context->logging = isLogging() && hasDebugWord("vuefile") ? 1 : 0;
 
+    const bool unattended = requester == VueRequester::Script || requester == VueRequester::Synchronisation ||
+                            requester == VueRequester::Peer;
+    if (unattended) ++gUnattendedReads;
+
     // 6. Every coordinate of a vue file is absolute.
     const int savedActive = gVueReadActive;
     gVueReadActive = 1;
@@ -377,6 +386,7 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     if (readType == 0) gVueOptionList.clear();
 
     // 10. Back as before.
+    if (unattended) --gUnattendedReads;
     gVueReadActive = savedActive;
     gRedrawSuppressed = savedRedraw;
     gMenuDrawSuspended = savedMenuDraw;

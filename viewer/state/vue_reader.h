@@ -100,6 +100,9 @@ int resumeVuePass();
 extern int gVueReadActive;
 // Cleared when a read starts; an interpreter sets it to end the read after itself.
 extern int gVueReadStop;
+// Whether a read for a script, the exchange directories or a peer is under way (also in a
+// model load in its middle): nobody is there to answer a question.
+bool isUnattendedVueRead();
 
 // Connects the reader and the writer to the rest of the viewer: the redraw's vue output,
 // the scene's test for a running read and its take of the bounds a read of type 2 found.

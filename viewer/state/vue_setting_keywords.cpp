@@ -22,6 +22,7 @@
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
@@ -601,7 +602,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         int on = 0;
         if (readVueSwitch(value, on) && canAnimateTime()) d.timeinfowin = on;
     } else if (key == "quit") {
-        if (readVueInteger(value, integer) && integer == 1) exitProgram(0);
+        // Unsaved edits are offered first (or keep the program when nobody can be asked).
+        if (readVueInteger(value, integer) && integer == 1 && mayDropAllDataSets()) exitProgram(0);
     } else {
         return 0;
     }

@@ -1,0 +1,293 @@
+// Black-box: quarry started on a 300-record data file, one point of it deleted the way a user
+// does it (picking mode and delete mode by keys, a right click on the drawn point through
+// the real X server), then every path that would drop the data set: the four cycling keys
+// and " Get selected file", the window manager's close request on the model and the menu
+// window, " Save as..." left unanswered inside the exit offer, " Read vue" and an exchange
+// directory's vue file that drop the secondary data files. A cancel keeps the program, the
+// models and the deletion: the file saved afterwards has 299 records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/list_windows.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+using testsupport::ListWindow;
+
+namespace {
+
+// The model window fills 900 x 800 pixels at the screen's top-left corner: its middle shows
+// the middle of the data's straight line.
+constexpr int kCentreX = 450;
+constexpr int kCentreY = 400;
+// The save options with the exit rows: "Save to", "Save as...", "---", "Cancel exit", "Exit
+// without save".
+constexpr int kOfferRows = 5;
+constexpr int kSaveToRow = 0;
+constexpr int kSaveAsRow = 1;
+constexpr int kCancelExitRow = 3;
+
+const char* const kCancelled = "Exit 3D Ivevuz\ncancelled.";
+
+class UnsavedEditsOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        // One straight line of 300 points through the middle of its box.
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 300;
+        for (const char* name : {"d.dat", "e.dat"}) {
+            ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+            ASSERT_EQ(records(name), 300);
+        }
+    }
+
+    void start(const std::string& arguments) {
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0", arguments));
+        ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
+    }
+    void writeText(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+    // The records of a data file (lines not starting with "#").
+    int records(const std::string& name) const {
+        std::ifstream in(dir_ / name);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) count += !line.empty() && line[0] != '#' ? 1 : 0;
+        return count;
+    }
+    // The end of the log, for failure messages (its start holds the long GL strings).
+    std::string logTail() const {
+        const std::string log = quarry_.log();
+        return log.size() > 1500 ? log.substr(log.size() - 1500) : log;
+    }
+    int logCount(const std::string& text) const {
+        const std::string log = quarry_.log();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+        return count;
+    }
+    void withModifier(const char* modifier, const char* key) {
+        user_.keyDown(modifier);
+        user_.tapKey(key);
+        user_.keyUp(modifier);
+    }
+    // A key over the model window, as the user cycling or ending the program presses it.
+    void keyOverModel(const char* key) {
+        user_.moveTo(kCentreX, kCentreY);
+        user_.tapKey(key);
+    }
+
+    // Picking mode (Shift+`), delete mode (Alt+D), then a right click on the point drawn in
+    // the middle of the model window: the active edit file loses that point.
+    void deleteMiddlePoint() {
+        user_.moveTo(kCentreX, kCentreY);
+        ASSERT_TRUE(user_.tapKey("asciitilde"));
+        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
+        withModifier("Alt_L", "d");
+        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
+        user_.click(3);
+        ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
+    }
+
+    // The save options once they are on the screen; windows in stale do not count.
+    ListWindow waitForOffer(const std::vector<unsigned long>& stale = {}) {
+        ListWindow offer = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
+        EXPECT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
+        return offer;
+    }
+    void clickBeside(const ListWindow& offer) {
+        user_.glideTo(offer.x + offer.width + 60, offer.y + offer.height / 2);
+        user_.click(1);
+    }
+    void choose(const ListWindow& offer, int row) { testsupport::clickPopupRow(user_, offer, kOfferRows, row); }
+
+    // " Save" (Ctrl+W) of the active edit file, done once the log says so: the program runs.
+    void saveActiveFile(const std::string& name) {
+        user_.moveTo(kCentreX, kCentreY);
+        withModifier("Control_L", "w");
+        ASSERT_TRUE(quarry_.waitForLog("File saved to\n" + name + ".")) << logTail();
+    }
+    // Esc over the model window, then "Save to" the file in the exit offer: the program ends
+    // with status 0.
+    void exitSavingTo(const std::string& name) {
+        keyOverModel("Escape");
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        choose(offer, kSaveToRow);
+        EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+        EXPECT_EQ(records(name), 299) << "the deletion is saved";
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+};
+
+// ---- cycling ---------------------------------------------------------------------------------
+
+enum class Cycling { NextReset, PreviousReset, NextNoReset, PreviousNoReset, SelectedReset };
+
+class CycleCancel : public UnsavedEditsOnScreen, public ::testing::WithParamInterface<Cycling> {
+protected:
+    // The FILE menu's keys over the model window: y, Ctrl+Y, u, Ctrl+U, or g and the second
+    // row (e.dat) of "Select a file to display".
+    void askForTheOtherModel() {
+        user_.moveTo(kCentreX, kCentreY);
+        switch (GetParam()) {
+        case Cycling::NextReset: user_.tapKey("y"); break;
+        case Cycling::PreviousReset: withModifier("Control_L", "y"); break;
+        case Cycling::NextNoReset: user_.tapKey("u"); break;
+        case Cycling::PreviousNoReset: withModifier("Control_L", "u"); break;
+        case Cycling::SelectedReset: {
+            user_.tapKey("g");
+            ListWindow list;
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    const std::vector<unsigned long> ids = user_.findWindowsTitled(testsupport::kScrollTitle);
+                    if (ids.size() != 1) return false;
+                    list.id = ids[0];
+                    return user_.windowGeometry(list.id, list.x, list.y, list.width, list.height) &&
+                           testsupport::isListDrawn(user_, list);
+                },
+                testsupport::kStepWaitMs))
+                << "no list of the files; log:\n" << logTail();
+            // Twelve scrolling rows (two used), then the fixed "No selection".
+            testsupport::clickScrollRow(user_, list, 12, 1, 1, false);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(CycleCancel, ACancelKeepsTheModelAndTheDeletion) {
+    start("d.dat e.dat -v 'dataeditfile d.dat'");
+    deleteMiddlePoint();
+    askForTheOtherModel();
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    clickBeside(offer);
+    ASSERT_TRUE(quarry_.waitForLog(kCancelled)) << logTail();
+    saveActiveFile("d.dat");
+    EXPECT_EQ(records("d.dat"), 299) << "the deletion was lost";
+    EXPECT_EQ(logCount("e.dat:\nReading..."), 0) << "the next model was loaded:\n" << logTail();
+}
+
+std::string cyclingName(const ::testing::TestParamInfo<Cycling>& info) {
+    static const char* const kNames[] = {"NextReset", "PreviousReset", "NextNoReset", "PreviousNoReset",
+                                         "SelectedReset"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, CycleCancel,
+                         ::testing::Values(Cycling::NextReset, Cycling::PreviousReset, Cycling::NextNoReset,
+                                           Cycling::PreviousNoReset, Cycling::SelectedReset),
+                         cyclingName);
+
+// ---- ending the program -----------------------------------------------------------------------
+
+enum class Closed { ModelWindow, MenuWindow };
+
+class CloseRequest : public UnsavedEditsOnScreen, public ::testing::WithParamInterface<Closed> {};
+
+// The window manager's close box: the save options first; "Cancel exit" keeps the program
+// running, and at the next close request "Save to" saves the deletion and ends it.
+TEST_P(CloseRequest, OffersToSaveAndACancelKeepsTheProgram) {
+    start("-n edits d.dat e.dat -v 'dataeditfile d.dat'");
+    deleteMiddlePoint();
+    const unsigned long window = GetParam() == Closed::ModelWindow ? user_.findWindowsTitled("3D Ivevuz (edits):").at(0)
+                                                                    : user_.findWindow("Viewer (edits) menu");
+    ASSERT_NE(window, 0UL);
+
+    ASSERT_TRUE(user_.requestClose(window));
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    choose(first, kCancelExitRow);
+    ASSERT_TRUE(quarry_.waitForLog(kCancelled)) << logTail();
+    // The program still takes keys: Shift+` gives the mouse its direct moves back.
+    user_.moveTo(kCentreX, kCentreY);
+    user_.tapKey("asciitilde");
+    ASSERT_TRUE(quarry_.waitForLog("Full model moved directly\nwith mouse.")) << "the program ended";
+    EXPECT_EQ(records("d.dat"), 300);
+
+    ASSERT_TRUE(user_.requestClose(window));
+    const ListWindow second = waitForOffer({first.id});
+    ASSERT_NE(second.id, 0UL);
+    choose(second, kSaveToRow);
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+    EXPECT_EQ(records("d.dat"), 299) << "the deletion is saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWindow, CloseRequest, ::testing::Values(Closed::ModelWindow, Closed::MenuWindow),
+                         [](const ::testing::TestParamInfo<Closed>& info) {
+                             return std::string(info.param == Closed::ModelWindow ? "Model" : "Menu");
+                         });
+
+// " Save as..." in the exit offer whose name is left unsaid saves nothing: the offer comes
+// again, and "Cancel exit" there keeps the program and the deletion.
+TEST_F(UnsavedEditsOnScreen, SaveAsLeftUnansweredInTheExitOfferOffersAgain) {
+    start("d.dat");
+    deleteMiddlePoint();
+    keyOverModel("Escape");
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    choose(first, kSaveAsRow);
+    ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+    user_.tapKey("Return");
+    const ListWindow second = waitForOffer({first.id});
+    ASSERT_NE(second.id, 0UL) << "standard error: " << quarry_.errors();
+    choose(second, kCancelExitRow);
+    ASSERT_TRUE(quarry_.waitForLog(kCancelled)) << logTail();
+    saveActiveFile("d.dat");
+    EXPECT_EQ(records("d.dat"), 299);
+}
+
+// ---- vue files that drop data sets -------------------------------------------------------------
+
+// " Read vue" of a file with "dataeditfile null" (as the writer writes it without secondary
+// data files) over an edited secondary data set: the save options, a click beside them, and
+// the data set stays with its deletion, which the exit offer then saves.
+TEST_F(UnsavedEditsOnScreen, ReadVueKeepsAnEditedSecondaryDataSetWhenTheOfferIsCancelled) {
+    writeText("a.dvue", "dataeditfile null\n");
+    start("'d.dat e.dat' -v 'dataeditfile e.dat'");
+    deleteMiddlePoint();
+    keyOverModel("e");
+    ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+    // Fourteen scrolling rows (a.dvue the only one), then "No selection".
+    testsupport::clickScrollRow(user_, list, 14, 1, 0, false);
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    clickBeside(offer);
+    ASSERT_TRUE(quarry_.waitForLog("Data file \"e.dat\" has\nunsaved edits and stays\nloaded.")) << logTail();
+    ASSERT_TRUE(quarry_.waitForLog("a.dvue read.")) << logTail();
+    exitSavingTo("e.dat");
+}
+
+// A vue file from the exchange directory (nobody to ask) with "dataeditfile null": the
+// edited secondary data set stays, a message says so, and no offer comes.
+TEST_F(UnsavedEditsOnScreen, AnExchangeDirectoryVueFileKeepsAnEditedDataSetWithAMessage) {
+    testsupport::ScratchDir exchange;
+    ASSERT_FALSE(exchange.path().empty());
+    start("'d.dat e.dat' -si " + testsupport::quoted(exchange.path()) + " -v 'dataeditfile e.dat'");
+    deleteMiddlePoint();
+    const fs::path written = fs::path(exchange.path()) / "sv12345_00001.dvue";
+    std::ofstream(written.string() + ".tmp") << "dataeditfile null\n";
+    fs::rename(written.string() + ".tmp", written);
+    ASSERT_TRUE(quarry_.waitForLog("Data file \"e.dat\" has\nunsaved edits and stays\nloaded.")) << logTail();
+    EXPECT_TRUE(user_.findWindowsTitled(testsupport::kPopupTitle).empty()) << "nobody is there to answer";
+    exitSavingTo("e.dat");
+}
+
+}  // namespace
