@@ -7,12 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
+#include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "tools/lib/scatter_writer.h"
 #include "viewer/scene/image_output.h"
@@ -27,6 +29,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/script.h"
 #include "viewer/state/view_settings.h"
@@ -300,6 +303,73 @@ TEST_F(ScriptTest, DataModelLinesLoadTheFieldsTheirFrameNames) {
     delete gFileCycleList;
     gFileCycleList = savedList;
     gFileCycle = savedEntry;
+    gSceneHooks = savedScene;
+    gScatterHooks = savedScatter;
+}
+
+// A running script has nobody to ask: a model line that would replace the edited primary
+// data file, a vue file that drops an edited secondary one ("dataeditfile null") and "quit"
+// each leave the data set with its edit, end the script and say why.
+TEST_F(ScriptTest, EditedDataSetsOutliveTheScriptLinesThatWouldDropThem) {
+    const SceneHooks savedScene = gSceneHooks;
+    const ScatterHooks savedScatter = gScatterHooks;
+    installScatterHooks();
+    setExitEndHook([](int) { throw std::runtime_error("the program ended"); });
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 5;
+    for (const char* name : {"wells.dat", "other.dat", "extra.dat"}) ASSERT_TRUE(tools::writeScatterFile(dir_.file(name), plan));
+    const std::string dropping = write("null.vue", "# Version: 8.0\n\ndataeditfile null\n");
+    struct Case {
+        const char* what;
+        std::string line;
+        bool secondary;  // the edited data set is a secondary one (else the primary)
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a model line", "scatfile " + dir_.file("other.dat"), false,
+         "Data file \"wells.dat\" has~unsaved edits: the models~stay loaded."},
+        {"a vue file", "vuefile " + dropping, true, "Data file \"extra.dat\" has~unsaved edits and stays~loaded."},
+        {"quit", "quit", false, "Data file \"wells.dat\" has~unsaved edits: the models~stay loaded."},
+    };
+    FileCycle* savedList = gFileCycleList;
+    FileCycle* savedEntry = gFileCycle;
+    for (const Case& c : cases) {
+        gFileCycleList = nullptr;
+        gFileCycle = nullptr;
+        clearMessages();
+        // The first frame shows wells.dat; the line of the case comes after the interrupt.
+        run("scatfile " + dir_.file("wells.dat") + "\ninterrupt\n" + c.line + "\n");
+        ASSERT_NE(nullptr, gPrimaryDataFile) << c.what;
+        Model* edited = gPrimaryDataFile;
+        if (c.secondary) {
+            int status = 0;
+            std::string failure;
+            edited = addDataFile(dir_.file("extra.dat").c_str(), 0, 0, status, failure);
+            ASSERT_NE(nullptr, edited) << c.what << ": " << failure;
+        }
+        auto* data = dynamic_cast<ModelData*>(edited);
+        const double lift[3] = {0.0, 0.0, 25.0};
+        data->movePoint(ModelData::pointAt(data->lineAt(0), 0), lift, 1, nullptr);
+        ASSERT_EQ(1, data->editStatus) << c.what;
+
+        EXPECT_NO_THROW(runScript(0)) << c.what;
+        EXPECT_EQ(0, gScriptState.running) << c.what << ": the script ends";
+        EXPECT_EQ(1, data->editStatus) << c.what;
+        EXPECT_NE(nullptr, gDataFileList != nullptr ? gDataFileList->findByFileName(data->fullPath.c_str()) : nullptr)
+            << c.what << ": the data set was dropped";
+        EXPECT_EQ(edited == gPrimaryDataFile, !c.secondary) << c.what;
+        ASSERT_NE(nullptr, gFileCycle);
+        EXPECT_EQ("wells.dat", gFileCycle->modelFile()) << c.what << ": the cycle shows the model loaded";
+        EXPECT_EQ(c.message, shownMessageText()) << c.what;
+
+        unloadAllModels();
+        unloadPrimaryModel(1);
+        delete gFileCycleList;
+    }
+    gFileCycleList = savedList;
+    gFileCycle = savedEntry;
+    setExitEndHook(nullptr);
     gSceneHooks = savedScene;
     gScatterHooks = savedScatter;
 }

@@ -112,6 +112,20 @@ void clearMessages() {
   gMenuActionState = -1;
 }
 
+HeldMessages::HeldMessages() {
+  for (int i = 0; i < 3; ++i) {
+    slots_[i] = gMessageSlots[i];
+    gMessageSlots[i] = MessageSlot();
+  }
+}
+
+void HeldMessages::release() {
+  for (int i = 0; i < 3; ++i) {
+    if (slots_[i].filled) gMessageSlots[i] = slots_[i];
+    slots_[i] = MessageSlot();
+  }
+}
+
 // ---------------------------------------------------------------- layout
 
 int measureMessageText(const std::string& text) {

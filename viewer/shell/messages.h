@@ -52,6 +52,20 @@ bool hasPendingMessage();
 std::string postedMessageText(int slot);
 // Empties the three slots; gMenuActionState = -1.
 void clearMessages();
+// The messages posted so far, taken out of their slots while a redraw would show them for
+// an instant only (or pass them unseen) and put back by release(), so that they are said
+// after it. Nothing is put back twice.
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages() { release(); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+    void release();
+
+private:
+    MessageSlot slots_[3];
+};
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
 // lines; else one line each, fitted to the box ("..." before what is cut), the fifth line

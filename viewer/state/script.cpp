@@ -360,9 +360,17 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
             redrawModelWindows(-1);
             reportAccessError(path ? path->c_str() : value.c_str(), "rf", 0);
         } else {
+            // What the read had to say (a data set kept for its unsaved edits, a file that
+            // failed to load) outlasts the frame and is shown in place of the frame's name.
+            HeldMessages said;
             redrawModelWindows(-1);
             showMenu(gCurrentMenu, 0);
-            showPrompt(0, "vue file: " + getBaseName(*path));
+            said.release();
+            if (hasPendingMessage()) {
+                postMessage(0, nullptr, -1);
+            } else {
+                showPrompt(0, "vue file: " + getBaseName(*path));
+            }
         }
         return 1;
     }

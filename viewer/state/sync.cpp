@@ -356,6 +356,8 @@ int pollSyncInputDir(int* found) {
         sayNow("Error: can't delete synchronized~input \"" + path + "\".~It is not applied again.");
     }
     if (status == 0) {
+        // What the read had to say is said after the frame, below.
+        HeldMessages said;
         gFrameDrawn = 0;
         redrawModelWindows(-1);
         showMenu(gCurrentMenu, 0);
