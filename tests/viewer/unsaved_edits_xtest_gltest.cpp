@@ -234,6 +234,18 @@ INSTANTIATE_TEST_SUITE_P(EachWindow, CloseRequest, ::testing::Values(Closed::Mod
                              return std::string(info.param == Closed::ModelWindow ? "Model" : "Menu");
                          });
 
+// A window that another program destroys is gone whatever the edits: the program still ends
+// at once with status 0, without an offer that nothing could show.
+TEST_F(UnsavedEditsOnScreen, AWindowDestroyedByAnotherProgramStillEndsTheProgram) {
+    start("-n edits d.dat");
+    deleteMiddlePoint();
+    const unsigned long menu = user_.findWindow("Viewer (edits) menu");
+    ASSERT_NE(menu, 0UL);
+    ASSERT_TRUE(user_.destroyWindow(menu));
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+    EXPECT_EQ(records("d.dat"), 300);
+}
+
 // " Save as..." in the exit offer whose name is left unsaid saves nothing: the offer comes
 // again, and "Cancel exit" there keeps the program and the deletion.
 TEST_F(UnsavedEditsOnScreen, SaveAsLeftUnansweredInTheExitOfferOffersAgain) {

@@ -194,8 +194,10 @@ PlatformWindow getEvent(Getter getter, int* x, int* y, int* code, int* pressed) 
             // empty event, so that a loop waiting on that window sees it gone.
             return message.window;
         case kMsgWake:
-            // A close request waits for the main loop: its wait ends with an empty event.
-            if (getter == Getter::Main && isProgramExitRequested()) return message.window;
+            // A close request waits for the main loop: its wait ends with an event without
+            // a code, from the main model window (an event without a window would tell a
+            // waiting loop that its window went).
+            if (getter == Getter::Main && isProgramExitRequested()) return getWindowHandle(gMainWindowId);
             break;
         case kMsgMouseMove:
             if (getter == Getter::Popup) {

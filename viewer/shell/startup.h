@@ -106,8 +106,8 @@ void closeCurrentWindow();
 void exitAfterSaveOffer(const WindowRecord& record);
 // A close request on a main, stereo or menu window while data sets hold unsaved edits: the
 // window stays, the main loop is woken, and before it takes its next event it runs
-// exitAfterSaveOffer for the main model window (answerExitRequest). Every getter of the
-// main loop's family ends its wait with an empty event meanwhile.
+// exitAfterSaveOffer for the main model window (answerExitRequest). The wake ends the wait
+// of getInputEvent with an event without a code from the main model window.
 void requestProgramExit();
 bool isProgramExitRequested();
 void answerExitRequest();
