@@ -4,15 +4,12 @@
 // saved (edit status 1 or 2, or such a twin) until the user has chosen to save it or to
 // discard it. Where the user can be asked, the save options of the scattered-data library
 // are offered with the exit rows ("Cancel exit", "Exit without save"); where nobody can be
-// asked (a script runs, or a vue file from a script or another instance is read), the data
-// set is kept and a message says so. Main thread only.
+// asked (a script runs, or a vue file of a script, of the exchange directories or of a peer
+// is read, also in a model load in its middle), the data set is kept and a message says so.
+// Main thread only.
 #pragma once
 
 class Model;
-
-// Whether the user can be asked now: no script runs and no vue file of a script, of the
-// exchange directories or of a peer is being read.
-bool canAskAboutUnsavedEdits();
 
 // Before every loaded data set goes (a reload, a step of the file cycle, the end of the
 // program). True when none holds unsaved edits, or the user saved or discarded each of

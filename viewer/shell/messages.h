@@ -56,15 +56,15 @@ void clearMessages();
 // an instant only (or pass them unseen) and put back by release(), so that they are said
 // after it. Nothing is put back twice.
 class HeldMessages {
-public:
-    HeldMessages();
-    ~HeldMessages() { release(); }
-    HeldMessages(const HeldMessages&) = delete;
-    HeldMessages& operator=(const HeldMessages&) = delete;
-    void release();
+ public:
+  HeldMessages();
+  ~HeldMessages() { release(); }
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+  void release();
 
-private:
-    MessageSlot slots_[3];
+ private:
+  MessageSlot slots_[3];
 };
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
