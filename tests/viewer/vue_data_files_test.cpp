@@ -19,6 +19,8 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_data_files.h"
@@ -102,10 +104,10 @@ protected:
         if (file != nullptr) setCurrentDataFile(file, 0);
         return data(file);
     }
-    void read(const std::string& text) {
+    void read(const std::string& text, VueRequester requester = VueRequester::Command) {
         std::ofstream((dir_ / "view.vue").string(), std::ios::binary) << text;
         int status = 1;
-        readVueFile((dir_ / "view.vue").string().c_str(), 0, 0, &status);
+        readVueFile((dir_ / "view.vue").string().c_str(), 0, 0, &status, requester);
         ASSERT_EQ(0, status);
     }
     ModelData* loaded(const char* name) {
@@ -264,4 +266,45 @@ TEST_F(VueDataFilesTest, AFullReadNamingOtherZFieldsRebuildsThePrimaryDataFileAn
 
     read("zfield \"z2\"\n");
     EXPECT_EQ(rebuilt, gPrimaryDataFile) << "shown with those fields already: kept";
+}
+
+// A vue file from the exchange directories has nobody to ask: dropping an edited data file
+// ("fileremove", "dataeditfile null"), reading it again with other fields ("dataeditfile"
+// after another "zfield") or rebuilding an edited primary data file ("zfield") keeps the
+// data set with its edit and says so.
+TEST_F(VueDataFilesTest, AnExchangeDirectoryVueFileKeepsEditedDataSetsAndSaysSo) {
+    gFileCycleList = new FileCycle();
+    gFileCycleList->makeList();
+    gFileCycleList->append(new FileCycle("model.faces", dir_.string().c_str()));
+    gFileCycle = gFileCycleList->entryAt(0);
+    struct Case {
+        const char* what;
+        bool primary;  // the edited file is the primary data file
+        std::string text;
+    };
+    const Case cases[] = {
+        {"fileremove", false, "fileremove " + (dir_ / "wells.dat").string() + "\n"},
+        {"dataeditfile null", false, "dataeditfile null\n"},
+        {"dataeditfile with other fields", false, "zfield \"z2\"\ndataeditfile wells.dat\n"},
+        {"zfield of the primary", true, "zfield \"z2\"\n"},
+    };
+    for (const Case& c : cases) {
+        clearMessages();
+        ModelData* wells = load("wells.dat", "", "\"z\" ");
+        ASSERT_NE(nullptr, wells) << c.what;
+        if (c.primary) {
+            wells->primaryFlag = 1;
+            gPrimaryDataFile = wells;
+        }
+        const double lift[3] = {0.0, 0.0, 25.0};
+        wells->movePoint(ModelData::pointAt(wells->lineAt(0), 0), lift, 1, nullptr);
+        ASSERT_EQ(1, wells->editStatus) << c.what;
+
+        read(c.text, VueRequester::Synchronisation);
+        EXPECT_EQ(wells, loaded("wells.dat")) << c.what << ": the edited model went";
+        EXPECT_EQ(1, wells->editStatus) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"z"}, dataFileZFieldNames(wells)) << c.what;
+        EXPECT_EQ("Data file \"wells.dat\" has~unsaved edits and stays~loaded.", postedMessageText(3)) << c.what;
+        destroyDataFileList(gDataFileList);
+    }
 }
