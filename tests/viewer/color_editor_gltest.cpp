@@ -176,23 +176,37 @@ TEST_F(ColorEditorWindowTest, TheRgbPointerOfLevel127StandsAtTheRightEnd) {
     gColorEditor.open = 0;
 }
 
-TEST_F(ColorEditorWindowTest, AFourLineMessageStaysWithinItsBaselines) {
+// Messages of one to four lines: the bottom of each line's ink (capitals and lower-case
+// letters without descenders) stands on its baseline, and nothing else is drawn between the
+// status window's bottom and its caption.
+TEST_F(ColorEditorWindowTest, MessagesStandOnTheirBaselines) {
     // A full-size editor: a design unit is a pixel, as the text sizes assume.
     setenv("SV_MODELWIN_GEOM", "1280x1024+0+0", 1);
     openAndDraw(kEditorZone);
-    showColorEditorMessage("Wwwwwww~Wwwwwww~Wwwwwww~Wwwwwww");
-    const std::vector<int> baselines = statusMessageBaselines(4);
-    ASSERT_EQ(4u, baselines.size());
-    auto inkBetween = [](int y0, int y1) {
-        int ink = 0;
-        for (double dy = y0; dy <= y1; dy += 0.5) {
-            for (double dx = 1060; dx <= 1200; dx += 1) ink += isDark(frontPixel(dx, dy)) ? 1 : 0;
-        }
-        return ink;
+    struct Case {
+        const char* text;
+        std::vector<int> baselines;  // top line first
     };
-    for (int baseline : baselines) EXPECT_GT(inkBetween(baseline + 1, baseline + 8), 10) << "line at " << baseline;
-    EXPECT_EQ(0, inkBetween(480, baselines.back() - 5)) << "nothing below the last line";
-    EXPECT_EQ(0, inkBetween(baselines.front() + 16, 584)) << "nothing above the first line";
+    const Case cases[] = {
+        {"Wwwwwww", {533}},
+        {"Wwwwwww~Wwwwwww", {545, 524}},
+        {"Wwwwwww~Wwwwwww~Wwwwwww", {557, 538, 519}},
+        {"Wwwwwww~Wwwwwww~Wwwwwww~Wwwwwww", {560, 541, 522, 503}},
+    };
+    for (const Case& c : cases) {
+        showColorEditorMessage(c.text);
+        // The rows with ink below the caption, and the lowest row of each run of them.
+        auto inked = [](int y) {
+            for (double dx = 1060; dx <= 1200; dx += 1)
+                if (isDark(frontPixel(dx, y))) return true;
+            return false;
+        };
+        std::vector<int> bottoms;
+        for (int y = 585; y >= 478; --y) {
+            if (inked(y) && !inked(y - 1)) bottoms.push_back(y);
+        }
+        EXPECT_EQ(c.baselines, bottoms) << c.text;
+    }
     gColorEditor.open = 0;
 }
 

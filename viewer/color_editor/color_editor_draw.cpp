@@ -427,13 +427,14 @@ void drawStatusFrame() {
 // ---------------------------------------------------------------------------------------
 
 std::vector<int> statusMessageBaselines(int lineCount) {
-    // The baselines stand 3 above the line places.
+    // One to four lines centred in the status window; a fifth stands 19 below the fourth,
+    // the last place above the window's bottom (477), and later lines are left out.
     switch (lineCount) {
-        case 1: return {536};
-        case 2: return {548, 527};
-        case 3: return {560, 541, 522};
-        case 4: return {563, 544, 525, 506};
-        default: return {565, 546, 527, 508, 489};
+        case 1: return {533};
+        case 2: return {545, 524};
+        case 3: return {557, 538, 519};
+        case 4: return {560, 541, 522, 503};
+        default: return {560, 541, 522, 503, 484};
     }
 }
 
