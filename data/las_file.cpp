@@ -14,6 +14,8 @@
 
 namespace {
 
+// The next line without its end: LF, CR LF and a lone CR each end a line, as files written
+// on any system have them. False at the end of the file.
 bool readLine(FILE* stream, std::string& line) {
     line.clear();
     int c;
@@ -21,6 +23,11 @@ bool readLine(FILE* stream, std::string& line) {
     while ((c = std::getc(stream)) != EOF) {
         any = true;
         if (c == '\n') return true;
+        if (c == '\r') {
+            const int next = std::getc(stream);
+            if (next != '\n' && next != EOF) std::ungetc(next, stream);
+            return true;
+        }
         line += static_cast<char>(c);
     }
     return any;
@@ -94,7 +101,6 @@ DataHeaderPtr readLasFile(FILE* stream, const char* path) {
     std::string line;
     while (readLine(stream, line)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (trimmed(line).empty()) continue;
         bool marked = line[0] == '~' || line[0] == '#';
         header->description += (marked ? line.substr(1) : line) + "\n";

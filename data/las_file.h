@@ -9,7 +9,7 @@
 
 // Reads a LAS header up to its data section ("~A"): the curves become the fields (the
 // depth curve "MD"), the well name and identifier the well identification, every line the
-// description. Null with the error set: "Error in file '%s' at line %i." for a curve line
+// description. Lines end at LF, CR LF or a lone CR. Null with the error set: "Error in file '%s' at line %i." for a curve line
 // without a mnemonic, "Header is missing terminator in LAS file '%s'." without a data section.
 DataHeaderPtr readLasFile(FILE* stream, const char* path);
 // Reads a horizon table: the header of the first grid listed (third token of a line) that

@@ -86,7 +86,15 @@ int ModelData::readRecords() {
     rejectedRecords.clear();
     readBoxValid_ = false;
 
-    SourceReader reader(file);
+    // A LAS file's header is not made of "#" lines: its records begin after the line that
+    // opens the data section ("~A") and end at the next line that opens a section (LAS 3.0
+    // files carry further blocks of other columns). The lines around the records are kept as
+    // lines that carry no point, so that a save puts them back where they stood. Well logs
+    // end their lines as the system that wrote them does, a lone "\r" included.
+    const bool las = isLasFile();
+    enum class LasPart { Header, Records, After };
+    LasPart lasPart = las ? LasPart::Header : LasPart::Records;
+    SourceReader reader(file, 0, las);
     RecordSplit record;
     RecordLineId lineName;
     IdNode* hint = nullptr;
@@ -106,15 +114,16 @@ int ModelData::readRecords() {
     const char* text = nullptr;
     size_t length = 0;
     int64_t offset = 0;
-    // A LAS file's header is not made of "#" lines: its records begin after the line that
-    // opens the data section ("~A"). The header lines are kept as lines that carry no point,
-    // so that a save puts them back where they stood.
-    bool inLasHeader = header != nullptr && header->type == 59;
     while (reader.next(text, length, offset)) {
         ++lineNumber;
-        if (inLasHeader && !isBlankLine(text, length)) {
-            if ((text[0] == '~' || text[0] == '#') && length > 1 && text[1] == 'A') inLasHeader = false;
+        if (lasPart == LasPart::Records && text[0] == '~') lasPart = LasPart::After;
+        if (lasPart == LasPart::Header && !isBlankLine(text, length)) {
+            if ((text[0] == '~' || text[0] == '#') && length > 1 && text[1] == 'A') lasPart = LasPart::Records;
             if (text[0] != '#') rejectedRecords.push_back({offset});
+            continue;
+        }
+        if (lasPart == LasPart::After) {
+            if (!isBlankLine(text, length)) rejectedRecords.push_back({offset});
             continue;
         }
         if (text[0] == '#' || isBlankLine(text, length)) continue;
@@ -164,7 +173,7 @@ int ModelData::readRecords() {
 
 int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine) {
     std::string line;
-    const char* ending = "\n";
+    std::string ending = "\n";
     if (source != nullptr && point.fileOffset >= 0) {
         const char* text = nullptr;
         size_t length = 0;
@@ -179,15 +188,15 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
             }
             return static_cast<int64_t>(length);
         }
-        if (length - content == 2) ending = "\r\n";
+        // An edited record keeps its line end ("\n", "\r\n" or a lone "\r").
+        if (length > content) ending.assign(text + content, length - content);
         line.assign(text, content);
     } else if (templateLine != nullptr && !isFixedFormat()) {
         line = *templateLine;
     }
     rewriteRecord(point, line);
-    size_t endingLength = std::strlen(ending);
-    if (!put(target, line.data(), line.size()) || !put(target, ending, endingLength)) return -1;
-    return static_cast<int64_t>(line.size() + endingLength);
+    if (!put(target, line.data(), line.size()) || !put(target, ending.data(), ending.size())) return -1;
+    return static_cast<int64_t>(line.size() + ending.size());
 }
 
 int ModelData::save(const char* newPath, int renew, std::string* reason) {
@@ -234,7 +243,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
         formatRecord(templateLine, 0, {value});
     }
 
-    SourceReader reader(source);
+    SourceReader reader(source, 0, isLasFile());
     std::vector<int64_t> pointOffsets;
     std::vector<int64_t> rejectedOffsets(rejectedRecords.size(), -1);
     size_t nextRejected = 0;

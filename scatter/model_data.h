@@ -154,6 +154,8 @@ public:
     // to its end. Returns its index.
     int appendColumn(const char* name, int units, int width);
     int isFixedFormat() const { return header != nullptr && header->fixedFormat ? 1 : 0; }
+    // A LAS well-log file (type 59): its records stand in its data section.
+    bool isLasFile() const { return header != nullptr && header->type == 59; }
     int hasFourCornerOrVector() const;
     // Number of unclaimed columns (0 without the list).
     int unclaimedCount() const;

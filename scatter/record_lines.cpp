@@ -9,7 +9,8 @@ constexpr size_t kBufferSize = size_t{1} << 20;
 
 }  // namespace
 
-SourceReader::SourceReader(FILE* file, int64_t start) : file_(file), bufferOffset_(start) {
+SourceReader::SourceReader(FILE* file, int64_t start, bool loneCarriageReturns)
+    : file_(file), bufferOffset_(start), loneCarriageReturns_(loneCarriageReturns) {
     buffer_.resize(kBufferSize);
 }
 
@@ -33,12 +34,28 @@ bool SourceReader::fill() {
     return true;
 }
 
+size_t SourceReader::lineStop(size_t from) const {
+    const char* base = buffer_.data();
+    const char* newline = static_cast<const char*>(std::memchr(base + from, '\n', end_ - from));
+    const size_t newlineStop = newline != nullptr ? static_cast<size_t>(newline - base) + 1 : 0;
+    if (!loneCarriageReturns_) return newlineStop;
+    const size_t limit = newline != nullptr ? static_cast<size_t>(newline - base) : end_;
+    const char* carriage = static_cast<const char*>(std::memchr(base + from, '\r', limit - from));
+    if (carriage == nullptr) return newlineStop;
+    const size_t at = static_cast<size_t>(carriage - base);
+    if (at + 1 == limit) {
+        // Right before the "\n": "\r\n" ends the line after the "\n". At the end of the
+        // buffered text the next character decides, once it is read.
+        return newline != nullptr ? newlineStop : 0;
+    }
+    return at + 1;
+}
+
 bool SourceReader::next(const char*& text, size_t& length, int64_t& offset) {
     size_t searched = begin_;
     for (;;) {
-        const void* found = searched < end_ ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
-        if (found != nullptr) {
-            size_t stop = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data()) + 1;
+        const size_t stop = searched < end_ ? lineStop(searched) : 0;
+        if (stop != 0) {
             text = buffer_.data() + begin_;
             length = stop - begin_;
             offset = bufferOffset_ + static_cast<int64_t>(begin_);
@@ -46,16 +63,18 @@ bool SourceReader::next(const char*& text, size_t& length, int64_t& offset) {
             return true;
         }
         size_t unread = end_ - begin_;
+        // A "\r" that ends the buffered text is searched again with what follows it.
+        const size_t again = loneCarriageReturns_ && unread > 0 && buffer_[end_ - 1] == '\r' ? 1 : 0;
         if (!fill()) {
             if (failed_ || begin_ == end_) return false;
-            // The last line of the file has no line end.
+            // The last line of the file, which may lack its line end.
             text = buffer_.data() + begin_;
             length = end_ - begin_;
             offset = bufferOffset_ + static_cast<int64_t>(begin_);
             begin_ = end_;
             return true;
         }
-        searched = begin_ + unread;
+        searched = begin_ + unread - again;
     }
 }
 

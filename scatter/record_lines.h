@@ -3,7 +3,9 @@
 // A SourceReader reads the lines of an open file one after the other, each with the file
 // offset of its first character, or the line that starts at a given offset. A line is the
 // text up to and including its "\n" (the last line of a file may lack it), of any length:
-// the buffer grows to hold the longest line. Reading at an offset that lies in the buffer
+// the buffer grows to hold the longest line. A reader made for files that may end their
+// lines with a lone "\r" (well logs written on any system) ends a line there too, and at
+// "\r\n" after the "\n". Reading at an offset that lies in the buffer
 // or just after it needs no seek, so that writing the records of a file back in their
 // order streams the file.
 #pragma once
@@ -15,8 +17,8 @@
 class SourceReader {
 public:
     // Reads file (opened in binary mode, positioned at offset start); the caller keeps
-    // and closes it.
-    explicit SourceReader(FILE* file, int64_t start = 0);
+    // and closes it. With loneCarriageReturns a "\r" that no "\n" follows ends a line.
+    explicit SourceReader(FILE* file, int64_t start = 0, bool loneCarriageReturns = false);
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
 
@@ -31,6 +33,9 @@ public:
 private:
     // Reads more of the file after the buffered text; false when nothing more came.
     bool fill();
+    // One past the line end of the line that starts at begin_, searching the buffered text
+    // from `from`; 0 when the buffer holds no whole line yet.
+    size_t lineStop(size_t from) const;
 
     FILE* file_;
     std::vector<char> buffer_;
@@ -39,4 +44,5 @@ private:
     int64_t bufferOffset_ = 0; // file offset of buffer_[0]
     bool atEnd_ = false;
     bool failed_ = false;
+    bool loneCarriageReturns_ = false;
 };

@@ -16,6 +16,7 @@
 #include "scatter/model_data.h"
 #include "scatter/record_lines.h"
 #include "scatter_test_support.h"
+#include "tools/lib/datafile_writer.h"
 #include "tools/lib/scatter_writer.h"
 
 namespace fs = std::filesystem;
@@ -307,6 +308,96 @@ TEST_F(DataFileTest, LasWellLogsAreReadFromTheirDataSectionAndBadOnesSayWhy) {
     EXPECT_EQ(table.message, "t.htbl:~Error: no valid points read.~Horizon table t.htbl contains no grids. It is essentially empty.");
 }
 
+// A well log with coordinate curves, as the LAS tests below write it.
+tools::LasFilePlan wellLogPlan() {
+    tools::LasFilePlan plan;
+    plan.curves = {"DEPT.M : depth", "X.M : easting", "Y.M : northing", "Z.M : elevation", "GR.GAPI : gamma ray"};
+    plan.records = {"1000 500000 4100000 -1000 45", "1010 500001 4100002 -1010 -999.25",
+                    "1020 500003 4100004 -1020 60"};
+    return plan;
+}
+
+// The lines of a text with their ends: "\n", "\r\n" and a lone "\r" each end one.
+std::vector<std::string> linesWithEnds(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            lines.push_back(text.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Well logs end their lines as the system that wrote them does. Whatever the line ends, the
+// curves carry the well section's null value (the depth 1e20), every record of the data
+// section is a point, and an edited record is saved with the line end it had.
+TEST_F(DataFileTest, LasLogsReadAlikeWithLfCrLfOrLoneCrLineEnds) {
+    ScriptedUser user;
+    struct Case {
+        const char* what;
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {"LF", {"\n"}}, {"CR LF", {"\r\n"}}, {"CR", {"\r"}}, {"CR LF, CR and LF in turn", {"\r\n", "\r", "\n"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tools::LasFilePlan plan = wellLogPlan();
+        plan.lineEnds = c.ends;
+        const std::string text = tools::buildLasFile(plan);
+        const std::string file = writeText("ends.las", text);
+        Loaded log = load(file, 1, "\"Z\"");
+        ASSERT_EQ(log.status, 7) << log.message;
+        EXPECT_TRUE(log.message.empty()) << log.message;
+        EXPECT_EQ(log.model->valueCount, 3);
+        std::vector<double> nulls;
+        for (const FieldDef& field : log.model->header->fields) nulls.push_back(field.nullDefault);
+        EXPECT_EQ(nulls, (std::vector<double>{1e20, -999.25, -999.25, -999.25, -999.25}));
+
+        // The second record edited and saved: after the header the save writes, the file's
+        // lines stand as they were, the edited one with its new Z and the end it had.
+        DataPoint* second = allPoints(*log.model)[1];
+        second->coordinates->zValues[0].value = -1234.5 - log.model->origin[2];
+        second->edited = 1;
+        ASSERT_EQ(log.model->save(nullptr, 1), 7);
+        const std::string saved = readAll(file);
+        const std::vector<std::string> before = linesWithEnds(text), after = linesWithEnds(saved);
+        ASSERT_GE(after.size(), before.size()) << saved;
+        const size_t header = after.size() - before.size();
+        for (size_t i = 0; i < before.size(); ++i) {
+            const std::string& line = after[header + i];
+            if (before[i].find("500001") == std::string::npos) {
+                EXPECT_EQ(line, before[i]) << "line " << i;
+                continue;
+            }
+            EXPECT_NE(line.find("-1234.5"), std::string::npos) << line;
+            EXPECT_EQ(line.substr(line.find_last_not_of("\r\n") + 1),
+                      before[i].substr(before[i].find_last_not_of("\r\n") + 1));
+        }
+    }
+}
+
+// A LAS 3.0 file may carry further blocks after the log's data section (core data under a
+// definition of its own): the log's records end at the next section, and a save keeps the
+// later blocks as they stood.
+TEST_F(DataFileTest, LasDataEndsAtTheNextSection) {
+    ScriptedUser user;
+    tools::LasFilePlan plan = wellLogPlan();
+    plan.coreRecords = 4;
+    Loaded log = load(writeText("blocks.las", tools::buildLasFile(plan)), 1, "\"Z\"");
+    ASSERT_EQ(log.status, 7) << log.message;
+    EXPECT_EQ(log.model->valueCount, 3) << "the core records are no points of the log";
+    EXPECT_TRUE(log.message.empty()) << "no uneven records: " << log.message;
+    EXPECT_DOUBLE_EQ(log.model->maximum[0], 500003.0);
+    ASSERT_EQ(log.model->save(path("copy.las").c_str(), 0), kDataOk);
+    const std::string copy = readAll(path("copy.las"));
+    const size_t core = copy.find("~Core_Data | Core_Definition\n1000.25 20.5\n1003.25 21.5\n");
+    EXPECT_NE(core, std::string::npos) << copy;
+    EXPECT_LT(copy.find("1020 500003 4100004 -1020 60\n"), core) << copy;
+}
+
 TEST_F(DataFileTest, ThePFieldsListOffersTheClaimedColumnFirst) {
     ScriptedUser user;
     ScatterFilePlan plan;
@@ -377,6 +468,49 @@ TEST(SourceReader, LinesOfAnyLengthAndAtTheirOffsets) {
     EXPECT_EQ(std::string(line, length), "a\n");
     EXPECT_FALSE(reader.lineAt(static_cast<int64_t>(text.size()) + 10, line, length));
     std::fclose(file);
+}
+
+// A reader for files whose lines may end in a lone CR ends a line there, and at CR LF after
+// the LF, also where the CR is the last character of the first read (1 MiB) and the next
+// read decides; a plain reader ends lines at LF only.
+TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedForAlsoAtTheBuffersEnd) {
+    const size_t edge = size_t{1} << 20;
+    const std::string filler(edge - 5, 'x');  // after "a\rb\n", up to the byte before the edge
+    struct Case {
+        const char* what;
+        std::string text;
+        bool lone;
+        std::vector<size_t> lengths;
+    };
+    const Case cases[] = {
+        {"CR LF across the edge", "a\rb\n" + filler + "\r\nc\r", true, {2, 2, filler.size() + 2, 2}},
+        {"a lone CR before the edge", "a\rb\n" + filler + "\rz\n", true, {2, 2, filler.size() + 1, 2}},
+        {"CR LF across the edge, plain", "a\rb\n" + filler + "\r\nc\r", false, {4, filler.size() + 2, 2}},
+        {"a lone CR before the edge, plain", "a\rb\n" + filler + "\rz\n", false, {4, filler.size() + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE* file = tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(c.text.data(), 1, c.text.size(), file);
+        std::rewind(file);
+        SourceReader reader(file, 0, c.lone);
+        const char* line = nullptr;
+        size_t length = 0;
+        int64_t offset = 0, expectedOffset = 0;
+        std::vector<size_t> lengths;
+        while (reader.next(line, length, offset)) {
+            EXPECT_EQ(offset, expectedOffset);
+            expectedOffset += static_cast<int64_t>(length);
+            lengths.push_back(length);
+        }
+        EXPECT_EQ(lengths, c.lengths);
+        // The line after the long one, read again at its offset.
+        const int64_t after = static_cast<int64_t>(c.text.size() - c.lengths.back());
+        ASSERT_TRUE(reader.lineAt(after, line, length));
+        EXPECT_EQ(length, c.lengths.back());
+        std::fclose(file);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

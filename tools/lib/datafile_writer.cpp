@@ -100,23 +100,36 @@ TextDataFilePlan damagedTextDataFile(TextHeaderDamage damage) {
 }
 
 std::string buildLasFile(const LasFilePlan& plan) {
-    std::string text;
-    text += "~Version information\n";
-    text += " VERS.   2.0 : CWLS log ASCII standard\n";
-    text += std::string(" WRAP.   ") + (plan.wrap ? "YES" : "NO") + " : one line per depth step\n";
-    text += "~Well information\n";
-    text += " STRT.M  1000.0 : start depth\n";
-    text += " NULL.   " + plan.nullValue + " : null value\n";
-    text += " WELL.   " + plan.wellName + " : well name\n";
-    text += " UWI .   " + plan.uwi + " : unique well id\n";
-    text += "~Curve information\n";
-    for (const std::string& curve : plan.curves) text += " " + curve + "\n";
-    text += "~Parameter information\n";
-    text += " BHT.DEGC 35.0 : bottom hole temperature\n";
+    std::vector<std::string> lines = {
+        "~Version information",
+        " VERS.   2.0 : CWLS log ASCII standard",
+        std::string(" WRAP.   ") + (plan.wrap ? "YES" : "NO") + " : one line per depth step",
+        "~Well information",
+        " STRT.M  1000.0 : start depth",
+        " NULL.   " + plan.nullValue + " : null value",
+        " WELL.   " + plan.wellName + " : well name",
+        " UWI .   " + plan.uwi + " : unique well id",
+        "~Curve information",
+    };
+    for (const std::string& curve : plan.curves) lines.push_back(" " + curve);
+    lines.push_back("~Parameter information");
+    lines.push_back(" BHT.DEGC 35.0 : bottom hole temperature");
     if (!plan.withoutData) {
-        text += "~A  DEPTH GR RT\n";
-        text += "1000.0 45.0 12.5\n";
-        text += "1000.5 47.0 -999.25\n";
+        lines.push_back("~A  DEPTH GR RT");
+        lines.insert(lines.end(), plan.records.begin(), plan.records.end());
+    }
+    if (plan.coreRecords > 0) {
+        lines.push_back("~Core_Definition");
+        lines.push_back(" CDEP.M  : core depth");
+        lines.push_back(" CPOR.PU : core porosity");
+        lines.push_back("~Core_Data | Core_Definition");
+        for (int i = 0; i < plan.coreRecords; ++i)
+            lines.push_back(std::to_string(1000 + 3 * i) + ".25 " + std::to_string(20 + i) + ".5");
+    }
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string>& ends = plan.lineEnds;
+        text += lines[i] + (ends.empty() ? std::string("\n") : ends[i % ends.size()]);
     }
     return text;
 }

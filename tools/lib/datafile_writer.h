@@ -44,14 +44,20 @@ TextDataFilePlan damagedTextDataFile(TextHeaderDamage damage);
 const char* expectedProblem(TextHeaderDamage damage);
 
 // A LAS file: version section, well section (WELL, UWI, NULL), curve section with the
-// given lines ("DEPT.M : depth"), and a data section unless withoutData.
+// given lines ("DEPT.M : depth"), and a data section with the records unless withoutData.
 struct LasFilePlan {
     std::string wellName = "W-1";
     std::string uwi = "100/01-02-003-04W5/00";
     std::string nullValue = "-999.25";
     std::vector<std::string> curves = {"DEPT.M  : depth", "GR.GAPI : gamma ray", "RT.OHMM : resistivity"};
+    std::vector<std::string> records = {"1000.0 45.0 12.5", "1000.5 47.0 -999.25"};
     bool withoutData = false;
     bool wrap = false;
+    // A second block after the data section, as LAS 3.0 files carry: core data of two
+    // columns under a definition section of its own, with this many records (0: none).
+    int coreRecords = 0;
+    // The line ends, taken in turn from the first line on: "\n", "\r\n" or a lone "\r".
+    std::vector<std::string> lineEnds = {"\n"};
 };
 std::string buildLasFile(const LasFilePlan& plan);
 

@@ -243,6 +243,12 @@ std::vector<FuzzSeed> lasSeeds() {
     plan.curves.push_back("NAME.   {S} : facies name");
     plan.curves.push_back(".M : no mnemonic");
     seeds.push_back({"bad-curve.las", textBytes(buildLasFile(plan))});
+    plan = LasFilePlan();
+    plan.lineEnds = {"\r"};
+    seeds.push_back({"cr-lines.las", textBytes(buildLasFile(plan))});
+    plan.lineEnds = {"\r\n", "\r", "\n"};
+    plan.coreRecords = 3;
+    seeds.push_back({"two-blocks.las", textBytes(buildLasFile(plan))});
     return seeds;
 }
 
