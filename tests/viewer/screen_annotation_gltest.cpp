@@ -286,33 +286,48 @@ TEST_F(ScreenAnnotationTest, ADraggedTitleBoxTakesItsTitleAlong) {
 
 // Screen-annotation items dragged with the real pointer (the middle button): each is found
 // as the user sees it (a line by a press up to 10 pixels of detour off it, a circle by the
-// square around it), follows the pointer as its own outline (a rectangle's area, a circle's
-// square, the line itself), lands moved by the drag, and the menu on show is drawn again.
+// square around it, a text lying over a rectangle before the rectangle, though the file
+// names the rectangle first), follows the pointer as its own outline (a rectangle's area, a
+// circle's square, the line itself, the text's box), lands moved by the drag, and the menu
+// on show is drawn again.
 TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
     const std::string path = writeText("drag.sann",
                                        "rectangle 20 20 120 80\n"
                                        "circle 200 250 20\n"
-                                       "line 300 100 500 100\n");
+                                       "line 300 100 500 100\n"
+                                       "rectangle 600 300 800 400\n"
+                                       "txtpos 640 340\ntxtstr \"OVERLAP\"\n");
     ASSERT_EQ(loadSecondaryFile(path.c_str(), 79, 1), kSecondaryLoaded);
-    ASSERT_EQ(gScreenAnnotation.items.size(), 3u);
+    ASSERT_EQ(gScreenAnnotation.items.size(), 5u);
     initMenu(0, 0);
     const int dx = 60, dy = 40;
     struct Case {
         const char* what;
         int index;                                // 1-based item
-        int pressX, pressY;                       // window pixels, y up
-        std::vector<std::pair<int, int>> figure;  // outline points before the move
+        int pressX, pressY;                       // window pixels, y up; -1: the middle of the text's box
+        std::vector<std::pair<int, int>> figure;  // outline points before the move; none: the text's box
     };
     const Case cases[] = {
         {"a rectangle by its area", 1, 110, 70, {{20, 50}, {70, 80}, {120, 30}}},
         {"a circle by a corner of its square", 2, 218, 268, {{180, 250}, {200, 230}, {220, 260}}},
         {"a line pressed 9 pixels off its end", 3, 300, 109, {{400, 100}, {480, 100}}},
+        {"a text over a rectangle, before the rectangle", 5, -1, -1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ScreenAnnotationItem before = gScreenAnnotation.items[static_cast<size_t>(c.index - 1)];
         redrawModelWindows(-1);
         showMenu(0, 0);
+        // Texts are measured when drawn: the box is known from here on.
+        const ScreenAnnotationItem before = gScreenAnnotation.items[static_cast<size_t>(c.index - 1)];
+        const ScreenAnnotationItem under = gScreenAnnotation.items[3];
+        const ScreenText& box = before.text;
+        const int pressX = c.pressX >= 0 ? c.pressX : (box.x0 + box.x1) / 2;
+        const int pressY = c.pressY >= 0 ? c.pressY : (box.y0 + box.y1) / 2;
+        std::vector<std::pair<int, int>> figure = c.figure;
+        if (figure.empty()) figure = {{box.x0, pressY}, {pressX, box.y1}, {box.x1, pressY}};
+        if (c.pressX < 0) {
+            ASSERT_GT(box.x1 - box.x0, 20) << "the text's box is measured";
+        }
         // The menu window painted over, so that only a redraw of the menu brings it back.
         makeWindowCurrent(kMenuWindowId);
         glDrawBuffer(GL_FRONT);
@@ -332,7 +347,7 @@ TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
         int figureSeen = 0;
         testsupport::gOnePressTaken = false;
         testsupport::UserThread drag([&] {
-            const int x = kMainLeft + c.pressX, y = kMainTop + kMainHeight - c.pressY;
+            const int x = kMainLeft + pressX, y = kMainTop + kMainHeight - pressY;
             user.moveTo(x, y);
             user.press(2);
             user.glideTo(x + dx, y - dy);
@@ -342,18 +357,18 @@ TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
                     readWindow();
                     if (screen.empty()) return false;
                     figureSeen = 0;
-                    for (const auto& point : c.figure) {
+                    for (const auto& point : figure) {
                         const int px = point.first + dx, py = point.second + dy;
                         figureSeen += countNear(px - 1, py - 1, px + 1, py + 1, 0xFFFFFF, 40) > 0 ? 1 : 0;
                     }
-                    return figureSeen == static_cast<int>(c.figure.size());
+                    return figureSeen == static_cast<int>(figure.size());
                 },
                 3000);
             user.release(2);
         });
         runMainLoop(testsupport::takeOnePress);
         drag.join();
-        EXPECT_EQ(figureSeen, static_cast<int>(c.figure.size())) << "the item's own outline follows the pointer";
+        EXPECT_EQ(figureSeen, static_cast<int>(figure.size())) << "the item's own outline follows the pointer";
         const ScreenAnnotationItem& after = gScreenAnnotation.items[static_cast<size_t>(c.index - 1)];
         switch (after.kind) {
         case ScreenItemKind::Rectangle:
@@ -369,8 +384,14 @@ TEST_F(ScreenAnnotationTest, AnnotationItemsAreDraggedAsTheirOwnOutlines) {
             EXPECT_EQ(after.line.x0, before.line.x0 + dx);
             EXPECT_EQ(after.line.y1, before.line.y1 + dy);
             break;
-        default: ADD_FAILURE() << "an item of another kind was dragged"; break;
+        case ScreenItemKind::Text:
+            EXPECT_EQ(after.text.x, before.text.x + dx);
+            EXPECT_EQ(after.text.y, before.text.y + dy);
+            break;
         }
+        // The rectangle under the text stays where it was.
+        EXPECT_EQ(gScreenAnnotation.items[3].rectangle.x0, under.rectangle.x0);
+        EXPECT_EQ(gScreenAnnotation.items[3].rectangle.y0, under.rectangle.y0);
         EXPECT_TRUE(testsupport::waitUntil([&] { return !menuPainted(); }, 3000)) << "the menu is drawn again";
     }
 }
