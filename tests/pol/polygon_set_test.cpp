@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/sv_error.h"
 #include "pol/pol.h"
@@ -307,6 +308,32 @@ TEST_F(PolygonSetTest, LibraryErrorFailsAndKeepsTheResultSet) {
     addSquare(r, 50, 50, 60, 60);
     EXPECT_EQ(PSpolyNot(a, b, r, 0.0), -1);
     EXPECT_STREQ(getErrorText(), "POL error (not - 6) alloc: 50000");
+    EXPECT_EQ(polygonCount(r), 1);
+    EXPECT_EQ(PolygonSet::get(r)->x[0], 50.0);
+}
+
+TEST_F(PolygonSetTest, WorkArrayTooSmallIsRetriedTenTimesDoubledThenFails) {
+    addSquare(a, 0, 0, 10, 10);
+    addSquare(b, 2, 2, 4, 4);
+    addSquare(r, 50, 50, 60, 60);
+    // Room asked for four million points beyond the polygons' own: more than ten doublings
+    // of the 50,000-integer work array give, so every attempt ends in code 7.
+    plsext(4000000);
+    testing::internal::CaptureStderr();
+    const int status = PSpolyNot(a, b, r, 0.0);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    plsext(0);
+    EXPECT_EQ(status, -1);
+    EXPECT_STREQ(getErrorText(), "POL error (not - 7) alloc: 51200000");
+    // The library says so at every attempt, with the size it had: 50,000 doubled ten times.
+    std::vector<long> sizes;
+    const std::string said = "work array (iwk) too small (";
+    for (size_t at = messages.find(said); at != std::string::npos; at = messages.find(said, at + 1))
+        sizes.push_back(std::stol(messages.substr(at + said.size())));
+    std::vector<long> expected;
+    for (long size = 50000; expected.size() < 11; size *= 2) expected.push_back(size);
+    EXPECT_EQ(sizes, expected) << messages;
+    // The result set keeps what it held.
     EXPECT_EQ(polygonCount(r), 1);
     EXPECT_EQ(PolygonSet::get(r)->x[0], 50.0);
 }
