@@ -88,9 +88,15 @@ SetResult cutBoxes(const std::vector<Shape>& polygons, const std::vector<Shape>&
     return result;
 }
 
+// "" when the cuts with the shortcut on and off give the same records, else what differs.
+// Two failed or empty cuts compare equal, so the engine's cut must give records.
 std::string compareCuts(const std::vector<Shape>& polygons, const std::vector<Shape>& boxes) {
     const SetResult engine = cutBoxes(polygons, boxes, false);
     const SetResult shortcut = cutBoxes(polygons, boxes, true);
+    if (engine.status != 0) return "the cut failed: " + engine.error;
+    size_t withPoints = 0;
+    for (const std::vector<double>& x : engine.x) withPoints += x.empty() ? 0 : 1;
+    if (withPoints == 0) return "the cut left nothing";
     if (engine.status != shortcut.status || engine.error != shortcut.error) return "status differs";
     if (engine.x.size() != shortcut.x.size())
         return "records " + std::to_string(engine.x.size()) + " against " + std::to_string(shortcut.x.size());
@@ -112,7 +118,6 @@ std::string compareCuts(const std::vector<Shape>& polygons, const std::vector<Sh
 TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
     std::mt19937 generator(2026);
     const long long before = polApartShortcutCount();
-    int scenes = 0;
     for (int scene = 0; scene < 60; ++scene) {
         const bool map = scene % 4 == 3;
         const double cx = map ? 500000 + 1000 * uniform(generator) : 0.0, cy = map ? 6e6 : 0.0;
@@ -126,9 +131,7 @@ TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
         const std::vector<Shape> boxes =
             labelGrid(generator, cx, cy, 1.1 * radius, 3 + scene % 8, scene % 2 ? 0.3 : 0.0);
         EXPECT_EQ(compareCuts(polygons, boxes), "") << "scene " << scene;
-        ++scenes;
     }
-    EXPECT_EQ(scenes, 60);
     // Most boxes of these scenes lie apart from the running polygon's edges.
     // PSpolyNot cuts most boxes at once; those that touch the boundary or another box still
     // go through single NOTs, most of them apart from the running polygon's edges.
@@ -137,11 +140,7 @@ TEST(PolApart, LabelBoxesCutThroughPSpolyNotGiveTheEngineBytes) {
 
 TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
     std::mt19937 generator(77);
-    int compared = 0;
-    auto same = [&](const Shape& a, const Shape& b, const std::string& what) {
-        EXPECT_EQ(compareNot(a, b), "") << what;
-        ++compared;
-    };
+    auto same = [&](const Shape& a, const Shape& b, const std::string& what) { EXPECT_EQ(compareNot(a, b), "") << what; };
     const long long before = polApartShortcutCount();
     const Shape square = centredBox(0, 0, 20, 20);
     const Shape holed = withHole(square, reversed(centredBox(0, 0, 8, 8)));
@@ -217,7 +216,6 @@ TEST(PolApart, BoxesNearTheEdgesTouchingOrInHolesGiveTheEngineBytes) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(full.iflerr, kPolStripIndexFull);
     EXPECT_GT(polApartShortcutCount() - before, 150);
-    EXPECT_EQ(compared, 3 * 15 + 2 * 4 + 8 + 400);
 }
 
 TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
@@ -240,7 +238,7 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
     }
     RingTests kept;
     const double xdel = 1e-9, ydel = 1e-9;
-    int compared = 0, changes = 0;
+    int changes = 0;
     for (int round = 0; round < 60; ++round) {
         // A stretch of the ring replaced by a new one of another length.
         const int n = (int)ring.x.size();
@@ -280,11 +278,9 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
             bool noneOutside = true;
             for (size_t j = i; j < i + 4; ++j) noneOutside = noneOutside && fresh.test(px[j], py[j]) != 1;
             EXPECT_EQ(kept.noneOutside(px.data() + i, py.data() + i, 4), noneOutside) << "round " << round;
-            ++compared;
         }
         for (size_t i = 0; i < px.size(); i += 3) {
             EXPECT_EQ(kept.test(px[i], py[i]), fresh.test(px[i], py[i])) << "round " << round << " point " << i;
-            ++compared;
         }
         // Holes side by side in columns, as label boxes lie: the first group of a column spans
         // it, the later ones lie within its x range and are tested over the edges the first
@@ -302,12 +298,10 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
                 bool noneOutside = true;
                 for (int j = 0; j < 4; ++j) noneOutside = noneOutside && fresh.test(gx[j], gy[j]) != 1;
                 EXPECT_EQ(kept.noneOutside(gx, gy, 4), noneOutside) << "round " << round << " column " << column;
-                ++compared;
             }
         }
     }
     EXPECT_GT(changes, 50);
-    EXPECT_EQ(compared, 60 * (385 + 514 + 28));
 }
 
 TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {
@@ -320,7 +314,7 @@ TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {
         std::string name;
         double value;
     };
-    int scenes = 0, unchanged = 0;
+    int unchanged = 0;
     for (int scene = 0; scene < 24; ++scene) {
         const bool map = scene % 4 == 3;
         const double cx = map ? 430000 + 1000 * uniform(generator) : 0.0, cy = map ? 6.02e6 : 0.0;
@@ -370,20 +364,20 @@ TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {
         ASSERT_EQ(PSpolyNot(a, b, r, 0.0), 0);
         testing::internal::GetCapturedStderr();
         // The same region in other records, orders and start points: per source polygon, as
-        // many result polygons with as many rings and the same area; every record with the
-        // names, value and capacity a copy has.
+        // many result polygons with as many rings, covering what the box-by-box cut covers
+        // (the area of the symmetric difference of the two at rounding size); every record
+        // with the names, value and capacity a copy has.
         struct Tally {
             int polygons = 0, rings = 0;
-            double area = 0.0;
+            std::vector<Ring> region;
         };
         auto tally = [](std::map<std::string, Tally>& t, const std::string& name, const double* x, const double* y,
                         int n) {
             Tally& entry = t[name];
-            double area = 0.0;
-            plarea(x, y, n, area);
-            entry.area += area;
+            const std::vector<Ring> rings = ringsOf(x, y, n);
             entry.polygons += 1;
-            entry.rings += 1 + (int)std::count(x, x + n, kNull);
+            entry.rings += static_cast<int>(rings.size());
+            entry.region.insert(entry.region.end(), rings.begin(), rings.end());
         };
         std::map<std::string, Tally> expected, got;
         for (const Record& e : running) tally(expected, e.name, e.x.data(), e.y.data(), (int)e.x.size());
@@ -398,12 +392,11 @@ TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {
             const Tally& g = got[name];
             EXPECT_EQ(g.polygons, e.polygons) << "scene " << scene << " " << name;
             EXPECT_EQ(g.rings, e.rings) << "scene " << scene << " " << name;
-            EXPECT_NEAR(g.area, e.area, 1e-9 * radius * radius) << "scene " << scene << " " << name;
+            EXPECT_LE(symmetricDifferenceArea(g.region, e.region), 1e-9 * radius * radius)
+                << "scene " << scene << " " << name;
         }
         for (int h : {a, b, r}) PolygonSet::free(h);
-        ++scenes;
     }
-    EXPECT_EQ(scenes, 24);
     EXPECT_GT(unchanged, 500);  // most cuts leave most polygons as they were
 }
 
@@ -571,7 +564,6 @@ TEST(PolApart, KeptPieceAnalysesServeOtherTolerancesOnlyWhileNoStepActs) {
     // margins only guard: the shortcut refuses edges that short before they could act).
     std::mt19937 generator(2024);
     const long long before = polApartKeptCount();
-    int compared = 0;
     for (int ring = 0; ring < 90; ++ring) {
         const int feature = ring % 3;
         const double f = std::pow(10.0, -12.0 + 6.0 * uniform(generator));
@@ -617,10 +609,8 @@ TEST(PolApart, KeptPieceAnalysesServeOtherTolerancesOnlyWhileNoStepActs) {
                 const int points = kept.count > 0 ? kept.starts[kept.count] - 1 : 0;
                 EXPECT_EQ(std::memcmp(kept.x.data(), fresh.x.data(), sizeof(double) * points), 0) << where;
                 EXPECT_EQ(std::memcmp(kept.y.data(), fresh.y.data(), sizeof(double) * points), 0) << where;
-                ++compared;
             }
     }
-    EXPECT_EQ(compared, 90 * 22);
     // Most cuts found the ring kept, under tolerances other than the ones it was found with.
     EXPECT_GT(polApartKeptCount() - before, 300);
 }

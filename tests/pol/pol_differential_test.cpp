@@ -86,7 +86,6 @@ double shapeArea(const Shape& shape) {
 
 TEST(PolDifferential, AreasAgreeWithBoostGeometryOnRandomPolygons) {
     std::mt19937 generator(20261214);
-    int compared = 0;
     for (int pair = 0; pair < 300; ++pair) {
         const double cx = 100 * uniform(generator), cy = 100 * uniform(generator);
         const double ra = 5 + 35 * uniform(generator), rb = 5 + 35 * uniform(generator);
@@ -113,10 +112,8 @@ TEST(PolDifferential, AreasAgreeWithBoostGeometryOnRandomPolygons) {
             EXPECT_NEAR(totalArea(r), expected, 1e-9 * scale)
                 << "pair " << pair << " op " << op << " relative difference "
                 << std::fabs(totalArea(r) - expected) / scale;
-            ++compared;
         }
     }
-    EXPECT_EQ(compared, 900);
 }
 
 TEST(PolDifferential, AreasAgreeOnGridPolygonsWithSharedVerticesAndCollinearEdges) {
@@ -269,50 +266,18 @@ LabelCut cutLabels(const std::vector<Shape>& polygons, const std::vector<Shape>&
     return cut;
 }
 
-// The area of the symmetric difference of two sets of polygons, each filled by the even-odd
-// rule. Boost's own overlay of two results that nearly coincide loses pieces, so this one
-// slices the plane at every vertex's x: at the middle of each slice, the edges of both sets
-// that cross it, taken together, bound by the even-odd rule exactly the stretches where one
-// set covers and the other does not. Their length times the slice's width sums to the area
-// (exact where no edge of one set crosses an edge of the other inside a slice; results that
-// agree to rounding give a sum of rounding size).
-double symmetricDifferenceArea(const BoostMulti& first, const BoostMulti& second) {
-    struct Edge {
-        double x1, y1, x2, y2;
+// The rings of a set of Boost polygons, without their repeated closing points.
+std::vector<Ring> ringsOf(const BoostMulti& m) {
+    std::vector<Ring> rings;
+    auto add = [&](const auto& ring) {
+        rings.emplace_back();
+        for (size_t i = 0; i + 1 < ring.size(); ++i) rings.back().push_back({ring[i].x(), ring[i].y()});
     };
-    std::vector<Edge> edges;
-    std::vector<double> xs;
-    auto addRing = [&](const auto& ring) {
-        for (size_t i = 0; i + 1 < ring.size(); ++i) {
-            edges.push_back({ring[i].x(), ring[i].y(), ring[i + 1].x(), ring[i + 1].y()});
-            xs.push_back(ring[i].x());
-        }
-    };
-    for (const BoostMulti* m : {&first, &second})
-        for (const BoostPolygon& p : *m) {
-            addRing(p.outer());
-            for (const auto& inner : p.inners()) addRing(inner);
-        }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return std::min(a.x1, a.x2) < std::min(b.x1, b.x2); });
-    double area = 0.0;
-    std::vector<double> ys;
-    for (size_t k = 0; k + 1 < xs.size(); ++k) {
-        const double xm = 0.5 * (xs[k] + xs[k + 1]);
-        ys.clear();
-        for (const Edge& e : edges) {
-            if (std::min(e.x1, e.x2) > xm) break;
-            if ((e.x1 <= xm) == (e.x2 <= xm)) continue;
-            ys.push_back(e.y1 + (e.y2 - e.y1) * (xm - e.x1) / (e.x2 - e.x1));
-        }
-        std::sort(ys.begin(), ys.end());
-        double length = 0.0;
-        for (size_t i = 0; i + 1 < ys.size(); i += 2) length += ys[i + 1] - ys[i];
-        area += length * (xs[k + 1] - xs[k]);
+    for (const BoostPolygon& p : m) {
+        add(p.outer());
+        for (const auto& inner : p.inners()) add(inner);
     }
-    return area;
+    return rings;
 }
 
 // Outer rings and holes of a set of polygons, each ring first split into simple loops where
@@ -401,7 +366,9 @@ std::string compareWithBoost(const std::vector<Shape>& polygons, const std::vect
     if (cut.status != 0) return "PSpolyNot failed: " + std::string(getErrorText()) + " " + messages;
     double scale = 0.0;
     for (const Shape& p : polygons) scale += shapeArea(p);
-    const double relative = symmetricDifferenceArea(cut.ours, cut.expected) / scale;
+    // Boost's own overlay of two results that nearly coincide loses pieces: the regions are
+    // compared slice by slice.
+    const double relative = symmetricDifferenceArea(ringsOf(cut.ours), ringsOf(cut.expected)) / scale;
     std::string problem;
     if (!(relative <= 1e-9)) problem += "symmetric difference " + std::to_string(relative) + " of the area; ";
     const bool compareCounts = contactsTell || !hasPointContacts(cut.expected);

@@ -2,6 +2,7 @@
 // its output back as polygons with rings.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -136,6 +137,67 @@ inline std::vector<Shape> labelGrid(std::mt19937& generator, double cx, double c
             boxes.push_back(centredBox(x, y, w, h, angle));
         }
     return boxes;
+}
+
+// ---------------------------------------------------------------------------- regions
+// The rings of a polygon given as coordinate arrays (null points between rings), each
+// without a repeated closing point.
+inline std::vector<Ring> ringsOf(const double* x, const double* y, int n) {
+    std::vector<Ring> rings(1);
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(x[i] - kNull) <= 1e15) {
+            rings.emplace_back();
+            continue;
+        }
+        rings.back().push_back({x[i], y[i]});
+    }
+    for (Ring& ring : rings)
+        if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y) ring.pop_back();
+    rings.erase(std::remove_if(rings.begin(), rings.end(), [](const Ring& r) { return r.size() < 3; }), rings.end());
+    return rings;
+}
+
+// The area of the symmetric difference of two sets of rings, each set filled by the even-odd
+// rule (rings as ringsOf gives them). An overlay of two results that nearly coincide can lose
+// pieces, so this one slices the plane at every vertex's x: at the middle of each slice, the
+// edges of both sets that cross it, taken together, bound by the even-odd rule exactly the
+// stretches where one set covers and the other does not. Their length times the slice's width
+// sums to the area (exact where no edge of one set crosses an edge of the other inside a
+// slice; results that agree to rounding give a sum of rounding size).
+inline double symmetricDifferenceArea(const std::vector<Ring>& first, const std::vector<Ring>& second) {
+    struct Edge {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Edge> edges;
+    std::vector<double> xs;
+    for (const std::vector<Ring>* set : {&first, &second})
+        for (const Ring& ring : *set)
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const Point& p = ring[i];
+                const Point& q = ring[(i + 1) % ring.size()];
+                edges.push_back({p.x, p.y, q.x, q.y});
+                xs.push_back(p.x);
+            }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return std::min(a.x1, a.x2) < std::min(b.x1, b.x2); });
+    double area = 0.0;
+    std::vector<double> ys;
+    for (size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double xm = 0.5 * (xs[k] + xs[k + 1]);
+        ys.clear();
+        for (const Edge& e : edges) {
+            if (std::min(e.x1, e.x2) > xm) break;
+            if ((e.x1 <= xm) == (e.x2 <= xm)) continue;
+            ys.push_back(e.y1 + (e.y2 - e.y1) * (xm - e.x1) / (e.x2 - e.x1));
+        }
+        std::sort(ys.begin(), ys.end());
+        double length = 0.0;
+        for (size_t i = 0; i + 1 < ys.size(); i += 2) length += ys[i + 1] - ys[i];
+        area += length * (xs[k + 1] - xs[k]);
+    }
+    return area;
 }
 
 // A ring followed by a hole (after a null point).
