@@ -138,10 +138,16 @@ TEST_F(ColorListsXTest, ActiveEditColorsPopUpShowsTheCurrentModeAndTakesTheClick
     // Feature, Property (current), Symbol, Uniform, Z, "---", six rows for all data sets,
     // "---", "No selection".
     constexpr int kRows = 14;
+    constexpr int kSeparatorRow = 5;
     int currentInk = -1, otherInk = -1;
+    unsigned long first = 0;
     UserThread clicks([&] {
         const ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle);
         ASSERT_NE(0UL, box.id);
+        first = box.id;
+        // The list opens under the pointer, which lights the row it rests on once the list
+        // sees it there: the marks are read with the pointer on the separator and no row lit.
+        EXPECT_TRUE(testsupport::restOnUnlitRow(user, box, kRows, kSeparatorRow)) << "a row stayed lit";
         currentInk = testsupport::popupCheckInk(user, box, kRows, 1);
         otherInk = testsupport::popupCheckInk(user, box, kRows, 0);
         testsupport::clickPopupRow(user, box, kRows, 3);  // Uniform colors
@@ -153,7 +159,12 @@ TEST_F(ColorListsXTest, ActiveEditColorsPopUpShowsTheCurrentModeAndTakesTheClick
     EXPECT_EQ(4, fake(files[0]).mode);
     EXPECT_EQ(5, fake(files[1]).mode);
 
-    UserThread all([&] { clickPopup(kRows, 11); });  // Z colors (all data sets)
+    // The second list, not the first one whose id the server may still list.
+    UserThread all([&] {
+        const ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle, {first});
+        ASSERT_NE(0UL, box.id);
+        testsupport::clickPopupRow(user, box, kRows, 11);  // Z colors (all data sets)
+    });
     chooseDataColorMode();
     all.join();
     EXPECT_EQ(5, fake(files[0]).mode);

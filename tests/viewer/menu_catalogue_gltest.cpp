@@ -5,16 +5,18 @@
 // the menu on show, "y" with one file in the cycle changes nothing, a greyed button shows
 // the halftone stipple where an enabled one does not, Home opens "Reset attributes" whose
 // clicked row shows its check and is reset at "No more resets", Ctrl+Home puts back the view
-// the load computed, FILE's " Change directory" shows its help page on the middle button and
-// enters the directory clicked in its list, OUTPUT's " Send output" takes the image's name
-// typed on the prompt line, its refused " Partial image" springs back to " Entire image",
-// ANIMATION's refused toggles and radios are drawn back as they were, and Esc and Ctrl+Q end the program
-// with status 0 from menus other than MAIN.
+// the load computed, FILE's " Change directory" shows its help page on the middle button (kept
+// when the menu window is painted again) and enters the directory clicked in its list, OUTPUT's
+// " Send output" takes the image's name typed on the prompt line, its refused " Partial image"
+// springs back to " Entire image", ANIMATION's refused toggles and radios are drawn back as they
+// were, and Esc and Ctrl+Q end the program with status 0 from menus other than MAIN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +203,32 @@ protected:
         return ink;
     }
 
+    // The baselines of a help page of `lines` lines where the status box shows no ink of the
+    // page, "" when every line is there.
+    std::string missingHelpLines(int lines) {
+        std::string missing;
+        for (int line = 0; line < lines; ++line) {
+            const int baseline = helpPageBaseline(lines, line);
+            if (helpInk(baseline, baseline + 8) <= 10) missing += " " + std::to_string(baseline);
+        }
+        return missing;
+    }
+
+    // Covers the status box with another client's window and takes it away, as a window
+    // passing over the menu does; true once the program has drawn the box anew (none of the
+    // cover left) and it shows what `shown` looks for.
+    bool statusBoxRepaintedShowing(const std::function<bool()>& shown) {
+        const int left = screenX(980), top = screenY(990), width = screenX(1270) - left, height = screenY(870) - top;
+        const unsigned long cover = user_.mapCoverWindow(left, top, width, height, kCover);
+        if (cover == 0 || !user_.destroyWindow(cover)) return false;
+        return testsupport::waitUntil(
+            [&] {
+                const std::vector<unsigned> box = user_.readScreen(left, top, width, height);
+                return !box.empty() && std::count(box.begin(), box.end(), kCover) == 0 && shown();
+            },
+            kWait);
+    }
+
     // How often neighbouring pixels of a row differ over the key box of a button.
     int alternations(int x, int y) {
         const std::vector<unsigned> box = user_.readScreen(screenX(970 + x - 30), screenY(y - 10), 26, 1);
@@ -211,6 +239,7 @@ protected:
 
     static constexpr unsigned kFace = 0x0F8CE1;   // a push button's face (15, 140, 225)
     static constexpr unsigned kLabel = 0x000028;  // labels and titles (0, 0, 40)
+    static constexpr unsigned kCover = 0x00FF00;  // another client's window over the menu
 
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
@@ -392,11 +421,13 @@ TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInI
     const std::vector<std::string> page = helpPageLines(323);
     ASSERT_GE(page.size(), 3u);
     const int lines = static_cast<int>(page.size());
-    for (int line = 0; line < lines; ++line) {
-        const int baseline = helpPageBaseline(lines, line);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return helpInk(baseline, baseline + 8) > 10; }, kWait))
-            << "help line " << line << " at " << baseline;
-    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return missingHelpLines(lines).empty(); }, kWait))
+        << "no help line at the baselines" << missingHelpLines(lines);
+    // The page stays the status box's content when the menu window is painted again, as
+    // after another window passed over it (a paint the program still owed from its start
+    // may come after the click too).
+    EXPECT_TRUE(statusBoxRepaintedShowing([&] { return missingHelpLines(lines).empty(); }))
+        << "the repainted box lacks the help lines at" << missingHelpLines(lines);
     EXPECT_EQ(helpInk(helpPageBaseline(lines, lines - 1) - 12, helpPageBaseline(lines, lines - 1) - 6), 0)
         << "nothing under the last line";
     clickAt(buttonX(55), buttonY(752));  // " Change directory"

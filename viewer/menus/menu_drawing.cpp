@@ -1,6 +1,7 @@
 // The menu window's drawing: the frame of a menu, its elements in order, the status box,
 // labels and key texts, front marks, and the show and paint entry points.
 #include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_help.h"
 
 #include <GL/gl.h>
 
@@ -34,7 +35,11 @@ int gMenuDragRedraw = 0;
 void setMenuColors() { gMenuColors = MenuColors(); }
 
 void connectMenuSystem() {
-    setMenuStatusBoxPainter(drawMenuStatusBox);
+    // A message or prompt drawn in the status box takes the place of a help page there.
+    setMenuStatusBoxPainter([] {
+        forgetShownHelpPage();
+        drawMenuStatusBox();
+    });
     setMenuMessageAreaClearer(clearMenuMessageArea);
     setMenuPromptSource(menuPromptMessage);
     setAnswerPrompt(promptAnswer);
@@ -439,7 +444,14 @@ int drawMenu(int window, int repeatMessage) {
         glFlush();
     }
     if (gMenuDoubleBuffered) glDrawBuffer(GL_BACK);
-    if (repeatMessage && window == kMenuWindowId) repeatLastMessage();
+    if (window == kMenuWindowId) {
+        // The status box was cleared: the help page it held, or else the last message, again.
+        if (!repeatMessage) {
+            forgetShownHelpPage();
+        } else if (!repeatShownHelpPage()) {
+            repeatLastMessage();
+        }
+    }
     return 1;
 }
 

@@ -23,6 +23,10 @@ constexpr int kFirstBaseline[kHelpPageLines] = {930, 940, 945, 952, 954, 962, 96
 constexpr int kLineSpacing = 14;
 const int kHelpColour[3] = {110, 0, 0};
 
+// The topic of the page the status box holds, while it holds one.
+bool gHelpPageShown = false;
+int gShownHelpTopic = -1;
+
 int valueBoxTopic(int stepCount) { return stepCount == -1 ? kContinuousValueBoxTopic : kSteppedValueBoxTopic; }
 
 }  // namespace
@@ -61,9 +65,11 @@ int helpPageBaseline(int lineCount, int line) {
     return kFirstBaseline[lineCount - 1] - line * kLineSpacing;
 }
 
-void showElementHelp(int partState) {
-    if (!gWindowLayout.menuShown || getWindowHandle(kMenuWindowId) == nullptr) return;
-    const std::vector<std::string> lines = helpPageLines(helpTopicOfElement(partState));
+namespace {
+
+// Draws the page of the topic into the status box.
+void drawHelpPage(int topic) {
+    const std::vector<std::string> lines = helpPageLines(topic);
     const int previousWindow = getCurrentWindow();
     makeWindowCurrent(kMenuWindowId);
     glPushAttrib(GL_ENABLE_BIT);
@@ -93,3 +99,22 @@ void showElementHelp(int partState) {
         makeWindowCurrent(previousWindow);
     }
 }
+
+bool canShowHelp() { return gWindowLayout.menuShown && getWindowHandle(kMenuWindowId) != nullptr; }
+
+}  // namespace
+
+void showElementHelp(int partState) {
+    if (!canShowHelp()) return;
+    gShownHelpTopic = helpTopicOfElement(partState);
+    drawHelpPage(gShownHelpTopic);
+    gHelpPageShown = true;
+}
+
+bool repeatShownHelpPage() {
+    if (!gHelpPageShown || !canShowHelp()) return false;
+    drawHelpPage(gShownHelpTopic);
+    return true;
+}
+
+void forgetShownHelpPage() { gHelpPageShown = false; }

@@ -7,8 +7,14 @@
 // slider's. The page replaces what the status box showed: its first line centred, the
 // others starting where it does, in font 1 (font 5 on work areas narrower than 1280
 // pixels). A topic without a page leaves the box empty. Nothing while the menu panel is
-// hidden.
+// hidden. The page stays the box's content until a message or prompt is drawn there.
 void showElementHelp(int partState);
+// Draws the help page that is the status box's content again, after a full drawing of the
+// menu window cleared the box (a repaint); false when the box holds no help page.
+bool repeatShownHelpPage();
+// The status box no longer holds a help page: a message or prompt took its place, or the
+// menu was drawn without its message.
+void forgetShownHelpPage();
 // The help topic of the part in gMenuHit for the part state: the element's own topic, or the
 // fixed topics of slider arrows (74), value boxes (75 stepped, 76 continuous), dial arrows
 // (132) and dial value boxes (133); -1 for none.
