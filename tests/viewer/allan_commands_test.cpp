@@ -133,6 +133,13 @@ TEST_F(AllanTest, VueKeywordsShowFaultsByNameAndSetTheRange) {
     std::ofstream(path) << "allanfaults 1\n";
     readVueFile(path.c_str(), 0, 0, &status);
     EXPECT_EQ(gFacesDisplaySettings.allanFaults, 1);
+    std::ofstream(path) << "allanfaults 0\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0);
+    // A switch takes "0" or "1" only: any other value changes nothing.
+    std::ofstream(path) << "allanfaults 2\nallanfaults x\n";
+    readVueFile(path.c_str(), 0, 0, &status);
+    EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0);
     std::ofstream(path) << "allanlabels \"nothing\"\n";
     readVueFile(path.c_str(), 0, 0, &status);
     EXPECT_EQ(gFacesDisplaySettings.allanFaults, 0) << "names that match no fault hide every fault";

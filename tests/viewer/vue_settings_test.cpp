@@ -175,7 +175,8 @@ TEST_F(VueSettingsTest, GroupZero) {
         {"axescappixwid -1", [] { return m.axescappixwid; }, 1},
         {"axespixwid 0", [] { return d.axes * 10 + m.axespixwid; }, 1},
         {"axespixwid 5", [] { return m.axespixwid; }, 5},
-        {"axeslabpixwid 0", [] { return d.axeslabels * 10 + m.axeslabpixwid; }, 1},
+        // 0 switches the axes off (their labels' own switch stays) and takes width 1.
+        {"axeslabpixwid 0", [] { return d.axes * 100 + d.axeslabels * 10 + m.axeslabpixwid; }, 11},
         {"axesoriginrgb 300 -4 7", [] { return d.axesoriginrgb[0] * 1e6 + d.axesoriginrgb[1] * 1e3 + d.axesoriginrgb[2]; }, 255e6 + 7},
         {"axesoriginrgb 1 2", [] { return d.axesoriginrgb[2]; }, 0},
         {"axesrgb 10 20 30", [] { return gBackgroundColors.axes.green; }, 20},

@@ -435,7 +435,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (key == "axeslabpixwid") {
         if (readVueInteger(value, integer)) {
             if (integer == 0) {
-                d.axeslabels = 0;
+                d.axes = 0;
                 m.axeslabpixwid = 1;
             } else if (integer > 0) {
                 m.axeslabpixwid = integer;
@@ -473,7 +473,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (sameWord(word, "propzone") || sameWord(word, "proplith")) f.faultColor = 0;
         if (sameWord(word, "fault")) f.faultColor = 1;
     } else if (key == "allanfaults") {
-        if (readVueInteger(value, integer) && gFacesModel != nullptr) applyAllanFaultsSwitch(integer != 0);
+        if (readVueSwitch(value, integer) && gFacesModel != nullptr) applyAllanFaultsSwitch(integer);
     } else if (key == "alnpropminlev" || key == "alnpropmaxlev" || key == "alnpropmindata" ||
                key == "alnpropmaxdata") {
         if (gFacesModel == nullptr) return 1;
