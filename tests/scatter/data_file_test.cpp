@@ -260,8 +260,10 @@ TEST_F(DataFileTest, RecordsWithTooFewOrTooManyValuesAreTakenAndSaid) {
     EXPECT_TRUE(quoted.message.empty()) << quoted.message;
 }
 
-// A well log file (LAS) with coordinate curves is read as data from its data section on;
-// one whose header cannot be read says why, with the line of the bad curve.
+// A well log file (LAS) with coordinate curves is read as data from its data section on, up
+// to the next section (a LAS 3.0 file may carry further blocks, such as core data under a
+// definition of its own); one whose header cannot be read says why, with the line of the
+// bad curve.
 TEST_F(DataFileTest, LasWellLogsAreReadFromTheirDataSectionAndBadOnesSayWhy) {
     ScriptedUser user;
     const std::string header =
@@ -271,17 +273,24 @@ TEST_F(DataFileTest, LasWellLogsAreReadFromTheirDataSectionAndBadOnesSayWhy) {
         " GR.GAPI : gamma ray\n~Parameter information\n 1 2 3 4 5\n";
     const std::string records = "~A  DEPTH X Y Z GR\n1000 500000 4100000 -1000 45\n1010 500001 4100002 -1010 -999.25\n"
                                 "1020 500003 4100004 -1020 60\n";
-    const std::string good = writeText("w4.las", header + records);
+    const std::string core = "~Core_Definition\n CDEP.M : core depth\n CPOR.PU : core porosity\n"
+                             "~Core_Data | Core_Definition\n1000.25 20.5\n1003.25 21.5\n";
+    const std::string good = writeText("w4.las", header + records + core);
     Loaded log = load(good, 1, "\"Z\"");
     ASSERT_EQ(log.status, 7) << log.message;
-    EXPECT_EQ(log.model->valueCount, 3) << "the header's lines are no points, not even one of numbers";
-    EXPECT_TRUE(log.message.empty()) << "no header line is taken for an uneven record: " << log.message;
+    EXPECT_EQ(log.model->valueCount, 3) << "the header's lines are no points, not even one of numbers, nor the core's";
+    EXPECT_TRUE(log.message.empty()) << "no header or core line is taken for an uneven record: " << log.message;
     EXPECT_DOUBLE_EQ(log.model->minimum[0], 500000.0);
-    // Saved, the LAS header's lines stay in the file and every record with them.
+    EXPECT_DOUBLE_EQ(log.model->maximum[0], 500003.0);
+    // Saved, the LAS header's lines stay in the file, every record with them, and the core
+    // block after them.
     ASSERT_EQ(log.model->save(path("copy.las").c_str(), 0), kDataOk);
     const std::string copy = readAll(path("copy.las"));
     EXPECT_NE(copy.find(" WELL.  W-4 : well\n"), std::string::npos) << copy;
-    EXPECT_NE(copy.find("1020 500003 4100004 -1020 60\n"), std::string::npos) << copy;
+    const size_t last = copy.find("1020 500003 4100004 -1020 60\n");
+    EXPECT_NE(last, std::string::npos) << copy;
+    const size_t later = copy.find(core);
+    EXPECT_TRUE(later != std::string::npos && later > last) << copy;
 
     struct Case {
         const char* what;
@@ -377,25 +386,6 @@ TEST_F(DataFileTest, LasLogsReadAlikeWithLfCrLfOrLoneCrLineEnds) {
                       before[i].substr(before[i].find_last_not_of("\r\n") + 1));
         }
     }
-}
-
-// A LAS 3.0 file may carry further blocks after the log's data section (core data under a
-// definition of its own): the log's records end at the next section, and a save keeps the
-// later blocks as they stood.
-TEST_F(DataFileTest, LasDataEndsAtTheNextSection) {
-    ScriptedUser user;
-    tools::LasFilePlan plan = wellLogPlan();
-    plan.coreRecords = 4;
-    Loaded log = load(writeText("blocks.las", tools::buildLasFile(plan)), 1, "\"Z\"");
-    ASSERT_EQ(log.status, 7) << log.message;
-    EXPECT_EQ(log.model->valueCount, 3) << "the core records are no points of the log";
-    EXPECT_TRUE(log.message.empty()) << "no uneven records: " << log.message;
-    EXPECT_DOUBLE_EQ(log.model->maximum[0], 500003.0);
-    ASSERT_EQ(log.model->save(path("copy.las").c_str(), 0), kDataOk);
-    const std::string copy = readAll(path("copy.las"));
-    const size_t core = copy.find("~Core_Data | Core_Definition\n1000.25 20.5\n1003.25 21.5\n");
-    EXPECT_NE(core, std::string::npos) << copy;
-    EXPECT_LT(copy.find("1020 500003 4100004 -1020 60\n"), core) << copy;
 }
 
 TEST_F(DataFileTest, ThePFieldsListOffersTheClaimedColumnFirst) {
