@@ -125,6 +125,7 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "d")) n += entry.is_regular_file() ? 1 : 0;
         return n;
     }
+
     double number(const std::string& keyword) const {
         const std::string text = word(keyword);
         return text.empty() ? -1.0 : std::atof(text.c_str());
@@ -415,19 +416,34 @@ TEST_F(MenusOnScreen, ChangeDirectoryShowsItsHelpAndEntersTheDirectoryClickedInI
     start();
     key("5");
     ASSERT_TRUE(waitForMenu("file"));
-    // The middle button on it first: its help page, every line at its baseline.
-    user_.moveTo(buttonX(55), buttonY(752));
-    user_.click(2);
+    // The middle button on it first: its help page, every line at its baseline, kept when the
+    // menu window is painted again (as after another window passed over it).
     const std::vector<std::string> page = helpPageLines(323);
     ASSERT_GE(page.size(), 3u);
     const int lines = static_cast<int>(page.size());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return missingHelpLines(lines).empty(); }, kWait))
-        << "no help line at the baselines" << missingHelpLines(lines);
-    // The page stays the status box's content when the menu window is painted again, as
-    // after another window passed over it (a paint the program still owed from its start
-    // may come after the click too).
-    EXPECT_TRUE(statusBoxRepaintedShowing([&] { return missingHelpLines(lines).empty(); }))
-        << "the repainted box lacks the help lines at" << missingHelpLines(lines);
+    auto helpShown = [&] { return missingHelpLines(lines).empty(); };
+    // The model window's first paint may still be owed when the click comes (the program
+    // paints once the input before it is handled): drawn after the click, that frame's
+    // "Rendering..." takes the status box, as every message does, and the click is made once
+    // more. Every frame writes the -vo file anew.
+    auto lastFrame = [&] {
+        std::error_code error;
+        return fs::last_write_time(dir_ / "v.vue", error);
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
+        const auto frame = lastFrame();
+        auto framed = [&] { return lastFrame() != frame; };
+        auto helpOrFrame = [&] { return helpShown() || framed(); };
+        user_.moveTo(buttonX(55), buttonY(752));
+        user_.click(2);
+        // The page, then the box drawn anew after another window passed over it, the page in it.
+        const bool settled = testsupport::waitUntil(helpOrFrame, kWait) && statusBoxRepaintedShowing(helpOrFrame) &&
+                             testsupport::waitUntil(helpOrFrame, kWait);
+        shown = settled && !framed();
+        if (!framed()) break;  // no frame took the box: the result stands
+    }
+    EXPECT_TRUE(shown) << "the help lines are missing at" << missingHelpLines(lines);
     EXPECT_EQ(helpInk(helpPageBaseline(lines, lines - 1) - 12, helpPageBaseline(lines, lines - 1) - 6), 0)
         << "nothing under the last line";
     clickAt(buttonX(55), buttonY(752));  // " Change directory"
