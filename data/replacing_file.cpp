@@ -15,6 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where a write in place keeps its private copies ("" until the program names its own).
+std::string gScratchDirectory;
+
+std::string scratchDirectory() {
+    if (!gScratchDirectory.empty()) return gScratchDirectory;
+    std::error_code error;
+    const fs::path system = fs::temp_directory_path(error);
+    return error ? std::string("/tmp") : system.string();
+}
+
 // The file that path names once the symbolic links of its last part are followed (a link
 // to a file not there yet names that file). False, with errno, for a loop of links.
 bool followLinks(const std::string& path, std::string& resolved) {
@@ -39,10 +49,7 @@ bool followLinks(const std::string& path, std::string& resolved) {
 // A private file in the temporary directory, opened "w+b"; null (errno set) when none can
 // be made. The path goes to name.
 FILE* createPrivateCopy(const char* prefix, std::string& name) {
-    std::error_code error;
-    fs::path directory = fs::temp_directory_path(error);
-    if (error) directory = "/tmp";
-    name = platformCreateTempFile(directory.string(), prefix, ".tmp");
+    name = platformCreateTempFile(scratchDirectory(), prefix, ".tmp");
     if (name.empty()) {
         if (errno == 0) errno = EIO;
         return nullptr;
@@ -50,6 +57,7 @@ FILE* createPrivateCopy(const char* prefix, std::string& name) {
     FILE* file = std::fopen(name.c_str(), "w+b");
     if (file == nullptr) {
         const int code = errno;
+        std::error_code error;
         fs::remove(name, error);
         name.clear();
         errno = code;
@@ -77,6 +85,8 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 }
 
 }  // namespace
+
+void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
 
 // ---------------------------------------------------------------------------------------
 // Opening
@@ -132,7 +142,7 @@ bool ReplacingFile::open(const std::string& target) {
         const int code = errno;
         std::fclose(targetFile_);
         targetFile_ = nullptr;
-        return fail(fs::temp_directory_path(error).string(), code);
+        return fail(scratchDirectory(), code);
     }
     inPlace_ = true;
     return true;
@@ -162,8 +172,7 @@ bool ReplacingFile::commit(bool sync) {
     if (!ok) {
         // The new content could not be written: beside the target, that is the target's
         // own failure; in place, the temporary directory's.
-        std::error_code error;
-        const std::string refused = inPlace_ ? fs::temp_directory_path(error).string() : target_;
+        const std::string refused = inPlace_ ? scratchDirectory() : target_;
         abandon();
         return fail(refused, code);
     }
@@ -196,10 +205,8 @@ bool ReplacingFile::commitInPlace(bool sync) {
     FILE* kept = createPrivateCopy(".quarry-old-", keptName);
     if (kept == nullptr) {
         const int code = errno;
-        std::error_code error;
-        const std::string directory = fs::temp_directory_path(error).string();
         abandon();
-        return fail(directory, code);
+        return fail(scratchDirectory(), code);
     }
     auto dropKept = [&] {
         std::fclose(kept);

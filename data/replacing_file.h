@@ -18,6 +18,10 @@
 #include <cstdio>
 #include <string>
 
+// The directory of the private copies of a write in place: the program's temporary
+// directory once it names one, else the system's (TMPDIR, else /tmp).
+void setReplacingFileScratchDirectory(const std::string& directory);
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;

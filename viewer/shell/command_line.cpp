@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "viewer/shell/file_utils.h"
@@ -136,6 +137,18 @@ void refreshCurrentDir() { gCurrentDir = getCurrentDirectory(); }
 
 // ---- temporary directory -----------------------------------------------------------------------
 
+namespace {
+
+// The program's temporary directory from now on; files written in place keep their private
+// copies there too.
+void useTempDirectory(const std::string& directory) {
+    gTempDir = directory;
+    setReplacingFileScratchDirectory(gTempDir);
+    if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
+}
+
+}  // namespace
+
 void setTempDirectory() {
     const char* choice = std::getenv("SV_TMPDIR");
     if (choice == nullptr || choice[0] == '\0') choice = std::getenv("TMP");
@@ -143,16 +156,15 @@ void setTempDirectory() {
     if (choice == nullptr || choice[0] == '\0') choice = std::getenv("TMPDIR");
     if (choice == nullptr || choice[0] == '\0') choice = "/tmp";
     // Kept absolute: a relative name would point elsewhere after -dir or a directory change.
-    gTempDir = getAbsoluteDirectory(gCurrentDir.c_str(), choice);
-    if (gTempDir.empty() || !isWritableDirectory(gTempDir.c_str())) gTempDir = gCurrentDir;
-    if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
+    std::string directory = getAbsoluteDirectory(gCurrentDir.c_str(), choice);
+    if (directory.empty() || !isWritableDirectory(directory.c_str())) directory = gCurrentDir;
+    useTempDirectory(directory);
 }
 
 bool setTempDirectoryOption(const char* path) {
     std::string absolute = getAbsoluteDirectory(gCurrentDir.c_str(), path);
     if (absolute.empty() || !isWritableDirectory(absolute.c_str())) return false;
-    gTempDir = absolute;
-    if (isLogging()) gLog->printf("Using tmp directory: %s\n", gTempDir.c_str());
+    useTempDirectory(absolute);
     return true;
 }
 
