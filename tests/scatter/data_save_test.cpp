@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "data/replacing_file.h"
 #include "scatter/data_editing.h"
 #include "scatter/data_saving.h"
 #include "scatter/model_data.h"
@@ -222,8 +223,9 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     fs::create_directories(files);
     fs::create_directories(own);
     fs::create_directories(dir / "real");
-    // The temporary directory of the save is the case's own: nothing may be left there.
-    setenv("TMPDIR", own.c_str(), 1);
+    // The temporary directory of the save is the case's own, named as the program names its
+    // own: nothing may be left there.
+    setReplacingFileScratchDirectory(own.string());
     const fs::path real = c.link ? dir / "real" / "data.dat" : files / "d.dat";
     tools::ScatterFilePlan plan;
     plan.lines = 0;
