@@ -126,6 +126,10 @@ void HeldMessages::release() {
   }
 }
 
+void HeldMessages::discard() {
+  for (MessageSlot& slot : slots_) slot = MessageSlot();
+}
+
 // ---------------------------------------------------------------- layout
 
 int measureMessageText(const std::string& text) {

@@ -62,6 +62,8 @@ class HeldMessages {
   HeldMessages(const HeldMessages&) = delete;
   HeldMessages& operator=(const HeldMessages&) = delete;
   void release();
+  // Forgets the held messages without putting them back.
+  void discard();
 
  private:
   MessageSlot slots_[3];

@@ -45,8 +45,15 @@ SecondaryOverlays gSecondaryOverlays;
 
 namespace {
 
-MessageSlot gHeldMessages[3];
-bool gMessagesHeld = false;
+// The messages of a cycle entry's secondary files, held until the new model is drawn. Any
+// still held when the process ends are forgotten, not put back into slots that may be gone.
+struct LoadMessages {
+    std::optional<HeldMessages> held;
+    ~LoadMessages() {
+        if (held) held->discard();
+    }
+};
+LoadMessages gLoadMessages;
 
 std::string baseName(const char* path) { return getBaseName(std::string(path != nullptr ? path : "")); }
 
@@ -349,8 +356,8 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
     if (error == nullptr) error = &ignored;
     *error = 0;
     // Messages held from an earlier load are out of date now.
-    for (MessageSlot& held : gHeldMessages) held = MessageSlot();
-    gMessagesHeld = false;
+    if (gLoadMessages.held) gLoadMessages.held->discard();
+    gLoadMessages.held.reset();
     if (entry == nullptr) {
         *error = 1;
         return 0;
@@ -371,25 +378,16 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
         }
         putBackMessages(said);
         if (*error == 0 && hasPendingMessage()) {
-            for (int i = 0; i < 3; ++i) gHeldMessages[i] = gMessageSlots[i];
-            gMessagesHeld = true;
+            gLoadMessages.held.emplace();
             clearMessages();
         }
     }
     return *error == 0 ? 1 : 0;
 }
 
-void releaseLoadMessages() {
-    if (!gMessagesHeld) return;
-    for (int i = 0; i < 3; ++i) {
-        if (gHeldMessages[i].filled) gMessageSlots[i] = gHeldMessages[i];
-        gHeldMessages[i] = MessageSlot();
-    }
-    gMessagesHeld = false;
-}
+void releaseLoadMessages() { gLoadMessages.held.reset(); }
 
-bool hasHeldLoadMessages() { return gMessagesHeld;
-}
+bool hasHeldLoadMessages() { return gLoadMessages.held.has_value(); }
 
 // ---- secondary files ---------------------------------------------------------------------------
 
