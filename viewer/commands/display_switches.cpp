@@ -101,9 +101,7 @@ void onRotationAxes(int state) {
 
 void setTimeInfoBox(int state) {
     // Only a file animated by time has a time box; the toggle shows the setting again.
-    const DataAnimationHooks& hooks = gDataAnimationHooks;
-    if (hooks.canAnimateTime == nullptr || hooks.canAnimateTime() == 0) {
-        beep();
+    if (!canAnimateTime()) {
         showMenuToggle(kMenuAnimation, setTimeInfoBox, gDisplaySettings.timeinfowin);
         return;
     }

@@ -307,14 +307,11 @@ void setAnimationImageIndex(int index) { gAnimImageOutput.start = index; }
 
 // ---------------------------------------------------------------- data animation
 
-namespace {
-// The settings of the data animation act only on a file animated by time; else a beep.
 bool canAnimateTime() {
     if (answers(gDataAnimationHooks.canAnimateTime)) return true;
     beep();
     return false;
 }
-}  // namespace
 
 int checkDataAnimation(std::string* message) {
     const char* text = nullptr;

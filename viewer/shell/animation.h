@@ -129,6 +129,9 @@ void setAnimationImageOutput(int on);
 void setAnimationImageBase(const char* name);
 void setAnimationImageIndex(int index);
 
+// The settings of the data animation (and its time box) act only while the active data file
+// can be animated by time: true then, else a beep and false.
+bool canAnimateTime();
 // 1 with *message when the active data file cannot be animated.
 int checkDataAnimation(std::string* message);
 void runDataAnimation();

@@ -355,7 +355,7 @@ constexpr int kEarthquakeMenu = 21;
 constexpr int kFlowVectorMenu = 22;
 
 // The data animation's settings act only on an active file with a time column and one Z field.
-bool canAnimateTime() {
+bool timeAnimationPossible() {
     return gDataAnimationHooks.canAnimateTime != nullptr && gDataAnimationHooks.canAnimateTime() != 0;
 }
 
@@ -555,9 +555,9 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (readVueReal(value, real)) (key[0] == 'v' ? d.vecextenddist : d.dlmincutoff) = real;
     } else if (key == "autosequence" || key == "growanimate") {
         int on = 0;
-        if (readVueSwitch(value, on) && canAnimateTime()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
+        if (readVueSwitch(value, on) && timeAnimationPossible()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
     } else if (key == "frametime") {
-        if (readVueReal(value, real) && real >= 0.0 && real <= 60.0 && canAnimateTime()) gDataAnimation.frameTime = static_cast<float>(real);
+        if (readVueReal(value, real) && real >= 0.0 && real <= 60.0 && timeAnimationPossible()) gDataAnimation.frameTime = static_cast<float>(real);
     } else if (key == "stereoeyefocusfac" || key == "stereoeyeoffsetfac") {
         if (gStereo.mode != 0 && readVueReal(value, real)) (key[9] == 'f' ? gStereo.focusFactor : gStereo.eyeOffsetFactor) = static_cast<float>(real);
     } else if (key == "stereofocusstep" || key == "stereooffsetstep") {
@@ -600,7 +600,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (key == "plycurtain") d.plycurtain = on;
     } else if (key == "timeinfowin") {
         int on = 0;
-        if (readVueSwitch(value, on) && canAnimateTime()) d.timeinfowin = on;
+        if (readVueSwitch(value, on) && timeAnimationPossible()) d.timeinfowin = on;
     } else if (key == "quit") {
         // Unsaved edits are offered first (or keep the program when nobody can be asked).
         if (readVueInteger(value, integer) && integer == 1 && mayDropAllDataSets()) exitProgram(0);
