@@ -549,6 +549,12 @@ bool platformMakeCurrent(PlatformWindow window, PlatformGlContext context) {
         return true;
     }
     if (SDL_GL_MakeCurrent(window->sdl, context) != 0) {
+        // Another client may have destroyed the window before its DestroyNotify came in:
+        // then it is lost like any other, and the queue reports it.
+        if (confirmWindowLost(window)) {
+            platformReleaseCurrent();
+            return true;
+        }
         gLastError = std::string("making the GL context current failed: ") + SDL_GetError();
         return false;
     }

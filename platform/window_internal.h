@@ -76,6 +76,9 @@ bool queryXPointer(int& x, int& y);
 void noteSystemEvent(const SDL_SysWMmsg* message);
 // Hands every window lost to another client its close and destroy (once).
 void reportLostWindows();
+// Asks the X server whether the window still exists: one destroyed by another client whose
+// DestroyNotify has not come in yet is marked lost now. True when it is lost.
+bool confirmWindowLost(PlatformWindowData* window);
 // Takes the pointer grab of platformGrabPointer again when SDL may have let go of it (it
 // does so whenever the pointer enters one of its windows or the focus moves). Called after
 // every pump of SDL's events.

@@ -170,6 +170,17 @@ void syncXServer() {
     if (Display* display = gDisplay.load()) XSync(display, False);
 }
 
+bool confirmWindowLost(PlatformWindowData* window) {
+    Display* display = gDisplay.load();
+    if (window == nullptr || window->lostToOutside.load()) return window != nullptr;
+    if (display == nullptr || window->xWindow == 0 || !window->alive || window->destroying) return false;
+    // A round trip: the attributes of a window that is gone are not there (whichever error
+    // handler the GL library has left in place meanwhile).
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window->xWindow, &attributes) == 0) window->lostToOutside.store(true);
+    return window->lostToOutside.load();
+}
+
 void reportLostWindows() {
     for (size_t i = 0; i < allWindows().size(); ++i) {
         PlatformWindowData* window = allWindows()[i];
