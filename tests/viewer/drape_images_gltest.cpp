@@ -1,12 +1,15 @@
 // Draped and planar images: texture sizes and padding, registration by control points, the
 // annotation bitmap's transparency, refused files, a draped zone and a Z plane showing the
-// image on screen, the 3D grid rebuilt when the images are reloaded, and the mirrored
-// projection a zone drape leaves on a depth model.
+// image on screen, the 3D grid rebuilt when the images are reloaded, the mirrored
+// projection a zone drape leaves on a depth model, and a vue read leaving the picture and
+// the saved view in agreement on the images.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,8 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 
 namespace {
 
@@ -296,6 +301,96 @@ TEST_F(DrapeImageTest, AZoneDrapeOnADepthModelLeavesTheMirroredProjection) {
     ASSERT_EQ(loadZoneDrapeImage(gMainWindowId, reg), 1);
     EXPECT_EQ(getCurrentWindow(), gMainWindowId);
     EXPECT_EQ(modelView(), mirrored);
+}
+
+// The value the writer writes for the keyword ("" when it writes none).
+std::string writtenWord(const std::string& keyword) {
+    std::string text;
+    writeVueState(text);
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, value;
+        if (words >> first >> value && first == keyword) return value;
+    }
+    return "";
+}
+
+// A registration keyword read without its value, or with "null", as a user's vue file or a
+// peer gives it while an image is shown: afterwards the picture shows the image exactly when
+// the next saved view names its file, and that saved view, read over the image shown again,
+// gives the same picture. A missing value changes nothing; "null", what the writer writes
+// for no image, takes the image off.
+TEST_F(DrapeImageTest, AVueReadLeavesThePictureAndTheSavedViewAgreeingOnTheImages) {
+    FacesFileDescription d;
+    d.zones = 2;
+    d.columns = 6;
+    d.rows = 5;
+    writeFaces("model.faces", d);
+    loadPrimary("model.faces");
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    main.inclination = 90.0f;
+    main.azimuth = 0.0f;
+    const ModelBounds& b = gModelBounds;
+    // A green drape over the whole top; a magenta Z plane above the model.
+    const std::string drape = writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
+                                         {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
+                                          {b.minimum[0], b.maximum[1], 0, 31}});
+    const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
+    std::string why;
+    // Whether the picture's centre shows the image (the drape green, the plane magenta).
+    auto showsImage = [&](bool zone) {
+        EXPECT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+        std::vector<unsigned char> rgba;
+        EXPECT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
+        endOffscreenCapture();
+        if (rgba.size() < 4 * 211) return false;
+        const int r = rgba[4 * 210], g = rgba[4 * 210 + 1], bl = rgba[4 * 210 + 2];
+        return zone ? g > 120 && r < 60 && bl < 60 : r > 120 && bl > 120 && g < 60;
+    };
+    auto showImage = [&](bool zone) {
+        gDisplaySettings.imagezpos = 0.52 * b.range[2];
+        applyRegistrationFile(zone ? 3 : 2, zone ? drape : plane);
+    };
+    auto read = [&](const fs::path& path) {
+        int status = 1;
+        readVueFile(path.string().c_str(), 0, 0, &status);
+        EXPECT_EQ(status, 0) << path;
+    };
+
+    struct Case {
+        const char* line;
+        bool kept;
+    };
+    const Case cases[] = {{"imregfile", true},
+                          {"imregfile\t\t", true},
+                          {"imregfile null", false},
+                          {"imregzplanefile", true},
+                          {"imregzplanefile null", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string keyword = std::string(c.line).substr(0, std::string(c.line).find_first_of(" \t"));
+        const bool zone = keyword == "imregfile";
+        freeDrapedImages();
+        showImage(zone);
+        ASSERT_TRUE(showsImage(zone)) << "the image is shown before the read";
+
+        std::ofstream(dir_ / "line.vue", std::ios::binary) << "# Version: 8.0\n\n" << c.line << "\n";
+        read(dir_ / "line.vue");
+        const bool shown = showsImage(zone);
+        const std::string written = writtenWord(keyword);
+        EXPECT_EQ(shown, c.kept);
+        EXPECT_EQ(written, shown ? (zone ? drape : plane) : "null") << "the saved view names what is shown";
+
+        // The saved view read back over the image shown again gives the same picture.
+        ASSERT_EQ(writeVueFile((dir_ / "saved.vue").string().c_str(), 0), 1);
+        freeDrapedImages();
+        showImage(zone);
+        read(dir_ / "saved.vue");
+        EXPECT_EQ(showsImage(zone), shown) << "the saved view read back";
+        EXPECT_EQ(writtenWord(keyword), written);
+    }
 }
 
 }  // namespace

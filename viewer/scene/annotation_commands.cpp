@@ -668,12 +668,7 @@ void setDrapedAnnotation() {
         const int answered = promptText(question, 0, promptLineY(question), kMenuWindowId, nullptr, 1, &answer);
         if (!answered) return;
         if (!answer.empty() && answer[0] != 'y') return;
-        if (facesDrawStyle()->texture2d == gDrapeImages[kDrapeZone]->texture) facesDrawStyle()->texture2d = nullptr;
-        freeDrapeTexture(gDrapeImages[kDrapeZone]);
-        gDrapeImages[kDrapeZone] = nullptr;
-        setDrapeImagePath(kDrapeZone, "");
-        gFacesDisplaySettings.drapeImageLoaded = 0;
-        for (int zone = 0; zone <= kMaxZoneSwitches; ++zone) gFacesDisplaySettings.zoneImageDrape[zone] = 0;
+        removeDrapeImage(kDrapeZone);
     }
     const int redrew = chooseDrapeZones("Annotation drape zones: ", gFacesDisplaySettings.zoneAnnotationDrape,
                                         renderDrapeForWindow);

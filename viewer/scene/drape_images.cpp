@@ -578,6 +578,22 @@ void freeDrapedImages() {
     for (int& shown : gSceneSwitches.planarImageShown) shown = 0;
 }
 
+void removeDrapeImage(int slot) {
+    if (slot < 0 || slot >= kDrapeSlots) return;
+    DrapeImage*& image = gDrapeImages[slot];
+    if (image != nullptr) freeDrapeTexture(image);
+    image = nullptr;
+    setDrapeImagePath(slot, "");
+    if (slot == kDrapeZone) {
+        gFacesDisplaySettings.drapeImageLoaded = 0;
+        for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
+    } else {
+        gSceneSwitches.planarImageShown[slot - kDrapePlaneX] = 0;
+    }
+    // The faces' display lists hold the drape's texture coordinates.
+    setDisplayListRebuild(-1, 1);
+}
+
 // ---------------------------------------------------------------- drawing
 
 void bindDrapeTexture(DrapeImage* image) {
@@ -904,8 +920,17 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
     };
     FacesDisplaySettings& f = gFacesDisplaySettings;
     if (key == "imregfile" || key == "imregzplanefile") {
-        setDrapeImagePath(key == "imregfile" ? kDrapeZone : kDrapePlaneZ, word == "null" ? std::string() : word);
-        setImageReloadFlag(-1, 1);
+        // A line without its value changes nothing. "null" is what the writer writes when
+        // there is no image: reading it takes the image off, so that a saved view read back
+        // shows what it was saved from, and the picture never keeps an image the next saved
+        // view would not name.
+        const int slot = key == "imregfile" ? kDrapeZone : kDrapePlaneZ;
+        if (word == "null") {
+            removeDrapeImage(slot);
+        } else if (!word.empty()) {
+            setDrapeImagePath(slot, word);
+            setImageReloadFlag(-1, 1);
+        }
     } else if (key == "imagetrans") {
         integer(&f.imageTransparent);
         setDisplayListRebuild(-1, 1);

@@ -101,6 +101,9 @@ int loadPlanarImage(int windowId, std::string& path, int plane);
 void reloadDrapedImages(WindowRecord& record);
 // Frees every drape and planar image and forgets the paths and the per-zone drape flags.
 void freeDrapedImages();
+// Takes one image off the scene and forgets its registration file: the zone drape leaves the
+// faces model (no zone is draped with it any more), a planar image leaves its plane.
+void removeDrapeImage(int slot);
 void bindDrapeTexture(DrapeImage* image);
 void applyDrapePlacement(const DrapeImage* image);
 // The four corners of the plane (0 X, 1 Y, 2 Z) in -1..1 coordinates at its position.
@@ -115,7 +118,9 @@ void installDrapeImages();
 
 // The vue keywords of the images (imregfile, imregzplanefile, imagetrans, imagedrapezone,
 // imagezplanar, imagezplanartrans, imagezpos): 1 when key is one of them (its value stored;
-// the images are loaded before each window's next frame), else 0.
+// the images are loaded before each window's next frame), else 0. A registration keyword
+// without its value changes nothing; "null" takes its image off (removeDrapeImage), as the
+// writer writes "null" for no image.
 int applyImageVueKeyword(const std::string& key, const std::string& value);
 
 // ---- IMAGE menu ------------------------------------------------------------------------------
