@@ -183,7 +183,7 @@ int makeDemo(const char* directory) {
         std::fprintf(stderr, "quarry-gen: cannot write the demo annotation in %s\n", directory);
         return 1;
     }
-    std::printf("%s: faults, leases, wells and texts; %s: a heading over the window\n", annPath.c_str(),
+    std::printf("%s: faults, leases, wells and texts; %s: a heading at the foot of the window\n", annPath.c_str(),
                 sannPath.c_str());
     return makeDemoModels((std::filesystem::path(directory) / "models").string());
 }

@@ -2,13 +2,16 @@
 // with its wells and annotation as one group, its own vue file beside it) drapes the demo
 // image over the model's top zone: the view written after the first frame names the image's
 // registration and the zone, nothing failed to read, and the model window shows the image's
-// gradient, far more colours than the flat-lit zones alone give. Its window resized or
-// uncovered from outside is drawn again, at its new size, without any input.
+// gradient, far more colours than the flat-lit zones alone give. Its screen annotation lies
+// where the first picture draws nothing else. Its window resized or uncovered from outside is
+// drawn again, at its new size, without any input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
 #include "support/quarry_process.h"
@@ -45,6 +48,17 @@ int litPixels(testsupport::XTestDriver& user, int x, int y, int width, int heigh
     return lit;
 }
 
+// The group scripts/demo passes: the model, its wells and annotation, and (with screen) the
+// screen annotation.
+std::string demoGroup(const fs::path& dir, bool screen) {
+    std::string group;
+    for (const char* name : {"demo.faces", "demo.bwd", "demo.ann", "demo.sann"}) {
+        if (!screen && std::string(name) == "demo.sann") continue;
+        group += (group.empty() ? "'" : " '") + (dir / name).string() + "'";
+    }
+    return group;
+}
+
 }  // namespace
 
 TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
@@ -52,12 +66,8 @@ TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
     ASSERT_NO_FATAL_FAILURE(generateDemo());
 
     // The one argument scripts/demo passes: the group of the model, its wells and annotation.
-    std::string group;
-    for (const char* name : {"demo.faces", "demo.bwd", "demo.ann", "demo.sann"}) {
-        group += (group.empty() ? "'" : " '") + (dir_ / name).string() + "'";
-    }
     ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
-                              testsupport::quoted(group) + " -vo v.vue"));
+                              testsupport::quoted(demoGroup(dir_, true)) + " -vo v.vue"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::vueFileWord(dir_ / "v.vue", "imagedrapezone").empty(); },
                                        60000))
         << "no view written\n" << quarry_.errors() << quarry_.log();
@@ -69,6 +79,73 @@ TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
         << colours << " colours in the model window";
     EXPECT_EQ(std::string::npos, quarry_.log().find("Unable to read")) << quarry_.log();
     quarry_.stop();
+}
+
+// The demo's first picture as scripts/demo opens it (its windows where the program puts
+// them on the 1280 x 1024 screen), once with the screen annotation and once without: what
+// the annotation adds lies in a part of the window that the picture without it leaves black,
+// a few pixels around included, so that it is printed over neither the model, its titles,
+// the info box nor the 3D cursor's coordinates box.
+TEST_F(DemoOnScreen, TheScreenAnnotationLiesWhereTheFirstPictureDrawsNothingElse) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(generateDemo());
+    int x = 0, y = 0, width = 0, height = 0;
+    // The model window's pixels once its picture has settled: the same in two reads a little
+    // apart, with the draped image shown.
+    auto firstPicture = [&](bool screen, std::vector<unsigned>* pixels) {
+        fs::remove(dir_ / "v.vue");
+        ASSERT_TRUE(quarry_.start(dir_, "", testsupport::quoted(demoGroup(dir_, screen)) + " -vo v.vue"));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !testsupport::vueFileWord(dir_ / "v.vue", "imagedrapezone").empty(); }, 60000))
+            << "no view written\n" << quarry_.errors() << quarry_.log();
+        const std::vector<unsigned long> windows = user_.findWindowsTitled("3D Ivevuz:");
+        ASSERT_EQ(1u, windows.size()) << "one model window";
+        ASSERT_TRUE(user_.windowGeometry(windows.front(), x, y, width, height));
+        std::vector<unsigned> last;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                *pixels = user_.readScreen(x, y, width, height);
+                const bool settled = *pixels == last && std::set<unsigned>(pixels->begin(), pixels->end()).size() > 20000;
+                last = *pixels;
+                return settled;
+            },
+            30000))
+            << "the first picture did not settle";
+        quarry_.stop();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled("3D Ivevuz:").empty(); }, 20000));
+    };
+    std::vector<unsigned> with, without;
+    ASSERT_NO_FATAL_FAILURE(firstPicture(true, &with));
+    const int shownWidth = width, shownHeight = height;
+    ASSERT_NO_FATAL_FAILURE(firstPicture(false, &without));
+    ASSERT_EQ(shownWidth, width);
+    ASSERT_EQ(shownHeight, height);
+
+    // The part of the window the annotation changes.
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const size_t at = static_cast<size_t>(row) * width + column;
+            if (with[at] == without[at]) continue;
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+        }
+    }
+    ASSERT_GE(right, left) << "the screen annotation is not in the picture";
+    EXPECT_GT(right - left, 200) << "the heading is in the picture";
+    // Nothing else in it, nor within a few pixels of it.
+    constexpr int kMargin = 4;
+    int others = 0;
+    for (int row = std::max(0, top - kMargin); row <= std::min(height - 1, bottom + kMargin); ++row) {
+        for (int column = std::max(0, left - kMargin); column <= std::min(width - 1, right + kMargin); ++column) {
+            others += without[static_cast<size_t>(row) * width + column] != 0;
+        }
+    }
+    EXPECT_EQ(others, 0) << "pixels of the picture under the screen annotation at columns " << left << ".." << right
+                         << ", rows " << top << ".." << bottom << " of the " << width << " x " << height
+                         << " window";
 }
 
 // The model window resized from outside, as a window manager does, to a small size and back

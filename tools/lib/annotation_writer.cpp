@@ -235,15 +235,17 @@ AnnotationFileBuilder demoAnnotationFile(double x0, double y0, double x1, double
 }
 
 std::string demoScreenAnnotationText() {
-    return "# The demo's screen annotation: a centred heading, a box and a line.\n"
+    // At the bottom of the window, right of the 3D cursor's coordinates box (which ends 525
+    // pixels in on a 1280 x 1024 screen) and left of the right edge of the demo's 970-pixel
+    // window, below the model: the first picture draws nothing else there.
+    return "# The demo's screen annotation: a heading over a line, in a box beside the 3D cursor's box.\n"
            "rgbcolor\t255 255 255\n"
-           "txtxcenter\t1\n"
-           "txtpos\t\t0 60\n"
+           "txtpos\t\t565 60\n"
            "txtstr\t\t\"Quarry demo: faces model with annotation\"\n"
            "rgbcolor\t255 220 0\n"
-           "rectangle\t20 20 300 110\n"
+           "rectangle\t550 20 860 100\n"
            "linewidth\t2\n"
-           "line\t\t30 40 290 40\n";
+           "line\t\t560 45 850 45\n";
 }
 
 }  // namespace tools

@@ -55,7 +55,8 @@ AnnotationFileBuilder lineAnnotationFile(double x0, double y0, double x1, double
 // a hatched lease with a hole and a dotted one with their labels, wells as symbols with their
 // names, and free texts.
 AnnotationFileBuilder demoAnnotationFile(double x0, double y0, double x1, double y1);
-// The demo's screen annotation: a centred heading, a box and a line.
+// The demo's screen annotation: a heading over a line in a box, at the bottom of the window
+// beside the 3D cursor's coordinates box.
 std::string demoScreenAnnotationText();
 
 }  // namespace tools
