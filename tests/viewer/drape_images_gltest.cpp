@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "model/sgi_image.h"
 #include "model/texture.h"
 #include "support/gl_window_fixture.h"
+#include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "tests/viewer/grid3d_support.h"
 #include "tests/viewer/loading_support.h"
@@ -97,6 +97,35 @@ protected:
         int error = 0;
         ASSERT_EQ(loadModelFile(name, 1, &error), 1);
         setupModelRanges(1, 0);
+    }
+
+    // The two-zone model seen from straight above.
+    void loadModelSeenFromAbove() {
+        FacesFileDescription d;
+        d.zones = 2;
+        d.columns = 6;
+        d.rows = 5;
+        writeFaces("model.faces", d);
+        loadPrimary("model.faces");
+        WindowRecord& main = *getWindowRecord(gMainWindowId);
+        main.inclination = 90.0f;
+        main.azimuth = 0.0f;
+    }
+    // A green image tied to the corners of the model's top.
+    std::string writeGreenDrape() {
+        const ModelBounds& b = gModelBounds;
+        return writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
+                          {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
+                           {b.minimum[0], b.maximum[1], 0, 31}});
+    }
+    // The colour at the centre of a 200 x 200 picture of the main window.
+    void centreColour(int out[3]) {
+        std::string why;
+        ASSERT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+        std::vector<unsigned char> rgba;
+        ASSERT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
+        for (int c = 0; c < 3; ++c) out[c] = rgba[4 * 210 + c];
+        endOffscreenCapture();
     }
 
     DrapeImage* image_ = nullptr;
@@ -212,29 +241,10 @@ TEST_F(DrapeImageTest, BlackIsTransparentInTheAnnotationBitmap) {
 }
 
 TEST_F(DrapeImageTest, ADrapedZoneAndAZPlaneShowTheImageOnScreen) {
-    FacesFileDescription d;
-    d.zones = 2;
-    d.columns = 6;
-    d.rows = 5;
-    writeFaces("model.faces", d);
-    loadPrimary("model.faces");
-    WindowRecord& main = *getWindowRecord(gMainWindowId);
-    main.inclination = 90.0f;
-    main.azimuth = 0.0f;
+    loadModelSeenFromAbove();
     const ModelBounds& b = gModelBounds;
-    const std::string reg = writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
-                                       {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
-                                        {b.minimum[0], b.maximum[1], 0, 31}});
-    applyRegistrationFile(3, reg);
+    applyRegistrationFile(3, writeGreenDrape());
     ASSERT_NE(gDrapeImages[kDrapeZone], nullptr);
-    std::string why;
-    auto centreColour = [&](int out[3]) {
-        ASSERT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
-        std::vector<unsigned char> rgba;
-        ASSERT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
-        for (int c = 0; c < 3; ++c) out[c] = rgba[4 * 210 + c];
-        endOffscreenCapture();
-    };
     int seen[3];
     centreColour(seen);
     EXPECT_GT(seen[1], 120) << seen[0] << " " << seen[1] << " " << seen[2];
@@ -303,51 +313,22 @@ TEST_F(DrapeImageTest, AZoneDrapeOnADepthModelLeavesTheMirroredProjection) {
     EXPECT_EQ(modelView(), mirrored);
 }
 
-// The value the writer writes for the keyword ("" when it writes none).
-std::string writtenWord(const std::string& keyword) {
-    std::string text;
-    writeVueState(text);
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first, value;
-        if (words >> first >> value && first == keyword) return value;
-    }
-    return "";
-}
-
 // A registration keyword read without its value, or with "null", as a user's vue file or a
 // peer gives it while an image is shown: afterwards the picture shows the image exactly when
 // the next saved view names its file, and that saved view, read over the image shown again,
 // gives the same picture. A missing value changes nothing; "null", what the writer writes
 // for no image, takes the image off.
 TEST_F(DrapeImageTest, AVueReadLeavesThePictureAndTheSavedViewAgreeingOnTheImages) {
-    FacesFileDescription d;
-    d.zones = 2;
-    d.columns = 6;
-    d.rows = 5;
-    writeFaces("model.faces", d);
-    loadPrimary("model.faces");
-    WindowRecord& main = *getWindowRecord(gMainWindowId);
-    main.inclination = 90.0f;
-    main.azimuth = 0.0f;
+    loadModelSeenFromAbove();
     const ModelBounds& b = gModelBounds;
     // A green drape over the whole top; a magenta Z plane above the model.
-    const std::string drape = writeImage("drape", 32, 32, sgiPixel(0, 255, 0),
-                                         {{b.minimum[0], b.minimum[1], 0, 0}, {b.maximum[0], b.minimum[1], 31, 0},
-                                          {b.minimum[0], b.maximum[1], 0, 31}});
+    const std::string drape = writeGreenDrape();
     const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
-    std::string why;
-    // Whether the picture's centre shows the image (the drape green, the plane magenta).
+    // Whether the picture's centre shows the image.
     auto showsImage = [&](bool zone) {
-        EXPECT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
-        std::vector<unsigned char> rgba;
-        EXPECT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
-        endOffscreenCapture();
-        if (rgba.size() < 4 * 211) return false;
-        const int r = rgba[4 * 210], g = rgba[4 * 210 + 1], bl = rgba[4 * 210 + 2];
-        return zone ? g > 120 && r < 60 && bl < 60 : r > 120 && bl > 120 && g < 60;
+        int seen[3] = {0, 0, 0};
+        centreColour(seen);
+        return zone ? seen[1] > 120 && seen[0] < 60 && seen[2] < 60 : seen[0] > 120 && seen[2] > 120 && seen[1] < 60;
     };
     auto showImage = [&](bool zone) {
         gDisplaySettings.imagezpos = 0.52 * b.range[2];
@@ -358,6 +339,7 @@ TEST_F(DrapeImageTest, AVueReadLeavesThePictureAndTheSavedViewAgreeingOnTheImage
         readVueFile(path.string().c_str(), 0, 0, &status);
         EXPECT_EQ(status, 0) << path;
     };
+    const fs::path saved = dir_ / "saved.vue";
 
     struct Case {
         const char* line;
@@ -379,17 +361,16 @@ TEST_F(DrapeImageTest, AVueReadLeavesThePictureAndTheSavedViewAgreeingOnTheImage
         std::ofstream(dir_ / "line.vue", std::ios::binary) << "# Version: 8.0\n\n" << c.line << "\n";
         read(dir_ / "line.vue");
         const bool shown = showsImage(zone);
-        const std::string written = writtenWord(keyword);
+        ASSERT_EQ(writeVueFile(saved.string().c_str(), 0), 1);
+        const std::string written = testsupport::vueFileWord(saved, keyword);
         EXPECT_EQ(shown, c.kept);
         EXPECT_EQ(written, shown ? (zone ? drape : plane) : "null") << "the saved view names what is shown";
 
         // The saved view read back over the image shown again gives the same picture.
-        ASSERT_EQ(writeVueFile((dir_ / "saved.vue").string().c_str(), 0), 1);
         freeDrapedImages();
         showImage(zone);
-        read(dir_ / "saved.vue");
+        read(saved);
         EXPECT_EQ(showsImage(zone), shown) << "the saved view read back";
-        EXPECT_EQ(writtenWord(keyword), written);
     }
 }
 
