@@ -154,10 +154,9 @@ TEST(ByteBodies, BrickFixtureIsByteExact) {
     ASSERT_EQ(length, 1216);
     put(&token, 4);
     put(&length, 8);
-    int bricks = 0;
     for (int kb = 0; kb < 3; ++kb)
         for (int jb = 0; jb < 3; ++jb)
-            for (int ib = 0; ib < 3; ++ib, ++bricks) {
+            for (int ib = 0; ib < 3; ++ib) {
                 int wx = ib < 2 ? 4 : 2, wy = jb < 2 ? 4 : 2, wz = kb < 2 ? 4 : 2;
                 int64_t count = wx * wy * wz;
                 put(&count, 8);
@@ -169,7 +168,6 @@ TEST(ByteBodies, BrickFixtureIsByteExact) {
                             section.push_back(code);
                         }
             }
-    ASSERT_EQ(bricks, 27);
     ASSERT_EQ(section.size(), 12u + 1216u);
     ASSERT_GE(bytes.size(), section.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - static_cast<long>(section.size()), bytes.end()), section)

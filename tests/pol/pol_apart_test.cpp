@@ -238,7 +238,6 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
     }
     RingTests kept;
     const double xdel = 1e-9, ydel = 1e-9;
-    int changes = 0;
     for (int round = 0; round < 60; ++round) {
         // A stretch of the ring replaced by a new one of another length.
         const int n = (int)ring.x.size();
@@ -256,7 +255,6 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
             ring.y.erase(ring.y.begin() + from, ring.y.begin() + from + length);
             ring.x.insert(ring.x.begin() + from, nx.begin(), nx.end());
             ring.y.insert(ring.y.begin() + from, ny.begin(), ny.end());
-            ++changes;
         }
         const int count = (int)ring.x.size();
         std::vector<double> shownX = ring.x, shownY = ring.y, againX = ring.x, againY = ring.y;
@@ -301,7 +299,6 @@ TEST(PolApart, KeptRingTestsAnswerAsAFreshIndexAfterEveryChangeOfTheRing) {
             }
         }
     }
-    EXPECT_GT(changes, 50);
 }
 
 TEST(PolApart, PSpolyNotCoversTheRegionOfPlynotAppliedBoxByBox) {

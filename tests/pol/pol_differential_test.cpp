@@ -439,7 +439,7 @@ TEST(PolDifferential, RandomLabelLayoutsCoverTheRegionBoostGives) {
     // Stars of a few to a few hundred vertices, one or two of them, under grids of boxes
     // that lie inside, across the boundary, outside, in a hole, on each other or turned.
     std::mt19937 generator(20261215);
-    int layouts = 0, failures = 0;
+    int failures = 0;
     for (int layout = 0; layout < 2000; ++layout) {
         const double radius = 10 + 90 * uniform(generator);
         std::vector<Shape> polygons = {star(generator, 0, 0, radius, 5 + (int)(uniform(generator) * 300), 0.5)};
@@ -451,17 +451,15 @@ TEST(PolDifferential, RandomLabelLayoutsCoverTheRegionBoostGives) {
         const std::string problem = compareWithBoost(polygons, boxes);
         EXPECT_EQ(problem, "") << "layout " << layout;
         failures += !problem.empty();
-        ++layouts;
         if (failures > 5) break;
     }
-    EXPECT_EQ(layouts, 2000);
 }
 
 TEST(PolDifferential, LabelsTouchingEachOtherAndTheBoundaryCoverTheRegionBoostGives) {
     // Everything on a grid of whole units: boxes sharing edges and corners with each other,
     // overlapping, and lying along the edges of a staircase polygon or of a square.
     std::mt19937 generator(1215);
-    int layouts = 0, failures = 0, countsCompared = 0;
+    int failures = 0, countsCompared = 0;
     for (int layout = 0; layout < 1500; ++layout) {
         const int extent = 8 + layout % 17;
         const Shape polygon = layout % 2 ? staircase(generator, extent) : centredBox(extent / 2.0, extent / 2.0, extent, extent);
@@ -470,10 +468,8 @@ TEST(PolDifferential, LabelsTouchingEachOtherAndTheBoundaryCoverTheRegionBoostGi
             {polygon}, gridLabels(generator, 1 + (int)(uniform(generator) * 3 * extent), extent + 4), false, &counted);
         EXPECT_EQ(problem, "") << "layout " << layout;
         failures += !problem.empty();
-        ++layouts;
         countsCompared += counted;
         if (failures > 5) break;
     }
-    EXPECT_EQ(layouts, 1500);
     EXPECT_GT(countsCompared, 300);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,12 +35,32 @@ Shape shifted(Shape s, double dx, double dy) {
     return s;
 }
 
+// What the outputs of a group of comparisons held. Searches that miss every edge that meets,
+// or an operation that fails whole, give the same output both ways: each group also checks
+// that its scenes reached the outputs they are there for.
+struct Reach {
+    int outputs = 0, failed = 0, empty = 0, several = 0, holed = 0;
+};
+
 // Runs op with both searches; a difference is described, "" when the outputs are the same.
-std::string compare(PolOperation op, const Shape& a, const Shape& b, int iwkSize = 400000,
-                    int outSize = 50000) {
+// The plain scans' output is tallied in reach.
+std::string compare(PolOperation op, const Shape& a, const Shape& b, Reach* reach = nullptr,
+                    int iwkSize = 400000, int outSize = 50000) {
     testing::internal::CaptureStderr();
     polSetSearch(&kStripScans);
     Result reference = run(op, a.x, a.y, b.x, b.y, iwkSize, 1000, outSize);
+    if (reach) {
+        ++reach->outputs;
+        reach->failed += reference.iflerr != 0;
+        reach->empty += reference.iflerr == 0 && reference.count == 0;
+        reach->several += reference.count > 1;
+        for (const Polygon& p : reference.polygons) {
+            if (p.rings.size() > 1) {
+                ++reach->holed;
+                break;
+            }
+        }
+    }
     polSetSearch(nullptr);
     // Every polygon searches the other through its index, however few its points; the
     // midpoint tests through the cells of their column until the column lists pay, and
@@ -71,18 +92,29 @@ std::string compare(PolOperation op, const Shape& a, const Shape& b, int iwkSize
     return "";
 }
 
-void expectSame(const Shape& a, const Shape& b, const std::string& what, int& compared) {
-    for (PolOperation op : {kPolAnd, kPolOr, kPolNot}) {
-        EXPECT_EQ(compare(op, a, b), "") << what << " op " << op;
-        ++compared;
-    }
+void expectSame(const Shape& a, const Shape& b, const std::string& what, Reach& reach) {
+    for (PolOperation op : {kPolAnd, kPolOr, kPolNot}) EXPECT_EQ(compare(op, a, b, &reach), "") << what << " op " << op;
+}
+
+std::ostream& operator<<(std::ostream& out, const Reach& r) {
+    return out << r.outputs << " outputs: " << r.failed << " failed, " << r.empty << " empty, " << r.several
+               << " of several polygons, " << r.holed << " with holes";
+}
+
+// Every operation of the group succeeded, most gave polygons, and at least so many gave
+// several polygons and so many a polygon with a hole.
+void expectReached(const Reach& r, int several, int holed) {
+    EXPECT_EQ(r.failed, 0) << r;
+    EXPECT_LT(10 * r.empty, r.outputs) << r;
+    EXPECT_GE(r.several, several) << r;
+    EXPECT_GE(r.holed, holed) << r;
 }
 
 }  // namespace
 
 TEST(PolSearch, IndexedSearchesMatchTheStripScansOnRandomStars) {
     std::mt19937 generator(424242);
-    int compared = 0;
+    Reach reach;
     for (int pair = 0; pair < 600; ++pair) {
         const double ra = 5 + 35 * uniform(generator), rb = 5 + 35 * uniform(generator);
         const double angle = 2 * M_PI * uniform(generator), offset = (ra + rb) * 0.7 * uniform(generator);
@@ -90,14 +122,14 @@ TEST(PolSearch, IndexedSearchesMatchTheStripScansOnRandomStars) {
         Shape a = star(generator, 50, 50, ra, 3 + (int)(uniform(generator) * 60), inner);
         Shape b = star(generator, 50 + offset * std::cos(angle), 50 + offset * std::sin(angle), rb,
                        3 + (int)(uniform(generator) * 60), inner);
-        expectSame(a, b, "pair " + std::to_string(pair), compared);
+        expectSame(a, b, "pair " + std::to_string(pair), reach);
     }
-    EXPECT_EQ(compared, 1800);
+    expectReached(reach, 170, 95);
 }
 
 TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRings) {
     std::mt19937 generator(99);
-    int compared = 0;
+    Reach reach;
     // Stars rounded to a unit grid: shared vertices, collinear overlapping edges, vertices on
     // the other's edges.
     for (int pair = 0; pair < 300; ++pair) {
@@ -106,17 +138,17 @@ TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRin
                        3 + (int)(uniform(generator) * 24), 0.3);
         for (Shape* s : {&a, &b})
             for (size_t i = 0; i < s->x.size(); ++i) s->x[i] = std::round(s->x[i]), s->y[i] = std::round(s->y[i]);
-        expectSame(a, b, "grid pair " + std::to_string(pair), compared);
+        expectSame(a, b, "grid pair " + std::to_string(pair), reach);
     }
     // Boxes sharing a side, a corner, part of a side; one inside another touching it; holes.
     const Shape unit = box(0, 0, 10, 10);
     const Shape touching[] = {box(10, 0, 20, 10), box(10, 10, 20, 20), box(10, 3, 20, 7), box(0, 0, 5, 5),
                               box(2, 0, 8, 10), box(0, 0, 10, 10), box(-5, 2, 15, 8), box(3, 3, 7, 7),
                               box(5, 0, 10, 5), box(0, 5, 5, 10), box(5, 5, 10, 10), box(3, 0, 10, 4)};
-    for (const Shape& other : touching) expectSame(unit, other, "touching boxes", compared);
+    for (const Shape& other : touching) expectSame(unit, other, "touching boxes", reach);
     const Shape holed = withHole(box(0, 0, 20, 20), box(5, 5, 15, 15));
     for (const Shape& other : {box(5, 5, 15, 15), box(0, 0, 10, 10), box(10, -5, 30, 25), box(6, 6, 14, 14)})
-        expectSame(holed, other, "ring with a hole", compared);
+        expectSame(holed, other, "ring with a hole", reach);
     // Combs: long teeth against long bars, so that long edges go to the index's long list.
     Shape comb;
     for (int t = 0; t < 40; ++t) {
@@ -127,7 +159,7 @@ TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRin
     comb.y.insert(comb.y.end(), {0.0, -5.0});
     comb.x.push_back(0.0);
     comb.y.push_back(-5.0);
-    for (double y : {10.0, 50.5, 99.0}) expectSame(comb, box(-10, y, 90, y + 3), "comb", compared);
+    for (double y : {10.0, 50.5, 99.0}) expectSame(comb, box(-10, y, 90, y + 3), "comb", reach);
     // A fine saw along the bottom closed by one diagonal across the whole box: the diagonal
     // lies over far more cells and columns than the index lists an edge in.
     Shape saw;
@@ -138,46 +170,46 @@ TEST(PolSearch, IndexedSearchesMatchOnSharedVerticesCollinearEdgesAndTouchingRin
     saw.x.push_back(100.0);
     saw.y.push_back(100.0);
     for (const Shape& other : {box(40, 30, 60, 70), box(10, 5, 95, 12), box(-5, -3, 50, 20)})
-        expectSame(saw, other, "saw", compared);
+        expectSame(saw, other, "saw", reach);
     // Very short edges beside long ones.
     Shape fine = box(0, 0, 10, 10);
     fine.x.insert(fine.x.begin() + 1, 1e-9);
     fine.y.insert(fine.y.begin() + 1, 5);
-    expectSame(fine, box(-1e-9, 4, 5, 6), "short edges", compared);
-    EXPECT_EQ(compared, 3 * (300 + 12 + 4 + 3 + 3 + 1));
+    expectSame(fine, box(-1e-9, 4, 5, 6), "short edges", reach);
+    expectReached(reach, 110, 6);
 }
 
 TEST(PolSearch, IndexedSearchesMatchAtMapCoordinates) {
     // UTM-sized coordinates: apart, touching, overlapping and identical copies.
     const Shape a = {{430612.71649412328, 437652.28026877955, 833638.08140009514, 808579.9562608609},
                      {6026733.1557635311, 6837622.3333067372, 6814943.4386086101, 6000606.9184233854}};
-    int compared = 0;
+    Reach reach;
     const Shape others[] = {box(950000, 6400000, 951000, 6401000), box(500000, 6400000, 501000, 6401000),
                             a, shifted(a, 1000, 0), box(808579.9562608609, 6000000, 900000, 6000606.9184233854)};
-    for (const Shape& b : others) expectSame(a, b, "map-sized", compared);
+    for (const Shape& b : others) expectSame(a, b, "map-sized", reach);
     std::mt19937 generator(5);
     for (int pair = 0; pair < 100; ++pair) {
         Shape p = star(generator, 500000 + 1000 * uniform(generator), 6e6, 800, 5 + pair % 40, 0.4);
         Shape q = star(generator, 500000 + 1000 * uniform(generator), 6e6 + 500 * uniform(generator), 800,
                        5 + pair % 30, 0.4);
-        expectSame(p, q, "map-sized stars " + std::to_string(pair), compared);
+        expectSame(p, q, "map-sized stars " + std::to_string(pair), reach);
     }
-    EXPECT_EQ(compared, 3 * 105);
+    expectReached(reach, 30, 4);
 }
 
 TEST(PolSearch, IndexedSearchesMatchOnLargeStarsAndKeepTheIntersectionLimit) {
     std::mt19937 generator(31);
-    int compared = 0;
+    Reach reach;
     const Shape a = star(generator, 0, 0, 100, 3000, 0.9), b = star(generator, 25, 10, 100, 3000, 0.9);
-    expectSame(a, b, "large stars", compared);
+    expectSame(a, b, "large stars", reach);
     const Shape c = star(generator, 0, 0, 100, 400, 0.6), d = star(generator, 25, 10, 100, 400, 0.6);
-    expectSame(c, d, "jagged stars", compared);
+    expectSame(c, d, "jagged stars", reach);
     // Every piece on the other's boundary: the segment store reconciles thousands of them
     // through its index of piece ends.
-    expectSame(a, a, "a star and its copy", compared);
+    expectSame(a, a, "a star and its copy", reach);
     Shape half = a;
     for (size_t i = 0; i < half.x.size() / 2; ++i) half.x[i] *= 0.97, half.y[i] *= 0.97;
-    expectSame(a, half, "stars sharing half their boundary", compared);
+    expectSame(a, half, "stars sharing half their boundary", reach);
     // The same limit on intersections per edge: a box edge across the top of a jagged star meets it
     // dozens of times where it runs through the jagged band.
     const Shape bar = box(-200, 79, 200, 81);
@@ -190,7 +222,7 @@ TEST(PolSearch, IndexedSearchesMatchOnLargeStarsAndKeepTheIntersectionLimit) {
     EXPECT_EQ(limited, "");
     EXPECT_EQ(r.iflerr, kPolTooManyIntersections);
     EXPECT_NE(message.find("max of   20 intersections in 1 seg exceeded"), std::string::npos) << message;
-    EXPECT_EQ(compared, 12);
+    expectReached(reach, 2, 1);
 }
 
 TEST(PolSearch, IndexedSegmentStoreReconcilesBoundaryPiecesAsTheWholeScanDoes) {

@@ -457,7 +457,7 @@ struct ChainScene {
 
 TEST(PolStages, OpenChainsFoundThroughTheirPointsJoinAsTheScanJoinsThem) {
     std::mt19937 random(515);
-    int scenes = 0, joins = 0;
+    int joins = 0;
     for (int chains : {3, 9, 40, 150, 600})
         for (double origin : {0.0, -3.0, 6.0e6, 1.0e12})
             for (double jitter : {0.3, 0.9, 1.6})
@@ -468,10 +468,8 @@ TEST(PolStages, OpenChainsFoundThroughTheirPointsJoinAsTheScanJoinsThem) {
                     polJoinOpenChains(a, false);
                     polJoinOpenChains(b, true);
                     ASSERT_TRUE(scanned == found) << chains << " chains at " << origin << ", jitter " << jitter;
-                    ++scenes;
                     for (int k = 1; k <= scanned.numply; ++k) joins += scanned.first[k] == 0;
                 }
-    EXPECT_EQ(scenes, 240);
     EXPECT_GT(joins, 10000);  // most chains were joined into others
 }
 
