@@ -198,13 +198,20 @@ TEST_F(ColorListsXTest, EditorReadsTheClickedFileAndDeletesAnother) {
         user.moveTo(left + width / 2, top + height / 2);
         user.tapKey("r");
         const std::vector<unsigned long> first = clickFileRow(true, 1, false);  // b.znclr
-        testsupport::waitUntil([] { return lastColorEditorMessage().find("displayed") != std::string::npos; }, 5000);
+        // The editor says the file is displayed before its rows take the file's colours: the
+        // row is read once it shows them or the wait has run out.
+        testsupport::waitUntil(
+            [] {
+                return lastColorEditorMessage().find("displayed") != std::string::npos && show(row(0)) == "4,5,6";
+            },
+            testsupport::kStepWaitMs);
         read = lastColorEditorMessage();
         shown = row(0);
         user.moveTo(left + width / 2, top + height / 2);
         user.tapKey("d");
         clickFileRow(false, 0, false, first);  // a.znclr
-        testsupport::waitUntil([] { return lastColorEditorMessage().find("deleted") != std::string::npos; }, 5000);
+        testsupport::waitUntil([] { return lastColorEditorMessage().find("deleted") != std::string::npos; },
+                               testsupport::kStepWaitMs);
         deleted = lastColorEditorMessage();
     });
     EXPECT_NE(std::string::npos, read.find("b.znclr")) << read;
