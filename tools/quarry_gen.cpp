@@ -1,57 +1,9 @@
 // quarry-gen: writes test and demo data from our own generators.
 //
-//   quarry-gen demo <directory>            the demo data set (demo.faces, its view demo.vue,
-//                                          demo.3grd and its indicator grid demo.3igrd,
-//                                          the 2D grid demo-terrain.2grd, the wells demo.bwd
-//                                          and demo-wells.pdat, the annotation demo.ann
-//                                          and the screen annotation demo.sann, and the
-//                                          small models of models/ to choose from)
-//   quarry-gen faces <file> [options]      one faces file:
-//        --version 1|2|4   --old-space   --scrambled   --unsliced   --fault
-//        --fault-faces     (a fault whose contacts are fault faces, as Allan planes draw)
-//        --ply FILE        (also every triangle of the model, as the program splits its
-//                           polygons, as binary little-endian PLY for general 3D viewers;
-//                           prints the triangle count)
-//        --zones N   --columns N   --rows N   --curvature F
-//        --box X0 Y0 Z0 X1 Y1 Z1   (the model's world box; 0 0 0 1000 1000 100 unless given)
-//        --defect NAME     (version3, record17, truncated-block, truncated-table,
-//                           parent-row, sibling-loop, surface-id, list-count, slots4,
-//                           string-index, node-word, first-node, corners2, oversized-part,
-//                           edge-run, cell-list, surface-flags, ring-into-vertex,
-//                           vertex-without-ring)
-//   quarry-gen fuzz-seeds <directory> [target]
-//                                          the seed inputs of every fuzz target (or one),
-//                                          each into <directory>/<target>/
-//   quarry-gen fuzz-reproducers <directory>
-//                                          the inputs with which fuzzing once found a fault
-//                                          (fuzz/reproducers/<target>/)
-//   quarry-gen ann <file> [--fixed] [--extent X0 Y0 X1 Y1]
-//                                          a sample annotation file (free or fixed columns)
-//   quarry-gen ann <file> --line X0 Y0 X1 Y1
-//                                          one unstyled straight line in colour 1, defined
-//                                          as pure green
-//   quarry-gen glyph-tables <hershey directory> <file>
-//                                          the plotting kernel's built-in glyph tables
-//                                          (krtdev/krt_glyph_tables.cpp) from the .jhf files
-//                                          of hershey-fonts-data (/usr/share/hershey-fonts)
-//   quarry-gen bwd <file> [--version V] [--palette] [--demo] [--damage NAME]
-//                                          a well display file: the sample with every record
-//                                          kind (V 7.0, 7.01, 7.99, 8.0 or 8.01; --palette
-//                                          without a colour table), the demo's two wells, or
-//                                          a broken variant (bad-magic, truncated-record,
-//                                          negative-count, one-point-path, bad-color-index,
-//                                          count-past-end)
-//   quarry-gen conformal <directory>       conformal 3D grids of types 1 to 3 (versions 3
-//                                          and 4, elevation and depth) with their surface
-//                                          grids and fault files
-//   quarry-gen scatter <file> [options]    a scattered-data file (.dat, .pdat or .path by
-//                                          its extension): --fixed --lines N --points N
-//                                          --z N --z-units U --downward --features
-//                                          --symbols --time --property --radius
-//                                          --unclaimed N --text --nulls F --seed N --crlf
-//                                          --no-final-line-end --variant NAME (no-header,
-//                                          no-x, no-y, nothing-for-z, all-invalid,
-//                                          blank-and-comment, rejected-row)
+//   quarry-gen <command> <name> [options]   commands: demo, faces, fuzz-seeds,
+//                                           fuzz-reproducers, ann, glyph-tables, bwd,
+//                                           conformal, scatter (kCommands below)
+//   quarry-gen <command> --help | -h        the command's usage and options
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +185,17 @@ int makeWellDisplay(int argc, char** argv) {
     return 0;
 }
 
+// A name that starts with "-" is an option put first or mistyped: writing a file of that name
+// would hide the mistake and leave a file that is awkward to remove. Says so; true then.
+bool refusedName(const char* command, const char* name) {
+    if (name[0] != '-') return false;
+    std::fprintf(stderr,
+                 "quarry-gen %s: refusing the name '%s', which starts with '-'; the names come before the "
+                 "options (write ./%s for such a name)\n",
+                 command, name, name);
+    return true;
+}
+
 bool parseDefect(const char* name, FacesDefect* defect) {
     static const struct {
         const char* name;
@@ -327,6 +290,7 @@ int makeFaces(int argc, char** argv) {
             ok = parseDefect(value, &description.defect);
             ++a;
         } else if (value && option == "--ply") {
+            if (refusedName("faces", value)) return 2;
             plyPath = value;
             ++a;
         } else {
@@ -386,11 +350,7 @@ int makeAnnotation(int argc, char** argv) {
     return 0;
 }
 
-int makeGlyphTables(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s glyph-tables <hershey directory> <file>\n", argv[0]);
-        return 2;
-    }
+int makeGlyphTables(int, char** argv) {
     std::string source, reason;
     if (!tools::buildGlyphTableSource(argv[2], &source, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
@@ -467,43 +427,142 @@ int makeScatter(int argc, char** argv) {
     return 0;
 }
 
+// What each command writes, as --help prints it after "usage: quarry-gen ".
+struct Command {
+    const char* name;
+    const char* usage;
+    int names;  // the file or directory names that come first; the last is where it writes
+    int (*run)(int argc, char** argv);
+};
+
+int makeDemoCommand(int, char** argv) { return makeDemo(argv[2]); }
+
+int makeFuzzSeeds(int argc, char** argv) {
+    std::string reason;
+    if (!tools::writeFuzzSeeds(argv[2], argc > 3 ? argv[3] : "", &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int makeFuzzReproducers(int, char** argv) {
+    std::string reason;
+    if (!tools::writeFuzzReproducers(argv[2], &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int makeConformal(int, char** argv) {
+    std::string reason;
+    if (!tools::writeConformalSet(argv[2], nullptr, &reason)) {
+        std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const Command kCommands[] = {
+    {"demo",
+     "demo <directory>\n"
+     "  The demo data set: demo.faces, its view demo.vue, demo.3grd and its indicator grid\n"
+     "  demo.3igrd, the 2D grid demo-terrain.2grd, the wells demo.bwd and demo-wells.pdat, the\n"
+     "  annotation demo.ann and the screen annotation demo.sann, and the small models of\n"
+     "  models/ to choose from.\n",
+     1, makeDemoCommand},
+    {"faces",
+     "faces <file> [options]\n"
+     "  One faces file. Options:\n"
+     "    --version 1|2|4   --old-space   --scrambled   --unsliced   --fault\n"
+     "    --fault-faces     a fault whose contacts are fault faces, as Allan planes draw\n"
+     "    --ply FILE        also every triangle of the model, as the program splits its polygons,\n"
+     "                      as binary little-endian PLY (prints the triangle count)\n"
+     "    --zones N   --columns N   --rows N   --curvature F\n"
+     "    --box X0 Y0 Z0 X1 Y1 Z1   the model's world box (0 0 0 1000 1000 100 unless given)\n"
+     "    --defect NAME     version3, record17, truncated-block, truncated-table, parent-row,\n"
+     "                      sibling-loop, surface-id, list-count, slots4, string-index,\n"
+     "                      node-word, first-node, corners2, oversized-part, edge-run,\n"
+     "                      cell-list, surface-flags, ring-into-vertex, vertex-without-ring\n",
+     1, makeFaces},
+    {"fuzz-seeds",
+     "fuzz-seeds <directory> [target]\n"
+     "  The seed inputs of every fuzz target (or one), each into <directory>/<target>/.\n",
+     1, makeFuzzSeeds},
+    {"fuzz-reproducers",
+     "fuzz-reproducers <directory>\n"
+     "  The inputs with which fuzzing once found a fault (fuzz/reproducers/<target>/).\n",
+     1, makeFuzzReproducers},
+    {"ann",
+     "ann <file> [--fixed] [--extent X0 Y0 X1 Y1] | ann <file> --line X0 Y0 X1 Y1\n"
+     "  A sample annotation file (free or fixed columns), or one unstyled straight line in\n"
+     "  colour 1, defined as pure green.\n",
+     1, makeAnnotation},
+    {"glyph-tables",
+     "glyph-tables <hershey directory> <file>\n"
+     "  The plotting kernel's built-in glyph tables (krtdev/krt_glyph_tables.cpp) from the .jhf\n"
+     "  files of hershey-fonts-data (/usr/share/hershey-fonts).\n",
+     2, makeGlyphTables},
+    {"bwd",
+     "bwd <file> [--version V] [--palette] [--demo] [--damage NAME]\n"
+     "  A well display file: the sample with every record kind (V 7.0, 7.01, 7.99, 8.0 or 8.01;\n"
+     "  --palette without a colour table), the demo's two wells, or a broken variant\n"
+     "  (bad-magic, truncated-record, negative-count, one-point-path, bad-color-index,\n"
+     "  count-past-end).\n",
+     1, makeWellDisplay},
+    {"conformal",
+     "conformal <directory>\n"
+     "  Conformal 3D grids of types 1 to 3 (versions 3 and 4, elevation and depth) with their\n"
+     "  surface grids and fault files.\n",
+     1, makeConformal},
+    {"scatter",
+     "scatter <file> [options]\n"
+     "  A scattered-data file (.dat, .pdat or .path by its extension). Options:\n"
+     "    --fixed --lines N --points N --z N --z-units U --downward --features --symbols --time\n"
+     "    --property --radius --unclaimed N --text --nulls F --seed N --crlf --no-final-line-end\n"
+     "    --variant NAME   no-header, no-x, no-y, nothing-for-z, all-invalid, blank-and-comment,\n"
+     "                     rejected-row\n",
+     1, makeScatter},
+};
+
+bool asksForHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out, "usage: quarry-gen <command> <name> [options], one of:\n");
+    for (const Command& command : kCommands) {
+        const char* text = command.usage;
+        std::fprintf(out, "  %.*s\n", static_cast<int>(std::strcspn(text, "\n")), text);
+    }
+    std::fprintf(out, "quarry-gen <command> --help (or -h) prints the command's usage and options.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s demo <directory> | faces <file> [options] [--ply <file>] | fuzz-seeds <directory> [target] | fuzz-reproducers <directory> | ann <file> [options] | glyph-tables <hershey directory> <file> | bwd <file> [options] | conformal <directory> | scatter <file> [options]\n", argv[0]);
+    if (argc < 2 || asksForHelp(argv[1])) {
+        printUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (std::strcmp(argv[1], c.name) == 0) command = &c;
+    if (command == nullptr) {
+        std::fprintf(stderr, "quarry-gen: unknown command '%s'\n", argv[1]);
+        printUsage(stderr);
         return 2;
     }
-    if (std::strcmp(argv[1], "demo") == 0) return makeDemo(argv[2]);
-    if (std::strcmp(argv[1], "faces") == 0) return makeFaces(argc, argv);
-    if (std::strcmp(argv[1], "fuzz-seeds") == 0) {
-        std::string reason;
-        if (!tools::writeFuzzSeeds(argv[2], argc > 3 ? argv[3] : "", &reason)) {
-            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
-            return 1;
+    for (int a = 2; a < argc; ++a) {
+        if (asksForHelp(argv[a])) {
+            std::printf("usage: quarry-gen %s", command->usage);
+            return 0;
         }
-        return 0;
     }
-    if (std::strcmp(argv[1], "fuzz-reproducers") == 0) {
-        std::string reason;
-        if (!tools::writeFuzzReproducers(argv[2], &reason)) {
-            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
-            return 1;
-        }
-        return 0;
+    if (argc < 2 + command->names) {
+        std::fprintf(stderr, "usage: quarry-gen %s", command->usage);
+        return 2;
     }
-    if (std::strcmp(argv[1], "ann") == 0) return makeAnnotation(argc, argv);
-    if (std::strcmp(argv[1], "glyph-tables") == 0) return makeGlyphTables(argc, argv);
-    if (std::strcmp(argv[1], "bwd") == 0) return makeWellDisplay(argc, argv);
-    if (std::strcmp(argv[1], "conformal") == 0) {
-        std::string reason;
-        if (!tools::writeConformalSet(argv[2], nullptr, &reason)) {
-            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
-            return 1;
-        }
-        return 0;
-    }
-    if (std::strcmp(argv[1], "scatter") == 0) return makeScatter(argc, argv);
-    std::fprintf(stderr, "%s: unknown kind '%s'\n", argv[0], argv[1]);
-    return 2;
+    for (int a = 2; a < 2 + command->names; ++a)
+        if (refusedName(command->name, argv[a])) return 2;
+    return command->run(argc, argv);
 }

@@ -2,8 +2,6 @@
 // the format written here from its grammar, against the faces model as the program reads it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "data/container.h"
 #include "model/faces_reader.h"
 #include "model/triangle_visitor.h"
+#include "support/generator_run.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "tools/lib/faces_writer.h"
@@ -21,28 +20,11 @@
 
 namespace {
 
-using testsupport::quoted;
+using testsupport::GeneratorRun;
+using testsupport::runGenerator;
 using testsupport::readAll;
 using tools::PlyFile;
 using tools::parsePly;
-
-struct GeneratorRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs quarry-gen with the arguments in the scratch directory.
-GeneratorRun runGenerator(const testsupport::ScratchDir& scratch, const std::vector<std::string>& arguments) {
-    std::string command = quoted(QUARRY_BUILD_DIR "/bin/quarry-gen");
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted(scratch.file("out.txt")) + " 2>" + quoted(scratch.file("err.txt")) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    GeneratorRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = readAll(scratch.file("out.txt"));
-    run.err = readAll(scratch.file("err.txt"));
-    return run;
-}
 
 TEST(FacesPly, SmallModelReadsBackAsTheModelsTriangles) {
     testsupport::ScratchDir scratch;
