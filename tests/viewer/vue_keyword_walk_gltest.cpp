@@ -44,6 +44,9 @@ const std::map<std::string, std::string> kNothingHere = {
     {"viewnearcorner", "read and ignored"},
     {"welltoolboxsend", "read and ignored"},
     {"outputimgsize", "read and ignored"},
+    // Read and passed over: data files take their colours from their colour modes.
+    {"asccubergb", "read and passed over"},
+    {"asclinergb", "read and passed over"},
     // Acting outside the state (their own tests cover them).
     {"quit", "1 ends the program (the black-box test); other values change nothing"},
     {"welltoolboxquit", "stops a running well toolbox"},
@@ -81,8 +84,6 @@ const std::map<std::string, std::string> kNothingHere = {
     {"ascdatalineids", "a loaded data file"},
     {"ascdatalines", "a loaded data file"},
     {"ascdatapts", "a loaded data file"},
-    {"asccubergb", "a loaded data file"},
-    {"asclinergb", "a loaded data file"},
     {"showdata", "a loaded data file"},
     {"symscale", "a loaded data file"},
     {"pointrender", "a loaded data file"},
