@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "color/color_space.h"
 #include "platform/window.h"
@@ -93,6 +94,23 @@ ListOwner listOwnerOf(int windowId) {
     owner.width = record->width;
     owner.height = record->height;
     return owner;
+}
+
+ListOwner listOwnerAt(int eventWindowId, int x, int y) {
+    auto holds = [x, y](const ListOwner& owner) {
+        return x >= owner.x && x < owner.x + owner.width && y >= owner.y && y < owner.y + owner.height;
+    };
+    const ListOwner event = listOwnerOf(eventWindowId);
+    if (holds(event)) return event;
+    std::vector<int> candidates;
+    for (int id = gMainWindowId; id >= 0; id = getNextModelWindow(id)) candidates.push_back(id);
+    for (int id : {kMenuWindowId, kMenuTwinWindowId, kColorEditorWindowId}) candidates.push_back(id);
+    for (int id : candidates) {
+        if (getWindowHandle(id) == nullptr) continue;
+        const ListOwner owner = listOwnerOf(id);
+        if (holds(owner)) return owner;
+    }
+    return event;
 }
 
 bool isSaveUnderWanted() {

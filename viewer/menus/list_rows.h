@@ -71,6 +71,11 @@ struct ListOwner {
 // The menu window, its twin or the colour editor as themselves; any other id as the model
 // window of its record.
 ListOwner listOwnerOf(int windowId);
+// The owner of a list opened at the screen point (x, y upward): the window of the last input
+// event when the point lies in it, else the program's open window that holds the point (a
+// model window, the menu window or its twin, the colour editor), else the event's window. A
+// key goes to the window that has the keyboard, which need not be the one under the pointer.
+ListOwner listOwnerAt(int eventWindowId, int x, int y);
 // Whether the pixels under a list are saved and put back: not with SV_DISABLE_SAVEUNDER set
 // nor while stereo is on (the owner draws itself again then).
 bool isSaveUnderWanted();

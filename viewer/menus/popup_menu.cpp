@@ -145,9 +145,12 @@ void closeWindow(PopupMenu& menu) {
     restoreListOwner(owner, menu.saved);
 }
 
-// Lays the list out at the screen point over the owner of the last input event.
+// Lays the list out at the screen point, over the window of the last input event or, when
+// the point lies outside it, over the window under the point: Esc pressed with the pointer
+// over the model window while the menu window holds the keyboard opens the list at the
+// pointer, not pressed into the menu window.
 void layOut(PopupMenu& menu, int x, int y) {
-    const ListOwner owner = listOwnerOf(getEventWindow());
+    const ListOwner owner = listOwnerAt(getEventWindow(), x, y);
     menu.ownerId = owner.id;
     menu.ownerX = owner.x;
     menu.ownerY = owner.y;
