@@ -20,6 +20,7 @@
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/state/script.h"
@@ -315,6 +316,9 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     const int savedCursor = getCursorShape();
     if (waitCursor) setCursorShape(kWaitCursor);
 
+    // The data set being edited as the user saw it before the read.
+    Model* const activeBefore = gActiveEditFile;
+
     // 3. Nothing is drawn meanwhile.
     const int savedRedraw = gRedrawSuppressed;
     const int savedMenuDraw = gMenuDrawSuspended;
@@ -391,6 +395,15 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     gRedrawSuppressed = savedRedraw;
     gMenuDrawSuspended = savedMenuDraw;
     if (waitCursor) setCursorShape(savedCursor);
+
+    // 11. A read that named the data set to edit, or left another one active, has EDIT DATA
+    // and POST DATA show it at once: its name, its edit mode and what it has to undo. The
+    // menu on show is drawn again now that drawing is back.
+    const bool editFileRead = context != nullptr && !context->editFileName.empty();
+    if ((readType == 0 || readType == 1) && (editFileRead || gActiveEditFile != activeBefore)) {
+        rebuildMenu(kMenuEditData, 0);
+        rebuildMenu(kMenuPostData, 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
