@@ -159,6 +159,22 @@ inline bool waitForScrollPair(XTestDriver& user, ListWindow& side, ListWindow& l
     return true;
 }
 
+// The one scroll list on the screen once it is drawn; id 0 when none (or a pair) came within a
+// step's wait.
+inline ListWindow waitForScrollList(XTestDriver& user) {
+    ListWindow box;
+    const bool seen = waitUntil(
+        [&] {
+            const std::vector<unsigned long> ids = user.findWindowsTitled(kScrollTitle);
+            if (ids.size() != 1) return false;
+            box.id = ids[0];
+            return user.windowGeometry(box.id, box.x, box.y, box.width, box.height) && isListDrawn(user, box);
+        },
+        kStepWaitMs);
+    if (!seen) box.id = 0;
+    return box;
+}
+
 // Screen centre (top-down) of scrolling row i, or of fixed row i when fixed, of a list with
 // `visible` scrolling rows and `fixedCount` fixed rows.
 inline void scrollRowCentre(const ListWindow& box, int visible, int fixedCount, int i, bool fixed, int& x, int& y) {

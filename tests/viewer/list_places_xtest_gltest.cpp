@@ -1,10 +1,16 @@
-// Black-box: where quarry's lists open, seen from the X server. The save offer that Esc
-// brings up over the model window opens at the pointer, wherever the keyboard's window is;
-// a scroll list asked for near the screen's bottom-right corner stays wholly on the screen,
-// its scroll bar and its fixed rows included.
+// Black-box: where quarry's lists open and what its menus show, seen from the X server. The
+// save offer that Esc brings up over the model window opens at the pointer, wherever the
+// keyboard's window is; a scroll list, and a pair of them, asked for near the screen's
+// bottom-right corner stays wholly on the screen, scroll bar and fixed rows included. The
+// EDIT DATA menu on show follows " Read vue" that changes the active edit file: quarry runs
+// on pts.dat and pts2.pdat with pts.dat active and one of its points deleted (the Delete mode
+// on, Undo open); a vue file naming pts2.pdat as "dataeditfile" leaves the menu showing
+// pts2.pdat with nothing to undo, as the menu built anew by hand shows it, and a second one
+// naming pts.dat brings back pts.dat's deletion to undo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +25,8 @@ using testsupport::ListWindow;
 
 namespace {
 
-// The test server's screen, the model window at its top-left corner and the menu window at
-// its right edge.
+// The test server's screen, the model window (900 x 800) at its top-left corner and the menu
+// window (310 x 1024) at its right edge.
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr int kMenuLeft = 970;
 constexpr int kCentreX = 450, kCentreY = 400;
@@ -31,11 +37,14 @@ protected:
         ASSERT_TRUE(user_.isOpen()) << user_.error();
         ASSERT_FALSE(scratch_.path().empty());
         dir_ = fs::canonical(scratch_.path());
-        // One straight line of 300 points through the middle of its box.
+        // Straight lines of 300 points through the middle of the same box.
         tools::ScatterFilePlan plan;
         plan.lines = 1;
         plan.pointsPerLine = 300;
-        for (const char* name : {"d.dat", "e.dat"}) ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+        for (const char* name : {"pts.dat", "e.dat"}) ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+        plan.kind = "pdat";
+        plan.property = true;
+        ASSERT_TRUE(tools::writeScatterFile((dir_ / "pts2.pdat").string(), plan));
     }
 
     void start(const std::string& arguments) {
@@ -51,6 +60,17 @@ protected:
         user_.tapKey(key);
         user_.keyUp(modifier);
     }
+    // The active edit file loses the point drawn in the middle of the model window: picking
+    // mode (Shift+`), delete mode (Alt+D), a right click on it.
+    void deleteMiddlePoint() {
+        user_.moveTo(kCentreX, kCentreY);
+        ASSERT_TRUE(user_.tapKey("asciitilde"));
+        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
+        withModifier("Alt_L", "d");
+        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
+        user_.click(3);
+        ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
+    }
 
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
@@ -62,15 +82,8 @@ protected:
 // edited:" opens with its rows' left edge 8 pixels left of the pointer and its top 41
 // pixels above it (the 31-pixel title bar and 10 pixels more), not beside the menu window.
 TEST_F(ListPlaces, TheSaveOfferOpensAtThePointerOverTheModelWindow) {
-    start("d.dat");
-    user_.moveTo(kCentreX, kCentreY);
-    ASSERT_TRUE(user_.tapKey("asciitilde"));
-    ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
-    withModifier("Alt_L", "d");
-    ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
-    user_.click(3);
-    ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
-
+    start("pts.dat");
+    deleteMiddlePoint();
     constexpr int kPointerX = 420, kPointerY = 330;
     user_.moveTo(kPointerX, kPointerY);
     user_.tapKey("Escape");
@@ -84,29 +97,23 @@ TEST_F(ListPlaces, TheSaveOfferOpensAtThePointerOverTheModelWindow) {
     ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
 }
 
+void expectOnScreen(const ListWindow& box) {
+    EXPECT_GE(box.x, 0);
+    EXPECT_GE(box.y, 0);
+    EXPECT_LE(box.x + box.width, kScreenWidth) << "x " << box.x << " width " << box.width;
+    EXPECT_LE(box.y + box.height, kScreenHeight) << "y " << box.y << " height " << box.height;
+}
+
 // g with the pointer a few pixels from the screen's bottom-right corner: "Select a file to
 // display" (twelve scrolling rows, the fixed "No selection" under them) opens wholly on the
-// screen, and its last row and scroll bar are drawn there.
+// screen, and its last row is chosen where the screen shows it.
 TEST_F(ListPlaces, AScrollListAtTheBottomRightCornerStaysOnTheScreen) {
-    start("d.dat e.dat");
+    start("pts.dat e.dat");
     user_.moveTo(kScreenWidth - 6, kScreenHeight - 6);
     user_.tapKey("g");
-    ListWindow list;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            const std::vector<unsigned long> ids = user_.findWindowsTitled(testsupport::kScrollTitle);
-            if (ids.size() != 1) return false;
-            list.id = ids[0];
-            return user_.windowGeometry(list.id, list.x, list.y, list.width, list.height) &&
-                   testsupport::isListDrawn(user_, list);
-        },
-        testsupport::kStepWaitMs))
-        << "no list of the files; log:\n" << logTail();
-    EXPECT_GE(list.x, 0);
-    EXPECT_GE(list.y, 0);
-    EXPECT_LE(list.x + list.width, kScreenWidth) << "x " << list.x << " width " << list.width;
-    EXPECT_LE(list.y + list.height, kScreenHeight) << "y " << list.y << " height " << list.height;
-    // "No selection" chosen from where the screen shows it: the list closes.
+    const ListWindow list = testsupport::waitForScrollList(user_);
+    ASSERT_NE(list.id, 0UL) << "no list of the files; log:\n" << logTail();
+    expectOnScreen(list);
     testsupport::clickScrollRow(user_, list, 12, 1, 0, true);
     EXPECT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled(testsupport::kScrollTitle).empty(); },
                                        testsupport::kStepWaitMs))
@@ -116,17 +123,13 @@ TEST_F(ListPlaces, AScrollListAtTheBottomRightCornerStaysOnTheScreen) {
 // e (" Read vue") there: the "Directories" list and the file list beside it open side by
 // side, both wholly on the screen, the file list's right edge at the screen's.
 TEST_F(ListPlaces, AScrollListPairAtTheBottomRightCornerStaysOnTheScreen) {
-    start("d.dat");
+    start("pts.dat");
     user_.moveTo(kScreenWidth - 6, kScreenHeight - 6);
     user_.tapKey("e");
     ListWindow side, list;
     ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
-    for (const ListWindow* box : {&side, &list}) {
-        EXPECT_GE(box->x, 0);
-        EXPECT_GE(box->y, 0);
-        EXPECT_LE(box->x + box->width, kScreenWidth) << "x " << box->x << " width " << box->width;
-        EXPECT_LE(box->y + box->height, kScreenHeight) << "y " << box->y << " height " << box->height;
-    }
+    expectOnScreen(side);
+    expectOnScreen(list);
     EXPECT_EQ(side.x + side.width, list.x) << "the lists stand side by side";
     EXPECT_EQ(list.x + list.width, kScreenWidth);
     // "No selection" (the file list's one fixed row under fourteen) closes both.
@@ -134,6 +137,100 @@ TEST_F(ListPlaces, AScrollListPairAtTheBottomRightCornerStaysOnTheScreen) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled(testsupport::kScrollTitle).empty(); },
                                        testsupport::kStepWaitMs))
         << "the last row could not be chosen";
+}
+
+// ---- the EDIT DATA menu after " Read vue" ----
+
+// The part of the menu window (310 x 1024 at x 970) from the "Display Data" heading to the
+// Undo buttons: the active edit file's name, the edit modes, Undo and Redo. The status box
+// with the messages lies above it.
+constexpr int kPartX = 972, kPartY = 270, kPartWidth = 306, kPartHeight = 470;
+// The row of the Undo and Redo buttons (screen rows), within that part.
+constexpr int kUndoY = 684, kUndoHeight = 24;
+
+class EditMenuAfterVueRead : public ListPlaces {
+protected:
+    void SetUp() override {
+        ListPlaces::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(dir_ / "a.dvue") << "dataeditfile " << (dir_ / "pts2.pdat").string() << "\n";
+        std::ofstream(dir_ / "b.dvue") << "dataeditfile " << (dir_ / "pts.dat").string() << "\n";
+    }
+
+    std::vector<unsigned> editPart() { return user_.readScreen(kPartX, kPartY, kPartWidth, kPartHeight); }
+    std::vector<unsigned> undoRow(const std::vector<unsigned>& part) const {
+        return std::vector<unsigned>(part.begin() + static_cast<long>(kUndoY - kPartY) * kPartWidth,
+                                     part.begin() + static_cast<long>(kUndoY - kPartY + kUndoHeight) * kPartWidth);
+    }
+    // The part once it has stopped changing for a moment and differs from other: the menu
+    // drawn anew; empty when it did not change within a step's wait.
+    std::vector<unsigned> settledPartOtherThan(const std::vector<unsigned>& other) {
+        std::vector<unsigned> seen;
+        const bool settled = testsupport::waitUntil(
+            [&] {
+                const std::vector<unsigned> first = editPart();
+                if (first == other) return false;
+                testsupport::XTestDriver::pause(150);
+                seen = editPart();
+                return seen == first;
+            },
+            testsupport::kStepWaitMs);
+        return settled ? seen : std::vector<unsigned>();
+    }
+    // " Read vue" (e) over the model window, the vue file chosen from scrolling row `row` of
+    // the file list (fourteen scrolling rows, then "No selection").
+    void readVue(int row, const std::string& name) {
+        user_.moveTo(kCentreX, kCentreY);
+        user_.tapKey("e");
+        ListWindow side, list;
+        ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list, stale_)) << logTail();
+        stale_.push_back(side.id);
+        stale_.push_back(list.id);
+        testsupport::clickScrollRow(user_, list, 14, 1, row, false);
+        ASSERT_TRUE(quarry_.waitForLog(name + " read.")) << logTail();
+        user_.moveTo(kCentreX, kCentreY);
+    }
+    // MAIN (1) and EDIT DATA (Ctrl+2) again: the menu built anew from the program's state,
+    // as it then stands on the screen.
+    std::vector<unsigned> rebuiltByHand(const std::vector<unsigned>& shown) {
+        user_.moveTo(kCentreX, kCentreY);
+        user_.tapKey("1");
+        EXPECT_FALSE(settledPartOtherThan(shown).empty()) << "MAIN did not come";
+        withModifier("Control_L", "2");
+        std::vector<unsigned> rebuilt;
+        testsupport::waitUntil([&] { return (rebuilt = editPart()) == shown; }, testsupport::kStepWaitMs);
+        return rebuilt;
+    }
+
+    std::vector<unsigned long> stale_;
+};
+
+TEST_F(EditMenuAfterVueRead, TheMenuFollowsTheActiveEditFileReadAndBack) {
+    start("'pts.dat pts2.pdat' -v 'dataeditfile pts.dat'");
+    user_.moveTo(kCentreX, kCentreY);
+    const std::vector<unsigned> before = editPart();
+    withModifier("Control_L", "2");
+    const std::vector<unsigned> fresh = settledPartOtherThan(before);
+    ASSERT_FALSE(fresh.empty()) << "EDIT DATA did not come";
+
+    // pts.dat loses its middle point.
+    deleteMiddlePoint();
+    const std::vector<unsigned> edited = settledPartOtherThan(fresh);
+    ASSERT_FALSE(edited.empty()) << "the menu did not show the deletion";
+
+    // pts2.pdat becomes the active edit file: the menu shows it at once.
+    readVue(0, "a.dvue");
+    const std::vector<unsigned> other = settledPartOtherThan(edited);
+    ASSERT_FALSE(other.empty()) << "the menu still shows pts.dat, its Delete mode and its Undo";
+    EXPECT_NE(undoRow(other), undoRow(edited)) << "Undo looks as it did for pts.dat";
+    EXPECT_EQ(rebuiltByHand(other), other) << "the menu differs from EDIT DATA built anew for pts2.pdat";
+
+    // And back: pts.dat with its deletion to undo.
+    readVue(1, "b.dvue");
+    const std::vector<unsigned> back = settledPartOtherThan(other);
+    ASSERT_FALSE(back.empty()) << "the menu still shows pts2.pdat";
+    EXPECT_NE(undoRow(back), undoRow(other)) << "Undo looks as it did for pts2.pdat";
+    EXPECT_EQ(rebuiltByHand(back), back) << "the menu differs from EDIT DATA built anew for pts.dat";
 }
 
 }  // namespace
