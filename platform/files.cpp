@@ -14,14 +14,29 @@ std::string platformExecutablePath() {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
-bool platformFileStamp(FILE* file, PlatformFileStamp* stamp) {
-    struct stat status;
-    if (file == nullptr || stamp == nullptr || fstat(fileno(file), &status) != 0) return false;
+namespace {
+
+void fillStamp(const struct stat& status, PlatformFileStamp* stamp) {
     stamp->device = static_cast<uint64_t>(status.st_dev);
     stamp->inode = static_cast<uint64_t>(status.st_ino);
     stamp->size = static_cast<uint64_t>(status.st_size);
     stamp->modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
     stamp->modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+bool platformFileStamp(FILE* file, PlatformFileStamp* stamp) {
+    struct stat status;
+    if (file == nullptr || stamp == nullptr || fstat(fileno(file), &status) != 0) return false;
+    fillStamp(status, stamp);
+    return true;
+}
+
+bool platformPathStamp(const std::string& path, PlatformFileStamp* stamp) {
+    struct stat status;
+    if (path.empty() || stamp == nullptr || stat(path.c_str(), &status) != 0) return false;
+    fillStamp(status, stamp);
     return true;
 }
 

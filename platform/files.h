@@ -24,6 +24,9 @@ struct PlatformFileStamp {
 };
 // The stamp of an open file; false (stamp untouched) when the system cannot give it.
 bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);
+// The stamp of the file a path names (links followed), without opening it; false (stamp
+// untouched) when there is no such file or the system cannot give it.
+bool platformPathStamp(const std::string& path, PlatformFileStamp* stamp);
 // Flushes an open file's buffer and asks the system to put its data on the disk; false
 // when either fails.
 bool platformSyncFile(FILE* file);

@@ -1,10 +1,13 @@
 // Reading the record lines of a data file into a model, and writing a model back.
 //
-// Reading streams the file once: every record line is split once and made a point (the
-// line id of consecutive records decides the lines), and every point keeps the offset of
-// its record. Saving writes the header anew and every point in ring order: an unedited
-// point copies its record from the source file unchanged, an edited one has its roles'
-// columns rewritten; records that became no point go back where they stood. The new file
+// Reading takes the file's text once and keeps it with the model: every record line is
+// split once and made a point (the line id of consecutive records decides the lines), and
+// every point keeps the offset of its record. Saving writes the header anew and every point
+// in ring order: an unedited point copies its record from the kept text unchanged, an
+// edited one has its roles' columns rewritten; records that became no point go back where
+// they stood. The kept text, not the file, is the source: another program may change,
+// replace or remove the file while the data set is shown, and the data set can still be
+// written under any name (over its own changed file only when the user allows). The new file
 // is written whole before it takes the target's place (data/replacing_file.h: beside the
 // target and renamed over it, or over the target itself where its directory takes no new
 // file), and only then does the model follow it.
@@ -66,6 +69,23 @@ bool put(FILE* target, const char* text, size_t length) {
     return length == 0 || std::fwrite(text, 1, length, target) == length;
 }
 
+// The whole content of an open file, from where it stands; expected is the size its stamp
+// gave (0 when unknown). False on a read error.
+bool readWhole(FILE* file, size_t expected, std::string& text) {
+    text.clear();
+    size_t size = 0;
+    size_t room = expected + 1;
+    for (;;) {
+        text.resize(size + room);
+        const size_t got = std::fread(&text[size], 1, room, file);
+        size += got;
+        if (got < room) break;
+        room = std::max<size_t>(room, size_t{1} << 20);
+    }
+    text.resize(size);
+    return !std::ferror(file);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -82,6 +102,15 @@ int ModelData::readRecords() {
     scatterSetCursorShape(21);
     scatterShowPrompt(0, scatterFitMessageText(getBaseName(path)) + ":~Reading...");
     hasSourceStamp = platformFileStamp(file, &sourceStamp);
+    // The text is kept: a save copies unedited records from it, whatever becomes of the file.
+    sourceTextOffset = 0;
+    const bool readable = readWhole(file, hasSourceStamp ? static_cast<size_t>(sourceStamp.size) : 0, sourceText);
+    std::fclose(file);
+    if (!readable) {
+        sourceText.clear();
+        scatterBeep();
+        return kDataUnreadable;
+    }
     initLines();
     rejectedRecords.clear();
     readBoxValid_ = false;
@@ -94,7 +123,7 @@ int ModelData::readRecords() {
     const bool las = isLasFile();
     enum class LasPart { Header, Records, After };
     LasPart lasPart = las ? LasPart::Header : LasPart::Records;
-    SourceReader reader(file, 0, las);
+    SourceReader reader(sourceText.data(), sourceText.size(), 0, las);
     RecordSplit record;
     RecordLineId lineName;
     IdNode* hint = nullptr;
@@ -153,12 +182,6 @@ int ModelData::readRecords() {
         valueCount += zCount;
         point->fileOffset = offset;
     }
-    bool failed = reader.failed();
-    std::fclose(file);
-    if (failed) {
-        scatterBeep();
-        return kDataUnreadable;
-    }
     readBoxValid_ = plainPlaces;
     readBoxAny_ = boxAny;
     std::copy(box, box + 6, readBox_);
@@ -171,9 +194,11 @@ int ModelData::readRecords() {
 // Writing
 // ---------------------------------------------------------------------------------------
 
-int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine) {
+int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
+                               std::string* written) {
     std::string line;
     std::string ending = "\n";
+    bool asItStands = false;
     if (source != nullptr && point.fileOffset >= 0) {
         const char* text = nullptr;
         size_t length = 0;
@@ -181,50 +206,52 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
         size_t content = contentLength(text, length);
         if (!point.edited) {
             // Copied as it stands, line end included; a last line gets one.
-            if (!put(target, text, length)) return -1;
-            if (content == length) {
-                if (!put(target, "\n", 1)) return -1;
-                return static_cast<int64_t>(length) + 1;
-            }
-            return static_cast<int64_t>(length);
+            line.assign(text, length);
+            if (content == length) line += '\n';
+            asItStands = true;
+        } else {
+            // An edited record keeps its line end ("\n", "\r\n" or a lone "\r").
+            if (length > content) ending.assign(text + content, length - content);
+            line.assign(text, content);
         }
-        // An edited record keeps its line end ("\n", "\r\n" or a lone "\r").
-        if (length > content) ending.assign(text + content, length - content);
-        line.assign(text, content);
     } else if (templateLine != nullptr && !isFixedFormat()) {
         line = *templateLine;
     }
-    rewriteRecord(point, line);
-    if (!put(target, line.data(), line.size()) || !put(target, ending.data(), ending.size())) return -1;
-    return static_cast<int64_t>(line.size() + ending.size());
+    if (!asItStands) {
+        rewriteRecord(point, line);
+        line += ending;
+    }
+    if (!put(target, line.data(), line.size())) return -1;
+    if (written != nullptr) written->append(line);
+    return static_cast<int64_t>(line.size());
 }
 
-int ModelData::save(const char* newPath, int renew, std::string* reason) {
-    const std::string target = newPath != nullptr && *newPath ? std::string(newPath) : path;
+bool ModelData::fileChangedSinceRead() const {
+    PlatformFileStamp now;
+    return hasSourceStamp && platformPathStamp(path, &now) && !sameStampContent(now, sourceStamp);
+}
+
+int ModelData::save(const char* newPath, int renew, std::string* reason, bool overwriteChanged) {
+    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, path.c_str());
+    const std::string target = ownFile ? path : std::string(newPath);
     const std::string name = getBaseName(path);
     auto refuse = [&](int code, const std::string& why) {
         if (reason != nullptr) *reason = why;
         return code;
     };
 
-    // The source: the records are copied from the file as it was read.
-    FILE* source = nullptr;
-    if (editStatus != 2) {
-        scatterLogFileOpen(path.c_str(), "rb");
-        source = std::fopen(path.c_str(), "rb");
-        if (source == nullptr) return refuse(kDataUnreadable, "Error: No read permission~for " + name);
-        PlatformFileStamp now;
-        if (hasSourceStamp && platformFileStamp(source, &now) && !sameStampContent(now, sourceStamp)) {
-            std::fclose(source);
-            return refuse(kDataUnreadable, "Error: " + name + "~changed since it was read.~Not saved.");
-        }
+    // The records are copied from the text as it was read, never from the file as it is
+    // now: the file may have been changed or removed since. Writing over a file that
+    // another program changed needs the user's word.
+    const bool copies = editStatus != 2;
+    if (copies && ownFile && !overwriteChanged && fileChangedSinceRead()) {
+        return refuse(kDataUnreadable, "Error: " + name + "~changed since it was read.~Not saved.");
     }
     // The buffer outlives the file that writes through it.
     std::vector<char> outputBuffer(size_t{1} << 20);
     ReplacingFile output;
     if (!output.open(target)) {
         const int code = errno;
-        if (source != nullptr) std::fclose(source);
         return refuse(kDataNotWritable, writeFailure(output, target, code));
     }
     FILE* out = output.file();
@@ -233,6 +260,14 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
     bool written = header && putHeader(out, *header, target.c_str()) == 0;
     int writeError = written ? 0 : errno;
     int64_t position = std::ftell(out);
+    // A model that follows the new file keeps its records as written, from here on.
+    const int64_t recordsStart = position;
+    std::string recordsText;
+    auto emit = [&](const char* text, size_t length) {
+        if (!put(out, text, length)) return false;
+        if (renew) recordsText.append(text, length);
+        return true;
+    };
     std::string templateLine;
     if (header && !header->fixedFormat && !header->fields.empty()) {
         // A record of empty fields up to the last column.
@@ -243,7 +278,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
         formatRecord(templateLine, 0, {value});
     }
 
-    SourceReader reader(source, 0, isLasFile());
+    SourceReader reader(sourceText.data(), sourceText.size(), sourceTextOffset, isLasFile());
     std::vector<int64_t> pointOffsets;
     std::vector<int64_t> rejectedOffsets(rejectedRecords.size(), -1);
     size_t nextRejected = 0;
@@ -261,7 +296,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
             }
             rejectedOffsets[nextRejected] = position;
             size_t content = contentLength(text, length);
-            written = put(out, text, length) && (content < length || put(out, "\n", 1));
+            written = emit(text, length) && (content < length || emit("\n", 1));
             if (!written) writeError = errno;
             position += static_cast<int64_t>(length + (content < length ? 0 : 1));
             ++nextRejected;
@@ -270,11 +305,12 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
     if (written && lines != nullptr) {
         for (DataLine* line = lines->next; written && readable && line != lines && !line->isSentinel(); line = line->next) {
             for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
-                if (source != nullptr && point->fileOffset >= 0) writeRejectedBefore(point->fileOffset);
+                if (copies && point->fileOffset >= 0) writeRejectedBefore(point->fileOffset);
                 if (!written || !readable) break;
-                int64_t bytes = writeRecord(*point, source != nullptr ? &reader : nullptr, out, &templateLine);
+                int64_t bytes = writeRecord(*point, copies ? &reader : nullptr, out, &templateLine,
+                                            renew ? &recordsText : nullptr);
                 if (bytes < 0) {
-                    // Either the source line could not be read again or the write failed.
+                    // Either the kept line could not be read again or the write failed.
                     if (std::ferror(out)) {
                         written = false;
                         writeError = errno;
@@ -288,8 +324,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
             }
         }
     }
-    if (source != nullptr) writeRejectedBefore(-1);
-    if (source != nullptr) std::fclose(source);
+    if (copies) writeRejectedBefore(-1);
     if (!readable) {
         output.abandon();
         return refuse(kDataUnreadable, "Error: cannot read the records~of " + name + " again.~Not saved.");
@@ -312,11 +347,10 @@ int ModelData::save(const char* newPath, int renew, std::string* reason) {
             }
         }
         for (size_t r = 0; r < rejectedRecords.size(); ++r) rejectedRecords[r].offset = rejectedOffsets[r];
+        sourceText = std::move(recordsText);
+        sourceTextOffset = recordsStart;
         if (target != path) setPath(target.c_str());
-        if (FILE* saved = std::fopen(target.c_str(), "rb")) {
-            hasSourceStamp = platformFileStamp(saved, &sourceStamp);
-            std::fclose(saved);
-        }
+        hasSourceStamp = platformPathStamp(target, &sourceStamp);
         if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
     }
     return kDataOk;

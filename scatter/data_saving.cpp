@@ -66,6 +66,19 @@ int saveDataFile(ModelData* model, const char* newPath) {
             return 0;
         }
     }
+    // Another program wrote the file since it was read: its content would be lost. The
+    // user decides; nobody there to answer keeps the file (the save refuses and says why).
+    bool overwriteChanged = false;
+    if (ownFile && model->editStatus != 2 && model->fileChangedSinceRead() && scatterCanAskUser()) {
+        scatterBeep();
+        std::optional<std::string> answer = scatterPromptText(
+            "Warning: \"" + name + "\"~changed since it was read.~Overwrite it? (y/n [n]) >", 1);
+        if (!answer || !startsWith(*answer, 'y')) {
+            scatterShowPrompt(0, "Canceling file save to~\"" + name + "\".");
+            return 0;
+        }
+        overwriteChanged = true;
+    }
     offerPrimaryUnits(*model);
     scatterSetCursorShape(20);
     if (gDataEditPick.point != nullptr) {
@@ -74,7 +87,7 @@ int saveDataFile(ModelData* model, const char* newPath) {
         gDataEditPick = DataEditPick();
     }
     std::string reason;
-    int status = model->save(ownFile ? nullptr : newPath, 1, &reason);
+    int status = model->save(ownFile ? nullptr : newPath, 1, &reason, overwriteChanged);
     const std::string target = getBaseName(std::string(ownFile ? model->path : std::string(newPath)));
     if (status != kDataOk) {
         if (reason.empty()) {

@@ -183,14 +183,21 @@ public:
     // Writes one record line of the point to target: the source's line at the point's
     // offset when it is unedited, else that line (or the template, or "") with the roles'
     // columns rewritten; a record without a line end gets one, an edited record keeps its
-    // "\r\n". The bytes written, or -1 (the source line cannot be read again, or the write
-    // failed).
-    int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine);
+    // "\r\n". The line is also appended to written when given. The bytes written, or -1
+    // (the source line cannot be read again, or the write failed).
+    int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
+                        std::string* written = nullptr);
     // Writes the model to newPath (null: its own file) through a temporary file in the
-    // target's directory: 7 saved; 11 the model's file cannot be read (or changed since it
-    // was read; reason says so); 12 the target cannot be written. With renew the model
-    // follows the new file (offsets, edited marks, time, path).
-    int save(const char* newPath, int renew, std::string* reason = nullptr);
+    // target's directory, unedited records as they were read: 7 saved; 11 the target is the
+    // model's own file and another program changed it since it was read (reason says so),
+    // unless overwriteChanged allows it, or the records kept cannot be read again; 12 the
+    // target cannot be written. With renew the model follows the new file (offsets, edited
+    // marks, time, path).
+    int save(const char* newPath, int renew, std::string* reason = nullptr, bool overwriteChanged = false);
+    // True when the model's own file is there but is not the file as it was read or last
+    // saved (its size or modification time differ): another program wrote it. False when
+    // it is unchanged, gone, or the model has no stamp of it.
+    bool fileChangedSinceRead() const;
     // Makes the head and end sentinel lines of an empty ring (when there is none).
     void initLines();
     // One record line as a new point with the records of the model's roles, or null when
@@ -343,8 +350,8 @@ public:
     int emptyBox = 0;                     // no value widened the data box
 
     // What was read: the records that became no point (in file order), the stamp of the
-    // file when it was read (a save refuses a source that changed since), and the line end
-    // its records used.
+    // file when it was read (a save over a file that changed since is refused unless the
+    // user allows it), and the line end its records used.
     std::vector<RejectedRecord> rejectedRecords;
     // Records of a free-format file whose value count differs from the header's columns
     // (taken all the same): how many, and the first of them with its line and value count.
@@ -356,6 +363,12 @@ public:
     } unevenRecords;
     PlatformFileStamp sourceStamp;
     bool hasSourceStamp = false;
+    // The text of the file as it was read or last written, from file offset
+    // sourceTextOffset on: a save copies unedited records and the records that became no
+    // point from it, so that the data set can be written whatever became of its file since
+    // (changed, replaced or removed by another program).
+    std::string sourceText;
+    int64_t sourceTextOffset = 0;
 
 private:
     void freeLines();

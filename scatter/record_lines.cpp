@@ -12,7 +12,11 @@ constexpr size_t kBufferSize = size_t{1} << 20;
 SourceReader::SourceReader(FILE* file, int64_t start, bool loneCarriageReturns)
     : file_(file), bufferOffset_(start), loneCarriageReturns_(loneCarriageReturns) {
     buffer_.resize(kBufferSize);
+    base_ = buffer_.data();
 }
+
+SourceReader::SourceReader(const char* text, size_t length, int64_t start, bool loneCarriageReturns)
+    : base_(text), end_(length), bufferOffset_(start), atEnd_(true), loneCarriageReturns_(loneCarriageReturns) {}
 
 bool SourceReader::fill() {
     if (atEnd_ || file_ == nullptr) return false;
@@ -24,6 +28,7 @@ bool SourceReader::fill() {
         begin_ = 0;
     }
     if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    base_ = buffer_.data();
     size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
     if (got == 0) {
         atEnd_ = true;
@@ -35,7 +40,7 @@ bool SourceReader::fill() {
 }
 
 size_t SourceReader::lineStop(size_t from) const {
-    const char* base = buffer_.data();
+    const char* base = base_;
     const char* newline = static_cast<const char*>(std::memchr(base + from, '\n', end_ - from));
     const size_t newlineStop = newline != nullptr ? static_cast<size_t>(newline - base) + 1 : 0;
     if (!loneCarriageReturns_) return newlineStop;
@@ -56,7 +61,7 @@ bool SourceReader::next(const char*& text, size_t& length, int64_t& offset) {
     for (;;) {
         const size_t stop = searched < end_ ? lineStop(searched) : 0;
         if (stop != 0) {
-            text = buffer_.data() + begin_;
+            text = base_ + begin_;
             length = stop - begin_;
             offset = bufferOffset_ + static_cast<int64_t>(begin_);
             begin_ = stop;
@@ -64,11 +69,11 @@ bool SourceReader::next(const char*& text, size_t& length, int64_t& offset) {
         }
         size_t unread = end_ - begin_;
         // A "\r" that ends the buffered text is searched again with what follows it.
-        const size_t again = loneCarriageReturns_ && unread > 0 && buffer_[end_ - 1] == '\r' ? 1 : 0;
+        const size_t again = loneCarriageReturns_ && unread > 0 && base_[end_ - 1] == '\r' ? 1 : 0;
         if (!fill()) {
             if (failed_ || begin_ == end_) return false;
             // The last line of the file, which may lack its line end.
-            text = buffer_.data() + begin_;
+            text = base_ + begin_;
             length = end_ - begin_;
             offset = bufferOffset_ + static_cast<int64_t>(begin_);
             begin_ = end_;
@@ -85,6 +90,7 @@ bool SourceReader::lineAt(int64_t offset, const char*& text, size_t& length) {
         // In the buffer, or where the next read starts: no seek.
         begin_ = static_cast<size_t>(offset - bufferOffset_);
     } else {
+        if (file_ == nullptr) return false;
         if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
             failed_ = true;
             return false;

@@ -153,6 +153,8 @@ void scatterLogFileOpen(const char* path, const char* mode) {
     if (gScatterHooks.logFileOpen != nullptr) gScatterHooks.logFileOpen(path, mode);
 }
 
+bool scatterCanAskUser() { return gScatterHooks.canAskUser == nullptr || gScatterHooks.canAskUser() != 0; }
+
 int scatterConfirmOverwrite(const char* path) {
     return gScatterHooks.confirmOverwrite != nullptr ? gScatterHooks.confirmOverwrite(path) : 1;
 }

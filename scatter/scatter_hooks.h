@@ -124,6 +124,9 @@ struct ScatterHooks {
     // append). Null: promptText without it.
     int (*promptTextTrailing)(const char* question, const char* trailing, int blanksAllowed,
                               std::string& answer) = nullptr;
+    // 1 when somebody is there to answer a question now; 0 while a script runs or a vue
+    // file of a script, the exchange directories or a peer is read. Null: 1.
+    int (*canAskUser)() = nullptr;
 
     // ---- selection lists and the pointer ----
     // Whether rows rows fit one page of the short list; otherwise 0 and the page size.
@@ -218,6 +221,8 @@ std::optional<std::string> scatterPromptText(const std::string& question, int bl
 // The same with the trailing text shown after the answer.
 std::optional<std::string> scatterPromptText(const std::string& question, const std::string& trailing,
                                              int blanksAllowed);
+// Whether somebody is there to answer a question now.
+bool scatterCanAskUser();
 int scatterPopupFitsPage(int rows, int* pageSize);
 int scatterRunChoiceList(ChoiceList& list, int x, int y);
 // Runs the list at position (x, y), or at the pointer when position is null.

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "data/field_def.h"
 #include "data/space.h"
+#include "scatter/data_editing.h"
 #include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter/record_lines.h"
@@ -678,32 +681,164 @@ TEST_F(DataFileTest, AnUnwritableTargetLeavesEverythingAsItWas) {
     EXPECT_EQ(entries.size(), geteuid() != 0 ? 2u : 1u) << "no temporary file is left";
 }
 
-TEST_F(DataFileTest, AChangedOrRemovedSourceIsNeverCalledSaved) {
+namespace {
+
+// What another program does to a data set's file while the data set is shown.
+enum class OtherProgram { Unchanged, RewritesInPlace, ReplacesByRename, Removes };
+
+// A data set of one line of 300 points whose middle point was deleted, and what another
+// program then did to its file.
+class ChangedSourceTest : public DataFileTest {
+protected:
+    void prepare(OtherProgram other) {
+        ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 300;
+        file = write("c.dat", plan);
+        std::vector<std::string> records = recordLines(readAll(file));
+        ASSERT_EQ(records.size(), 300u);
+        loaded = load(file);
+        ASSERT_EQ(loaded.status, 7);
+        user.activeFile = loaded.model.get();
+        ASSERT_NE(deleteDataPoint(allPoints(*loaded.model)[150], 1), nullptr);
+        ASSERT_EQ(loaded.model->editStatus, 1);
+        records.erase(records.begin() + 150);
+        shown = records;
+        // The other program's content: the records of another data set.
+        ScatterFilePlan others = plan;
+        others.pointsPerLine = 40;
+        others.x0 = 1000.0;
+        const std::string theirs = write("theirs.dat", others);
+        theirText = readAll(theirs);
+        switch (other) {
+        case OtherProgram::Unchanged: fs::remove(theirs); break;
+        case OtherProgram::RewritesInPlace: {
+            // The same file, cut and written again, as a shell's ">" does.
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << theirText;
+            fs::remove(theirs);
+            break;
+        }
+        case OtherProgram::ReplacesByRename: fs::rename(theirs, file); break;
+        case OtherProgram::Removes:
+            fs::remove(theirs);
+            fs::remove(file);
+            break;
+        }
+    }
+
     ScriptedUser user;
-    std::string file = write("c.dat", ScatterFilePlan());
-    Loaded loaded = load(file);
-    ASSERT_EQ(loaded.status, 7);
-    std::string copy = writeText("copy.dat", "untouched");
-    // Changed on disk since the load: a different size.
-    std::string changed = readAll(file) + "1 2 3 L9\n";
-    writeText("c.dat", changed);
-    std::string reason;
-    EXPECT_EQ(loaded.model->save(copy.c_str(), 1, &reason), 11);
-    EXPECT_NE(reason.find("c.dat"), std::string::npos);
-    EXPECT_EQ(readAll(copy), "untouched");
-    EXPECT_EQ(readAll(file), changed);
-    // Removed: the same status, through the save command with a beep and a message.
-    fs::remove(file);
+    std::string file;
+    Loaded loaded;
+    std::vector<std::string> shown;  // the records of the data set as it stands
+    std::string theirText;
+};
+
+}  // namespace
+
+// " Save as..." writes the data set as it stands whatever became of its file: the 299
+// records left after the deletion, none of the other program's.
+TEST_F(ChangedSourceTest, SaveAsWritesTheDataSetWhateverBecameOfItsFile) {
+    const struct {
+        const char* what;
+        OtherProgram other;
+    } cases[] = {
+        {"unchanged", OtherProgram::Unchanged},
+        {"rewritten in place", OtherProgram::RewritesInPlace},
+        {"replaced by a rename", OtherProgram::ReplacesByRename},
+        {"removed", OtherProgram::Removes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(c.other);
+        if (HasFatalFailure()) return;
+        user.answers = {path("copy")};
+        EXPECT_EQ(saveDataFileAs(loaded.model.get()), 2);
+        ASSERT_TRUE(fs::exists(path("copy.dat")));
+        EXPECT_EQ(recordLines(readAll(path("copy.dat"))), shown);
+        EXPECT_EQ(loaded.model->path, path("copy.dat"));
+        EXPECT_EQ(loaded.model->editStatus, 0);
+        if (c.other != OtherProgram::Removes && c.other != OtherProgram::Unchanged) {
+            EXPECT_EQ(readAll(file), theirText) << "the other program's file is left alone";
+        }
+        // The model follows the new file: saved again after another deletion, 298 records.
+        ASSERT_NE(deleteDataPoint(allPoints(*loaded.model)[0], 1), nullptr);
+        ASSERT_EQ(loaded.model->save(nullptr, 1), 7);
+        std::vector<std::string> fewer = shown;
+        fewer.erase(fewer.begin());
+        EXPECT_EQ(recordLines(readAll(path("copy.dat"))), fewer);
+        fs::remove(path("copy.dat"));
+        fs::remove(file);
+    }
+}
+
+// " Save" over a file that another program changed asks first: yes writes the data set as it
+// stands, anything else writes nothing and keeps the edits; with nobody to ask the save is
+// refused with its message. A removed file is written anew without a question. The exit
+// offer's "Save to" does the same, and after a no offers again.
+TEST_F(ChangedSourceTest, SaveOverAChangedFileAsksFirst) {
+    const std::string question = "Warning: \"c.dat\"~changed since it was read.~Overwrite it? (y/n [n]) >";
+    const std::string refusal = "Error: c.dat~changed since it was read.~Not saved.";
     std::vector<std::string> posted;
     static std::vector<std::string>* sink = nullptr;
     sink = &posted;
-    gScatterHooks.postMessage = [](int, const char* text, int) { sink->push_back(text); };
-    int beeps = user.beeps;
-    EXPECT_EQ(saveDataFile(loaded.model.get(), copy.c_str()), 0);
-    EXPECT_EQ(user.beeps - beeps, 1);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0], "Error: No read permission~for c.dat");
-    EXPECT_EQ(readAll(copy), "untouched");
+    const struct {
+        const char* what;
+        OtherProgram other;
+        bool canAsk;
+        std::deque<std::string> answers;
+        std::vector<int> offerKeys;  // empty: " Save" itself
+        int result;
+        bool asked;
+        bool saved;
+    } cases[] = {
+        {"answered no", OtherProgram::RewritesInPlace, true, {"n"}, {}, 0, true, false},
+        {"not answered", OtherProgram::ReplacesByRename, true, {""}, {}, 0, true, false},
+        {"answered yes", OtherProgram::RewritesInPlace, true, {"y"}, {}, 1, true, true},
+        {"nobody to ask", OtherProgram::RewritesInPlace, false, {}, {}, 0, false, false},
+        {"removed", OtherProgram::Removes, true, {}, {}, 1, false, true},
+        {"exit offer, no, then cancel exit", OtherProgram::RewritesInPlace, true, {"n"}, {0, 3}, 3, true, false},
+        {"exit offer, yes", OtherProgram::ReplacesByRename, true, {"yes"}, {0}, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare(c.other);
+        if (HasFatalFailure()) return;
+        gScatterHooks.postMessage = [](int, const char* text, int) { sink->push_back(text); };
+        static bool canAsk = true;
+        canAsk = c.canAsk;
+        gScatterHooks.canAskUser = [] { return canAsk ? 1 : 0; };
+        posted.clear();
+        user.questions.clear();
+        user.answers = c.answers;
+        int result = 0;
+        int exitFlag = 1;
+        if (c.offerKeys.empty()) {
+            result = saveDataFile(loaded.model.get(), nullptr);
+        } else {
+            for (int key : c.offerKeys) user.runs.push_back(choose(key));
+            result = chooseSaveOption(&exitFlag, loaded.model.get(), 1, "Data file edited:", 10, 20);
+            EXPECT_TRUE(user.runs.empty()) << "the offer came once for each key";
+            EXPECT_EQ(exitFlag, c.result == 3 ? 0 : 1);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(user.questions, c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+        if (c.saved) {
+            EXPECT_EQ(recordLines(readAll(file)), shown) << "the data set as it stands, none of the other records";
+            EXPECT_FALSE(loaded.model->fileChangedSinceRead());
+        } else {
+            EXPECT_EQ(readAll(file), theirText) << "nothing is written";
+            EXPECT_EQ(loaded.model->editStatus, 1) << "the edits stay";
+            EXPECT_EQ(loaded.model->editHistory->undoable(), 1);
+            if (c.canAsk) {
+                EXPECT_NE(std::find(user.prompts.begin(), user.prompts.end(), "Canceling file save to~\"c.dat\"."),
+                          user.prompts.end());
+            } else {
+                EXPECT_EQ(posted, std::vector<std::string>{refusal});
+            }
+        }
+        gScatterHooks.canAskUser = nullptr;
+        fs::remove(file);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -128,9 +128,14 @@ TEST_F(DataEditCommandsTest, ASuccessfulSaveEmptiesTheHistoryAndAFailedOneKeepsI
     load();
     deleteDataPoint(pointAt(0, 1), 1);
     ASSERT_EQ(model->editStatus, 1);
-    // The file changed since it was read: the save fails and nothing of the edit is lost.
+    // The file changed since it was read: the overwrite is declined, nothing is saved and
+    // nothing of the edit is lost.
     { std::ofstream(file, std::ios::app) << "9 9 -9 C 1\n"; }
+    user.answers = {"n"};
     saveEditedData();
+    ASSERT_FALSE(user.questions.empty());
+    EXPECT_EQ(user.questions.back(), "Warning: \"" + fs::path(file).filename().string() +
+                                         "\"~changed since it was read.~Overwrite it? (y/n [n]) >");
     EXPECT_EQ(model->editStatus, 1);
     EXPECT_EQ(model->editHistory->undoable(), 1);
     EXPECT_GE(user.beeps, 1);

@@ -137,7 +137,7 @@ std::vector<Table> installedTables() {
           HOOK(gScatterHooks, unitMismatchMessage), HOOK(gScatterHooks, sceneBox), HOOK(gScatterHooks, viewRadius),
           HOOK(gScatterHooks, autoZExaggeration), HOOK(gScatterHooks, isPointInModelBox), HOOK(gScatterHooks, beep),
           HOOK(gScatterHooks, showPrompt), HOOK(gScatterHooks, keepPrompt), HOOK(gScatterHooks, promptText),
-          HOOK(gScatterHooks, promptTextTrailing), HOOK(gScatterHooks, popupFitsPage),
+          HOOK(gScatterHooks, promptTextTrailing), HOOK(gScatterHooks, canAskUser), HOOK(gScatterHooks, popupFitsPage),
           HOOK(gScatterHooks, runChoiceList), HOOK(gScatterHooks, showChoiceList),
           HOOK(gScatterHooks, closeChoiceList), HOOK(gScatterHooks, cursorPosition), HOOK(gScatterHooks, textWidth),
           HOOK(gScatterHooks, setCursorShape), HOOK(gScatterHooks, fitMessageText),

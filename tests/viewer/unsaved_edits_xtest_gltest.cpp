@@ -4,7 +4,9 @@
 // and " Get selected file", the window manager's close request on the model and the menu
 // window, " Save as..." left unanswered inside the exit offer, " Read vue" and an exchange
 // directory's vue file that drop the secondary data files. A cancel keeps the program, the
-// models and the deletion: the file saved afterwards has 299 records.
+// models and the deletion: the file saved afterwards has 299 records. A file that another
+// program changed or removed: " Save as..." still writes the data set, and " Save" over it,
+// also from the exit offer, asks first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -263,6 +265,144 @@ TEST_F(UnsavedEditsOnScreen, SaveAsLeftUnansweredInTheExitOfferOffersAgain) {
     ASSERT_TRUE(quarry_.waitForLog(kCancelled)) << logTail();
     saveActiveFile("d.dat");
     EXPECT_EQ(records("d.dat"), 299);
+}
+
+// ---- a file that another program changed --------------------------------------------------------
+
+enum class OtherProgram { RewritesInPlace, Removes };
+
+// The record lines of a data file (lines not starting with "#").
+std::vector<std::string> recordLinesOf(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+class ChangedSourceOnScreen : public UnsavedEditsOnScreen {
+protected:
+    // d.dat, read and shown with one point deleted, then rewritten in place by another
+    // program with 40 records of its own, or removed.
+    void changeFile(OtherProgram other) {
+        original_ = recordLinesOf(dir_ / "d.dat");
+        ASSERT_EQ(original_.size(), 300u);
+        if (other == OtherProgram::Removes) {
+            fs::remove(dir_ / "d.dat");
+            return;
+        }
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 40;
+        plan.x0 = 1000.0;
+        ASSERT_TRUE(tools::writeScatterFile((dir_ / "theirs.dat").string(), plan));
+        std::ifstream theirs(dir_ / "theirs.dat", std::ios::binary);
+        std::ofstream(dir_ / "d.dat", std::ios::binary | std::ios::trunc) << theirs.rdbuf();
+        ASSERT_EQ(records("d.dat"), 40);
+    }
+    // The file holds the data set as it stands: 299 of the records read, in their order.
+    void expectTheDataSet(const std::string& name) {
+        const std::vector<std::string> saved = recordLinesOf(dir_ / name);
+        ASSERT_EQ(saved.size(), 299u) << name;
+        size_t at = 0;
+        for (const std::string& line : saved) {
+            while (at < original_.size() && original_[at] != line) ++at;
+            ASSERT_LT(at, original_.size()) << "not a record of the data set: " << line;
+            ++at;
+        }
+    }
+    // Ctrl+W, " Save" of the active edit file, until its overwrite question.
+    void askToSave() {
+        const int asked = logCount(kQuestion);
+        user_.moveTo(kCentreX, kCentreY);
+        withModifier("Control_L", "w");
+        waitForQuestion(asked);
+    }
+    // Until the overwrite question was asked once more than asked times.
+    void waitForQuestion(int asked) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return logCount(kQuestion) > asked; }, testsupport::kStepWaitMs))
+            << "no overwrite question; log:\n" << logTail();
+    }
+    void answer(const char* key) {
+        user_.tapKey(key);
+        user_.tapKey("Return");
+    }
+
+    static constexpr const char* kQuestion = "Warning: \"d.dat\"\nchanged since it was read.\nOverwrite it? (y/n [n]) >";
+    static constexpr const char* kDeclined = "Canceling file save to\n\"d.dat\".";
+    std::vector<std::string> original_;
+};
+
+class SaveAsAfterAChange : public ChangedSourceOnScreen, public ::testing::WithParamInterface<OtherProgram> {};
+
+// " Save as..." (Ctrl+S) with a typed name writes the data set as it stands, whatever
+// another program did to its file.
+TEST_P(SaveAsAfterAChange, WritesTheDataSetAsItStands) {
+    start("d.dat");
+    deleteMiddlePoint();
+    changeFile(GetParam());
+    user_.moveTo(kCentreX, kCentreY);
+    withModifier("Control_L", "s");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+    for (const char* key : {"c", "o", "p", "y", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(quarry_.waitForLog("File saved to\ncopy.dat.")) << logTail();
+    expectTheDataSet("copy.dat");
+    if (GetParam() == OtherProgram::RewritesInPlace) {
+        EXPECT_EQ(records("d.dat"), 40) << "the other program's file is left alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChange, SaveAsAfterAChange,
+                         ::testing::Values(OtherProgram::RewritesInPlace, OtherProgram::Removes),
+                         [](const ::testing::TestParamInfo<OtherProgram>& info) {
+                             return std::string(info.param == OtherProgram::Removes ? "Removed" : "RewrittenInPlace");
+                         });
+
+// " Save" over a file another program rewrote asks first: "n" writes nothing and keeps the
+// deletion, "y" writes the data set as it stands.
+TEST_F(ChangedSourceOnScreen, SaveOverAChangedFileAsksAndEachAnswerDoesWhatItSays) {
+    start("d.dat");
+    deleteMiddlePoint();
+    changeFile(OtherProgram::RewritesInPlace);
+    askToSave();
+    answer("n");
+    ASSERT_TRUE(quarry_.waitForLog(kDeclined)) << logTail();
+    EXPECT_EQ(records("d.dat"), 40) << "nothing was written";
+    askToSave();
+    answer("y");
+    ASSERT_TRUE(quarry_.waitForLog("File saved to\nd.dat.")) << logTail();
+    expectTheDataSet("d.dat");
+}
+
+// The exit offer's "Save to" asks the same: "n" brings the offer back, "Cancel exit" keeps
+// the program; at the next Escape "Save to" and "y" save the data set and end the program.
+TEST_F(ChangedSourceOnScreen, TheExitOfferAsksBeforeItOverwritesAChangedFile) {
+    start("d.dat");
+    deleteMiddlePoint();
+    changeFile(OtherProgram::RewritesInPlace);
+    keyOverModel("Escape");
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    choose(first, kSaveToRow);
+    waitForQuestion(0);
+    answer("n");
+    ASSERT_TRUE(quarry_.waitForLog(kDeclined)) << logTail();
+    const ListWindow second = waitForOffer({first.id});
+    ASSERT_NE(second.id, 0UL);
+    choose(second, kCancelExitRow);
+    ASSERT_TRUE(quarry_.waitForLog(kCancelled)) << logTail();
+    EXPECT_EQ(records("d.dat"), 40) << "nothing was written";
+
+    keyOverModel("Escape");
+    const ListWindow third = waitForOffer({first.id, second.id});
+    ASSERT_NE(third.id, 0UL);
+    const int asked = logCount(kQuestion);
+    choose(third, kSaveToRow);
+    waitForQuestion(asked);
+    answer("y");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+    expectTheDataSet("d.dat");
 }
 
 // ---- vue files that drop data sets -------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/log_file.h"
@@ -268,6 +269,8 @@ void logOpen(const char* path, const char* mode) {
 
 int overwriteAllowed(const char* path) { return confirmOverwrite(path, 0) ? 1 : 0; }
 
+int userCanBeAsked() { return canAskAboutUnsavedEdits() ? 1 : 0; }
+
 int menusBuilt() { return isMenuBuilt(0); }
 int menuOnShow() { return gCurrentMenu; }
 void showMenu(int menu, int) { switchMenu(menu); }
@@ -319,6 +322,7 @@ void installDataFileHooks() {
     gScatterHooks.showMessages = showPosted;
     gScatterHooks.logFileOpen = logOpen;
     gScatterHooks.confirmOverwrite = overwriteAllowed;
+    gScatterHooks.canAskUser = userCanBeAsked;
     gScatterHooks.menusBuilt = menusBuilt;
     gScatterHooks.initMenu = initMenu;
     gScatterHooks.menuOnShow = menuOnShow;

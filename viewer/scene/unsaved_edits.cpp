@@ -39,11 +39,9 @@ void sayKept(const std::string& text) {
     postMessage(1, text.c_str(), 3);
 }
 
-// Whether the user can be asked now: no script runs and no vue file of a script, of the
-// exchange directories or of a peer is being read.
-bool canAskAboutUnsavedEdits() { return gScriptState.running == 0 && !isUnattendedVueRead(); }
-
 }  // namespace
+
+bool canAskAboutUnsavedEdits() { return gScriptState.running == 0 && !isUnattendedVueRead(); }
 
 bool mayDropAllDataSets() {
     ModelData* head = dynamic_cast<ModelData*>(gDataFileList);

@@ -11,6 +11,10 @@
 
 class Model;
 
+// Whether the user can be asked now: no script runs and no vue file of a script, of the
+// exchange directories or of a peer is being read.
+bool canAskAboutUnsavedEdits();
+
 // Before every loaded data set goes (a reload, a step of the file cycle, the end of the
 // program). True when none holds unsaved edits, or the user saved or discarded each of
 // them. False when the user cancelled ("Exit 3D Ivevuz~cancelled." stays on show) or
