@@ -229,6 +229,49 @@ int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag) {
     return result;
 }
 
+int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int x, int y) {
+    if (model == nullptr) return 3;
+    ChoiceList list;
+    list.title = title != nullptr ? title : "";
+    if (saveInPlace) list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
+    list.add("Save as...", -1, 1);
+    list.add("---", -1, kChoiceSeparator);
+    list.add("Keep the file", -1, 3);
+    list.add("Drop without saving", -1, 2);
+    const std::string name = getBaseName(model->path);
+    for (;;) {
+        const int key = scatterRunChoiceList(list, x, y);
+        if (key == 0 && saveInPlace) {
+            if (saveDataFile(model, nullptr)) {
+                model->editStatus = 0;
+                return 1;
+            }
+        } else if (key == 1) {
+            if (saveDataFileAs(model) == 2) return 2;
+        } else if (key == 2) {
+            scatterShowPrompt(0, "Edits of \"" + name + "\"~dropped.");
+            return 0;
+        } else {
+            // Anything but a choice keeps the file and its edits.
+            return 3;
+        }
+        // Nothing was saved: the options come back, with the failure shown.
+        scatterShowMessages();
+    }
+}
+
+int askSaveBeforeDropping(ModelData* model, const char* message, const char* title, bool saveInPlace) {
+    const int x = scatterCursorPosition(0);
+    const int y = scatterCursorPosition(1);
+    scatterPostMessage(1, message, 3);
+    scatterShowMessages();
+    const int choice = chooseDropOption(model, saveInPlace, title, x, y);
+    // A saved file shows no edits any more in the data menus, should it stay after all.
+    if (choice == 1 || choice == 2)
+        scatterRebuildMenus({kEditDataMenu, kPostDataMenu}, {kEditDataMenu, kPostDataMenu});
+    return choice;
+}
+
 void askSaveBeforeVueSave() {
     ModelData* list = scatterDataFileList();
     if (list == nullptr || scatterActiveEditFile() == nullptr) return;

@@ -29,5 +29,15 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
 // twins); with an exit flag a cancelled exit ends the walk. The result of the last choice
 // from 1 to 3, or 0; the data menus are rebuilt afterwards.
 int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag);
+// The save options before the program drops or replaces model on its own (nothing ends):
+// "Save to" (when saveInPlace is set), "Save as...", "---", "Keep the file" and "Drop
+// without saving", titled title at screen x, y. 1 saved, 2 saved under a new name, 0 drop
+// without saving ("Edits of \"NAME\"~dropped." on the prompt line), 3 keep the file
+// (also a click outside the options or on the separator). A failed save, and a
+// "Save as..." whose name is left unsaid or whose overwrite is refused, ask again.
+int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int x, int y);
+// Posts message in message slot 3, shows the messages and offers chooseDropOption at the
+// cursor; its result. After a save EDIT DATA and POST DATA are rebuilt.
+int askSaveBeforeDropping(ModelData* model, const char* message, const char* title, bool saveInPlace);
 // Before a vue file is saved: offers to save every new data set that was never saved.
 void askSaveBeforeVueSave();

@@ -25,6 +25,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scatter_link.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/projection.h"
@@ -569,6 +570,10 @@ void reinterpolateActiveWell(int mode) {
     if (well == nullptr) return;
     const std::string wellName = well;
     const std::string output = old->path;
+    // The new interpolation is written over the old set's file and takes its place: the old
+    // set's own edits are saved under another name or given up first. Kept, the well is not
+    // interpolated again and the control data keeps its edit for the next time.
+    if (!mayDropDataSet(old, DropScope::SetAloneFileRewritten)) return;
     // The program writes over the old set's file, and loading that file again would replace
     // (and free) a list member of that name: the old set leaves the list first, untwinned,
     // so that freeing it never takes the control data with it.

@@ -17,7 +17,6 @@
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
-#include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "viewer/commands/capture_commands.h"
@@ -30,6 +29,7 @@
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -57,14 +57,6 @@ bool enterDirectory(const std::string& directory) {
 std::vector<ModelData*> loadedDataModels() {
     ModelData* head = dataListHead();
     return head != nullptr ? head->members() : std::vector<ModelData*>();
-}
-
-// Offers the save options for an edited model; true when nothing unsaved is left in it.
-bool offerSaveBeforeDropping(ModelData& model) {
-    if (model.editStatus == 0) return true;
-    int exitFlag = 0;
-    askSaveEditedData(&model, 0, &exitFlag);
-    return model.editStatus == 0;
 }
 
 // The row label of a loaded file: its path as given when every file's directory is the
@@ -260,8 +252,9 @@ int mdListUpdate(const std::vector<std::string>& paths, int expand, std::string*
     if (gDataFileList != nullptr) {
         for (ModelData* file : loadedDataModels()) {
             if (file->primaryFlag || std::find(paths.begin(), paths.end(), file->fullPath) != paths.end()) continue;
-            // No edit is thrown away: an edited file stays loaded unless it is saved now.
-            if (!offerSaveBeforeDropping(*file)) continue;
+            // No edit is thrown away unasked: an edited file (or one whose twin, going with
+            // it, holds edits) stays loaded unless the user saves or drops the edits now.
+            if (!mayDropDataSet(file)) continue;
             if (gActiveEditFile == file) gActiveEditFile = nullptr;
             file->unlink();
             delete file;
@@ -274,11 +267,8 @@ int mdListUpdate(const std::vector<std::string>& paths, int expand, std::string*
     double box[6] = {gModelBounds.minimum[0], gModelBounds.maximum[0], gModelBounds.minimum[1],
                      gModelBounds.maximum[1], gModelBounds.minimum[2], gModelBounds.maximum[2]};
     for (const std::string& path : paths) {
-        // A changed file of the same name replaces the loaded one: its edits are offered a
-        // save first, and a file still unsaved keeps its place.
-        ModelData* old = gDataFileList != nullptr ? dynamic_cast<ModelData*>(gDataFileList->findByFileName(path.c_str()))
-                                                  : nullptr;
-        if (old != nullptr && !old->isSameFile(path.c_str()) && !offerSaveBeforeDropping(*old)) continue;
+        // A changed file of the same name replaces the loaded one once its edits are saved or
+        // given up (addDataFile asks); a file whose edits are kept keeps its place.
         int status = kDataFileNotAdded;
         std::string text;
         Model* file = addDataFile(path.c_str(), 0, 0, status, text);

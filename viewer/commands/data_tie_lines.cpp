@@ -28,6 +28,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -100,11 +101,14 @@ void computeFunnel() {
     if (file->editStatus != 0) {
         scatterBeep();
         scatterShowPrompt(1, "Active edit file has been~edited. Select save options.");
-        int exitFlag = 0;
-        askSaveEditedData(file, 0, &exitFlag);
-        // The result would replace the file: unsaved edits stop the command.
+        askSaveEditedData(file, 0, nullptr);
+        // The program reads the file from disk and its result replaces it: unsaved edits
+        // stop the command.
         if (file->editStatus != 0) return;
     }
+    // The file's twin goes with it: its edits are saved or given up first, or kept with the
+    // file and the command stops.
+    if (!mayDropDataSet(file)) return;
 
     const std::string program = locateProgram(kTieLineProgram);
     if (program.empty()) {

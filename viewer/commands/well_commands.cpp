@@ -30,6 +30,7 @@
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -746,6 +747,13 @@ void onInterpolateWell(int state) {
         ModelData* control = file->interpolatedFlag ? file->twin : file;
         ModelData* interpolated = control != nullptr ? control->twin : nullptr;
         if (interpolated != nullptr) {
+            // The interpolated set goes for good: its own edits are saved or given up first,
+            // and kept they keep the interpolation on.
+            if (!mayDropDataSet(interpolated, DropScope::SetAlone)) {
+                gWellInterpolation = 1;
+                showMenuToggle(kMenuWellPositioning, onInterpolateWell, 1);
+                return;
+            }
             if (file == interpolated) swapTwins(interpolated, control);
             control->twin = nullptr;
             interpolated->twin = nullptr;

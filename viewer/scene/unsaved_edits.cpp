@@ -60,24 +60,34 @@ bool mayDropAllDataSets() {
     return false;
 }
 
-bool mayDropDataSet(Model* model) {
+bool mayDropDataSet(Model* model, DropScope scope) {
     ModelData* file = dynamic_cast<ModelData*>(model);
     if (file == nullptr) return true;
-    const std::vector<ModelData*> parts = editedParts(*file);
+    std::vector<ModelData*> parts;
+    if (scope == DropScope::SetAndTwin) {
+        parts = editedParts(*file);
+    } else if (holdsUnsavedEdits(file)) {
+        parts.push_back(file);
+    }
     if (parts.empty()) return true;
     if (canAskAboutUnsavedEdits()) {
         beep();
-        bool settled = true;
+        ModelData* kept = nullptr;
         for (ModelData* part : parts) {
-            int exitFlag = 1;
-            askSaveEditedData(part, 0, &exitFlag);
-            if (exitFlag == 0) {
-                settled = false;
+            const bool twin = part != file;
+            const bool control = twin && !part->interpolatedFlag;
+            const char* message = !twin     ? "Data file edited.~Select save options."
+                                   : control ? "Control data file edited.~Select save options."
+                                             : "Interpolated data file edited.~Select save options.";
+            const char* title = !twin ? "Data file edited:" : control ? "Control data edited:" : "Interpolated data edited:";
+            if (askSaveBeforeDropping(part, message, title, scope != DropScope::SetAloneFileRewritten) == 3) {
+                kept = part;
                 break;
             }
         }
-        if (settled) return true;
+        if (kept == nullptr) return true;
+        parts.front() = kept;
     }
-    sayKept("Data file \"" + getBaseName(file->path) + "\" has~unsaved edits and stays~loaded.");
+    sayKept("Data file \"" + getBaseName(parts.front()->path) + "\" has~unsaved edits and stays~loaded.");
     return false;
 }

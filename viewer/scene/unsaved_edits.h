@@ -3,7 +3,9 @@
 // No path that unloads, replaces or ends drops a data set that holds edits or was never
 // saved (edit status 1 or 2, or such a twin) until the user has chosen to save it or to
 // discard it. Where the user can be asked, the save options of the scattered-data library
-// are offered with the exit rows ("Cancel exit", "Exit without save"); where nobody can be
+// are offered: with the exit rows ("Cancel exit", "Exit without save") where the program
+// ends, reloads or cycles, and with "Keep the file" and "Drop without saving" where one data
+// set goes while the program goes on; where nobody can be
 // asked (a script runs, or a vue file of a script, of the exchange directories or of a peer
 // is read, also in a model load in its middle), the data set is kept and a message says so.
 // Main thread only.
@@ -22,8 +24,19 @@ bool canAskAboutUnsavedEdits();
 // with a beep); the caller then leaves models, data sets, view and menus as they are.
 bool mayDropAllDataSets();
 
-// Before one loaded data set (and its twin) goes or is replaced: a vue file dropping or
-// reloading it, a changed file read again. True when it holds no unsaved edits or the
-// user saved or discarded them; false keeps it, with "Data file \"NAME\" has~unsaved edits
-// and stays~loaded." posted with a beep. Null or a model that is not a data set: true.
-bool mayDropDataSet(Model* file);
+// What a drop takes: the data set with its twin (deleting a member of a pair deletes the
+// other), the data set alone (its twin stays), or the data set alone while its own file is
+// about to be written over (an interpolated set interpolated again), where a save to that
+// file would be lost at once and is not offered.
+enum class DropScope { SetAndTwin, SetAlone, SetAloneFileRewritten };
+
+// Before one loaded data set goes or is replaced, with its twin as scope says: a vue file
+// dropping or reloading it, a changed file read again, " Add file" unticking it, the well
+// interpolation switched off or run again, the tie-line result taking its place. Each
+// member with unsaved edits is offered "Save to", "Save as...", "Keep the file" and "Drop
+// without saving" ("Data file edited.~Select save options.", for a twin "Control data
+// file edited.~..." or "Interpolated data file edited.~..."). True when none holds unsaved
+// edits, or each was saved or dropped at the user's word; false keeps the set and its twin
+// as they are, with "Data file \"NAME\" has~unsaved edits and stays~loaded." posted with a
+// beep (also when nobody can be asked). Null or a model that is not a data set: true.
+bool mayDropDataSet(Model* file, DropScope scope = DropScope::SetAndTwin);
