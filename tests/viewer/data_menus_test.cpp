@@ -226,23 +226,45 @@ TEST_F(DataMenusTest, WithoutExpandClippedPointsAreReportedAndTheFirstMessageCom
     EXPECT_NE(nullptr, gActiveEditFile);
 }
 
+// Unticking an edited file offers its save with rows that say what they do: "Keep the file"
+// keeps it loaded with its edits, "Drop without saving" lets it go.
 TEST_F(DataMenusTest, DeselectingEveryFileDestroysTheListButAnEditedFileIsOfferedItsSave) {
     ModelData* a = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
     ModelData* b = add(writeData("b.dat", {"x", "y", "z"}, {inside(0.4, 0.5, 0.5)}));
     ASSERT_TRUE(a && b);
     b->editStatus = 1;
-    // The save options: the user cancels (the list's last row).
-    user_.runs.push_back([](ChoiceList& list) { return list.rows.back().key; });
+    auto row = [](const char* label) {
+        return [label](ChoiceList& list) {
+            for (const ChoiceRow& r : list.rows)
+                if (r.label == label) return r.key;
+            return -12345;
+        };
+    };
+    user_.runs.push_back(row("Keep the file"));
     std::string message;
     EXPECT_EQ(1, mdListUpdate({}, 0, &message));
     ASSERT_EQ(1u, user_.lists.size());
     EXPECT_EQ("Data file edited:", user_.lists[0].title);
+    std::vector<std::string> labels;
+    for (const ChoiceRow& r : user_.lists[0].rows) labels.push_back(r.label);
+    EXPECT_EQ((std::vector<std::string>{"Save to \"b.dat\"", "Save as...", "---", "Keep the file", "Drop without saving"}),
+              labels);
     ASSERT_NE(nullptr, gDataFileList);
     ASSERT_EQ(1, gDataFileList->count());
     EXPECT_EQ(b, gDataFileList->nth(0));
     EXPECT_EQ(b, gActiveEditFile);
+    EXPECT_EQ(1, b->editStatus);
 
-    b->editStatus = 0;
+    user_.runs.push_back(row("Drop without saving"));
+    EXPECT_EQ(0, mdListUpdate({}, 0, &message));
+    EXPECT_EQ(nullptr, gDataFileList);
+    EXPECT_EQ(nullptr, gActiveEditFile);
+}
+
+TEST_F(DataMenusTest, AnUneditedFileGoesWithoutAnOffer) {
+    ModelData* a = add(writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)}));
+    ASSERT_TRUE(a);
+    std::string message;
     EXPECT_EQ(0, mdListUpdate({}, 0, &message));
     EXPECT_EQ(nullptr, gDataFileList);
     EXPECT_EQ(nullptr, gActiveEditFile);

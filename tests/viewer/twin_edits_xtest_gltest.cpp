@@ -1,0 +1,330 @@
+// Black-box: quarry started on a base data file and a well's control data (control.dat, one
+// well of 300 points), the well interpolated by a click on WELL POSITIONING's " Interpolate
+// existing well" and a typed name (twin.dat, written by a stand-in interpolator on PATH), and
+// a point added with " Add point" (Ctrl+F) to one member of the pair, all at the real X server
+// (XTest). Then each path that drops or replaces a member of the pair: " Add file" (Ctrl+B)
+// unticking twin.dat, which takes its control data with it; " Interpolate existing well"
+// switched off; a point deleted through the interpolated set, which interpolates the well
+// again over twin.dat; " Create tielines", whose result (a stand-in tie-line program)
+// replaces twin.dat and its control data. Each offers to save the edited member first:
+// "Keep the file" keeps everything (the exit offer then saves it), a save writes it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/data_records.h"
+#include "support/list_windows.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/user_script.h"
+#include "support/wellpath_stand_in.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+using testsupport::ListWindow;
+
+namespace {
+
+constexpr int kRecords = 300;
+// The model window fills 900 x 800 pixels at the screen's top-left corner: its middle shows
+// the middle of the well's straight line. The menu window stands at (970, 0), 310 x 1024.
+constexpr int kCentreX = 450;
+constexpr int kCentreY = 400;
+constexpr int kMenuLeft = 970;
+
+// The offer before a drop: "Save to", "Save as...", "---", "Keep the file", "Drop without
+// saving"; without "Save to" where the set's own file is about to be written over.
+constexpr int kDropRows = 5;
+constexpr int kDropSaveTo = 0;
+constexpr int kDropKeep = 3;
+// The exit offer: "Save to", "Save as...", "---", "Cancel exit", "Exit without save".
+constexpr int kExitRows = 5;
+constexpr int kExitSaveTo = 0;
+
+enum class TwinPath { AddFile, InterpolationOff, InterpolatedAgain, TieLines };
+enum class Answer { Keep, Save };
+
+struct TwinCase {
+    TwinPath path;
+    Answer answer;
+};
+
+class TwinEditsOnScreen : public ::testing::TestWithParam<TwinCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = kRecords;
+        plan.featureIds = true;
+        for (const char* name : {"base.dat", "control.dat", "tied.dat"})
+            ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+        fs::create_directories(dir_ / "tmp");
+        ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
+        // The tie-line program's stand-in notes that it ran and names tied.dat as its result.
+        std::ofstream(dir_ / "bin" / "dazedidoz") << "#!/bin/sh\n"
+                                                     "printf '%s\\n' \"$@\" > \"$TIE_ARGS\"\n"
+                                                     "echo \"$TIE_RESULT\" > \"$2\"\n";
+        fs::permissions(dir_ / "bin" / "dazedidoz", fs::perms::owner_all);
+    }
+
+    // quarry on base.dat and control.dat, control.dat the active edit file, the 3D cursor on
+    // at the box's lowest corner (an added point lies away from the middle), WELL
+    // POSITIONING on show.
+    void start() {
+        const std::string bin = (dir_ / "bin").string();
+        const std::string environment =
+            "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
+            " SV_TMPDIR=" + (dir_ / "tmp").string() + " WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
+            " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string();
+        ASSERT_TRUE(quarry_.start(dir_, environment,
+                                  "'base.dat control.dat' -v 'dataeditfile control.dat' -v 'cursor3d 1' "
+                                  "-v 'xcursor3d 0' -v 'ycursor3d 0' -v 'zcursor3d -1e9' -v 'initmenu wellpos' "
+                                  "-vo out.vue"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "initmenu") == "wellpos"; },
+                                           testsupport::kStartWaitMs))
+            << quarry_.errors() << logTail();
+    }
+    fs::path tieArgs() const { return dir_ / "tie_args.txt"; }
+
+    int records(const std::string& name) const {
+        return fs::exists(dir_ / name) ? testsupport::countDataRecords(testsupport::readAll(dir_ / name)) : -1;
+    }
+    std::string logTail() const {
+        const std::string log = quarry_.log();
+        return log.size() > 1500 ? log.substr(log.size() - 1500) : log;
+    }
+    int logCount(const std::string& text) const {
+        const std::string log = quarry_.log();
+        int count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
+        return count;
+    }
+    bool waitForLogCount(const std::string& text, int count) const {
+        return testsupport::waitUntil([&] { return logCount(text) >= count; }, testsupport::kStepWaitMs);
+    }
+    void withModifier(const char* modifier, const char* key) {
+        user_.keyDown(modifier);
+        user_.tapKey(key);
+        user_.keyUp(modifier);
+    }
+    void keyOverModel(const char* key, const char* modifier = nullptr) {
+        user_.moveTo(kCentreX, kCentreY);
+        if (modifier != nullptr) {
+            withModifier(modifier, key);
+        } else {
+            user_.tapKey(key);
+        }
+    }
+    void clickAt(int x, int y) {
+        user_.moveTo(x, y);
+        user_.click(1);
+    }
+
+    // " Interpolate existing well" clicked (its box 9 left of and 10 below the place its
+    // builder gives, 39, 544) and "twin" typed for the output.
+    void interpolate() {
+        const int before = logCount("successfully interpolated.");
+        clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10));
+        ASSERT_TRUE(quarry_.waitForLog("for interpolation output", testsupport::kStepWaitMs)) << logTail();
+        testsupport::typeText(user_, "twin\r");
+        ASSERT_TRUE(waitForLogCount("successfully interpolated.", before + 1)) << logTail();
+        ASSERT_EQ(records("twin.dat"), records("control.dat") + (edited_ ? 1 : 0)) << "the interpolator copied the input";
+    }
+    // " Add point" (Ctrl+F) to the active edit file: at the end of the well "L1" (one well
+    // only, so that the interpolation asks for none), no feature.
+    void addPoint() {
+        const int before = logCount("Data point added.");
+        keyOverModel("f", "Control_L");
+        ASSERT_TRUE(waitForLogCount("Enter featureid (non-numeric),", before + 1)) << logTail();
+        testsupport::typeText(user_, "\r");
+        ASSERT_TRUE(waitForLogCount("Enter lineid (non-numeric):", before + 1)) << logTail();
+        testsupport::typeText(user_, "L1\r");
+        ASSERT_TRUE(waitForLogCount("Data point added.", before + 1)) << logTail();
+        edited_ = true;
+    }
+    // Picking mode (Shift+`), delete mode (Alt+D), a right click on the middle of the well.
+    void deleteMiddlePoint() {
+        user_.moveTo(kCentreX, kCentreY);
+        ASSERT_TRUE(user_.tapKey("asciitilde"));
+        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
+        withModifier("Alt_L", "d");
+        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
+        user_.click(3);
+    }
+    // " Add file" (Ctrl+B): twin.dat (the fourth .dat row, after base, control and tied) unticked, "No more selections". A
+    // data file as the primary model offers the expand row: 15 rows and six fixed rows.
+    void untickTwinInAddFile() {
+        keyOverModel("b", "Control_L");
+        ListWindow side, list;
+        ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+        testsupport::clickScrollRow(user_, list, 15, 6, 3, false);
+        testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+    }
+    // EDIT DATA (Ctrl+2), then " Create tielines" (its key box at the place its builder gives,
+    // 55, 246).
+    void createTieLines() {
+        // The menu window drawn anew, and done drawing (the same twice running).
+        const auto menu = [&] { return user_.readScreen(kMenuLeft, 0, 310, 1024); };
+        const std::vector<unsigned> wellMenu = menu();
+        keyOverModel("2", "Control_L");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const std::vector<unsigned> now = menu();
+                return now != wellMenu && now == menu();
+            },
+            testsupport::kStepWaitMs))
+            << "EDIT DATA is not shown";
+        clickAt(kMenuLeft + 55 - 17, 1023 - (246 - 10));
+    }
+
+    ListWindow waitForOffer(const std::vector<unsigned long>& stale = {}) {
+        ListWindow offer = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, stale);
+        EXPECT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
+        return offer;
+    }
+    // Esc over the model window, and "Save to" in each exit offer that comes (one per edited
+    // member): the program ends with status 0.
+    void exitSaving(int offers) {
+        keyOverModel("Escape");
+        std::vector<unsigned long> seen;
+        for (int i = 0; i < offers; ++i) {
+            const ListWindow offer = waitForOffer(seen);
+            ASSERT_NE(offer.id, 0UL);
+            seen.push_back(offer.id);
+            testsupport::clickPopupRow(user_, offer, kExitRows, kExitSaveTo);
+        }
+        EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << "an offer too many or too few\n" << logTail();
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+    bool edited_ = false;
+};
+
+const char* const kKeptControl = "Data file \"control.dat\" has\nunsaved edits and stays\nloaded.";
+const char* const kKeptTwin = "Data file \"twin.dat\" has\nunsaved edits and stays\nloaded.";
+
+TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
+    const TwinCase c = GetParam();
+    const bool keep = c.answer == Answer::Keep;
+    start();
+    if (HasFatalFailure()) return;
+    const bool controlEdited = c.path == TwinPath::AddFile || c.path == TwinPath::TieLines;
+    // The edit goes to the control data before the interpolation, or to the interpolated set
+    // after it.
+    if (controlEdited) addPoint();
+    interpolate();
+    if (!controlEdited) addPoint();
+    if (HasFatalFailure()) return;
+
+    switch (c.path) {
+    case TwinPath::AddFile: {
+        untickTwinInAddFile();
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        EXPECT_TRUE(quarry_.waitForLog("Control data file edited.\nSelect save options.")) << logTail();
+        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (keep) {
+            ASSERT_TRUE(quarry_.waitForLog(kKeptControl)) << logTail();
+            EXPECT_EQ(records("control.dat"), kRecords) << "nothing was saved";
+            exitSaving(1);  // the control data still holds the point
+        } else {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return records("control.dat") == kRecords + 1; },
+                                               testsupport::kStepWaitMs));
+            exitSaving(0);  // twin.dat went, and its control data with it
+        }
+        EXPECT_EQ(records("control.dat"), kRecords + 1);
+        break;
+    }
+    case TwinPath::InterpolationOff: {
+        clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10));
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
+        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (keep) {
+            ASSERT_TRUE(quarry_.waitForLog(kKeptTwin)) << logTail();
+            EXPECT_EQ(records("twin.dat"), kRecords);
+            exitSaving(1);  // twin.dat still holds the point
+        } else {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords + 1; },
+                                               testsupport::kStepWaitMs));
+            exitSaving(0);
+        }
+        EXPECT_EQ(records("twin.dat"), kRecords + 1);
+        EXPECT_EQ(records("control.dat"), kRecords);
+        break;
+    }
+    case TwinPath::InterpolatedAgain: {
+        // The deleted point goes from the control data, and the well is interpolated again
+        // over twin.dat: "Save to" it is not offered, "Save as..." is.
+        deleteMiddlePoint();
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
+        testsupport::clickPopupRow(user_, offer, kDropRows - 1, keep ? kDropKeep - 1 : 0);
+        if (keep) {
+            ASSERT_TRUE(quarry_.waitForLog(kKeptTwin)) << logTail();
+            EXPECT_EQ(records("twin.dat"), kRecords) << "the well was interpolated again";
+            // Both members keep their edits: twin.dat its point, control.dat the deletion.
+            exitSaving(2);
+            EXPECT_EQ(records("twin.dat"), kRecords + 1);
+        } else {
+            ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+            testsupport::typeText(user_, "kept\r");
+            EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; },
+                                               testsupport::kStepWaitMs))
+                << "the well was not interpolated again";
+            EXPECT_EQ(records("kept.dat"), kRecords + 1) << "the interpolated set's own point is saved";
+            exitSaving(1);  // the control data's deletion
+        }
+        EXPECT_EQ(records("control.dat"), kRecords - 1);
+        break;
+    }
+    case TwinPath::TieLines: {
+        createTieLines();
+        if (HasFatalFailure()) return;
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        EXPECT_TRUE(quarry_.waitForLog("Control data file edited.\nSelect save options.")) << logTail();
+        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (keep) {
+            ASSERT_TRUE(quarry_.waitForLog(kKeptControl)) << logTail();
+            EXPECT_FALSE(fs::exists(tieArgs())) << "the tie-line program ran";
+            exitSaving(1);
+        } else {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return fs::exists(tieArgs()); }, testsupport::kStepWaitMs))
+                << "the tie-line program did not run";
+            exitSaving(0);  // tied.dat took twin.dat's place, control.dat is saved
+        }
+        EXPECT_EQ(records("control.dat"), kRecords + 1);
+        break;
+    }
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<TwinCase>& info) {
+    static const char* const kPaths[] = {"AddFile", "InterpolationOff", "InterpolatedAgain", "TieLines"};
+    return std::string(kPaths[static_cast<int>(info.param.path)]) + (info.param.answer == Answer::Keep ? "Keep" : "Save");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,
+                         ::testing::Values(TwinCase{TwinPath::AddFile, Answer::Keep}, TwinCase{TwinPath::AddFile, Answer::Save},
+                                           TwinCase{TwinPath::InterpolationOff, Answer::Keep},
+                                           TwinCase{TwinPath::InterpolationOff, Answer::Save},
+                                           TwinCase{TwinPath::InterpolatedAgain, Answer::Keep},
+                                           TwinCase{TwinPath::InterpolatedAgain, Answer::Save},
+                                           TwinCase{TwinPath::TieLines, Answer::Keep},
+                                           TwinCase{TwinPath::TieLines, Answer::Save}),
+                         caseName);
+
+}  // namespace
