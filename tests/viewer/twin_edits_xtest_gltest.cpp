@@ -189,6 +189,14 @@ protected:
         EXPECT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
         return offer;
     }
+    // The offer before the drop once it is on the screen with its message posted, answered by
+    // a click on row of its rows.
+    void answerDropOffer(const char* message, int rows, int row) {
+        const ListWindow offer = waitForOffer();
+        ASSERT_NE(offer.id, 0UL);
+        EXPECT_TRUE(quarry_.waitForLog(message)) << logTail();
+        testsupport::clickPopupRow(user_, offer, rows, row);
+    }
     // Esc over the model window, and "Save to" in each exit offer that comes (one per edited
     // member): the program ends with status 0.
     void exitSaving(int offers) {
@@ -229,10 +237,8 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
     switch (c.path) {
     case TwinPath::AddFile: {
         untickTwinInAddFile();
-        const ListWindow offer = waitForOffer();
-        ASSERT_NE(offer.id, 0UL);
-        EXPECT_TRUE(quarry_.waitForLog("Control data file edited.\nSelect save options.")) << logTail();
-        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        answerDropOffer("Control data file edited.\nSelect save options.", kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (HasFatalFailure()) return;
         if (keep) {
             ASSERT_TRUE(quarry_.waitForLog(kKeptControl)) << logTail();
             EXPECT_EQ(records("control.dat"), kRecords) << "nothing was saved";
@@ -247,10 +253,8 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
     }
     case TwinPath::InterpolationOff: {
         clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10));
-        const ListWindow offer = waitForOffer();
-        ASSERT_NE(offer.id, 0UL);
-        EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
-        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        answerDropOffer("Data file edited.\nSelect save options.", kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (HasFatalFailure()) return;
         if (keep) {
             ASSERT_TRUE(quarry_.waitForLog(kKeptTwin)) << logTail();
             EXPECT_EQ(records("twin.dat"), kRecords);
@@ -268,10 +272,8 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
         // The deleted point goes from the control data, and the well is interpolated again
         // over twin.dat: "Save to" it is not offered, "Save as..." is.
         deleteMiddlePoint();
-        const ListWindow offer = waitForOffer();
-        ASSERT_NE(offer.id, 0UL);
-        EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
-        testsupport::clickPopupRow(user_, offer, kDropRows - 1, keep ? kDropKeep - 1 : 0);
+        answerDropOffer("Data file edited.\nSelect save options.", kDropRows - 1, keep ? kDropKeep - 1 : 0);
+        if (HasFatalFailure()) return;
         if (keep) {
             ASSERT_TRUE(quarry_.waitForLog(kKeptTwin)) << logTail();
             EXPECT_EQ(records("twin.dat"), kRecords) << "the well was interpolated again";
@@ -293,10 +295,8 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
     case TwinPath::TieLines: {
         createTieLines();
         if (HasFatalFailure()) return;
-        const ListWindow offer = waitForOffer();
-        ASSERT_NE(offer.id, 0UL);
-        EXPECT_TRUE(quarry_.waitForLog("Control data file edited.\nSelect save options.")) << logTail();
-        testsupport::clickPopupRow(user_, offer, kDropRows, keep ? kDropKeep : kDropSaveTo);
+        answerDropOffer("Control data file edited.\nSelect save options.", kDropRows, keep ? kDropKeep : kDropSaveTo);
+        if (HasFatalFailure()) return;
         if (keep) {
             ASSERT_TRUE(quarry_.waitForLog(kKeptControl)) << logTail();
             EXPECT_FALSE(fs::exists(tieArgs())) << "the tie-line program ran";
