@@ -268,6 +268,41 @@ TEST_F(VueDataFilesTest, AFullReadNamingOtherZFieldsRebuildsThePrimaryDataFileAn
     EXPECT_EQ(rebuilt, gPrimaryDataFile) << "shown with those fields already: kept";
 }
 
+// " Read vue" of a file that drops an edited data set ("dataeditfile null") asks the user with
+// rows that say what happens, not the exit rows: "Keep the file" keeps it with its edit,
+// "Drop without saving" lets it go.
+TEST_F(VueDataFilesTest, AVueFileDroppingAnEditedDataSetOffersToKeepOrDropIt) {
+    static std::vector<std::string> rows;
+    static std::string answer;
+    gScatterHooks.runChoiceList = [](ChoiceList& list, int, int) {
+        rows.clear();
+        for (const ChoiceRow& row : list.rows) rows.push_back(row.label);
+        for (const ChoiceRow& row : list.rows)
+            if (row.label == answer) return row.key;
+        return static_cast<int>(kChoiceDone);
+    };
+    struct Case {
+        const char* answer;
+        bool kept;
+    };
+    for (const Case& c : {Case{"Keep the file", true}, Case{"Drop without saving", false}}) {
+        SCOPED_TRACE(c.answer);
+        answer = c.answer;
+        rows.clear();
+        ModelData* wells = load("wells.dat", "", "\"z\" ");
+        ASSERT_NE(nullptr, wells);
+        const double lift[3] = {0.0, 0.0, 25.0};
+        wells->movePoint(ModelData::pointAt(wells->lineAt(0), 0), lift, 1, nullptr);
+        read("dataeditfile null\n");
+        EXPECT_EQ((std::vector<std::string>{"Save to \"wells.dat\"", "Save as...", "---", "Keep the file",
+                                            "Drop without saving"}),
+                  rows);
+        EXPECT_EQ(c.kept, loaded("wells.dat") != nullptr);
+        if (c.kept) EXPECT_EQ(1, wells->editStatus);
+        destroyDataFileList(gDataFileList);
+    }
+}
+
 // A vue file from the exchange directories has nobody to ask: dropping an edited data file
 // ("fileremove", "dataeditfile null"), reading it again with other fields ("dataeditfile"
 // after another "zfield") or rebuilding an edited primary data file ("zfield") keeps the
