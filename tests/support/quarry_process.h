@@ -135,6 +135,18 @@ public:
     }
 
     std::string log() const { return readAll(dir_ / "log.txt"); }
+    // The end of the log, for failure messages (its start holds the long GL strings).
+    std::string logTail(size_t length = 1500) const {
+        const std::string text = log();
+        return text.size() > length ? text.substr(text.size() - length) : text;
+    }
+    // How often the text stands in the log.
+    int logCount(const std::string& text) const {
+        const std::string all = log();
+        int count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
+        return count;
+    }
     std::string errors() const { return readAll(dir_ / "err.txt"); }
 
 private:

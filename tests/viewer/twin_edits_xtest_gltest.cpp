@@ -96,16 +96,8 @@ protected:
     int records(const std::string& name) const {
         return fs::exists(dir_ / name) ? testsupport::countDataRecords(testsupport::readAll(dir_ / name)) : -1;
     }
-    std::string logTail() const {
-        const std::string log = quarry_.log();
-        return log.size() > 1500 ? log.substr(log.size() - 1500) : log;
-    }
-    int logCount(const std::string& text) const {
-        const std::string log = quarry_.log();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-        return count;
-    }
+    std::string logTail() const { return quarry_.logTail(); }
+    int logCount(const std::string& text) const { return quarry_.logCount(text); }
     bool waitForLogCount(const std::string& text, int count) const {
         return testsupport::waitUntil([&] { return logCount(text) >= count; }, testsupport::kStepWaitMs);
     }
