@@ -298,7 +298,9 @@ TEST_F(VueDataFilesTest, AVueFileDroppingAnEditedDataSetOffersToKeepOrDropIt) {
                                             "Drop without saving"}),
                   rows);
         EXPECT_EQ(c.kept, loaded("wells.dat") != nullptr);
-        if (c.kept) EXPECT_EQ(1, wells->editStatus);
+        if (c.kept) {
+            EXPECT_EQ(1, wells->editStatus);
+        }
         destroyDataFileList(gDataFileList);
     }
 }
