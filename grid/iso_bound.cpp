@@ -3,11 +3,14 @@
 #include "grid/iso_bound.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "grid/cut_box.h"
 #include "grid/grid_sv.h"
+#include "grid/iso_crossing.h"
 #include "grid/lut.h"
 #include "grid/messages.h"
 #include "grid/ren3grd.h"
@@ -388,7 +391,25 @@ int IsoBound::applyBands(const Lut& lut, const float* t, const uint8_t* parity, 
     return 0;
 }
 
-void IsoBound::splitEdge(int32_t edge, const float* fractions, int n) {
+namespace {
+
+// Where the edge between a and b crosses threshold, as the isosurfaces place that crossing
+// on the same grid edge: from the edge's lower end (smaller x, then y, then z), at
+// isoCrossing of the two ends' values, so that a cap and a surface share the point
+// exactly. The vertex takes the threshold as its value.
+PolyhedralSurface::Vertex crossingVertex(const PolyhedralSurface::Vertex& a, const PolyhedralSurface::Vertex& b,
+                                         float threshold) {
+    const bool aLower = a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+    const PolyhedralSurface::Vertex& lower = aLower ? a : b;
+    const PolyhedralSurface::Vertex& upper = aLower ? b : a;
+    const float f = isoCrossing(lower.value - threshold, upper.value - threshold);
+    return PolyhedralSurface::Vertex{lower.x + f * (upper.x - lower.x), lower.y + f * (upper.y - lower.y),
+                                     lower.z + f * (upper.z - lower.z), threshold};
+}
+
+}  // namespace
+
+void IsoBound::splitEdge(int32_t edge, const float* thresholds, int n) {
     if (n <= 0) return;
     const uint32_t p = static_cast<uint32_t>(edge);
     const int32_t partner = edges[p].partner;
@@ -404,7 +425,7 @@ void IsoBound::splitEdge(int32_t edge, const float* fractions, int n) {
     const uint32_t firstVertex = vertices.appendRecords(static_cast<uint32_t>(n));
     for (int k = 0; k < n; ++k) {
         const Vertex a = vertices[static_cast<uint32_t>(startVertex)], b = vertices[static_cast<uint32_t>(endV)];
-        vertices[firstVertex + static_cast<uint32_t>(k)] = lerpVertex(a, 1.0f - fractions[k], b, fractions[k]);
+        vertices[firstVertex + static_cast<uint32_t>(k)] = crossingVertex(a, b, thresholds[k]);
     }
     auto q = [&](int k) { return static_cast<int32_t>(firstVertex) + k; };
     // Pieces of the edge's ring: e_k from q(k-1) on (k = 1..n), then on to the old next.
@@ -477,16 +498,32 @@ int IsoBound::splitBands(const float* t, const uint8_t* parity, int count) {
     // A value's band: the k with t[k] <= value < t[k + 1] (a value at a threshold lies above).
     auto bandOf = [&](float value) {
         int k = count;
-        while (k > 0 && !(t[k] <= value)) --k;
+        while (k > 0 && !isoAbove(value, t[k])) --k;
         return k;
     };
     const uint32_t original = edges.count();
+    // Every polygon's corners as built (each shown polygon is a quad), for the saddles.
+    std::vector<std::array<int32_t, 4>> corners(polygons.count(), {kNone, kNone, kNone, kNone});
+    for (uint32_t e = 0; e < original; ++e) {
+        const Edge& edge = edges[e];
+        if ((edge.flags & kEdgeHidden) || edge.polygon < 0 || static_cast<uint32_t>(edge.polygon) >= polygons.count() ||
+            corners[static_cast<uint32_t>(edge.polygon)][0] != kNone) {
+            continue;
+        }
+        std::array<int32_t, 4> ring;
+        int32_t at = static_cast<int32_t>(e);
+        for (int k = 0; k < 4 && at >= 0; ++k) {
+            ring[static_cast<size_t>(k)] = edges[static_cast<uint32_t>(at)].vertex;
+            at = edges[static_cast<uint32_t>(at)].next;
+        }
+        if (at == static_cast<int32_t>(e)) corners[static_cast<uint32_t>(edge.polygon)] = ring;
+    }
     for (uint32_t e = 0; e < original; ++e) {
         int32_t v = edges[e].vertex;
         edges[e].band = static_cast<uint16_t>(v >= 0 ? bandOf(vertices[static_cast<uint32_t>(v)].value) : 0);
     }
     // Every edge that falls through thresholds is split at them, nearest first.
-    std::vector<float> fractions;
+    std::vector<float> crossed;
     for (uint32_t e = original; e-- > 0;) {
         int32_t partner = edges[e].partner;
         int32_t endV = endVertex(static_cast<int32_t>(e));
@@ -497,16 +534,34 @@ int IsoBound::splitBands(const float* t, const uint8_t* parity, int count) {
         bool falls = endBand < startBand;
         bool lone = partner == static_cast<int32_t>(e) && endBand > startBand;
         if (!falls && !lone) continue;
-        float a = vertices[static_cast<uint32_t>(edges[e].vertex)].value;
-        float b = vertices[static_cast<uint32_t>(endV)].value;
-        fractions.clear();
+        crossed.clear();
         if (falls) {
-            for (int k = startBand; k > endBand; --k) fractions.push_back((t[k] - a) / (b - a));
+            for (int k = startBand; k > endBand; --k) crossed.push_back(t[k]);
         } else {
-            for (int k = startBand + 1; k <= endBand; ++k) fractions.push_back((t[k] - a) / (b - a));
+            for (int k = startBand + 1; k <= endBand; ++k) crossed.push_back(t[k]);
         }
-        splitEdge(static_cast<int32_t>(e), fractions.data(), static_cast<int>(fractions.size()));
+        splitEdge(static_cast<int32_t>(e), crossed.data(), static_cast<int>(crossed.size()));
     }
+    // Whether the upper of two neighbouring bands runs across a polygon's face from one of
+    // its corners above the threshold between them to the other (1) or not (0), by the
+    // face's saddle; -1 when the threshold does not split the face's corners along a
+    // diagonal.
+    auto upperBandJoins = [&](int32_t polygon, int b1, int b2) {
+        if (polygon < 0 || static_cast<uint32_t>(polygon) >= corners.size() || std::abs(b1 - b2) != 1) return -1;
+        const std::array<int32_t, 4>& corner = corners[static_cast<uint32_t>(polygon)];
+        if (corner[0] == kNone) return -1;
+        const float level = t[std::max(b1, b2)];
+        float f[4];
+        bool above[4];
+        for (size_t k = 0; k < 4; ++k) {
+            const float value = vertices[static_cast<uint32_t>(corner[k])].value;
+            f[k] = value - level;
+            above[k] = isoAbove(value, level);
+        }
+        if (above[0] && above[2] && !above[1] && !above[3]) return isoSaddleJoins(f[0], f[1], f[2], f[3]) ? 1 : 0;
+        if (above[1] && above[3] && !above[0] && !above[2]) return isoSaddleJoins(f[1], f[0], f[3], f[2]) ? 1 : 0;
+        return -1;
+    };
     // Every polygon whose band changes is cut between the places where it does.
     const uint32_t total = edges.count();
     for (uint32_t e = total; e-- > 0;) {
@@ -528,13 +583,26 @@ int IsoBound::splitBands(const float* t, const uint8_t* parity, int count) {
         if (up.size() == 1 && down.size() == 1) {
             addChord(up[0], down[0]);
         } else if (up.size() == 2 && down.size() == 2) {
-            auto length2 = [&](int32_t a, int32_t b) {
-                const Vertex& p = vertices[static_cast<uint32_t>(endVertex(a))];
-                const Vertex& q = vertices[static_cast<uint32_t>(endVertex(b))];
-                float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-                return dx * dx + dy * dy + dz * dz;
-            };
-            if (length2(up[0], down[0]) + length2(up[1], down[1]) <= length2(up[0], down[1]) + length2(up[1], down[0])) {
+            // Two runs of each band: the places in ring order are up 0, down 0, up 1, down 1,
+            // so pairing up k with down k cuts the two runs of b2 off apart, pairing them
+            // crosswise the two runs of b1. The face's saddle decides which band runs across
+            // it, as the surfaces decide it.
+            const int joined = upperBandJoins(edge.polygon, b1, b2);
+            bool b2Apart;
+            if (joined >= 0) {
+                b2Apart = (joined == 1) == (b1 > b2);
+            } else {
+                // Not a face split by one threshold along a diagonal: the shorter pair of chords.
+                auto length2 = [&](int32_t a, int32_t b) {
+                    const Vertex& p = vertices[static_cast<uint32_t>(endVertex(a))];
+                    const Vertex& q = vertices[static_cast<uint32_t>(endVertex(b))];
+                    float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                    return dx * dx + dy * dy + dz * dz;
+                };
+                b2Apart = length2(up[0], down[0]) + length2(up[1], down[1]) <=
+                          length2(up[0], down[1]) + length2(up[1], down[0]);
+            }
+            if (b2Apart) {
                 addChord(up[0], down[0]);
                 addChord(up[1], down[1]);
             } else {

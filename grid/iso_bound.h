@@ -78,15 +78,20 @@ public:
     // +HUGE; parity[b] shows band b), refining the displayed bands where lut's colours bend,
     // hides the bands not shown and colours every vertex from lut. Returns 0.
     int applyBands(const Lut& lut, const float* t, const uint8_t* parity, int e);
-    // Cuts the cap along the count finite thresholds of t: every edge split where it
-    // crosses one, every polygon cut by chords between its band changes (one pair: one
-    // chord; two pairs: the two shorter chords; otherwise reported and left uncut), the
-    // edges of bands not shown hidden, the normals computed. With no finite threshold the
-    // cap is emptied unless band 0 is shown. Returns 0.
+    // Cuts the cap along the count finite thresholds of t: every vertex in the band isoAbove
+    // puts it in (a value at a threshold lies above), every edge split where it crosses one,
+    // every polygon cut by chords between its band changes (one pair: one chord; two pairs:
+    // two chords that let the upper band run across the face exactly when isoSaddleJoins
+    // says the isosurfaces do, or the two shorter chords on a face that is not split along
+    // a diagonal; otherwise reported and left uncut), the edges of bands not shown hidden,
+    // the normals computed. With no finite threshold the cap is emptied unless band 0 is
+    // shown. Returns 0.
     int splitBands(const float* t, const uint8_t* parity, int count);
-    // Splits edge and its partner at the n ascending fractions of the edge's way (new
-    // vertices blended between its two ends); pieces take the bands between the two ends'.
-    void splitEdge(int32_t edge, const float* fractions, int n);
+    // Splits edge and its partner where they cross the n thresholds, given in the order met
+    // from the edge's start; each new vertex lies where the isosurfaces put that crossing on
+    // the same grid edge (isoCrossing from the edge's lower end) and takes the threshold as
+    // its value. Pieces take the bands between the two ends'.
+    void splitEdge(int32_t edge, const float* thresholds, int n);
     // Cuts the ring of from and to by two partnered chord edges between their end vertices.
     void addChord(int32_t from, int32_t to);
 

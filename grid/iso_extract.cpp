@@ -11,6 +11,7 @@
 
 #include "grid/cut_box.h"
 #include "grid/grid_sv.h"
+#include "grid/iso_crossing.h"
 #include "grid/iso_surface.h"
 #include "grid/lut.h"
 #include "grid/ren3grd.h"
@@ -164,17 +165,11 @@ void linkFace(FaceLink* links, int faceCase, int e0, int e1, int e2, int e3, boo
 }
 
 // Whether the region above the threshold runs across a face whose corners above lie on
-// one diagonal: the face's bilinear interpolant then has a saddle, and its value there lies
-// above the threshold exactly when the product of the diagonal above exceeds that of the
-// diagonal below (f are the corner values minus the threshold, in ring order c0..c3). It
-// reads only the face's own values, and the products do not depend on the order in which
-// the corners are numbered, so both cells that share the face decide it alike. A saddle
-// exactly at the threshold counts as below, as a corner does. On a square face this is
-// also the choice of the pair of opposite corners whose cuts are together shorter, which
-// is how the caps cut the faces of the cut box: surfaces and caps meet there.
+// one diagonal (f are the corner values minus the threshold, in ring order c0..c3): by the
+// value at the face's saddle, as the caps decide the faces of the cut box. It reads only
+// the face's own values, so both cells that share the face decide it alike.
 bool saddleJoins(int faceCase, float f0, float f1, float f2, float f3) {
-    double diagonal02 = static_cast<double>(f0) * f2, diagonal13 = static_cast<double>(f1) * f3;
-    return faceCase == 5 ? diagonal02 > diagonal13 : diagonal13 > diagonal02;
+    return faceCase == 5 ? isoSaddleJoins(f0, f1, f2, f3) : isoSaddleJoins(f1, f0, f3, f2);
 }
 
 // Bit f set for the faces f (index in kFaces) that hold edge e.
@@ -311,18 +306,19 @@ struct CrossedEdges {
 };
 constexpr CrossedEdges kCrossedEdges;
 
-// The sign test of a run of node values: 1 above the threshold (value - threshold > 0), 2
-// null, else 0.
+// The sign test of a run of node values: 1 above the threshold (isoAbove: at it counts as
+// above), 2 null, else 0.
 void classifyNodes(const float* values, size_t count, float level, uint8_t* codes) {
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128 threshold = _mm_set1_ps(level), zero = _mm_setzero_ps(), null = _mm_set1_ps(kGridHuge);
+    const __m128 threshold = _mm_set1_ps(level), null = _mm_set1_ps(kGridHuge);
     const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
     auto four = [&](const float* at) {
         const __m128 v = _mm_loadu_ps(at);
-        const __m128i above = _mm_castps_si128(_mm_cmpgt_ps(_mm_sub_ps(v, threshold), zero));
+        // isoAbove, four at a time.
+        const __m128i above = _mm_castps_si128(_mm_cmpge_ps(v, threshold));
         const __m128i isNull = _mm_castps_si128(_mm_cmpeq_ps(v, null));
-        // Null wins: a null's difference is above too.
+        // Null wins: a null is above too.
         return _mm_or_si128(_mm_andnot_si128(isNull, _mm_and_si128(above, one)), _mm_and_si128(isNull, two));
     };
     for (; i + 16 <= count; i += 16) {
@@ -333,7 +329,7 @@ void classifyNodes(const float* values, size_t count, float level, uint8_t* code
 #endif
     for (; i < count; ++i) {
         const float v = values[i];
-        codes[i] = v == kGridHuge ? 2 : static_cast<uint8_t>(v - level > 0.0f);
+        codes[i] = v == kGridHuge ? 2 : static_cast<uint8_t>(isoAbove(v, level));
     }
 }
 

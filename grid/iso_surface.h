@@ -16,6 +16,7 @@
 #include "grid/change_stamp.h"
 #include "grid/containers.h"
 #include "grid/iso_bound.h"
+#include "grid/iso_crossing.h"
 
 struct CutBox;
 class Lut;
@@ -52,13 +53,14 @@ public:
     int update(Ren3grd& renderer, const CutBox& box, float threshold, bool aboveShown, uint32_t color);
     // The triangles where the renderer's node values cross threshold, over the whole grid:
     // cells walked x fastest, then y, then z; a cell with a null corner, or whose corners
-    // all lie on one side (value - threshold > 0 or not), has none. Crossings are shared by
-    // the cells around an edge; each cell's crossings are linked face by face into rings (a
-    // face with its corners above on one diagonal joined across or cut apart by the value
-    // at its saddle, so that both cells that share it agree) and each ring fanned into
-    // triangles, never along a cell face. Away from the grid's outer faces and null cells
-    // the result is closed: every triangle edge is used by two triangles, once each way.
-    // Fills cellCounts (ended by INT_MIN). Returns 0; nothing is extracted from a grid
+    // all lie on one side (at or above the threshold, or below: isoAbove), has none.
+    // Crossings are placed by isoCrossing and shared by the cells around an edge; each
+    // cell's crossings are linked face by face into rings (a face with its corners above on
+    // one diagonal joined across or cut apart by the value at its saddle, isoSaddleJoins,
+    // so that both cells that share it agree, and the caps with them) and each ring fanned
+    // into triangles, never along a cell face. Away from the grid's outer faces and null
+    // cells the result is closed: every triangle edge is used by two triangles, once each
+    // way. Fills cellCounts (ended by INT_MIN). Returns 0; nothing is extracted from a grid
     // whose values are not floats in memory.
     int extract(Ren3grd& renderer, float threshold);
     // For a conformal grid: every vertex's z onto its layer and the normals summed again
@@ -112,12 +114,12 @@ public:
     // layer z + 1's parity and the z edges (layer z keeps what the cells below made).
     void resetLayer(int32_t z);
     // The vertex on the edge from node (x, y) of layer to (x + 1, y) (or (x, y + 1)), or
-    // from (x, y, z) to (x, y, z + 1), made at fa / (fa - fb) along it when missing; fa and
-    // fb are the two ends' values minus the threshold.
+    // from (x, y, z) to (x, y, z + 1), made at isoCrossing(fa, fb) along it when missing;
+    // fa and fb are the two ends' values minus the threshold.
     int32_t xEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
         int32_t& slot = xEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
         if (slot < layerStart_[layer & 1]) {
-            slot = owner_.addVertex(static_cast<float>(x) + fa / (fa - fb), static_cast<float>(y),
+            slot = owner_.addVertex(static_cast<float>(x) + isoCrossing(fa, fb), static_cast<float>(y),
                                     static_cast<float>(layer));
         }
         return slot;
@@ -125,7 +127,7 @@ public:
     int32_t yEdgeVertex(int32_t layer, int32_t y, int32_t x, float fa, float fb) {
         int32_t& slot = yEdges_[layer & 1][static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
         if (slot < layerStart_[layer & 1]) {
-            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y) + fa / (fa - fb),
+            slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y) + isoCrossing(fa, fb),
                                     static_cast<float>(layer));
         }
         return slot;
@@ -134,7 +136,7 @@ public:
         int32_t& slot = zEdges_[static_cast<size_t>(x) + static_cast<size_t>(y) * nx_];
         if (slot < zStart_) {
             slot = owner_.addVertex(static_cast<float>(x), static_cast<float>(y),
-                                    static_cast<float>(z) + fa / (fa - fb));
+                                    static_cast<float>(z) + isoCrossing(fa, fb));
         }
         return slot;
     }

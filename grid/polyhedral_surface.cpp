@@ -60,16 +60,6 @@ int PolyhedralSurface::conformVertices(const GeoConform3d& geometry) {
     return 0;
 }
 
-PolyhedralSurface::Vertex PolyhedralSurface::lerpVertex(const Vertex& p, float a, const Vertex& q, float b) {
-    float sum = a + b;
-    if (sum == 0.0f) {
-        a = b = 0.5f;
-        sum = 1.0f;
-    }
-    auto mix = [&](float pv, float qv) { return (pv * a + qv * b) / sum; };
-    return Vertex{mix(p.x, q.x), mix(p.y, q.y), mix(p.z, q.z), mix(p.value, q.value)};
-}
-
 // ---- Normals --------------------------------------------------------------------------
 
 int PolyhedralSurface::computeNormals() {

@@ -118,10 +118,6 @@ public:
     // The edge of the same ring whose next is the given edge; kNone when the ring never
     // comes back to it (a broken ring).
     int32_t edgePrev(int32_t edge) const;
-    // (p·a + q·b) / (a + b) in all four words; callers pass b = 1 - a, so splitting the edge
-    // from P to Q at fraction f is lerpVertex(P, 1 - f, Q, f) = P + f (Q - P). Both weights
-    // 0 give the midpoint.
-    static Vertex lerpVertex(const Vertex& p, float a, const Vertex& q, float b);
 
     // Draws every shown ring as one polygon with its normal and its vertices' colours
     // (after colorVertices), smooth shaded. Returns 0.

@@ -267,29 +267,47 @@ TEST(IsoBands, EdgesSplitAtTheirThresholdsNearestFirst) {
     EXPECT_EQ(shownRings(hidden).size(), 2u);
 }
 
-TEST(IsoBands, SaddlesTakeTheShorterPairOfChords) {
-    // Corners above 3 at (0,0) and (1,1). Cut apart, the chords are (0.75,0)-(0,0.75) and
-    // (1,0.5)-(0.5,1) (1.625 squared); joined, (0.75,0)-(1,0.5) and (0,0.75)-(0.5,1)
-    // (0.625): joined wins, so the upper band is one ring through both high corners.
+TEST(IsoBands, SaddlesAtOrAboveTheThresholdJoinTheUpperBand) {
+    // A quad split along a diagonal by the threshold: one band runs across it as one ring
+    // through both its corners, the other's corners are cut off apart. The upper band runs
+    // across when the face's saddle lies above the threshold or exactly at it, as the
+    // isosurfaces decide it (9 and 5 against 1 at 3: 6 x 2 > 2 x 2; 3.5 against 1: 0.5 x
+    // 0.5 < 2 x 2). On the square face those are also the shorter chords.
+    struct Case {
+        float a, b, c, d;  // at (0,0), (1,0), (1,1), (0,1)
+        float threshold;
+        bool acJoined;  // the ring through (0,0) and (1,1), else through (1,0) and (0,1)
+    };
+    const Case cases[] = {
+        {9, 1, 5, 1, 3, true},         {1, 9, 1, 5, 3, false},        {3.5f, 1, 3.5f, 1, 3, false},
+        {1, 3.5f, 1, 3.5f, 3, true},   {1, -1, 1, -1, 0, true},       {-1, 1, -1, 1, 0, false},
+        {0.5f, -0.5f, 0.5f, -0.5f, 0, true},
+    };
+    for (const Case& c : cases) {
+        const float H = HUGE_VALF;
+        const float t[3] = {-H, c.threshold, H};
+        const uint8_t shown[2] = {1, 1};
+        IsoBound cap;
+        unitQuad(cap, c.a, c.b, c.c, c.d);
+        ASSERT_EQ(cap.splitBands(t, shown, 1), 0);
+        auto rings = shownRings(cap);
+        int acRings = 0, bdRings = 0;
+        for (const auto& ring : rings) {
+            bool corner[4] = {false, false, false, false};
+            for (int32_t v : ring) {
+                const auto& p = cap.vertices[static_cast<uint32_t>(v)];
+                for (int k = 0; k < 4; ++k) corner[k] |= p.x == (k == 1 || k == 2) && p.y == (k >= 2);
+            }
+            acRings += corner[0] && corner[2];
+            bdRings += corner[1] && corner[3];
+        }
+        EXPECT_TRUE(rings.size() == 3u && acRings == (c.acJoined ? 1 : 0) && bdRings == (c.acJoined ? 0 : 1))
+            << c.a << " " << c.b << " " << c.c << " " << c.d << " at " << c.threshold << ": " << rings.size()
+            << " rings, " << acRings << " through (0,0) and (1,1), " << bdRings << " through (1,0) and (0,1)";
+    }
     const float H = HUGE_VALF;
     const float t[3] = {-H, 3, H};
     const uint8_t shown[2] = {1, 1};
-    IsoBound cap;
-    unitQuad(cap, 9, 1, 5, 1);
-    ASSERT_EQ(cap.splitBands(t, shown, 1), 0);
-    auto rings = shownRings(cap);
-    ASSERT_EQ(rings.size(), 3u);
-    int joined = 0;
-    for (const auto& ring : rings) {
-        bool low = false, high = false;
-        for (int32_t v : ring) {
-            const auto& p = cap.vertices[static_cast<uint32_t>(v)];
-            low |= p.x == 0 && p.y == 0;
-            high |= p.x == 1 && p.y == 1;
-        }
-        joined += low && high;
-    }
-    EXPECT_EQ(joined, 1);
     // A plain crossing gets one chord into two rings; a vertex at a threshold lies above.
     IsoBound plain;
     unitQuad(plain, 5, 5, 1, 1);
@@ -372,7 +390,9 @@ TEST(IsoExtraction, SignTestNullsAndSaddles) {
     float f[8];
     std::copy(below, below + 8, f);
     f[5] = 0.0f;
-    EXPECT_EQ(cellTriangles(f), 0u) << "a corner at the threshold counts as below";
+    EXPECT_EQ(cellTriangles(f), 1u) << "a corner at the threshold counts as above: one triangle, shrunk to it";
+    f[5] = -0.0f;
+    EXPECT_EQ(cellTriangles(f), 1u) << "so does a corner at minus zero";
     f[5] = 0.5f;
     EXPECT_EQ(cellTriangles(f), 1u) << "one corner above: one triangle";
     f[3] = HUGE_VALF;
@@ -750,10 +770,162 @@ TEST(IsoClosure, CapsAndSurfacesCloseTheDisplayedRangeInsideTheCutBox) {
         for (int i = 0; i < set.surfaceCount; ++i) addTriangles(set.surfaces[i], false, mesh);
         EXPECT_GT(capRings, 500u) << c.name;
         EXPECT_GT(mesh.rings.size(), capRings + 2000u) << c.name;
-        // The caps place their crossings by their own arithmetic, a unit or two of the last
-        // place away from the surfaces' ones.
-        const ClosureFaults faults = closureFaults(mesh, 1e-5f, nullptr);
+        // The caps place their crossings as the surfaces do: the points match exactly.
+        const ClosureFaults faults = closureFaults(mesh, 0.0f, nullptr);
         EXPECT_TRUE(faults.none()) << c.name << ": " << faults;
+    }
+}
+
+namespace {
+
+// Where ties leave a closed surface: its edges used by one ring only (open), or more than
+// once but not as often each way (unbalanced). Points are merged only where they are equal.
+// Ties shrink pieces of surface and cap onto a node or a cell edge, so repeated points in a
+// ring are dropped and rings that enclose no area are left out.
+struct TieFaults {
+    size_t edges = 0, open = 0, unbalanced = 0;
+    bool none() const { return open == 0 && unbalanced == 0; }
+};
+
+std::ostream& operator<<(std::ostream& out, const TieFaults& faults) {
+    return out << faults.edges << " edges: " << faults.open << " open, " << faults.unbalanced << " unbalanced";
+}
+
+TieFaults tieFaults(const Mesh& mesh) {
+    const std::vector<int32_t> ids = mergedIds(mesh.points, 0.0f);
+    std::map<std::pair<int32_t, int32_t>, std::array<int, 2>> uses;  // each way
+    for (const std::vector<int32_t>& ring : mesh.rings) {
+        std::vector<int32_t> corners;
+        for (int32_t v : ring) {
+            const int32_t id = ids[static_cast<size_t>(v)];
+            if (corners.empty() || corners.back() != id) corners.push_back(id);
+        }
+        while (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
+        if (corners.size() < 3) continue;
+        double normal[3] = {0.0, 0.0, 0.0};
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const std::array<float, 3>& p = mesh.points[static_cast<size_t>(corners[k])];
+            const std::array<float, 3>& q = mesh.points[static_cast<size_t>(corners[(k + 1) % corners.size()])];
+            for (int axis = 0; axis < 3; ++axis) {
+                const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+                normal[axis] += (static_cast<double>(p[u]) - q[u]) * (static_cast<double>(p[w]) + q[w]);
+            }
+        }
+        if (normal[0] == 0.0 && normal[1] == 0.0 && normal[2] == 0.0) continue;
+        for (size_t k = 0; k < corners.size(); ++k) {
+            const int32_t a = corners[k], b = corners[(k + 1) % corners.size()];
+            ++uses[{std::min(a, b), std::max(a, b)}][a < b ? 0 : 1];
+        }
+    }
+    TieFaults faults;
+    faults.edges = uses.size();
+    for (const auto& use : uses) {
+        const int total = use.second[0] + use.second[1];
+        faults.open += total == 1;
+        faults.unbalanced += total > 1 && use.second[0] != use.second[1];
+    }
+    return faults;
+}
+
+// The caps and the shown triangles of a renderer's isosurfaces, built for its table.
+TieFaults builtTieFaults(Ren3grd& renderer) {
+    if (renderer.buildIsoSurfaces() != 0) return TieFaults{0, 1, 1};
+    const IsoSurfaceSet& set = *renderer.isoSurfaces;
+    Mesh mesh;
+    addCapRings(set.boxCap, mesh);
+    addCapRings(set.cornerCap, mesh);
+    for (int i = 0; i < set.surfaceCount; ++i) {
+        if (set.surfaces[i].flags & IsoSurface::kShown) addTriangles(set.surfaces[i], false, mesh);
+    }
+    return tieFaults(mesh);
+}
+
+}  // namespace
+
+TEST(IsoClosure, CapsAndSurfacesMeetWhereValuesTie) {
+    // Values that meet a threshold exactly: face saddles at it (corners of +-0.5 at 0, and
+    // 0/1 indicator grids at 0.5) and nodes at it (integers at 1, quarters at 0.5), the
+    // displayed band on either side, over the whole grid or a cut box. Caps and surfaces
+    // must put every tie on the same side and every crossing at the same point.
+    struct Bounds {
+        const char* name;
+        float lower, upper;
+        bool invert;
+    };
+    const float H = HUGE_VALF;
+    const Bounds atZero[] = {{"above 0", 0.0f, H, false}, {"below 0", -H, 0.0f, false}};
+    struct Total {
+        std::string name;
+        size_t grids = 0, faulty = 0;
+        TieFaults faults;
+        std::string first;  // the first grid with faults
+    };
+    std::vector<Total> totals;
+    auto group = [&totals](const std::string& name) {
+        totals.emplace_back();
+        totals.back().name = name;
+    };
+    auto add = [](Total& total, const TieFaults& faults, const std::string& grid) {
+        ++total.grids;
+        total.faults.edges += faults.edges;
+        total.faults.open += faults.open;
+        total.faults.unbalanced += faults.unbalanced;
+        if (!faults.none() && total.faulty++ == 0) total.first = grid;
+    };
+    // Every pattern of +-0.5 on 2 x 2 x 2 nodes, and on 3 x 2 x 2 along each axis.
+    for (int axis = -1; axis < 3; ++axis) {
+        int counts[3] = {2, 2, 2};
+        if (axis >= 0) counts[axis] = 3;
+        const int nodes = counts[0] * counts[1] * counts[2];
+        for (const Bounds& bounds : atZero) {
+            group(std::string(axis < 0 ? "2x2x2" : "3x2x2 along axis " + std::to_string(axis)) + " of +-0.5, " +
+                  bounds.name);
+            for (int pattern = 0; pattern < (1 << nodes); ++pattern) {
+                Ren3grd renderer(counts[0], counts[1], counts[2]);
+                fill(renderer, [&](int x, int y, int z) {
+                    return (pattern >> (x + counts[0] * (y + counts[1] * z))) & 1 ? 0.5f : -0.5f;
+                });
+                rampLut(renderer.colorLut, bounds.lower, bounds.upper, bounds.invert);
+                add(totals.back(), builtTieFaults(renderer), "pattern " + std::to_string(pattern));
+            }
+        }
+    }
+    // Seeded 16^3 grids, whole and inside a cut box.
+    struct Field {
+        const char* name;
+        std::function<float(Noise&)> value;
+        std::vector<Bounds> bounds;
+    };
+    const Field fields[] = {
+        {"0/1 indicator", [](Noise& noise) { return noise.next(0.0f, 1.0f) < 0.5f ? 0.0f : 1.0f; },
+         {{"above 0.5", 0.5f, H, false}, {"below 0.5", -H, 0.5f, false}}},
+        {"integers 0..2", [](Noise& noise) { return std::floor(noise.next(0.0f, 3.0f)); },
+         {{"above 1", 1.0f, H, false}, {"below 1", -H, 1.0f, false}}},
+        {"integers 0..3", [](Noise& noise) { return std::floor(noise.next(0.0f, 4.0f)); },
+         {{"in [1, 2]", 1.0f, 2.0f, false}, {"outside [1, 2]", 1.0f, 2.0f, true}}},
+        {"quarters 0..1", [](Noise& noise) { return std::floor(noise.next(0.0f, 5.0f)) * 0.25f; },
+         {{"above 0.5", 0.5f, H, false}, {"below 0.5", -H, 0.5f, false}, {"in [0.25, 0.75]", 0.25f, 0.75f, false}}},
+    };
+    for (const Field& field : fields) {
+        for (const Bounds& bounds : field.bounds) {
+            for (bool cut : {false, true}) {
+                group(std::string(field.name) + ", " + bounds.name + (cut ? ", in a cut box" : ", whole"));
+                for (uint32_t seed = 1; seed <= 4; ++seed) {
+                    Ren3grd renderer(16, 16, 16);
+                    Noise noise{seed * 7919u};
+                    fill(renderer, [&](int, int, int) { return field.value(noise); });
+                    if (cut) renderer.cutBox.setRanges(3, 12, 2, 14, 4, 11);
+                    rampLut(renderer.colorLut, bounds.lower, bounds.upper, bounds.invert);
+                    add(totals.back(), builtTieFaults(renderer), "seed " + std::to_string(seed));
+                }
+            }
+        }
+    }
+    for (const Total& total : totals) {
+        EXPECT_GT(total.faults.edges, total.grids) << total.name << ": caps and surfaces expected on every grid";
+        EXPECT_EQ(total.faulty, 0u) << total.name << ": " << total.faulty << " of " << total.grids
+                                    << " grids fail, the first " << total.first << "; in all, of "
+                                    << total.faults;
     }
 }
 
@@ -885,7 +1057,7 @@ struct PlainWalk {
                         float value = at(x + (c & 1), y + ((c >> 1) & 1), z + (c >> 2));
                         null |= value == HUGE_VALF;
                         f[c] = value - level;
-                        up[c] = f[c] > 0.0f;
+                        up[c] = f[c] >= 0.0f;  // at the threshold is above
                         ups += up[c];
                     }
                     if (null || ups == 0 || ups == 8) {
@@ -912,10 +1084,10 @@ struct PlainWalk {
                         vertex[e] = made[key] = static_cast<int32_t>(vertices.size());
                         vertices.push_back(p);
                     }
-                    // The face's saddle lies above the threshold: the diagonal above (corners
-                    // a, b) has the larger product.
+                    // The face's saddle lies above the threshold or at it: the diagonal above
+                    // (corners a, b) has the larger product or an equal one.
                     auto saddleAbove = [&](int a, int b, int c, int d) {
-                        return static_cast<double>(f[a]) * f[b] > static_cast<double>(f[c]) * f[d];
+                        return static_cast<double>(f[a]) * f[b] >= static_cast<double>(f[c]) * f[d];
                     };
                     for (const auto& face : faces) {
                         int e0 = edgeOf(face[0], face[1]), e1 = edgeOf(face[1], face[2]);

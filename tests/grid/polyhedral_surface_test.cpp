@@ -107,7 +107,7 @@ TEST(PolyhedralSurface, NewellNormalsWithParityMarks) {
     }
 }
 
-TEST(PolyhedralSurface, VertexColoursConformalMappingAndBlending) {
+TEST(PolyhedralSurface, VertexColoursAndConformalMapping) {
     PolyhedralSurface surface;
     addRing(surface, {{0, 0, 1, 0}, {1, 0, 1, 50}, {1, 1, 0.5f, 100}});
 
@@ -139,13 +139,6 @@ TEST(PolyhedralSurface, VertexColoursConformalMappingAndBlending) {
     EXPECT_FLOAT_EQ(surface.vertices[1].z, 112.0f);
     EXPECT_FLOAT_EQ(surface.vertices[2].z, 111.0f);
     EXPECT_EQ(surface.vertices[2].x, 1.0f);
-
-    // Splitting at fraction f: P + f (Q - P), whichever order the weights read.
-    const Vertex p{0, 10, -4, 100}, q{8, 30, 4, 200};
-    const Vertex split = PolyhedralSurface::lerpVertex(p, 1 - 0.25f, q, 0.25f);
-    EXPECT_EQ((std::vector<float>{split.x, split.y, split.z, split.value}), (std::vector<float>{2, 15, -2, 125}));
-    const Vertex mid = PolyhedralSurface::lerpVertex(p, 0, q, 0);
-    EXPECT_EQ((std::vector<float>{mid.x, mid.y, mid.z, mid.value}), (std::vector<float>{4, 20, 0, 150}));
 }
 
 TEST(IsoSurfaceSet, ClearingDropsTheSurfacesAndKeepsTheCaps) {
