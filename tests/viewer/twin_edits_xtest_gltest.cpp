@@ -268,6 +268,8 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
         if (HasFatalFailure()) return;
         if (keep) {
             ASSERT_TRUE(quarry_.waitForLog(kKeptTwin)) << logTail();
+            EXPECT_TRUE(quarry_.waitForLog("Point has been deleted.\nUse \"undo\" to recover point.")) << logTail();
+            EXPECT_EQ(logCount("line reinterpolated."), 0) << "the well was not interpolated again\n" << logTail();
             EXPECT_EQ(records("twin.dat"), kRecords) << "the well was interpolated again";
             // Both members keep their edits: twin.dat its point, control.dat the deletion.
             exitSaving(2);
@@ -278,6 +280,7 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; },
                                                testsupport::kStepWaitMs))
                 << "the well was not interpolated again";
+            EXPECT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
             EXPECT_EQ(records("kept.dat"), kRecords + 1) << "the interpolated set's own point is saved";
             exitSaving(1);  // the control data's deletion
         }

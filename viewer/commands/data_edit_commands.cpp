@@ -40,11 +40,27 @@ const char* const kNoFileSelected = "Error: A data file is~not currently selecte
 
 bool hasFeatureColorColumn(const ModelData& file) { return file.feature && file.feature->colorColumn != kNoColumn; }
 
-// Two forms of a handler's message: the second when the active edit file is the
-// interpolated member of a twin pair.
-const char* pick(const ModelData& file, const char* plain, const char* interpolated) {
-    return file.twin != nullptr && file.interpolatedFlag ? interpolated : plain;
-}
+// Wells interpolated again after an edit of their control data. An edit whose interpolated
+// set the user kept (its own edits not given up) leaves the well as it was.
+int gWellsReinterpolated = 0;
+
+// A handler's message, settled from what held before its edit: the edit may interpolate the
+// well again, which replaces (and frees) the interpolated set the handler was given.
+class EditMessage {
+public:
+    explicit EditMessage(const ModelData& file)
+        : interpolated_(file.twin != nullptr && file.interpolatedFlag), reinterpolatedBefore_(gWellsReinterpolated) {}
+    // The second form when the edited file was the interpolated member of a twin pair.
+    const char* pick(const char* plain, const char* interpolated) const { return interpolated_ ? interpolated : plain; }
+    // The second form, which says the line was reinterpolated, only when it was.
+    const char* pickReinterpolated(const char* plain, const char* reinterpolated) const {
+        return interpolated_ && gWellsReinterpolated != reinterpolatedBefore_ ? reinterpolated : plain;
+    }
+
+private:
+    bool interpolated_;
+    int reinterpolatedBefore_;
+};
 
 // The 3D cursor in the model's local coordinates.
 void cursorLocal(const ModelData& file, double out[3]) {
@@ -111,10 +127,11 @@ struct Handled {
 };
 
 Handled deletePickedPoint(ModelData& file) {
+    const EditMessage message(file);
     DataPoint* point = deleteDataPoint(gDataEditPick.point, 1);
     gDataEditPick.point = point;
-    return {1, pick(file, "Point has been deleted.~Use \"undo\" to recover point.",
-                    "Point has been deleted and~line reinterpolated.")};
+    return {1, message.pickReinterpolated("Point has been deleted.~Use \"undo\" to recover point.",
+                                          "Point has been deleted and~line reinterpolated.")};
 }
 
 Handled deletePickedLine(ModelData& file, int windowId) {
@@ -126,8 +143,9 @@ Handled deletePickedLine(ModelData& file, int windowId) {
         glDisable(GL_LIGHTING);
         file.display->drawLineHighlighted(point->line, gDataEditPick.zIndex);
     }
+    const EditMessage message(file);
     deleteDataLine(point, 1);
-    return {1, pick(file, "Line has been deleted.~Use \"undo\" to retrieve line.", "Line has been deleted.")};
+    return {1, message.pick("Line has been deleted.~Use \"undo\" to retrieve line.", "Line has been deleted.")};
 }
 
 Handled movePickedPoint(ModelData& file) {
@@ -142,8 +160,10 @@ Handled movePickedPoint(ModelData& file) {
         v[1] = cursor[1] - point->coordinates->y;
         v[2] = cursor[2] - (z != nullptr ? z->value : 0.0);
     }
+    const EditMessage message(file);
     gDataEditPick.point = moveDataPoint(point, v, 1);
-    return {1, pick(file, "Point has been moved.~Use \"undo\" to return point.", "Point has been moved and~line reinterpolated.")};
+    return {1, message.pickReinterpolated("Point has been moved.~Use \"undo\" to return point.",
+                                          "Point has been moved and~line reinterpolated.")};
 }
 
 Handled movePickedLine(ModelData& file) {
@@ -154,9 +174,10 @@ Handled movePickedLine(ModelData& file) {
     target->coordinates->y = cursor[1];
     target->coordinates->zValues[0].value = cursor[2];
     target->coordinates->zValues[0].missing = 0;
+    const EditMessage message(file);
     moveDataLine(gDataEditPick.point, *target, 1);
     DataPoint::destroy(target);
-    return {1, pick(file, "Line has been moved.~Use \"undo\" to return line.", "Line has been moved.")};
+    return {1, message.pick("Line has been moved.~Use \"undo\" to return line.", "Line has been moved.")};
 }
 
 // Feature picks: 1 in needsRedraw when the feature key shown changed its entries.
@@ -164,6 +185,7 @@ Handled pickFeature(ModelData& file, bool wholeLine, bool* needsRedraw) {
     DataPoint* point = gDataEditPick.point;
     if (point == nullptr || point->feature == nullptr) return {};
     const int before = gColorKey[kKeyFeature];
+    const EditMessage message(file);
     if (wholeLine) setDataLineFeature(point, 1);
     else setDataPointFeature(point, 1, 1);
     const WindowRecord* record = getWindowRecord(getEventWindow());
@@ -182,8 +204,8 @@ Handled pickFeature(ModelData& file, bool wholeLine, bool* needsRedraw) {
             point->draw(file, gDataEditPick.zIndex, 1, 1);
         }
     }
-    return wholeLine ? Handled{1, pick(file, "Line feature changed.~Use \"undo\" to return feature.", "Line feature changed.")}
-                     : Handled{1, pick(file, "Point feature changed.~Use \"undo\" to return feature.", "Point feature changed.")};
+    return wholeLine ? Handled{1, message.pick("Line feature changed.~Use \"undo\" to return feature.", "Line feature changed.")}
+                     : Handled{1, message.pick("Point feature changed.~Use \"undo\" to return feature.", "Point feature changed.")};
 }
 
 // The values of a change: defaults for the selected fields that have one, the others asked.
@@ -287,8 +309,10 @@ Handled insertAtPickedPoint(ModelData& file, int windowId) {
     }
     double cursor[3];
     cursorLocal(file, cursor);
+    const EditMessage message(file);
     if (!insertDataPoint(nullptr, point, before, cursor, 1)) return {};
-    return {1, pick(file, "Point has been inserted.~Use \"undo\" to remove point.", "Point has been inserted and~line reinterpolated.")};
+    return {1, message.pickReinterpolated("Point has been inserted.~Use \"undo\" to remove point.",
+                                          "Point has been inserted and~line reinterpolated.")};
 }
 
 }  // namespace
@@ -352,8 +376,8 @@ int handleDataEditPick(int x, int y) {
         case 4:
             drawOverlayBox(query, 1, gMainWindowId);
             query.visible = 0;
-            handled = wholeLine ? deletePickedLine(*file, windowId) : deletePickedPoint(*file);
             redraw = file->twin != nullptr && !wholeLine;
+            handled = wholeLine ? deletePickedLine(*file, windowId) : deletePickedPoint(*file);
             break;
         case 5:
             handled = wholeLine ? movePickedLine(*file) : movePickedPoint(*file);
@@ -378,7 +402,10 @@ int handleDataEditPick(int x, int y) {
         default:
             break;
     }
-    if (mode == 3 || mode >= 5) {
+    // An edit that interpolated the well again freed the interpolated set it was given and
+    // made the new one the active file.
+    file = activeDataModel();
+    if (file != nullptr && (mode == 3 || mode >= 5)) {
         FrontBufferDrawing drawing(windowId);
         restoreHighlight(*file, gDataEditPick.point, false);
     }
@@ -605,6 +632,7 @@ void reinterpolateActiveWell(int mode) {
         fresh->unlink();  // the control data stays the shown member
     }
     delete old;
+    ++gWellsReinterpolated;
     control->twin = fresh;
     fresh->twin = control;
     refreshAfterHistoryStep(*fresh);
