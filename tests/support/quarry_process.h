@@ -155,4 +155,25 @@ private:
     int pid_ = -1;
 };
 
+// Holds the modifier down over one key.
+inline void tapWithModifier(XTestDriver& user, const char* modifier, const char* key) {
+    user.keyDown(modifier);
+    user.tapKey(key);
+    user.keyUp(modifier);
+}
+
+// Picking mode (Shift+`), delete mode (Alt+D), then a right click at (x, y): the active edit
+// file loses the point drawn there (or the program asks first). A failure names the step
+// whose message did not come.
+inline testing::AssertionResult deletePointAt(XTestDriver& user, const QuarryProcess& quarry, int x, int y) {
+    user.moveTo(x, y);
+    if (!user.tapKey("asciitilde")) return testing::AssertionFailure() << "Shift+` could not be typed";
+    if (!quarry.waitForLog("Full model moved with\nkey press and mouse."))
+        return testing::AssertionFailure() << "picking mode did not come on\n" << quarry.logTail();
+    tapWithModifier(user, "Alt_L", "d");
+    if (!quarry.waitForLog("Delete mode:")) return testing::AssertionFailure() << "no delete mode\n" << quarry.logTail();
+    user.click(3);
+    return testing::AssertionSuccess();
+}
+
 }  // namespace testsupport

@@ -51,24 +51,12 @@ protected:
         ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0", arguments));
         ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
     }
-    std::string logTail() const {
-        const std::string log = quarry_.log();
-        return log.size() > 1500 ? log.substr(log.size() - 1500) : log;
-    }
-    void withModifier(const char* modifier, const char* key) {
-        user_.keyDown(modifier);
-        user_.tapKey(key);
-        user_.keyUp(modifier);
-    }
+    std::string logTail() const { return quarry_.logTail(); }
+    void withModifier(const char* modifier, const char* key) { testsupport::tapWithModifier(user_, modifier, key); }
     // The active edit file loses the point drawn in the middle of the model window: picking
     // mode (Shift+`), delete mode (Alt+D), a right click on it.
     void deleteMiddlePoint() {
-        user_.moveTo(kCentreX, kCentreY);
-        ASSERT_TRUE(user_.tapKey("asciitilde"));
-        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
-        withModifier("Alt_L", "d");
-        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
-        user_.click(3);
+        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY));
         ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
     }
 

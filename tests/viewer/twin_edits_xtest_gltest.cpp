@@ -101,11 +101,7 @@ protected:
     bool waitForLogCount(const std::string& text, int count) const {
         return testsupport::waitUntil([&] { return logCount(text) >= count; }, testsupport::kStepWaitMs);
     }
-    void withModifier(const char* modifier, const char* key) {
-        user_.keyDown(modifier);
-        user_.tapKey(key);
-        user_.keyUp(modifier);
-    }
+    void withModifier(const char* modifier, const char* key) { testsupport::tapWithModifier(user_, modifier, key); }
     void keyOverModel(const char* key, const char* modifier = nullptr) {
         user_.moveTo(kCentreX, kCentreY);
         if (modifier != nullptr) {
@@ -142,14 +138,7 @@ protected:
         edited_ = true;
     }
     // Picking mode (Shift+`), delete mode (Alt+D), a right click on the middle of the well.
-    void deleteMiddlePoint() {
-        user_.moveTo(kCentreX, kCentreY);
-        ASSERT_TRUE(user_.tapKey("asciitilde"));
-        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
-        withModifier("Alt_L", "d");
-        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
-        user_.click(3);
-    }
+    void deleteMiddlePoint() { ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY)); }
     // " Add file" (Ctrl+B): twin.dat (the fourth .dat row, after base, control and tied) unticked, "No more selections". A
     // data file as the primary model offers the expand row: 15 rows and six fixed rows.
     void untickTwinInAddFile() {

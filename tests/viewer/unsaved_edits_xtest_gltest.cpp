@@ -69,21 +69,9 @@ protected:
         return count;
     }
     // The end of the log, for failure messages (its start holds the long GL strings).
-    std::string logTail() const {
-        const std::string log = quarry_.log();
-        return log.size() > 1500 ? log.substr(log.size() - 1500) : log;
-    }
-    int logCount(const std::string& text) const {
-        const std::string log = quarry_.log();
-        int count = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++count;
-        return count;
-    }
-    void withModifier(const char* modifier, const char* key) {
-        user_.keyDown(modifier);
-        user_.tapKey(key);
-        user_.keyUp(modifier);
-    }
+    std::string logTail() const { return quarry_.logTail(); }
+    int logCount(const std::string& text) const { return quarry_.logCount(text); }
+    void withModifier(const char* modifier, const char* key) { testsupport::tapWithModifier(user_, modifier, key); }
     // A key over the model window, as the user cycling or ending the program presses it.
     void keyOverModel(const char* key) {
         user_.moveTo(kCentreX, kCentreY);
@@ -93,12 +81,7 @@ protected:
     // Picking mode (Shift+`), delete mode (Alt+D), then a right click on the point drawn in
     // the middle of the model window: the active edit file loses that point.
     void deleteMiddlePoint() {
-        user_.moveTo(kCentreX, kCentreY);
-        ASSERT_TRUE(user_.tapKey("asciitilde"));
-        ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.")) << logTail();
-        withModifier("Alt_L", "d");
-        ASSERT_TRUE(quarry_.waitForLog("Delete mode:")) << logTail();
-        user_.click(3);
+        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY));
         ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
     }
 
