@@ -74,17 +74,17 @@ protected:
         fs::permissions(dir_ / "bin" / "dazedidoz", fs::perms::owner_all);
     }
 
-    // quarry on base.dat and control.dat, control.dat the active edit file, the 3D cursor on
-    // at the box's lowest corner (an added point lies away from the middle), WELL
-    // POSITIONING on show.
-    void start() {
+    // quarry on base.dat and control.dat (or the given group), control.dat the active edit
+    // file, the 3D cursor on at the box's lowest corner (an added point lies away from the
+    // middle), WELL POSITIONING on show.
+    void start(const std::string& files = "'base.dat control.dat'") {
         const std::string bin = (dir_ / "bin").string();
         const std::string environment =
             "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
             " SV_TMPDIR=" + (dir_ / "tmp").string() + " WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
             " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string();
         ASSERT_TRUE(quarry_.start(dir_, environment,
-                                  "'base.dat control.dat' -v 'dataeditfile control.dat' -v 'cursor3d 1' "
+                                  files + " -v 'dataeditfile control.dat' -v 'cursor3d 1' "
                                   "-v 'xcursor3d 0' -v 'ycursor3d 0' -v 'zcursor3d -1e9' -v 'initmenu wellpos' "
                                   "-vo out.vue"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "initmenu") == "wellpos"; },
@@ -299,6 +299,37 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
 std::string caseName(const ::testing::TestParamInfo<TwinCase>& info) {
     static const char* const kPaths[] = {"AddFile", "InterpolationOff", "InterpolatedAgain", "TieLines"};
     return std::string(kPaths[static_cast<int>(info.param.path)]) + (info.param.answer == Answer::Keep ? "Keep" : "Save");
+}
+
+// The interpolated well as the primary data (its control data the primary file), saved under
+// another name in the offer before it is interpolated again: the file cycle's entry, which
+// the save gave the new name, names the new interpolation once it is on show.
+class TwinPrimaryOnScreen : public TwinEditsOnScreen {};
+
+TEST_F(TwinPrimaryOnScreen, TheCycleEntryNamesTheNewInterpolationAfterTheOldOneWasSavedAsAnother) {
+    start("control.dat");
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "#modelload") == "twin.dat"; },
+                                       testsupport::kStepWaitMs))
+        << "the interpolated well is not the primary data: " << testsupport::vueFileWord(dir_ / "out.vue", "#modelload");
+    deleteMiddlePoint();
+    answerDropOffer("Data file edited.\nSelect save options.", kDropRows - 1, 0);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+    testsupport::typeText(user_, "kept\r");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs))
+        << "the well was not interpolated again";
+    EXPECT_EQ(records("kept.dat"), kRecords + 1);
+    // The view is written after the frame that shows the new interpolation.
+    const int frames = logCount("Rendering...");
+    EXPECT_TRUE(waitForLogCount("Rendering...", frames + 1)) << logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "#modelload") == "twin.dat"; },
+                                       testsupport::kStepWaitMs))
+        << "the entry names " << testsupport::vueFileWord(dir_ / "out.vue", "#modelload");
+    exitSaving(1);  // the control data's deletion
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,

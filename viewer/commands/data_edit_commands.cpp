@@ -624,7 +624,12 @@ void reinterpolateActiveWell(int mode) {
     gDataEditPick = DataEditPick();
     fresh->interpolatedFlag = 1;
     if (oldShown) {
-        if (gPrimaryDataFile == old) gPrimaryDataFile = fresh;
+        if (gPrimaryDataFile == old) {
+            // The offer before may have saved the old set under another name, which the
+            // entry took; it names the new interpolation now.
+            gPrimaryDataFile = fresh;
+            cycleEntryFollowsPrimaryData(*fresh);
+        }
         if (gActiveEditFile == old) gActiveEditFile = fresh;
         fresh->changeRequests = 255;
         setCurrentDataFile(fresh, 0);

@@ -575,6 +575,12 @@ void onSaveExtendedDataPoint() {
 
 // ---------------------------------------------------------------- interpolation
 
+bool cycleEntryFollowsPrimaryData(const ModelData& file) {
+    if (gFileCycle == nullptr || gFileCycle->primaryType() != kTypeScatteredData) return false;
+    gFileCycle->setModelFile(baseName(file.path).c_str(), getDirectoryPart(file.fullPath.c_str()).c_str());
+    return true;
+}
+
 namespace {
 
 void resetInterpolateToggle() {
@@ -635,19 +641,15 @@ void takeDisplayOf(ModelData& twin, const ModelData& control) {
 }
 
 // One of the twins takes the other's place in the model list. A primary data file takes
-// the file cycle's entry with it: the entry names the set on show (the info box's
-// "Primary:" line, a reload), the slices are laid over the model box again and every menu
-// is built for the set on show.
+// the file cycle's entry with it, the slices are laid over the model box again and every
+// menu is built for the set on show.
 void swapTwins(ModelData* shown, ModelData* other) {
     shown->insertBefore(other);
     shown->unlink();
     bool primaryFollows = false;
     if (gPrimaryDataFile == shown) {
         gPrimaryDataFile = other;
-        if (gFileCycle != nullptr && gFileCycle->primaryType() == kTypeScatteredData) {
-            gFileCycle->setModelFile(baseName(other->path).c_str(), getDirectoryPart(other->fullPath.c_str()).c_str());
-            primaryFollows = true;
-        }
+        primaryFollows = cycleEntryFollowsPrimaryData(*other);
     }
     if (gActiveEditFile == shown) gActiveEditFile = other;
     other->changeRequests = 255;

@@ -80,6 +80,10 @@ int checkWellInterpolation();
 // file that is removed afterwards) and loads the output into the model list: the new set,
 // or null with the program's or the loader's message posted.
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output);
+// The file cycle's entry names the primary data file on show (the info box's "Primary:"
+// line, a reload, the written view's model): file, which has just become the primary data,
+// takes it. False when the entry's primary model is no data file.
+bool cycleEntryFollowsPrimaryData(const ModelData& file);
 
 // ---------------------------------------------------------------- settings
 
