@@ -438,12 +438,9 @@ TEST_F(DataFileTest, LinesComeFromConsecutiveEqualLineIds) {
 }
 
 TEST(SourceReader, LinesOfAnyLengthAndAtTheirOffsets) {
-    FILE* file = tmpfile();
     std::string longLine(3 << 20, 'x');
     std::string text = "a\n" + longLine + "\r\n\nlast";
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::rewind(file);
-    SourceReader reader(file);
+    SourceReader reader(text.data(), text.size());
     const char* line = nullptr;
     size_t length = 0;
     int64_t offset = 0;
@@ -453,22 +450,25 @@ TEST(SourceReader, LinesOfAnyLengthAndAtTheirOffsets) {
         {0, 2}, {2, longLine.size() + 2}, {static_cast<int64_t>(longLine.size()) + 4, 1},
         {static_cast<int64_t>(longLine.size()) + 5, 4}};
     EXPECT_EQ(seen, expected);
-    EXPECT_FALSE(reader.failed());
-    // Read again, backwards (a seek each time), and past the end (none there).
+    // Read again, backwards, and past the end (none there).
     ASSERT_TRUE(reader.lineAt(2, line, length));
     EXPECT_EQ(length, longLine.size() + 2);
     ASSERT_TRUE(reader.lineAt(0, line, length));
     EXPECT_EQ(std::string(line, length), "a\n");
     EXPECT_FALSE(reader.lineAt(static_cast<int64_t>(text.size()) + 10, line, length));
-    std::fclose(file);
+    // A text that stood further on in its file keeps the file's offsets.
+    SourceReader later(text.data(), text.size(), 100);
+    ASSERT_TRUE(later.lineAt(102, line, length));
+    EXPECT_EQ(length, longLine.size() + 2);
+    EXPECT_FALSE(later.lineAt(2, line, length));
 }
 
 // A reader for files whose lines may end in a lone CR ends a line there, and at CR LF after
-// the LF, also where the CR is the last character of the first read (1 MiB) and the next
-// read decides; a plain reader ends lines at LF only.
-TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedForAlsoAtTheBuffersEnd) {
+// the LF, also after a long line and at the end of the text; a plain reader ends lines at
+// LF only.
+TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedFor) {
     const size_t edge = size_t{1} << 20;
-    const std::string filler(edge - 5, 'x');  // after "a\rb\n", up to the byte before the edge
+    const std::string filler(edge - 5, 'x');
     struct Case {
         const char* what;
         std::string text;
@@ -476,18 +476,14 @@ TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedForAlsoAtTheBuffersEnd) 
         std::vector<size_t> lengths;
     };
     const Case cases[] = {
-        {"CR LF across the edge", "a\rb\n" + filler + "\r\nc\r", true, {2, 2, filler.size() + 2, 2}},
-        {"a lone CR before the edge", "a\rb\n" + filler + "\rz\n", true, {2, 2, filler.size() + 1, 2}},
-        {"CR LF across the edge, plain", "a\rb\n" + filler + "\r\nc\r", false, {4, filler.size() + 2, 2}},
-        {"a lone CR before the edge, plain", "a\rb\n" + filler + "\rz\n", false, {4, filler.size() + 3}},
+        {"CR LF after a long line", "a\rb\n" + filler + "\r\nc\r", true, {2, 2, filler.size() + 2, 2}},
+        {"a lone CR after a long line", "a\rb\n" + filler + "\rz\n", true, {2, 2, filler.size() + 1, 2}},
+        {"CR LF after a long line, plain", "a\rb\n" + filler + "\r\nc\r", false, {4, filler.size() + 2, 2}},
+        {"a lone CR after a long line, plain", "a\rb\n" + filler + "\rz\n", false, {4, filler.size() + 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FILE* file = tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(c.text.data(), 1, c.text.size(), file);
-        std::rewind(file);
-        SourceReader reader(file, 0, c.lone);
+        SourceReader reader(c.text.data(), c.text.size(), 0, c.lone);
         const char* line = nullptr;
         size_t length = 0;
         int64_t offset = 0, expectedOffset = 0;
@@ -502,7 +498,6 @@ TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedForAlsoAtTheBuffersEnd) 
         const int64_t after = static_cast<int64_t>(c.text.size() - c.lengths.back());
         ASSERT_TRUE(reader.lineAt(after, line, length));
         EXPECT_EQ(length, c.lengths.back());
-        std::fclose(file);
     }
 }
 
