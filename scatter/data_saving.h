@@ -10,8 +10,9 @@ class ModelData;
 // Saves model to newPath (null: its own file), after the once-only warning of a file made
 // by the design program, the question before its own file is overwritten when another
 // program changed it since it was read (where nobody can answer, the save is refused) and
-// the offer to give a file of unknown units the primary model's units. 1 saved (the edit history is emptied, the file-cycle entry follows a primary data
-// file), 0 not saved (cancelled, or the failure posted with a beep).
+// the offer to give a file of unknown units the primary model's units. 1 saved (the edit
+// history is emptied, the file-cycle entry follows a primary data file), 0 not saved
+// (cancelled, or the failure posted with a beep).
 int saveDataFile(ModelData* model, const char* newPath);
 // Asks for a new name (the kind's extension is always appended, $NAME variables
 // expanded) and saves there: 0 cancelled, 2 saved (the model takes the name and counts as

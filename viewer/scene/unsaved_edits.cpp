@@ -70,9 +70,11 @@ bool mayDropDataSet(Model* model, DropScope scope) {
         parts.push_back(file);
     }
     if (parts.empty()) return true;
+    // The set named in the message: the first with unsaved edits, or the one the user kept.
+    ModelData* kept = parts.front();
     if (canAskAboutUnsavedEdits()) {
         beep();
-        ModelData* kept = nullptr;
+        kept = nullptr;
         for (ModelData* part : parts) {
             const bool twin = part != file;
             const bool control = twin && !part->interpolatedFlag;
@@ -86,8 +88,7 @@ bool mayDropDataSet(Model* model, DropScope scope) {
             }
         }
         if (kept == nullptr) return true;
-        parts.front() = kept;
     }
-    sayKept("Data file \"" + getBaseName(parts.front()->path) + "\" has~unsaved edits and stays~loaded.");
+    sayKept("Data file \"" + getBaseName(kept->path) + "\" has~unsaved edits and stays~loaded.");
     return false;
 }
