@@ -184,7 +184,7 @@ void resetDrapedImages(int flag) {
     // primary model itself (this reset runs after its load) and is freed only when the
     // model is unloaded.
     freeDrapedImages();
-    gDisplaySettings.imagezpos = gModelBounds.plusHalfRange[2];
+    gDisplaySettings.imagezpos = zPlaneTopPosition();
     gFacesDisplaySettings.imageZPlanar = 0;
     gFacesDisplaySettings.imageZPlanarTransparent = 0;
     gFacesDisplaySettings.imageTransparent = 0;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -608,10 +609,17 @@ void applyDrapePlacement(const DrapeImage* image) {
     glMultMatrixd(columnMajor);
 }
 
+double zPlaneTopPosition() {
+    return isDepthZUnit() ? gModelBounds.minusHalfRange[2] : gModelBounds.plusHalfRange[2];
+}
+
 void planarQuadCorners(float corners[4][3], int plane) {
     const int axis = plane;
     const double range = gModelBounds.range[axis] > 0.0 ? gModelBounds.range[axis] : 1.0;
-    const float at = static_cast<float>(2.0 * planePosition(plane) / range);
+    // The position is a Z as the model gives it, while the plane is drawn in the faces
+    // model's upward frame: a depth lies that far below the centre, not above it.
+    const double position = plane == 2 && isDepthZUnit() ? -planePosition(plane) : planePosition(plane);
+    const float at = static_cast<float>(2.0 * position / range);
     const float a[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
     for (int i = 0; i < 4; ++i) {
         if (plane == 0) {
@@ -942,7 +950,10 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
     } else if (key == "imagezpos") {
         char* end = nullptr;
         double z = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() && std::isfinite(z)) gDisplaySettings.imagezpos = z - gModelBounds.center[2];
+        if (end != word.c_str() && std::isfinite(z)) {
+            z = std::max(gModelBounds.minimum[2], std::min(gModelBounds.maximum[2], z));
+            gDisplaySettings.imagezpos = z - gModelBounds.center[2];
+        }
     } else if (key == "imagedrapezone") {
         for (size_t i = 0; i < word.size() && i <= static_cast<size_t>(kMaxZoneSwitches); ++i) {
             if (word[i] == '0' || word[i] == '1') f.zoneImageDrape[i] = word[i] - '0';

@@ -106,7 +106,11 @@ void freeDrapedImages();
 void removeDrapeImage(int slot);
 void bindDrapeTexture(DrapeImage* image);
 void applyDrapePlacement(const DrapeImage* image);
-// The four corners of the plane (0 X, 1 Y, 2 Z) in -1..1 coordinates at its position.
+// The Z plane's position (the model's Z less its centre Z, as imagezpos keeps it) at the
+// top of the model: its shallow end when Z is depth, its highest elevation otherwise.
+double zPlaneTopPosition();
+// The four corners of the plane (0 X, 1 Y, 2 Z) in -1..1 coordinates at its position, in the
+// upward frame the faces model is drawn in (a depth Z mirrored about the centre).
 void planarQuadCorners(float corners[4][3], int plane);
 // The scene layer of a planar image (plane 0..2).
 void drawPlanarImage(int plane);
