@@ -148,10 +148,10 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
     list.add("Save as...", -1, 1);
     list.add("---", -1, kChoiceSeparator);
     if (exiting) {
-        list.add("Cancel exit", -1, 3);
-        list.add("Exit without save", -1, 2);
+        list.add("Cancel exit", -1, 3).cancels = true;
+        list.add("Exit without save", -1, 2).destructive = true;
     } else {
-        list.add("Cancel save", -1, 2);
+        list.add("Cancel save", -1, 2).cancels = true;
     }
     int result = 0;
     for (;;) {
@@ -236,8 +236,8 @@ int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int 
     if (saveInPlace) list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
     list.add("Save as...", -1, 1);
     list.add("---", -1, kChoiceSeparator);
-    list.add("Keep the file", -1, 3);
-    list.add("Drop without saving", -1, 2);
+    list.add("Keep the file", -1, 3).cancels = true;
+    list.add("Drop without saving", -1, 2).destructive = true;
     const std::string name = getBaseName(model->path);
     for (;;) {
         const int key = scatterRunChoiceList(list, x, y);

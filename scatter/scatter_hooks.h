@@ -42,6 +42,11 @@ struct ChoiceRow {
     bool swatch = false; // a colour row: the swatch and the number text beside the label
     unsigned char rgb[3] = {0, 0, 0};
     std::string numberText;
+    // A list that must move to stay on the screen never opens with the pointer on a row that
+    // drops edits or ends the program (`destructive`); it puts the pointer on the row that
+    // leaves everything as it was (`cancels`) where it can, else beside the list.
+    bool cancels = false;
+    bool destructive = false;
 };
 
 struct ChoiceList {

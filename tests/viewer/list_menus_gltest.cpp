@@ -222,6 +222,32 @@ TEST_F(ListMenuTest, StickyPopupStaysOpenUntilAClickOutsideAndAllOnSparesImmedia
     popupFree(menu);
 }
 
+// A list whose first row drops something would open with the pointer on it: it opens moved
+// down by a row and a half instead, the pointer on the middle of its cancelling row, where a
+// click without a move answers that row.
+TEST_F(ListMenuTest, PopupNeverOpensWithTheDestructiveRowUnderThePointer) {
+    PopupMenu* menu = popupCreate("Unsaved");
+    popupAddItem(menu, "Drop it", -1, 1);
+    popupAddItem(menu, "Keep it", -1, 2);
+    popupAddItem(menu, "Save it", -1, 3);
+    menu->items[0].destructive = true;
+    menu->items[1].cancels = true;
+    user.moveTo(300, 1024 - 800);
+    WindowBox box;
+    UserThread clicks([&] {
+        box = waitForList(user, "Quarry:Pop");
+        user.click(1);
+    });
+    const int key = popupRun(menu, 300, 800);
+    clicks.join();
+    EXPECT_EQ(2, key);
+    ASSERT_NE(0UL, box.id);
+    const int rowHeight = popupRowHeight(box, 3);
+    EXPECT_EQ(300 - 8, box.x);
+    EXPECT_EQ(1024 - 800 - rowHeight - rowHeight / 2 - 31, box.y);
+    popupFree(menu);
+}
+
 TEST_F(ListMenuTest, PopupTallerThanTheScreenKeepsItsBottomThreePixelsUp) {
     PopupMenu* menu = popupCreate("Many");
     for (int i = 0; i < 80; ++i) popupAddItem(menu, ("Row " + std::to_string(i)).c_str(), -1, i + 1);

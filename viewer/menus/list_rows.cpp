@@ -110,7 +110,9 @@ ListOwner listOwnerAt(int eventWindowId, int x, int y) {
         const ListOwner owner = listOwnerOf(id);
         if (holds(owner)) return owner;
     }
-    return event;
+    ListOwner none = event;
+    none.holdsPoint = false;
+    return none;
 }
 
 bool isSaveUnderWanted() {

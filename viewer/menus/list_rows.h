@@ -42,6 +42,12 @@ struct ListItem {
     unsigned char swatch[3] = {0, 0, 0};
     std::string numberText;
     int light = 0;
+    // The row that leaves everything as it was ("Cancel exit", "Keep the file"), and a row
+    // that drops edits or ends the program ("Exit without save"): where a list must move to
+    // stay inside its window, the pointer rests on the first or beside the list, never on the
+    // second.
+    bool cancels = false;
+    bool destructive = false;
 };
 
 // A row with its label (" " for none) and state; with colour bytes a swatch showing number.
@@ -67,14 +73,18 @@ int listTextWidth(const std::string& text);
 struct ListOwner {
     int id = 2;
     int x = 0, y = 0, width = 0, height = 0;
+    // Whether the point the list opens at lies in the owner (listOwnerAt): a point between
+    // the program's windows lies in none of them.
+    bool holdsPoint = true;
 };
 // The menu window, its twin or the colour editor as themselves; any other id as the model
 // window of its record.
 ListOwner listOwnerOf(int windowId);
 // The owner of a list opened at the screen point (x, y upward): the window of the last input
 // event when the point lies in it, else the program's open window that holds the point (a
-// model window, the menu window or its twin, the colour editor), else the event's window. A
-// key goes to the window that has the keyboard, which need not be the one under the pointer.
+// model window, the menu window or its twin, the colour editor), else the event's window with
+// holdsPoint false. A key goes to the window that has the keyboard, which need not be the one
+// under the pointer.
 ListOwner listOwnerAt(int eventWindowId, int x, int y);
 // Whether the pixels under a list are saved and put back: not with SV_DISABLE_SAVEUNDER set
 // nor while stereo is on (the owner draws itself again then).

@@ -121,8 +121,10 @@ void openWindow(PopupMenu& menu) {
     if (isSaveUnderWanted()) {
         menu.saveX0 = std::max(1, menu.left - 1);
         menu.saveY0 = std::max(1, menu.bottom - 1);
-        menu.saveX1 = std::min(menu.saveX0 + menu.windowWidth + 10, menu.ownerWidth);
-        menu.saveY1 = std::min(menu.saveY0 + menu.windowHeight + 10, menu.ownerHeight);
+        // Counted from the list's own edge: of a list that hangs over the owner's edge (opened
+        // between the windows) only the part over the owner is saved.
+        menu.saveX1 = std::min(menu.left - 1 + menu.windowWidth + 10, menu.ownerWidth);
+        menu.saveY1 = std::min(menu.bottom - 1 + menu.windowHeight + 10, menu.ownerHeight);
         menu.saved = saveScreenArea(menu.ownerId, menu.saveX0, menu.saveY0, menu.saveX1, menu.saveY1);
     }
     const int screenTop = gWorkAreaHeight - menu.ownerY - menu.top - kTitleBarHeight;
@@ -145,10 +147,98 @@ void closeWindow(PopupMenu& menu) {
     restoreListOwner(owner, menu.saved);
 }
 
+// ---- placement ------------------------------------------------------------------------------
+
+// Keeps the list on the screen (3 pixels inside its bottom and left edges, 5 inside its right
+// edge, the title bar below its top), after the owner's edges: the screen wins over the owner,
+// and a list taller than the screen keeps its bottom rows.
+void placeOnScreen(PopupMenu& m, int w, int rows, int workWidth, int workHeight) {
+    if (m.ownerY + m.top + kTitleBarHeight > workHeight) {
+        m.top = workHeight - m.ownerY - kTitleBarHeight;
+        m.bottom = m.top - rows;
+    }
+    if (m.ownerY + m.bottom < 3) {
+        m.bottom = 3 - m.ownerY;
+        m.top = m.bottom + rows;
+    }
+    if (m.ownerX + m.left < 3) {
+        m.left = 3 - m.ownerX;
+        m.right = m.left + w + 18;
+    }
+    if (m.ownerX + m.right > workWidth) {
+        m.right = workWidth - m.ownerX - 5;
+        m.left = m.right - w - 18;
+    }
+}
+
+// How near a destructive row a moved list may leave the pointer: a hand resting on the mouse
+// moves it a few pixels before it clicks.
+constexpr int kPointerReach = 4;
+// The room between the pointer and a list opened beside it.
+constexpr int kBesideGap = 12;
+
+// The row of the laid-out list under the point (px, py relative to the owner), -1 for none;
+// the same test as the run's highlight.
+int rowAtOwnerPoint(const PopupMenu& menu, int px, int py) {
+    if (px <= menu.left || px >= menu.right || py <= menu.bottom || py >= menu.top) return -1;
+    const int row = (menu.top - py) / listRowHeight();
+    return row < static_cast<int>(menu.items.size()) ? row : -1;
+}
+
+// Whether the point lies on a row that drops edits or ends the program, or within the
+// pointer's reach of one.
+bool nearDestructiveRow(const PopupMenu& menu, int px, int py) {
+    if (px < menu.left - kPointerReach || px > menu.right + kPointerReach) return false;
+    const int rowHeight = listRowHeight();
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+        if (!menu.items[i].destructive) continue;
+        const int rowTop = menu.top - static_cast<int>(i) * rowHeight;
+        if (py >= rowTop - rowHeight - kPointerReach && py <= rowTop + kPointerReach) return true;
+    }
+    return false;
+}
+
+// A list moved to stay inside its window or the screen can land with the pointer on its last
+// rows, where an offer keeps "Exit without save" or "Drop without saving": one stray click
+// would lose the edits. The list moves on so that the pointer rests on the middle of the
+// cancelling row, or, where the edge leaves no room for that, beside the list: to its left,
+// its right, above or below it, the first of these that the window and the screen take.
+void keepPointerOffDestructiveRows(PopupMenu& menu, int textWidth, int px, int py) {
+    if (!nearDestructiveRow(menu, px, py)) return;
+    const int rowHeight = listRowHeight();
+    const int rows = static_cast<int>(menu.items.size());
+    const int placedLeft = menu.left;
+    const int placedTop = menu.top;
+    auto placeAt = [&](int left, int top) {
+        menu.left = left;
+        menu.top = top;
+        popupPlace(&menu, textWidth, rows, rowHeight, gWorkAreaWidth, gWorkAreaHeight);
+        return !nearDestructiveRow(menu, px, py);
+    };
+    for (int i = 0; i < rows; ++i) {
+        if (!menu.items[static_cast<size_t>(i)].cancels) continue;
+        if (placeAt(placedLeft, py + i * rowHeight + rowHeight / 2) && rowAtOwnerPoint(menu, px, py) == i) return;
+        break;
+    }
+    const int listWidth = textWidth + 16;
+    const int beside[4][2] = {
+        {px - kBesideGap - listWidth, placedTop},                 // left of the pointer
+        {px + kBesideGap, placedTop},                             // right of it
+        {placedLeft, py + kBesideGap + rows * rowHeight},         // above it
+        {placedLeft, py - kBesideGap - kTitleBarHeight},          // below it, title bar and all
+    };
+    for (const auto& place : beside) {
+        if (placeAt(place[0], place[1]) && rowAtOwnerPoint(menu, px, py) < 0) return;
+    }
+    // No room anywhere (a screen hardly larger than the list): where the edges alone put it.
+    placeAt(placedLeft, placedTop);
+}
+
 // Lays the list out at the screen point, over the window of the last input event or, when
 // the point lies outside it, over the window under the point: Esc pressed with the pointer
 // over the model window while the menu window holds the keyboard opens the list at the
-// pointer, not pressed into the menu window.
+// pointer, not pressed into the menu window. A point between the windows keeps the list at
+// the pointer, on the screen.
 void layOut(PopupMenu& menu, int x, int y) {
     const ListOwner owner = listOwnerAt(getEventWindow(), x, y);
     menu.ownerId = owner.id;
@@ -156,6 +246,7 @@ void layOut(PopupMenu& menu, int x, int y) {
     menu.ownerY = owner.y;
     menu.ownerWidth = owner.width;
     menu.ownerHeight = owner.height;
+    menu.ownerHoldsPoint = owner.holdsPoint;
     int width = menu.title.empty() ? 0 : listTextWidth(menu.title);
     for (const PopupItem& item : menu.items) {
         if (isSeparatorRow(item)) continue;
@@ -170,6 +261,7 @@ void layOut(PopupMenu& menu, int x, int y) {
     menu.left = x - owner.x - 8;
     menu.top = y - owner.y + 10;
     popupPlace(&menu, width, static_cast<int>(menu.items.size()), listRowHeight(), gWorkAreaWidth, gWorkAreaHeight);
+    keepPointerOffDestructiveRows(menu, width, x - owner.x, y - owner.y);
 }
 
 }  // namespace
@@ -237,6 +329,12 @@ void popupPlace(PopupMenu* menu, int textWidth, int rowCount, int rowHeight, int
     const int w = textWidth;
     m.bottom = m.top - rows;
     m.right = m.left + w + 16;
+    // Between the program's windows there is no window to keep the list in: it stays at the
+    // point, not carried into the window of the last input.
+    if (!m.ownerHoldsPoint) {
+        placeOnScreen(m, w, rows, workWidth, workHeight);
+        return;
+    }
     if (m.top + kTitleBarHeight > m.ownerHeight) {
         m.top = m.ownerHeight - kTitleBarHeight;
         m.bottom = m.top - rows;
@@ -253,23 +351,7 @@ void popupPlace(PopupMenu* menu, int textWidth, int rowCount, int rowHeight, int
         m.right = m.ownerWidth - 5;
         m.left = m.right - w - 18;
     }
-    // The screen wins over the owner: a list taller than the screen keeps its bottom rows.
-    if (m.ownerY + m.top + kTitleBarHeight > workHeight) {
-        m.top = workHeight - m.ownerY - kTitleBarHeight;
-        m.bottom = m.top - rows;
-    }
-    if (m.ownerY + m.bottom < 3) {
-        m.bottom = 3 - m.ownerY;
-        m.top = m.bottom + rows;
-    }
-    if (m.ownerX + m.left < 3) {
-        m.left = 3 - m.ownerX;
-        m.right = m.left + w + 18;
-    }
-    if (m.ownerX + m.right > workWidth) {
-        m.right = workWidth - m.ownerX - 5;
-        m.left = m.right - w - 18;
-    }
+    placeOnScreen(m, w, rows, workWidth, workHeight);
 }
 
 // ---- running ----------------------------------------------------------------------------------

@@ -42,6 +42,9 @@ struct PopupMenu {
     int left = 0, right = 0, top = 0, bottom = 0;
     int ownerId = -1;
     int ownerX = 0, ownerY = 0, ownerWidth = 0, ownerHeight = 0;
+    // Whether the point the list opens at lies in the owner; a list opened between the
+    // program's windows stays at that point, kept on the screen alone.
+    bool ownerHoldsPoint = true;
     int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
     // The owner's pixels under the window, put back when it closes.
     int saveX0 = 0, saveY0 = 0, saveX1 = 0, saveY1 = 0;
@@ -83,15 +86,18 @@ int popupFitsPage(int count, int* pageSize);
 // Shows the list at the screen point (pixels, y counted up from the bottom of the work area;
 // callers pass the pointer), lets the user point and click, and returns the chosen row's
 // key, or -100 for a press released outside the rows (or on no row, or when the model
-// window does not exist). The list opens over the
-// window of the last input event and stays inside it and the screen; a sticky list that a
-// choice does not close keeps its window for the next run.
+// window does not exist). The list opens over the window of the last input event (or the
+// program's window under the point) and stays inside it and the screen; a list moved so is
+// placed with the pointer on its cancelling row or beside it, never on a destructive row
+// (PopupItem::cancels, destructive). A sticky list that a choice does not close keeps its
+// window for the next run.
 int popupRun(PopupMenu* menu, int x, int y);
 // popupRun at the pointer, then popupFree; the chosen key.
 int popupRunAtPointer(PopupMenu* menu);
 
 // The placement of a list of rowCount rows w pixels wide whose rows start at left, top
 // (relative to the owner, y up) over the owner, kept at least 3 pixels inside the bottom and
-// left edges and 5 inside the right edge of the owner and of the work area, with room for the
-// title bar above. Sets menu->left, right, top and bottom.
+// left edges and 5 inside the right edge of the owner (when it holds the point the list opens
+// at, menu->ownerHoldsPoint) and of the work area, with room for the title bar above. Sets
+// menu->left, right, top and bottom.
 void popupPlace(PopupMenu* menu, int textWidth, int rowCount, int rowHeight, int workWidth, int workHeight);

@@ -43,6 +43,8 @@ int textWidthInFont(int font, const char* text) { return getTextWidth(font, text
 ListItem itemOfRow(const ChoiceRow& row) {
     ListItem item = makeListItem(row.label.c_str(), row.state, row.key, row.rgb, 0, row.swatch);
     if (row.swatch) item.numberText = row.numberText;
+    item.cancels = row.cancels;
+    item.destructive = row.destructive;
     return item;
 }
 

@@ -1,0 +1,216 @@
+// Black-box: where the save offers open. quarry started on two 300-record data files, one
+// point deleted the way a user does it, then an offer asked for with the pointer near a
+// window's bottom-right corner, where the offer cannot open at the pointer and must move to
+// stay inside the window: the window manager's close request over the menu window, Esc over
+// the model window, and " Add file" (Ctrl+B) unticking the edited data set. However it moves,
+// the pointer rests on its cancelling row or beside it, never on "Exit without save" or "Drop
+// without saving": a click where the pointer rests keeps the program and the edit. And a
+// close request with the pointer between the two windows opens the offer at the pointer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "support/list_windows.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+using testsupport::ListWindow;
+
+namespace {
+
+// The model window fills 900 x 800 pixels at the top-left corner of the 1280 x 1024 screen;
+// the menu window stands at (970, 0), 310 x 1024. The model window's middle shows the middle
+// of the data's straight line.
+constexpr int kCentreX = 450;
+constexpr int kCentreY = 400;
+// Every offer here has five rows: "Save to", "Save as...", "---", then the cancelling row
+// ("Cancel exit", "Keep the file") and the destructive one ("Exit without save", "Drop
+// without saving").
+constexpr int kOfferRows = 5;
+constexpr int kSaveToRow = 0;
+constexpr int kCancelRow = 3;
+constexpr int kDestructiveRow = 4;
+// A hand on the mouse moves it a pixel or two before it clicks.
+constexpr int kSlack = 2;
+
+enum class Asked { CloseMenuWindowAtItsCorner, EscapeAtModelWindowCorner, AddFileUntickAtMenuCorner };
+
+struct OfferCase {
+    Asked asked;
+    const char* name;
+    // The edited set is the secondary one, e.dat, in each case: the data set a click on the
+    // destructive row would lose.
+    bool exitOffer;
+};
+
+void PrintTo(const OfferCase& offerCase, std::ostream* out) { *out << offerCase.name; }
+
+class OfferPlacement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::canonical(scratch_.path());
+        tools::ScatterFilePlan plan;
+        plan.lines = 1;
+        plan.pointsPerLine = 300;
+        for (const char* name : {"d.dat", "e.dat"}) ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+    }
+
+    // d.dat and e.dat loaded, e.dat the active edit file, its middle point deleted.
+    void startWithADeletion() {
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  "-n edits 'd.dat e.dat' -v 'dataeditfile e.dat'"));
+        ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
+        ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY));
+        ASSERT_TRUE(quarry_.waitForLog("Point has been deleted.")) << logTail();
+    }
+
+    int records(const std::string& name) const {
+        std::ifstream in(dir_ / name);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) count += !line.empty() && line[0] != '#' ? 1 : 0;
+        return count;
+    }
+    std::string logTail() const { return quarry_.logTail(); }
+
+    ListWindow waitForOffer() {
+        ListWindow offer = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+        EXPECT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
+        return offer;
+    }
+    unsigned long menuWindow() { return user_.findWindow("Viewer (edits) menu"); }
+
+    // The row of the offer at the screen point (top-down), -1 off the rows.
+    static int rowAt(const ListWindow& offer, int x, int y) {
+        const int rowHeight = (offer.height - 31) / kOfferRows;
+        if (x <= offer.x || x >= offer.x + offer.width || y < offer.y + 31 || y >= offer.y + offer.height) return -1;
+        return (y - offer.y - 31) / rowHeight;
+    }
+
+    // " Save" (Ctrl+W) of the active edit file: the deletion was kept.
+    void expectTheDeletionKept() {
+        user_.moveTo(kCentreX, kCentreY);
+        testsupport::tapWithModifier(user_, "Control_L", "w");
+        ASSERT_TRUE(quarry_.waitForLog("File saved to\ne.dat.")) << logTail();
+        EXPECT_EQ(records("e.dat"), 299) << "the deletion was lost";
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+    testsupport::QuarryProcess quarry_;
+};
+
+class OfferNearACorner : public OfferPlacement, public ::testing::WithParamInterface<OfferCase> {
+protected:
+    // Asks for the offer the case's way, the pointer near the corner when it opens.
+    void askForTheOffer() {
+        switch (GetParam().asked) {
+        case Asked::CloseMenuWindowAtItsCorner: {
+            const unsigned long menu = menuWindow();
+            ASSERT_NE(menu, 0UL);
+            user_.moveTo(1270, 1015);
+            ASSERT_TRUE(user_.requestClose(menu));
+            break;
+        }
+        case Asked::EscapeAtModelWindowCorner:
+            user_.moveTo(895, 795);
+            user_.tapKey("Escape");
+            break;
+        case Asked::AddFileUntickAtMenuCorner: {
+            // The file lists open at the corner and stay on the screen: "No more selections",
+            // the last of the six fixed rows, lies along the screen's bottom, over the menu
+            // window. e.dat is the second of fifteen scrolling rows.
+            user_.moveTo(1270, 1015);
+            testsupport::tapWithModifier(user_, "Control_L", "b");
+            ListWindow side, list;
+            ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+            testsupport::clickScrollRow(user_, list, 15, 6, 1, false);
+            int x = 0, y = 0;
+            testsupport::scrollRowCentre(list, 15, 6, 5, true, x, y);
+            ASSERT_GT(x, 970) << "the file list does not stand over the menu window";
+            ASSERT_GT(y, 1000) << "the file list does not reach the screen's bottom";
+            testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+            break;
+        }
+        }
+    }
+};
+
+// The offer lies where the pointer rests on its cancelling row or off its rows, with a
+// pixel or two to spare from the destructive row; a click there, as a stray one would be,
+// keeps the program and the deletion.
+TEST_P(OfferNearACorner, ThePointerNeverRestsOnTheDestructiveRow) {
+    startWithADeletion();
+    askForTheOffer();
+    if (HasFatalFailure()) return;
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    int x = 0, y = 0;
+    user_.pointer(x, y);
+    const int rested = rowAt(offer, x, y);
+    EXPECT_TRUE(rested == kCancelRow || rested == -1)
+        << "the pointer rests on row " << rested << " of the offer at " << offer.x << ", " << offer.y << " ("
+        << offer.width << " x " << offer.height << "), pointer " << x << ", " << y;
+    int nudgesOnto = 0;
+    for (int dx = -kSlack; dx <= kSlack; ++dx) {
+        for (int dy = -kSlack; dy <= kSlack; ++dy) nudgesOnto += rowAt(offer, x + dx, y + dy) == kDestructiveRow ? 1 : 0;
+    }
+    EXPECT_EQ(nudgesOnto, 0) << "nudges of the pointer by up to " << kSlack << " pixels that land on the destructive row";
+
+    user_.click(1);
+    if (GetParam().exitOffer) {
+        ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
+    } else {
+        ASSERT_TRUE(quarry_.waitForLog("Data file \"e.dat\" has\nunsaved edits and stays\nloaded.")) << logTail();
+    }
+    expectTheDeletionKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOffer, OfferNearACorner,
+                         ::testing::Values(OfferCase{Asked::CloseMenuWindowAtItsCorner, "CloseRequestOverMenu", true},
+                                           OfferCase{Asked::EscapeAtModelWindowCorner, "EscapeOverModel", true},
+                                           OfferCase{Asked::AddFileUntickAtMenuCorner, "AddFileUntick", false}),
+                         [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
+// A close request with the pointer on the screen between the two windows: the offer opens at
+// the pointer as anywhere in a window (8 pixels left of it, its rows 10 pixels above it under
+// the 31-pixel title bar), not carried into the menu window, and the pointer rests on "Save
+// to", where "Cancel exit" then keeps the program.
+// The last input came from the model window (the click that deleted the point) or from the
+// menu window (a key over it).
+class OfferBetweenTheWindows : public OfferPlacement, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OfferBetweenTheWindows, ACloseRequestOpensTheOfferAtThePointer) {
+    startWithADeletion();
+    const unsigned long menu = menuWindow();
+    ASSERT_NE(menu, 0UL);
+    if (GetParam()) {
+        user_.moveTo(1200, 1000);
+        user_.tapKey("Shift_L");
+    }
+    user_.moveTo(915, 810);
+    ASSERT_TRUE(user_.requestClose(menu));
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    EXPECT_EQ(offer.x, 915 - 8);
+    EXPECT_EQ(offer.y, 810 - 10 - 31);
+    EXPECT_EQ(rowAt(offer, 915, 810), kSaveToRow);
+    testsupport::clickPopupRow(user_, offer, kOfferRows, kCancelRow);
+    ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
+    expectTheDeletionKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(LastInput, OfferBetweenTheWindows, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FromMenuWindow" : "FromModelWindow");
+                         });
+
+}  // namespace
