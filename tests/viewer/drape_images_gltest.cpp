@@ -1,8 +1,9 @@
 // Draped and planar images: texture sizes and padding, registration by control points, the
 // annotation bitmap's transparency, refused files, a draped zone and a Z plane showing the
 // image on screen, the 3D grid rebuilt when the images are reloaded, the mirrored
-// projection a zone drape leaves on a depth model, and a vue read leaving the picture and
-// the saved view in agreement on the images.
+// projection a zone drape leaves on a depth model, a vue read leaving the picture and the
+// saved view in agreement on the images, and the IMAGE menu's rows following the images a
+// vue read loads and takes off.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -17,6 +18,7 @@
 #include "model/sgi_image.h"
 #include "model/texture.h"
 #include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "tests/viewer/grid3d_support.h"
@@ -24,6 +26,7 @@
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/sgi_writer.h"
+#include "viewer/menus/menu_records.h"
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_display.h"
 #include "viewer/scene/faces_settings.h"
@@ -372,6 +375,72 @@ TEST_F(DrapeImageTest, AVueReadLeavesThePictureAndTheSavedViewAgreeingOnTheImage
         read(saved);
         EXPECT_EQ(showsImage(zone), shown) << "the saved view read back";
     }
+}
+
+// The IMAGE menu's rows follow the images a vue read leaves, on show or not: the read keeps
+// the registration file's path and the next frame loads its image, after the read built the
+// menus; "null" takes the image off. The zone drape's rows (" Image drape display", Ctrl+I,
+// and " Transparent image") are enabled exactly while the drape is loaded, the Z plane's
+// (" Z planar image", " Z planar transparency" and the location slider) while its image is.
+TEST_F(DrapeImageTest, TheImageMenuRowsFollowTheImagesAVueReadLoadsAndTakesOff) {
+    constexpr int kImageMenu = 15;
+    loadModelSeenFromAbove();
+    const std::string drape = writeGreenDrape();
+    const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
+    testsupport::openMenuSystem();
+    initMenu(-1, 0);
+    // The enabled flags of the drape's two rows and the Z plane's three, as the menu holds
+    // them: '1' enabled, '0' greyed, '?' not found.
+    auto rows = [] {
+        const MenuPanel& panel = gMenuPanels[kImageMenu];
+        const MenuElementCounts& counts = gMenuCounts[kImageMenu];
+        auto flag = [](const auto& elements, int count, const char* label) {
+            for (int i = 0; i < count; ++i) {
+                if (elements[static_cast<size_t>(i)].label == label) return elements[static_cast<size_t>(i)].enabled ? '1' : '0';
+            }
+            return '?';
+        };
+        return std::string{flag(panel.buttons, counts.buttons, " Image drape display"),
+                           flag(panel.toggles, counts.toggles, " Transparent image"),
+                           flag(panel.toggles, counts.toggles, " Z planar image"),
+                           flag(panel.toggles, counts.toggles, " Z planar transparency"),
+                           flag(panel.sliders, counts.sliders, " Z planar image location")};
+    };
+    auto read = [&](const std::string& text) {
+        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
+        int status = 1;
+        readVueFile((dir_ / "images.vue").string().c_str(), 0, 0, &status);
+        EXPECT_EQ(status, 0);
+    };
+    ASSERT_EQ(rows(), "00000") << "no image loaded";
+
+    struct Case {
+        const char* what;
+        std::string lines;  // the vue's lines
+        const char* rows;   // the rows' enabled flags after the read and the next frame
+        int currentMenu;    // the menu on show
+    };
+    const Case cases[] = {
+        {"the zone drape named", "imregfile\t" + drape + "\n", "11000", kImageMenu},
+        {"the Z-plane image named as well", "imregzplanefile\t" + plane + "\nimagezplanar\t1\n", "11111", 0},
+        {"the zone drape taken off", "imregfile\tnull\n", "00111", kImageMenu},
+        {"the Z-plane image taken off", "imregzplanefile\tnull\n", "00000", 0},
+        {"the Z-plane image named alone", "imregzplanefile\t" + plane + "\n", "00111", kImageMenu},
+        {"a drape whose file is missing", "imregfile\t" + (dir_ / "missing.imreg").string() + "\n", "00111", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gCurrentMenu = c.currentMenu;
+        read(c.lines);
+        redrawModelWindows(-1);
+        EXPECT_EQ(rows(), c.rows) << "drape display, transparent image, Z planar image, Z planar transparency, "
+                                     "Z planar image location";
+    }
+    EXPECT_EQ(gFacesDisplaySettings.imageZPlanar, 1) << "the Z-plane toggle as the vue set it";
+    gCurrentMenu = 0;
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gSceneHooks.promptText = nullptr;
 }
 
 }  // namespace

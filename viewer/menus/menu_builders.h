@@ -26,6 +26,8 @@ int buildAnimationMenu();
 extern int gAnimationToggles[2];
 int buildAxesMenu();
 int buildImageMenu();
+// The images the IMAGE menu was last built with (loadedMenuImages), -1 before its first build.
+extern int gImageMenuImages;
 int buildAllanMenu();
 int buildWellPositioningMenu();
 int buildGrid3dMenu();

@@ -311,12 +311,16 @@ void onZPlanarLocationSlider(double z) { onZPlanarLocation(z); }
 
 }  // namespace
 
+int gImageMenuImages = -1;
+
 int buildImageMenu() {
     constexpr int kImage = 15;
     const MenuConditions c = readMenuConditions();
     menuSetTitle(kImage, "IMAGE ( ^7 )");
-    const int i = c.faces && gDrapeImages[kDrapeZone] != nullptr ? 1 : 0;
-    const int z = gDrapeImages[kDrapePlaneZ] != nullptr ? 1 : 0;
+    // The rows follow the images loaded; each frame compares (refreshImageMenu).
+    gImageMenuImages = loadedMenuImages();
+    const int i = c.faces && (gImageMenuImages & kImageMenuZoneDrape) != 0 ? 1 : 0;
+    const int z = (gImageMenuImages & kImageMenuZPlane) != 0 ? 1 : 0;
     menuAddHeading(kImage, -1, 684, "Image Selection", 1, 1);
     addMenuButton(kImage, 55, 666, 63, " Select registration file", kNoMenuKey, " ", " ", onSelectRegistrationFile,
                   234, c.on(c.faces));

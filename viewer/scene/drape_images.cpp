@@ -22,6 +22,7 @@
 #include "model/texture.h"
 #include "platform/dialogs.h"
 #include "platform/offscreen.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/menus/scroll_menu.h"
@@ -705,6 +706,7 @@ void drawPlaneZ(int) { drawPlanarImage(2); }
 
 void installDrapeImages() {
     gFrameHooks.reloadDrapedImages = reloadDrapedImages;
+    gFrameHooks.refreshImageMenu = refreshImageMenu;
     gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageX)] = drawPlaneX;
     gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageY)] = drawPlaneY;
     gSceneLayers.draw[static_cast<int>(SceneLayer::PlanarImageZ)] = drawPlaneZ;
@@ -713,6 +715,8 @@ void installDrapeImages() {
 // ---------------------------------------------------------------- IMAGE menu
 
 namespace {
+
+constexpr int kImageMenu = 15;
 
 void rebuildAllWindows() {
     setDisplayListRebuild(-1, 1);
@@ -863,9 +867,10 @@ void applyRegistrationFile(int kind, const std::string& path) {
     showPrompt(1, " ");
     setCursorShape(0);
     redrawModelWindows(-1);
-    if (gCurrentMenu == 15 && isMenuBuilt(15)) {
-        initMenu(15, 0);
-        showMenu(15, 0);
+    // The menu shows the toggles set here, and the image loaded or lost, on show or not.
+    if (isMenuBuilt(kImageMenu)) {
+        initMenu(kImageMenu, 0);
+        if (gCurrentMenu == kImageMenu) showMenu(kImageMenu, 0);
     }
 }
 
@@ -913,6 +918,17 @@ void onZPlanarTransparency(int on) {
 void onZPlanarLocation(double z) {
     gDisplaySettings.imagezpos = z - gModelBounds.center[2];
     if (gDrapeImages[kDrapePlaneZ] != nullptr) redrawModelWindows(-1);
+}
+
+int loadedMenuImages() {
+    return (gDrapeImages[kDrapeZone] != nullptr ? kImageMenuZoneDrape : 0) |
+           (gDrapeImages[kDrapePlaneZ] != nullptr ? kImageMenuZPlane : 0);
+}
+
+void refreshImageMenu() {
+    if (!isMenuBuilt(kImageMenu) || gImageMenuImages == loadedMenuImages()) return;
+    initMenu(kImageMenu, 0);
+    if (gCurrentMenu == kImageMenu) showMenu(kImageMenu, 0);
 }
 
 // ---------------------------------------------------------------- vue keywords

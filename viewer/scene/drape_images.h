@@ -117,7 +117,8 @@ void drawPlanarImage(int plane);
 // The annotation drawn off-screen into a 512 x 512 bitmap (pixel words of the SGI layout).
 std::vector<uint32_t> renderAnnotationBitmap(int size[2]);
 
-// Installs the frame's reload hook and the planar-image layers of the scene (start-up).
+// Installs the frame's reload hook, the IMAGE menu's refresh after each frame and the
+// planar-image layers of the scene (start-up).
 void installDrapeImages();
 
 // The vue keywords of the images (imregfile, imregzplanefile, imagetrans, imagedrapezone,
@@ -144,3 +145,14 @@ void onTransparentImage(int on);
 void setZPlanarImage(int on);
 void onZPlanarTransparency(int on);
 void onZPlanarLocation(double z);
+// The images the IMAGE menu's rows depend on, as loaded now: bit 0 (kImageMenuZoneDrape) the
+// zone drape, bit 1 (kImageMenuZPlane) the Z-plane image.
+constexpr int kImageMenuZoneDrape = 1;
+constexpr int kImageMenuZPlane = 2;
+int loadedMenuImages();
+// Builds the IMAGE menu again, and draws it again when it is on show, when the images loaded
+// are not those it was last built with (gImageMenuImages): the images a vue read names are
+// loaded by the next frame, after the read built the menus, and an image also leaves through
+// a failed load, a "null" read, the annotation drape or a reset. Nothing while the menu is not
+// built. Runs after every frame.
+void refreshImageMenu();

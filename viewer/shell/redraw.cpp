@@ -144,6 +144,9 @@ int redrawModelWindows(int id) {
     }
     gPreviousFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     refreshViewSliders();
+    // The images are loaded in the frame (a vue read leaves only their paths): the IMAGE
+    // menu's rows follow them now.
+    if (gFrameHooks.refreshImageMenu != nullptr) gFrameHooks.refreshImageMenu();
     setViewChanged(0, id);
     return 1;
 }

@@ -63,6 +63,9 @@ struct FrameHooks {
     void (*applyFullScreen)() = nullptr;
     // The 3D CURSOR menu's automatic tick-interval fields refreshed.
     void (*refreshCursorTickFields)() = nullptr;
+    // The IMAGE menu built again when the images a frame loaded or lost are not those it
+    // shows.
+    void (*refreshImageMenu)() = nullptr;
 };
 extern FrameHooks gFrameHooks;
 
