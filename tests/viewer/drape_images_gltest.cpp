@@ -396,7 +396,8 @@ TEST_F(DrapeImageTest, TheImageMenuRowsFollowTheImagesAVueReadLoadsAndTakesOff) 
         const MenuElementCounts& counts = gMenuCounts[kImageMenu];
         auto flag = [](const auto& elements, int count, const char* label) {
             for (int i = 0; i < count; ++i) {
-                if (elements[static_cast<size_t>(i)].label == label) return elements[static_cast<size_t>(i)].enabled ? '1' : '0';
+                const auto& element = elements[static_cast<size_t>(i)];
+                if (element.label == label) return element.enabled ? '1' : '0';
             }
             return '?';
         };
