@@ -211,3 +211,56 @@ TEST_F(Grid3dOnScreen, SmoothShadingOffDrawsTheIsosurfacesFlat) {
     EXPECT_EQ(0, differingPixels(smooth, settledWindow())) << "smooth again as at the start";
     EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
 }
+
+namespace {
+
+// Whole layers of nodes, two each of the values 0 to 5 from the bottom up.
+tools::GridFilePlan layersGrid() {
+    tools::GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = plan.ny = plan.nz = kNodes;
+    plan.box[1] = 1000, plan.box[3] = 1000, plan.box[5] = 600;
+    for (int k = 0; k < kNodes; ++k)
+        for (int n = 0; n < kNodes * kNodes; ++n) plan.values.push_back(static_cast<float>(k / 2));
+    plan.valueName = "Layer";
+    return plan;
+}
+
+}  // namespace
+
+// The isosurface band from the grid's greatest value up (the value-5 layers, the level 5
+// and above it), coloured continuously as isosurfaces are: the view the program writes
+// shows, read in a fresh program, the same picture, and is written again the same.
+TEST_F(Grid3dOnScreen, AWrittenViewShowsTheSameIsosurfaceBandWhenReadBack) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "layers.3grd").string(), layersGrid()));
+    std::ofstream(dir_ / "layers.3gvue") << "# Version: 8.0\n\ngrd3render\t\t3\n"
+                                            "pfieldgroup\t\t(Layer) property\nplist\t\t\t5\n"
+                                            "pfilegroup\t\t3grd\nisosurfminlev\t\t1\nisosurfmaxlev\t\tmax\n";
+    // Starts quarry on the grid with its view, waits for the written view; the picture.
+    auto show = [&](const std::string& written, std::vector<unsigned>& picture) {
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "-n layers layers.3grd -vo " + written));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !testsupport::vueFileWord(dir_ / written, "isosurfmaxdata").empty(); },
+            testsupport::kStartWaitMs))
+            << quarry.errors() << quarry.logTail();
+        ASSERT_TRUE(findModelWindow("layers"));
+        picture = settledWindow();
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    };
+    std::vector<unsigned> first, again;
+    show("first.vue", first);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned> empty(first.size(), first.empty() ? 0u : first[0]);
+    ASSERT_GT(differingPixels(first, empty), 2000) << "the value-5 layers are on the screen";
+    const std::string text = testsupport::readAll(dir_ / "first.vue");
+    testsupport::expectVueValues(text, {{"pcontinuous", "1"}, {"isosurfmindata", "5.000000"},
+                                        {"isosurfmaxdata", "max"}});
+
+    std::ofstream(dir_ / "layers.3gvue") << text;
+    show("again.vue", again);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(0, differingPixels(first, again)) << "the same picture from the written view";
+    testsupport::expectVueValues(testsupport::readAll(dir_ / "again.vue"),
+                                 {{"isosurfmindata", "5.000000"}, {"isosurfmaxdata", "max"}});
+}

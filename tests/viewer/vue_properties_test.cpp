@@ -2,8 +2,10 @@
 // levels, colour steps and ranges gathered and applied, groups no model offers, the
 // dropping of settings as each file of a read begins, and the value forms.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 
 using namespace loading_test;
 
@@ -303,4 +306,100 @@ TEST_F(VuePropertiesTest, OldFilesPFieldCopiesTheShownRangeToTheDataFilesKind) {
     EXPECT_EQ(1, data.lowerIndex);
     EXPECT_EQ(2, data.upperIndex);
     EXPECT_EQ(0, data.isoSide);
+}
+
+namespace {
+
+// A 3D grid of whole layers, layer k holding the value k (0 to 5), named "Layer".
+tools::GridFilePlan layersPlan() {
+    tools::GridFilePlan plan;
+    plan.is3d = true;
+    plan.nx = 4, plan.ny = 3, plan.nz = 6;
+    for (int k = 0; k < plan.nz; ++k)
+        for (int n = 0; n < plan.nx * plan.ny; ++n) plan.values.push_back(static_cast<float>(k));
+    plan.box[1] = 100, plan.box[3] = 50, plan.box[5] = 60;
+    plan.valueName = "Layer";
+    return plan;
+}
+
+// The first value of each keyword in a vue text.
+std::string vueWord(const std::string& text, const std::string& keyword) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, value;
+        if (words >> first >> value && first == keyword) return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+// The shown range of a continuously coloured 3D grid written and read back is the same
+// band: a lower bound at the grid's minimum is written "min" and an upper bound at its
+// maximum "max" (the infinities the reader makes of them), every other bound as its number,
+// a lower bound at the maximum and an upper one at the minimum included. Older views that
+// say "max" of a lower bound or "min" of an upper one read as before (an empty band), and
+// are written back so, never as "inf".
+TEST_F(VuePropertiesTest, IsosurfaceBoundsWrittenAndReadBackGiveTheSameBand) {
+    const PropertySources savedSources = getPropertySources();
+    const SceneHooks savedScene = gSceneHooks;
+    installGrid3dModel();
+    // The grid keeps its own levels (the faces property's are declined): the faces
+    // property is always coloured by its levels.
+    gSceneHooks.promptText = recordQuestion;
+    const std::string grid = (dir_ / "layers.3grd").string();
+    ASSERT_TRUE(tools::writeGridFile(grid, layersPlan()));
+    ASSERT_EQ(0, loadSecondaryFile(grid.c_str(), 6, 0));
+    ASSERT_NE(nullptr, gGrid3dModel);
+
+    struct Case {
+        const char* lower;  // as given in the view read first
+        const char* upper;
+        double lowerValue;  // the band it shows
+        double upperValue;
+        const char* writtenLower;
+        const char* writtenUpper;
+    };
+    const double inf = HUGE_VAL;
+    const Case cases[] = {
+        {"min", "max", -inf, inf, "min", "max"},
+        {"0", "5", -inf, inf, "min", "max"},                // at the grid's minimum and maximum
+        {"5", "max", 5.0, inf, "5.000000", "max"},          // lower bound at the maximum: the value-5 layer
+        {"min", "0", -inf, 0.0, "min", "0.000000"},         // upper bound at the minimum: the value-0 layer
+        {"1.5", "3.5", 1.5, 3.5, "1.500000", "3.500000"},   // inside
+        {"0", "0", -inf, 0.0, "min", "0.000000"},
+        {"5", "5", 5.0, inf, "5.000000", "max"},
+        {"max", "max", inf, inf, "max", "max"},             // an older view's empty band stays empty
+        {"min", "min", -inf, -inf, "min", "min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("isosurfmindata ") + c.lower + ", isosurfmaxdata " + c.upper);
+        writeVue("model.vue", std::string("# Version: 8.0\n\npfieldgroup\t(Layer) property\nplist 1 2 3 4\n"
+                                          "pcontinuous 1\npfilegroup 3grd\nisosurfmindata ") +
+                                  c.lower + "\nisosurfmaxdata " + c.upper + "\n");
+        readVueFile(nullptr, 0, 1, nullptr);
+        ASSERT_NE(nullptr, gGrid3dModel);
+        ASSERT_EQ(1, gGrid3dModel->display().continuous);
+        EXPECT_EQ(c.lowerValue, gGrid3dModel->display().lowerValue) << "the view given";
+        EXPECT_EQ(c.upperValue, gGrid3dModel->display().upperValue) << "the view given";
+
+        std::string text;
+        writeVueState(text);
+        EXPECT_EQ(c.writtenLower, vueWord(text, "isosurfmindata"));
+        EXPECT_EQ(c.writtenUpper, vueWord(text, "isosurfmaxdata"));
+        EXPECT_EQ(std::string::npos, text.find("inf\n")) << text;
+
+        // Back to the whole range, then the written view read.
+        gPropertySet.resetRange("Layer", 6);
+        writeVue("model.vue", text);
+        readVueFile(nullptr, 0, 1, nullptr);
+        ASSERT_NE(nullptr, gGrid3dModel);
+        EXPECT_EQ(c.lowerValue, gGrid3dModel->display().lowerValue) << "read back";
+        EXPECT_EQ(c.upperValue, gGrid3dModel->display().upperValue) << "read back";
+    }
+    releaseGrid3dModel();
+    gSceneHooks = savedScene;
+    setPropertySources(savedSources);
 }

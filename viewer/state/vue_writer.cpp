@@ -2,6 +2,7 @@
 #include "viewer/state/vue_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -158,6 +159,24 @@ std::string formatReal(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
+}
+
+// The shown range of a continuously coloured 3D grid as the reader takes it back: "min"
+// reads as minus infinity and "max" as plus infinity, so "min" stands only for a lower bound
+// at the grid's minimum and "max" only for an upper bound at its maximum (each the same
+// band as that infinity); any other bound is its number, a lower bound at the maximum
+// included. An infinite bound (an empty band read from an older view) is the word that
+// reads back as that infinity, never "inf".
+std::string lowerBoundWord(double value, double gridMinimum) {
+    if (value == -HUGE_VAL || isNearlyEqual(value, gridMinimum)) return "min";
+    if (value == HUGE_VAL) return "max";
+    return formatReal("%f", value);
+}
+
+std::string upperBoundWord(double value, double gridMaximum) {
+    if (value == HUGE_VAL || isNearlyEqual(value, gridMaximum)) return "max";
+    if (value == -HUGE_VAL) return "min";
+    return formatReal("%f", value);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -344,13 +363,8 @@ void writeVueProperty(VueText& out) {
             out.entryText("pfilegroup", fileKindWord(kind));
             const int count = m.levelCount();
             if (kind == kKindGrid && m.continuous) {
-                auto valueWord = [&](double value) {
-                    if (isNearlyEqual(value, m.belowValue)) return std::string("min");
-                    if (isNearlyEqual(value, m.aboveValue)) return std::string("max");
-                    return formatReal("%f", value);
-                };
-                out.entryText("isosurfmindata", valueWord(m.lowerValue));
-                out.entryText("isosurfmaxdata", valueWord(m.upperValue));
+                out.entryText("isosurfmindata", lowerBoundWord(m.lowerValue, m.belowValue));
+                out.entryText("isosurfmaxdata", upperBoundWord(m.upperValue, m.aboveValue));
             } else {
                 out.entryText("isosurfminlev", levelIndexWord(m.lowerIndex, count));
                 out.entryText("isosurfmaxlev", levelIndexWord(m.upperIndex, count));
