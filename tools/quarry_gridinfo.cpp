@@ -1,6 +1,7 @@
 // quarry-gridinfo: tells what 3D grid files (.3grd) and indicator grid files (.3igrd) hold.
 //
 //   quarry-gridinfo FILE...
+//   quarry-gridinfo --help | -h        this usage, on standard output
 //
 // For a 3D grid: the file's layout (first word, version, value kind, planes or bricks,
 // border), its nodes, frame, units and projection, then the values as the viewer loads
@@ -9,7 +10,10 @@
 // the one pattern of HUGE). For an indicator grid: its layout, nodes, frame, units,
 // projection, attributes with their entries, and its codes. Each file is read with the
 // library's reference projection forgotten first. A file that cannot be read puts the grid
-// library's text on standard error; the exit status is then 1.
+// library's text on standard error, or, where that text would mislead, what is wrong with
+// the file itself: a directory, an empty file, values cut short; the exit status is then 1.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +25,7 @@
 #include "grid/geo_projection.h"
 #include "grid/grid3d.h"
 #include "grid/indicator_grid.h"
+#include "grid/storable_state.h"
 #include "grid/xform_grids.h"
 
 namespace {
@@ -104,11 +109,88 @@ int reportFailure() {
     return 1;
 }
 
+// ---- What is wrong with a file the library refused ----------------------------------------
+
+bool isValueSection(int32_t token) {
+    return token == kTokRealBody || token == kTokByteBody || token == kTok16Body || token == kTokBrickRealBody ||
+           token == kTokBrickByteBody || token == kTokBrick16Body;
+}
+
+// A 3D grid file whose header is whole but whose value section runs past the end of the
+// file: the tokens are walked by their ids and lengths, in the framing its first word
+// gives (the first generation with 32-bit big-endian lengths, the others with 64-bit
+// lengths in the byte order of the word). True with the bytes of values the file holds and
+// the bytes its section says; false for any other file, whose text the library gives.
+bool valuesCutShort(const char* path, int64_t* held, int64_t* declared) {
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    bool cut = false;
+    unsigned char word[4];
+    if (std::fread(word, 1, 4, file) == 4 && fseeko(file, 0, SEEK_END) == 0) {
+        const int64_t size = ftello(file);
+        const uint32_t magic = (uint32_t(word[0]) << 24) | (uint32_t(word[1]) << 16) | (uint32_t(word[2]) << 8) | word[3];
+        const bool wide = magic != kGridMagicOld2d && magic != kGridMagicOld3d;
+        const bool little = magic == kGridMagicLittle2d || magic == kGridMagicLittle3d;
+        // An integer of n bytes in the file's byte order, sign-extended.
+        auto readInteger = [&](int n, int64_t& value) {
+            unsigned char bytes[8];
+            if (std::fread(bytes, 1, static_cast<size_t>(n), file) != static_cast<size_t>(n)) return false;
+            uint64_t bits = 0;
+            for (int i = 0; i < n; ++i) bits |= uint64_t(bytes[little ? i : n - 1 - i]) << (8 * i);
+            if (n < 8 && (bits >> (8 * n - 1)) != 0) bits |= ~uint64_t(0) << (8 * n);
+            value = static_cast<int64_t>(bits);
+            return true;
+        };
+        int64_t at = 4;
+        while (isGridMagic(magic) && fseeko(file, at, SEEK_SET) == 0) {
+            int64_t token = 0, length = 0;
+            if (!readInteger(4, token) || !readInteger(wide ? 8 : 4, length)) break;
+            if (token < 0 || token > kTokMaxId || length < 0) break;
+            const int64_t start = at + 4 + (wide ? 8 : 4);
+            if (length > size - start) {
+                cut = isValueSection(static_cast<int32_t>(token));
+                *held = size - start;
+                *declared = length;
+                break;
+            }
+            at = start + length;
+        }
+    }
+    std::fclose(file);
+    return cut;
+}
+
+// A directory or an empty file, said as such before the grid library tries it (the library
+// takes either for a file it cannot read or whose header is corrupt). True when said.
+bool saidNotAGridFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return false;
+    if (S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "File \"%s\" is a directory\n", path);
+        return true;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size == 0) {
+        std::fprintf(stderr, "File \"%s\" %s\n", path, StorableState::statusText(kStatusEmpty));
+        return true;
+    }
+    return false;
+}
+
+// The failure of a 3D grid file the library refused: values cut short are said as such
+// (the library takes them for a corrupt header); any other cause in the library's text.
+int reportGridRefusal(const char* path) {
+    int64_t held = 0, declared = 0;
+    if (!valuesCutShort(path, &held, &declared)) return reportFailure();
+    std::fprintf(stderr, "File \"%s\" is truncated after %lld bytes of values, of the %lld its header gives\n", path,
+                 static_cast<long long>(held), static_cast<long long>(declared));
+    return 1;
+}
+
 // ---- 3D grids -------------------------------------------------------------------------
 
 int describeGrid(const char* path) {
     Grid3d grid(Ascii(path), true);
-    if (!grid.values || grid.values->status != kStatusFine) return reportFailure();
+    if (!grid.values || grid.values->status != kStatusFine) return reportGridRefusal(path);
     // The layout, from the file's own header.
     unsigned char word[4] = {0, 0, 0, 0};
     readFirstBytes(path, word, 4);
@@ -197,12 +279,28 @@ int describeIndicatorGrid(const char* path) {
     return 0;
 }
 
+void printUsage(FILE* out) {
+    std::fprintf(out,
+                 "usage: quarry-gridinfo FILE...\n"
+                 "Tells what 3D grid files (.3grd) and indicator grid files (.3igrd) hold, as the grid\n"
+                 "library reads them; a file that cannot be read is said on standard error (status 1).\n"
+                 "quarry-gridinfo --help (or -h) prints this usage.\n");
+}
+
+bool asksForHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE...   (.3grd or .3igrd)\n", argv[0]);
+        printUsage(stderr);
         return 2;
+    }
+    for (int a = 1; a < argc; ++a) {
+        if (asksForHelp(argv[a])) {
+            printUsage(stdout);
+            return 0;
+        }
     }
     installGridFileHooks();
     int status = 0;
@@ -213,7 +311,8 @@ int main(int argc, char** argv) {
         resetReferenceProjection();
         clearErrors();
         bool indicator = Ascii(argv[a]).hasExtension(".3igrd");
-        int result = indicator ? describeIndicatorGrid(argv[a]) : describeGrid(argv[a]);
+        int result = 1;
+        if (!saidNotAGridFile(argv[a])) result = indicator ? describeIndicatorGrid(argv[a]) : describeGrid(argv[a]);
         std::fflush(stdout);
         if (result != 0) status = 1;
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -203,4 +204,66 @@ TEST(GridInfo, IndicatorGridReport) {
         "codes: 4 in use, 4 nodes without value",
     };
     EXPECT_EQ(report, expected);
+}
+
+// Asked for its usage the program answers with it; of a file it cannot read it says what is
+// wrong with the file itself where the library would name another cause (a directory, an
+// empty file, values cut short), and keeps the library's text where that names the cause.
+TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
+    testsupport::ScratchDir dir;
+    const std::string emptyGrid = gridtest::writeBytesTo(dir.file("empty.3grd"), {});
+    const std::string emptyIndicator = gridtest::writeBytesTo(dir.file("empty.3igrd"), {});
+    const std::string folder = dir.file("folder.3grd");
+    const std::string indicatorFolder = dir.file("folder.3igrd");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(std::filesystem::create_directory(indicatorFolder));
+    // The value section is the file's last token: cut 10 bytes short it holds all the real
+    // values but 10 bytes' worth.
+    const tools::GridFilePlan cutPlan = tools::planForDamage(tools::GridDamage::TruncatedBody, GridLayout::NewLittle);
+    const long long valueBytes = 4LL * cutPlan.nx * cutPlan.ny * cutPlan.nz;
+    const std::string cutNew = gridtest::writeBytesTo(
+        dir.file("cut.3grd"), tools::damagedGridFile(tools::GridDamage::TruncatedBody, GridLayout::NewLittle));
+    const std::string cutOld = gridtest::writeBytesTo(
+        dir.file("cutold.3grd"), tools::damagedGridFile(tools::GridDamage::TruncatedBody, GridLayout::OldBig));
+    // A description token running past the end: the header itself is corrupt.
+    const std::string pastEnd = gridtest::writeBytesTo(
+        dir.file("past.3grd"), tools::damagedGridFile(tools::GridDamage::LengthPastEnd, GridLayout::NewLittle));
+    const std::string cutText = " is truncated after " + std::to_string(valueBytes - 10) + " bytes of values, of the " +
+                                std::to_string(valueBytes) + " its header gives";
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;  // what standard output begins with
+        std::string err;  // a line of standard error ("" none at all)
+    };
+    const std::string usage = "usage: quarry-gridinfo FILE...\n";
+    const Case cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{emptyGrid, "-h"}, 0, usage, ""},
+        {{emptyGrid}, 1, "file: " + emptyGrid, "File \"" + emptyGrid + "\" is empty"},
+        {{emptyIndicator}, 1, "file: " + emptyIndicator, "File \"" + emptyIndicator + "\" is empty"},
+        {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText},
+        {{cutOld}, 1, "file: " + cutOld, "File \"" + cutOld + "\"" + cutText},
+        {{folder}, 1, "file: " + folder, "File \"" + folder + "\" is a directory"},
+        {{indicatorFolder}, 1, "file: " + indicatorFolder, "File \"" + indicatorFolder + "\" is a directory"},
+        {{pastEnd}, 1, "file: " + pastEnd, "File \"" + pastEnd + "\" has a corrupt header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments.back() : ""));
+        const ProgramRun run = gridinfo(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.out.find("file: "), std::string::npos) << "an option is not taken for a file";
+        } else {
+            std::istringstream lines(run.err);
+            std::string line;
+            bool said = false;
+            while (std::getline(lines, line)) said = said || line == c.err;
+            EXPECT_TRUE(said) << "standard error:\n" << run.err;
+        }
+    }
 }
