@@ -2,8 +2,9 @@
 // annotation bitmap's transparency, refused files, a draped zone and a Z plane showing the
 // image on screen, the 3D grid rebuilt when the images are reloaded, the mirrored
 // projection a zone drape leaves on a depth model, a vue read leaving the picture and the
-// saved view in agreement on the images, and the IMAGE menu's rows following the images a
-// vue read loads and takes off.
+// saved view in agreement on the images, the IMAGE menu's rows following the images a vue
+// read loads and takes off, and what loading an image a vue names does to the zones and the
+// Z-plane switch.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -438,6 +439,85 @@ TEST_F(DrapeImageTest, TheImageMenuRowsFollowTheImagesAVueReadLoadsAndTakesOff) 
                                      "Z planar image location";
     }
     EXPECT_EQ(gFacesDisplaySettings.imageZPlanar, 1) << "the Z-plane toggle as the vue set it";
+    gCurrentMenu = 0;
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gSceneHooks.promptText = nullptr;
+}
+
+// A vue naming a registration file, as a user writes one: once the next frame has loaded the
+// image, every zone carries the drape, or the Z-plane image is shown with its toggle on, as
+// choosing the file through the menu does. A written view sets the zones and the Z-plane
+// switch after the names: those values hold. A file that does not load changes neither.
+TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItSetsThemAfter) {
+    constexpr int kImageMenu = 15;
+    loadModelSeenFromAbove();
+    const ModelBounds& b = gModelBounds;
+    const std::string drape = writeGreenDrape();
+    const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
+    const std::string missing = (dir_ / "missing.imreg").string();
+    testsupport::openMenuSystem();
+    initMenu(-1, 0);
+    auto read = [&](const std::string& text) {
+        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
+        int status = 1;
+        readVueFile((dir_ / "images.vue").string().c_str(), 0, 0, &status);
+        EXPECT_EQ(status, 0);
+        redrawModelWindows(-1);
+    };
+    auto zPlanarToggle = [] {
+        const MenuPanel& panel = gMenuPanels[kImageMenu];
+        for (int i = 0; i < gMenuCounts[kImageMenu].toggles; ++i) {
+            const MenuToggle& toggle = panel.toggles[static_cast<size_t>(i)];
+            if (toggle.label == " Z planar image") return std::to_string(toggle.state);
+        }
+        return std::string("?");
+    };
+    // What the centre of the picture shows: the green drape, the magenta plane, or neither.
+    auto picture = [&] {
+        int seen[3] = {0, 0, 0};
+        centreColour(seen);
+        if (seen[1] > 120 && seen[0] < 60 && seen[2] < 60) return std::string("drape");
+        if (seen[0] > 120 && seen[2] > 120 && seen[1] < 60) return std::string("plane");
+        return std::string("model");
+    };
+    // Zone 2's top is the surface seen from above; zone 1 alone carries the drape before.
+    const std::string before = "imagedrapezone\t10\nimagezplanar\t0\n";
+    const std::string hiddenPlane = "imregzplanefile\t" + plane + "\nimagezplanar\t0\n";
+    struct Case {
+        const char* what;
+        std::string before;  // read (and a frame drawn) first
+        std::string lines;
+        const char* drapeZones;  // imagedrapezone written back
+        const char* zPlanar;     // imagezplanar written back, and the menu's toggle
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"the drape named alone", before, "imregfile\t" + drape + "\n", "11", "0", "drape"},
+        {"the drape's zones after it", before, "imregfile\t" + drape + "\nimagedrapezone\t01\n", "01", "0", "drape"},
+        {"no zone after it", before, "imregfile\t" + drape + "\nimagedrapezone\t00\n", "00", "0", "model"},
+        {"the Z plane named alone", before, "imregzplanefile\t" + plane + "\n", "10", "1", "plane"},
+        {"the Z plane hidden after it", before, hiddenPlane, "10", "0", "model"},
+        {"the hidden Z plane named again", before + hiddenPlane, "imregzplanefile\t" + plane + "\n", "10", "1", "plane"},
+        {"both as a written view", before,
+         "imregfile\t" + drape + "\nimregzplanefile\t" + plane + "\nimagedrapezone\t01\nimagetrans\t0\nimagezplanar\t0\n",
+         "01", "0", "drape"},
+        {"a drape that does not load", before, "imregfile\t" + missing + "\n", "10", "0", "model"},
+        {"a Z plane that does not load", before, "imregzplanefile\t" + missing + "\n", "10", "0", "model"},
+    };
+    const fs::path saved = dir_ / "saved.vue";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freeDrapedImages();
+        gDisplaySettings.imagezpos = 0.52 * b.range[2];
+        read(c.before);
+        read(c.lines);
+        ASSERT_EQ(writeVueFile(saved.string().c_str(), 0), 1);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imagedrapezone"), c.drapeZones);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanar"), c.zPlanar);
+        EXPECT_EQ(zPlanarToggle(), c.zPlanar) << "the IMAGE menu's Z planar image toggle";
+        EXPECT_EQ(picture(), c.picture);
+    }
     gCurrentMenu = 0;
     resetMenuPanelCounters();
     clearMenuSelection();

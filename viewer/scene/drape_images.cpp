@@ -467,6 +467,44 @@ void forget(int slot, std::string& path) {
     setDrapeImagePath(slot, "");
 }
 
+// A vue read names a registration file but the image loads only with the next frame, so what
+// a successful load brings waits here: the zone drape on every zone, the Z-plane image shown.
+// A later "imagedrapezone" or "imagezplanar" of the read sets those itself and drops the
+// wait, so a written view reads back as written; a failed load, or the image taken off, drops
+// it too.
+bool gDrapeAllZonesOnLoad = false;
+bool gShowZPlaneOnLoad = false;
+
+bool* loadWait(int slot) {
+    if (slot == kDrapeZone) return &gDrapeAllZonesOnLoad;
+    return slot == kDrapePlaneZ ? &gShowZPlaneOnLoad : nullptr;
+}
+
+void waitForLoad(int slot) {
+    if (bool* wait = loadWait(slot)) *wait = true;
+}
+
+void dropLoadWait(int slot) {
+    if (bool* wait = loadWait(slot)) *wait = false;
+}
+
+// After the frame's load of the slot's image: what waited for it, when it loaded.
+void settleLoadWait(int slot, bool loaded) {
+    bool* wait = loadWait(slot);
+    if (wait == nullptr || !*wait) return;
+    *wait = false;
+    if (!loaded) return;
+    if (slot == kDrapeZone) {
+        for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 1;
+        setDisplayListRebuild(-1, 1);
+    } else {
+        gFacesDisplaySettings.imageZPlanar = 1;
+        gSceneSwitches.planarImageShown[2] = 1;
+    }
+    // The IMAGE menu is built again after the frame, its toggles as the load left them.
+    gImageMenuImages = -1;
+}
+
 }  // namespace
 
 // The reading and building of a zone drape or planar image, without the window.
@@ -551,10 +589,14 @@ void reloadDrapedImages(WindowRecord& record) {
     bool loaded = false;
     if (gFacesModel != nullptr) {
         std::string path = drapeImagePath(kDrapeZone);
-        if (!path.empty()) loaded |= loadZoneDrapeImage(record.id, path) != 0;
+        const bool zoneLoaded = !path.empty() && loadZoneDrapeImage(record.id, path) != 0;
+        settleLoadWait(kDrapeZone, zoneLoaded);
+        loaded |= zoneLoaded;
         for (int plane = 0; plane < 3; ++plane) {
             std::string planePath = drapeImagePath(kDrapePlaneX + plane);
-            if (!planePath.empty()) loaded |= loadPlanarImage(record.id, planePath, plane) != 0;
+            const bool planeLoaded = !planePath.empty() && loadPlanarImage(record.id, planePath, plane) != 0;
+            settleLoadWait(kDrapePlaneX + plane, planeLoaded);
+            loaded |= planeLoaded;
         }
         if (loaded) {
             if (gDrapeImages[kDrapeZone] != nullptr) facesDrawStyle()->texture2d = gDrapeImages[kDrapeZone]->texture;
@@ -574,7 +616,10 @@ void freeDrapedImages() {
         if (image != nullptr) freeDrapeTexture(image);
         image = nullptr;
     }
-    for (int slot = 0; slot < kDrapeSlots; ++slot) setDrapeImagePath(slot, "");
+    for (int slot = 0; slot < kDrapeSlots; ++slot) {
+        setDrapeImagePath(slot, "");
+        dropLoadWait(slot);
+    }
     for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
     gFacesDisplaySettings.drapeImageLoaded = 0;
     for (int& shown : gSceneSwitches.planarImageShown) shown = 0;
@@ -586,6 +631,7 @@ void removeDrapeImage(int slot) {
     if (image != nullptr) freeDrapeTexture(image);
     image = nullptr;
     setDrapeImagePath(slot, "");
+    dropLoadWait(slot);
     if (slot == kDrapeZone) {
         gFacesDisplaySettings.drapeImageLoaded = 0;
         for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
@@ -940,7 +986,9 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
     auto integer = [&word](int* out) {
         char* end = nullptr;
         long v = std::strtol(word.c_str(), &end, 10);
-        if (end != word.c_str()) *out = v != 0 ? 1 : 0;
+        if (end == word.c_str()) return false;
+        *out = v != 0 ? 1 : 0;
+        return true;
     };
     FacesDisplaySettings& f = gFacesDisplaySettings;
     if (key == "imregfile" || key == "imregzplanefile") {
@@ -954,12 +1002,13 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
         } else if (!word.empty()) {
             setDrapeImagePath(slot, word);
             setImageReloadFlag(-1, 1);
+            waitForLoad(slot);
         }
     } else if (key == "imagetrans") {
         integer(&f.imageTransparent);
         setDisplayListRebuild(-1, 1);
     } else if (key == "imagezplanar") {
-        integer(&f.imageZPlanar);
+        if (integer(&f.imageZPlanar)) dropLoadWait(kDrapePlaneZ);
         gSceneSwitches.planarImageShown[2] = f.imageZPlanar && gDrapeImages[kDrapePlaneZ] != nullptr;
     } else if (key == "imagezplanartrans") {
         integer(&f.imageZPlanarTransparent);
@@ -971,9 +1020,14 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
             gDisplaySettings.imagezpos = z - gModelBounds.center[2];
         }
     } else if (key == "imagedrapezone") {
+        bool read = false;
         for (size_t i = 0; i < word.size() && i <= static_cast<size_t>(kMaxZoneSwitches); ++i) {
-            if (word[i] == '0' || word[i] == '1') f.zoneImageDrape[i] = word[i] - '0';
+            if (word[i] == '0' || word[i] == '1') {
+                f.zoneImageDrape[i] = word[i] - '0';
+                read = true;
+            }
         }
+        if (read) dropLoadWait(kDrapeZone);
         setDisplayListRebuild(-1, 1);
     } else {
         return 0;

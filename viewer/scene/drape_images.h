@@ -125,7 +125,9 @@ void installDrapeImages();
 // imagezplanar, imagezplanartrans, imagezpos): 1 when key is one of them (its value stored;
 // the images are loaded before each window's next frame), else 0. A registration keyword
 // without its value changes nothing; "null" takes its image off (removeDrapeImage), as the
-// writer writes "null" for no image.
+// writer writes "null" for no image. When the frame loads a named image, the zone drape goes
+// on every zone and the Z-plane image is shown (imagezplanar 1), unless "imagedrapezone" or
+// "imagezplanar" was read after the name; a failed load changes neither.
 int applyImageVueKeyword(const std::string& key, const std::string& value);
 
 // ---- IMAGE menu ------------------------------------------------------------------------------
