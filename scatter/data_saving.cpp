@@ -109,21 +109,30 @@ int saveDataFile(ModelData* model, const char* newPath) {
     return 1;
 }
 
-int saveDataFileAs(ModelData* model) {
+int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusal) {
     if (model == nullptr) return 0;
     const std::string extension = getFileTypeExtension(model->fileKind);
-    std::optional<std::string> answer =
-        scatterPromptText("Please enter new " + extension + "~file name to save, then~press <return>:", extension, 1);
-    if (!answer || answer->empty()) {
-        scatterPostMessage(0, "Save data file cancelled.", 3);
-        return 0;
-    }
-    std::string typed = *answer + extension;
-    std::optional<std::string> expanded = expandEnvPath(typed.c_str());
-    if (!expanded) {
+    std::optional<std::string> expanded;
+    for (;;) {
+        std::optional<std::string> answer = scatterPromptText(
+            "Please enter new " + extension + "~file name to save, then~press <return>:", extension, 1);
+        if (!answer || answer->empty()) {
+            scatterPostMessage(0, "Save data file cancelled.", 3);
+            return 0;
+        }
+        std::string typed = *answer + extension;
+        expanded = expandEnvPath(typed.c_str());
+        if (!expanded) {
+            scatterBeep();
+            scatterPostMessage(1, "Error: cannot expand~" + typed + ".", 3);
+            return 4;
+        }
+        // A file about to be written over by someone else would not keep the save: the
+        // name is refused before the overwrite question, and asked for again.
+        if (refusedPath == nullptr || !isSamePath(expanded->c_str(), refusedPath)) break;
         scatterBeep();
-        scatterPostMessage(1, "Error: cannot expand~" + typed + ".", 3);
-        return 4;
+        scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
+        scatterShowMessages();
     }
     if (!scatterConfirmOverwrite(expanded->c_str())) {
         scatterPostMessage(0, "Data file not saved.", 3);
@@ -218,7 +227,13 @@ int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag) {
                 if (choice >= 1 && choice <= 3 && exitFlag != nullptr && *exitFlag == 0) return result;
             }
             if (member->twin != nullptr && member->twin->editStatus != 0) {
-                int choice = offer(member->twin, "Control data file edited.~Select save options.", "Control data edited:");
+                // The twin off the list is either member of the pair: " Control" and
+                // " Interpolated" swap which one stands in the list.
+                const bool interpolated = member->twin->interpolatedFlag != 0;
+                int choice = offer(member->twin,
+                                   interpolated ? "Interpolated data file edited.~Select save options."
+                                                : "Control data file edited.~Select save options.",
+                                   interpolated ? "Interpolated data edited:" : "Control data edited:");
                 if (choice >= 1 && choice <= 3) result = choice;
                 if (choice >= 1 && choice <= 3 && exitFlag != nullptr && *exitFlag == 0) return result;
             }
@@ -229,8 +244,9 @@ int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag) {
     return result;
 }
 
-int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int x, int y) {
+int chooseDropOption(ModelData* model, const char* ownFileRewritten, const char* title, int x, int y) {
     if (model == nullptr) return 3;
+    const bool saveInPlace = ownFileRewritten == nullptr;
     ChoiceList list;
     list.title = title != nullptr ? title : "";
     if (saveInPlace) list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
@@ -238,7 +254,8 @@ int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int 
     list.add("---", -1, kChoiceSeparator);
     list.add("Keep the file", -1, 3).cancels = true;
     list.add("Drop without saving", -1, 2).destructive = true;
-    const std::string name = getBaseName(model->path);
+    // The model's own file, when it is about to be written over, takes no save.
+    const std::string ownPath = model->path;
     for (;;) {
         const int key = scatterRunChoiceList(list, x, y);
         if (key == 0 && saveInPlace) {
@@ -247,9 +264,10 @@ int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int 
                 return 1;
             }
         } else if (key == 1) {
-            if (saveDataFileAs(model) == 2) return 2;
+            if (saveDataFileAs(model, saveInPlace ? nullptr : ownPath.c_str(), ownFileRewritten) == 2) return 2;
         } else if (key == 2) {
-            scatterShowPrompt(0, "Edits of \"" + name + "\"~dropped.");
+            // The caller says what became of the edits: a twin kept afterwards keeps this
+            // set too.
             return 0;
         } else {
             // Anything but a choice keeps the file and its edits.
@@ -260,12 +278,12 @@ int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int 
     }
 }
 
-int askSaveBeforeDropping(ModelData* model, const char* message, const char* title, bool saveInPlace) {
+int askSaveBeforeDropping(ModelData* model, const char* message, const char* title, const char* ownFileRewritten) {
     const int x = scatterCursorPosition(0);
     const int y = scatterCursorPosition(1);
     scatterPostMessage(1, message, 3);
     scatterShowMessages();
-    const int choice = chooseDropOption(model, saveInPlace, title, x, y);
+    const int choice = chooseDropOption(model, ownFileRewritten, title, x, y);
     // A saved file shows no edits any more in the data menus, should it stay after all.
     if (choice == 1 || choice == 2)
         scatterRebuildMenus({kEditDataMenu, kPostDataMenu}, {kEditDataMenu, kPostDataMenu});

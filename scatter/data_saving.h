@@ -16,8 +16,9 @@ class ModelData;
 int saveDataFile(ModelData* model, const char* newPath);
 // Asks for a new name (the kind's extension is always appended, $NAME variables
 // expanded) and saves there: 0 cancelled, 2 saved (the model takes the name and counts as
-// unedited), 4 failed.
-int saveDataFileAs(ModelData* model);
+// unedited), 4 failed. A name naming refusedPath (a file about to be written over) is
+// refused with refusal posted in message slot 3 and a beep, and the name asked again.
+int saveDataFileAs(ModelData* model, const char* refusedPath = nullptr, const char* refusal = nullptr);
 // The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
 // an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
 // 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving
@@ -31,14 +32,18 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
 // from 1 to 3, or 0; the data menus are rebuilt afterwards.
 int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag);
 // The save options before the program drops or replaces model on its own (nothing ends):
-// "Save to" (when saveInPlace is set), "Save as...", "---", "Keep the file" and "Drop
-// without saving", titled title at screen x, y. 1 saved, 2 saved under a new name, 0 drop
-// without saving ("Edits of \"NAME\"~dropped." on the prompt line), 3 keep the file
-// (also a click outside the options or on the separator). A failed save, and a
-// "Save as..." whose name is left unsaid or whose overwrite is refused, ask again.
-int chooseDropOption(ModelData* model, bool saveInPlace, const char* title, int x, int y);
+// "Save to", "Save as...", "---", "Keep the file" and "Drop without saving", titled title
+// at screen x, y. Where the model's own file is about to be written over
+// (ownFileRewritten not null: the text saying so), "Save to" is not offered and "Save
+// as..." refuses that file with that text and asks for another name. 1 saved, 2 saved
+// under a new name, 0 drop without saving (nothing said: the caller tells what became of
+// the edits), 3 keep the file (also a click outside the options or on the separator). A
+// failed save, and a "Save as..." whose name is left unsaid or whose overwrite is refused,
+// ask again.
+int chooseDropOption(ModelData* model, const char* ownFileRewritten, const char* title, int x, int y);
 // Posts message in message slot 3, shows the messages and offers chooseDropOption at the
 // cursor; its result. After a save EDIT DATA and POST DATA are rebuilt.
-int askSaveBeforeDropping(ModelData* model, const char* message, const char* title, bool saveInPlace);
+int askSaveBeforeDropping(ModelData* model, const char* message, const char* title,
+                          const char* ownFileRewritten = nullptr);
 // Before a vue file is saved: offers to save every new data set that was never saved.
 void askSaveBeforeVueSave();

@@ -77,14 +77,14 @@ protected:
     // quarry on base.dat and control.dat (or the given group), control.dat the active edit
     // file, the 3D cursor on at the box's lowest corner (an added point lies away from the
     // middle), WELL POSITIONING on show.
-    void start(const std::string& files = "'base.dat control.dat'") {
+    void start(const std::string& files = "'base.dat control.dat'", const std::string& editFile = "control.dat") {
         const std::string bin = (dir_ / "bin").string();
         const std::string environment =
             "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
             " SV_TMPDIR=" + (dir_ / "tmp").string() + " WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
             " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string();
         ASSERT_TRUE(quarry_.start(dir_, environment,
-                                  files + " -v 'dataeditfile control.dat' -v 'cursor3d 1' "
+                                  files + " -v 'dataeditfile " + editFile + "' -v 'cursor3d 1' "
                                   "-v 'xcursor3d 0' -v 'ycursor3d 0' -v 'zcursor3d -1e9' -v 'initmenu wellpos' "
                                   "-vo out.vue"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "initmenu") == "wellpos"; },
@@ -116,25 +116,34 @@ protected:
     }
 
     // " Interpolate existing well" clicked (its box 9 left of and 10 below the place its
-    // builder gives, 39, 544) and "twin" typed for the output.
+    // builder gives, 39, 544) and name typed for the output.
+    void askInterpolation(const std::string& name) {
+        const int before = logCount("for interpolation output");
+        clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10));
+        ASSERT_TRUE(waitForLogCount("for interpolation output", before + 1)) << logTail();
+        testsupport::typeText(user_, name + "\r");
+    }
+    // The interpolation into twin.dat.
     void interpolate() {
         const int before = logCount("successfully interpolated.");
-        clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10));
-        ASSERT_TRUE(quarry_.waitForLog("for interpolation output", testsupport::kStepWaitMs)) << logTail();
-        testsupport::typeText(user_, "twin\r");
+        askInterpolation("twin");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitForLogCount("successfully interpolated.", before + 1)) << logTail();
         ASSERT_EQ(records("twin.dat"), records("control.dat") + (edited_ ? 1 : 0)) << "the interpolator copied the input";
     }
     // " Add point" (Ctrl+F) to the active edit file: at the end of the well "L1" (one well
     // only, so that the interpolation asks for none), no feature.
     void addPoint() {
-        const int before = logCount("Data point added.");
+        // Each text counted from its own count: a message may be logged more than once.
+        const int added = logCount("Data point added.");
+        const int feature = logCount("Enter featureid (non-numeric),");
+        const int lineid = logCount("Enter lineid (non-numeric):");
         keyOverModel("f", "Control_L");
-        ASSERT_TRUE(waitForLogCount("Enter featureid (non-numeric),", before + 1)) << logTail();
+        ASSERT_TRUE(waitForLogCount("Enter featureid (non-numeric),", feature + 1)) << logTail();
         testsupport::typeText(user_, "\r");
-        ASSERT_TRUE(waitForLogCount("Enter lineid (non-numeric):", before + 1)) << logTail();
+        ASSERT_TRUE(waitForLogCount("Enter lineid (non-numeric):", lineid + 1)) << logTail();
         testsupport::typeText(user_, "L1\r");
-        ASSERT_TRUE(waitForLogCount("Data point added.", before + 1)) << logTail();
+        ASSERT_TRUE(waitForLogCount("Data point added.", added + 1)) << logTail();
         edited_ = true;
     }
     // Picking mode (Shift+`), delete mode (Alt+D), a right click on the middle of the well.
@@ -163,6 +172,34 @@ protected:
             testsupport::kStepWaitMs))
             << "EDIT DATA is not shown";
         clickAt(kMenuLeft + 55 - 17, 1023 - (246 - 10));
+    }
+
+    // The menu window once it changed from before and is done drawing (the same twice
+    // running).
+    std::vector<unsigned> menuPixels() { return user_.readScreen(kMenuLeft, 0, 310, 1024); }
+    testing::AssertionResult waitForMenuChange(const std::vector<unsigned>& before) {
+        if (testsupport::waitUntil(
+                [&] {
+                    const std::vector<unsigned> now = menuPixels();
+                    return now != before && now == menuPixels();
+                },
+                testsupport::kStepWaitMs))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the menu window did not change";
+    }
+    // The " Interpolate existing well" toggle's box as the screen shows it, once drawn.
+    std::vector<unsigned> interpolateToggle() {
+        const auto box = [&] { return user_.readScreen(kMenuLeft + 39 - 20, 1024 - 544 - 6, 24, 24); };
+        std::vector<unsigned> shown = box();
+        testsupport::waitUntil(
+            [&] {
+                const std::vector<unsigned> now = box();
+                const bool same = now == shown;
+                shown = now;
+                return same;
+            },
+            testsupport::kStepWaitMs);
+        return shown;
     }
 
     ListWindow waitForOffer(const std::vector<unsigned long>& stale = {}) {
@@ -330,6 +367,162 @@ TEST_F(TwinPrimaryOnScreen, TheCycleEntryNamesTheNewInterpolationAfterTheOldOneW
                                        testsupport::kStepWaitMs))
         << "the entry names " << testsupport::vueFileWord(dir_ / "out.vue", "#modelload");
     exitSaving(1);  // the control data's deletion
+}
+
+// Deleting a control point through the interpolated set interpolates the well again into
+// twin.dat: in the offer for twin.dat's own edit, "Save as..." to twin.dat is refused with
+// the reason and the name asked again (never "File saved to twin.dat." for a file the
+// interpolation replaces at once); another name then keeps the edit.
+class TwinOfferOnScreen : public TwinEditsOnScreen {};
+
+TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainIsRefusedAndAskedAgain) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    deleteMiddlePoint();
+    answerDropOffer("Data file edited.\nSelect save options.", kDropRows - 1, 0);  // "Save as..."
+    if (HasFatalFailure()) return;
+    const char* const kName = "Please enter new .dat\nfile name to save, then\npress <return>:";
+    ASSERT_TRUE(waitForLogCount(kName, 1)) << logTail();
+    testsupport::typeText(user_, "twin\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: the well is interpolated\nagain into \"twin.dat\":\nsave the edits under\nanother name."))
+        << logTail();
+    ASSERT_TRUE(waitForLogCount(kName, 2)) << "the name was not asked again\n" << logTail();
+    EXPECT_EQ(logCount("File saved to\ntwin.dat."), 0) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << "the refused name reached the overwrite question\n" << logTail();
+    EXPECT_EQ(records("twin.dat"), kRecords) << "twin.dat was written before the well was interpolated again";
+    testsupport::typeText(user_, "kept\r");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs))
+        << "the well was not interpolated again";
+    EXPECT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
+    EXPECT_EQ(records("kept.dat"), kRecords + 1) << "the interpolated set's own point is saved";
+    exitSaving(1);  // the control data's deletion
+    EXPECT_EQ(records("control.dat"), kRecords - 1);
+}
+
+// An interpolation output naming another loaded data set (base.dat, with or without an
+// unsaved edit) is refused before the interpolator runs: base.dat stays as it is on disk
+// and loaded with its edit, and the toggle is off again.
+class TwinOutputOnScreen : public TwinEditsOnScreen {
+protected:
+    void outputNamingALoadedDataSet(bool baseEdited);
+};
+
+void TwinOutputOnScreen::outputNamingALoadedDataSet(bool baseEdited) {
+    start("'base.dat control.dat'", baseEdited ? "base.dat" : "control.dat");
+    if (HasFatalFailure()) return;
+    if (baseEdited) {
+        // A point added to base.dat, then control.dat made the active edit file: EDIT DATA
+        // (Ctrl+2), " Active edit" (Alt+V, with two files the other one), WELL POSITIONING
+        // (Ctrl+9).
+        addPoint();
+        if (HasFatalFailure()) return;
+        std::vector<unsigned> before = menuPixels();
+        keyOverModel("2", "Control_L");
+        ASSERT_TRUE(waitForMenuChange(before)) << "EDIT DATA is not shown";
+        before = menuPixels();
+        keyOverModel("v", "Alt_L");
+        ASSERT_TRUE(waitForMenuChange(before)) << "the active edit file did not change";
+        before = menuPixels();
+        keyOverModel("9", "Control_L");
+        ASSERT_TRUE(waitForMenuChange(before)) << "WELL POSITIONING is not shown";
+    }
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    askInterpolation("base");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(quarry_.waitForLog("Error: Cannot overwrite loaded\ndata \"base.dat\"\nwith interpolated data.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << "asked to overwrite a loaded data set\n" << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    EXPECT_EQ(logCount("successfully interpolated."), 0);
+    // The toggle is off again: a click switches it on and asks for the name again, which
+    // left unsaid cancels.
+    askInterpolation("");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(quarry_.waitForLog("Well interpolation cancelled.")) << logTail();
+    // Nothing dropped: base.dat's edit is offered on the way out, and saved.
+    exitSaving(baseEdited ? 1 : 0);
+    EXPECT_EQ(records("base.dat"), kRecords + (baseEdited ? 1 : 0));
+}
+
+TEST_F(TwinOutputOnScreen, AnOutputNamingAnEditedLoadedDataSetIsRefusedBeforeTheProgramRuns) {
+    outputNamingALoadedDataSet(true);
+}
+
+TEST_F(TwinOutputOnScreen, AnOutputNamingAnUneditedLoadedDataSetIsRefusedBeforeTheProgramRuns) {
+    outputNamingALoadedDataSet(false);
+}
+
+// The interpolated well as the primary data (the file cycle's entry names twin.dat) and
+// without edits of its own: deleting a control point through it interpolates the well again,
+// and the new interpolation is on show (the active edit file, saved with Ctrl+S, holds the
+// well without the point) with the toggle on.
+TEST_F(TwinPrimaryOnScreen, ThePrimaryInterpolatedSetInterpolatedAgainIsShownWithItsToggleOn) {
+    start("control.dat");
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned> toggleOff = interpolateToggle();
+    interpolate();
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned> toggleOn = interpolateToggle();
+    ASSERT_NE(toggleOn, toggleOff);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "#modelload") == "twin.dat"; },
+                                       testsupport::kStepWaitMs))
+        << "the interpolated well is not the primary data: " << testsupport::vueFileWord(dir_ / "out.vue", "#modelload");
+    deleteMiddlePoint();
+    ASSERT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
+    EXPECT_EQ(records("twin.dat"), kRecords - 1);
+    EXPECT_EQ(interpolateToggle(), toggleOn) << "the toggle shows no pair";
+    keyOverModel("s", "Control_L");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+    testsupport::typeText(user_, "shown\r");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("shown.dat") == kRecords - 1; }, testsupport::kStepWaitMs))
+        << "the set on show holds " << records("shown.dat") << " records";
+    exitSaving(1);  // the control data's deletion
+}
+
+// Both members of the pair edited, twin.dat unticked in " Add file": its edits are dropped at
+// the first offer, then control.dat is kept at the second. The pair stays as one, twin.dat
+// with its edits, and the message says so (never "dropped"); the exit offers save both.
+TEST_F(TwinOfferOnScreen, EditsDroppedThenTheirTwinKeptAreSaidKept) {
+    start();
+    if (HasFatalFailure()) return;
+    addPoint();
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    untickTwinInAddFile();
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
+    testsupport::clickPopupRow(user_, first, kDropRows, kDropKeep + 1);  // "Drop without saving"
+    const ListWindow second = waitForOffer({first.id});
+    ASSERT_NE(second.id, 0UL);
+    EXPECT_TRUE(quarry_.waitForLog("Control data file edited.\nSelect save options.")) << logTail();
+    testsupport::clickPopupRow(user_, second, kDropRows, kDropKeep);
+    ASSERT_TRUE(quarry_.waitForLog(kKeptControl)) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Edits of \"twin.dat\"\nkept with it.")) << logTail();
+    EXPECT_EQ(logCount("dropped."), 0) << logTail();
+    exitSaving(2);
+    EXPECT_EQ(records("twin.dat"), kRecords + 2) << "twin.dat's own point was lost";
+    EXPECT_EQ(records("control.dat"), kRecords + 1);
+}
+
+// After " Control" the control data stands in the list and the edited interpolated set is
+// its twin: the exit offer for it says it is the interpolated data.
+TEST_F(TwinOfferOnScreen, TheExitOfferNamesTheHiddenInterpolatedSetByItsRole) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    clickAt(kMenuLeft + 191 - 9, 1024 - (516 - 10));  // " Control"
+    ASSERT_TRUE(quarry_.waitForLog("Control data set\nloaded.")) << logTail();
+    exitSaving(1);
+    EXPECT_EQ(logCount("Interpolated data file edited.\nSelect save options."), 1) << logTail();
+    EXPECT_EQ(logCount("Control data file edited."), 0) << logTail();
+    EXPECT_EQ(records("twin.dat"), kRecords + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,

@@ -609,15 +609,20 @@ void reinterpolateActiveWell(int mode) {
     if (oldShown) old->unlink();
     control->twin = nullptr;
     old->twin = nullptr;
-    ModelData* fresh = reinterpolateWell(control, wellName, output);
+    // A primary interpolated set names the file cycle's entry, whose file is otherwise never
+    // loaded a second time: the new set is loaded there all the same, as it takes the old
+    // one's place.
+    const bool replacesPrimary = oldShown && gPrimaryDataFile == old;
+    ModelData* fresh = reinterpolateWell(control, wellName, output, replacesPrimary);
     if (fresh == nullptr) {
-        // The program reported its failure: everything as it was.
+        // The program reported its failure: everything as it was, the pair and its toggle.
         if (oldShown) {
             if (place == gDataFileList->sentinel()) gDataFileList->append(old);
             else place->insertBefore(old);
         }
         control->twin = old;
         old->twin = control;
+        showInterpolationToggle();
         return;
     }
     // The pick may point into the old set.

@@ -583,10 +583,9 @@ bool cycleEntryFollowsPrimaryData(const ModelData& file) {
 
 namespace {
 
-void resetInterpolateToggle() {
-    gWellInterpolation = 0;
-    showMenuToggle(kMenuWellPositioning, onInterpolateWell, 0);
-}
+// The toggle shows whether the pair exists: a refused or failed switch leaves it as the
+// pair stands.
+void resetInterpolateToggle() { showInterpolationToggle(); }
 
 // Refuses with a beep, the toggle reset and the message.
 void refuseInterpolation(const std::string& message, int slot = 1) {
@@ -694,7 +693,26 @@ int checkWellInterpolation() {
     return 1;
 }
 
-ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output) {
+void showInterpolationToggle() {
+    gWellInterpolation = isActiveWellInterpolated();
+    showMenuToggle(kMenuWellPositioning, onInterpolateWell, gWellInterpolation);
+}
+
+ModelData* loadedDataSetAt(const std::string& output, const ModelData* control) {
+    ModelData* head = dynamic_cast<ModelData*>(gDataFileList);
+    if (head == nullptr) return nullptr;
+    const ModelData* own = control != nullptr ? control->twin : nullptr;
+    for (ModelData* member : head->members()) {
+        for (ModelData* set : {member, member->twin}) {
+            if (set == nullptr || set == control || set == own) continue;
+            if (isSamePath(set->path.c_str(), output.c_str())) return set;
+        }
+    }
+    return nullptr;
+}
+
+ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
+                             bool replacesPrimary) {
     std::string input = control->path;
     std::string temporary;
     if (control->editStatus != 0) {
@@ -722,14 +740,18 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     // and as the primary data when it is to take the primary data's place.
     const DataFieldSelection kept = gDataFieldSelection;
     gDataFieldSelection = fieldsOf(control);
-    Model* loaded =
-        addDataFile(output.c_str(), 1, control->primaryFlag ? kDataLoadAsPrimary : 0, status, failure);
+    const int options = (control->primaryFlag ? kDataLoadAsPrimary : 0) | (replacesPrimary ? kDataLoadReplacesPrimary : 0);
+    Model* loaded = addDataFile(output.c_str(), 1, options, status, failure);
     gDataFieldSelection = kept;
     ModelData* interpolated = dynamic_cast<ModelData*>(loaded);
-    if (interpolated == nullptr || status == kDataFileNotAdded) {
+    if (interpolated == nullptr || status != kDataFileAdded) {
         platformBeep();
         resetInterpolateToggle();
-        postMessage(1, failure.empty() ? wellPathExitMessage(output, 0).c_str() : failure.c_str(), 3);
+        if (failure.empty()) failure = wellPathExitMessage(output, 0);
+        // The program wrote the file, yet it is not on show: said as such, never an empty
+        // message.
+        if (failure.empty()) failure = "Error: \"" + baseName(output) + "\" was~interpolated but not~loaded.";
+        postMessage(1, failure.c_str(), 3);
         return nullptr;
     }
     if (control == gPrimaryDataFile) setExtentsFromDataFile(interpolated);
@@ -782,6 +804,12 @@ void onInterpolateWell(int state) {
     const std::string output = answer + dataExtension(file);
     if (isControlFileName(file->path, output)) {
         refuseInterpolation("Error: Cannot overwrite control~data with interpolated data.", 3);
+        return;
+    }
+    // Another loaded data set would be written over under the user's hands (its edits
+    // and the set itself lost): refused before the program runs.
+    if (loadedDataSetAt(output, file) != nullptr) {
+        refuseInterpolation("Error: Cannot overwrite loaded~data \"" + baseName(output) + "\"~with interpolated data.", 3);
         return;
     }
     if (!confirmOverwrite(output, kMainWindowId)) {
@@ -880,5 +908,9 @@ int isWellExtensionToCursorOn() { return (gDisplaySettings.wellExtendMode == 1);
 int isWellExtensionAlongVectorOn() { return (gDisplaySettings.wellExtendMode == 2); }
 int isActiveWellInterpolated() {
     const ModelData* file = dynamic_cast<const ModelData*>(gActiveEditFile);
-    return file != nullptr && file->interpolatedFlag ? 1 : 0;
+    return file != nullptr && file->twin != nullptr ? 1 : 0;
+}
+int isActiveWellShowingInterpolated() {
+    const ModelData* file = dynamic_cast<const ModelData*>(gActiveEditFile);
+    return file != nullptr && file->twin != nullptr && file->interpolatedFlag ? 1 : 0;
 }

@@ -78,8 +78,17 @@ std::string makeInterpolationTempFile(const std::string& extension);
 int checkWellInterpolation();
 // Runs the program on the control set's well (its unsaved edits first saved to a temporary
 // file that is removed afterwards) and loads the output into the model list: the new set,
-// or null with the program's or the loader's message posted.
-ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output);
+// or null with the program's or the loader's message posted. replacesPrimary: the output
+// is the primary data file's own, whose set has left the list to make way for the new one.
+ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
+                             bool replacesPrimary = false);
+// The loaded data set (a list member or a twin off the list) whose file the output names,
+// other than the control set and the interpolated set of the control's own pair; null
+// when there is none.
+ModelData* loadedDataSetAt(const std::string& output, const ModelData* control);
+// The " Interpolate existing well" toggle shown as it stands: on while the active edit file
+// and an interpolated twin form a pair.
+void showInterpolationToggle();
 // The file cycle's entry names the primary data file on show (the info box's "Primary:"
 // line, a reload, the written view's model): file, which has just become the primary data,
 // takes it. False when the entry's primary model is no data file.
@@ -116,7 +125,10 @@ void onDlsMinimumCutoff(int, double value, const char*);
 void onWellToolbox();
 int isWellExtensionToCursorOn();
 int isWellExtensionAlongVectorOn();
+// Whether the active edit file is one of a pair of control and interpolated sets.
 int isActiveWellInterpolated();
+// Whether the active edit file is the interpolated set of its pair.
+int isActiveWellShowingInterpolated();
 // Keeps the mode, well and distance in the active file and recomputes the extension of the
 // chosen well in the current mode.
 void updateWellExtension();

@@ -401,7 +401,9 @@ int buildWellPositioningMenu() {
     const int x = wells && !held ? 1 : 0;
     const int wc = isWellExtensionToCursorOn();
     const int wv = isWellExtensionAlongVectorOn();
+    // The toggle shows whether the pair exists; the radios which of its sets is on show.
     const int interpolated = c.activeEdit && isActiveWellInterpolated() ? 1 : 0;
+    const int showsInterpolated = c.activeEdit && isActiveWellShowingInterpolated() ? 1 : 0;
     menuAddHeading(kWell, -1, 745, "Well Extension", 1, 1);
     addMenuToggle(kWell, 39, 729, 63, " Extend well to 3D cursor", kNoMenuKey, wc, " ",
                   "3D cursor well~extension enabled", " ", "3D cursor well~extension disabled", onExtendWellToCursor,
@@ -421,10 +423,10 @@ int buildWellPositioningMenu() {
     addMenuToggle(kWell, 39, 544, 63, " Interpolate existing well", kNoMenuKey, interpolated, " ", "", " ", "",
                   onInterpolateWell, 224, c.on(x));
     const int twins = c.on(interpolated && !held);
-    addMenuRadio(kWell, 0, 39, 516, 63, " Interpolated", kNoMenuKey, interpolated, " ", "", onInterpolatedSet, 336,
-                 twins);
-    addMenuRadio(kWell, 0, 191, 516, 199, " Control", kNoMenuKey, interpolated ? 0 : 1, " ", "", onControlSet, 336,
-                 twins);
+    addMenuRadio(kWell, 0, 39, 516, 63, " Interpolated", kNoMenuKey, showsInterpolated, " ", "", onInterpolatedSet,
+                 336, twins);
+    addMenuRadio(kWell, 0, 191, 516, 199, " Control", kNoMenuKey, showsInterpolated ? 0 : 1, " ", "", onControlSet,
+                 336, twins);
     addMenuField(kWell, 22, 463, 63, " Interval distance", kNoMenuKey, kFieldDouble, 0, gDisplaySettings.interpdist,
                  nullptr, onIntervalDistance, 223, c.on(x), 1, 0);
     const int dls = c.on(wells && a.hasDipInformation);

@@ -61,8 +61,10 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     if (!path || !*path) return nullptr;
     std::string full = makeModelFullPath(path);
     std::string primary = gFileCycle ? gFileCycle->fullPath() : std::string();
-    // The primary model is never loaded a second time as a data file.
-    if (!primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
+    // The primary model is never loaded a second time as a data file; a primary data set
+    // that left the list to be replaced is loaded again from its file.
+    const bool replacesPrimary = (loadOptions & kDataLoadReplacesPrimary) != 0;
+    if (!replacesPrimary && !primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
     if (!gDataFileList) gDataFileList = makeHolder();
 
     int n = gDataFileList->count();

@@ -43,8 +43,10 @@ extern DataFieldSelection gDataFieldSelection;
 // Status of addDataFile.
 enum : int { kDataFileAdded = 0, kDataFileUnchanged = 1, kDataFileNotAdded = 2 };
 // Load options of addDataFile: the file is read as the primary data file is (it is to take
-// that file's place, as a well interpolated from the primary data does).
-enum : int { kDataLoadAsPrimary = 1 };
+// that file's place, as a well interpolated from the primary data does); the file is the
+// primary data file's own, whose data set has left the list to be replaced by what the
+// file holds now (a primary interpolated well interpolated again).
+enum : int { kDataLoadAsPrimary = 1, kDataLoadReplacesPrimary = 2 };
 
 // Makes an empty data-file list (holder and sentinel), sets gDataListIsNew and returns the
 // holder for the caller to store.
@@ -53,9 +55,10 @@ Model* createDataFileList();
 // gActiveEditFile. Returns 0.
 int destroyDataFileList(Model*& holder);
 // Adds the data file at path; with fieldSelection 1 it is loaded with the fields of
-// gDataFieldSelection; loadOptions holds kDataLoadAsPrimary or 0. Returns the new model
-// or null; status: 0 added, 1 already loaded and unchanged, 2 not added (the primary
-// model's own file, or the load failed and message holds the data model's failure text). A
+// gDataFieldSelection; loadOptions holds kDataLoadAsPrimary, kDataLoadReplacesPrimary or 0.
+// Returns the new model or null; status: 0 added, 1 already loaded and unchanged, 2 not
+// added (the primary model's own file without kDataLoadReplacesPrimary, or the load failed
+// and message holds the data model's failure text). A
 // changed file of the same name is replaced, unless its unsaved edits keep it
 // (mayDropDataSet, status 1); a failed load that leaves the list empty destroys it.
 Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message);

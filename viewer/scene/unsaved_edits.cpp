@@ -72,9 +72,17 @@ bool mayDropDataSet(Model* model, DropScope scope) {
     if (parts.empty()) return true;
     // The set named in the message: the first with unsaved edits, or the one the user kept.
     ModelData* kept = parts.front();
+    // The sets whose edits the user chose to drop: they go only when every other part goes
+    // too (a pair goes or stays as one).
+    std::vector<ModelData*> dropped;
     if (canAskAboutUnsavedEdits()) {
         beep();
         kept = nullptr;
+        const std::string rewritten =
+            scope == DropScope::SetAloneFileRewritten
+                ? "Error: the well is interpolated~again into \"" + getBaseName(file->path) +
+                      "\":~save the edits under~another name."
+                : std::string();
         for (ModelData* part : parts) {
             const bool twin = part != file;
             const bool control = twin && !part->interpolatedFlag;
@@ -82,13 +90,23 @@ bool mayDropDataSet(Model* model, DropScope scope) {
                                    : control ? "Control data file edited.~Select save options."
                                              : "Interpolated data file edited.~Select save options.";
             const char* title = !twin ? "Data file edited:" : control ? "Control data edited:" : "Interpolated data edited:";
-            if (askSaveBeforeDropping(part, message, title, scope != DropScope::SetAloneFileRewritten) == 3) {
+            const int choice =
+                askSaveBeforeDropping(part, message, title, rewritten.empty() ? nullptr : rewritten.c_str());
+            if (choice == 3) {
                 kept = part;
                 break;
             }
+            if (choice == 0) dropped.push_back(part);
         }
-        if (kept == nullptr) return true;
+        if (kept == nullptr) {
+            for (ModelData* part : dropped) showPrompt(0, "Edits of \"" + getBaseName(part->path) + "\"~dropped.");
+            return true;
+        }
     }
-    sayKept("Data file \"" + getBaseName(kept->path) + "\" has~unsaved edits and stays~loaded.");
+    std::string text = "Data file \"" + getBaseName(kept->path) + "\" has~unsaved edits and stays~loaded.";
+    // A member whose edits the user let go stays with the kept one, edits and all.
+    for (ModelData* part : dropped)
+        text += "~Edits of \"" + getBaseName(part->path) + "\"~kept with it.";
+    sayKept(text);
     return false;
 }

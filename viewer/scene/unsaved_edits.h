@@ -27,7 +27,8 @@ bool mayDropAllDataSets();
 // What a drop takes: the data set with its twin (deleting a member of a pair deletes the
 // other), the data set alone (its twin stays), or the data set alone while its own file is
 // about to be written over (an interpolated set interpolated again), where a save to that
-// file would be lost at once and is not offered.
+// file would be lost at once: "Save to" is not offered and "Save as..." refuses that name,
+// saying that the well is interpolated again into it, and asks for another.
 enum class DropScope { SetAndTwin, SetAlone, SetAloneFileRewritten };
 
 // Before one loaded data set goes or is replaced, with its twin as scope says: a vue file
@@ -36,7 +37,10 @@ enum class DropScope { SetAndTwin, SetAlone, SetAloneFileRewritten };
 // member with unsaved edits is offered "Save to", "Save as...", "Keep the file" and "Drop
 // without saving" ("Data file edited.~Select save options.", for a twin "Control data
 // file edited.~..." or "Interpolated data file edited.~..."). True when none holds unsaved
-// edits, or each was saved or dropped at the user's word; false keeps the set and its twin
-// as they are, with "Data file \"NAME\" has~unsaved edits and stays~loaded." posted with a
-// beep (also when nobody can be asked). Null or a model that is not a data set: true.
+// edits, or each was saved or dropped at the user's word ("Edits of \"NAME\"~dropped." on
+// the prompt line for each dropped one); false keeps the set and its twin as they are, with
+// "Data file \"NAME\" has~unsaved edits and stays~loaded." posted with a beep (also when
+// nobody can be asked), followed by "~Edits of \"NAME\"~kept with it." for a member whose
+// edits the user chose to drop before another member was kept. Null or a model that is
+// not a data set: true.
 bool mayDropDataSet(Model* file, DropScope scope = DropScope::SetAndTwin);
