@@ -13,6 +13,7 @@
 #include "grid3d_support.h"
 #include "support/scripted_prompts.h"
 #include "support/scratch_dir.h"
+#include "support/run_program.h"
 #include "support/scripted_lists.h"
 #include "support/view_state.h"
 #include "support/wellpath_stand_in.h"
@@ -312,6 +313,40 @@ TEST_F(WellInterpolationRun, ThePrimaryEntryFollowsTheTwinOnShow) {
     gFileCycleList = savedList;
     gFileCycle = savedEntry;
     delete cycle;
+}
+
+// Another well file's interpolation may not name a data set that is loaded: the shown
+// interpolated set of the first pair, nor its control data off the list. Each is refused
+// before the program runs, with the file as it was and the toggle off.
+TEST_F(WellInterpolationRun, AnOutputNamingALoadedSetOrAHiddenTwinIsRefused) {
+    const fs::path dir = scratch_.path();
+    gAnswer = (dir / "twin").string();
+    onInterpolateWell(1);
+    ASSERT_EQ(1, isActiveWellInterpolated()) << testsupport::postedMessage();
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 7;
+    const std::string other = (dir / "other.dat").string();
+    ASSERT_TRUE(tools::writeScatterFile(other, plan));
+    int status = -1;
+    std::string message;
+    Model* otherFile = addDataFile(other.c_str(), 0, 0, status, message);
+    ASSERT_NE(nullptr, otherFile) << message;
+    gActiveEditFile = otherFile;
+    for (const char* name : {"twin", "control"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / (std::string(name) + ".dat")).string();
+        const std::string before = testsupport::readAll(path);
+        fs::remove(dir / "args.txt");
+        gAnswer = (dir / name).string();
+        onInterpolateWell(1);
+        EXPECT_EQ("Error: Cannot overwrite loaded~data \"" + std::string(name) + ".dat\"~with interpolated data.",
+                  testsupport::postedMessage());
+        EXPECT_FALSE(fs::exists(dir / "args.txt")) << "the interpolator ran";
+        EXPECT_EQ(before, testsupport::readAll(path));
+        EXPECT_EQ(0, shownMenuToggle(17, onInterpolateWell));
+        EXPECT_EQ(0, isActiveWellInterpolated());
+    }
 }
 
 TEST_F(WellInterpolationRun, ExtensionsFollowTheChosenWellAndTheSavedPointJoinsIt) {
