@@ -69,23 +69,6 @@ bool put(FILE* target, const char* text, size_t length) {
     return length == 0 || std::fwrite(text, 1, length, target) == length;
 }
 
-// The whole content of an open file, from where it stands; expected is the size its stamp
-// gave (0 when unknown). False on a read error.
-bool readWhole(FILE* file, size_t expected, std::string& text) {
-    text.clear();
-    size_t size = 0;
-    size_t room = expected + 1;
-    for (;;) {
-        text.resize(size + room);
-        const size_t got = std::fread(&text[size], 1, room, file);
-        size += got;
-        if (got < room) break;
-        room = std::max<size_t>(room, size_t{1} << 20);
-    }
-    text.resize(size);
-    return !std::ferror(file);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -102,15 +85,6 @@ int ModelData::readRecords() {
     scatterSetCursorShape(21);
     scatterShowPrompt(0, scatterFitMessageText(getBaseName(path)) + ":~Reading...");
     hasSourceStamp = platformFileStamp(file, &sourceStamp);
-    // The text is kept: a save copies unedited records from it, whatever becomes of the file.
-    sourceTextOffset = 0;
-    const bool readable = readWhole(file, hasSourceStamp ? static_cast<size_t>(sourceStamp.size) : 0, sourceText);
-    std::fclose(file);
-    if (!readable) {
-        sourceText.clear();
-        scatterBeep();
-        return kDataUnreadable;
-    }
     initLines();
     rejectedRecords.clear();
     readBoxValid_ = false;
@@ -123,7 +97,13 @@ int ModelData::readRecords() {
     const bool las = isLasFile();
     enum class LasPart { Header, Records, After };
     LasPart lasPart = las ? LasPart::Header : LasPart::Records;
-    SourceReader reader(sourceText.data(), sourceText.size(), 0, las);
+    // The text is kept: a save copies unedited records from it, whatever becomes of the file.
+    // It is read a chunk at a time, and each chunk's records are parsed while the chunk is
+    // still in the cache.
+    sourceTextOffset = 0;
+    const size_t expectedSize =
+        hasSourceStamp && sourceStamp.size > 0 ? static_cast<size_t>(sourceStamp.size) : size_t{0};
+    FileLineReader reader(file, sourceText, expectedSize, las);
     RecordSplit record;
     RecordLineId lineName;
     IdNode* hint = nullptr;
@@ -182,6 +162,14 @@ int ModelData::readRecords() {
         valueCount += zCount;
         point->fileOffset = offset;
     }
+    const bool readable = !reader.failed();
+    std::fclose(file);
+    if (!readable) {
+        // The points of a file read in part are not kept either: the caller drops the model.
+        sourceText.clear();
+        scatterBeep();
+        return kDataUnreadable;
+    }
     readBoxValid_ = plainPlaces;
     readBoxAny_ = boxAny;
     std::copy(box, box + 6, readBox_);
@@ -195,7 +183,7 @@ int ModelData::readRecords() {
 // ---------------------------------------------------------------------------------------
 
 int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
-                               std::string* written) {
+                               SourceText* written) {
     std::string line;
     std::string ending = "\n";
     bool asItStands = false;
@@ -221,8 +209,8 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
         rewriteRecord(point, line);
         line += ending;
     }
-    if (!put(target, line.data(), line.size())) return -1;
-    if (written != nullptr) written->append(line);
+    if (!put(target, line.data(), line.size())) return -2;
+    if (written != nullptr && !written->append(line.data(), line.size())) return -2;
     return static_cast<int64_t>(line.size());
 }
 
@@ -262,10 +250,19 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
     int64_t position = std::ftell(out);
     // A model that follows the new file keeps its records as written, from here on.
     const int64_t recordsStart = position;
-    std::string recordsText;
+    SourceText recordsText;
+    // With renew the records written are kept as the model's new text: room for as many as
+    // it has now, so that they are seldom copied while they grow.
+    if (renew && !recordsText.reserve(sourceText.size() + 1)) {
+        written = false;
+        writeError = ENOMEM;
+    }
     auto emit = [&](const char* text, size_t length) {
         if (!put(out, text, length)) return false;
-        if (renew) recordsText.append(text, length);
+        if (renew && !recordsText.append(text, length)) {
+            errno = ENOMEM;
+            return false;
+        }
         return true;
     };
     std::string templateLine;
@@ -309,14 +306,15 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
                 if (!written || !readable) break;
                 int64_t bytes = writeRecord(*point, copies ? &reader : nullptr, out, &templateLine,
                                             renew ? &recordsText : nullptr);
+                if (bytes == -1) {
+                    // The kept line could not be read again.
+                    readable = false;
+                    break;
+                }
                 if (bytes < 0) {
-                    // Either the kept line could not be read again or the write failed.
-                    if (std::ferror(out)) {
-                        written = false;
-                        writeError = errno;
-                    } else {
-                        readable = false;
-                    }
+                    // The write failed, or the records written could not be kept.
+                    written = false;
+                    writeError = std::ferror(out) ? errno : ENOMEM;
                     break;
                 }
                 pointOffsets.push_back(position);

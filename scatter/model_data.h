@@ -35,9 +35,8 @@
 #include "scatter/glyph_roles.h"
 #include "scatter/id_list.h"
 #include "scatter/point_records.h"
+#include "scatter/record_lines.h"
 #include "scatter/record_pool.h"
-
-class SourceReader;
 
 // A record that did not become a point: where it stood in the source file, so that saving
 // writes it back unchanged in its place.
@@ -183,10 +182,11 @@ public:
     // Writes one record line of the point to target: the source's line at the point's
     // offset when it is unedited, else that line (or the template, or "") with the roles'
     // columns rewritten; a record without a line end gets one, an edited record keeps its
-    // "\r\n". The line is also appended to written when given. The bytes written, or -1
-    // (the source line cannot be read again, or the write failed).
+    // "\r\n". The line is also appended to written when given. The bytes written; -1 when
+    // the source line cannot be read again, -2 when the write failed or there was no memory
+    // to append the line to written.
     int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
-                        std::string* written = nullptr);
+                        SourceText* written = nullptr);
     // Writes the model to newPath (null: its own file) through a temporary file in the
     // target's directory, unedited records as they were read: 7 saved; 11 the target is the
     // model's own file and another program changed it since it was read (reason says so),
@@ -367,7 +367,7 @@ public:
     // sourceTextOffset on: a save copies unedited records and the records that became no
     // point from it, so that the data set can be written whatever became of its file since
     // (changed, replaced or removed by another program).
-    std::string sourceText;
+    SourceText sourceText;
     int64_t sourceTextOffset = 0;
 
 private:

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -499,6 +501,135 @@ TEST(SourceReader, LoneCarriageReturnsEndLinesWhereAskedFor) {
         ASSERT_TRUE(reader.lineAt(after, line, length));
         EXPECT_EQ(length, c.lengths.back());
     }
+}
+
+// A data file is read a chunk at a time and its lines are given as their ends come. Whatever
+// the chunk size and whatever size the file's stamp gave (the file may have grown since),
+// the lines, their offsets and the kept text are those of the whole file: a line cut by a
+// chunk's end is one line, a CR LF cut between its two characters ends one line, a last
+// line without its end is given, and an empty file gives no line and no failure.
+TEST_F(DataFileTest, FileLinesComeWholeWhereverTheChunksEnd) {
+    const std::string longRecord = "9 9 9 " + std::string(40, 'w') + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool lone;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"LF lines", "1 1 1 A\n22 22 22 B\n333 333 333 C\n", false, {"1 1 1 A\n", "22 22 22 B\n", "333 333 333 C\n"}},
+        {"no final line end", "1 1 1\n2 2 2", false, {"1 1 1\n", "2 2 2"}},
+        {"CR LF", "1 1\r\n2 2\r\n", false, {"1 1\r\n", "2 2\r\n"}},
+        {"CR LF where a lone CR ends a line", "1 1\r\n2 2\r\n3\r", true, {"1 1\r\n", "2 2\r\n", "3\r"}},
+        {"lone CR, CR LF and LF", "a\rb\r\nc\nd\r", true, {"a\r", "b\r\n", "c\n", "d\r"}},
+        {"a line longer than the chunks", "x\n" + longRecord + "y", false, {"x\n", longRecord, "y"}},
+        {"blank lines", "\n\n1\n", false, {"\n", "\n", "1\n"}},
+        {"empty", "", false, {}},
+        {"empty where a lone CR ends a line", "", true, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = writeText("chunks.dat", c.text);
+        const size_t size = c.text.size();
+        for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size + 1, size + 64}) {
+            for (size_t expected : {size, size / 2, size_t{0}}) {
+                SCOPED_TRACE(std::string(c.what) + ", chunks of " + std::to_string(chunk) + ", stamp size " +
+                             std::to_string(expected));
+                FILE* stream = std::fopen(file.c_str(), "rb");
+                ASSERT_NE(stream, nullptr);
+                SourceText kept;
+                ASSERT_TRUE(kept.append("stale", 5));
+                FileLineReader reader(stream, kept, expected, c.lone, chunk);
+                std::vector<std::string> lines;
+                const char* line = nullptr;
+                size_t length = 0;
+                int64_t offset = 0, expectedOffset = 0;
+                while (reader.next(line, length, offset)) {
+                    EXPECT_EQ(offset, expectedOffset) << "line " << lines.size();
+                    expectedOffset += static_cast<int64_t>(length);
+                    lines.emplace_back(line, length);
+                }
+                std::fclose(stream);
+                EXPECT_FALSE(reader.failed());
+                EXPECT_EQ(lines, c.lines);
+                EXPECT_EQ(std::string(kept.data() != nullptr ? kept.data() : "", kept.size()), c.text);
+            }
+        }
+    }
+}
+
+// The kept text keeps what it holds while it grows past the size where its blocks become the
+// platform's large ones, and hands its block on when moved.
+TEST(SourceText, KeepsItsTextThroughGrowthAndMoves) {
+    SourceText text;
+    std::string expected;
+    for (size_t piece : {size_t{1}, size_t{100}, size_t{5000}, size_t{1} << 20, size_t{3} << 20}) {
+        std::string part(piece, ' ');
+        for (size_t i = 0; i < piece; ++i) part[i] = static_cast<char>('a' + (expected.size() + i) % 26);
+        ASSERT_TRUE(text.append(part.data(), part.size()));
+        expected += part;
+        ASSERT_EQ(text.size(), expected.size());
+        ASSERT_GE(text.capacity(), text.size());
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), text.data())) << "after " << piece;
+    }
+    // Room written in part: only what is grown by belongs to the text.
+    char* room = text.room(10);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "0123456789", 10);
+    text.grow(4);
+    expected += "0123";
+    EXPECT_EQ(std::string(text.data(), text.size()), expected);
+    SourceText moved(std::move(text));
+    EXPECT_EQ(text.size(), 0u);
+    EXPECT_EQ(text.data(), nullptr);
+    SourceText other;
+    ASSERT_TRUE(other.append("old", 3));
+    other = std::move(moved);
+    EXPECT_EQ(std::string(other.data(), other.size()), expected);
+    other.clear();
+    EXPECT_TRUE(other.empty());
+    EXPECT_EQ(other.capacity(), 0u);
+}
+
+// A data file of many chunks loads as it would whole: every record a point at its own offset,
+// records cut by a chunk's end included, and the whole file kept. After another program wrote
+// the file anew, the edited data set is saved from the kept text, the records of its first
+// chunks included.
+TEST_F(DataFileTest, AFileOfManyChunksLoadsAndSavesFromItsKeptText) {
+    ScriptedUser user;
+    ScatterFilePlan plan;
+    plan.lines = 40;
+    plan.pointsPerLine = 500;
+    plan.unclaimedReals = 2;
+    plan.crlf = true;
+    plan.finalLineEnd = false;
+    const std::string file = write("big.dat", plan);
+    const std::string original = readAll(file);
+    const size_t chunk = FileLineReader::kChunkBytes;
+    ASSERT_GT(original.size(), 3 * chunk) << "the file spans several chunks";
+    std::vector<std::string> records = recordLines(original);
+    ASSERT_EQ(records.size(), 20000u);
+    Loaded loaded = load(file, 1, "\"z\"");
+    ASSERT_EQ(loaded.status, 7) << loaded.message;
+    const ModelData& model = *loaded.model;
+    EXPECT_EQ(std::string(model.sourceText.data(), model.sourceText.size()), original);
+    std::vector<DataPoint*> points = allPoints(model);
+    ASSERT_EQ(points.size(), records.size());
+    size_t cut = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const size_t offset = static_cast<size_t>(points[i]->fileOffset);
+        ASSERT_EQ(original.compare(offset, records[i].size(), records[i]), 0) << "record " << i << " at " << offset;
+        ASSERT_NEAR(points[i]->coordinates->x + model.origin[0], std::stod(records[i]), 1e-6) << "record " << i;
+        if (offset / chunk != (offset + records[i].size() - 1) / chunk) ++cut;
+    }
+    EXPECT_GE(cut, 3u) << "records cut by a chunk's end";
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << kHeader << "1 2 3 OTHER\n";
+    user.activeFile = loaded.model.get();
+    ASSERT_NE(deleteDataPoint(points[2], 1), nullptr);
+    records.erase(records.begin() + 2);
+    records.back() += "\n";  // the last record gains its line end
+    ASSERT_EQ(loaded.model->save(path("copy.dat").c_str(), 1), 7);
+    EXPECT_EQ(recordLines(readAll(path("copy.dat"))), records);
 }
 
 // ---------------------------------------------------------------------------------------
