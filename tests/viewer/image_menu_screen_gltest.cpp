@@ -14,7 +14,7 @@
 #include "model/sgi_image.h"
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
-#include "support/scratch_dir.h"
+#include "support/screen_test.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
@@ -30,12 +30,11 @@ constexpr int kDrapeRows = 7;
 constexpr int kRemoveAllRow = 5;
 constexpr int kNoMoreRow = 6;
 
-class ImageMenuOnScreen : public ::testing::Test {
+class ImageMenuOnScreen : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(user_.isOpen()) << user_.error();
-        ASSERT_FALSE(scratch_.path().empty());
-        dir_ = fs::canonical(scratch_.path());
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "model.faces"));
     }
 
@@ -56,9 +55,6 @@ protected:
         user_.click(1);
     }
 
-    testsupport::XTestDriver user_;
-    testsupport::ScratchDir scratch_;
-    fs::path dir_;
     testsupport::QuarryProcess quarry_;
 };
 

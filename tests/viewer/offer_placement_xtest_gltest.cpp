@@ -15,7 +15,7 @@
 
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
-#include "support/scratch_dir.h"
+#include "support/screen_test.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -51,12 +51,11 @@ struct OfferCase {
 
 void PrintTo(const OfferCase& offerCase, std::ostream* out) { *out << offerCase.name; }
 
-class OfferPlacement : public ::testing::Test {
+class OfferPlacement : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(user_.isOpen()) << user_.error();
-        ASSERT_FALSE(scratch_.path().empty());
-        dir_ = fs::canonical(scratch_.path());
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         tools::ScatterFilePlan plan;
         plan.lines = 1;
         plan.pointsPerLine = 300;
@@ -102,9 +101,6 @@ protected:
         EXPECT_EQ(records("e.dat"), 299) << "the deletion was lost";
     }
 
-    testsupport::XTestDriver user_;
-    testsupport::ScratchDir scratch_;
-    fs::path dir_;
     testsupport::QuarryProcess quarry_;
 };
 
