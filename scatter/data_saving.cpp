@@ -109,6 +109,18 @@ int saveDataFile(ModelData* model, const char* newPath) {
     return 1;
 }
 
+ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, const ModelData* alsoSkip) {
+    ModelData* head = scatterDataFileList();
+    if (head == nullptr) return nullptr;
+    for (ModelData* member : head->members()) {
+        for (ModelData* set : {member, member->twin}) {
+            if (set == nullptr || set == skip || set == alsoSkip) continue;
+            if (isSamePath(set->path.c_str(), path.c_str())) return set;
+        }
+    }
+    return nullptr;
+}
+
 int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusal) {
     if (model == nullptr) return 0;
     const std::string extension = getFileTypeExtension(model->fileKind);
@@ -129,9 +141,16 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
         }
         // A file about to be written over by someone else would not keep the save: the
         // name is refused before the overwrite question, and asked for again.
-        if (refusedPath == nullptr || !isSamePath(expanded->c_str(), refusedPath)) break;
+        // So would another loaded data set's file: that set (the control data of an
+        // interpolation among them) would no longer be what its file holds.
+        if (refusedPath != nullptr && isSamePath(expanded->c_str(), refusedPath)) {
+            scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
+        } else if (findLoadedDataSet(*expanded, model) != nullptr) {
+            scatterPostMessage(1, "Error: \"" + getBaseName(*expanded) + "\" is~loaded as another~data set: choose~another name.", 3);
+        } else {
+            break;
+        }
         scatterBeep();
-        scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
         scatterShowMessages();
     }
     if (!scatterConfirmOverwrite(expanded->c_str())) {

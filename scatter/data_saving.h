@@ -5,6 +5,8 @@
 // itself is ModelData::save (scatter/model_data.h).
 #pragma once
 
+#include <string>
+
 class ModelData;
 
 // Saves model to newPath (null: its own file), after the once-only warning of a file made
@@ -17,8 +19,12 @@ int saveDataFile(ModelData* model, const char* newPath);
 // Asks for a new name (the kind's extension is always appended, $NAME variables
 // expanded) and saves there: 0 cancelled, 2 saved (the model takes the name and counts as
 // unedited), 4 failed. A name naming refusedPath (a file about to be written over) is
-// refused with refusal posted in message slot 3 and a beep, and the name asked again.
+// refused with refusal posted in message slot 3 and a beep, and the name asked again; so is
+// a name that another loaded data set (a list member or a twin kept off the list) holds.
 int saveDataFileAs(ModelData* model, const char* refusedPath = nullptr, const char* refusal = nullptr);
+// The loaded data set (a list member, or a twin kept off the list) whose file is path,
+// other than skip and alsoSkip; null when there is none.
+ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, const ModelData* alsoSkip = nullptr);
 // The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
 // an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
 // 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving

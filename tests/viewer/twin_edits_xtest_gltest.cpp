@@ -375,7 +375,7 @@ TEST_F(TwinPrimaryOnScreen, TheCycleEntryNamesTheNewInterpolationAfterTheOldOneW
 // interpolation replaces at once); another name then keeps the edit.
 class TwinOfferOnScreen : public TwinEditsOnScreen {};
 
-TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainIsRefusedAndAskedAgain) {
+TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainOrAnotherLoadedSetsIsRefusedAndAskedAgain) {
     start();
     if (HasFatalFailure()) return;
     interpolate();
@@ -393,6 +393,14 @@ TEST_F(TwinOfferOnScreen, SaveAsIntoTheFileInterpolatedAgainIsRefusedAndAskedAga
     EXPECT_EQ(logCount("File saved to\ntwin.dat."), 0) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "the refused name reached the overwrite question\n" << logTail();
     EXPECT_EQ(records("twin.dat"), kRecords) << "twin.dat was written before the well was interpolated again";
+    // The control data's file, which the interpolation reads, is another loaded set's.
+    const std::string controlBefore = testsupport::readAll(dir_ / "control.dat");
+    testsupport::typeText(user_, "control\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\" is\nloaded as another\ndata set: choose\nanother name."))
+        << logTail();
+    ASSERT_TRUE(waitForLogCount(kName, 3)) << "the name was not asked again\n" << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << "the refused name reached the overwrite question\n" << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "control.dat"), controlBefore);
     testsupport::typeText(user_, "kept\r");
     EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs))
         << "the well was not interpolated again";

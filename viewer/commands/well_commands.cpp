@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "scatter/column_roles.h"
+#include "scatter/data_saving.h"
 #include "scatter/id_menus.h"
 #include "scatter/model_data.h"
 #include "model/model.h"
@@ -698,19 +699,6 @@ void showInterpolationToggle() {
     showMenuToggle(kMenuWellPositioning, onInterpolateWell, gWellInterpolation);
 }
 
-ModelData* loadedDataSetAt(const std::string& output, const ModelData* control) {
-    ModelData* head = dynamic_cast<ModelData*>(gDataFileList);
-    if (head == nullptr) return nullptr;
-    const ModelData* own = control != nullptr ? control->twin : nullptr;
-    for (ModelData* member : head->members()) {
-        for (ModelData* set : {member, member->twin}) {
-            if (set == nullptr || set == control || set == own) continue;
-            if (isSamePath(set->path.c_str(), output.c_str())) return set;
-        }
-    }
-    return nullptr;
-}
-
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
                              bool replacesPrimary) {
     std::string input = control->path;
@@ -808,7 +796,7 @@ void onInterpolateWell(int state) {
     }
     // Another loaded data set would be written over under the user's hands (its edits
     // and the set itself lost): refused before the program runs.
-    if (loadedDataSetAt(output, file) != nullptr) {
+    if (findLoadedDataSet(output, file, file->twin) != nullptr) {
         refuseInterpolation("Error: Cannot overwrite loaded~data \"" + baseName(output) + "\"~with interpolated data.", 3);
         return;
     }

@@ -82,10 +82,6 @@ int checkWellInterpolation();
 // is the primary data file's own, whose set has left the list to make way for the new one.
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
                              bool replacesPrimary = false);
-// The loaded data set (a list member or a twin off the list) whose file the output names,
-// other than the control set and the interpolated set of the control's own pair; null
-// when there is none.
-ModelData* loadedDataSetAt(const std::string& output, const ModelData* control);
 // The " Interpolate existing well" toggle shown as it stands: on while the active edit file
 // and an interpolated twin form a pair.
 void showInterpolationToggle();
