@@ -88,5 +88,6 @@ constexpr int kMenuLighting = 11;
 constexpr int kMenuTransparency = 12;
 constexpr int kMenuAnimation = 13;
 constexpr int kMenuAxes = 14;
+constexpr int kMenuImage = 15;
 constexpr int kMenuWellPositioning = 17;
 constexpr int kMenuStereo = 23;

@@ -584,14 +584,11 @@ bool cycleEntryFollowsPrimaryData(const ModelData& file) {
 
 namespace {
 
-// The toggle shows whether the pair exists: a refused or failed switch leaves it as the
-// pair stands.
-void resetInterpolateToggle() { showInterpolationToggle(); }
-
-// Refuses with a beep, the toggle reset and the message.
+// Refuses with a beep, the toggle shown as the pair stands (a refused switch makes no
+// pair) and the message.
 void refuseInterpolation(const std::string& message, int slot = 1) {
     platformBeep();
-    resetInterpolateToggle();
+    showInterpolationToggle();
     postMessage(1, message.c_str(), slot);
 }
 
@@ -707,7 +704,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
         temporary = makeInterpolationTempFile(dataExtension(control));
         if (temporary.empty() || control->save(temporary.c_str(), 0) != kDataOk) {
             if (!temporary.empty()) std::remove(temporary.c_str());
-            resetInterpolateToggle();
+            showInterpolationToggle();
             postMessage(0, "Error: Cannot save edited~data file to temporary file.~Well interpolation cancelled.", 1);
             return nullptr;
         }
@@ -718,7 +715,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     const std::string message = wellPathExitMessage(output, code);
     if (!message.empty()) {
         platformBeep();
-        resetInterpolateToggle();
+        showInterpolationToggle();
         postMessage(1, message.c_str(), 3);
         return nullptr;
     }
@@ -734,7 +731,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     ModelData* interpolated = dynamic_cast<ModelData*>(loaded);
     if (interpolated == nullptr || status != kDataFileAdded) {
         platformBeep();
-        resetInterpolateToggle();
+        showInterpolationToggle();
         if (failure.empty()) failure = wellPathExitMessage(output, 0);
         // The program wrote the file, yet it is not on show: said as such, never an empty
         // message.
@@ -778,14 +775,14 @@ void onInterpolateWell(int state) {
     if (!checkWellInterpolation()) return;
     std::string well;
     if (!selectLineid(file, nullptr, well)) {
-        resetInterpolateToggle();
+        showInterpolationToggle();
         postMessage(0, "Well interpolation cancelled.", 1);
         return;
     }
     file->reinterpolationLine = findWell(file, well);
     std::string answer;
     if (!askText("Please enter file name~for interpolation output,~then press <return>", answer)) {
-        resetInterpolateToggle();
+        showInterpolationToggle();
         postMessage(0, "Well interpolation cancelled.", 1);
         return;
     }
@@ -801,7 +798,7 @@ void onInterpolateWell(int state) {
         return;
     }
     if (!confirmOverwrite(output, kMainWindowId)) {
-        resetInterpolateToggle();
+        showInterpolationToggle();
         postMessage(0, "Well interpolation cancelled.", 1);
         return;
     }

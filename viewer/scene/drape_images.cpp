@@ -22,6 +22,7 @@
 #include "model/texture.h"
 #include "platform/dialogs.h"
 #include "platform/offscreen.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
@@ -762,8 +763,6 @@ void installDrapeImages() {
 
 namespace {
 
-constexpr int kImageMenu = 15;
-
 void rebuildAllWindows() {
     setDisplayListRebuild(-1, 1);
     setImageReloadFlag(-1, 1);
@@ -914,10 +913,7 @@ void applyRegistrationFile(int kind, const std::string& path) {
     setCursorShape(0);
     redrawModelWindows(-1);
     // The menu shows the toggles set here, and the image loaded or lost, on show or not.
-    if (isMenuBuilt(kImageMenu)) {
-        initMenu(kImageMenu, 0);
-        if (gCurrentMenu == kImageMenu) showMenu(kImageMenu, 0);
-    }
+    rebuildMenu(kMenuImage, 0);
 }
 
 void onImageDrapeDisplay() {
@@ -972,9 +968,7 @@ int loadedMenuImages() {
 }
 
 void refreshImageMenu() {
-    if (!isMenuBuilt(kImageMenu) || gImageMenuImages == loadedMenuImages()) return;
-    initMenu(kImageMenu, 0);
-    if (gCurrentMenu == kImageMenu) showMenu(kImageMenu, 0);
+    if (gImageMenuImages != loadedMenuImages()) rebuildMenu(kMenuImage, 0);
 }
 
 // ---------------------------------------------------------------- vue keywords
