@@ -4,11 +4,14 @@
 //                                           fuzz-reproducers, ann, glyph-tables, bwd,
 //                                           conformal, scatter (kCommands below)
 //   quarry-gen <command> --help | -h        the command's usage and options
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/conformal_writer.h"
+#include "tools/lib/container_writer.h"
 #include "tools/lib/datafile_writer.h"
 #include "tools/lib/demo_grids.h"
 #include "tools/lib/sgi_writer.h"
@@ -28,6 +32,118 @@
 #include "tools/lib/vue_text_writer.h"
 
 namespace {
+
+// ---- Options and their values -------------------------------------------------------------
+
+// Walks a command's options after its names. Every value is checked whole: a value that is
+// missing, is not a number of the option's kind or lies outside what the option takes is
+// refused with the option's name and what it takes, and the command ends with status 2.
+class Options {
+public:
+    Options(const char* command, int argc, char** argv, int first)
+        : command_(command), argc_(argc), argv_(argv), at_(first - 1) {}
+
+    // Moves to the next option; false after the last.
+    bool next() {
+        if (++at_ >= argc_) return false;
+        option_ = argv_[at_];
+        return true;
+    }
+    bool is(const char* name) const { return option_ == name; }
+
+    // The option's value (the next argument), stepped over; said as missing when the option
+    // is the last argument.
+    const char* value(const std::string& takes) {
+        if (at_ + 1 >= argc_) {
+            std::fprintf(stderr, "quarry-gen %s: %s needs a value: %s\n", command_, option_.c_str(), takes.c_str());
+            return nullptr;
+        }
+        return argv_[++at_];
+    }
+
+    // A whole number from low to high.
+    template <typename Number>
+    bool whole(long long low, long long high, Number* out) {
+        const std::string takes = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        const char* text = value(takes);
+        if (text == nullptr) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(text, &end, 10);
+        if (end == text || *end != '\0' || errno == ERANGE || parsed < low || parsed > high) return refuse(text, takes);
+        *out = static_cast<Number>(parsed);
+        return true;
+    }
+
+    // A finite number, which the check accepts.
+    bool real(const std::string& takes, bool (*accepted)(double), double* out) {
+        const char* text = value(takes);
+        if (text == nullptr) return false;
+        char* end = nullptr;
+        const double parsed = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(parsed) || !accepted(parsed)) return refuse(text, takes);
+        *out = parsed;
+        return true;
+    }
+
+    // One of the names.
+    bool oneOf(const std::vector<std::string>& names, std::string* out) {
+        const std::string takes = "one of " + listed(names);
+        const char* text = value(takes);
+        if (text == nullptr) return false;
+        for (const std::string& name : names)
+            if (name == text) {
+                *out = name;
+                return true;
+            }
+        return refuse(text, takes);
+    }
+
+    // Says that the value does not fit; false.
+    bool refuse(const char* text, const std::string& takes) const {
+        std::fprintf(stderr, "quarry-gen %s: %s takes %s, not '%s'\n", command_, option_.c_str(), takes.c_str(), text);
+        return false;
+    }
+
+    // Says that the option is not one of the command's; the status to end with.
+    int unknown() const {
+        std::fprintf(stderr, "quarry-gen %s: unknown option '%s' (quarry-gen %s --help lists them)\n", command_,
+                     option_.c_str(), command_);
+        return 2;
+    }
+
+    // "a, b or c".
+    static std::string listed(const std::vector<std::string>& names) {
+        std::string text;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+            text += names[i];
+        }
+        return text;
+    }
+
+private:
+    const char* command_;
+    int argc_;
+    char** argv_;
+    int at_;
+    std::string option_;
+};
+
+// Says that a file could not be written, with the system's reason when there is one.
+void sayCannotWrite(const std::string& path, int code) {
+    if (code != 0) std::fprintf(stderr, "quarry-gen: cannot write %s: %s\n", path.c_str(), std::strerror(code));
+    else std::fprintf(stderr, "quarry-gen: cannot write %s\n", path.c_str());
+}
+
+// Makes a directory to write into, with its parents; said and false when it cannot be made.
+bool makeDirectory(const char* directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!error) return true;
+    std::fprintf(stderr, "quarry-gen: cannot create %s: %s\n", directory, error.message().c_str());
+    return false;
+}
 
 // Small models to pick from a start without files (scripts/demo --choose): two in the
 // directory, a third in a subdirectory reached through "Directories".
@@ -43,8 +159,6 @@ int makeDemoModels(const std::string& directory) {
                                  {"more/layers.faces", 5, 16, 12, 0.0, false}};
     for (const SmallModel& model : models) {
         const std::filesystem::path path = std::filesystem::path(directory) / model.path;
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
         FacesFileDescription description;
         description.zones = model.zones;
         description.columns = model.columns;
@@ -54,9 +168,9 @@ int makeDemoModels(const std::string& directory) {
         description.faultColumn = model.columns / 2;
         description.name = path.stem().string();
         std::string reason;
-        if (error || !writeFacesFile(path.string(), description, nullptr, &reason)) {
-            std::fprintf(stderr, "quarry-gen: cannot write %s: %s\n", path.string().c_str(),
-                         error ? error.message().c_str() : reason.c_str());
+        if (!makeDirectory(path.parent_path().string().c_str())) return 1;
+        if (!writeFacesFile(path.string(), description, nullptr, &reason)) {
+            std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());
             return 1;
         }
     }
@@ -65,12 +179,7 @@ int makeDemoModels(const std::string& directory) {
 }
 
 int makeDemo(const char* directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        std::fprintf(stderr, "quarry-gen: cannot create %s: %s\n", directory, error.message().c_str());
-        return 1;
-    }
+    if (!makeDirectory(directory)) return 1;
     const std::string facesPath = (std::filesystem::path(directory) / "demo.faces").string();
     FacesFileSummary summary;
     std::string reason;
@@ -140,46 +249,54 @@ int makeDemo(const char* directory) {
     return makeDemoModels((std::filesystem::path(directory) / "models").string());
 }
 
+// The versions a well display is written in, as the usage writes them (7.0, 7.01, ...).
+std::vector<std::string> bwdVersionNames() {
+    std::vector<std::string> names;
+    for (float version : tools::bwdVersions()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", version);
+        std::string name = text;
+        if (name.back() == '0') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool isBwdVersion(double value) {
+    for (float version : tools::bwdVersions())
+        if (static_cast<float>(value) == version) return true;
+    return false;
+}
+
 int makeWellDisplay(int argc, char** argv) {
-    float version = 8.01f;
+    double version = 8.01;
     bool colors = true, demo = false;
-    const char* damageName = nullptr;
-    for (int a = 3; a < argc; ++a) {
-        std::string option = argv[a];
-        if (option == "--version" && a + 1 < argc) {
-            version = std::strtof(argv[++a], nullptr);
-        } else if (option == "--palette") {
+    std::optional<tools::BwdDamage> damage;
+    Options options("bwd", argc, argv, 3);
+    while (options.next()) {
+        if (options.is("--version")) {
+            if (!options.real(Options::listed(bwdVersionNames()), isBwdVersion, &version)) return 2;
+        } else if (options.is("--palette")) {
             colors = false;
-        } else if (option == "--demo") {
+        } else if (options.is("--demo")) {
             demo = true;
-        } else if (option == "--damage" && a + 1 < argc) {
-            damageName = argv[++a];
+        } else if (options.is("--damage")) {
+            std::vector<std::string> names;
+            for (tools::BwdDamage each : tools::allBwdDamages()) names.push_back(tools::bwdDamageName(each));
+            std::string name;
+            if (!options.oneOf(names, &name)) return 2;
+            for (tools::BwdDamage each : tools::allBwdDamages())
+                if (name == tools::bwdDamageName(each)) damage = each;
         } else {
-            std::fprintf(stderr, "quarry-gen: unknown bwd option %s\n", option.c_str());
-            return 2;
+            return options.unknown();
         }
     }
     std::vector<uint8_t> bytes;
-    if (damageName != nullptr) {
-        bool found = false;
-        for (tools::BwdDamage damage : tools::allBwdDamages()) {
-            if (std::strcmp(tools::bwdDamageName(damage), damageName) == 0) {
-                bytes = tools::damagedBwdFile(damage);
-                found = true;
-            }
-        }
-        if (!found) {
-            std::fprintf(stderr, "quarry-gen: unknown damage %s\n", damageName);
-            return 2;
-        }
-    } else {
-        bytes = (demo ? tools::demoWellDisplay() : tools::sampleWellDisplay(version, colors)).bytes();
-    }
-    std::FILE* file = std::fopen(argv[2], "wb");
-    const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (file != nullptr && std::fclose(file) != 0) return 1;
-    if (!written) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[2]);
+    if (damage) bytes = tools::damagedBwdFile(*damage);
+    else bytes = (demo ? tools::demoWellDisplay() : tools::sampleWellDisplay(static_cast<float>(version), colors)).bytes();
+    errno = 0;
+    if (!tools::writeBytes(argv[2], bytes)) {
+        sayCannotWrite(argv[2], errno);
         return 1;
     }
     return 0;
@@ -196,52 +313,46 @@ bool refusedName(const char* command, const char* name) {
     return true;
 }
 
-bool parseDefect(const char* name, FacesDefect* defect) {
-    static const struct {
-        const char* name;
-        FacesDefect defect;
-    } kDefects[] = {
-        {"version3", FacesDefect::Version3},
-        {"record17", FacesDefect::DirectoryRecordLength17},
-        {"truncated-block", FacesDefect::TruncatedSurfaceBlock},
-        {"truncated-table", FacesDefect::TruncatedVolumeTable},
-        {"parent-row", FacesDefect::ParentRowOutOfRange},
-        {"sibling-loop", FacesDefect::SiblingLoop},
-        {"surface-id", FacesDefect::SurfaceIdOutOfRange},
-        {"list-count", FacesDefect::ListCountMismatch},
-        {"slots4", FacesDefect::SlotCountFour},
-        {"string-index", FacesDefect::StringIndexOutOfRange},
-        {"node-word", FacesDefect::NodeWordOutOfRange},
-        {"first-node", FacesDefect::FirstNodeOutOfRange},
-        {"corners2", FacesDefect::CornerCountTwo},
-        {"oversized-part", FacesDefect::OversizedPolygonPart},
-        {"edge-run", FacesDefect::EdgeRunPastEnd},
-        {"cell-list", FacesDefect::CellListTooLong},
-        {"surface-flags", FacesDefect::SurfaceFlagsNone},
-        {"ring-into-vertex", FacesDefect::RingIntoAnotherVertex},
-        {"vertex-without-ring", FacesDefect::VertexWithoutRing},
-    };
-    for (const auto& entry : kDefects)
-        if (std::strcmp(entry.name, name) == 0) {
-            *defect = entry.defect;
-            return true;
-        }
-    return false;
-}
+// The broken variants of a faces file, by the names --defect takes.
+const struct {
+    const char* name;
+    FacesDefect defect;
+} kFacesDefects[] = {
+    {"version3", FacesDefect::Version3},
+    {"record17", FacesDefect::DirectoryRecordLength17},
+    {"truncated-block", FacesDefect::TruncatedSurfaceBlock},
+    {"truncated-table", FacesDefect::TruncatedVolumeTable},
+    {"parent-row", FacesDefect::ParentRowOutOfRange},
+    {"sibling-loop", FacesDefect::SiblingLoop},
+    {"surface-id", FacesDefect::SurfaceIdOutOfRange},
+    {"list-count", FacesDefect::ListCountMismatch},
+    {"slots4", FacesDefect::SlotCountFour},
+    {"string-index", FacesDefect::StringIndexOutOfRange},
+    {"node-word", FacesDefect::NodeWordOutOfRange},
+    {"first-node", FacesDefect::FirstNodeOutOfRange},
+    {"corners2", FacesDefect::CornerCountTwo},
+    {"oversized-part", FacesDefect::OversizedPolygonPart},
+    {"edge-run", FacesDefect::EdgeRunPastEnd},
+    {"cell-list", FacesDefect::CellListTooLong},
+    {"surface-flags", FacesDefect::SurfaceFlagsNone},
+    {"ring-into-vertex", FacesDefect::RingIntoAnotherVertex},
+    {"vertex-without-ring", FacesDefect::VertexWithoutRing},
+};
 
-bool parseReal(const char* text, double* value) {
-    char* end = nullptr;
-    const double parsed = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !std::isfinite(parsed)) return false;
-    *value = parsed;
-    return true;
-}
+bool anyNumber(double) { return true; }
+bool isCurvature(double value) { return value >= 0 && value < 0.5; }
+bool isShare(double value) { return value >= 0 && value <= 1; }
 
-bool parseInt(const char* text, int low, int high, int* value) {
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (!end || *end || parsed < low || parsed > high) return false;
-    *value = static_cast<int>(parsed);
+// A box of 2 x axes numbers, the minima then the maxima, each minimum below its maximum.
+bool takeBox(Options& options, const char* takes, int axes, double* box[]) {
+    for (int i = 0; i < 2 * axes; ++i)
+        if (!options.real(takes, anyNumber, box[i])) return false;
+    for (int axis = 0; axis < axes; ++axis) {
+        if (*box[axis] < *box[axis + axes]) continue;
+        char bounds[80];
+        std::snprintf(bounds, sizeof bounds, "%g .. %g", *box[axis], *box[axis + axes]);
+        return options.refuse(bounds, takes);
+    }
     return true;
 }
 
@@ -249,58 +360,50 @@ int makeFaces(int argc, char** argv) {
     const char* path = argv[2];
     FacesFileDescription description;
     const char* plyPath = nullptr;
-    for (int a = 3; a < argc; ++a) {
-        std::string option = argv[a];
-        const char* value = a + 1 < argc ? argv[a + 1] : nullptr;
+    Options options("faces", argc, argv, 3);
+    while (options.next()) {
         bool ok = true;
-        if (option == "--old-space") {
+        if (options.is("--old-space")) {
             description.currentSpaceBlock = false;
-        } else if (option == "--scrambled") {
+        } else if (options.is("--scrambled")) {
             description.scrambled = true;
-        } else if (option == "--unsliced") {
+        } else if (options.is("--unsliced")) {
             description.sliced = false;
-        } else if (option == "--fault") {
+        } else if (options.is("--fault")) {
             description.fault = true;
-        } else if (option == "--fault-faces") {
+        } else if (options.is("--fault-faces")) {
             description.fault = true;
             description.faultFaces = true;
-        } else if (value && option == "--version") {
-            ok = parseInt(value, 1, 4, &description.version) && description.version != 3;
-            ++a;
-        } else if (value && option == "--zones") {
-            ok = parseInt(value, 1, 1000, &description.zones);
-            ++a;
-        } else if (value && option == "--columns") {
-            ok = parseInt(value, 1, 30000, &description.columns);
-            ++a;
-        } else if (value && option == "--rows") {
-            ok = parseInt(value, 1, 30000, &description.rows);
-            ++a;
-        } else if (value && option == "--curvature") {
-            description.curvature = std::strtod(value, nullptr);
-            ++a;
-            ok = description.curvature >= 0 && description.curvature < 0.5;
-        } else if (option == "--box" && a + 6 < argc) {
+        } else if (options.is("--version")) {
+            std::string version;
+            ok = options.oneOf({"1", "2", "4"}, &version);
+            if (ok) description.version = std::stoi(version);
+        } else if (options.is("--zones")) {
+            ok = options.whole(1, 1000, &description.zones);
+        } else if (options.is("--columns")) {
+            ok = options.whole(1, 30000, &description.columns);
+        } else if (options.is("--rows")) {
+            ok = options.whole(1, 30000, &description.rows);
+        } else if (options.is("--curvature")) {
+            ok = options.real("a number from 0 up to but not including 0.5", isCurvature, &description.curvature);
+        } else if (options.is("--box")) {
             double* box[6] = {&description.xmin, &description.ymin, &description.zmin,
                               &description.xmax, &description.ymax, &description.zmax};
-            for (double* bound : box) ok = parseReal(argv[++a], bound) && ok;
-            ok = ok && description.xmin < description.xmax && description.ymin < description.ymax &&
-                 description.zmin < description.zmax;
-        } else if (value && option == "--defect") {
-            ok = parseDefect(value, &description.defect);
-            ++a;
-        } else if (value && option == "--ply") {
-            if (refusedName("faces", value)) return 2;
-            plyPath = value;
-            ++a;
+            ok = takeBox(options, "six numbers X0 Y0 Z0 X1 Y1 Z1, each minimum below its maximum", 3, box);
+        } else if (options.is("--defect")) {
+            std::vector<std::string> names;
+            for (const auto& entry : kFacesDefects) names.push_back(entry.name);
+            std::string name;
+            ok = options.oneOf(names, &name);
+            for (const auto& entry : kFacesDefects)
+                if (ok && name == entry.name) description.defect = entry.defect;
+        } else if (options.is("--ply")) {
+            plyPath = options.value("the name of the PLY file to write");
+            ok = plyPath != nullptr && !refusedName("faces", plyPath);
         } else {
-            ok = false;
+            return options.unknown();
         }
-        if (!ok) {
-            std::fprintf(stderr, "quarry-gen: bad option '%s'%s%s\n", option.c_str(), value ? " with value " : "",
-                         value ? value : "");
-            return 2;
-        }
+        if (!ok) return 2;
     }
     std::string reason;
     if (!writeFacesFile(path, description, nullptr, &reason)) {
@@ -323,28 +426,28 @@ int makeFaces(int argc, char** argv) {
 int makeAnnotation(int argc, char** argv) {
     bool fixed = false, line = false;
     double extent[4] = {0, 0, 1000, 1000};
-    for (int a = 3; a < argc; ++a) {
-        std::string option = argv[a];
-        if (option == "--fixed") {
+    double* corners[4] = {&extent[0], &extent[1], &extent[2], &extent[3]};
+    Options options("ann", argc, argv, 3);
+    while (options.next()) {
+        if (options.is("--fixed")) {
             fixed = true;
-        } else if ((option == "--extent" || option == "--line") && a + 4 < argc) {
-            bool ok = true;
-            for (double& value : extent) ok = parseReal(argv[++a], &value) && ok;
-            line = option == "--line";
-            if (!ok || (!line && (extent[2] <= extent[0] || extent[3] <= extent[1]))) {
-                std::fprintf(stderr, "quarry-gen: bad %s\n", option.c_str());
-                return 2;
-            }
+        } else if (options.is("--extent")) {
+            if (!takeBox(options, "four numbers X0 Y0 X1 Y1, each minimum below its maximum", 2, corners)) return 2;
+            line = false;
+        } else if (options.is("--line")) {
+            for (double* end : corners)
+                if (!options.real("four numbers X0 Y0 X1 Y1, the line's ends", anyNumber, end)) return 2;
+            line = true;
         } else {
-            std::fprintf(stderr, "quarry-gen: bad option '%s'\n", option.c_str());
-            return 2;
+            return options.unknown();
         }
     }
     const tools::AnnotationFileBuilder file =
         line ? tools::lineAnnotationFile(extent[0], extent[1], extent[2], extent[3])
              : tools::sampleAnnotationFile(fixed, extent[0], extent[1], extent[2], extent[3]);
+    errno = 0;
     if (!file.write(argv[2])) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", argv[2]);
+        sayCannotWrite(argv[2], errno);
         return 1;
     }
     return 0;
@@ -363,6 +466,9 @@ int makeGlyphTables(int, char** argv) {
     return 0;
 }
 
+// The most records a generated scattered-data file holds (lines times points).
+constexpr long long kMostScatterRecords = 100000000;
+
 int makeScatter(int argc, char** argv) {
     tools::ScatterFilePlan plan;
     std::string path = argv[2];
@@ -375,53 +481,50 @@ int makeScatter(int argc, char** argv) {
         {"all-invalid", tools::ScatterVariant::AllInvalid},   {"blank-and-comment", tools::ScatterVariant::BlankAndComment},
         {"rejected-row", tools::ScatterVariant::RejectedRow},
     };
-    for (int i = 3; i < argc; ++i) {
-        std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto number = [&](double& out) {
-            if (value == nullptr) return false;
-            out = std::atof(value);
-            ++i;
-            return true;
-        };
-        double n = 0;
-        if (option == "--fixed") plan.fixed = true;
-        else if (option == "--features") plan.featureIds = true;
-        else if (option == "--symbols") plan.symbolColumns = true;
-        else if (option == "--time") plan.time = true;
-        else if (option == "--property") plan.property = true;
-        else if (option == "--radius") plan.radius = true;
-        else if (option == "--text") plan.unclaimedText = true;
-        else if (option == "--downward") plan.zDownward = true;
-        else if (option == "--crlf") plan.crlf = true;
-        else if (option == "--no-final-line-end") plan.finalLineEnd = false;
-        else if (option == "--lines" && number(n)) plan.lines = static_cast<int>(n);
-        else if (option == "--points" && number(n)) plan.pointsPerLine = static_cast<int>(n);
-        else if (option == "--z" && number(n)) plan.zColumns = static_cast<int>(n);
-        else if (option == "--unclaimed" && number(n)) plan.unclaimedReals = static_cast<int>(n);
-        else if (option == "--nulls" && number(n)) plan.nullShare = n;
-        else if (option == "--seed" && number(n)) plan.seed = static_cast<unsigned>(n);
-        else if (option == "--z-units" && value != nullptr) plan.zUnits = argv[++i];
-        else if (option == "--variant" && value != nullptr) {
-            bool known = false;
-            for (const auto& [name, variant] : variants) {
-                if (std::strcmp(name, value) == 0) {
-                    plan.variant = variant;
-                    known = true;
-                }
-            }
-            if (!known) {
-                std::fprintf(stderr, "quarry-gen: unknown scatter variant '%s'\n", value);
-                return 2;
-            }
-            ++i;
+    Options options("scatter", argc, argv, 3);
+    while (options.next()) {
+        bool ok = true;
+        if (options.is("--fixed")) plan.fixed = true;
+        else if (options.is("--features")) plan.featureIds = true;
+        else if (options.is("--symbols")) plan.symbolColumns = true;
+        else if (options.is("--time")) plan.time = true;
+        else if (options.is("--property")) plan.property = true;
+        else if (options.is("--radius")) plan.radius = true;
+        else if (options.is("--text")) plan.unclaimedText = true;
+        else if (options.is("--downward")) plan.zDownward = true;
+        else if (options.is("--crlf")) plan.crlf = true;
+        else if (options.is("--no-final-line-end")) plan.finalLineEnd = false;
+        else if (options.is("--lines")) ok = options.whole(0, 1000000, &plan.lines);
+        else if (options.is("--points")) ok = options.whole(1, kMostScatterRecords, &plan.pointsPerLine);
+        else if (options.is("--z")) ok = options.whole(0, 100, &plan.zColumns);
+        else if (options.is("--unclaimed")) ok = options.whole(0, 1000, &plan.unclaimedReals);
+        else if (options.is("--nulls")) ok = options.real("a number from 0 to 1", isShare, &plan.nullShare);
+        else if (options.is("--seed")) ok = options.whole(0, 4294967295LL, &plan.seed);
+        else if (options.is("--z-units")) {
+            const char* units = options.value("the units word of the Z columns");
+            if (units != nullptr) plan.zUnits = units;
+            ok = units != nullptr;
+        } else if (options.is("--variant")) {
+            std::vector<std::string> names;
+            for (const auto& each : variants) names.push_back(each.first);
+            std::string name;
+            ok = options.oneOf(names, &name);
+            for (const auto& [variantName, variant] : variants)
+                if (ok && name == variantName) plan.variant = variant;
         } else {
-            std::fprintf(stderr, "quarry-gen: unknown scatter option '%s'\n", option.c_str());
-            return 2;
+            return options.unknown();
         }
+        if (!ok) return 2;
     }
+    const long long records = static_cast<long long>(std::max(plan.lines, 1)) * plan.pointsPerLine;
+    if (records > kMostScatterRecords) {
+        std::fprintf(stderr, "quarry-gen scatter: --lines %d and --points %d make %lld records; at most %lld\n",
+                     plan.lines, plan.pointsPerLine, records, kMostScatterRecords);
+        return 2;
+    }
+    errno = 0;
     if (!tools::writeScatterFile(path, plan)) {
-        std::fprintf(stderr, "quarry-gen: cannot write %s\n", path.c_str());
+        sayCannotWrite(path, errno);
         return 1;
     }
     return 0;
@@ -456,6 +559,7 @@ int makeFuzzReproducers(int, char** argv) {
 }
 
 int makeConformal(int, char** argv) {
+    if (!makeDirectory(argv[2])) return 1;
     std::string reason;
     if (!tools::writeConformalSet(argv[2], nullptr, &reason)) {
         std::fprintf(stderr, "quarry-gen: %s\n", reason.c_str());

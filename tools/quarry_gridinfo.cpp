@@ -11,7 +11,8 @@
 // projection, attributes with their entries, and its codes. Each file is read with the
 // library's reference projection forgotten first. A file that cannot be read puts the grid
 // library's text on standard error, or, where that text would mislead, what is wrong with
-// the file itself: a directory, an empty file, values cut short; the exit status is then 1.
+// the file itself, alone: a directory, an empty file, a file that ends inside one of its
+// tokens (values or header cut short); the exit status is then 1.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -19,12 +20,14 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "data/grid_file.h"
 #include "data/sv_error.h"
 #include "grid/geo_projection.h"
 #include "grid/grid3d.h"
 #include "grid/indicator_grid.h"
+#include "grid/messages.h"
 #include "grid/storable_state.h"
 #include "grid/xform_grids.h"
 
@@ -116,15 +119,25 @@ bool isValueSection(int32_t token) {
            token == kTokBrickByteBody || token == kTokBrick16Body;
 }
 
-// A 3D grid file whose header is whole but whose value section runs past the end of the
-// file: the tokens are walked by their ids and lengths, in the framing its first word
-// gives (the first generation with 32-bit big-endian lengths, the others with 64-bit
-// lengths in the byte order of the word). True with the bytes of values the file holds and
-// the bytes its section says; false for any other file, whose text the library gives.
-bool valuesCutShort(const char* path, int64_t* held, int64_t* declared) {
+// A token of a 3D grid file that runs past the end of the file: its id, the bytes of it the
+// file holds and the bytes its length gives.
+struct CutToken {
+    int32_t id = 0;
+    int64_t held = 0;
+    int64_t declared = 0;
+};
+
+// Whether the file ends inside a token: the tokens are walked by their ids and lengths, in
+// the framing its first word gives (the first generation with 32-bit big-endian lengths, the
+// others with 64-bit lengths in the byte order of the word). The file is cut short where a
+// value section runs past its end, or a token after whole values does (its values were
+// written, then the file lost its end). A header token that runs past the end before any
+// values is a corrupt length, which the library says. True with the token that is cut;
+// false for any other file, whose text the library gives.
+bool fileEndsInsideAToken(const char* path, CutToken* cut) {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) return false;
-    bool cut = false;
+    bool found = false;
     unsigned char word[4];
     if (std::fread(word, 1, 4, file) == 4 && fseeko(file, 0, SEEK_END) == 0) {
         const int64_t size = ftello(file);
@@ -142,22 +155,62 @@ bool valuesCutShort(const char* path, int64_t* held, int64_t* declared) {
             return true;
         };
         int64_t at = 4;
+        bool valuesWhole = false;
         while (isGridMagic(magic) && fseeko(file, at, SEEK_SET) == 0) {
             int64_t token = 0, length = 0;
             if (!readInteger(4, token) || !readInteger(wide ? 8 : 4, length)) break;
             if (token < 0 || token > kTokMaxId || length < 0) break;
             const int64_t start = at + 4 + (wide ? 8 : 4);
             if (length > size - start) {
-                cut = isValueSection(static_cast<int32_t>(token));
-                *held = size - start;
-                *declared = length;
+                found = valuesWhole || isValueSection(static_cast<int32_t>(token));
+                cut->id = static_cast<int32_t>(token);
+                cut->held = size - start;
+                cut->declared = length;
                 break;
             }
+            valuesWhole = valuesWhole || isValueSection(static_cast<int32_t>(token));
             at = start + length;
         }
     }
     std::fclose(file);
-    return cut;
+    return found;
+}
+
+// What a cut token held, as a user knows it.
+std::string tokenName(int32_t id) {
+    const char* name = id == kTokDescription ? "description"
+                       : id == kTokHistory   ? "history"
+                       : id == kTokDate      ? "date"
+                       : id == kTokSpace     ? "projection and frame"
+                       : id == kTokPolygon1 || id == kTokPolygon2 ? "fault polygons"
+                                                                  : nullptr;
+    const std::string number = "token " + std::to_string(id);
+    return name != nullptr ? std::string(name) + " (" + number + ")" : number;
+}
+
+// ---- The grid library's messages --------------------------------------------------------
+
+// The library's messages while a file is read, held until it is known whether they tell
+// the truth about the file: where the file is cut short, that is said instead.
+std::vector<std::string>& heldMessages() {
+    static std::vector<std::string> held;
+    return held;
+}
+
+void holdMessage(int level, const Ascii& text) {
+    if (level == kMessageFatal) {
+        for (const std::string& message : heldMessages()) std::fprintf(stderr, "%s\n", message.c_str());
+        defaultMessageHandler(level, text);
+        return;
+    }
+    heldMessages().push_back(text.c_str());
+}
+
+// Puts the held messages on standard error (dropped instead when they are replaced).
+void releaseMessages(bool shown) {
+    if (shown)
+        for (const std::string& message : heldMessages()) std::fprintf(stderr, "%s\n", message.c_str());
+    heldMessages().clear();
 }
 
 // A directory or an empty file, said as such before the grid library tries it (the library
@@ -176,13 +229,24 @@ bool saidNotAGridFile(const char* path) {
     return false;
 }
 
-// The failure of a 3D grid file the library refused: values cut short are said as such
-// (the library takes them for a corrupt header); any other cause in the library's text.
+// The failure of a 3D grid file the library refused. A file that ends inside a token is
+// said as such, alone: the library takes it for a corrupt file or header, which would send
+// the user looking for damage where there is only a missing end. Any other cause in the
+// library's messages and text.
 int reportGridRefusal(const char* path) {
-    int64_t held = 0, declared = 0;
-    if (!valuesCutShort(path, &held, &declared)) return reportFailure();
-    std::fprintf(stderr, "File \"%s\" is truncated after %lld bytes of values, of the %lld its header gives\n", path,
-                 static_cast<long long>(held), static_cast<long long>(declared));
+    CutToken cut;
+    if (!fileEndsInsideAToken(path, &cut)) {
+        releaseMessages(true);
+        return reportFailure();
+    }
+    releaseMessages(false);
+    if (isValueSection(cut.id)) {
+        std::fprintf(stderr, "File \"%s\" is truncated after %lld bytes of values, of the %lld its header gives\n", path,
+                     static_cast<long long>(cut.held), static_cast<long long>(cut.declared));
+    } else {
+        std::fprintf(stderr, "File \"%s\" is truncated inside its %s: %lld bytes of the %lld its length gives\n", path,
+                     tokenName(cut.id).c_str(), static_cast<long long>(cut.held), static_cast<long long>(cut.declared));
+    }
     return 1;
 }
 
@@ -191,6 +255,7 @@ int reportGridRefusal(const char* path) {
 int describeGrid(const char* path) {
     Grid3d grid(Ascii(path), true);
     if (!grid.values || grid.values->status != kStatusFine) return reportGridRefusal(path);
+    releaseMessages(true);
     // The layout, from the file's own header.
     unsigned char word[4] = {0, 0, 0, 0};
     readFirstBytes(path, word, 4);
@@ -303,6 +368,7 @@ int main(int argc, char** argv) {
         }
     }
     installGridFileHooks();
+    messageHandler = holdMessage;
     int status = 0;
     for (int a = 1; a < argc; ++a) {
         if (a > 1) std::printf("\n");
@@ -313,6 +379,7 @@ int main(int argc, char** argv) {
         bool indicator = Ascii(argv[a]).hasExtension(".3igrd");
         int result = 1;
         if (!saidNotAGridFile(argv[a])) result = indicator ? describeIndicatorGrid(argv[a]) : describeGrid(argv[a]);
+        releaseMessages(true);
         std::fflush(stdout);
         if (result != 0) status = 1;
     }

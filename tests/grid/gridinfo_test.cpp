@@ -15,6 +15,7 @@
 #include "grid_test_support.h"
 #include "support/run_program.h"
 #include "tools/lib/conformal_writer.h"
+#include "tools/lib/demo_grids.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
 
@@ -230,12 +231,21 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         dir.file("past.3grd"), tools::damagedGridFile(tools::GridDamage::LengthPastEnd, GridLayout::NewLittle));
     const std::string cutText = " is truncated after " + std::to_string(valueBytes - 10) + " bytes of values, of the " +
                                 std::to_string(valueBytes) + " its header gives";
+    // The demo grid cut by one byte: the file ends inside its last token, the history line
+    // "quarry-gen demo" after the values.
+    std::string reason;
+    ASSERT_TRUE(tools::writeDemoGrids(dir.path(), &reason)) << reason;
+    std::vector<uint8_t> demo = gridtest::readBytesFrom(dir.file("demo.3grd"));
+    ASSERT_GT(demo.size(), 1u);
+    demo.pop_back();
+    const std::string demoCut = gridtest::writeBytesTo(dir.file("democut.3grd"), demo);
 
     struct Case {
         std::vector<std::string> arguments;
         int status;
-        std::string out;  // what standard output begins with
-        std::string err;  // a line of standard error ("" none at all)
+        std::string out;     // what standard output begins with
+        std::string err;     // a line of standard error ("" none at all)
+        bool alone = false;  // the line is all of standard error
     };
     const std::string usage = "usage: quarry-gridinfo FILE...\n";
     const Case cases[] = {
@@ -244,8 +254,10 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         {{emptyGrid, "-h"}, 0, usage, ""},
         {{emptyGrid}, 1, "file: " + emptyGrid, "File \"" + emptyGrid + "\" is empty"},
         {{emptyIndicator}, 1, "file: " + emptyIndicator, "File \"" + emptyIndicator + "\" is empty"},
-        {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText},
-        {{cutOld}, 1, "file: " + cutOld, "File \"" + cutOld + "\"" + cutText},
+        {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText, true},
+        {{cutOld}, 1, "file: " + cutOld, "File \"" + cutOld + "\"" + cutText, true},
+        {{demoCut}, 1, "file: " + demoCut,
+         "File \"" + demoCut + "\" is truncated inside its history (token 24): 14 bytes of the 15 its length gives", true},
         {{folder}, 1, "file: " + folder, "File \"" + folder + "\" is a directory"},
         {{indicatorFolder}, 1, "file: " + indicatorFolder, "File \"" + indicatorFolder + "\" is a directory"},
         {{pastEnd}, 1, "file: " + pastEnd, "File \"" + pastEnd + "\" has a corrupt header"},
@@ -264,6 +276,9 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
             bool said = false;
             while (std::getline(lines, line)) said = said || line == c.err;
             EXPECT_TRUE(said) << "standard error:\n" << run.err;
+            if (c.alone) {
+                EXPECT_EQ(run.err, c.err + "\n") << "one message, and no other";
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 // quarry-gen's command line: every command answers --help and -h with its own usage and
 // status 0 and writes nothing; a file or directory name that starts with "-" is refused with
-// the reason and status 2, and nothing is written under it.
+// the reason and status 2, and nothing is written under it; an option's value that is
+// missing or out of what the option takes is refused with the option's name and what it
+// takes; a file that cannot be written is said with the system's reason.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +104,98 @@ TEST(QuarryGenCommandLine, NamesThatStartWithADashAreRefusedAndNothingIsWritten)
         else
             EXPECT_EQ(run.err, c.err) << shown;
         EXPECT_EQ(writtenNames(scratch), c.written) << shown;
+    }
+}
+
+TEST(QuarryGenCommandLine, BadOptionValuesAreRefusedWithTheOptionAndWhatItTakes) {
+    const std::string scatterLines = "--lines takes a whole number from 0 to 1000000";
+    const std::string bwdVersions = "--version takes 7.0, 7.01, 7.99, 8.0 or 8.01";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;  // exactly; "" for a run that writes its file with status 0
+    } cases[] = {
+        {{"scatter", "x.dat", "--points", "abc"},
+         "quarry-gen scatter: --points takes a whole number from 1 to 100000000, not 'abc'\n"},
+        {{"scatter", "x.dat", "--lines", "-3"}, "quarry-gen scatter: " + scatterLines + ", not '-3'\n"},
+        {{"scatter", "x.dat", "--lines", "1e12"}, "quarry-gen scatter: " + scatterLines + ", not '1e12'\n"},
+        {{"scatter", "x.dat", "--lines", "99999999999999999999"},
+         "quarry-gen scatter: " + scatterLines + ", not '99999999999999999999'\n"},
+        {{"scatter", "x.dat", "--lines"},
+         "quarry-gen scatter: --lines needs a value: a whole number from 0 to 1000000\n"},
+        {{"scatter", "x.dat", "--fixed", "--nulls", "1.5"},
+         "quarry-gen scatter: --nulls takes a number from 0 to 1, not '1.5'\n"},
+        {{"scatter", "x.dat", "--seed", "-1"},
+         "quarry-gen scatter: --seed takes a whole number from 0 to 4294967295, not '-1'\n"},
+        {{"scatter", "x.dat", "--variant", "odd"},
+         "quarry-gen scatter: --variant takes one of no-header, no-x, no-y, nothing-for-z, all-invalid, "
+         "blank-and-comment or rejected-row, not 'odd'\n"},
+        {{"scatter", "x.dat", "--lines", "1000000", "--points", "1000"},
+         "quarry-gen scatter: --lines 1000000 and --points 1000 make 1000000000 records; at most 100000000\n"},
+        {{"scatter", "x.dat", "--colour"},
+         "quarry-gen scatter: unknown option '--colour' (quarry-gen scatter --help lists them)\n"},
+        {{"scatter", "x.dat", "--lines", "0", "--points", "3", "--nulls", "0.5", "--variant", "no-x"}, ""},
+        {{"bwd", "b.bwd", "--version", "9"}, "quarry-gen bwd: " + bwdVersions + ", not '9'\n"},
+        {{"bwd", "b.bwd", "--version", "abc"}, "quarry-gen bwd: " + bwdVersions + ", not 'abc'\n"},
+        {{"bwd", "b.bwd", "--version", "7.5"}, "quarry-gen bwd: " + bwdVersions + ", not '7.5'\n"},
+        {{"bwd", "b.bwd", "--version"}, "quarry-gen bwd: --version needs a value: 7.0, 7.01, 7.99, 8.0 or 8.01\n"},
+        {{"bwd", "b.bwd", "--damage", "dented"},
+         "quarry-gen bwd: --damage takes one of bad-magic, truncated-record, negative-count, one-point-path, "
+         "bad-color-index or count-past-end, not 'dented'\n"},
+        {{"bwd", "b.bwd", "--version", "7.01", "--palette"}, ""},
+        {{"bwd", "b.bwd", "--version", "8"}, ""},
+        {{"faces", "m.faces", "--zones", "0"}, "quarry-gen faces: --zones takes a whole number from 1 to 1000, not '0'\n"},
+        {{"faces", "m.faces", "--version", "3"}, "quarry-gen faces: --version takes one of 1, 2 or 4, not '3'\n"},
+        {{"faces", "m.faces", "--curvature", "abc"},
+         "quarry-gen faces: --curvature takes a number from 0 up to but not including 0.5, not 'abc'\n"},
+        {{"faces", "m.faces", "--box", "0", "0", "0", "10", "0", "5"},
+         "quarry-gen faces: --box takes six numbers X0 Y0 Z0 X1 Y1 Z1, each minimum below its maximum, not '0 .. 0'\n"},
+        {{"faces", "m.faces", "--box", "0", "0", "0"},
+         "quarry-gen faces: --box needs a value: six numbers X0 Y0 Z0 X1 Y1 Z1, each minimum below its maximum\n"},
+        {{"ann", "a.ann", "--extent", "0", "0", "abc", "5"},
+         "quarry-gen ann: --extent takes four numbers X0 Y0 X1 Y1, each minimum below its maximum, not 'abc'\n"},
+        {{"faces", "m.faces", "--zones", "2", "--columns", "4", "--rows", "3", "--box", "0", "0", "0", "10", "10", "5"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.arguments) shown += " " + a;
+        testsupport::ScratchDir scratch;
+        const GeneratorRun run = runGenerator(scratch, c.arguments);
+        EXPECT_EQ(run.err, c.err) << shown;
+        if (c.err.empty()) {
+            EXPECT_EQ(run.status, 0) << shown;
+            EXPECT_EQ(writtenNames(scratch), std::vector<std::string>{c.arguments[1]}) << shown;
+        } else {
+            EXPECT_EQ(run.status, 2) << shown;
+            EXPECT_EQ(writtenNames(scratch), std::vector<std::string>{}) << shown << ": nothing is written";
+        }
+    }
+}
+
+// A directory to write into is made as the demo's is; a file that cannot be written is said
+// with the system's reason.
+TEST(QuarryGenCommandLine, MakesItsDirectoryAndSaysWhyAFileCannotBeWritten) {
+    testsupport::ScratchDir scratch;
+    const GeneratorRun conformal = runGenerator(scratch, {"conformal", "conf/deeper"});
+    EXPECT_EQ(conformal.status, 0) << conformal.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch.file("conf/deeper/small.3grd"))) << conformal.err;
+
+    ASSERT_TRUE(std::filesystem::create_directory(scratch.file("demo")));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"faces", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
+        {{"scatter", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
+        {{"bwd", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
+        {{"ann", "demo"}, "quarry-gen: cannot write demo: Is a directory\n"},
+        {{"faces", "nowhere/m.faces"}, "quarry-gen: cannot write nowhere/m.faces: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        const GeneratorRun run = runGenerator(scratch, c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments[0] << " " << c.arguments[1];
+        EXPECT_EQ(run.err, c.err) << c.arguments[0] << " " << c.arguments[1];
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.file("demo"))) << c.arguments[0] << ": nothing left in it";
     }
 }
 

@@ -2,13 +2,13 @@
 #include "tools/lib/faces_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
 
 #include "data/container.h"
+#include "data/replacing_file.h"
 #include "model/faces_reader.h"
 #include "data/space.h"
 #include "data/space_block.h"
@@ -956,28 +956,16 @@ std::vector<unsigned char> buildFacesFile(const FacesFileDescription& descriptio
 
 bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary, std::string* error) {
     std::vector<unsigned char> bytes = buildFacesFile(description, summary);
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device random;
-    std::string temporary;
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-        temporary = (directory / ("." + target.filename().string() + ".tmp" + std::to_string(random()))).string();
-        file = std::fopen(temporary.c_str(), "wbx");
-    }
-    if (!file) {
-        if (error) *error = "cannot create a temporary file in " + directory.string();
+    ReplacingFile out;
+    bool written = out.open(path) && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
+    if (!written) {
+        const int code = out.failureCode() != 0 ? out.failureCode() : errno;
+        out.abandon();
+        if (error) *error = "cannot write " + path + ": " + std::strerror(code);
         return false;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    std::error_code code;
-    if (written) fs::rename(temporary, target, code);
-    if (!written || code) {
-        fs::remove(temporary, code);
-        if (error) *error = "cannot write " + path;
+    if (!out.commit()) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(out.failureCode());
         return false;
     }
     return true;

@@ -103,7 +103,7 @@ struct FacesFileSummary {
 // The bytes of a faces file for the description.
 std::vector<unsigned char> buildFacesFile(const FacesFileDescription& description, FacesFileSummary* summary = nullptr);
 // Writes the file through a temporary file in the target's directory, renamed over path.
-// True on success; false with the reason in error.
+// True on success; false with the reason in error ("cannot write PATH: " and the system's reason).
 bool writeFacesFile(const std::string& path, const FacesFileDescription& description, FacesFileSummary* summary = nullptr,
                     std::string* error = nullptr);
 // The demo model: four zones, two fault blocks, UTM coordinates in metres and depth below
