@@ -10,6 +10,7 @@
 #include "data/grid_file.h"
 #include "data/legacy_grid.h"
 #include "data/sv_error.h"
+#include "data/units.h"
 #include "data_test_util.h"
 #include "tools/lib/grid_writer.h"
 
@@ -291,6 +292,49 @@ TEST(GridReader, SpaceTokenFutureVersionAndPaths) {
     ASSERT_TRUE(b.header);
     EXPECT_STREQ(getErrorText(), "Unable to read space from header");
     EXPECT_EQ(b.values.size(), 27u);
+}
+
+// After the tokens, a Space on ellipsoid 5 takes that ellipsoid's semi-minor axis from the
+// table, whatever the file holds; then the ellipsoid code is recomputed from the two axes.
+TEST(GridReader, EllipsoidFiveTakesItsSemiMinorAxisAndCodesFollowTheAxes) {
+    double hayfordA = 0, hayfordB = 0, wgsA = 0, wgsB = 0;
+    ASSERT_TRUE(getEllipsoidTableAxes(kEllipsoidHayford1924, &hayfordA, &hayfordB, nullptr));
+    ASSERT_TRUE(getEllipsoidTableAxes(kEllipsoidWgs1984, &wgsA, &wgsB, nullptr));
+    const struct {
+        const char* what;
+        int ellipsoid;
+        double semiMajor, semiMinor;  // as written
+        int code;                     // as read
+        double readSemiMinor;
+    } cases[] = {
+        {"ellipsoid 5 without its semi-minor axis", kEllipsoidHayford1924, hayfordA, 0, kEllipsoidHayford1924, hayfordB},
+        {"ellipsoid 5 with a wrong semi-minor axis", kEllipsoidHayford1924, hayfordA, 6350000, kEllipsoidHayford1924,
+         hayfordB},
+        {"ellipsoid 5 on another semi-major axis", kEllipsoidHayford1924, wgsA, 0, kEllipsoidUserDefined, hayfordB},
+        {"WGS 1984's axes under Clarke 1866's code", kEllipsoidClarke1866, wgsA, wgsB, kEllipsoidWgs1984, wgsB},
+        {"axes of no ellipsoid under WGS 1984's code", kEllipsoidWgs1984, 6000000, 5990000, kEllipsoidUserDefined,
+         5990000},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        for (GridLayout layout : kLayouts) {
+            GridFilePlan plan = grid3d(2, 2, 2, GridBody::Real, layout);
+            plan.writeSpaceToken = true;
+            SpaceReset(&plan.space);
+            SpaceSetBox(&plan.space, 0, 100, 0, 100, 0, 10, false);
+            plan.space.projection = 1;
+            plan.space.zone = 31;
+            plan.space.ellipsoid = c.ellipsoid;
+            plan.space.projParams[kProjSemiMajor] = c.semiMajor;
+            plan.space.projParams[kProjSemiMinor] = c.semiMinor;
+            ReadResult r = readBytes(dir, tools::buildGridFile(plan), false, false, "e.3grd");
+            ASSERT_TRUE(r.header) << c.what << ": " << r.error;
+            EXPECT_EQ(r.header->space.ellipsoid, c.code) << c.what << " (" << layoutName(layout) << ")";
+            EXPECT_DOUBLE_EQ(r.header->space.projParams[kProjSemiMinor], c.readSemiMinor)
+                << c.what << " (" << layoutName(layout) << ")";
+            EXPECT_DOUBLE_EQ(r.header->space.projParams[kProjSemiMajor], c.semiMajor) << c.what;
+        }
+    }
 }
 
 TEST(GridReader, RelatedPathsCompletedOnlyWhenMissing) {

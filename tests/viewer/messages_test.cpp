@@ -1,9 +1,15 @@
 // Messages without a window: the slots, the line splitting, wrapping, fitting and placing,
 // the prompt-line rules, the file-access checks and their error texts.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,19 +332,70 @@ TEST(MessagesFileAccess, ChecksTheNamedModes) {
   EXPECT_EQ(readAll(readable), "1 2 3\n") << "the write test must not change a file";
 }
 
-TEST(MessagesFileAccess, RefusesWhatPermissionsForbid) {
+namespace {
+
+// Runs checks in a child process as a user whom the permission bits bind: running as root,
+// as CI does, the child first becomes "nobody", since root opens whatever the bits forbid.
+// The checks return what went wrong ("" when nothing), which comes back through a pipe:
+// "" when they passed, else what failed.
+std::string runUnprivileged(std::string (*checks)()) {
+  int channel[2];
+  if (pipe(channel) != 0) return "no pipe to the child";
+  const pid_t child = fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    close(channel[0]);
+    std::string failure;
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      const uid_t uid = nobody ? nobody->pw_uid : 65534;
+      const gid_t gid = nobody ? nobody->pw_gid : 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)
+        failure = "could not become nobody: " + std::string(std::strerror(errno));
+    }
+    if (failure.empty()) failure = checks();
+    if (failure.empty()) failure = "passed";
+    ssize_t ignored = write(channel[1], failure.data(), failure.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string answer;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(channel[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally: " + answer;
+  return answer == "passed" ? "" : answer;
+}
+
+// An unreadable, unwritable file exists and nothing more; a read-only directory takes no
+// new file. The directory is the child's own, so that it can make and lock it.
+std::string permissionChecks() {
+  std::string failures;
+  // A temporary directory of the system's, which every user may write in.
+  setenv("TMPDIR", "/tmp", 1);
   TempDir dir;
-  std::string locked = dir.file("locked.dat");
+  if (dir.path().empty()) return "no temporary directory for the checking user";
+  const std::string locked = dir.file("locked.dat");
   writeFile(locked, "x");
   fs::permissions(locked, fs::perms::none);
-  if (FILE* probe = std::fopen(locked.c_str(), "rb")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "running with privileges that ignore file permissions";
-  }
-  EXPECT_EQ(checkFileAccess(locked.c_str(), "rwxf"), 1);
+  const int lockedBits = checkFileAccess(locked.c_str(), "rwxf");
+  if (lockedBits != 1)
+    failures += "a file without permissions gave " + std::to_string(lockedBits) + " for \"rwxf\", not 1; ";
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(checkFileAccess(dir.file("new.dat").c_str(), "w"), 0)
-      << "no file can be made in a read-only directory";
+  const int newBits = checkFileAccess(dir.file("new.dat").c_str(), "w");
+  if (newBits != 0)
+    failures += "a read-only directory gave " + std::to_string(newBits) + " for a new file with \"w\", not 0; ";
+  return failures;
+}
+
+}  // namespace
+
+TEST(MessagesFileAccess, RefusesWhatPermissionsForbid) {
+  EXPECT_EQ(runUnprivileged(permissionChecks), "");
 }
 
 TEST(MessagesFileAccess, WithoutAPathTestsTheCurrentDirectory) {

@@ -163,8 +163,11 @@ TEST_F(VueSettingsTest, GroupZero) {
         {"animoutindex 17", [] { return gAnimImageOutput.start; }, 17},
         {"animoutbase frames", [] { return gAnimImageOutput.base == "frames"; }, 1},
         {"applyzonecols 1", [] { return f.applyZoneColors; }, 1},
-        {"alnpropinout all", [] { f.allanSide = 0; return f.allanSide; }, 0},
-        {"alnpropinout OUTSIDE", [] { return f.allanSide; }, 0},
+        // "all" is the inside, "outside" the other side, in any case: each row first sets
+        // the other side, so that the reader must change it.
+        {"alnpropinout outside\nalnpropinout ALL", [] { return f.allanSide; }, 1},
+        {"alnpropinout inside\nalnpropinout OUTSIDE", [] { return f.allanSide; }, 0},
+        {"alnpropinout outside\nalnpropinout Inside", [] { return f.allanSide; }, 1},
         {"alnzoneremoval 0110", [] { return z.allanZoneShown[0] * 1000 + z.allanZoneShown[1] * 100 + z.allanZoneShown[3]; }, 1001},
         {"annpos bottom", [] { return d.annpos; }, 1},
         {"annpos middle", [] { return d.annpos; }, 0},
@@ -211,8 +214,12 @@ TEST_F(VueSettingsTest, GroupsTwoHundredAndThreeHundred) {
     check({
         {"datapointclip 1", [] { return gDisplaySettings.datapointclip; }, 1},
         {"eqtaxisrgb 0 255 51", [] { return d.eqtaxisrgb[2]; }, 0.2f},
-        {"faultcolor fault", [] { return f.faultColor; }, 1},
-        {"faultcolor PROPLITH", [] { f.faultColor = 1; return f.faultColor; }, 1},
+        // "proplith" and "propzone" colour by property (0), "fault" by fault block, in any
+        // case; each row first sets the other value.
+        {"faultcolor propzone\nfaultcolor fault", [] { return f.faultColor; }, 1},
+        {"faultcolor fault\nfaultcolor PROPLITH", [] { return f.faultColor; }, 0},
+        {"faultcolor fault\nfaultcolor PropZone", [] { return f.faultColor; }, 0},
+        {"faultcolor propzone\nfaultcolor FAULT", [] { return f.faultColor; }, 1},
         {"fltoutlines 7", [] { return f.outlines[kOutlineFaultBlocks]; }, 1},
         {"fltoutlnpixwid -3", [] { return f.outlineWidth[kOutlineFaultBlocks]; }, 1},
         {"fltoutlnrgb 1 2 3", [] { return f.outlineColor[kOutlineFaultBlocks].red; }, 1},
