@@ -33,6 +33,7 @@
 #include "scatter/model_data.h"
 #include "scatter_test_support.h"
 #include "support/data_records.h"
+#include "support/ordinary_user.h"
 #include "support/run_program.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -40,7 +41,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kOrdinaryUser = 65534;
 constexpr int kLoadedRecords = 20;
 constexpr int kAddedPoints = 600;
 
@@ -99,50 +99,11 @@ bool mountSmallDisk(const fs::path& disk, std::string& why) {
 // disk mounted at dir/disk when asked. What body returned, or "unavailable: why" when the
 // small disk cannot be had.
 std::string runAsOrdinaryUser(const fs::path& dir, bool smallDisk, const std::function<std::string()>& body) {
-    int channel[2];
-    if (pipe(channel) != 0) return std::string("pipe: ") + std::strerror(errno);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        auto report = [&](const std::string& text) {
-            size_t at = 0;
-            while (at < text.size()) {
-                const ssize_t put = write(channel[1], text.data() + at, text.size() - at);
-                if (put <= 0) break;
-                at += static_cast<size_t>(put);
-            }
-            _exit(0);
-        };
+    return testsupport::runAsOrdinaryUser({dir.string(), (dir / "disk").string()}, body, [&]() -> std::string {
         std::string why;
-        if (smallDisk && !mountSmallDisk(dir / "disk", why)) report("unavailable: " + why);
-        if (geteuid() == 0) {
-            if (chown(dir.c_str(), kOrdinaryUser, kOrdinaryUser) != 0 ||
-                chown((dir / "disk").c_str(), kOrdinaryUser, kOrdinaryUser) != 0 || setgroups(0, nullptr) != 0 ||
-                setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0 ||
-                setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0) {
-                report(std::string("cannot become an ordinary user: ") + std::strerror(errno));
-            }
-        }
-        try {
-            report(body());
-        } catch (const std::exception& error) {
-            report(std::string("exception: ") + error.what());
-        }
-    }
-    close(channel[1]);
-    if (child < 0) {
-        close(channel[0]);
-        return std::string("fork: ") + std::strerror(errno);
-    }
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(channel[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status)) text += " (the case's process ended by signal " + std::to_string(WTERMSIG(status)) + ")";
-    return text;
+        if (smallDisk && !mountSmallDisk(dir / "disk", why)) return "unavailable: " + why;
+        return "";
+    });
 }
 
 // ---- the cases -------------------------------------------------------------------------------

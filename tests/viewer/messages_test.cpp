@@ -1,15 +1,9 @@
 // Messages without a window: the slots, the line splitting, wrapping, fitting and placing,
 // the prompt-line rules, the file-access checks and their error texts.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +13,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "support/ordinary_user.h"
 
 namespace fs = std::filesystem;
 
@@ -334,43 +329,6 @@ TEST(MessagesFileAccess, ChecksTheNamedModes) {
 
 namespace {
 
-// Runs checks in a child process as a user whom the permission bits bind: running as root,
-// as CI does, the child first becomes "nobody", since root opens whatever the bits forbid.
-// The checks return what went wrong ("" when nothing), which comes back through a pipe:
-// "" when they passed, else what failed.
-std::string runUnprivileged(std::string (*checks)()) {
-  int channel[2];
-  if (pipe(channel) != 0) return "no pipe to the child";
-  const pid_t child = fork();
-  if (child < 0) return "no child process";
-  if (child == 0) {
-    close(channel[0]);
-    std::string failure;
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      const uid_t uid = nobody ? nobody->pw_uid : 65534;
-      const gid_t gid = nobody ? nobody->pw_gid : 65534;
-      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)
-        failure = "could not become nobody: " + std::string(std::strerror(errno));
-    }
-    if (failure.empty()) failure = checks();
-    if (failure.empty()) failure = "passed";
-    ssize_t ignored = write(channel[1], failure.data(), failure.size());
-    (void)ignored;
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string answer;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(channel[0], buffer, sizeof buffer)) > 0) answer.append(buffer, static_cast<size_t>(n));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally: " + answer;
-  return answer == "passed" ? "" : answer;
-}
-
 // An unreadable, unwritable file exists and nothing more; a read-only directory takes no
 // new file. The directory is the child's own, so that it can make and lock it.
 std::string permissionChecks() {
@@ -394,8 +352,9 @@ std::string permissionChecks() {
 
 }  // namespace
 
+// Run as an ordinary user, whom the bits bind even when the test runs as root.
 TEST(MessagesFileAccess, RefusesWhatPermissionsForbid) {
-  EXPECT_EQ(runUnprivileged(permissionChecks), "");
+  EXPECT_EQ(testsupport::runAsOrdinaryUser({}, permissionChecks), "");
 }
 
 TEST(MessagesFileAccess, WithoutAPathTestsTheCurrentDirectory) {
