@@ -18,6 +18,7 @@
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/sgi_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -273,7 +274,7 @@ axescapsize		5
 decimalpt		","
 kilomark		"."
 imregfile		null
-imregzplanefile		null
+imregzplanefile		plane.imreg
 imagedrapezone		0110
 imagetrans		1
 imagezplanar		1
@@ -379,6 +380,8 @@ TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
     const std::string startText = waitForFile(dir_ / "start.vue", "#winysize");
     ASSERT_FALSE(startText.empty()) << "err: " << readAll(dir_ / "err.txt");
     stop();
+    // The Z plane's switches act beside a Z-plane image.
+    ASSERT_TRUE(tools::writeDrapeImage(dir_.string(), "plane", 8, 8, 0.0, 0.0, 1000.0, 1000.0));
     std::ofstream(dir_ / "m.vue") << kEveryKeyword;
     start("m.faces -vo out.vue");
     const std::string written = waitForFile(dir_ / "out.vue", "#winysize");

@@ -524,4 +524,127 @@ TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItS
     gSceneHooks.promptText = nullptr;
 }
 
+// The image keywords of a vue, as a user's file or an older program's gives them, each
+// followed by a frame (which loads what was named): "imageplanar" shows the drape's
+// registration file on the Z plane too, "imageplanartrans" is the Z plane's transparency, a
+// file that does not load leaves the image shown before, "null" takes the Z plane off with
+// its switches, and a relative name is kept absolute. The view written then reads back, from
+// another directory, to the same picture and is written again the same.
+TEST_F(DrapeImageTest, ImageKeywordsOfAVueReadBackToTheSamePictureFromAnyDirectory) {
+    constexpr int kImageMenu = 15;
+    loadModelSeenFromAbove();
+    const ModelBounds& b = gModelBounds;
+    const std::string drape = writeGreenDrape();
+    const std::string plane = writeImage("plane", 16, 16, sgiPixel(255, 0, 255), {});
+    const std::string missing = (dir_ / "missing.imreg").string();
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    testsupport::openMenuSystem();
+    initMenu(-1, 0);
+    auto read = [&](const fs::path& path) {
+        int status = 1;
+        readVueFile(path.string().c_str(), 0, 0, &status);
+        EXPECT_EQ(status, 0) << path;
+        redrawModelWindows(-1);
+    };
+    auto readText = [&](const std::string& text) {
+        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
+        read(dir_ / "images.vue");
+    };
+    auto zPlanarToggle = [] {
+        const MenuPanel& panel = gMenuPanels[kImageMenu];
+        for (int i = 0; i < gMenuCounts[kImageMenu].toggles; ++i) {
+            const MenuToggle& toggle = panel.toggles[static_cast<size_t>(i)];
+            if (toggle.label == " Z planar image") return std::to_string(toggle.state);
+        }
+        return std::string("?");
+    };
+    // The picture's centre: its pixels, and what they show (the green drape, the magenta
+    // plane, or neither).
+    auto centre = [&](std::string& what) {
+        std::string why;
+        std::vector<unsigned char> rgba;
+        EXPECT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+        EXPECT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
+        endOffscreenCapture();
+        rgba.resize(1600);
+        const int red = rgba[4 * 210], green = rgba[4 * 210 + 1], blue = rgba[4 * 210 + 2];
+        what = green > 120 && red < 60 && blue < 60 ? "drape" : red > 120 && blue > 120 && green < 60 ? "plane" : "model";
+        return rgba;
+    };
+    // Every image setting off, as a program that starts finds them.
+    auto noImages = [] {
+        freeDrapedImages();
+        gFacesDisplaySettings.imageZPlanar = 0;
+        gFacesDisplaySettings.imageZPlanarTransparent = 0;
+        gFacesDisplaySettings.imageTransparent = 0;
+    };
+    struct Case {
+        const char* what;
+        std::string before;  // read (and a frame drawn) first
+        std::string lines;
+        std::string imregfile, imregzplanefile;  // written back
+        const char* zPlanar;                     // imagezplanar written back, and the menu's toggle
+        const char* zPlanarTrans;                // imagezplanartrans written back
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"imageplanar shows the drape's file on the Z plane", "",
+         "imregfile\t" + drape + "\nimagedrapezone\t00\nimageplanar\t1\n", drape, drape, "1", "0", "drape"},
+        {"imageplanar 0 hides the Z plane", "imregzplanefile\t" + plane + "\nimagezplanar\t1\n", "imageplanar\t0\n",
+         "null", plane, "0", "0", "model"},
+        {"imageplanartrans is the Z plane's transparency", "imregzplanefile\t" + plane + "\n",
+         "imageplanartrans\t1\n", "null", plane, "1", "1", "?"},
+        {"a drape that does not load keeps the one shown", "imregfile\t" + drape + "\n",
+         "imregfile\t" + missing + "\n", drape, "null", "0", "0", "drape"},
+        {"a Z plane that does not load keeps the one shown", "imregzplanefile\t" + plane + "\n",
+         "imregzplanefile\t" + missing + "\n", "null", plane, "1", "0", "plane"},
+        {"null takes the Z plane off with its switches",
+         "imregzplanefile\t" + plane + "\nimagezplanar\t1\nimagezplanartrans\t1\n", "imregzplanefile\tnull\n",
+         "null", "null", "0", "0", "model"},
+        {"a Z plane named that does not load leaves its switches off", "",
+         "imregzplanefile\t" + missing + "\nimagezplanar\t1\nimagezplanartrans\t1\n", "null", "null", "0", "0",
+         "model"},
+        {"a relative name is kept absolute", "", "imregzplanefile\tplane.imreg\nimregfile\tdrape.imreg\n", drape,
+         plane, "1", "0", "plane"},
+    };
+    const fs::path saved = dir_ / "saved.vue";
+    const fs::path again = dir_ / "again.vue";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        noImages();
+        gDisplaySettings.imagezpos = 0.52 * b.range[2];
+        readText(c.before);
+        readText(c.lines);
+        ASSERT_EQ(writeVueFile(saved.string().c_str(), 0), 1);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imregfile"), c.imregfile);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imregzplanefile"), c.imregzplanefile);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanar"), c.zPlanar);
+        EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanartrans"), c.zPlanarTrans);
+        EXPECT_EQ(zPlanarToggle(), c.zPlanar) << "the IMAGE menu's Z planar image toggle";
+        std::string shown;
+        const std::vector<unsigned char> picture = centre(shown);
+        if (std::string(c.picture) != "?") {
+            EXPECT_EQ(shown, c.picture);
+        }
+
+        // The written view read from another directory, over a viewer without images.
+        // The plane lies just above the model, where no user puts it (the reader clamps a
+        // position into the model's Z range): it is put there again after the read.
+        noImages();
+        fs::current_path(elsewhere);
+        read(saved);
+        fs::current_path(dir_);
+        gDisplaySettings.imagezpos = 0.52 * b.range[2];
+        std::string shownAgain;
+        EXPECT_EQ(centre(shownAgain), picture) << "the picture read back: " << shownAgain << ", before: " << shown;
+        ASSERT_EQ(writeVueFile(again.string().c_str(), 0), 1);
+        EXPECT_EQ(testsupport::readAll(again), testsupport::readAll(saved)) << "the view written again";
+    }
+    gCurrentMenu = 0;
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gSceneHooks.promptText = nullptr;
+}
+
 }  // namespace

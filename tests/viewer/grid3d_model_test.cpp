@@ -192,6 +192,33 @@ TEST_F(Grid3dModelTest, AContinuousGridsOpenBoundsReachTheMenuAsItsMinimumAndMax
     EXPECT_NEAR(grid->displayMin(), 1.0 + 1.0 / 63.0, 1e-9);
 }
 
+// A view's "max" for the lower bound or "min" for the upper one (an empty band) is kept as
+// an infinity; MANIPULATE's boxes name the end such a bound stands at, as they name the
+// other handle's, never "inf" or "-inf".
+TEST_F(Grid3dModelTest, InfiniteBoundsOfAViewShowTheGridsEndsInTheMenuBoxes) {
+    write("seis.3grd", gridPlan(true));
+    ASSERT_NE(loadPrimary("seis.3grd"), nullptr);
+    ASSERT_EQ(gPropertySet.activeKind, 6);
+    const std::string name = gPropertySet.activeName();
+    struct Case {
+        double lower, upper;
+        const char* boxes;
+    };
+    const Case cases[] = {{HUGE_VAL, HUGE_VAL, "max max"},
+                          {-HUGE_VAL, -HUGE_VAL, "min min"},
+                          {1.25, -HUGE_VAL, "1.25 min"},
+                          {HUGE_VAL, 1.5, "max 1.5"}};
+    for (const Case& c : cases) {
+        gPropertySet.setLowerLevelValue(name, 6, c.lower);
+        gPropertySet.setUpperLevelValue(name, 6, c.upper);
+        initMenu(1, 0);
+        EXPECT_EQ(menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 0) + " " +
+                      menuSliderValueText(1, kMenuKindRangeSlider, gMenuRoles.propertyLevels, 1),
+                  c.boxes)
+            << "bounds " << c.lower << " " << c.upper;
+    }
+}
+
 // The ends of a continuous grid's property-levels slider are the grid's float minimum and
 // maximum, shown as their decimals (0.04, not 0.039999999).
 TEST_F(Grid3dModelTest, AContinuousGridsLevelSliderEndsAreItsValuesAsDecimals) {

@@ -214,14 +214,14 @@ TEST_F(Grid3dOnScreen, SmoothShadingOffDrawsTheIsosurfacesFlat) {
 
 namespace {
 
-// Whole layers of nodes, two each of the values 0 to 5 from the bottom up.
-tools::GridFilePlan layersGrid() {
+// Whole layers of nodes, two each of the values 0 to 5 from the bottom up (times scale).
+tools::GridFilePlan layersGrid(double scale = 1.0) {
     tools::GridFilePlan plan;
     plan.is3d = true;
     plan.nx = plan.ny = plan.nz = kNodes;
     plan.box[1] = 1000, plan.box[3] = 1000, plan.box[5] = 600;
     for (int k = 0; k < kNodes; ++k)
-        for (int n = 0; n < kNodes * kNodes; ++n) plan.values.push_back(static_cast<float>(k / 2));
+        for (int n = 0; n < kNodes * kNodes; ++n) plan.values.push_back(static_cast<float>(k / 2 * scale));
     plan.valueName = "Layer";
     return plan;
 }
@@ -254,7 +254,7 @@ TEST_F(Grid3dOnScreen, AWrittenViewShowsTheSameIsosurfaceBandWhenReadBack) {
     const std::vector<unsigned> empty(first.size(), first.empty() ? 0u : first[0]);
     ASSERT_GT(differingPixels(first, empty), 2000) << "the value-5 layers are on the screen";
     const std::string text = testsupport::readAll(dir_ / "first.vue");
-    testsupport::expectVueValues(text, {{"pcontinuous", "1"}, {"isosurfmindata", "5.000000"},
+    testsupport::expectVueValues(text, {{"pcontinuous", "1"}, {"isosurfmindata", "5"},
                                         {"isosurfmaxdata", "max"}});
 
     std::ofstream(dir_ / "layers.3gvue") << text;
@@ -262,5 +262,52 @@ TEST_F(Grid3dOnScreen, AWrittenViewShowsTheSameIsosurfaceBandWhenReadBack) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(0, differingPixels(first, again)) << "the same picture from the written view";
     testsupport::expectVueValues(testsupport::readAll(dir_ / "again.vue"),
-                                 {{"isosurfmindata", "5.000000"}, {"isosurfmaxdata", "max"}});
+                                 {{"isosurfmindata", "5"}, {"isosurfmaxdata", "max"}});
+}
+
+// A band whose bounds have more digits than six decimals: its upper bound is the grid's
+// maximum as a tool prints it (ten digits of the greatest value's float), its lower bound a
+// value of seven digits. The written view says "max" for the one and every digit of the
+// other, and read in a fresh program started from another directory shows the same picture.
+TEST_F(Grid3dOnScreen, AWrittenViewKeepsEveryDigitOfTheIsosurfaceBand) {
+    // The greatest value 0.318000019 (a float), whose six decimals lie below it.
+    const double scale = 0.3180000186 / 5.0;
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "layers.3grd").string(), layersGrid(scale)));
+    char maximum[32];
+    std::snprintf(maximum, sizeof maximum, "%.10g", static_cast<double>(static_cast<float>(5 * scale)));
+    ASSERT_STREQ(maximum, "0.3180000186");
+    std::ofstream(dir_ / "layers.3gvue") << "# Version: 8.0\n\ngrd3render\t\t3\n"
+                                            "pfieldgroup\t\t(Layer) property\npcontinuous\t\t1\n"
+                                            "pfilegroup\t\t3grd\nisosurfmindata\t\t0.1234567\n"
+                                            "isosurfmaxdata\t\t" << maximum << "\n";
+    fs::create_directories(dir_ / "elsewhere");
+    // Starts quarry in directory on the grid with the view read, waits for the written view;
+    // the picture.
+    auto show = [&](const fs::path& directory, const std::string& arguments, const fs::path& written,
+                    std::vector<unsigned>& picture) {
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(directory, "", "-n layers " + arguments + " -vo " + written.string()));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !testsupport::vueFileWord(written, "isosurfmaxdata").empty(); }, testsupport::kStartWaitMs))
+            << quarry.errors() << quarry.logTail();
+        ASSERT_TRUE(findModelWindow("layers"));
+        picture = settledWindow();
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    };
+    std::vector<unsigned> first, again;
+    show(dir_, "layers.3grd", dir_ / "first.vue", first);
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned> empty(first.size(), first.empty() ? 0u : first[0]);
+    ASSERT_GT(differingPixels(first, empty), 2000) << "the top layers are on the screen";
+    const std::string text = testsupport::readAll(dir_ / "first.vue");
+    testsupport::expectVueValues(text, {{"pcontinuous", "1"}, {"isosurfmindata", "0.1234567"},
+                                        {"isosurfmaxdata", "max"}});
+
+    // The written view as the grid's own, read from another directory.
+    std::ofstream(dir_ / "layers.3gvue") << text;
+    show(dir_ / "elsewhere", (dir_ / "layers.3grd").string(), dir_ / "again.vue", again);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(0, differingPixels(first, again)) << "the same picture from the written view";
+    testsupport::expectVueValues(testsupport::readAll(dir_ / "again.vue"),
+                                 {{"isosurfmindata", "0.1234567"}, {"isosurfmaxdata", "max"}});
 }

@@ -19,6 +19,7 @@
 #include "grid3d_support.h"
 #include "loaded_viewer.h"
 #include "tools/lib/annotation_writer.h"
+#include "tools/lib/sgi_writer.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/faces_slicer.h"
@@ -107,8 +108,6 @@ const std::map<std::string, std::string> kNothingHere = {
     {"dataeditfullline", "a loaded data file"},
     {"binarylinefile", "a binary well display file"},
     {"flowvectorfile", "a flow-vector grid"},
-    {"imageplanar", "an image registration file"},
-    {"imageplanartrans", "an image registration file"},
     // Older files' grid colour keywords (before "7.0.1"): the property entries of such files
     // give the grid its colours.
     {"grd3colorfile", "files before 7.0.1"},
@@ -150,6 +149,9 @@ protected:
         fs::copy_file(dir_ / "screen.sann", dir_ / "other.sann");
         fs::copy_file(zones_, dir_ / "other.3igrd");
         std::ofstream(dir_ / "walk.fclr") << "10 20 30\n40 50 60\n70 80 90\n";
+        // An image and its registration file, for the image keywords that act beside one.
+        ASSERT_TRUE(tools::writeDrapeImage(dir_.string(), "walk", 8, 8, gModelBounds.minimum[0],
+                                           gModelBounds.minimum[1], gModelBounds.maximum[0], gModelBounds.maximum[1]));
     }
     void TearDown() override {
         gHasFocalMechanisms = 0;
@@ -233,6 +235,12 @@ Sample VueKeywordWalk::sampleFor(const std::string& k) const {
         if (k == "propctstart") p.first = "5";
         return p;
     }
+    // The drape's registration file that "imageplanar" shows on the Z plane; the Z plane's
+    // own, beside which its switches act.
+    const std::string registration = (dir_ / "walk.imreg").string();
+    if (k == "imageplanar") return {"1", "0", "imregfile " + registration + "\n"};
+    if (k == "imageplanartrans" || k == "imagezplanar" || k == "imagezplanartrans")
+        return {"1", "0", "imregzplanefile " + registration + "\n"};
     if (k == "decimalpt" || k == "kilomark") return {"\";\"", "\"'\"", ""};
     if (k == "blocks") return {"0101010101", "1010101010", ""};
     if (k == "grd3zone") return {"010", "101", "grd3indicatorfile " + zones_ + "\n"};

@@ -366,13 +366,20 @@ TEST_F(VuePropertiesTest, IsosurfaceBoundsWrittenAndReadBackGiveTheSameBand) {
     const Case cases[] = {
         {"min", "max", -inf, inf, "min", "max"},
         {"0", "5", -inf, inf, "min", "max"},                // at the grid's minimum and maximum
-        {"5", "max", 5.0, inf, "5.000000", "max"},          // lower bound at the maximum: the value-5 layer
-        {"min", "0", -inf, 0.0, "min", "0.000000"},         // upper bound at the minimum: the value-0 layer
-        {"1.5", "3.5", 1.5, 3.5, "1.500000", "3.500000"},   // inside
-        {"0", "0", -inf, 0.0, "min", "0.000000"},
-        {"5", "5", 5.0, inf, "5.000000", "max"},
+        {"5", "max", 5.0, inf, "5", "max"},                 // lower bound at the maximum: the value-5 layer
+        {"min", "0", -inf, 0.0, "min", "0"},                // upper bound at the minimum: the value-0 layer
+        {"1.5", "3.5", 1.5, 3.5, "1.5", "3.5"},             // inside
+        {"0", "0", -inf, 0.0, "min", "0"},
+        {"5", "5", 5.0, inf, "5", "max"},
         {"max", "max", inf, inf, "max", "max"},             // an older view's empty band stays empty
         {"min", "min", -inf, -inf, "min", "min"},
+        // Bounds with more digits than six decimals keep every one of them.
+        {"0.1234567", "0.2345678", 0.1234567, 0.2345678, "0.1234567", "0.2345678"},
+        {"1.0000000000000002", "4.999999", 1.0000000000000002, 4.999999, "1.0000000000000002", "4.999999"},
+        // The grid's values are floats: an upper bound that is the maximum's float, as a tool
+        // prints it with more digits, stands at the maximum; a lower one stays itself.
+        {"min", "5.0000001", -inf, inf, "min", "max"},
+        {"4.99999999", "4.99999999", 4.99999999, inf, "4.99999999", "max"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("isosurfmindata ") + c.lower + ", isosurfmaxdata " + c.upper);

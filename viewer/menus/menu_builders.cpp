@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -402,6 +403,14 @@ void addPropertyLevelElements(const int* layout, const MenuConditions& c) {
             minimum = decimalOfFloat(static_cast<float>(minimum));
             maximum = decimalOfFloat(static_cast<float>(maximum));
             realStep = (maximum - minimum) / 63.0;
+            // A bound kept as an infinity (a view's "min" or "max", for either bound) stands
+            // at that end of the grid's values: its handle sits there and its box names the
+            // end as the other handle's does, never "inf".
+            auto atEnd = [&](double value) {
+                return value == -HUGE_VAL ? state.belowValue : value == HUGE_VAL ? state.aboveValue : value;
+            };
+            lowerValue = atEnd(lowerValue);
+            upperValue = atEnd(upperValue);
         } else {
             labels.push_back("min");
             for (const std::string& label : makeLevelLabels(state.levels)) labels.push_back(label);

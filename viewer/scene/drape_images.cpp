@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -97,6 +98,13 @@ int proxyFormat(GLenum target, GLenum format, int width, int height) {
 }  // namespace
 
 // ---------------------------------------------------------------- settings
+
+std::string registrationFilePath(const std::string& name) {
+    if (name.empty() || name[0] == '/') return name;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    return error ? name : absolute.lexically_normal().string();
+}
 
 const std::string& drapeImagePath(int slot) {
     static const std::string none;
@@ -463,9 +471,25 @@ Space modelBoxSpace() {
     return space;
 }
 
-void forget(int slot, std::string& path) {
-    path.clear();
-    setDrapeImagePath(slot, "");
+// The registration file of the image each slot holds ("" for none): a file named later
+// that does not load leaves that image, and its name, as they were.
+std::string gLoadedPaths[kDrapeSlots];
+
+// After a load that failed: the slot keeps the image it had, named by its file again.
+void keepLoadedImage(int slot, std::string& path) {
+    path = gLoadedPaths[slot];
+    setDrapeImagePath(slot, path);
+}
+
+// The Z-plane switches stand only beside a Z-plane image: with none they are off, so that
+// the IMAGE menu's greyed toggles and the next saved view show none.
+void clearZPlaneSwitches() {
+    FacesDisplaySettings& f = gFacesDisplaySettings;
+    // The IMAGE menu is built again after the frame with its toggles off.
+    if (f.imageZPlanar || f.imageZPlanarTransparent) gImageMenuImages = -1;
+    f.imageZPlanar = 0;
+    f.imageZPlanarTransparent = 0;
+    gSceneSwitches.planarImageShown[2] = 0;
 }
 
 // A vue read names a registration file but the image loads only with the next frame, so what
@@ -491,6 +515,8 @@ void dropLoadWait(int slot) {
 
 // After the frame's load of the slot's image: what waited for it, when it loaded.
 void settleLoadWait(int slot, bool loaded) {
+    // A Z-plane image named but not loaded leaves no image to switch on.
+    if (slot == kDrapePlaneZ && !loaded && gDrapeImages[kDrapePlaneZ] == nullptr) clearZPlaneSwitches();
     bool* wait = loadWait(slot);
     if (wait == nullptr || !*wait) return;
     *wait = false;
@@ -539,23 +565,29 @@ int loadZoneDrapeImage(int windowId, std::string& path) {
     return readZoneDrapeImage(path);
 }
 
-static int readZoneDrapeImage(std::string& path) {
-    DrapeImage*& image = gDrapeImages[kDrapeZone];
-    if (image != nullptr) {
-        freeDrapeTexture(image);
-        image = nullptr;
-        gFacesDisplaySettings.drapeImageLoaded = 0;
+// Reads the registration file into a new image placed for mode (buildDrapeTexture); null,
+// with the refusal posted, when it does not load.
+static DrapeImage* readNewDrapeImage(const std::string& path, const Space& space, int mode) {
+    DrapeImage* fresh = nullptr;
+    if (readDrapeImageFile(path, &fresh, 1) == 0 && buildDrapeTexture(fresh, space, mode) == 0) return fresh;
+    if (fresh != nullptr) {
+        // Collinear control points register nothing: refused like an unreadable image.
+        if (fresh->texture != nullptr) postError("Error: Unable to read~" + path + "!");
+        freeDrapeTexture(fresh);
     }
-    if (readDrapeImageFile(path, &image, 1) != 0 || buildDrapeTexture(image, gFacesModel->space, 3) != 0) {
-        if (image != nullptr) {
-            // Collinear control points register nothing: refused like an unreadable image.
-            if (image->texture != nullptr) postError("Error: Unable to read~" + path + "!");
-            freeDrapeTexture(image);
-            image = nullptr;
-        }
-        forget(kDrapeZone, path);
+    return nullptr;
+}
+
+static int readZoneDrapeImage(std::string& path) {
+    DrapeImage* fresh = readNewDrapeImage(path, gFacesModel->space, 3);
+    if (fresh == nullptr) {
+        keepLoadedImage(kDrapeZone, path);
         return 0;
     }
+    DrapeImage*& image = gDrapeImages[kDrapeZone];
+    if (image != nullptr) freeDrapeTexture(image);
+    image = fresh;
+    gLoadedPaths[kDrapeZone] = path;
     facesDrawStyle()->texture2d = image->texture;
     gFacesDisplaySettings.drapeImageLoaded = 1;
     return 1;
@@ -567,21 +599,16 @@ int loadPlanarImage(int windowId, std::string& path, int plane) {
 }
 
 static int readPlanarImage(std::string& path, int plane) {
-    DrapeImage*& image = gDrapeImages[kDrapePlaneX + plane];
-    if (image != nullptr) {
-        freeDrapeTexture(image);
-        image = nullptr;
-    }
-    Space space = modelBoxSpace();
-    if (readDrapeImageFile(path, &image, 1) != 0 || buildDrapeTexture(image, space, plane) != 0) {
-        if (image != nullptr) {
-            if (image->texture != nullptr) postError("Error: Unable to read~" + path + "!");
-            freeDrapeTexture(image);
-            image = nullptr;
-        }
-        forget(kDrapePlaneX + plane, path);
+    const int slot = kDrapePlaneX + plane;
+    DrapeImage* fresh = readNewDrapeImage(path, modelBoxSpace(), plane);
+    if (fresh == nullptr) {
+        keepLoadedImage(slot, path);
         return 0;
     }
+    DrapeImage*& image = gDrapeImages[slot];
+    if (image != nullptr) freeDrapeTexture(image);
+    image = fresh;
+    gLoadedPaths[slot] = path;
     gSceneSwitches.planarImageShown[plane] = isPlanarImageOn(plane);
     return 1;
 }
@@ -619,11 +646,13 @@ void freeDrapedImages() {
     }
     for (int slot = 0; slot < kDrapeSlots; ++slot) {
         setDrapeImagePath(slot, "");
+        gLoadedPaths[slot].clear();
         dropLoadWait(slot);
     }
     for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
     gFacesDisplaySettings.drapeImageLoaded = 0;
     for (int& shown : gSceneSwitches.planarImageShown) shown = 0;
+    clearZPlaneSwitches();
 }
 
 void removeDrapeImage(int slot) {
@@ -632,10 +661,13 @@ void removeDrapeImage(int slot) {
     if (image != nullptr) freeDrapeTexture(image);
     image = nullptr;
     setDrapeImagePath(slot, "");
+    gLoadedPaths[slot].clear();
     dropLoadWait(slot);
     if (slot == kDrapeZone) {
         gFacesDisplaySettings.drapeImageLoaded = 0;
         for (int& zone : gFacesDisplaySettings.zoneImageDrape) zone = 0;
+    } else if (slot == kDrapePlaneZ) {
+        clearZPlaneSwitches();
     } else {
         gSceneSwitches.planarImageShown[slot - kDrapePlaneX] = 0;
     }
@@ -893,7 +925,7 @@ void onSelectRegistrationFile() {
 }
 
 void applyRegistrationFile(int kind, const std::string& path) {
-    std::string stored = path;
+    std::string stored = registrationFilePath(path);
     setCursorShape(20);
     showPrompt(1, "Draping image...");
     if (kind == 3) {
@@ -973,6 +1005,31 @@ void refreshImageMenu() {
 
 // ---------------------------------------------------------------- vue keywords
 
+namespace {
+
+// A Z-plane image is loaded, or named for the next frame to load.
+bool zPlaneImageNamed() { return !drapeImagePath(kDrapePlaneZ).empty(); }
+
+// A registration file a vue names: kept, and its image loaded before each window's next
+// frame; what the load brings (the drape on every zone, the Z plane shown) waits for it.
+void nameRegistrationFile(int slot, const std::string& path) {
+    setDrapeImagePath(slot, path);
+    setImageReloadFlag(-1, 1);
+    waitForLoad(slot);
+}
+
+// "imagezplanar" as a vue sets it: only beside a Z-plane image, loaded or named (a named
+// image that then does not load leaves the switch off); it stands in place of what the load
+// would bring.
+void setZPlaneShownByVue(int on) {
+    if (!zPlaneImageNamed()) return;
+    dropLoadWait(kDrapePlaneZ);
+    gFacesDisplaySettings.imageZPlanar = on ? 1 : 0;
+    gSceneSwitches.planarImageShown[2] = on && gDrapeImages[kDrapePlaneZ] != nullptr ? 1 : 0;
+}
+
+}  // namespace
+
 int applyImageVueKeyword(const std::string& key, const std::string& value) {
     std::istringstream in(value);
     std::string word;
@@ -994,18 +1051,25 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
         if (word == "null") {
             removeDrapeImage(slot);
         } else if (!word.empty()) {
-            setDrapeImagePath(slot, word);
-            setImageReloadFlag(-1, 1);
-            waitForLoad(slot);
+            nameRegistrationFile(slot, registrationFilePath(word));
         }
     } else if (key == "imagetrans") {
         integer(&f.imageTransparent);
         setDisplayListRebuild(-1, 1);
     } else if (key == "imagezplanar") {
-        if (integer(&f.imageZPlanar)) dropLoadWait(kDrapePlaneZ);
-        gSceneSwitches.planarImageShown[2] = f.imageZPlanar && gDrapeImages[kDrapePlaneZ] != nullptr;
-    } else if (key == "imagezplanartrans") {
-        integer(&f.imageZPlanarTransparent);
+        int on = 0;
+        if (integer(&on)) setZPlaneShownByVue(on);
+    } else if (key == "imageplanar") {
+        // The drape's registration file shown on the Z plane as well. Without one the Z
+        // plane keeps its own image (clearing its name would leave an image on show that
+        // the next saved view does not name).
+        int on = 0;
+        if (!integer(&on)) return 1;
+        if (on && !gDisplaySettings.imregfile.empty()) nameRegistrationFile(kDrapePlaneZ, gDisplaySettings.imregfile);
+        setZPlaneShownByVue(on);
+    } else if (key == "imagezplanartrans" || key == "imageplanartrans") {
+        int on = 0;
+        if (integer(&on) && zPlaneImageNamed()) f.imageZPlanarTransparent = on;
     } else if (key == "imagezpos") {
         char* end = nullptr;
         double z = std::strtod(word.c_str(), &end);

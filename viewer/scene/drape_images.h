@@ -34,9 +34,13 @@ struct DrapeImage {
 
 extern DrapeImage* gDrapeImages[kDrapeSlots];
 // The registration files of the X and Y planes (the zone drape's and the Z plane's are the
-// vue settings imregfile and imregzplanefile); a path is forgotten when reading it fails.
+// vue settings imregfile and imregzplanefile); a file that does not load leaves the slot
+// its image before, named again by its file (or none).
 const std::string& drapeImagePath(int slot);
 void setDrapeImagePath(int slot, const std::string& path);
+// The name of a registration file as it is kept and written: absolute (a relative name
+// taken from the current directory), so that a saved view finds it from any directory.
+std::string registrationFilePath(const std::string& name);
 // Plane settings of X, Y, Z (index 0..2): shown, transparent, position relative to the model
 // centre. The Z plane's are the vue settings imagezplanar, imagezplanartrans, imagezpos.
 int isPlanarImageOn(int plane);
@@ -94,7 +98,7 @@ int buildDrapeTexture(DrapeImage* image, const Space& space, int mode);
 
 // ---- loading and drawing -------------------------------------------------------------------
 
-// 1 loaded, 0 not (the path forgotten when reading failed).
+// 1 loaded, 0 not (path then names the image the slot still holds, or is empty).
 int loadZoneDrapeImage(int windowId, std::string& path);
 int loadPlanarImage(int windowId, std::string& path, int plane);
 // Before a window is drawn when its reload flag is set, and by off-screen capture.
@@ -102,7 +106,8 @@ void reloadDrapedImages(WindowRecord& record);
 // Frees every drape and planar image and forgets the paths and the per-zone drape flags.
 void freeDrapedImages();
 // Takes one image off the scene and forgets its registration file: the zone drape leaves the
-// faces model (no zone is draped with it any more), a planar image leaves its plane.
+// faces model (no zone is draped with it any more), a planar image leaves its plane (the
+// Z plane's switches, imagezplanar and imagezplanartrans, go off with it).
 void removeDrapeImage(int slot);
 void bindDrapeTexture(DrapeImage* image);
 void applyDrapePlacement(const DrapeImage* image);
@@ -122,12 +127,16 @@ std::vector<uint32_t> renderAnnotationBitmap(int size[2]);
 void installDrapeImages();
 
 // The vue keywords of the images (imregfile, imregzplanefile, imagetrans, imagedrapezone,
-// imagezplanar, imagezplanartrans, imagezpos): 1 when key is one of them (its value stored;
-// the images are loaded before each window's next frame), else 0. A registration keyword
-// without its value changes nothing; "null" takes its image off (removeDrapeImage), as the
-// writer writes "null" for no image. When the frame loads a named image, the zone drape goes
-// on every zone and the Z-plane image is shown (imagezplanar 1), unless "imagedrapezone" or
-// "imagezplanar" was read after the name; a failed load changes neither.
+// imagezplanar, imagezplanartrans, imagezpos, and imageplanar, imageplanartrans): 1 when key
+// is one of them (its value stored; the images are loaded before each window's next frame),
+// else 0. A registration keyword without its value changes nothing; "null" takes its image
+// off (removeDrapeImage), as the writer writes "null" for no image. When the frame loads a
+// named image, the zone drape goes on every zone and the Z-plane image is shown
+// (imagezplanar 1), unless "imagedrapezone" or "imagezplanar" was read after the name; a
+// file that does not load changes nothing: the image shown before, and its name, stay.
+// "imagezplanar" and "imagezplanartrans" act only beside a Z-plane image, loaded or named.
+// "imageplanar" 1 names the drape's registration file (when there is one) for the Z plane
+// too and shows the Z plane, 0 hides it; "imageplanartrans" is "imagezplanartrans".
 int applyImageVueKeyword(const std::string& key, const std::string& value);
 
 // ---- IMAGE menu ------------------------------------------------------------------------------

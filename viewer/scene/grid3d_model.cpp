@@ -490,11 +490,19 @@ void ModelGrid3d::setUpperLevelIndex(int index) {
     storeLevelIndex(index, display_.upperIndex, seenUpperIndex_, display_.upperValue);
 }
 
+bool isAtGridValue(double bound, double gridValue) {
+    if (std::isinf(bound) || std::isinf(gridValue)) return bound == gridValue;
+    if (isNearlyEqual(bound, gridValue)) return true;
+    constexpr double kLargestFloat = 3.4028234663852886e38;
+    if (std::fabs(bound) > kLargestFloat || std::fabs(gridValue) > kLargestFloat) return false;
+    return static_cast<float>(bound) == static_cast<float>(gridValue);
+}
+
 namespace {
 
 // The stored form of a shown bound: an infinity for a value at the grid's end.
 double boundOf(double value, double stored, double end, double infinity) {
-    if (value == infinity || isNearlyEqual(value, end)) return infinity;
+    if (value == infinity || isAtGridValue(value, end)) return infinity;
     if (std::isfinite(stored) && isNearlyEqual(stored, value)) return stored;
     return value;
 }

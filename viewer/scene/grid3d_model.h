@@ -39,6 +39,12 @@ enum : int {
 // Most levels a grid keeps: the colour buffers hold 64 values with the open top.
 constexpr int kGrid3dMaxLevels = 63;
 
+// Whether a shown bound stands at a grid value (its minimum or maximum): the grid's values
+// and the bounds its renderer compares them with are floats, so a bound that rounds to the
+// value's float (or lies within a double's tolerance of it) draws the same picture as the
+// value itself. Infinities match only themselves.
+bool isAtGridValue(double bound, double gridValue);
+
 // A row of the zone or fault-block pop-up: its label, key (the 1-based number) and check.
 struct Grid3dSelectionRow {
     std::string label;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "color/color_tables.h"
@@ -16,6 +17,7 @@
 #include "viewer/commands/slice_drag.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/grid3d_model.h"
 #include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
@@ -161,22 +163,35 @@ std::string formatReal(const char* format, double value) {
     return buffer;
 }
 
+// A value with the fewest significant digits that read back as the same double: a level
+// or bound written with six decimals would come back as another value, and the picture
+// with it.
+std::string exactReal(double value) {
+    char buffer[64];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    return buffer;
+}
+
 // The shown range of a continuously coloured 3D grid as the reader takes it back: "min"
 // reads as minus infinity and "max" as plus infinity, so "min" stands only for a lower bound
 // at the grid's minimum and "max" only for an upper bound at its maximum (each the same
-// band as that infinity); any other bound is its number, a lower bound at the maximum
-// included. An infinite bound (an empty band read from an older view) is the word that
-// reads back as that infinity, never "inf".
+// band as that infinity, the grid's floats compared as the renderer compares them); any
+// other bound is its exact number, a lower bound at the maximum included. An infinite
+// bound (an empty band read from an older view) is the word that reads back as that
+// infinity, never "inf".
 std::string lowerBoundWord(double value, double gridMinimum) {
-    if (value == -HUGE_VAL || isNearlyEqual(value, gridMinimum)) return "min";
+    if (value == -HUGE_VAL || isAtGridValue(value, gridMinimum)) return "min";
     if (value == HUGE_VAL) return "max";
-    return formatReal("%f", value);
+    return exactReal(value);
 }
 
 std::string upperBoundWord(double value, double gridMaximum) {
-    if (value == HUGE_VAL || isNearlyEqual(value, gridMaximum)) return "max";
+    if (value == HUGE_VAL || isAtGridValue(value, gridMaximum)) return "max";
     if (value == -HUGE_VAL) return "min";
-    return formatReal("%f", value);
+    return exactReal(value);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -350,7 +365,7 @@ void writeVueProperty(VueText& out) {
                     m.continuous != m.initialContinuous && !m.savedLevels.empty() ? m.savedLevels : m.levels;
                 if (!levels.empty()) {
                     std::vector<std::string> values;
-                    for (double level : levels) values.push_back(formatReal("%f", level));
+                    for (double level : levels) values.push_back(exactReal(level));
                     out.list("plist", values);
                 }
                 out.integer("pcontinuous", m.continuous);
