@@ -132,6 +132,44 @@ protected:
         endOffscreenCapture();
     }
 
+    // Reads the vue file, then draws a frame, which loads the images it names.
+    void readAndDraw(const fs::path& path) {
+        int status = 1;
+        readVueFile(path.string().c_str(), 0, 0, &status);
+        EXPECT_EQ(status, 0) << path;
+        redrawModelWindows(-1);
+    }
+    // The lines read as a vue file of this version, and a frame drawn.
+    void readVueText(const std::string& text) {
+        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
+        readAndDraw(dir_ / "images.vue");
+    }
+    // The state of the IMAGE menu's " Z planar image" toggle; "?" when the menu has none.
+    static std::string zPlanarToggle() {
+        constexpr int kImageMenu = 15;
+        const MenuPanel& panel = gMenuPanels[kImageMenu];
+        for (int i = 0; i < gMenuCounts[kImageMenu].toggles; ++i) {
+            const MenuToggle& toggle = panel.toggles[static_cast<size_t>(i)];
+            if (toggle.label == " Z planar image") return std::to_string(toggle.state);
+        }
+        return "?";
+    }
+    // What the centre of a 200 x 200 picture shows: the green drape, the magenta plane, or
+    // neither ("model"); the 20 x 20 pixels there into pixels when given.
+    std::string centrePicture(std::vector<unsigned char>* pixels = nullptr) {
+        std::string why;
+        std::vector<unsigned char> rgba;
+        EXPECT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
+        EXPECT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
+        endOffscreenCapture();
+        rgba.resize(1600);
+        const int red = rgba[4 * 210], green = rgba[4 * 210 + 1], blue = rgba[4 * 210 + 2];
+        if (pixels != nullptr) *pixels = rgba;
+        if (green > 120 && red < 60 && blue < 60) return "drape";
+        if (red > 120 && blue > 120 && green < 60) return "plane";
+        return "model";
+    }
+
     DrapeImage* image_ = nullptr;
     Space savedSpace_{};  // without one before, a Space of unknown units, which fits any
 };
@@ -450,7 +488,6 @@ TEST_F(DrapeImageTest, TheImageMenuRowsFollowTheImagesAVueReadLoadsAndTakesOff) 
 // choosing the file through the menu does. A written view sets the zones and the Z-plane
 // switch after the names: those values hold. A file that does not load changes neither.
 TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItSetsThemAfter) {
-    constexpr int kImageMenu = 15;
     loadModelSeenFromAbove();
     const ModelBounds& b = gModelBounds;
     const std::string drape = writeGreenDrape();
@@ -458,29 +495,6 @@ TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItS
     const std::string missing = (dir_ / "missing.imreg").string();
     testsupport::openMenuSystem();
     initMenu(-1, 0);
-    auto read = [&](const std::string& text) {
-        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
-        int status = 1;
-        readVueFile((dir_ / "images.vue").string().c_str(), 0, 0, &status);
-        EXPECT_EQ(status, 0);
-        redrawModelWindows(-1);
-    };
-    auto zPlanarToggle = [] {
-        const MenuPanel& panel = gMenuPanels[kImageMenu];
-        for (int i = 0; i < gMenuCounts[kImageMenu].toggles; ++i) {
-            const MenuToggle& toggle = panel.toggles[static_cast<size_t>(i)];
-            if (toggle.label == " Z planar image") return std::to_string(toggle.state);
-        }
-        return std::string("?");
-    };
-    // What the centre of the picture shows: the green drape, the magenta plane, or neither.
-    auto picture = [&] {
-        int seen[3] = {0, 0, 0};
-        centreColour(seen);
-        if (seen[1] > 120 && seen[0] < 60 && seen[2] < 60) return std::string("drape");
-        if (seen[0] > 120 && seen[2] > 120 && seen[1] < 60) return std::string("plane");
-        return std::string("model");
-    };
     // Zone 2's top is the surface seen from above; zone 1 alone carries the drape before.
     const std::string before = "imagedrapezone\t10\nimagezplanar\t0\n";
     const std::string hiddenPlane = "imregzplanefile\t" + plane + "\nimagezplanar\t0\n";
@@ -510,13 +524,13 @@ TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItS
         SCOPED_TRACE(c.what);
         freeDrapedImages();
         gDisplaySettings.imagezpos = 0.52 * b.range[2];
-        read(c.before);
-        read(c.lines);
+        readVueText(c.before);
+        readVueText(c.lines);
         ASSERT_EQ(writeVueFile(saved.string().c_str(), 0), 1);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imagedrapezone"), c.drapeZones);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanar"), c.zPlanar);
         EXPECT_EQ(zPlanarToggle(), c.zPlanar) << "the IMAGE menu's Z planar image toggle";
-        EXPECT_EQ(picture(), c.picture);
+        EXPECT_EQ(centrePicture(), c.picture);
     }
     gCurrentMenu = 0;
     resetMenuPanelCounters();
@@ -531,7 +545,6 @@ TEST_F(DrapeImageTest, AVueNamingAnImageDrapesEveryZoneOrShowsTheZPlaneUnlessItS
 // its switches, and a relative name is kept absolute. The view written then reads back, from
 // another directory, to the same picture and is written again the same.
 TEST_F(DrapeImageTest, ImageKeywordsOfAVueReadBackToTheSamePictureFromAnyDirectory) {
-    constexpr int kImageMenu = 15;
     loadModelSeenFromAbove();
     const ModelBounds& b = gModelBounds;
     const std::string drape = writeGreenDrape();
@@ -541,37 +554,6 @@ TEST_F(DrapeImageTest, ImageKeywordsOfAVueReadBackToTheSamePictureFromAnyDirecto
     fs::create_directories(elsewhere);
     testsupport::openMenuSystem();
     initMenu(-1, 0);
-    auto read = [&](const fs::path& path) {
-        int status = 1;
-        readVueFile(path.string().c_str(), 0, 0, &status);
-        EXPECT_EQ(status, 0) << path;
-        redrawModelWindows(-1);
-    };
-    auto readText = [&](const std::string& text) {
-        std::ofstream(dir_ / "images.vue", std::ios::binary) << "# Version: 8.0\n\n" << text;
-        read(dir_ / "images.vue");
-    };
-    auto zPlanarToggle = [] {
-        const MenuPanel& panel = gMenuPanels[kImageMenu];
-        for (int i = 0; i < gMenuCounts[kImageMenu].toggles; ++i) {
-            const MenuToggle& toggle = panel.toggles[static_cast<size_t>(i)];
-            if (toggle.label == " Z planar image") return std::to_string(toggle.state);
-        }
-        return std::string("?");
-    };
-    // The picture's centre: its pixels, and what they show (the green drape, the magenta
-    // plane, or neither).
-    auto centre = [&](std::string& what) {
-        std::string why;
-        std::vector<unsigned char> rgba;
-        EXPECT_EQ(renderAtImageSize(200, 200, &why), 1) << why;
-        EXPECT_EQ(readOffscreenRender(90, 90, 20, 20, &rgba), 400);
-        endOffscreenCapture();
-        rgba.resize(1600);
-        const int red = rgba[4 * 210], green = rgba[4 * 210 + 1], blue = rgba[4 * 210 + 2];
-        what = green > 120 && red < 60 && blue < 60 ? "drape" : red > 120 && blue > 120 && green < 60 ? "plane" : "model";
-        return rgba;
-    };
     // Every image setting off, as a program that starts finds them.
     auto noImages = [] {
         freeDrapedImages();
@@ -614,16 +596,16 @@ TEST_F(DrapeImageTest, ImageKeywordsOfAVueReadBackToTheSamePictureFromAnyDirecto
         SCOPED_TRACE(c.what);
         noImages();
         gDisplaySettings.imagezpos = 0.52 * b.range[2];
-        readText(c.before);
-        readText(c.lines);
+        readVueText(c.before);
+        readVueText(c.lines);
         ASSERT_EQ(writeVueFile(saved.string().c_str(), 0), 1);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imregfile"), c.imregfile);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imregzplanefile"), c.imregzplanefile);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanar"), c.zPlanar);
         EXPECT_EQ(testsupport::vueFileWord(saved, "imagezplanartrans"), c.zPlanarTrans);
         EXPECT_EQ(zPlanarToggle(), c.zPlanar) << "the IMAGE menu's Z planar image toggle";
-        std::string shown;
-        const std::vector<unsigned char> picture = centre(shown);
+        std::vector<unsigned char> picture;
+        const std::string shown = centrePicture(&picture);
         if (std::string(c.picture) != "?") {
             EXPECT_EQ(shown, c.picture);
         }
@@ -633,11 +615,12 @@ TEST_F(DrapeImageTest, ImageKeywordsOfAVueReadBackToTheSamePictureFromAnyDirecto
         // position into the model's Z range): it is put there again after the read.
         noImages();
         fs::current_path(elsewhere);
-        read(saved);
+        readAndDraw(saved);
         fs::current_path(dir_);
         gDisplaySettings.imagezpos = 0.52 * b.range[2];
-        std::string shownAgain;
-        EXPECT_EQ(centre(shownAgain), picture) << "the picture read back: " << shownAgain << ", before: " << shown;
+        std::vector<unsigned char> pictureAgain;
+        const std::string shownAgain = centrePicture(&pictureAgain);
+        EXPECT_EQ(pictureAgain, picture) << "the picture read back: " << shownAgain << ", before: " << shown;
         ASSERT_EQ(writeVueFile(again.string().c_str(), 0), 1);
         EXPECT_EQ(testsupport::readAll(again), testsupport::readAll(saved)) << "the view written again";
     }

@@ -130,6 +130,20 @@ protected:
         }
         return last;
     }
+    // Starts quarry in directory with the arguments (the model named "layers" by -n) and the
+    // view written to written after every redraw; once the view holds the grid's range, the
+    // model window's settled picture.
+    void showLayers(const fs::path& directory, const std::string& arguments, const fs::path& written,
+                    std::vector<unsigned>& picture) {
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(directory, "", "-n layers " + arguments + " -vo " + written.string()));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !testsupport::vueFileWord(written, "isosurfmaxdata").empty(); }, testsupport::kStartWaitMs))
+            << quarry.errors() << quarry.logTail();
+        ASSERT_TRUE(findModelWindow("layers"));
+        picture = settledWindow();
+        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
+    }
     // Ctrl+G typed into the model window.
     void typeControlG() {
         user_.focusWindowAt(window_.x + window_.width / 2, window_.y + window_.height / 2);
@@ -236,20 +250,8 @@ TEST_F(Grid3dOnScreen, AWrittenViewShowsTheSameIsosurfaceBandWhenReadBack) {
     std::ofstream(dir_ / "layers.3gvue") << "# Version: 8.0\n\ngrd3render\t\t3\n"
                                             "pfieldgroup\t\t(Layer) property\nplist\t\t\t5\n"
                                             "pfilegroup\t\t3grd\nisosurfminlev\t\t1\nisosurfmaxlev\t\tmax\n";
-    // Starts quarry on the grid with its view, waits for the written view; the picture.
-    auto show = [&](const std::string& written, std::vector<unsigned>& picture) {
-        testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(dir_, "", "-n layers layers.3grd -vo " + written));
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return !testsupport::vueFileWord(dir_ / written, "isosurfmaxdata").empty(); },
-            testsupport::kStartWaitMs))
-            << quarry.errors() << quarry.logTail();
-        ASSERT_TRUE(findModelWindow("layers"));
-        picture = settledWindow();
-        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
-    };
     std::vector<unsigned> first, again;
-    show("first.vue", first);
+    showLayers(dir_, "layers.3grd", dir_ / "first.vue", first);
     if (HasFatalFailure()) return;
     const std::vector<unsigned> empty(first.size(), first.empty() ? 0u : first[0]);
     ASSERT_GT(differingPixels(first, empty), 2000) << "the value-5 layers are on the screen";
@@ -258,7 +260,7 @@ TEST_F(Grid3dOnScreen, AWrittenViewShowsTheSameIsosurfaceBandWhenReadBack) {
                                         {"isosurfmaxdata", "max"}});
 
     std::ofstream(dir_ / "layers.3gvue") << text;
-    show("again.vue", again);
+    showLayers(dir_, "layers.3grd", dir_ / "again.vue", again);
     if (HasFatalFailure()) return;
     EXPECT_EQ(0, differingPixels(first, again)) << "the same picture from the written view";
     testsupport::expectVueValues(testsupport::readAll(dir_ / "again.vue"),
@@ -281,21 +283,8 @@ TEST_F(Grid3dOnScreen, AWrittenViewKeepsEveryDigitOfTheIsosurfaceBand) {
                                             "pfilegroup\t\t3grd\nisosurfmindata\t\t0.1234567\n"
                                             "isosurfmaxdata\t\t" << maximum << "\n";
     fs::create_directories(dir_ / "elsewhere");
-    // Starts quarry in directory on the grid with the view read, waits for the written view;
-    // the picture.
-    auto show = [&](const fs::path& directory, const std::string& arguments, const fs::path& written,
-                    std::vector<unsigned>& picture) {
-        testsupport::QuarryProcess quarry;
-        ASSERT_TRUE(quarry.start(directory, "", "-n layers " + arguments + " -vo " + written.string()));
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return !testsupport::vueFileWord(written, "isosurfmaxdata").empty(); }, testsupport::kStartWaitMs))
-            << quarry.errors() << quarry.logTail();
-        ASSERT_TRUE(findModelWindow("layers"));
-        picture = settledWindow();
-        EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
-    };
     std::vector<unsigned> first, again;
-    show(dir_, "layers.3grd", dir_ / "first.vue", first);
+    showLayers(dir_, "layers.3grd", dir_ / "first.vue", first);
     if (HasFatalFailure()) return;
     const std::vector<unsigned> empty(first.size(), first.empty() ? 0u : first[0]);
     ASSERT_GT(differingPixels(first, empty), 2000) << "the top layers are on the screen";
@@ -305,7 +294,7 @@ TEST_F(Grid3dOnScreen, AWrittenViewKeepsEveryDigitOfTheIsosurfaceBand) {
 
     // The written view as the grid's own, read from another directory.
     std::ofstream(dir_ / "layers.3gvue") << text;
-    show(dir_ / "elsewhere", (dir_ / "layers.3grd").string(), dir_ / "again.vue", again);
+    showLayers(dir_ / "elsewhere", (dir_ / "layers.3grd").string(), dir_ / "again.vue", again);
     if (HasFatalFailure()) return;
     EXPECT_EQ(0, differingPixels(first, again)) << "the same picture from the written view";
     testsupport::expectVueValues(testsupport::readAll(dir_ / "again.vue"),
