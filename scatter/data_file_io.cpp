@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "data/header_writer.h"
 #include "data/paths.h"
@@ -101,6 +102,7 @@ int ModelData::readRecords() {
     // It is read a chunk at a time, and each chunk's records are parsed while the chunk is
     // still in the cache.
     sourceTextOffset = 0;
+    sourceLeadText.clear();
     const size_t expectedSize =
         hasSourceStamp && sourceStamp.size > 0 ? static_cast<size_t>(sourceStamp.size) : size_t{0};
     FileLineReader reader(file, sourceText, expectedSize, las);
@@ -183,7 +185,7 @@ int ModelData::readRecords() {
 // ---------------------------------------------------------------------------------------
 
 int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
-                               SourceText* written) {
+                               SourceText* written, const char* lineEnd) {
     std::string line;
     std::string ending = "\n";
     bool asItStands = false;
@@ -202,8 +204,10 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
             if (length > content) ending.assign(text + content, length - content);
             line.assign(text, content);
         }
-    } else if (templateLine != nullptr && !isFixedFormat()) {
-        line = *templateLine;
+    } else {
+        // A record made in the program ends as the file's records do.
+        ending = lineEnd;
+        if (templateLine != nullptr && !isFixedFormat()) line = *templateLine;
     }
     if (!asItStands) {
         rewriteRecord(point, line);
@@ -214,9 +218,82 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
     return static_cast<int64_t>(line.size());
 }
 
+const char* ModelData::recordLineEnd() const {
+    const char* text = sourceText.data();
+    const size_t size = sourceText.size();
+    const bool loneCarriageReturns = isLasFile();
+    // The end of the line that starts at start ("" when it has none).
+    auto endOf = [&](size_t start, size_t* next) -> const char* {
+        for (size_t i = start; i < size; ++i) {
+            if (text[i] == '\n') {
+                *next = i + 1;
+                return "\n";
+            }
+            if (text[i] != '\r') continue;
+            if (i + 1 < size && text[i + 1] == '\n') {
+                *next = i + 2;
+                return "\r\n";
+            }
+            // A lone "\r" ends a line only in a well log.
+            if (loneCarriageReturns) {
+                *next = i + 1;
+                return "\r";
+            }
+        }
+        *next = size;
+        return "";
+    };
+    // The first record's, past the "#" lines; else the first line's.
+    const char* first = "";
+    for (size_t start = 0; start < size;) {
+        size_t next = size;
+        const char* end = endOf(start, &next);
+        if (*end == '\0') break;
+        if (start == 0) first = end;
+        if (text[start] != '#') return end;
+        start = next;
+    }
+    return *first != '\0' ? first : "\n";
+}
+
 bool ModelData::fileChangedSinceRead() const {
     PlatformFileStamp now;
-    return hasSourceStamp && platformPathStamp(path, &now) && !sameStampContent(now, sourceStamp);
+    if (!hasSourceStamp || !platformPathStamp(path, &now)) return false;
+    if (!sameStampContent(now, sourceStamp)) return true;
+    // The same size and time do not make the same file: another program may write it within
+    // one tick of the file system's clock, or put its time back. The bytes tell.
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    const bool leadKept = sourceLeadText.size() == static_cast<size_t>(sourceTextOffset);
+    std::vector<char> chunk(size_t{256} << 10);
+    int64_t position = 0;
+    const int64_t end = sourceTextOffset + static_cast<int64_t>(sourceText.size());
+    bool same = true;
+    for (;;) {
+        const size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (got == 0) break;
+        if (position + static_cast<int64_t>(got) > end) {
+            same = false;
+            break;
+        }
+        for (size_t i = 0; i < got && same;) {
+            const int64_t at = position + static_cast<int64_t>(i);
+            size_t span = 0;
+            if (at < sourceTextOffset) {
+                span = std::min(got - i, static_cast<size_t>(sourceTextOffset - at));
+                if (leadKept) same = std::memcmp(chunk.data() + i, sourceLeadText.data() + at, span) == 0;
+            } else {
+                span = got - i;
+                same = std::memcmp(chunk.data() + i, sourceText.data() + (at - sourceTextOffset), span) == 0;
+            }
+            i += span;
+        }
+        position += static_cast<int64_t>(got);
+        if (!same) break;
+    }
+    if (same && (std::ferror(file) || position != end)) same = false;
+    std::fclose(file);
+    return !same;
 }
 
 int ModelData::save(const char* newPath, int renew, std::string* reason, bool overwriteChanged) {
@@ -276,6 +353,8 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
     }
 
     SourceReader reader(sourceText.data(), sourceText.size(), sourceTextOffset, isLasFile());
+    // Records written anew end as the file's records do.
+    const char* const lineEnd = recordLineEnd();
     std::vector<int64_t> pointOffsets;
     std::vector<int64_t> rejectedOffsets(rejectedRecords.size(), -1);
     size_t nextRejected = 0;
@@ -305,7 +384,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
                 if (copies && point->fileOffset >= 0) writeRejectedBefore(point->fileOffset);
                 if (!written || !readable) break;
                 int64_t bytes = writeRecord(*point, copies ? &reader : nullptr, out, &templateLine,
-                                            renew ? &recordsText : nullptr);
+                                            renew ? &recordsText : nullptr, lineEnd);
                 if (bytes == -1) {
                     // The kept line could not be read again.
                     readable = false;
@@ -332,6 +411,16 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         output.abandon();
         return refuse(kDataNotWritable, why);
     }
+    // The header as written, read back from the new file: with the records kept it makes
+    // the whole file, to be told from what another program may write over it later.
+    std::string leadText;
+    if (renew && std::fflush(out) == 0) {
+        if (FILE* back = std::fopen(output.temporaryPath().c_str(), "rb")) {
+            leadText.resize(static_cast<size_t>(recordsStart));
+            if (std::fread(&leadText[0], 1, leadText.size(), back) != leadText.size()) leadText.clear();
+            std::fclose(back);
+        }
+    }
     if (!output.commit(true)) return refuse(kDataNotWritable, writeFailure(output, target, 0));
 
     if (renew) {
@@ -347,6 +436,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         for (size_t r = 0; r < rejectedRecords.size(); ++r) rejectedRecords[r].offset = rejectedOffsets[r];
         sourceText = std::move(recordsText);
         sourceTextOffset = recordsStart;
+        sourceLeadText = std::move(leadText);
         if (target != path) setPath(target.c_str());
         hasSourceStamp = platformPathStamp(target, &sourceStamp);
         if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);

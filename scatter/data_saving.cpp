@@ -208,7 +208,10 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
             break;
         }
         if (key == 2) {
-            scatterShowPrompt(0, "Save data file~cancelled.");
+            // On the way out the edits are given up, not a save put off: said (and logged)
+            // as such.
+            scatterShowPrompt(0, exiting ? "Edits of \"" + getBaseName(model->path) + "\"~dropped."
+                                         : std::string("Save data file~cancelled."));
             result = 0;
             break;
         }

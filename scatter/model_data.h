@@ -181,12 +181,17 @@ public:
     int readRecords();
     // Writes one record line of the point to target: the source's line at the point's
     // offset when it is unedited, else that line (or the template, or "") with the roles'
-    // columns rewritten; a record without a line end gets one, an edited record keeps its
-    // "\r\n". The line is also appended to written when given. The bytes written; -1 when
+    // columns rewritten; a record without a line end gets one ("\n"), an edited record
+    // keeps its "\r\n", and a record made in the program (no source line) ends with
+    // lineEnd. The line is also appended to written when given. The bytes written; -1 when
     // the source line cannot be read again, -2 when the write failed or there was no memory
     // to append the line to written.
     int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
-                        SourceText* written = nullptr);
+                        SourceText* written = nullptr, const char* lineEnd = "\n");
+    // The line end of the file's records, for the records a save writes anew: that of the
+    // first line of the kept text ("\r\n" in a file written on Windows, a lone "\r" in a
+    // well log that uses it), "\n" when the text has none.
+    const char* recordLineEnd() const;
     // Writes the model to newPath (null: its own file) through a temporary file in the
     // target's directory, unedited records as they were read: 7 saved; 11 the target is the
     // model's own file and another program changed it since it was read (reason says so),
@@ -195,8 +200,10 @@ public:
     // marks, time, path).
     int save(const char* newPath, int renew, std::string* reason = nullptr, bool overwriteChanged = false);
     // True when the model's own file is there but is not the file as it was read or last
-    // saved (its size or modification time differ): another program wrote it. False when
-    // it is unchanged, gone, or the model has no stamp of it.
+    // saved: its size or modification time differ, or, where they are the same, its bytes
+    // differ from the text kept of it (another program wrote it within the same tick of the
+    // clock, or set the time back). False when it is unchanged, gone, or the model has no
+    // stamp of it.
     bool fileChangedSinceRead() const;
     // Makes the head and end sentinel lines of an empty ring (when there is none).
     void initLines();
@@ -369,6 +376,10 @@ public:
     // (changed, replaced or removed by another program).
     SourceText sourceText;
     int64_t sourceTextOffset = 0;
+    // The file's bytes before sourceTextOffset (the header a save wrote), so that the whole
+    // file can be told from what another program writes; shorter than sourceTextOffset when
+    // they could not be kept.
+    std::string sourceLeadText;
 
 private:
     void freeLines();

@@ -809,8 +809,24 @@ TEST_F(DataFileTest, AnUnwritableTargetLeavesEverythingAsItWas) {
 
 namespace {
 
-// What another program does to a data set's file while the data set is shown.
-enum class OtherProgram { Unchanged, RewritesInPlace, ReplacesByRename, Removes };
+// What another program does to a data set's file while the data set is shown. One of them
+// changes a digit of a record and puts the file's time back: its size and time are as they
+// were.
+enum class OtherProgram { Unchanged, RewritesInPlace, ReplacesByRename, Removes, KeepsSizeAndTime };
+
+// Writes text over the file in place, then puts the file's modification time back as it was.
+void rewriteKeepingTime(const std::string& file, const std::string& text) {
+    const fs::file_time_type time = fs::last_write_time(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    fs::last_write_time(file, time);
+}
+
+// The text with its first digit at or after from changed into another: the same size.
+std::string withADigitChanged(std::string text, size_t from) {
+    const size_t at = text.find_first_of("0123456789", from);
+    if (at != std::string::npos) text[at] = text[at] == '1' ? '2' : '1';
+    return text;
+}
 
 // A data set of one line of 300 points whose middle point was deleted, and what another
 // program then did to its file.
@@ -849,6 +865,14 @@ protected:
             fs::remove(theirs);
             fs::remove(file);
             break;
+        case OtherProgram::KeepsSizeAndTime: {
+            fs::remove(theirs);
+            // A digit of the last record.
+            const std::string text = readAll(file);
+            theirText = withADigitChanged(text, text.rfind('\n', text.size() - 2) + 1);
+            rewriteKeepingTime(file, theirText);
+            break;
+        }
         }
     }
 
@@ -872,6 +896,7 @@ TEST_F(ChangedSourceTest, SaveAsWritesTheDataSetWhateverBecameOfItsFile) {
         {"rewritten in place", OtherProgram::RewritesInPlace},
         {"replaced by a rename", OtherProgram::ReplacesByRename},
         {"removed", OtherProgram::Removes},
+        {"same size and time", OtherProgram::KeepsSizeAndTime},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -924,6 +949,9 @@ TEST_F(ChangedSourceTest, SaveOverAChangedFileAsksFirst) {
         {"removed", OtherProgram::Removes, true, {}, {}, 1, false, true},
         {"exit offer, no, then cancel exit", OtherProgram::RewritesInPlace, true, {"n"}, {0, 3}, 3, true, false},
         {"exit offer, yes", OtherProgram::ReplacesByRename, true, {"yes"}, {0}, 1, true, true},
+        {"same size and time, answered no", OtherProgram::KeepsSizeAndTime, true, {"n"}, {}, 0, true, false},
+        {"same size and time, nobody to ask", OtherProgram::KeepsSizeAndTime, false, {}, {}, 0, false, false},
+        {"same size and time, answered yes", OtherProgram::KeepsSizeAndTime, true, {"y"}, {}, 1, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -963,6 +991,108 @@ TEST_F(ChangedSourceTest, SaveOverAChangedFileAsksFirst) {
             }
         }
         gScatterHooks.canAskUser = nullptr;
+        fs::remove(file);
+    }
+}
+
+// The file as it was read, and as the data set last saved it (a header written anew, the
+// records kept), is told from a file that another program wrote with the same size and
+// time by its bytes: a digit changed in a record or in the header, or a byte of the header
+// that a save wrote. Its own bytes put back, it is the data set's file again.
+TEST_F(DataFileTest, AChangeThatKeepsTheFilesSizeAndTimeIsFoundByItsBytes) {
+    ScriptedUser user;
+    ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 20;
+    plan.crlf = true;
+    const std::string file = write("same.dat", plan);
+    Loaded loaded = load(file);
+    ASSERT_EQ(loaded.status, 7) << loaded.message;
+    ModelData& model = *loaded.model;
+    auto changes = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::string own = readAll(file);
+        const size_t records = own.find("# End:");
+        ASSERT_NE(records, std::string::npos);
+        EXPECT_FALSE(model.fileChangedSinceRead()) << "the file as the data set knows it";
+        const struct {
+            const char* what;
+            std::string text;
+        } others[] = {
+            {"a record's digit", withADigitChanged(own, own.rfind('\n', own.size() - 2) + 1)},
+            {"the first record's digit", withADigitChanged(own, own.find('\n', records) + 1)},
+            {"a header digit", withADigitChanged(own, 0)},
+        };
+        for (const auto& other : others) {
+            SCOPED_TRACE(other.what);
+            ASSERT_NE(other.text, own);
+            ASSERT_EQ(other.text.size(), own.size());
+            rewriteKeepingTime(file, other.text);
+            EXPECT_TRUE(model.fileChangedSinceRead());
+            rewriteKeepingTime(file, own);
+            EXPECT_FALSE(model.fileChangedSinceRead());
+        }
+    };
+    changes("as read");
+    // Saved (the header written anew), then the same.
+    allPoints(model)[3]->coordinates->zValues[0].value += 1.0;
+    allPoints(model)[3]->edited = 1;
+    ASSERT_EQ(model.save(nullptr, 1), 7);
+    changes("as saved");
+}
+
+// A record made in the program ends as the file's records do: CR LF in a file whose records
+// end so (its header lines ending with LF alone), LF otherwise; the records read keep their
+// own line ends, the last one without any gaining LF.
+TEST_F(DataFileTest, NewRecordsEndAsTheFilesRecordsDo) {
+    ScriptedUser user;
+    const struct {
+        const char* what;
+        bool crlf;
+        bool fixed;
+        bool finalLineEnd;
+        const char* newEnd;
+    } cases[] = {
+        {"free, CR LF", true, false, true, "\r\n"},
+        {"fixed, CR LF", true, true, true, "\r\n"},
+        {"free, CR LF, the last record without a line end", true, false, false, "\r\n"},
+        {"free, LF", false, false, true, "\n"},
+        {"fixed, LF", false, true, true, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScatterFilePlan plan;
+        plan.lines = 2;
+        plan.pointsPerLine = 3;
+        plan.crlf = c.crlf;
+        plan.fixed = c.fixed;
+        plan.finalLineEnd = c.finalLineEnd;
+        const std::string file = write("ends.dat", plan);
+        std::vector<std::string> records = recordLines(readAll(file));
+        Loaded loaded = load(file);
+        ASSERT_EQ(loaded.status, 7) << loaded.message;
+        ModelData& model = *loaded.model;
+        // One point made in the program at the end of the first line.
+        DataLine* line = model.lines->next;
+        DataPoint* point = DataPoint::create(&model, model.coordinates->zCount, 0, kRecordAll);
+        point->coordinates->x = 10;
+        point->coordinates->y = 20;
+        point->coordinates->zValues[0].value = -30;
+        point->coordinates->zValues[0].missing = 0;
+        point->edited = 1;
+        line->appendPoint(point);
+        ASSERT_EQ(model.save(nullptr, 1), 7);
+        const std::vector<std::string> saved = recordLines(readAll(file));
+        ASSERT_EQ(saved.size(), records.size() + 1);
+        const std::string& added = saved[3];
+        ASSERT_GE(added.size(), 2u);
+        EXPECT_EQ(added.substr(added.size() - std::strlen(c.newEnd)), c.newEnd) << added;
+        if (!c.crlf) {
+            EXPECT_EQ(added.find('\r'), std::string::npos) << added;
+        }
+        if (!c.finalLineEnd) records.back() += "\n";
+        records.insert(records.begin() + 3, added);
+        EXPECT_EQ(saved, records) << "the records read keep their line ends";
         fs::remove(file);
     }
 }

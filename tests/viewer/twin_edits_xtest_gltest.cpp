@@ -539,6 +539,62 @@ TEST_F(TwinOfferOnScreen, TheExitOfferNamesTheHiddenInterpolatedSetByItsRole) {
     EXPECT_EQ(records("twin.dat"), kRecords + 1);
 }
 
+// A control point deleted with the control data on show (" Control") or through the
+// interpolated well as the primary data: the well is interpolated again and the message says
+// so. " Undo" (Alt+U) puts the point back and interpolates the well again (twin.dat 300
+// records, as control.dat), " Redo" (Alt+R) deletes it again and interpolates once more
+// (299): the interpolated well follows its control data both ways.
+class TwinUndoOnScreen : public TwinEditsOnScreen {
+protected:
+    void undoAndRedoKeepThePairInStep(bool controlShown);
+};
+
+void TwinUndoOnScreen::undoAndRedoKeepThePairInStep(bool controlShown) {
+    if (controlShown) {
+        start();
+    } else {
+        start("control.dat");
+    }
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    if (controlShown) {
+        clickAt(kMenuLeft + 191 - 9, 1024 - (516 - 10));  // " Control"
+        ASSERT_TRUE(quarry_.waitForLog("Control data set\nloaded.")) << logTail();
+    } else {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return testsupport::vueFileWord(dir_ / "out.vue", "#modelload") == "twin.dat"; },
+            testsupport::kStepWaitMs))
+            << "the interpolated well is not the primary data";
+    }
+    deleteMiddlePoint();
+    ASSERT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs));
+
+    keyOverModel("u", "Alt_L");
+    ASSERT_TRUE(quarry_.waitForLog("Point undeleted and\nline reinterpolated.")) << logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords; }, testsupport::kStepWaitMs))
+        << "the interpolated well holds " << records("twin.dat") << " records after the undo";
+    EXPECT_EQ(logCount("differs"), 0) << logTail();
+
+    keyOverModel("r", "Alt_L");
+    ASSERT_TRUE(quarry_.waitForLog("Point deleted and\nline reinterpolated.")) << logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs))
+        << "the interpolated well holds " << records("twin.dat") << " records after the redo";
+    EXPECT_EQ(records("control.dat"), kRecords) << "nothing saved yet";
+    exitSaving(1);  // the control data's deletion
+    EXPECT_EQ(records("control.dat"), kRecords - 1);
+    EXPECT_EQ(records("twin.dat"), kRecords - 1);
+}
+
+TEST_F(TwinUndoOnScreen, UndoAndRedoWithTheControlDataShownInterpolateTheWellAgain) {
+    undoAndRedoKeepThePairInStep(true);
+}
+
+TEST_F(TwinUndoOnScreen, UndoAndRedoThroughTheInterpolatedWellAsPrimaryDataInterpolateTheWellAgain) {
+    undoAndRedoKeepThePairInStep(false);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,
                          ::testing::Values(TwinCase{TwinPath::AddFile, Answer::Keep}, TwinCase{TwinPath::AddFile, Answer::Save},
                                            TwinCase{TwinPath::InterpolationOff, Answer::Keep},

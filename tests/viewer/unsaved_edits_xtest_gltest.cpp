@@ -18,6 +18,7 @@
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -36,6 +37,7 @@ constexpr int kOfferRows = 5;
 constexpr int kSaveToRow = 0;
 constexpr int kSaveAsRow = 1;
 constexpr int kCancelExitRow = 3;
+constexpr int kExitWithoutSaveRow = 4;
 
 const char* const kCancelled = "Exit 3D Ivevuz\ncancelled.";
 
@@ -252,7 +254,9 @@ TEST_F(UnsavedEditsOnScreen, SaveAsLeftUnansweredInTheExitOfferOffersAgain) {
 
 // ---- a file that another program changed --------------------------------------------------------
 
-enum class OtherProgram { RewritesInPlace, Removes };
+// What another program does to the file: writes other records over it, removes it, or
+// changes a digit of a record and puts the file's time back (its size and time as they were).
+enum class OtherProgram { RewritesInPlace, Removes, KeepsSizeAndTime };
 
 // The record lines of a data file (lines not starting with "#").
 std::vector<std::string> recordLinesOf(const fs::path& file) {
@@ -264,6 +268,11 @@ std::vector<std::string> recordLinesOf(const fs::path& file) {
     return lines;
 }
 
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class ChangedSourceOnScreen : public UnsavedEditsOnScreen {
 protected:
     // d.dat, read and shown with one point deleted, then rewritten in place by another
@@ -273,6 +282,21 @@ protected:
         ASSERT_EQ(original_.size(), 300u);
         if (other == OtherProgram::Removes) {
             fs::remove(dir_ / "d.dat");
+            return;
+        }
+        if (other == OtherProgram::KeepsSizeAndTime) {
+            const fs::path file = dir_ / "d.dat";
+            std::string text = readAll(file);
+            const size_t digit = text.find_last_of("0123456789");
+            ASSERT_NE(digit, std::string::npos);
+            text[digit] = text[digit] == '1' ? '2' : '1';
+            const fs::file_time_type time = fs::last_write_time(file);
+            const uintmax_t size = fs::file_size(file);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+            fs::last_write_time(file, time);
+            ASSERT_EQ(fs::file_size(file), size);
+            ASSERT_EQ(fs::last_write_time(file), time);
+            theirText_ = text;
             return;
         }
         tools::ScatterFilePlan plan;
@@ -315,6 +339,7 @@ protected:
     static constexpr const char* kQuestion = "Warning: \"d.dat\"\nchanged since it was read.\nOverwrite it? (y/n [n]) >";
     static constexpr const char* kDeclined = "Canceling file save to\n\"d.dat\".";
     std::vector<std::string> original_;
+    std::string theirText_;
 };
 
 class SaveAsAfterAChange : public ChangedSourceOnScreen, public ::testing::WithParamInterface<OtherProgram> {};
@@ -358,6 +383,21 @@ TEST_F(ChangedSourceOnScreen, SaveOverAChangedFileAsksAndEachAnswerDoesWhatItSay
     expectTheDataSet("d.dat");
 }
 
+// A file rewritten with its size and time kept as they were is found changed all the same
+// (by its bytes): " Save" asks first, and "n" writes nothing.
+TEST_F(ChangedSourceOnScreen, SaveOverAFileRewrittenWithItsSizeAndTimeKeptAsks) {
+    start("d.dat");
+    deleteMiddlePoint();
+    changeFile(OtherProgram::KeepsSizeAndTime);
+    if (HasFatalFailure()) return;
+    askToSave();
+    if (HasFatalFailure()) return;
+    answer("n");
+    ASSERT_TRUE(quarry_.waitForLog(kDeclined)) << logTail();
+    EXPECT_EQ(readAll(dir_ / "d.dat"), theirText_) << "nothing was written";
+    EXPECT_EQ(logCount("File saved to"), 0) << logTail();
+}
+
 // The exit offer's "Save to" asks the same: "n" brings the offer back, "Cancel exit" keeps
 // the program; at the next Escape "Save to" and "y" save the data set and end the program.
 TEST_F(ChangedSourceOnScreen, TheExitOfferAsksBeforeItOverwritesAChangedFile) {
@@ -386,6 +426,56 @@ TEST_F(ChangedSourceOnScreen, TheExitOfferAsksBeforeItOverwritesAChangedFile) {
     answer("y");
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
     expectTheDataSet("d.dat");
+}
+
+// ---- the way out and the records written ------------------------------------------------------
+
+// "Exit without save" in the exit offer drops the deletion and ends the program; the log says
+// just that (the edits of d.dat dropped, the program ended), never that a save was cancelled.
+TEST_F(UnsavedEditsOnScreen, ExitWithoutSaveIsLoggedAsTheEditsDroppedAndTheProgramEnded) {
+    start("d.dat");
+    deleteMiddlePoint();
+    keyOverModel("Escape");
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    choose(offer, kExitWithoutSaveRow);
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+    EXPECT_EQ(logCount("Edits of \"d.dat\"\ndropped."), 1) << logTail();
+    EXPECT_EQ(logCount("3D Ivevuz ended."), 1) << logTail();
+    EXPECT_EQ(logCount("Save data file\ncancelled."), 0) << logTail();
+    EXPECT_EQ(records("d.dat"), 300) << "nothing was saved";
+}
+
+// A point added with " Add point" (Ctrl+F) to a file whose records end with CR LF, then
+// " Save" (Ctrl+W): the new record ends with CR LF like the 300 read.
+TEST_F(UnsavedEditsOnScreen, ARecordAddedToACrLfFileEndsWithCrLf) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 300;
+    plan.crlf = true;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "c.dat").string(), plan));
+    start("c.dat -v 'cursor3d 1'");
+    user_.moveTo(kCentreX, kCentreY);
+    withModifier("Control_L", "f");
+    ASSERT_TRUE(quarry_.waitForLog("Enter lineid (non-numeric):")) << logTail();
+    testsupport::typeText(user_, "L1\r");
+    ASSERT_TRUE(quarry_.waitForLog("Data point added.")) << logTail();
+    saveActiveFile("c.dat");
+    const std::string text = readAll(dir_ / "c.dat");
+    std::vector<std::string> records;
+    for (size_t at = text.find("# End:"); at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line[0] != '#') records.push_back(line);
+    }
+    ASSERT_EQ(records.size(), 301u);
+    for (const std::string& record : records) {
+        ASSERT_GE(record.size(), 2u);
+        EXPECT_EQ(record.substr(record.size() - 2), "\r\n") << "record \"" << record << "\"";
+    }
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
 }
 
 // ---- vue files that drop data sets -------------------------------------------------------------

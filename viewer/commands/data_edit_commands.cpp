@@ -52,9 +52,10 @@ public:
         : interpolated_(file.twin != nullptr && file.interpolatedFlag), reinterpolatedBefore_(gWellsReinterpolated) {}
     // The second form when the edited file was the interpolated member of a twin pair.
     const char* pick(const char* plain, const char* interpolated) const { return interpolated_ ? interpolated : plain; }
-    // The second form, which says the line was reinterpolated, only when it was.
+    // The second form, which says the line was reinterpolated, whenever it was: the edit of
+    // a control point interpolates the well again from either member of the pair.
     const char* pickReinterpolated(const char* plain, const char* reinterpolated) const {
-        return interpolated_ && gWellsReinterpolated != reinterpolatedBefore_ ? reinterpolated : plain;
+        return gWellsReinterpolated != reinterpolatedBefore_ ? reinterpolated : plain;
     }
 
 private:
@@ -447,6 +448,10 @@ void digitizeAtCursor() {
 
 namespace {
 
+void reinterpolateActiveWell(int mode);
+
+const char* const kPairDiffers = "Interpolated well differs~from its control data.";
+
 void refreshAfterHistoryStep(ModelData& file) {
     file.changeRequests |= 2;
     if (hasFeatureColorColumn(file)) countColorKeyEntries(kKeyFeature);
@@ -454,9 +459,52 @@ void refreshAfterHistoryStep(ModelData& file) {
     rebuildEditMenu();
 }
 
-}  // namespace
+// The history a step goes through: the active edit file's own. The interpolated member of a
+// twin pair is edited through its control data, so that the edits of its control points are
+// in the control data's history: a step that its own history (its own additions) cannot
+// take goes there.
+ModelData* historyOwner(ModelData& file, int (EditHistory::*count)() const) {
+    auto has = [count](const ModelData* model) {
+        return model != nullptr && model->editHistory && (model->editHistory.get()->*count)() > 0;
+    };
+    if (file.twin != nullptr && file.interpolatedFlag && !has(&file) && has(file.twin)) return file.twin;
+    return &file;
+}
 
-namespace {
+// The same for the history list: the interpolated member's own history when it holds any
+// event, else its control data's.
+ModelData* historyListOwner(ModelData& file) {
+    auto any = [](const ModelData* model) {
+        return model != nullptr && model->editHistory &&
+               model->editHistory->undoable() + model->editHistory->redoable() > 0;
+    };
+    if (file.twin != nullptr && file.interpolatedFlag && !any(&file) && any(file.twin)) return file.twin;
+    return &file;
+}
+
+// After a step back or forward through the history of owner on the shown file: the screen
+// follows, and when owner is the control data of an interpolated well the well is
+// interpolated again, so that the interpolated set agrees with its control data once more.
+// message is what the step did; the text posted says whether the well was interpolated
+// again or, when it was not (the interpolator failed, or the interpolated set's own edits
+// were kept), that the pair now differs. The shown file may be replaced (and freed).
+void finishHistoryStep(ModelData& file, const ModelData& owner, const std::string& message) {
+    refreshAfterHistoryStep(file);
+    if (owner.twin == nullptr || owner.interpolatedFlag) {
+        scatterPostMessage(1, message, 1);
+        return;
+    }
+    const int before = gWellsReinterpolated;
+    reinterpolateActiveWell(file.editMode);
+    if (gWellsReinterpolated != before) {
+        scatterPostMessage(1, message + " and~line reinterpolated.", 1);
+        return;
+    }
+    // What the interpolation or the offer before it said stays, the difference after it.
+    const std::string said = postedMessageText(3);
+    if (said.empty()) scatterPostMessage(1, message + "~" + kPairDiffers, 1);
+    else scatterPostMessage(1, said + "~" + kPairDiffers, 3);
+}
 
 // One step back (undo) or forward through the active edit file's history.
 void stepEditHistory(bool undo) {
@@ -465,14 +513,14 @@ void stepEditHistory(bool undo) {
         refuseWith(kNoFileSelected);
         return;
     }
-    EditHistory* history = file->editHistory.get();
+    ModelData* owner = historyOwner(*file, undo ? &EditHistory::undoable : &EditHistory::redoable);
+    EditHistory* history = owner->editHistory.get();
     if (history == nullptr || (undo ? history->undoable() : history->redoable()) == 0) {
         refuseWith(undo ? "No data edit operations~to undo." : "No more redos to perform.");
         return;
     }
     const std::string message = undo ? history->undo() : history->redo();
-    refreshAfterHistoryStep(*file);
-    scatterPostMessage(1, message, 1);
+    finishHistoryStep(*file, *owner, message);
 }
 
 }  // namespace
@@ -487,16 +535,16 @@ void undoRedoHistory() {
         refuseWith(kNoFileSelected);
         return;
     }
+    ModelData* owner = historyListOwner(*file);
     scatterShowPrompt(1, "Select an entry below the~asterisk to undo to that point,~and select above the asterisk to~redo to that "
                   "point.");
-    const int result = file->editHistory->historyMenu();
+    const int result = owner->editHistory->historyMenu();
     if (result == 0) {
         scatterPostMessage(1, "No changes made", 1);
         return;
     }
-    refreshAfterHistoryStep(*file);
     const std::string text = result < 0 ? std::to_string(-result) + " events undone" : std::to_string(result) + " events redone";
-    scatterPostMessage(1, text, 1);
+    finishHistoryStep(*file, *owner, text);
 }
 
 // ---------------------------------------------------------------- saving and the tube caps

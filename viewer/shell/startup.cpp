@@ -472,6 +472,10 @@ void exitProgram(int status) {
     // A second call (a fatal error while the program ends) ends at once.
     if (gExiting) endProcess(status);
     gExiting = true;
+    // The log says that the program ended, and how: what the user gave up on the way out
+    // (the edits of "Exit without save") is logged before this.
+    if (status == 0) logLine("3D Ivevuz ended.");
+    else logLinef("3D Ivevuz ended with status %d.", status);
     noteStartupStep("freeFacesModel");
     freeFacesModel();
     noteStartupStep("removeGeneratedWellDisplay");
