@@ -459,20 +459,9 @@ void refreshAfterHistoryStep(ModelData& file) {
     rebuildEditMenu();
 }
 
-// The history a step goes through: the active edit file's own. The interpolated member of a
-// twin pair is edited through its control data, so that the edits of its control points are
-// in the control data's history: a step that its own history (its own additions) cannot
-// take goes there.
-ModelData* historyOwner(ModelData& file, int (EditHistory::*count)() const) {
-    auto has = [count](const ModelData* model) {
-        return model != nullptr && model->editHistory && (model->editHistory.get()->*count)() > 0;
-    };
-    if (file.twin != nullptr && file.interpolatedFlag && !has(&file) && has(file.twin)) return file.twin;
-    return &file;
-}
-
-// The same for the history list: the interpolated member's own history when it holds any
-// event, else its control data's.
+// The history the history list runs through: the active edit file's own; for the
+// interpolated member of a twin pair (edited through its control data) its own when it holds
+// any event, else its control data's.
 ModelData* historyListOwner(ModelData& file) {
     auto any = [](const ModelData* model) {
         return model != nullptr && model->editHistory &&
@@ -513,7 +502,7 @@ void stepEditHistory(bool undo) {
         refuseWith(kNoFileSelected);
         return;
     }
-    ModelData* owner = historyOwner(*file, undo ? &EditHistory::undoable : &EditHistory::redoable);
+    ModelData* owner = editHistoryOwner(*file, undo);
     EditHistory* history = owner->editHistory.get();
     if (history == nullptr || (undo ? history->undoable() : history->redoable()) == 0) {
         refuseWith(undo ? "No data edit operations~to undo." : "No more redos to perform.");
@@ -524,6 +513,15 @@ void stepEditHistory(bool undo) {
 }
 
 }  // namespace
+
+ModelData* editHistoryOwner(ModelData& file, bool undo) {
+    auto has = [undo](const ModelData* model) {
+        return model != nullptr && model->editHistory &&
+               (undo ? model->editHistory->undoable() : model->editHistory->redoable()) > 0;
+    };
+    if (file.twin != nullptr && file.interpolatedFlag && !has(&file) && has(file.twin)) return file.twin;
+    return &file;
+}
 
 void undoLastEdit() { stepEditHistory(true); }
 

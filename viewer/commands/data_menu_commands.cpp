@@ -16,7 +16,7 @@ ActiveEditFileState activeEditFileState() {
     const std::string& path = gActiveEditFile->path;
     const size_t slash = path.find_last_of('/');
     state.name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const ModelData* file = dynamic_cast<const ModelData*>(gActiveEditFile);
+    ModelData* file = dynamic_cast<ModelData*>(gActiveEditFile);
     if (file == nullptr) return state;
     if (file->display) {
         state.symbolScale = file->display->pointSizeFactor;
@@ -33,10 +33,12 @@ ActiveEditFileState activeEditFileState() {
     state.editMode = file->editMode;
     state.selectedZFields = selectedZColumns(*file);
     state.fromWellDesign = file->designMark;
-    if (file->editHistory) {
-        state.canUndo = file->editHistory->undoable() > 0 ? 1 : 0;
-        state.canRedo = file->editHistory->redoable() > 0 ? 1 : 0;
-    }
+    // An interpolated well undoes and redoes the edits of its control points in its control
+    // data's history.
+    const ModelData* undoes = editHistoryOwner(*file, true);
+    const ModelData* redoes = editHistoryOwner(*file, false);
+    if (undoes->editHistory) state.canUndo = undoes->editHistory->undoable() > 0 ? 1 : 0;
+    if (redoes->editHistory) state.canRedo = redoes->editHistory->redoable() > 0 ? 1 : 0;
     if (file->editState) {
         state.hasWellExtensionLine = file->editState->lineState == 1 || file->editState->lineState == 2;
         state.buildingLine = file->editState->lineState == 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DataLine;
+class ModelData;
 
 // ---------------------------------------------------------------- POST DATA
 
@@ -56,6 +57,11 @@ void setDefaultFieldValues();
 void undoLastEdit();
 void redoLastEdit();
 void undoRedoHistory();
+// The data set whose edit history " Undo" (undo set) or " Redo" steps through for file: the
+// file itself, except that the interpolated member of a well's twin pair, whose control
+// points are edited in its control data, steps through the control data's history when its
+// own has no step that way.
+ModelData* editHistoryOwner(ModelData& file, bool undo);
 void computeFunnel();
 void tubeMenu();
 void setTubeCaps(int state);
