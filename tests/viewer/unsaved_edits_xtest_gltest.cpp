@@ -93,6 +93,11 @@ protected:
         EXPECT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
         return offer;
     }
+    // Esc over the model window, and the exit offer once it is on the screen.
+    ListWindow askToExit() {
+        keyOverModel("Escape");
+        return waitForOffer();
+    }
     void clickBeside(const ListWindow& offer) {
         user_.glideTo(offer.x + offer.width + 60, offer.y + offer.height / 2);
         user_.click(1);
@@ -238,8 +243,7 @@ TEST_F(UnsavedEditsOnScreen, AWindowDestroyedByAnotherProgramStillEndsTheProgram
 TEST_F(UnsavedEditsOnScreen, SaveAsLeftUnansweredInTheExitOfferOffersAgain) {
     start("d.dat");
     deleteMiddlePoint();
-    keyOverModel("Escape");
-    const ListWindow first = waitForOffer();
+    const ListWindow first = askToExit();
     ASSERT_NE(first.id, 0UL);
     choose(first, kSaveAsRow);
     ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
@@ -435,8 +439,7 @@ TEST_F(ChangedSourceOnScreen, TheExitOfferAsksBeforeItOverwritesAChangedFile) {
 TEST_F(UnsavedEditsOnScreen, ExitWithoutSaveIsLoggedAsTheEditsDroppedAndTheProgramEnded) {
     start("d.dat");
     deleteMiddlePoint();
-    keyOverModel("Escape");
-    const ListWindow offer = waitForOffer();
+    const ListWindow offer = askToExit();
     ASSERT_NE(offer.id, 0UL);
     choose(offer, kExitWithoutSaveRow);
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
