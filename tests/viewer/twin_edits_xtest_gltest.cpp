@@ -595,6 +595,29 @@ TEST_F(TwinUndoOnScreen, UndoAndRedoThroughTheInterpolatedWellAsPrimaryDataInter
     undoAndRedoKeepThePairInStep(false);
 }
 
+// The undo of a control point's deletion when the interpolator fails: the point is back in
+// the control data, the interpolated well stays as it was (299 records), and the message says
+// that the pair differs, after the interpolator's failure.
+TEST_F(TwinUndoOnScreen, AnUndoWhoseInterpolationFailsSaysThatTheInterpolatedWellDiffers) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    clickAt(kMenuLeft + 191 - 9, 1024 - (516 - 10));  // " Control"
+    ASSERT_TRUE(quarry_.waitForLog("Control data set\nloaded.")) << logTail();
+    deleteMiddlePoint();
+    ASSERT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords - 1; }, testsupport::kStepWaitMs));
+    // From now on the interpolator fails.
+    std::ofstream(dir_ / "bin" / "sv_wellpath", std::ios::trunc) << "#!/bin/sh\nexit 3\n";
+    keyOverModel("u", "Alt_L");
+    ASSERT_TRUE(quarry_.waitForLog("Interpolated well differs\nfrom its control data.")) << logTail();
+    EXPECT_EQ(logCount("Point undeleted and\nline reinterpolated."), 0) << logTail();
+    EXPECT_EQ(records("twin.dat"), kRecords - 1);
+    exitSaving(1);  // the control data, its point back
+    EXPECT_EQ(records("control.dat"), kRecords);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,
                          ::testing::Values(TwinCase{TwinPath::AddFile, Answer::Keep}, TwinCase{TwinPath::AddFile, Answer::Save},
                                            TwinCase{TwinPath::InterpolationOff, Answer::Keep},
