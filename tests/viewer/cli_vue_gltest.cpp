@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -456,6 +457,25 @@ TEST_F(CliVueTest, OptionsAndVueFilesReachTheWrittenState) {
     EXPECT_LT(log.find("Reading vuefile: " + (dir_ / "defaults.vue").string()),
               log.find("Reading vuefile: " + (dir_ / "model.vue").string()));
     EXPECT_NE(std::string::npos, log.find("inclination 20")) << "the values read are logged with their keywords";
+}
+
+// Numbers beyond their bounds in the model's own vue file and in a -v option are refused at
+// start with a message naming the value and its place; the view keeps its own values.
+TEST_F(CliVueTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
+    std::ofstream(dir_ / "model.vue") << "# Version: 8.0\n\nzoom 1e308\naxespixwid 1000000000\ninclination 20\n";
+    start("model.faces -v " + quoted("xtickinterval 1e-300") + " -vo out.vue");
+    const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    ASSERT_FALSE(written.empty()) << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_EQ("1.000000", valueOf(written, "zoom")) << "the start's zoom";
+    EXPECT_NE("1000000000", valueOf(written, "axespixwid"));
+    EXPECT_GT(std::atof(valueOf(written, "xtickinterval").c_str()), 1e-6) << valueOf(written, "xtickinterval");
+    EXPECT_EQ("20.0", valueOf(written, "inclination")) << "the values after a refused one apply";
+    const std::string log = readAll(dir_ / "log.txt");
+    for (const char* said : {"Vue value refused: zoom 1e308 above 1e+06 (file ", "model.vue, line 3)",
+                             "Vue value refused: axespixwid 1000000000 above 10 (file ", "model.vue, line 4)",
+                             "Vue value refused: xtickinterval 1e-300 below", "(-v option)"}) {
+        EXPECT_NE(std::string::npos, log.find(said)) << said << "\nlog: " << log;
+    }
 }
 
 // An axis caption of blanks and brackets, given by a -v option or by the model's own vue file,

@@ -3,6 +3,7 @@
 // question, and unsliced files loaded through the slicer.
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/commands/slicing_commands.h"
 
@@ -355,6 +357,41 @@ TEST_F(SlicerTest, AFailedReSliceKeepsThePlanesAndTheModel) {
     onArbitrarySlicing(0);
     EXPECT_EQ(isArbitrarySlicingOn(), 0);
     EXPECT_NE(gFacesModel, nullptr);
+}
+
+// A peer never starts a program here: its cuts and its chair switch on an unsliced model,
+// which would run the slicer, are refused and said; the stand-in is not called and the
+// planes stay. The same file read as the user's own slices again.
+TEST_F(SlicerTest, APeersCutOnAnUnslicedModelRunsNoProgram) {
+    const std::string name = fs::path(rawPath_).filename().string();
+    makeCycle({name.c_str()});
+    int error = -1;
+    ASSERT_EQ(loadCycleEntry(gFileCycle, nullptr, 1, 1, &error), 1);
+    ASSERT_EQ(isArbitrarySlicingOn(), 1) << slot(1);
+    ASSERT_TRUE(fs::exists(dir_ / "args.txt")) << "the load ran the stand-in";
+    fs::remove(dir_ / "args.txt");
+
+    const GridCutState before = gGridCut;
+    const double low = gModelBounds.minimum[0] + 0.3 * gModelBounds.range[0];
+    const double high = gModelBounds.minimum[0] + 0.7 * gModelBounds.range[0];
+    const fs::path vue = dir_ / "peer.vue";
+    std::ofstream(vue) << "xmincutdata " << low << "\nxmaxcutdata " << high << "\nchairmode 1\naxes 0\n";
+    gDisplaySettings.axes = 1;
+    clearMessages();
+    int status = 1;
+    readVueFile(vue.string().c_str(), 0, 0, &status, VueRequester::Peer);
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the slicer ran for the peer";
+    EXPECT_DOUBLE_EQ(gGridCut.lower[0], before.lower[0]);
+    EXPECT_DOUBLE_EQ(gGridCut.upper[0], before.upper[0]);
+    EXPECT_EQ(gDisplaySettings.chairmode, 0);
+    EXPECT_EQ(gDisplaySettings.axes, 0) << "the rest of the view passes";
+    EXPECT_NE(postedMessageText(2).find("The peer's cuts are not applied"), std::string::npos)
+        << "got '" << postedMessageText(2) << "'";
+
+    readVueFile(vue.string().c_str(), 0, 0, &status, VueRequester::Command);
+    EXPECT_TRUE(fs::exists(dir_ / "args.txt")) << "the user's own cuts slice the model";
+    EXPECT_NEAR(gGridCut.lower[0] + gModelBounds.center[0], low, 1e-6);
 }
 
 TEST_F(SlicerTest, ArbitrarySlicingRefusalsSetTheToggleBack) {

@@ -18,7 +18,12 @@
 #include "support/sync_link_ports.h"
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
+#include "viewer/scene/image_output.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/state/view_settings.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/socket_sync.h"
 #include "viewer/state/sync.h"
@@ -94,6 +99,7 @@ TEST(SyncWire, APeerCannotEndTheViewerRunProgramsOrTouchFiles) {
         {"modelload", false, true},     {"fileremove", false, true},        {"grd3file", false, true},
         {"pfield", false, true},        {"zfield", false, true},            {"animoutbase", false, true},
         {"winxmin", false, true},       {"twobuttonmouse", false, true},    {"welltoolboxsend", false, true},
+        {"animouton", false, true},     {"animoutindex", false, true},      {"outputformat", false, true},
         {"dataactivefile", false, false}, {"datahilitfile", false, false},  {"azimuth", false, false},
         {"xlookpoint", false, false},   {"axes", false, false},
     };
@@ -288,6 +294,36 @@ TEST_F(SocketLinkTest, APeersFileChangesTheViewOnly) {
     ASSERT_TRUE(waitUntil([&] { return pollSocketSyncInput(&found) == 1; }));
     EXPECT_FLOAT_EQ(mainAzimuth(), 45.0f) << "the view setting passes";
     EXPECT_EQ(gSyncState, 1) << "the link and the program go on";
+}
+
+TEST_F(SocketLinkTest, APeersValuesBeyondBoundsAndSettingsThatWriteFilesAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(connectWithClient());
+    gAnimImageOutput = AnimationImageOutput();
+    gDisplaySettings.outputformat = kFormatSgi;
+    const float zoom = getWindowRecord(gMainWindowId)->zoom;
+    const double tick = gTickSettings.interval[0];
+    const int width = gModelSettings.axespixwid;
+    const int index = gAnimImageOutput.start;
+    const std::string file = wireBytes(
+        "zoom 1e308\nxtickinterval 1e-300\naxespixwid 1000000000\nanimouton 1\noutputformat 2\n"
+        "animoutindex 7\nazimuth 45\n");
+    ASSERT_TRUE(platformSocketSend(client_, file.data(), file.size()));
+    int found = 0;
+    ASSERT_TRUE(waitUntil([&] { return pollSocketSyncInput(&found) == 1; }));
+    EXPECT_FLOAT_EQ(mainAzimuth(), 45.0f) << "the view setting passes";
+    EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->zoom, zoom);
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[0], tick);
+    EXPECT_EQ(gModelSettings.axespixwid, width);
+    EXPECT_EQ(gAnimImageOutput.on, 0) << "no animation of the user's writes images";
+    EXPECT_EQ(gAnimImageOutput.start, index);
+    EXPECT_EQ(gDisplaySettings.outputformat, kFormatSgi) << "no save runs a converter";
+    const VueReadContext* read = getVueReadContext();
+    ASSERT_NE(read, nullptr);
+    std::string said;
+    for (const std::string& refusal : read->refusals) said += refusal + "\n";
+    for (const char* value : {"zoom 1e308", "xtickinterval 1e-300", "axespixwid 1000000000"})
+        EXPECT_NE(said.find(value), std::string::npos) << value << " is said refused: '" << said << "'";
+    EXPECT_FALSE(hasPendingMessage()) << "what the read refused was shown";
 }
 
 TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {

@@ -22,6 +22,7 @@
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_loading.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -297,6 +298,62 @@ TEST_F(VueSettingsTest, GroupsSevenHundredToOneThousand) {
         {"chairmode 1\nzonechairmode 01", [] { return z.zoneChair[0] * 10 + z.zoneChair[1]; }, 1},
         {"chairmode 1\nzonechairmode 01", [] { return z.zoneChair[0] * 10 + z.zoneChair[1]; }, 10, "3.5"},
     });
+}
+
+// Numbers that would break the picture or never finish drawing are refused, from a file
+// with the keyword's line and from a -v option, whatever the keyword's interpreter would
+// have made of them; the setting keeps what it had.
+TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
+    struct Case {
+        std::string text;
+        std::function<double()> setting;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"zoom 1e308", [] { return getWindowRecord(gMainWindowId)->zoom; }, "above 1e+06"},
+        {"zoom inf", [] { return getWindowRecord(gMainWindowId)->zoom; }, "not a finite number"},
+        {"zexag 1e300", [] { return gModelBounds.zExaggeration; }, "above 1e+06"},
+        {"cfcinterval 1e-300", [] { return f.contourInterval; }, "below 0.0001"},
+        {"xtickinterval 1e-300", [] { return gTickSettings.interval[0] * 10 + gTickIntervalTyped[0]; }, "below 0.0001"},
+        {"ztickinterval -1e-300", [] { return gTickSettings.interval[2] * 10 + gTickIntervalTyped[2]; }, "below 0.0001"},
+        {"curs3dxytickint 1e-300", [] { return d.curs3dxytickint; }, "below 0.0001"},
+        {"axespixwid 1000000000", [] { return m.axespixwid; }, "above 10"},
+        {"zoneoutlnpixwid 5000", [] { return f.outlineWidth[kOutlineZones]; }, "above 10"},
+        {"xlookpoint 1e300", [] { return getWindowRecord(gMainWindowId)->lookX; }, "outside -1e+15 to 1e+15"},
+        {"azimuth nan", [] { return getWindowRecord(gMainWindowId)->azimuth; }, "not a finite number"},
+        {"azimuth 400", [] { return getWindowRecord(gMainWindowId)->azimuth; }, "outside 0 to 360"},
+    };
+    const std::string vuePath = (root_ / "models" / "settings.vue").string();
+    for (const Case& c : cases) {
+        resetState();
+        const double before = c.setting();
+        clearMessages();
+        read(c.text);
+        EXPECT_DOUBLE_EQ(before, c.setting()) << c.text << ": the setting keeps what it had";
+        const std::string said = postedMessageText(2);
+        EXPECT_NE(said.find("Vue value refused: " + c.text + "~" + c.why), std::string::npos)
+            << c.text << ": got '" << said << "'";
+        EXPECT_NE(said.find("(file " + vuePath + ", line 3)"), std::string::npos) << c.text << ": got '" << said << "'";
+
+        // The same as a -v option (beside a model vue file that holds nothing).
+        std::ofstream(vuePath, std::ios::binary) << "# Version: 8.0\n";
+        resetState();
+        clearMessages();
+        const size_t blank = c.text.find(' ');
+        gVueOptionList = {{c.text.substr(0, blank), c.text.substr(blank + 1)}};
+        readVueFile(vuePath.c_str(), 0, 1, nullptr);
+        EXPECT_DOUBLE_EQ(before, c.setting()) << c.text << " as a -v option";
+        const std::string option = postedMessageText(2);
+        EXPECT_NE(option.find(std::string("~") + c.why), std::string::npos) << c.text << ": got '" << option << "'";
+        EXPECT_NE(option.find("~(-v option)"), std::string::npos) << c.text << ": got '" << option << "'";
+    }
+    // Values within the bounds pass without a word.
+    resetState();
+    clearMessages();
+    read("zoom 2\ncfcinterval 0.5\nxtickinterval 0.01\naxespixwid 3");
+    EXPECT_EQ(postedMessageText(2), "");
+    EXPECT_DOUBLE_EQ(m.axespixwid, 3);
+    EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 0.01);
 }
 
 TEST_F(VueSettingsTest, ReversedColoursAreReversedOnceForTheSameValueTwice) {

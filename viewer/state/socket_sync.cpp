@@ -532,10 +532,13 @@ int pollSocketSyncInput(int* found) {
         l.ownFiles.erase(path);
     }
     if (status == 0) {
+        // What the read refused is said after the frame, below.
+        HeldMessages said;
         gFrameDrawn = 0;
         redrawModelWindows(-1);
     }
     l.reading = 0;
+    if (hasPendingMessage()) postMessage(1, nullptr, 0);
     if (found != nullptr) *found -= 1;
     return 1;
 }

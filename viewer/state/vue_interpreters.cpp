@@ -38,6 +38,7 @@
 #include "viewer/state/script.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
+#include "viewer/state/vue_value_bounds.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/scene/drape_images.h"
 
@@ -75,6 +76,17 @@ bool takesList(const std::string& key) {
 }
 
 int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
+
+// A value as a message shows it: without the blanks around it, and cut short when long.
+std::string shownValue(const std::string& value) {
+    constexpr size_t kLongest = 40;
+    const size_t start = value.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    const size_t end = value.find_last_not_of(" \t\r");
+    std::string shown = value.substr(start, end - start + 1);
+    if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
+    return shown;
+}
 
 // The names of a list value: each double-quoted piece, or without quotes each word.
 std::vector<std::string> quotedNames(const std::string& value) {
@@ -343,6 +355,12 @@ void interpretVueKeyword(int readType, const std::string& token) {
         readContinuation(more, nullptr);
         return;
     }
+    std::string why;
+    if (!checkVueValueBounds(key, value, &why)) {
+        refuseVueValue("Vue value refused: " + key + " " + shownValue(value) + "~" + why);
+        readContinuation(more, nullptr);
+        return;
+    }
 
     if (applyVuePropertyKeyword(*context, key.c_str(), value, more, readContinuedLine)) return;
     if (applyOldVueGridKeyword(*context, key, value)) return;
@@ -464,9 +482,12 @@ bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester) 
     if (requester != VueRequester::Synchronisation && requester != VueRequester::Peer) return false;
     if (key == "quit" || key == "queryprog" || key == "queryproglist") return true;
     if (requester != VueRequester::Peer) return false;
-    static const char* const kPeerRefused[] = {"modelload",       "fileremove",      "pfield",     "zfield",
-                                               "welltoolboxquit", "welltoolboxsend", "vazizera",   "animoutbase",
-                                               "twobuttonmouse"};
+    // Besides loading and removing: the animation's image output and the output format
+    // would make the user's next animation or save write image files and run a converter,
+    // and the image index would choose which earlier images they write over.
+    static const char* const kPeerRefused[] = {"modelload",       "fileremove",      "pfield",       "zfield",
+                                               "welltoolboxquit", "welltoolboxsend", "vazizera",     "animoutbase",
+                                               "animouton",       "animoutindex",    "outputformat", "twobuttonmouse"};
     for (const char* refused : kPeerRefused)
         if (key == refused) return true;
     if (key.compare(0, 3, "win") == 0) return true;

@@ -106,6 +106,17 @@ void setCutPosition(int which, int axis, double world) {
     else setChairSlice(axis, world);
 }
 
+// A peer never starts a program here: a cut or chair switch of an unsliced faces model,
+// which would run the slicer, is refused from it, and said once per read.
+bool refusedAsPeerSlicing(VueReadContext& context) {
+    if (context.requester != VueRequester::Peer) return false;
+    if (!context.peerCutsRefused) {
+        context.peerCutsRefused = 1;
+        refuseVueValue("The peer's cuts are not applied:~here they would run~the faces slicer.");
+    }
+    return true;
+}
+
 void noteCutsRead(VueReadContext& context) {
     context.cutsRead = 1;
     markSlicesChanged(1, 1);
@@ -132,6 +143,7 @@ void applyCutCoordinate(int which, int axis, const std::string& value, VueReadCo
     world = std::clamp(world, gModelBounds.minimum[axis], gModelBounds.maximum[axis]);
     if (isCoordinateMode()) {
         if (isNearlyEqual(world - gModelBounds.center[axis], cutPositions(which)[axis])) return;
+        if (refusedAsPeerSlicing(context)) return;
         setCutPosition(which, axis, world);
         noteCutsRead(context);
         return;
@@ -179,11 +191,12 @@ void setFacesChairFrozen(int frozen) {
 }
 
 // "chairmode", "chairshells", "chairfreeze", "chaircorner".
-bool applyChairKeyword(const std::string& key, const std::string& value) {
+bool applyChairKeyword(const std::string& key, const std::string& value, VueReadContext& context) {
     int on = 0;
     ModelGrid3d* grid = primaryGrid();
     if (key == "chairmode") {
         if (!readVueSwitch(value, on) || on == gDisplaySettings.chairmode) return true;
+        if (isArbitrarySlicingOn() && refusedAsPeerSlicing(context)) return true;
         // The switch acts on the primary model whatever the slicers act on.
         const int savedPrimary = gSliceTargetPrimary, savedGrid = gSliceTargetGrid;
         gSliceTargetPrimary = 1;
@@ -726,7 +739,7 @@ bool applyDataFileKeyword(const std::string& key, const std::string& value, VueR
 int applyVueModelKeyword(const std::string& key, int index, const std::string& value, int more,
                          VueReadContext& context) {
     if (applyCutKeyword(key, value, context)) return 1;
-    if (applyChairKeyword(key, value)) return 1;
+    if (applyChairKeyword(key, value, context)) return 1;
     if (applyGridKeyword(key, index, value, context)) return 1;
     if (applyCursorKeyword(key, value)) return 1;
     if (applyOverlayFileKeyword(key, value)) return 1;

@@ -1,6 +1,7 @@
 // The vue reader: passes, tokens, values, dispatch and the after-read application.
 #include "viewer/state/vue_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/sv_alloc.h"
@@ -16,6 +17,7 @@
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
@@ -288,6 +290,41 @@ int readVueValueLine(const char* token, std::string& value) {
     return 1;
 }
 
+std::string describeVueValuePlace() {
+    if (gContext == nullptr) return std::string();
+    VueReadContext& context = *gContext;
+    if (context.pass == 3) return "(-v option)";
+    if (context.file == nullptr) return "(file " + context.path + ")";
+    // The value's line is the one the reader has just finished: the line breaks before the
+    // position, and one more when the file ended without its last line break.
+    const long position = std::ftell(context.file);
+    if (position < 0 || std::fseek(context.file, 0, SEEK_SET) != 0) return "(file " + context.path + ")";
+    int line = 0;
+    int last = '\n';
+    for (long at = 0; at < position; ++at) {
+        const int c = std::fgetc(context.file);
+        if (c == EOF) break;
+        if (c == '\n') ++line;
+        last = c;
+    }
+    std::fseek(context.file, position, SEEK_SET);
+    if (last != '\n') ++line;
+    return "(file " + context.path + ", line " + std::to_string(line) + ")";
+}
+
+void refuseVueValue(const std::string& text) {
+    if (gContext == nullptr) return;
+    const std::string refusal = text + "~" + describeVueValuePlace();
+    gContext->refusals.push_back(refusal);
+    postMessage(1, joinMessages(gContext->refusals).c_str(), 2);
+    // The box may have to shorten several refusals; the log keeps each one whole.
+    if (isLogging()) {
+        std::string line = refusal;
+        std::replace(line.begin(), line.end(), '~', ' ');
+        logLine(line.c_str());
+    }
+}
+
 bool isVueKeywordAdmitted(int readType, int position) {
     if (position < 0 || position >= kVueKeywordCount) return false;
     const char* keyword = gVueKeywordTable[position].keyword;
@@ -438,9 +475,11 @@ void applyVueSettings(int readType) {
         }
     }
 
-    // 3. An unsliced faces file is sliced again at the cuts read.
+    // 3. An unsliced faces file is sliced again at the cuts read (never for a peer: it
+    // starts no program here).
     const int primaryType = gFileCycle != nullptr ? gFileCycle->primaryType() : 0;
-    if (context.cutsRead && primaryType == 38 && !gSliceState.unslicedSource.empty()) {
+    if (context.cutsRead && primaryType == 38 && !gSliceState.unslicedSource.empty() &&
+        context.requester != VueRequester::Peer) {
         int sliced = hooks.sliceAndReloadFaces != nullptr ? hooks.sliceAndReloadFaces() : 1;
         if (sliced == 0 && hooks.resetSlicePlanes != nullptr) hooks.resetSlicePlanes(1, 0);
     }

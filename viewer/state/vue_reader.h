@@ -37,7 +37,9 @@ enum class VueRequester : int { StartUp = 0, Command = 1, Script = 2, Synchronis
 
 // Whether a keyword (lower case) is refused in input from another instance: no instance
 // ends this one or runs its query programs; a peer on another machine also never loads,
-// removes or writes files nor starts the well toolbox (its paths are not this machine's).
+// removes or writes files nor starts the well toolbox (its paths are not this machine's),
+// nor switches on the image output of animations or chooses the output format or the next
+// image index (the user's next animation or save would write files and run a converter).
 // The data keywords "dataactivefile" and "datahilitfile" pick among loaded files and pass.
 bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester);
 
@@ -82,6 +84,9 @@ struct VueReadContext {
     std::vector<std::pair<const Model*, int>> fileColorModes;
     int logging = 0;                // a log is open and DERADERU holds "vuefile"
     int dispatched = 0;             // at least one keyword reached its interpreter
+    // What this read refused, with where, said together in one message (refuseVueValue).
+    std::vector<std::string> refusals;
+    int peerCutsRefused = 0;        // a peer's cut that would run the slicer was refused
 };
 
 // The context of the latest (or running) read; null before the first read.
@@ -131,6 +136,13 @@ std::string getVuePassPath(int pass);
 // (nothing read), 1 for a complete value, 2 when the value ended with a backslash (removed):
 // a keyword that takes a list then calls again with a null token for the next line.
 int readVueValueLine(const char* token, std::string& value);
+
+// Where the value just read stands: "(file <path>, line <n>)" for a file's line, "(-v
+// option)" for a -v pair ("" without a read).
+std::string describeVueValuePlace();
+// Refuses a value of the running read: text (what and why, '~' breaking lines) with the
+// value's place is added to the read's refusals, which are posted together in slot 2.
+void refuseVueValue(const std::string& text);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);
