@@ -1,6 +1,7 @@
 // The faces-file slicer with a stand-in sv_slice on PATH: the argument vector, the unique
 // output file, success only from exit status 0 with a readable output, the load-time
-// question, and unsliced files loaded through the slicer.
+// question, unsliced files loaded through the slicer, and a peer's cuts over the link that
+// would run it.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -16,6 +17,11 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "platform/events.h"
+#include "platform/net.h"
+#include "support/sync_link_ports.h"
+#include "viewer/state/socket_sync.h"
+#include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/commands/slicing_commands.h"
@@ -378,17 +384,44 @@ TEST_F(SlicerTest, APeersCutOnAnUnslicedModelRunsNoProgram) {
     std::ofstream(vue) << "xmincutdata " << low << "\nxmaxcutdata " << high << "\nchairmode 1\naxes 0\n";
     gDisplaySettings.axes = 1;
     clearMessages();
-    int status = 1;
-    readVueFile(vue.string().c_str(), 0, 0, &status, VueRequester::Peer);
-    ASSERT_EQ(status, 0);
+    // The file comes from a peer over the link, as a connected viewer applies it.
+    testsupport::SyncLinkPorts ports;
+    ASSERT_TRUE(ports.choose());
+    gSyncState = 2;
+    initSyncSocket();
+    int failure = 0;
+    const int peerListen = platformTcpListen(ports.peer, &failure);
+    ASSERT_GE(peerListen, 0);
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    std::string connectError;
+    const int peer = platformTcpConnect("127.0.0.1", ports.listen, nullptr, &connectError, "127.0.0.1");
+    ASSERT_GE(peer, 0) << connectError;
+    std::vector<std::string> blocks;
+    ASSERT_TRUE(encodeSyncFile(readText(vue), &blocks));
+    for (const std::string& block : blocks) ASSERT_TRUE(platformSocketSend(peer, block.data(), block.size()));
+    int found = 0;
+    bool applied = false;
+    for (int waited = 0; waited < 5000 && !applied; waited += 10) {
+        applied = pollSocketSyncInput(&found) == 1;
+        if (!applied) platformSleepMilliseconds(10);
+    }
+    disconnectSocketSync();
+    platformSocketClose(peer);
+    platformSocketClose(peerListen);
+    testsupport::SyncLinkPorts::clearEnvironment();
+    ASSERT_TRUE(applied) << "the peer's file was applied";
     EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the slicer ran for the peer";
     EXPECT_DOUBLE_EQ(gGridCut.lower[0], before.lower[0]);
     EXPECT_DOUBLE_EQ(gGridCut.upper[0], before.upper[0]);
     EXPECT_EQ(gDisplaySettings.chairmode, 0);
     EXPECT_EQ(gDisplaySettings.axes, 0) << "the rest of the view passes";
-    EXPECT_NE(postedMessageText(2).find("The peer's cuts are not applied"), std::string::npos)
-        << "got '" << postedMessageText(2) << "'";
+    const VueReadContext* read = getVueReadContext();
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->refusals.size(), 1u) << "said once for the three";
+    EXPECT_EQ(read->refusals[0].rfind("The peer's cuts are not applied", 0), 0u) << read->refusals[0];
 
+    int status = 1;
     readVueFile(vue.string().c_str(), 0, 0, &status, VueRequester::Command);
     EXPECT_TRUE(fs::exists(dir_ / "args.txt")) << "the user's own cuts slice the model";
     EXPECT_NEAR(gGridCut.lower[0] + gModelBounds.center[0], low, 1e-6);
