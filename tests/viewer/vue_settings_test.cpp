@@ -347,6 +347,19 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         EXPECT_NE(option.find(std::string("~") + c.why), std::string::npos) << c.text << ": got '" << option << "'";
         EXPECT_NE(option.find("~(-v option)"), std::string::npos) << c.text << ": got '" << option << "'";
     }
+    // Many refusals: the first four are said whole with their lines, the others counted.
+    resetState();
+    clearMessages();
+    std::string many;
+    for (int i = 0; i < 10; ++i) many += "zoom 1e308\n";
+    read(many);
+    const VueReadContext* context = getVueReadContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->refusals.size(), 4u);
+    EXPECT_NE(context->refusals[3].find(", line 6)"), std::string::npos) << context->refusals[3];
+    EXPECT_EQ(context->refusalsLeftOut, 6);
+    EXPECT_NE(postedMessageText(2).find("6 more vue values refused."), std::string::npos) << postedMessageText(2);
+
     // Values within the bounds pass without a word.
     resetState();
     clearMessages();

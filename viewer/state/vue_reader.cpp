@@ -296,27 +296,38 @@ std::string describeVueValuePlace() {
     if (context.pass == 3) return "(-v option)";
     if (context.file == nullptr) return "(file " + context.path + ")";
     // The value's line is the one the reader has just finished: the line breaks before the
-    // position, and one more when the file ended without its last line break.
+    // position, and one more when the file ended without its last line break. Counting goes
+    // on from where the last count of this pass stopped.
     const long position = std::ftell(context.file);
-    if (position < 0 || std::fseek(context.file, 0, SEEK_SET) != 0) return "(file " + context.path + ")";
-    int line = 0;
-    int last = '\n';
-    for (long at = 0; at < position; ++at) {
+    VueReadContext::LineCount& count = context.lineCount;
+    if (count.pass != context.pass || count.position > position) count = VueReadContext::LineCount{context.pass};
+    if (position < 0 || std::fseek(context.file, count.position, SEEK_SET) != 0) return "(file " + context.path + ")";
+    for (; count.position < position; ++count.position) {
         const int c = std::fgetc(context.file);
         if (c == EOF) break;
-        if (c == '\n') ++line;
-        last = c;
+        if (c == '\n') ++count.lines;
+        count.last = c;
     }
     std::fseek(context.file, position, SEEK_SET);
-    if (last != '\n') ++line;
+    const int line = count.lines + (count.last != '\n' ? 1 : 0);
     return "(file " + context.path + ", line " + std::to_string(line) + ")";
 }
 
 void refuseVueValue(const std::string& text) {
+    // A message box holds five lines: more refusals than these are counted, not kept.
+    constexpr size_t kMostRefusalsSaid = 4;
     if (gContext == nullptr) return;
+    VueReadContext& context = *gContext;
+    if (context.refusals.size() >= kMostRefusalsSaid) {
+        ++context.refusalsLeftOut;
+        std::vector<std::string> said = context.refusals;
+        said.push_back(std::to_string(context.refusalsLeftOut) + " more vue values refused.");
+        postMessage(1, joinMessages(said).c_str(), 2);
+        return;
+    }
     const std::string refusal = text + "~" + describeVueValuePlace();
-    gContext->refusals.push_back(refusal);
-    postMessage(1, joinMessages(gContext->refusals).c_str(), 2);
+    context.refusals.push_back(refusal);
+    postMessage(1, joinMessages(context.refusals).c_str(), 2);
     // The box may have to shorten several refusals; the log keeps each one whole.
     if (isLogging()) {
         std::string line = refusal;

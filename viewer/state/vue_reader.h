@@ -84,9 +84,19 @@ struct VueReadContext {
     std::vector<std::pair<const Model*, int>> fileColorModes;
     int logging = 0;                // a log is open and DERADERU holds "vuefile"
     int dispatched = 0;             // at least one keyword reached its interpreter
-    // What this read refused, with where, said together in one message (refuseVueValue).
+    // What this read refused, with where, said together in one message (refuseVueValue):
+    // the first few whole, the others counted.
     std::vector<std::string> refusals;
+    int refusalsLeftOut = 0;
     int peerCutsRefused = 0;        // a peer's cut that would run the slicer was refused
+    // The line breaks of the pass's file counted so far, so that finding a value's line
+    // reads each part of the file once however many values are refused.
+    struct LineCount {
+        int pass = -1;
+        long position = 0;
+        int lines = 0;
+        int last = '\n';
+    } lineCount;
 };
 
 // The context of the latest (or running) read; null before the first read.
