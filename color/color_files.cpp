@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <vector>
 
+#include "data/replacing_file.h"
 #include "data/sv_error.h"
 
 namespace {
@@ -188,31 +188,18 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
 
 int writeColorFile(const char* path, int count, const int* red, const int* green, const int* blue,
                    const int* levels) {
-    namespace fs = std::filesystem;
     if (!path || !*path || count < 0 || (count > 0 && (!red || !green || !blue))) {
         setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
         return 1;
     }
-    fs::path target(path);
-    fs::path directory = target.parent_path();
-
-    // A temporary file beside the target, created exclusively, then renamed over it.
-    std::random_device seed;
-    std::mt19937 random(seed());
-    FILE* file = nullptr;
-    std::string temporary;
-    for (int attempt = 0; attempt < 16 && !file; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-        temporary = (directory / (target.filename().string() + suffix)).string();
-        file = std::fopen(temporary.c_str(), "wx");
-        if (!file && errno != EEXIST) break;
-    }
-    if (!file) {
-        setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, std::strerror(errno));
+    // Written beside the file it replaces and put in its place in one step: a link stays a
+    // link to the updated file, and the file keeps its permissions.
+    ReplacingFile output;
+    if (!output.open(path)) {
+        setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, output.failureText().c_str());
         return 1;
     }
-
+    FILE* file = output.file();
     bool ok = std::fprintf(file, "# Version: %s\n\n", gColorFileVersion.c_str()) > 0;
     for (int i = 0; ok && i < count; ++i) {
         if (levels) {
@@ -221,18 +208,14 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
             ok = std::fprintf(file, "%5d%5d%5d\n", red[i], green[i], blue[i]) > 0;
         }
     }
-    if (std::fflush(file) != 0) ok = false;
-    if (std::ferror(file)) ok = false;
-    int saved = errno;
-    if (std::fclose(file) != 0) ok = false;
-    std::error_code error;
-    if (ok) {
-        fs::rename(temporary, target, error);
-        if (error) ok = false, saved = error.value();
-    }
     if (!ok) {
-        fs::remove(temporary, error);
-        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(saved));
+        const int code = errno;
+        output.abandon();
+        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(code));
+        return 1;
+    }
+    if (!output.commit()) {
+        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, output.failureText().c_str());
         return 1;
     }
     return 0;

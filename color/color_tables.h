@@ -105,7 +105,9 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count);
 
 // Writes a colour file of count entries from three component arrays; with levels it is a
 // Z colour file (index, R, G, B, level per line, index of entry 0 is 9). The file is
-// written through a temporary file in its directory and renamed over the target.
+// written through a temporary file in its directory and renamed over the target: a target
+// that is a symbolic link stays a link to the updated file, and the file replaced keeps its
+// permission bits.
 // Returns 0, or 1 when it cannot be created or written (the last error says why; the
 // target is then untouched).
 int writeColorFile(const char* path, int count, const int* red, const int* green,

@@ -211,6 +211,53 @@ TEST_F(ColorFileTest, WriteToMissingDirectoryFailsAndLeavesNothing) {
     EXPECT_FALSE(fs::exists(path));
 }
 
+// A colour file written over an earlier one keeps what the user made of it: a symbolic link
+// stays a link, and the file it names (in the same or another directory) gets the new
+// colours; the file keeps its permission bits.
+TEST_F(ColorFileTest, WritingOverAFileKeepsItsLinkAndItsMode) {
+    struct Case {
+        const char* what;
+        const char* targetDirectory;  // "" the plain file itself is written
+        fs::perms mode;
+    };
+    const Case cases[] = {
+        {"plain file of mode 0600", "", fs::perms::owner_read | fs::perms::owner_write},
+        {"plain file of mode 0640", "", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+        {"link to a file of mode 0600 beside it", ".", fs::perms::owner_read | fs::perms::owner_write},
+        {"link to a file of mode 0644 in another directory", "elsewhere",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+    };
+    std::vector<RgbColor> table(256);
+    for (int i = 0; i < 256; ++i) table[i] = {i, 255 - i, (i * 7) % 256};
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path link = dir_ / ("case" + std::to_string(n) + ".znclr");
+        fs::path target = link;
+        if (*c.targetDirectory != '\0') {
+            fs::create_directories(dir_ / c.targetDirectory);
+            target = dir_ / c.targetDirectory / ("target" + std::to_string(n) + ".znclr");
+        }
+        ++n;
+        std::ofstream(target) << "1 2 3\n";
+        fs::permissions(target, c.mode);
+        if (target != link) fs::create_symlink(target, link);
+
+        ASSERT_EQ(0, writeColorTable(link.c_str(), table.data(), 256, nullptr)) << c.what;
+        if (target != link) {
+            const bool stillALink = fs::is_symlink(fs::symlink_status(link));
+            EXPECT_TRUE(stillALink) << c.what << ": the link must stay a link";
+            if (stillALink) {
+                EXPECT_EQ(target, fs::read_symlink(link)) << c.what;
+            }
+        }
+        std::vector<RgbColor> back(256, {0, 0, 0});
+        ASSERT_EQ(0, readColorFile(target.c_str(), back.data(), nullptr, 256)) << c.what;
+        EXPECT_EQ(table, back) << c.what << ": the file named must hold the new colours";
+        EXPECT_EQ(static_cast<int>(c.mode), static_cast<int>(fs::status(target).permissions() & fs::perms::all))
+            << c.what << ": the mode must be kept";
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Loading by kind, defaults and maker files
 // ---------------------------------------------------------------------------------------

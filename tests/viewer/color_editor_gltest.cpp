@@ -429,6 +429,17 @@ void typeText(testsupport::XTestDriver& user, const std::string& text) {
     }
 }
 
+// Types an answer and Return.
+void answer(testsupport::XTestDriver& user, const std::string& text) {
+    typeText(user, text);
+    user.tapKey("Return");
+}
+
+// Whether the editor's status box comes to show the text.
+bool shows(const std::string& text) {
+    return testsupport::waitUntil([&] { return lastColorEditorMessage() == text; }, kWait);
+}
+
 }  // namespace
 
 TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsAskedFor) {
@@ -436,9 +447,6 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     setAnswerPrompt(promptAnswer);
     std::string before;
     runAsUser(kEditorZone, [&](const EditorOnScreen& s) {
-        auto shows = [](const std::string& text) {
-            return testsupport::waitUntil([&] { return lastColorEditorMessage() == text; }, kWait);
-        };
         user.tapKey("s");
         EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
         typeText(user, "mycolors");
@@ -470,4 +478,34 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     EXPECT_TRUE(fs::exists(dir_ / "mycolors.znclr.znclr"));
     EXPECT_EQ(before, loading_test::readText(dir_ / "mycolors.znclr")) << "the answer no keeps the file";
     EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("mycolors.znclr.znclr"));
+}
+
+// Saving over a colour file that is a link to another (mode 0600), answering yes to the
+// overwrite question: the link stays a link, the file it names holds the edited colours and
+// keeps its mode.
+TEST_F(ColorEditorWindowTest, SavingOverALinkUpdatesTheFileItNamesAndKeepsItsMode) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    const fs::path target = dir_ / "target.znclr";
+    const fs::path link = dir_ / "link.znclr";
+    std::ofstream(target) << "1 2 3\n";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("target.znclr", link);
+    setAnswerPrompt(promptAnswer);
+    runAsUser(kEditorZone, [&](const EditorOnScreen&) {
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "link");
+        EXPECT_TRUE(shows("\"link.znclr\"~exists in directory. Do you~wish to overwrite? (y/n) >"));
+        answer(user, "y");
+        EXPECT_TRUE(shows("\"link.znclr\" saved"));
+    });
+    setAnswerPrompt(nullptr);
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link must stay a link";
+    EXPECT_EQ(fs::path("target.znclr"), fs::read_symlink(link));
+    RgbColor table[kZoneColorTableSize];
+    ASSERT_EQ(0, readColorFile(target.c_str(), table, nullptr, kZoneColorTableSize));
+    for (int i = 0; i < kZoneColorTableSize; ++i) ASSERT_EQ(show(gZoneColorTable[i]), show(table[i])) << i;
+    EXPECT_EQ(static_cast<int>(fs::perms::owner_read | fs::perms::owner_write),
+              static_cast<int>(fs::status(target).permissions() & fs::perms::all))
+        << "the file keeps its mode";
 }
