@@ -2,19 +2,24 @@
 // and the pop-ups clicked by a real keyboard and pointer through XTest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "loaded_viewer.h"
 #include "support/xtest_driver.h"
 #include "viewer/commands/capture_commands.h"
+#include "viewer/commands/face_pick_tree.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
@@ -146,6 +151,8 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     setDisplayListRebuild(kMainWindowId, 1);
     redrawModelWindows(-1);
     withTyping("polygons", [] { onSaveIsosurfacePolygons(); });
+    // What the model shows in its local frame, as the pointer's picking sees it.
+    const std::vector<FacePickTriangle> shown = gatherShownTriangles(gFacesModel, gModelBounds.center);
     gZoneSwitches.zoneShown[1] = 1;
     const std::string before = captureText();
     withTyping("other.txt", [] { onSpecifyCaptureFile(); });
@@ -156,12 +163,26 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     const std::string cursor = "3dcursor  510.500000  479.750000  80.000000\n\n";
     const std::string head = "# first point\n" + cursor + cursor + "# polygons\n";
     ASSERT_EQ(head, before.substr(0, head.size()));
-    // The polygons: each head record with its level and true count, then every vertex.
+    // The polygons: each head record with its level and true count, then every vertex in the
+    // model's local frame (after its matrix, relative to the model centre) written with %g.
+    ASSERT_FALSE(shown.empty());
+    auto isShownCorner = [&](const double p[3]) {
+        for (const FacePickTriangle& t : shown) {
+            for (const auto& corner : t.corner) {
+                if (std::fabs(corner[0] - p[0]) <= 1e-3 * 500 && std::fabs(corner[1] - p[1]) <= 1e-3 * 500 &&
+                    std::fabs(corner[2] - p[2]) <= 1e-3 * 500)
+                    return true;
+            }
+        }
+        return false;
+    };
     std::istringstream rest(before.substr(head.size()));
     std::string line;
     const std::regex polygonHead("polygon  \"[^\"]+\"  \"([0-9]+)\"");
-    const std::regex vertex("   (-?[0-9]+\\.[0-9]{6})  (-?[0-9]+\\.[0-9]{6})  (-?[0-9]+\\.[0-9]{6})");
+    const std::string number = "(-?[0-9.]+(?:e[-+][0-9]+)?)";
+    const std::regex vertex("   " + number + "  " + number + "  " + number);
     int polygons = 0, quads = 0;
+    double lowestX = 0.0;
     while (std::getline(rest, line)) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, polygonHead)) << line;
@@ -170,9 +191,16 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
             ASSERT_TRUE(std::getline(rest, line));
             std::smatch corner;
             ASSERT_TRUE(std::regex_match(line, corner, vertex)) << line;
-            const double x = std::stod(corner[1]);
-            EXPECT_GE(x, -1e-3);
-            EXPECT_LE(x, 1000.0 + 1e-3) << "world coordinates";
+            double p[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = std::stod(corner[c + 1]);
+                char shortest[64];
+                std::snprintf(shortest, sizeof shortest, "%g", p[c]);
+                EXPECT_EQ(std::string(shortest), corner[c + 1].str()) << "written with %g: " << line;
+                EXPECT_LE(std::fabs(p[c]), gModelBounds.range[c] / 2 + 1e-3) << "relative to the centre: " << line;
+            }
+            EXPECT_TRUE(isShownCorner(p)) << "a corner of the model's shown polygons: " << line;
+            lowestX = std::min(lowestX, p[0]);
         }
         ASSERT_TRUE(std::getline(rest, line));
         EXPECT_EQ("", line);
@@ -181,6 +209,7 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     }
     EXPECT_GT(polygons, 0);
     EXPECT_GT(quads, 0) << "quadrilaterals are written whole";
+    EXPECT_LT(lowestX, -0.25 * gModelBounds.range[0]) << "the model's west half lies below the centre";
 
     onCloseCaptureFile();
     EXPECT_EQ(0, isCaptureFileOpen());

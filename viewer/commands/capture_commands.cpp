@@ -121,7 +121,10 @@ int writeIsosurfacePolygon(Face* model, Surf* surface, Vol*, char* polygon, cons
         const float* xyz = VrtxPoint(nodes[k].vertex);
         double point[3] = {xyz[0], xyz[1], xyz[2]};
         MatrixTransformPoints(walk.matrix, point, 1);
-        std::fprintf(walk.stream, "%s  %f  %f  %f\n", " ", point[0], point[1], point[2]);
+        // Model-local: relative to the model centre, as the other programs that read the
+        // capture file take polygons.
+        for (int c = 0; c < 3; ++c) point[c] -= gModelBounds.center[c];
+        std::fprintf(walk.stream, "%s  %g  %g  %g\n", " ", point[0], point[1], point[2]);
     }
     std::fputs("\n", walk.stream);
     return 0;
