@@ -2,12 +2,13 @@
 // the real X server (XTest): a value typed into a menu field and refused by its command stays
 // readable after the action ends, with the field showing the value still in effect, not the
 // one refused; the answer line of a question of two lines leaves both lines readable; and
-// a capture file that cannot be written is said and stays said, and so does a Z contour
+// a capture file or an image name that cannot be written is said and stays said, and so does a Z contour
 // interval too fine for the contours on show, which is replaced by a fitted one, and what
 // OUTPUT's image size button says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,8 +218,28 @@ TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
         testsupport::typeText(user, "/no-such-directory/cap.txt\r");
     });
-    EXPECT_NE(shownMessageText().find("does not have write"), std::string::npos) << shownMessageText();
+    EXPECT_EQ("Error: Directory~\"/no-such-directory\"~does not exist.", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
+}
+
+// Print Screen over the model window, then a name in a directory that does not exist: the
+// refusal names the missing directory instead of blaming a permission, and nothing is written.
+TEST_F(TypedRefusalsXTest, PrintScreenIntoAMissingDirectorySaysTheDirectoryIsMissing) {
+    const std::string question = "Please enter image file name~to save, then press <return>:";
+    gDisplaySettings.outputformat = 78;  // SGI: no converter program needed
+    gOutputSettings = OutputSettings();
+    // OUTPUT on show, its " Send output" bound to Print Screen.
+    show(kOutputMenu);
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(300, 250);
+        user.focusWindowAt(300, 250);
+        ASSERT_TRUE(user.tapKey("Print"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+        testsupport::typeText(user, "/nonexistent/o3\r");
+    });
+    EXPECT_EQ("Error: Directory~\"/nonexistent\"~does not exist.", shownMessageText());
+    EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent/o3.rgb"));
 }
 
 TEST_F(TypedRefusalsXTest, AZContourIntervalTooFineIsFittedAndSaysSo) {

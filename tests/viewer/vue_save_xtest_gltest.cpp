@@ -105,7 +105,7 @@ TEST_F(VueSaveXTest, TheTypedNameIsExpandedAndItsPlaceCheckedBeforeWriting) {
         if (*c.message != '\0') {
             EXPECT_EQ(c.message, postedMessageText(1));
         } else {
-            EXPECT_EQ(accessErrorText((dir_ / "nowhere" / "view.vue").c_str(), "w"), shownMessageText());
+            EXPECT_EQ("Error: Directory~\"nowhere\"~does not exist.", shownMessageText()) << "the directory as typed";
         }
         EXPECT_EQ(c.actionState, gMenuActionState);
     }

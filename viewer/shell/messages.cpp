@@ -298,6 +298,19 @@ std::string accessErrorText(const char* path, const char* modes) {
   }
   if (hasLetter(modes, 'w')) {
     if (!path) return "Error: Directory does not~have write permission.";
+    // A file cannot be made where its directory is missing: that, not a permission, is
+    // what the user has to mend.
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    std::error_code error;
+    if (!directory.empty()) {
+      const std::filesystem::file_status status = std::filesystem::status(directory, error);
+      if (status.type() == std::filesystem::file_type::not_found) {
+        return "Error: Directory~\"" + directory + "\"~does not exist.";
+      }
+      if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+        return "Error: \"" + directory + "\"~is not a directory.";
+      }
+    }
     return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
   }
   return "";

@@ -190,7 +190,8 @@ constexpr int kAccessReadWrite = 4096;  // x
 // give nothing. A file made to test creation is removed again.
 int checkFileAccess(const char* path, const char* modes);
 // The error text for the first of the letters f, r, w that the modes name, for the path
-// (base name shown) or, for "w", without one; "" when there is none.
+// (base name shown) or, for "w", without one; "" when there is none. For "w" a path whose
+// directory does not exist, or is no directory, says so (naming the directory as given).
 std::string accessErrorText(const char* path, const char* modes);
 // Beeps when asked, then shows accessErrorText on the prompt line (forced).
 void reportAccessError(const char* path, const char* modes, int beepFirst);
