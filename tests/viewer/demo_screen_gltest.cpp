@@ -224,3 +224,54 @@ TEST_F(DemoOnScreen, AModelWindowResizedOrUncoveredIsRedrawnWithoutInput) {
     }
     quarry_.stop();
 }
+
+// The demo as scripts/demo --sync opens it, its model window 640 x 480: the model's main title
+// stands whole under the window's top edge (no row of it at the edge) and the sub title under
+// it, with a clear row between the two.
+TEST_F(DemoOnScreen, TheTitlesOfA640x480WindowStandWholeUnderItsTopEdge) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(generateDemo());
+    fs::create_directories(dir_ / "sync");
+    user_.moveTo(1275, 1020);
+    ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=640x480+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                              "demo.faces -vo v.vue -si sync -so sync"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "v.vue", "#winysize") == "480"; },
+                                       60000))
+        << "no first picture\n" << quarry_.errors() << quarry_.log();
+    const std::vector<unsigned long> windows = user_.findWindowsTitled("3D Ivevuz:");
+    ASSERT_EQ(1u, windows.size()) << "one model window";
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(user_.windowGeometry(windows.front(), x, y, width, height));
+    ASSERT_EQ(640, width);
+    // White title pixels per row of the window's top band, once the picture has settled.
+    constexpr int kBand = 120;
+    std::vector<unsigned> pixels, last;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            pixels = user_.readScreen(x, y, width, kBand);
+            const bool settled = !pixels.empty() && pixels == last;
+            last = pixels;
+            return settled;
+        },
+        30000));
+    std::vector<int> white(kBand, 0);
+    for (int row = 0; row < kBand; ++row) {
+        for (int column = width / 5; column < width * 4 / 5; ++column) {
+            const unsigned p = pixels[static_cast<size_t>(row) * width + column];
+            white[row] += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200 ? 1 : 0;
+        }
+    }
+    std::string profile;
+    for (int row = 0; row < kBand; ++row) profile += std::to_string(white[row]) + (row + 1 < kBand ? " " : "");
+    // The bands of rows with title ink, top down.
+    std::vector<std::pair<int, int>> bands;
+    for (int row = 0; row < kBand; ++row) {
+        if (white[row] == 0) continue;
+        if (bands.empty() || bands.back().second != row - 1) bands.push_back({row, row});
+        bands.back().second = row;
+    }
+    ASSERT_GE(bands.size(), 2u) << "a main and a sub title; white pixels per row: " << profile;
+    EXPECT_GE(bands[0].first, 2) << "the main title reaches the top edge; white pixels per row: " << profile;
+    EXPECT_GE(bands[0].second - bands[0].first + 1, 15) << "the main title is not whole; white pixels per row: " << profile;
+    quarry_.stop();
+}

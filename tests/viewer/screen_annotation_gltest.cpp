@@ -146,8 +146,15 @@ TEST_F(ScreenAnnotationTest, ACentredTextIsCentredAgainAfterAResize) {
 TEST_F(ScreenAnnotationTest, TitlesSitAtTheirRowsAndABlankOneHidesItsBox) {
     setMainAndSubTitles(1, 1, "Main title", "Sub title");
     const double sy = kMainHeight / 1024.0;
-    EXPECT_EQ(gTitles[0].y, static_cast<int>(kMainHeight - (1024 - 991) * sy));
-    EXPECT_EQ(gTitles[1].y, static_cast<int>(kMainHeight - (1024 - 947) * sy));
+    const int mainRow = static_cast<int>(kMainHeight - (1024 - 991) * sy);
+    const int subRow = static_cast<int>(kMainHeight - (1024 - 947) * sy);
+    // The rows scale with the window, the font does not: each title stands at its scaled row,
+    // or lower just as far as keeps it whole under the window's top edge and under the main
+    // title.
+    EXPECT_LE(gTitles[0].y1, kMainHeight - 3) << "the main title's box inside the window";
+    EXPECT_TRUE(gTitles[0].y == mainRow || gTitles[0].y1 == kMainHeight - 3) << gTitles[0].y;
+    EXPECT_LT(gTitles[1].y1, gTitles[0].y0) << "the sub title's box under the main title's";
+    EXPECT_TRUE(gTitles[1].y == subRow || gTitles[1].y1 == gTitles[0].y0 - 1) << gTitles[1].y;
     EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].visible, 1);
     // White text on the background's black box, inside the box.
     const OverlayBox& box = gOverlayBoxes[kBoxMainTitle];
@@ -162,6 +169,33 @@ TEST_F(ScreenAnnotationTest, TitlesSitAtTheirRowsAndABlankOneHidesItsBox) {
     EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].visible, 0);
     setMainAndSubTitles(1, 0, std::string(400, 'W'), "");
     EXPECT_EQ(gTitles[0].x, 1) << "a centred title wider than the window";
+}
+
+// The main window placed at heights from the screen's down to a quarter of it: at the
+// screen's height the titles keep their rows 991 and 947; in lower windows, whose scaled rows
+// leave less room than the screen-sized font needs, the main title stays whole under the top
+// edge and the sub title's box does not cover it.
+TEST_F(ScreenAnnotationTest, TitlesOfAnyWindowHeightStandWholeAndApart) {
+    const std::string savedMain = gModelTitle, savedSub = gModelSubTitle;
+    gModelTitle = "Demo reservoir model";
+    gModelSubTitle = "Four zones, two fault blocks";
+    WindowRecord& record = *getWindowRecord(kMainWindowId);
+    for (int height : {1024, 768, 600, 480, 240}) {
+        record.height = height;
+        placeMainWindow();
+        ASSERT_EQ(height, getWindowRecord(kMainWindowId)->height);
+        EXPECT_LE(gTitles[0].y1, height - 3) << height << " rows: the main title's box inside the window";
+        EXPECT_GT(gTitles[0].y0, 0) << height << " rows";
+        EXPECT_LT(gTitles[1].y1, gTitles[0].y0) << height << " rows: the sub title's box under the main title's";
+        if (height == 1024) {
+            EXPECT_EQ(991, gTitles[0].y);
+            EXPECT_EQ(947, gTitles[1].y);
+        }
+    }
+    record.height = kMainHeight;
+    gModelTitle = savedMain;
+    gModelSubTitle = savedSub;
+    placeMainWindow();
 }
 
 TEST_F(ScreenAnnotationTest, ATitleIsTypedInPlaceWithTheRealKeyboard) {

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "color/color_tables.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_drawing.h"
@@ -30,6 +32,16 @@ int mainHeight() {
 }
 
 OverlayBox& titleBox(int which) { return gOverlayBoxes[which == 0 ? kBoxMainTitle : kBoxSubTitle]; }
+
+// Rows kept free between the main title's box and the window's top edge.
+constexpr int kTitleTopMargin = 2;
+
+// How far a title's box reaches above its baseline.
+int textHeightAboveBaseline(int font, const std::string& text) {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    measureTextBox(text, font, 0, 0, &x0, &x1, &y0, &y1);
+    return y1;
+}
 
 bool isBlankText(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -122,6 +134,12 @@ int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, co
         request.x = -1;
         const int row = which == 0 ? 991 : 947;
         request.y = static_cast<int>(height - (1024 - row) * sy);
+        // The rows scale with the window but the font keeps its size: in a window lower than
+        // the screen the scaled rows would put the main title's top above the window's top
+        // edge and the sub title's box over the main title. Each is lowered just enough.
+        const int above = textHeightAboveBaseline(request.font, request.text);
+        request.y = std::min(request.y, height - 1 - kTitleTopMargin - above);
+        if (which == 1 && !gTitles[0].text.empty()) request.y = std::min(request.y, gTitles[0].y0 - 1 - above);
         request.color[0] = fg.red;
         request.color[1] = fg.green;
         request.color[2] = fg.blue;
