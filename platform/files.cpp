@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,7 +73,27 @@ mode_t ownModeOf(const std::string& path) {
 
 }  // namespace
 
-bool platformIsOwnRegularFile(const std::string& path) { return S_ISREG(ownModeOf(path)); }
+FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused) {
+    if (refused != nullptr) *refused = false;
+    if (path.empty()) return nullptr;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        // A symbolic link at the last step of the path is refused by O_NOFOLLOW.
+        if (refused != nullptr) *refused = errno == ELOOP;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != getuid()) {
+        if (refused != nullptr) *refused = true;
+        close(descriptor);
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the flag only kept the open itself from waiting.
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(descriptor, "r");
+    if (file == nullptr) close(descriptor);
+    return file;
+}
 
 bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
 

@@ -35,9 +35,13 @@ bool platformSyncFile(FILE* file);
 // byte was read; false on an error or when the file ends first.
 bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes);
 
-// True when path names a regular file (not a symbolic link) owned by the user who runs the
-// program; false for anything else and for a path that cannot be examined.
-bool platformIsOwnRegularFile(const std::string& path);
+// Opens path for reading once, without following a symbolic link and without waiting on a
+// pipe or device, and keeps it open only when the opened file itself is a regular file
+// owned by the user who runs the program: what was checked is what is read, whatever is
+// renamed over the path meanwhile. Returns the open file (the caller closes it), or null
+// with *refused telling why: false when there is no such file (or it cannot be opened),
+// true when the path is a link, not a regular file, or another user's file.
+FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused);
 // True when path names a directory (not a symbolic link) owned by the user who runs the
 // program.
 bool platformIsOwnDirectory(const std::string& path);

@@ -140,6 +140,26 @@ std::vector<std::string> platformResolveHost(const std::string& host) {
     return addresses;
 }
 
+int platformSocketWaitReadable(const std::vector<int>& sockets, int timeoutMs) {
+    std::vector<pollfd> waits;
+    std::vector<int> positions;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        if (sockets[i] < 0) continue;
+        pollfd wait{};
+        wait.fd = sockets[i];
+        wait.events = POLLIN;
+        waits.push_back(wait);
+        positions.push_back(static_cast<int>(i));
+    }
+    int ready;
+    do ready = ::poll(waits.data(), waits.size(), timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready < 0) return -2;
+    for (size_t i = 0; i < waits.size(); ++i)
+        if (waits[i].revents != 0) return positions[i];
+    return -1;
+}
+
 bool platformSocketSend(int socket, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
     while (count > 0) {

@@ -25,6 +25,11 @@ int platformTcpConnect(const std::string& address, int port, const std::atomic<b
 // The IPv4 addresses of a host: a dotted quad is its own address; other names are
 // resolved. Empty when the name does not resolve.
 std::vector<std::string> platformResolveHost(const std::string& host);
+// Waits at most timeoutMs for one of the sockets to have something to take: bytes or the
+// end of a connection, or a peer waiting to be accepted on a listening socket. Returns the
+// position of the first such socket in the list, -1 when none came in time, -2 when the
+// wait failed. Negative handles in the list are passed over.
+int platformSocketWaitReadable(const std::vector<int>& sockets, int timeoutMs);
 // Sends all bytes; false when the connection fails.
 bool platformSocketSend(int socket, const void* bytes, size_t count);
 // Receives up to count bytes: the number read, 0 when the peer closed the connection, -1

@@ -160,6 +160,33 @@ TEST_F(CliTest, LogFileRecordsTheStart) {
     EXPECT_NE(log.find("Using tmp directory: " + (dir_ / "scratch").string() + "\n"), std::string::npos) << log;
 }
 
+TEST_F(CliTest, ALogOrTemporaryDirectoryThatCannotBeWrittenIsSaidOnce) {
+    // A log in a folder that is not there, and a temporary directory that is not there (a
+    // folder without write permission would not stop root, who runs the tests in CI).
+    const fs::path logPath = dir_ / "no-such-folder" / "quarry.log";
+    const fs::path temporary = dir_ / "no-such-tmp";
+    // -dir chooses the temporary directory again: still said once.
+    RunResult result = run({"model.faces", "-dir", dir_.string(), "-ss", "4"},
+                           {"SV_LOGGING_FILE=" + logPath.string(), "SV_TMPDIR=" + temporary.string()});
+    EXPECT_EQ(result.status, 0);
+    const auto count = [&](const std::string& text) {
+        int n = 0;
+        for (size_t at = result.err.find(text); at != std::string::npos; at = result.err.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("quarry: the log file \"" + logPath.string() + "\" (SV_LOGGING_FILE) cannot be written"), 1)
+        << result.err;
+    EXPECT_EQ(count("quarry: the temporary directory \"" + temporary.string() +
+                    "\" (SV_TMPDIR) cannot be written; temporary files go to " + dir_.string() + "\n"),
+              1)
+        << result.err;
+    // Usable ones are taken without a word.
+    fs::create_directory(dir_ / "scratch");
+    RunResult fine = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + (dir_ / "q.log").string(),
+                                                       "SV_TMPDIR=" + (dir_ / "scratch").string()});
+    EXPECT_EQ(fine.err.find("cannot be written"), std::string::npos) << fine.err;
+}
+
 TEST_F(CliTest, DebugVariableEchoesArguments) {
     RunResult result = run({"-si"}, {"DERADERU=x"});
     EXPECT_EQ(result.out, std::string("arg 0: ") + QUARRY_BINARY + "\narg 1: -si\nUsage: quarry -si <directory>\n");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "support/view_state.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/animation.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
@@ -147,6 +149,8 @@ protected:
         disconnectSocketSync();
         for (int s : {client_, peerListen_, peerConnection_}) platformSocketClose(s);
         testsupport::SyncLinkPorts::clearEnvironment();
+        closeLog();
+        unsetenv("SV_LOGGING_FILE");
         clearMessages();
         fs::current_path(previous_);
         gWindowRecords.clear();
@@ -465,6 +469,103 @@ TEST_F(SocketLinkTest, APeerThatReadsNothingLeavesOnlyTheNewestViewWaiting) {
         most = std::max(most, files());
     }
     EXPECT_LE(most, 2) << "one file being sent and the newest waiting, not every frame since";
+}
+
+TEST_F(SocketLinkTest, AFloodOfViewsLeavesOnlyTheNewestWaitingAndTheLogSaysWhatWasDropped) {
+    const fs::path logPath = fs::path(scratch_.path()) / "log.txt";
+    setenv("SV_LOGGING_FILE", logPath.c_str(), 1);
+    openLogFromEnvironment();
+    initSyncSocket();
+    ASSERT_EQ(gSyncState, 0) << posted();
+    client_ = connectClient("127.0.0.1");
+    ASSERT_GE(client_, 0);
+    // 20,000 end bytes (each ends an empty view), then one real view, before " Connect".
+    const std::string flood(20000, static_cast<char>(0xFF));
+    ASSERT_TRUE(platformSocketSend(client_, flood.data(), flood.size()));
+    const std::string last = wireBytes("azimuth 55\n");
+    ASSERT_TRUE(platformSocketSend(client_, last.data(), last.size()));
+    // Every file the flood left in the input directory, and whether the last view is among them.
+    const auto filesLeft = [] {
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(getSocketSyncInputDir(), error)) count += entry.is_regular_file();
+        return count;
+    };
+    const auto lastViewArrived = [] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(getSocketSyncInputDir(), error)) {
+            if (entry.path().extension() != ".vue") continue;
+            std::ifstream in(entry.path());
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text == "azimuth 55\n") return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(lastViewArrived, 60000)) << "the last view never arrived";
+    EXPECT_LE(filesLeft(), 1) << "each view holds the whole view: only the newest waits";
+    listenAsPeer();
+    connectSync();
+    ASSERT_EQ(gSyncState, 1);
+    int found = 0;
+    EXPECT_EQ(pollSocketSyncInput(&found), 1);
+    EXPECT_FLOAT_EQ(mainAzimuth(), 55.0f);
+    EXPECT_EQ(pollSocketSyncInput(&found), 0) << "nothing more waits";
+    EXPECT_EQ(filesLeft(), 0);
+    closeLog();
+    unsetenv("SV_LOGGING_FILE");
+    std::ifstream in(logPath);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Sync: 20000 received views were dropped unapplied for a newer one"), std::string::npos)
+        << log;
+}
+
+TEST_F(SocketLinkTest, FurtherConnectionsAreRefusedAtOnceAndSaidWhileThePeerIsHeard) {
+    // The status box's texts reach the log (no window shows them here).
+    const fs::path logPath = fs::path(scratch_.path()) / "log.txt";
+    setenv("SV_LOGGING_FILE", logPath.c_str(), 1);
+    openLogFromEnvironment();
+    const auto logged = [&] {
+        std::ifstream in(logPath);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_NO_FATAL_FAILURE(connectWithClient());
+    // The peer's connection is silent; further ones, from its address and from another, are
+    // closed at once, however many come.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 40; ++i) {
+        const int further = connectClient(i % 2 == 0 ? "127.0.0.1" : "127.0.0.2");
+        ASSERT_GE(further, 0);
+        EXPECT_EQ(platformSocketWaitReadable({further}, 2000), 0) << "connection " << i << " was left waiting";
+        char byte;
+        EXPECT_LE(platformSocketReceive(further, &byte, 1), 0) << "connection " << i << " was not closed";
+        platformSocketClose(further);
+    }
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 5.0);
+    // The idle poll says them in the status box, as one notice.
+    int found = 0;
+    const std::string many = "Sync: 40 connections were refused,\nthe last from 127.0.0.2:\nit is not the configured peer.\n";
+    EXPECT_TRUE(waitUntil([&] {
+        pollSocketSyncInput(&found);
+        return logged().find(many) != std::string::npos;
+    })) << logged();
+    // One further connection from the peer's address alone is said as such.
+    const int further = connectClient("127.0.0.1");
+    ASSERT_GE(further, 0);
+    EXPECT_EQ(platformSocketWaitReadable({further}, 2000), 0);
+    platformSocketClose(further);
+    const std::string one = "Sync: a connection from\n127.0.0.1 was refused:\nthe link already has its peer.\n";
+    EXPECT_TRUE(waitUntil([&] {
+        pollSocketSyncInput(&found);
+        return logged().find(one) != std::string::npos;
+    })) << logged();
+    // The peer is still heard.
+    const std::string file = wireBytes("azimuth 45\n");
+    ASSERT_TRUE(platformSocketSend(client_, file.data(), file.size()));
+    EXPECT_TRUE(waitUntil([&] { return pollSocketSyncInput(&found) == 1 && mainAzimuth() == 45.0f; }));
+    EXPECT_EQ(gSyncState, 1);
+    closeLog();
+    unsetenv("SV_LOGGING_FILE");
 }
 
 TEST_F(SocketLinkTest, ADirectoryAnotherRunLeftIsNeverEmptied) {

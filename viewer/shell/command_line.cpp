@@ -157,7 +157,19 @@ void setTempDirectory() {
     if (choice == nullptr || choice[0] == '\0') choice = "/tmp";
     // Kept absolute: a relative name would point elsewhere after -dir or a directory change.
     std::string directory = getAbsoluteDirectory(gCurrentDir.c_str(), choice);
-    if (directory.empty() || !isWritableDirectory(directory.c_str())) directory = gCurrentDir;
+    if (directory.empty() || !isWritableDirectory(directory.c_str())) {
+        const char* named = std::getenv("SV_TMPDIR");
+        static bool said = false;
+        if (named != nullptr && named == choice && !said) {
+            // The user named it: that it is passed over is said, once.
+            said = true;
+            std::fprintf(stderr,
+                         "quarry: the temporary directory \"%s\" (SV_TMPDIR) cannot be written; "
+                         "temporary files go to %s\n",
+                         named, gCurrentDir.c_str());
+        }
+        directory = gCurrentDir;
+    }
     useTempDirectory(directory);
 }
 

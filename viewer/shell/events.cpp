@@ -57,15 +57,19 @@ constexpr int kIdlePollCentiseconds = 20;
 // again (a poll ran); false when it may wait for the next message.
 bool pollSynchronisation(Getter getter) {
     if (gPopupOpen || gManipulationFrame) return false;
-    int found = 0;
-    if (isSyncInputActive()) {
-        if (pollSyncInputDir(&found)) return true;
-    } else if (isSocketSyncInputActive() && (getter != Getter::Main || gSyncState == 1)) {
-        if (pollSocketSyncInput(&found)) return true;
-    } else {
-        return false;
-    }
-    if (found < 1) sleepCentiseconds(kIdlePollCentiseconds);
+    const bool directory = isSyncInputActive() != 0;
+    const bool link = isSocketSyncInputActive() && (getter != Getter::Main || gSyncState == 1);
+    // A link that only listens applies nothing yet, but what its receiver has to say (a
+    // refused connection) is said now; its thread wakes the wait for it.
+    if (isSocketSyncInputActive() && !link) takeSocketSyncNotices();
+    if (!directory && !link) return false;
+    // Both roads are polled on every pass, so that a directory in use never shuts out the
+    // link, nor the other way.
+    int waitingInDirectory = 0, waitingOnLink = 0;
+    const bool fromDirectory = directory && pollSyncInputDir(&waitingInDirectory) != 0;
+    const bool fromLink = link && pollSocketSyncInput(&waitingOnLink) != 0;
+    if (fromDirectory || fromLink) return true;
+    if (waitingInDirectory + waitingOnLink < 1) sleepCentiseconds(kIdlePollCentiseconds);
     return true;
 }
 

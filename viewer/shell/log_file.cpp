@@ -1,6 +1,8 @@
 #include "viewer/shell/log_file.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <cstdlib>
 
 LogFile* gLog = nullptr;
@@ -56,7 +58,17 @@ void LogFile::logOpen(const char* path, const char* mode) {
 LogFile* openLogFromEnvironment() {
     closeLog();
     const char* name = std::getenv("SV_LOGGING_FILE");
-    if (name != nullptr) gLog = new LogFile(name);
+    if (name == nullptr) return gLog;
+    errno = 0;
+    gLog = new LogFile(name);
+    static bool said = false;
+    if (!gLog->isOpen() && name[0] != '\0' && !said) {
+        // The user asked for a log: that there is none is said, once.
+        said = true;
+        const int error = errno;
+        std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) cannot be written: %s; nothing is logged\n",
+                     name, error != 0 ? std::strerror(error) : "unknown error");
+    }
     return gLog;
 }
 

@@ -2,6 +2,7 @@
 // FILE menu's entries, output and polling.
 #include "viewer/state/socket_sync.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -17,6 +18,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/events.h"
+#include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
 #include "viewer/menus/menu_drawing.h"
@@ -122,6 +125,12 @@ struct SocketLink {
     std::string connectText;
     bool connectSaid = true;
     std::atomic<bool> cancelConnect{false};
+    // Received views dropped for a newer one before they were applied (said in the log
+    // when the newer one is), and connections refused since the status last said so.
+    size_t droppedViews = 0;
+    int refusedCount = 0;
+    std::string refusedFrom;
+    bool refusedFurther = false;
     std::atomic<int> reading{0};
     std::atomic<int> listening{-1};
     std::atomic<int> receiving{-1};
@@ -137,9 +146,13 @@ SocketLink& link() {
 // From a link thread: a message for the main thread, and the link to end.
 void noticeFromThread(const std::string& text, bool endLink) {
     SocketLink& l = link();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    l.notices.push_back(text);
-    if (endLink) l.linkEnded = true;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        l.notices.push_back(text);
+        if (endLink) l.linkEnded = true;
+    }
+    // A main thread waiting for input (the link only listening) comes to say it.
+    platformWakeMainQueue();
 }
 
 void logText(const std::string& text) {
@@ -170,39 +183,114 @@ bool readWholeFile(const std::string& path, std::string* bytes) {
 
 // ---------------------------------------------------------------- the receiver
 
-// Whether the peer's address is one the configured peer resolves to.
-bool isConfiguredPeer(const std::string& peer) {
-    for (const std::string& allowed : platformResolveHost(link().address))
-        if (allowed == peer) return true;
-    return false;
+// Whether the receiver is being stopped.
+bool isStopping() {
+    SocketLink& l = link();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    return l.stopping;
+}
+
+// From the receiver: a connection that was refused, to be said in the status. Refusals
+// that come faster than the main thread says them are counted into one notice.
+void noteRefusedConnection(const std::string& from, bool further) {
+    SocketLink& l = link();
+    logText("Sync: connection from " + from + " refused: " +
+            (further ? std::string("the link already has its peer") : std::string("not the configured peer")));
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        ++l.refusedCount;
+        l.refusedFrom = from;
+        l.refusedFurther = further;
+    }
+    platformWakeMainQueue();
+}
+
+// Takes a connection waiting on the listening socket and closes it at once, unless it is
+// the configured peer's and no peer is connected yet: then it is returned. -1 when nobody
+// is taken as the peer; *failed when the listening socket fails (or is shut down).
+int acceptOrRefuse(const std::vector<std::string>& peers, bool connected, bool* failed) {
+    SocketLink& l = link();
+    std::string from;
+    const int connection = platformTcpAccept(l.listening, &from);
+    if (connection < 0) {
+        *failed = true;
+        return -1;
+    }
+    const bool isPeer = std::find(peers.begin(), peers.end(), from) != peers.end();
+    if (isPeer && !connected) return connection;
+    noteRefusedConnection(from, isPeer);
+    platformSocketClose(connection);
+    return -1;
+}
+
+// Stores one received view as the file waiting to be applied. Only the newest view waits:
+// each holds the whole view, so one not yet applied when a newer one comes is dropped (and
+// counted, for the log), and a peer that floods the link never fills the disk or the memory.
+void storeReceivedView(const std::string& bytes, int* counter) {
+    SocketLink& l = link();
+    const std::string final = exchangeName(l.inputDir, l.id, (*counter)++);
+    const std::string temporary = final + ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    std::error_code error;
+    if (!out) {
+        logText("Sync: failed to open receiving Vue file");
+        fs::remove(temporary, error);
+        return;
+    }
+    // The main thread applies complete files only; none is renamed while it reads.
+    while (l.reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fs::rename(temporary, final, error);
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (error) {
+        l.notices.push_back("Sync: a received file~could not be stored.");
+        fs::remove(temporary, error);
+        return;
+    }
+    for (const std::string& older : l.received) {
+        fs::remove(older, error);
+        l.ownFiles.erase(older);
+        ++l.droppedViews;
+    }
+    l.received.clear();
+    l.ownFiles.insert(final);
+    l.received.push_back(final);
 }
 
 void runSyncReceiver() {
     SocketLink& l = link();
+    // The configured peer's addresses, found once: a refusal costs no look-up.
+    const std::vector<std::string> peers = platformResolveHost(l.address);
     int connection = -1;
-    for (;;) {
-        std::string peer;
-        connection = platformTcpAccept(l.listening, &peer);
-        if (connection < 0) {
-            bool stopping;
-            {
-                std::lock_guard<std::mutex> lock(l.mutex);
-                stopping = l.stopping;
-            }
-            if (!stopping) noticeFromThread("Sync: accept failed!~The link is ended.", true);
-            return;
-        }
-        if (isConfiguredPeer(peer)) break;
-        // Only the configured peer may send; the receiver listens on.
-        logText("Sync: connection from " + peer + " refused: not the configured peer");
-        platformSocketClose(connection);
-        connection = -1;
-    }
-    l.receiving = connection;
     SyncWireDecoder decoder;
     int counter = 1;
     char block[kBlockSize];
     for (;;) {
+        // The peer's bytes and further connections are both heard: a connection that comes
+        // while the peer is connected is refused at once and said, not left waiting.
+        const int ready = platformSocketWaitReadable({l.listening.load(), connection}, 200);
+        if (ready == -1) {
+            if (isStopping()) return;
+            continue;
+        }
+        if (ready == 0) {
+            bool failed = false;
+            const int accepted = acceptOrRefuse(peers, connection >= 0, &failed);
+            if (failed) {
+                if (!isStopping()) noticeFromThread("Sync: accept failed!~The link is ended.", true);
+                return;
+            }
+            if (accepted >= 0) {
+                connection = accepted;
+                l.receiving = connection;
+            }
+            continue;
+        }
+        if (ready < 0) {
+            if (!isStopping()) noticeFromThread("Sync: accept failed!~The link is ended.", true);
+            return;
+        }
         const long got = platformSocketReceive(connection, block, sizeof block);
         if (got <= 0) break;
         std::vector<std::string> files;
@@ -211,38 +299,16 @@ void runSyncReceiver() {
             noticeFromThread("Sync: the other viewer sent~more than 16 MB as one file.~The link is ended.", true);
             return;
         }
-        for (const std::string& bytes : files) {
-            const std::string final = exchangeName(l.inputDir, l.id, counter++);
-            const std::string temporary = final + ".tmp";
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            out.close();
-            if (!out) {
-                logText("Sync: failed to open receiving Vue file");
-                std::error_code ignored;
-                fs::remove(temporary, ignored);
-                continue;
-            }
-            // The main thread applies complete files only; none is renamed while it reads.
-            while (l.reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::error_code error;
-            fs::rename(temporary, final, error);
+        // Of the views a block ends only the last is kept; the others count as dropped.
+        if (files.empty()) continue;
+        {
             std::lock_guard<std::mutex> lock(l.mutex);
-            if (error) {
-                l.notices.push_back("Sync: a received file~could not be stored.");
-                fs::remove(temporary, error);
-                continue;
-            }
-            l.ownFiles.insert(final);
-            l.received.push_back(final);
+            l.droppedViews += files.size() - 1;
         }
+        counter += static_cast<int>(files.size()) - 1;
+        storeReceivedView(files.back(), &counter);
     }
-    bool stopping;
-    {
-        std::lock_guard<std::mutex> lock(l.mutex);
-        stopping = l.stopping;
-    }
-    if (!stopping) noticeFromThread("Sync: the other viewer closed~its connection. The link is ended.", true);
+    if (!isStopping()) noticeFromThread("Sync: the other viewer closed~its connection. The link is ended.", true);
 }
 
 // ---------------------------------------------------------------- the sender
@@ -428,6 +494,8 @@ void stopSyncThreads() {
     l.notices.clear();
     l.connectOutcome = 0;
     l.connectSaid = true;
+    l.droppedViews = 0;
+    l.refusedCount = 0;
 }
 
 void disconnectSocketSync() {
@@ -472,6 +540,14 @@ void writeSocketSyncOutput() {
 
 namespace {
 
+// The status text of refused connections: count of them, the last one's address, and
+// whether it was the peer's address (a further connection) or a stranger's.
+std::string refusalNotice(int count, const std::string& from, bool further) {
+    const std::string reason = further ? "~the link already has its peer." : "~it is not the configured peer.";
+    if (count == 1) return "Sync: a connection from~" + from + " was refused:" + reason;
+    return "Sync: " + std::to_string(count) + " connections were refused,~the last from " + from + ":" + reason;
+}
+
 // Posts what the threads had to say; ends the link when one of them ended it. 1 when the
 // link was ended.
 int takeThreadNotices() {
@@ -487,6 +563,10 @@ int takeThreadNotices() {
             l.connectSaid = true;
             connected = l.connectOutcome;
             notices.insert(notices.begin(), l.connectText);
+        }
+        if (l.refusedCount > 0) {
+            notices.push_back(refusalNotice(l.refusedCount, l.refusedFrom, l.refusedFurther));
+            l.refusedCount = 0;
         }
     }
     if (connected < 0 && !ended) {
@@ -509,22 +589,33 @@ int takeThreadNotices() {
 
 }  // namespace
 
+int takeSocketSyncNotices() { return takeThreadNotices(); }
+
 int pollSocketSyncInput(int* found) {
     if (found != nullptr) *found = 0;
     SocketLink& l = link();
     if (takeThreadNotices()) return 1;
     if (gSyncState != 1) return 0;
     std::string path;
+    size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         if (l.received.empty()) return 0;
         path = l.received.front();
         l.received.pop_front();
         if (found != nullptr) *found = static_cast<int>(l.received.size()) + 1;
+        std::swap(dropped, l.droppedViews);
     }
+    if (dropped > 0)
+        logText("Sync: " + std::to_string(dropped) + " received views were dropped unapplied for a newer one");
     l.reading = 1;
     int status = 1;
-    readVueFile(path.c_str(), 0, 0, &status, VueRequester::Peer);
+    bool refused = false;
+    if (FILE* file = platformOpenOwnRegularFile(path, &refused)) {
+        readVueStream(file, path.c_str(), &status, VueRequester::Peer);
+    } else {
+        logText("Sync: " + path + " cannot be read" + (refused ? ": not a regular file of this user" : ""));
+    }
     std::error_code error;
     fs::remove(path, error);
     {

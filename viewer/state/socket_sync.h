@@ -7,7 +7,10 @@
 //
 // The wire, per connection: vue files, each as its bytes in blocks of up to 1024 bytes
 // followed by one byte 0xFF (no header, no answer). A file holding 0xFF is never sent.
-// A peer that sends more than 16 MB without ending a file ends the link.
+// A peer that sends more than 16 MB without ending a file ends the link. Only the newest
+// view received waits to be applied (each holds the whole view): older ones not yet applied
+// are dropped, and the log says how many. While the peer is connected the receiver still
+// takes further connections, closes them at once and has the status say so.
 //
 // The user drives the link from FILE (" Initialize socket", " Connect", " Disconnect",
 // declared in viewer/state/sync.h). QUARRY_SYNC_LISTEN_PORT, when set, is the port the

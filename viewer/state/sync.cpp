@@ -250,6 +250,12 @@ namespace {
 // How long a file of another writer must stay unchanged before it is applied.
 constexpr std::chrono::milliseconds kSettleTime(1000);
 
+// Whether path still names the file an open file's stamp was taken of.
+bool namesSameFile(const std::string& path, const PlatformFileStamp& opened) {
+    PlatformFileStamp now;
+    return platformPathStamp(path, &now) && now.device == opened.device && now.inode == opened.inode;
+}
+
 // Whether a name is that of another viewer's exchange file ("sv<id>_<counter>..."): those
 // are written whole under a temporary name and then moved, so they are complete when seen.
 bool isExchangeFileName(const std::string& name) {
@@ -283,27 +289,32 @@ bool hasSettled(SyncDirState& s, const std::string& name, const std::string& pat
     return now - seen->second.since >= kSettleTime;
 }
 
-// The next listed name to apply at or after the input index, "" when none is left. Own
-// files, files already applied but not deletable, what is not a regular file of this user
-// and files of other programs that are still changing are passed over.
-std::string nextInputFile(SyncDirState& s) {
+// The next listed file to apply at or after the input index, opened for reading (null
+// when none is left). Own files, files already applied but not deletable and files of other
+// programs that are still changing are passed over, and so is whatever is not a regular file
+// of this user: that is checked on the file opened, which is the one read, so that nothing
+// renamed over the name after the check is applied.
+FILE* nextInputFile(SyncDirState& s, std::string* chosen) {
     const int id = syncInstanceId();
     for (; s.inputIndex < s.listing.size(); ++s.inputIndex) {
         const std::string& name = s.listing[s.inputIndex];
         if (isOwnSyncFile(name, id) || s.undeleted.count(name) != 0) continue;
         const std::string path = s.inputDir + name;
         if (!pathExists(path.c_str())) continue;  // taken meanwhile
-        if (!platformIsOwnRegularFile(path)) {
-            if (s.passedOver.insert(name).second && isLogging())
+        if (!isExchangeFileName(name) && !hasSettled(s, name, path)) continue;
+        bool refused = false;
+        FILE* file = platformOpenOwnRegularFile(path, &refused);
+        if (file == nullptr) {
+            if (refused && s.passedOver.insert(name).second && isLogging())
                 logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
             continue;
         }
-        if (!isExchangeFileName(name) && !hasSettled(s, name, path)) continue;
         s.sightings.erase(name);
         ++s.inputIndex;
-        return name;
+        *chosen = name;
+        return file;
     }
-    return "";
+    return nullptr;
 }
 
 }  // namespace
@@ -334,8 +345,9 @@ int pollSyncInputDir(int* found) {
         if (s.listing.empty()) return 0;
         sortNames(s.listing);
     }
-    const std::string name = nextInputFile(s);
-    if (name.empty()) {
+    std::string name;
+    FILE* file = nextInputFile(s, &name);
+    if (file == nullptr) {
         s.inputIndex = 0;
         return 0;
     }
@@ -347,9 +359,15 @@ int pollSyncInputDir(int* found) {
     s.reading = 1;
     int status = 1;
     const int selecting = isWellToolboxSelecting();
-    readVueFile(path.c_str(), 0, 0, &status, VueRequester::Synchronisation);
+    PlatformFileStamp opened;
+    const bool stamped = platformFileStamp(file, &opened);
+    readVueStream(file, path.c_str(), &status, VueRequester::Synchronisation);
     if (!s.deleteAfterRead) {
         s.undeleted.insert(name);
+    } else if (!stamped || !namesSameFile(path, opened)) {
+        // Another file has taken the name since it was opened: it is not this one to delete,
+        // and is judged on its own at the next listing.
+        if (isLogging()) logLinef("Synchronized input: %s was replaced while it was read; left", path.c_str());
     } else if (std::remove(path.c_str()) != 0) {
         // Never applied twice: the name is passed over from now on.
         s.undeleted.insert(name);

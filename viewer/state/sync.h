@@ -6,8 +6,10 @@
 // a temporary name and moved); one started with -si applies, while idle, every vue file of
 // its primary model's type that arrives in the input directory, deletes it and redraws.
 // Instances sharing one directory pass over their own files. Input from another instance
-// is outside input: only regular files owned by the user are applied, and the keywords that
-// end the viewer or run programs are refused. A file of another program (not named as an
+// is outside input: only regular files owned by the user are applied (each file is opened
+// once, without following a link, and judged and read on that open file, so a file renamed
+// over the name meanwhile is never the one applied), and the keywords that end the viewer or
+// run programs are refused. A file of another program (not named as an
 // instance's exchange file, which is written whole and moved in) is applied only once it
 // has not changed for a second, so that one still being written is not taken in part and
 // deleted. Main thread only.
@@ -28,6 +30,9 @@ int isSocketSyncInputActive();
 int isSocketSyncOutputActive();
 extern int gSyncState;
 int pollSocketSyncInput(int* found);
+// Says in the status what the link's threads had to say (a refused connection, the link
+// ended), in any state: 1 when the link was ended.
+int takeSocketSyncNotices();
 // Stops the link's threads, removes the exchange directories, clears the link flags.
 void disconnectSocketSync();
 // The well toolbox: whether it was started; stops it and removes its exchange files

@@ -44,6 +44,9 @@ int gUnattendedReads = 0;
 
 VueReadContext* gContext = nullptr;
 
+// The open file readVueStream hands to pass 2, until that pass takes it.
+FILE* gGivenPassFile = nullptr;
+
 // The shape of the wait cursor.
 constexpr int kWaitCursor = 20;
 
@@ -56,6 +59,8 @@ bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || 
 void closePassFile(VueReadContext& context) {
     if (context.file != nullptr) std::fclose(context.file);
     context.file = nullptr;
+    if (context.heldFile != nullptr) std::fclose(context.heldFile);
+    context.heldFile = nullptr;
 }
 
 // The rest of the current line without its line break (and a carriage return before it).
@@ -141,8 +146,15 @@ bool openVuePass(VueReadContext& context, int pass, const std::string& path) {
     }
     // Property settings gathered before this file give way to it, even when it is missing.
     freeVueEntries(context);
-    if (path.empty()) return false;
-    context.file = openLoggedFile(path.c_str(), "r");
+    if (pass == 2 && gGivenPassFile != nullptr) {
+        if (isLogging()) gLog->logOpen(path.c_str(), "r");
+        context.file = gGivenPassFile;
+        context.givenFile = true;
+        gGivenPassFile = nullptr;
+    } else {
+        if (path.empty()) return false;
+        context.file = openLoggedFile(path.c_str(), "r");
+    }
     if (context.file == nullptr) return false;
     std::string version;
     context.version = readVersionHeader(context.file, version) ? version : std::string(kVueFileVersion);
@@ -212,12 +224,22 @@ void restoreVueReadContext(VueReadContext* context) {
 
 int suspendVuePass() {
     if (gContext == nullptr || gContext->file == nullptr) return 0;
+    if (gContext->givenFile) {
+        gContext->heldFile = gContext->file;
+        gContext->file = nullptr;
+        return 1;
+    }
     gContext->suspendedAt = std::ftell(gContext->file);
     closePassFile(*gContext);
     return 1;
 }
 
 int resumeVuePass() {
+    if (gContext != nullptr && gContext->heldFile != nullptr) {
+        gContext->file = gContext->heldFile;
+        gContext->heldFile = nullptr;
+        return 1;
+    }
     if (gContext == nullptr || gContext->suspendedAt < 0 || gContext->path.empty()) return 0;
     gContext->file = std::fopen(gContext->path.c_str(), "r");
     if (gContext->file == nullptr) return 0;
@@ -452,6 +474,15 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
         rebuildMenu(kMenuEditData, 0);
         rebuildMenu(kMenuPostData, 0);
     }
+}
+
+void readVueStream(FILE* file, const char* path, int* status, VueRequester requester) {
+    if (file == nullptr) return;
+    gGivenPassFile = file;
+    readVueFile(path, 0, 0, status, requester);
+    // A read that never reached its file still closes it.
+    if (gGivenPassFile != nullptr) std::fclose(gGivenPassFile);
+    gGivenPassFile = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

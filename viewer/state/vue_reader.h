@@ -52,6 +52,10 @@ struct VueReadContext {
     FILE* file = nullptr;           // file of passes 0..2
     std::string path;               // its path
     long suspendedAt = -1;          // position of a file closed by suspendVuePass
+    // A file handed to the read already open (readVueStream) cannot be opened again by its
+    // path: while the read is suspended it is kept here, open.
+    bool givenFile = false;
+    FILE* heldFile = nullptr;
     std::string version;            // version of the pass's source ("8.0" without a line)
     std::vector<VueEntry> entries;  // property settings (vue_properties.h)
     size_t currentOption = 0;       // next -v pair of pass 3
@@ -135,6 +139,11 @@ void installVueState();
 // every read with useDefaults up to and including the first read of type 0.
 void readVueFile(const char* path, int readType, int useDefaults, int* status,
                  VueRequester requester = VueRequester::Command);
+
+// readVueFile of read type 0 without the defaults, with pass 2 read from a file the caller
+// has opened (and checked) itself: nothing opens the path again, so the bytes applied are
+// those of the file checked. path names it in the log. The read takes the file and closes it.
+void readVueStream(FILE* file, const char* path, int* status, VueRequester requester);
 
 // The file a pass reads: pass 0 the etc directory's "defaults.vue" ("" when there is no
 // etc directory), pass 1 the start directory's, pass 2 the current file-cycle entry's model

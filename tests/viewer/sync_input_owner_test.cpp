@@ -1,0 +1,177 @@
+// Synchronized input from a directory that other users may write: a file of another user
+// renamed over one of the user's own exchange files, at any moment of the poll, is never
+// the one applied; links and files of other users are left where they are.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/scratch_dir.h"
+#include "support/view_state.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/sync.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // "nobody"
+
+class SyncInputOwner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = fs::path(scratch_.path()) / "xin";
+        fs::create_directory(dir_);
+        // Writable by everyone and not sticky: any user may rename files over others'.
+        ASSERT_EQ(chmod(scratch_.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+        testsupport::resetWindowRecords();
+        setWorkArea(1280, 1024);
+        resetDirectorySync();
+        setSyncInputDir(dir_.string());
+    }
+    void TearDown() override {
+        resetDirectorySync();
+        clearMessages();
+        gWindowRecords.clear();
+    }
+    static float mainAzimuth() { return getWindowRecord(gMainWindowId)->azimuth; }
+
+    testsupport::ScratchDir scratch_;
+    fs::path dir_;
+};
+
+// Busy-waits about the given microseconds (a sleep is far coarser than the poll's steps).
+void spinMicroseconds(int microseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+TEST_F(SyncInputOwner, AnotherUsersFileRenamedOverAnExchangeFileIsNeverApplied) {
+    if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+    // The other user's side, in a child: on each command it waits the delay the command
+    // gives, renames its own file (azimuth 222) over the exchange file, makes its next
+    // file, and answers. Everything it needs is made before the fork.
+    const std::string theirs = (dir_ / "theirs.tmp").string();
+    const std::string target = (dir_ / "sv1_00001.vue").string();
+    const char theirText[] = "azimuth 222\n";
+    int commands[2], answers[2];
+    ASSERT_EQ(pipe(commands), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(commands[1]);
+        close(answers[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+            setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            _exit(2);
+        auto makeTheirs = [&] {
+            const int fd = open(theirs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || write(fd, theirText, sizeof theirText - 1) != sizeof theirText - 1) _exit(3);
+            close(fd);
+        };
+        makeTheirs();
+        char ready = 'r';
+        if (write(answers[1], &ready, 1) != 1) _exit(4);
+        int delay = 0;
+        while (read(commands[0], &delay, sizeof delay) == sizeof delay) {
+            spinMicroseconds(delay);
+            const char done = rename(theirs.c_str(), target.c_str()) == 0 ? 'y' : 'n';
+            makeTheirs();
+            if (write(answers[1], &done, 1) != 1) _exit(5);
+        }
+        _exit(0);
+    }
+    close(commands[0]);
+    close(answers[1]);
+    char answer = 0;
+    ASSERT_EQ(read(answers[0], &answer, 1), 1) << "the other user's side could not start";
+
+    // Round after round the user's own view is dropped in and polled while the other user
+    // renames at a moment swept across the poll's steps.
+    int applied222 = 0, rounds = 0, refusedRounds = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::ofstream(target) << "azimuth 10\n";
+        const int delay = round % 300;
+        ASSERT_EQ(write(commands[1], &delay, sizeof delay), static_cast<ssize_t>(sizeof delay));
+        int waiting = 0;
+        pollSyncInputDir(&waiting);
+        ASSERT_EQ(read(answers[0], &answer, 1), 1);
+        ++rounds;
+        if (mainAzimuth() > 221.0f && mainAzimuth() < 223.0f) ++applied222;
+        // What the poll left (the other user's file) goes before the next round.
+        if (fs::exists(target)) {
+            ++refusedRounds;
+            int more = 0;
+            pollSyncInputDir(&more);
+            EXPECT_TRUE(fs::exists(target)) << "another user's file is never taken and deleted";
+            fs::remove(target);
+        }
+        getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+        resetDirectorySync();
+        setSyncInputDir(dir_.string());
+    }
+    close(commands[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's side failed: " << status;
+    EXPECT_EQ(applied222, 0) << "another user's file was applied in " << applied222 << " of " << rounds
+                             << " rounds";
+    EXPECT_GT(refusedRounds, 0) << "the other user's file never came in time to be seen";
+}
+
+TEST_F(SyncInputOwner, LinksAndOtherUsersFilesAreLeftAndOwnFilesApplied) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct Case {
+        const char* name;
+        enum { Own, OtherUsers, LinkToOwn, Fifo } kind;
+        bool applied;
+    } const cases[] = {
+        {"sv1_00001.vue", Case::OtherUsers, false},
+        {"sv1_00002.vue", Case::LinkToOwn, false},
+        {"sv1_00003.vue", Case::Fifo, false},
+        {"sv1_00004.vue", Case::Own, true},
+    };
+    const fs::path elsewhere = fs::path(scratch_.path()) / "elsewhere.vue";
+    std::ofstream(elsewhere) << "azimuth 77\n";
+    for (const Case& c : cases) {
+        getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+        const fs::path path = dir_ / c.name;
+        switch (c.kind) {
+        case Case::Own: std::ofstream(path) << "azimuth 44\n"; break;
+        case Case::OtherUsers:
+            std::ofstream(path) << "azimuth 33\n";
+            ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+            break;
+        case Case::LinkToOwn: fs::create_symlink(elsewhere, path); break;
+        case Case::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+        }
+        resetDirectorySync();
+        setSyncInputDir(dir_.string());
+        int waiting = 0;
+        // A pipe nobody writes must not hold the poll up: it comes back at once.
+        const auto start = std::chrono::steady_clock::now();
+        const int result = pollSyncInputDir(&waiting);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(result == 1, c.applied) << c.name;
+        EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.applied) << c.name << ": only an applied file is deleted";
+        if (c.applied) EXPECT_FLOAT_EQ(mainAzimuth(), 44.0f);
+        else EXPECT_FLOAT_EQ(mainAzimuth(), 0.0f) << c.name;
+        fs::remove(path);
+    }
+}
+
+}  // namespace
