@@ -1,6 +1,7 @@
 // Synchronized input from a directory that other users may write: a file of another user
-// renamed over one of the user's own exchange files, at any moment of the poll, is never
-// the one applied; links and files of other users are left where they are.
+// renamed over one of the user's own exchange files after it was chosen and before it is
+// read is never the one applied; links, pipes and files of other users are left where
+// they are.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,14 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
@@ -52,18 +56,51 @@ protected:
     fs::path dir_;
 };
 
-// Busy-waits about the given microseconds (a sleep is far coarser than the poll's steps).
-void spinMicroseconds(int microseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
-    while (std::chrono::steady_clock::now() < until) {
+// A log that is a named pipe, read by the test: while the pipe is full, the next line the
+// viewer logs holds it there, at a known step of its work.
+class HeldLog {
+public:
+    explicit HeldLog(const fs::path& path) : path_(path) {
+        if (mkfifo(path.c_str(), 0600) != 0) return;
+        reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        setenv("SV_LOGGING_FILE", path.c_str(), 1);
+        openLogFromEnvironment();
+        filler_ = open(path.c_str(), O_WRONLY | O_NONBLOCK);
     }
-}
+    ~HeldLog() {
+        closeLog();
+        unsetenv("SV_LOGGING_FILE");
+        for (int fd : {reader_, filler_})
+            if (fd >= 0) close(fd);
+    }
+    bool isOpen() const { return reader_ >= 0 && filler_ >= 0 && isLogging(); }
+    // Fills the pipe: the viewer's next log line waits until drain.
+    void fill() {
+        const std::string chunk(4096, '.');
+        while (write(filler_, chunk.data(), chunk.size()) > 0) {
+        }
+        while (write(filler_, ".", 1) > 0) {
+        }
+    }
+    // Takes what the pipe holds; the text read.
+    std::string drain() {
+        std::string text;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(reader_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+        return text;
+    }
+
+private:
+    fs::path path_;
+    int reader_ = -1, filler_ = -1;
+};
 
 TEST_F(SyncInputOwner, AnotherUsersFileRenamedOverAnExchangeFileIsNeverApplied) {
     if (geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
-    // The other user's side, in a child: on each command it waits the delay the command
-    // gives, renames its own file (azimuth 222) over the exchange file, makes its next
-    // file, and answers. Everything it needs is made before the fork.
+    // The other user's side, in a child: on each command it renames its own file (azimuth
+    // 222) over the exchange file, makes its next file and answers. Everything it needs is
+    // made before the fork.
     const std::string theirs = (dir_ / "theirs.tmp").string();
     const std::string target = (dir_ / "sv1_00001.vue").string();
     const char theirText[] = "azimuth 222\n";
@@ -86,9 +123,8 @@ TEST_F(SyncInputOwner, AnotherUsersFileRenamedOverAnExchangeFileIsNeverApplied) 
         makeTheirs();
         char ready = 'r';
         if (write(answers[1], &ready, 1) != 1) _exit(4);
-        int delay = 0;
-        while (read(commands[0], &delay, sizeof delay) == sizeof delay) {
-            spinMicroseconds(delay);
+        char command = 0;
+        while (read(commands[0], &command, 1) == 1) {
             const char done = rename(theirs.c_str(), target.c_str()) == 0 ? 'y' : 'n';
             makeTheirs();
             if (write(answers[1], &done, 1) != 1) _exit(5);
@@ -100,37 +136,50 @@ TEST_F(SyncInputOwner, AnotherUsersFileRenamedOverAnExchangeFileIsNeverApplied) 
     char answer = 0;
     ASSERT_EQ(read(answers[0], &answer, 1), 1) << "the other user's side could not start";
 
-    // Round after round the user's own view is dropped in and polled while the other user
-    // renames at a moment swept across the poll's steps.
-    int applied222 = 0, rounds = 0, refusedRounds = 0;
-    for (int round = 0; round < 3000; ++round) {
-        std::ofstream(target) << "azimuth 10\n";
-        const int delay = round % 300;
-        ASSERT_EQ(write(commands[1], &delay, sizeof delay), static_cast<ssize_t>(sizeof delay));
-        int waiting = 0;
-        pollSyncInputDir(&waiting);
-        ASSERT_EQ(read(answers[0], &answer, 1), 1);
-        ++rounds;
-        if (mainAzimuth() > 221.0f && mainAzimuth() < 223.0f) ++applied222;
-        // What the poll left (the other user's file) goes before the next round.
-        if (fs::exists(target)) {
-            ++refusedRounds;
-            int more = 0;
-            pollSyncInputDir(&more);
-            EXPECT_TRUE(fs::exists(target)) << "another user's file is never taken and deleted";
-            fs::remove(target);
-        }
+    // The log is held full, so the poll stops at its first log line, the one that names
+    // the file it applies; there the other user renames its file over the user's own. What
+    // the poll then applies must be the user's own view, or nothing.
+    HeldLog log(fs::path(scratch_.path()) / "log.fifo");
+    ASSERT_TRUE(log.isOpen());
+    const int kRounds = 4;
+    int applied222 = 0, swaps = 0;
+    std::string logged;
+    for (int round = 0; round < kRounds; ++round) {
         getWindowRecord(gMainWindowId)->azimuth = 0.0f;
         resetDirectorySync();
         setSyncInputDir(dir_.string());
+        std::ofstream(target) << "azimuth 10\n";
+        log.fill();
+        std::atomic<bool> polled{false};
+        std::thread poll([&] {
+            int waiting = 0;
+            pollSyncInputDir(&waiting);
+            polled = true;
+        });
+        // The poll is held at its log line by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const char command = 's';
+        ASSERT_EQ(write(commands[1], &command, 1), 1);
+        ASSERT_EQ(read(answers[0], &answer, 1), 1);
+        swaps += answer == 'y' ? 1 : 0;
+        while (!polled.load()) {
+            logged += log.drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        poll.join();
+        logged += log.drain();
+        if (mainAzimuth() > 221.0f && mainAzimuth() < 223.0f) ++applied222;
+        EXPECT_TRUE(fs::exists(target)) << "the other user's file is left where it is";
+        fs::remove(target);
     }
     close(commands[1]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's side failed: " << status;
-    EXPECT_EQ(applied222, 0) << "another user's file was applied in " << applied222 << " of " << rounds
+    EXPECT_EQ(swaps, kRounds) << "the other user's file could not be renamed over the exchange file";
+    EXPECT_NE(logged.find("Synchronized input: applying"), std::string::npos) << "the poll never applied a file";
+    EXPECT_EQ(applied222, 0) << "another user's file was applied in " << applied222 << " of " << kRounds
                              << " rounds";
-    EXPECT_GT(refusedRounds, 0) << "the other user's file never came in time to be seen";
 }
 
 TEST_F(SyncInputOwner, LinksAndOtherUsersFilesAreLeftAndOwnFilesApplied) {
