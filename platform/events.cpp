@@ -30,7 +30,9 @@ struct KeptPointer {
     bool known = false;
     int x = 0, y = 0;
     int heldButtons = 0;  // bit per button (1 << button) of real presses taken, not released
-    bool inside = false;  // in one of the layer's windows, by the last enter or leave
+    // The window the pointer is in, by the last enter or leave; null when outside them all
+    // or when that window went (a pop-up destroyed under the pointer reports no leave).
+    PlatformWindowData* inside = nullptr;
 };
 KeptPointer gPointer;
 
@@ -326,10 +328,10 @@ void translateWindowEvent(const SDL_WindowEvent& event) {
         deliver(window, message);
         break;
     case SDL_WINDOWEVENT_ENTER:
-        gPointer.inside = true;
+        gPointer.inside = window;
         break;
     case SDL_WINDOWEVENT_LEAVE:
-        gPointer.inside = false;
+        if (gPointer.inside == window) gPointer.inside = nullptr;
         break;
     default:
         break;
@@ -469,6 +471,10 @@ void purgeQueue(PlatformWindowData* window) {
         if (it->message.window == window) it = gQueue.erase(it);
         else ++it;
     }
+}
+
+void forgetPointerInside(PlatformWindowData* window) {
+    if (gPointer.inside == window) gPointer.inside = nullptr;
 }
 
 }  // namespace platform_internal
@@ -659,27 +665,16 @@ int platformVirtualKeyOfKeyName(const char* name, bool numLock) {
 
 // ---- the pointer ---------------------------------------------------------------------------
 
-void platformGetCursorPosition(int& x, int& y) {
-    if (videoReady() && (!gPointer.known || (gPointer.heldButtons == 0 && !gPointer.inside))) {
-        int askedX = 0, askedY = 0;
-        bool asked = queryXPointer(askedX, askedY);
-        if (!asked) {
-            SDL_GetGlobalMouseState(&askedX, &askedY);
-            asked = true;
-        }
-        gPointer.known = true;
-        gPointer.x = askedX;
-        gPointer.y = askedY;
-    }
-    x = gPointer.x;
-    y = gPointer.y;
+namespace {
+
+// The pointer as the windowing system has it now, top-down.
+void askPointer(int& x, int& y) {
+    if (!queryXPointer(x, y)) SDL_GetGlobalMouseState(&x, &y);
 }
 
-void platformWarpCursor(int x, int y) {
-    if (!videoReady()) return;
-    SDL_WarpMouseGlobal(x, y);
-    // The motion the warp makes, and older motion not yet taken, would put the kept
-    // position back where the pointer was: they no longer move it.
+// The kept pointer is at (x, y) from now on: motion messages queued before, already older
+// than that, no longer move it.
+void keepPointerAt(int x, int y) {
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
     for (QueuedMessage& queued : gQueue) {
@@ -688,4 +683,35 @@ void platformWarpCursor(int x, int y) {
     gPointer.known = true;
     gPointer.x = x;
     gPointer.y = y;
+}
+
+}  // namespace
+
+void platformGetCursorPosition(int& x, int& y) {
+    if (videoReady() && (!gPointer.known || (gPointer.heldButtons == 0 && gPointer.inside == nullptr))) {
+        int askedX = 0, askedY = 0;
+        askPointer(askedX, askedY);
+        gPointer.known = true;
+        gPointer.x = askedX;
+        gPointer.y = askedY;
+    }
+    x = gPointer.x;
+    y = gPointer.y;
+}
+
+void platformQueryCursorPosition(int& x, int& y) {
+    if (!videoReady()) {
+        platformGetCursorPosition(x, y);
+        return;
+    }
+    askPointer(x, y);
+    keepPointerAt(x, y);
+}
+
+void platformWarpCursor(int x, int y) {
+    if (!videoReady()) return;
+    SDL_WarpMouseGlobal(x, y);
+    // The motion the warp makes, and older motion not yet taken, would put the kept
+    // position back where the pointer was.
+    keepPointerAt(x, y);
 }

@@ -276,6 +276,7 @@ void platformDestroyWindow(PlatformWindow window) {
     window->sdl = nullptr;
     window->alive = false;
     purgeQueue(window);
+    forgetPointerInside(window);
 }
 
 void platformSendClose(PlatformWindow window) {

@@ -174,6 +174,10 @@ void platformSetCursorShape(PlatformCursorShape shape);
 // before the first such message or warp, and while no button is held and the pointer is
 // outside the layer's windows. Injected buttons (platformInjectButton) leave it alone.
 void platformGetCursorPosition(int& x, int& y);
+// Asks the windowing system where the pointer is now, whatever the kept position says, and
+// keeps that answer (as platformWarpCursor keeps its place): a list or offer opened here
+// opens at the pointer as it is, not where the last message left it.
+void platformQueryCursorPosition(int& x, int& y);
 // Moves the pointer to a screen position (top-down); platformGetCursorPosition gives that
 // position exactly from now on, until the next pointer message.
 void platformWarpCursor(int x, int y);

@@ -46,6 +46,9 @@ PlatformWindowData* windowOfSdlId(Uint32 id);
 void deliver(PlatformWindowData* window, const PlatformMessage& message);
 // Drops every queued message of the window.
 void purgeQueue(PlatformWindowData* window);
+// A window going away: the pointer is no longer taken to be in it (no leave comes for a
+// window destroyed under the pointer).
+void forgetPointerInside(PlatformWindowData* window);
 // Makes the GL drawable of the window take the window's new size before anything is drawn
 // in it again (called when the windowing system reports a size change).
 void refreshDrawableSize(PlatformWindowData* window);

@@ -231,12 +231,13 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
 }
 
 int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag) {
-    int x = scatterCursorPosition(0);
-    int y = scatterCursorPosition(1);
+    // Each offer opens at the pointer as it is then: after the first one was answered the
+    // pointer rests on the row it clicked, which for the next could be "Exit without save".
     auto offer = [&](ModelData* file, const char* message, const char* title) {
         scatterPostMessage(1, message, 3);
         scatterShowMessages();
-        return chooseSaveOption(exitFlag, file, separatorAgain, title, x, y);
+        return chooseSaveOption(exitFlag, file, separatorAgain, title, scatterCursorPosition(0),
+                                scatterCursorPosition(1));
     };
     int result = 0;
     if (model != nullptr) {
@@ -315,14 +316,13 @@ int askSaveBeforeDropping(ModelData* model, const char* message, const char* tit
 void askSaveBeforeVueSave() {
     ModelData* list = scatterDataFileList();
     if (list == nullptr || scatterActiveEditFile() == nullptr) return;
-    int x = scatterCursorPosition(0);
-    int y = scatterCursorPosition(1);
     bool saved = false;
     for (ModelData* member : list->members()) {
         if (member->editStatus != 2) continue;
         scatterPostMessage(1, "Save new data file~before saving Vue file?~Select save options.", 3);
         scatterShowMessages();
-        int choice = chooseSaveOption(nullptr, member, 0, "Data file edited:", x, y);
+        int choice = chooseSaveOption(nullptr, member, 0, "Data file edited:", scatterCursorPosition(0),
+                                      scatterCursorPosition(1));
         if (choice == 1 || choice == 2) saved = true;
     }
     if (saved) scatterRebuildMenus({kEditDataMenu, kPostDataMenu}, {kEditDataMenu, kPostDataMenu});

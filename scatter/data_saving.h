@@ -34,7 +34,8 @@ ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, con
 // set.
 int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const char* title, int x, int y);
 // Offers the save options for model, or for every edited member of the list (and edited
-// twins); with an exit flag a cancelled exit ends the walk. The result of the last choice
+// twins), each at the pointer as it is when it opens; with an exit flag a cancelled exit
+// ends the walk. The result of the last choice
 // from 1 to 3, or 0; the data menus are rebuilt afterwards.
 int askSaveEditedData(ModelData* model, int separatorAgain, int* exitFlag);
 // The save options before the program drops or replaces model on its own (nothing ends):

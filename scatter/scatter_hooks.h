@@ -147,7 +147,9 @@ struct ScatterHooks {
     void (*showChoiceList)(ChoiceList& list, int x, int y, int markedKey) = nullptr;
     // Closes the list that showChoiceList shows; nothing when none is. Null: nothing.
     void (*closeChoiceList)() = nullptr;
-    // The pointer's screen position: x for axis 0, else y counted up. Null: 0.
+    // The pointer's screen position as it is now (asked of the windowing system, since a
+    // list about to open there must not follow a stale one): x for axis 0, else y counted
+    // up. Null: 0.
     int (*cursorPosition)(int axis) = nullptr;
     // Width in pixels of the text in bitmap font 1..13. Null: 8 pixels a character.
     int (*textWidth)(int font, const char* text) = nullptr;

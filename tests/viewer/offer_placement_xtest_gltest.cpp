@@ -12,6 +12,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
@@ -209,4 +210,74 @@ INSTANTIATE_TEST_SUITE_P(LastInput, OfferBetweenTheWindows, ::testing::Bool(),
                              return std::string(info.param ? "FromMenuWindow" : "FromModelWindow");
                          });
 
+
+// An offer answered, then the pointer moved off both windows and the offer asked again: the
+// second one opens at the pointer as it is then, not where the click on the first left it
+// (the windowing system reports no leave for a pop-up destroyed under the pointer). Each
+// offer opens with the pointer on "Save to", clear of "Exit without save".
+TEST_F(OfferPlacement, EachCloseRequestOpensTheOfferWhereThePointerIsNow) {
+    startWithADeletion();
+    const unsigned long menu = menuWindow();
+    ASSERT_NE(menu, 0UL);
+    // Below the model window and left of the menu window, then between the two windows.
+    const int places[3][2] = {{600, 880}, {935, 820}, {915, 860}};
+    std::vector<unsigned long> answered;
+    for (const auto& place : places) {
+        SCOPED_TRACE("pointer at " + std::to_string(place[0]) + ", " + std::to_string(place[1]));
+        const int cancelled = quarry_.logCount("Exit 3D Ivevuz\ncancelled.");
+        user_.moveTo(place[0], place[1]);
+        ASSERT_TRUE(user_.requestClose(menu));
+        const ListWindow offer = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, answered);
+        ASSERT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
+        answered.push_back(offer.id);
+        EXPECT_EQ(offer.x, place[0] - 8) << "the offer's left edge";
+        EXPECT_EQ(offer.y, place[1] - 10 - 31) << "the offer's top edge";
+        EXPECT_EQ(rowAt(offer, place[0], place[1]), kSaveToRow) << "the row under the pointer";
+        testsupport::clickPopupRow(user_, offer, kOfferRows, kCancelRow);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("Exit 3D Ivevuz\ncancelled.") > cancelled; },
+                                           testsupport::kStepWaitMs))
+            << logTail();
+    }
+    expectTheDeletionKept();
+}
+
+// An exit with both data sets edited offers the save options once for each. "Exit without
+// save" clicked on the first leaves the pointer where that row was; the second offer opens
+// from the pointer as it is then, so the row under it is not the second's "Exit without save"
+// (one more click there would end the program), and "Cancel exit" on it keeps the program.
+TEST_F(OfferPlacement, TheSecondOfferOfAnExitOpensFromWhereTheFirstWasAnswered) {
+    startWithADeletion();
+    // The other set edited too: made the active edit file (Alt+V), a point deleted at the
+    // same place, where its own point is now the only one.
+    const int deleteModes = quarry_.logCount("Delete mode:");
+    user_.moveTo(kCentreX, kCentreY);
+    testsupport::tapWithModifier(user_, "Alt_L", "v");
+    testsupport::tapWithModifier(user_, "Alt_L", "d");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("Delete mode:") > deleteModes; },
+                                       testsupport::kStepWaitMs))
+        << logTail();
+    user_.click(3);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.logCount("Point has been deleted.") >= 2; },
+                                       testsupport::kStepWaitMs))
+        << logTail();
+    const unsigned long menu = menuWindow();
+    ASSERT_NE(menu, 0UL);
+    // Below the model window, high enough that the second offer, opened a few rows lower,
+    // fits on the screen at the pointer.
+    user_.moveTo(600, 820);
+    ASSERT_TRUE(user_.requestClose(menu));
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    testsupport::clickPopupRow(user_, first, kOfferRows, kDestructiveRow);
+    const ListWindow second = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {first.id});
+    ASSERT_NE(second.id, 0UL) << "no second offer came; log:\n" << logTail();
+    int x = 0, y = 0;
+    user_.pointer(x, y);
+    EXPECT_EQ(rowAt(second, x, y), kSaveToRow) << "the second offer at " << second.x << ", " << second.y
+                                               << ", pointer " << x << ", " << y;
+    EXPECT_NE(second.y, first.y) << "the second offer opened where the first did";
+    testsupport::clickPopupRow(user_, second, kOfferRows, kCancelRow);
+    ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
+    EXPECT_EQ(quarry_.waitForEnd(500), -2) << "the program still runs";
+}
 }  // namespace

@@ -330,7 +330,7 @@ void onResetAllanFaults() {
     popupAddItem(menu, "Reset all above", -1, kListKeyAllOn);
     popupAddItem(menu, "Retain all above", -1, kListKeyAllOff);
     popupAddItem(menu, "No more resets", -1, kListKeyDone);
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0), y = getCursorPositionNow(1);
     int key;
     do key = popupRun(menu, x, y);
     while (key != kListKeyDone && key != kListKeySeparator);

@@ -14,8 +14,8 @@
 
 namespace {
 
-int runAtPointer(PopupMenu* list) { return popupRun(list, getCursorPosition(0), getCursorPosition(1)); }
-int runScrollAtPointer(ScrollMenu* list) { return scrollMenuRun(list, getCursorPosition(0), getCursorPosition(1)); }
+int runAtPointer(PopupMenu* list) { return popupRun(list, getCursorPositionNow(0), getCursorPositionNow(1)); }
+int runScrollAtPointer(ScrollMenu* list) { return scrollMenuRun(list, getCursorPositionNow(0), getCursorPositionNow(1)); }
 
 // The element counts of a menu number, or null outside the built menus.
 const MenuElementCounts* countsOf(int menu) {

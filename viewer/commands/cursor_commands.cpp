@@ -336,7 +336,7 @@ void onResetCursorOptions() {
     // separator or a press outside leaves everything as it was.
     int choice = 0;
     do {
-        choice = popupRun(menu, getCursorPosition(0), getCursorPosition(1));
+        choice = popupRun(menu, getCursorPositionNow(0), getCursorPositionNow(1));
     } while (choice != -101 && choice != -100);
     bool any = false;
     if (choice == -101) {

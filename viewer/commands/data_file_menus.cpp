@@ -101,8 +101,8 @@ public:
 
     std::vector<std::string> run(int* expand) {
         const std::string start = getCurrentDirectory();
-        const int x = getCursorPosition(0);
-        const int y = getCursorPosition(1);
+        const int x = getCursorPositionNow(0);
+        const int y = getCursorPositionNow(1);
         readNames();
         current_ = 0;
         if (names_[0].empty()) current_ = !names_[1].empty() ? 1 : !names_[2].empty() ? 2 : 0;
@@ -462,8 +462,8 @@ void createNewDataFile() {
 
     bool unitsChosen = false;
     if (const Space* space = gModelTransform.space()) {
-        const int x = getCursorPosition(0);
-        const int y = getCursorPosition(1);
+        const int x = getCursorPositionNow(0);
+        const int y = getCursorPositionNow(1);
         if (space->xyUnits < 0) unitsChosen = chooseXyUnits(x, y) >= 0 || unitsChosen;
         if (space->zUnits < 0) unitsChosen = chooseZUnits(x + 20, y - 20) >= 0 || unitsChosen;
     }

@@ -270,7 +270,7 @@ void on3dGridPlanarSlices() {
     popupAddItem(menu, "Unset all above", -1, kListKeyAllOff);
     popupAddItem(menu, "No more selections", -1, kListKeyDone);
     bool changed = false;
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0), y = getCursorPositionNow(1);
     for (;;) {
         const int key = popupRun(menu, x, y);
         for (int axis = 0; axis < 3; ++axis) {

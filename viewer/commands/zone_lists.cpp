@@ -335,7 +335,7 @@ void onOutlineDisplay() {
     for (int i = 0; i < 3; ++i) popupAddItem(menu, kRows[i], gFacesDisplaySettings.outlines[i] ? 1 : 0, i + 1);
     popupAddItem(menu, "---", -1, kListKeySeparator);
     popupAddItem(menu, "No more selections", -1, kListKeyDone);
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0), y = getCursorPositionNow(1);
     for (;;) {
         const int key = popupRun(menu, x, y);
         if (key == kListKeyDone || key == kListKeySeparator) break;

@@ -195,8 +195,8 @@ int chooseModelFiles(int firstCall, int placePointer) {
         }
     }
     if (placePointer != 0) placePointerForStart();
-    const int x = getCursorPosition(0);
-    const int y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0);
+    const int y = getCursorPositionNow(1);
     bool switched = false;
 
     for (;;) {
@@ -267,7 +267,7 @@ int runCycleEntryList(const char* title, const std::vector<CycleEntryRow>& rows,
             scrollMenuAddItem(list, row.label.c_str(), -1, row.key);
         }
     }
-    const int key = scrollMenuRun(list, getCursorPosition(0), getCursorPosition(1));
+    const int key = scrollMenuRun(list, getCursorPositionNow(0), getCursorPositionNow(1));
     scrollMenuFree(list);
     return key;
 }
@@ -281,8 +281,8 @@ std::string chooseFileFromDirectory(const char* title, int extraCount, const cha
         if (answer != nullptr) *answer = kListKeyDone;
         return std::string();
     }
-    const int x = getCursorPosition(0);
-    const int y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0);
+    const int y = getCursorPositionNow(1);
     const std::string startDirectory = getCurrentDirectory();
     const bool hasCurrent = currentFile != nullptr && currentFile[0] != '\0';
     const std::string currentName = hasCurrent ? getBaseName(std::string(currentFile)) : std::string();

@@ -43,7 +43,7 @@ void toggleFileInCycle(const char* directory, const char* modelFile) {
 }
 
 void changeWorkingDirectory() {
-    const std::string chosen = chooseDirectoryByList(getCursorPosition(0), getCursorPosition(1));
+    const std::string chosen = chooseDirectoryByList(getCursorPositionNow(0), getCursorPositionNow(1));
     if (chosen.empty()) return;
     // The file lists and the relative names typed from now on start in the new directory.
     refreshCurrentDir();

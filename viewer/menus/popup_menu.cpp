@@ -412,7 +412,7 @@ int popupRun(PopupMenu* menu, int x, int y) {
 }
 
 int popupRunAtPointer(PopupMenu* menu) {
-    const int choice = popupRun(menu, getCursorPosition(0), getCursorPosition(1));
+    const int choice = popupRun(menu, getCursorPositionNow(0), getCursorPositionNow(1));
     popupFree(menu);
     return choice;
 }

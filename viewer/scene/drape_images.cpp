@@ -880,7 +880,7 @@ int chooseDrapeZones(const char* title, int* flags, void (*callback)(int windowI
             scrollMenuAddFixedItem(scroll, "Drape on all zones", -1, -104);
             scrollMenuAddFixedItem(scroll, "Remove all draping", -1, -105);
             scrollMenuAddFixedItem(scroll, "No more selections", -1, -101);
-            choice = scrollMenuRun(scroll, getCursorPosition(0), getCursorPosition(1));
+            choice = scrollMenuRun(scroll, getCursorPositionNow(0), getCursorPositionNow(1));
             scrollMenuFree(scroll);
         }
         if (choice == -101 || choice == -100) break;

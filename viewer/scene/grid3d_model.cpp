@@ -610,7 +610,7 @@ int ModelGrid3d::chooseRenderMode(int& mode) {
     popupAddItem(menu, "    Volumetric", current == kGrid3dVolumetric, 3);
     popupAddItem(menu, "---", -1, -100);
     popupAddItem(menu, "    No volume rendering", current == kGrid3dSlicesOnly, 4);
-    const int key = popupRun(menu, getCursorPosition(0), getCursorPosition(1));
+    const int key = popupRun(menu, getCursorPositionNow(0), getCursorPositionNow(1));
     popupFree(menu);
     switch (key) {
     case 1: mode = kGrid3dCubes; return 1;

@@ -173,7 +173,7 @@ int ModelGrid3d::chooseSelection(bool zones) {
     }
     SelectionList list(zones ? "Display zones:" : "Display fault blocks:", rows, zones);
     bool applied = false;
-    const int x = getCursorPosition(0), y = getCursorPosition(1);
+    const int x = getCursorPositionNow(0), y = getCursorPositionNow(1);
     // The switches take the rows' checks (row key n is zone or block n).
     auto readBack = [&] {
         bool changed = false;

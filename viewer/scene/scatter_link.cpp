@@ -120,7 +120,7 @@ void installScatterHooks() {
     gScatterHooks.keepPrompt = keepPromptLine;
     gScatterHooks.promptText = promptForText;
     gScatterHooks.promptTextTrailing = promptForTextWithTail;
-    gScatterHooks.cursorPosition = getCursorPosition;
+    gScatterHooks.cursorPosition = getCursorPositionNow;
     gScatterHooks.textWidth = textWidthInFont;
     installDataFileHooks();
     installDataDrawing();

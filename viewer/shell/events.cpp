@@ -341,6 +341,12 @@ int getCursorPosition(int axis) {
     return axis == 0 ? x : gWorkAreaHeight - y;
 }
 
+int getCursorPositionNow(int axis) {
+    int x = 0, y = 0;
+    platformQueryCursorPosition(x, y);
+    return axis == 0 ? x : gWorkAreaHeight - y;
+}
+
 int getCursorVirtualPosition(int axis) {
     const WindowGeometry& menu = gMenuWindowGeometry;
     const WindowRecord& main = *getWindowRecord(gMainWindowId);

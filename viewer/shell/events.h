@@ -71,6 +71,10 @@ void storeEventOrigin(int id, int originX, int originYFromTop);
 
 // 0: the pointer's screen x; otherwise its y counted up from the bottom of the work area.
 int getCursorPosition(int axis);
+// The same, asked of the windowing system now: where a list or an offer opens. The answer
+// is what getCursorPosition gives until the next pointer message (a pop-up destroyed under
+// the pointer leaves nothing in the queue to say where the pointer went since).
+int getCursorPositionNow(int axis);
 // The pointer in the virtual 1280 x 1024 screen over the menu window or the main model
 // window; elsewhere the raw screen value.
 int getCursorVirtualPosition(int axis);
