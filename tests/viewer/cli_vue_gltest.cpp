@@ -239,7 +239,7 @@ transcolor		0101
 translevel		3
 autosequence		1
 timeinfowin		0
-timewinpos		0 0
+timewinpos		27 28
 growanimate		1
 frametime		0.000000
 grd3animslice		2
@@ -360,7 +360,6 @@ const std::map<std::string, std::string> kNotComparable = {
     {"dataeditfile", "a data file"},
     {"autosequence", "a data file with time data"},
     {"timeinfowin", "a data file with time data"},
-    {"timewinpos", "a data file with time data"},
     {"growanimate", "a data file with time data"},
     {"frametime", "a data file with time data"},
     {"wellextendcursor", "an active data file"},

@@ -4,11 +4,14 @@
 // and fill the data query box; the 3D cursor then snaps onto it, and the capture file takes
 // the point and the points within the cut positions. The time box of the data animation is
 // checked on screen, and the colour reset makes the data files choose their colour mode.
+// Each overlay box stands where a vue file puts it, is dragged by a real middle drag and is
+// written where it was dragged to.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -31,6 +34,7 @@
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/banner.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/projection.h"
@@ -39,6 +43,8 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 
 using namespace loading_test;
 
@@ -142,6 +148,26 @@ protected:
         testsupport::runWhileTyping(user, kLeft + 300, kTop + 250, text, command);
     }
     std::string captureText() const { return readText(dir_ / "cap.txt"); }
+    // A real middle drag from a window pixel (y up) by (dx, dy) pixels, dy upward.
+    void middleDrag(int wx, int wy, int dx, int dy) {
+        testsupport::gOnePressTaken = false;
+        testsupport::UserThread script([&] {
+            user.moveTo(kLeft + wx, kTop + kHeight - wy);
+            user.press(2);
+            user.moveTo(kLeft + wx + dx, kTop + kHeight - wy - dy);
+            user.release(2);
+        });
+        runMainLoop(testsupport::takeOnePress);
+        script.join();
+        testsupport::drainMessages();
+    }
+    // Reads a vue file of the given lines.
+    void readVue(const std::string& lines) {
+        std::ofstream(dir_ / "boxes.vue") << "# Version: 8.0\n\n" << lines << "\n";
+        int status = 1;
+        readVueFile((dir_ / "boxes.vue").string().c_str(), 0, 0, &status);
+        ASSERT_EQ(0, status);
+    }
 
     testsupport::XTestDriver user;
     ModelData* model = nullptr;
@@ -326,4 +352,108 @@ TEST_F(DataPickXTest, QueryBoxOverAFinishedFramePutsBackTheScreenItLeaves) {
     EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2)) << "the box at its new place";
     box.option = 0;
     box.text.clear();
+}
+
+namespace {
+
+// The integers after a keyword of a written vue, as many as asked; -1 each where it is missing.
+std::vector<int> writtenIntegers(const std::string& keyword, int count) {
+    std::string text;
+    writeVueState(text);
+    std::vector<int> values(static_cast<size_t>(count), -1);
+    const size_t at = text.find("\n" + keyword + "\t");
+    if (at == std::string::npos) return values;
+    std::istringstream line(text.substr(at + keyword.size() + 1, text.find('\n', at + 1) - at));
+    for (int& value : values) line >> value;
+    return values;
+}
+
+// Whether any of the pixels within one of (wx, wy) is of the colour.
+bool colourNear(const std::function<std::vector<int>(int, int)>& pixel, int wx, int wy, const std::vector<int>& colour) {
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (pixel(wx + dx, wy + dy) == colour) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Each box's position keyword: read, it moves the box (its frame is drawn there; the logo
+// shows its purple bar there), a box not on show keeps the place until it is shown; a real
+// middle drag moves the box and the written view says where it went.
+TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDragged) {
+    const std::vector<OverlayBox> boxesBefore(std::begin(gOverlayBoxes), std::end(gOverlayBoxes));
+    struct Case {
+        const char* keyword;  // "qlilogo" for the logo's two keywords
+        int kind;
+        int x, y;             // the place read
+        std::function<void()> show;
+    };
+    DataPoint* b1 = pointOf("B", 0);
+    ASSERT_NE(b1, nullptr);
+    const Case cases[] = {
+        {"curswinpos", kBoxSurfaceQuery, 300, 200, [] { setCursor3dOn(1, 0, 0); }},
+        {"ascdatwinpos", kBoxDataQuery, 320, 180, [&] { rightPressOn(*b1); }},
+        {"timewinpos", kBoxAnimation, 340, 160, [] { rescaleOverlayBoxes(); }},
+        {"volumewinpos", kBoxVolume, 360, 140, [] { gOverlayBoxes[kBoxVolume].visible = 1; }},
+        {"wellextwinpos", kBoxWellExtension, 380, 120, [] { gOverlayBoxes[kBoxWellExtension].visible = 1; }},
+        {"qlilogo", kBoxLogo, 400, 100, [] {
+             gDisplaySettings.logo = 1;
+             gOverlayBoxes[kBoxLogo].visible = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        setCursor3dOn(0, 0, 0);
+        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+        const std::string keyword = c.keyword;
+        if (keyword == "qlilogo") {
+            readVue("qlilogoxpos\t\t" + std::to_string(c.x) + "\nqlilogoypos\t\t" + std::to_string(c.y));
+        } else {
+            readVue(keyword + "\t\t" + std::to_string(c.x) + " " + std::to_string(c.y));
+        }
+        if (HasFatalFailure()) return;
+        // Read while the box is hidden; the data query box takes a pick to show, which a box
+        // over the point would claim.
+        c.show();
+        OverlayBox& box = gOverlayBoxes[c.kind];
+        ASSERT_EQ(1, box.visible);
+        gFrameDrawn = 0;
+        redrawModelWindows(-1);
+        if (c.kind == kBoxDataQuery) drawOverlayBox(box, 1, kMainWindowId);
+        auto pixel = [&](int wx, int wy) { return frontPixel(wx, wy); };
+        const std::vector<int> purple = {kLogoPurple[0], kLogoPurple[1], kLogoPurple[2]};
+        if (c.kind == kBoxLogo) {
+            EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
+        } else {
+            // The left (the well extension box: right) edge and the bottom (the boxes sized
+            // to their text from the top down: top) edge of the frame, at the base size.
+            const int baseWidth = box.baseWidth, baseHeight = box.baseHeight;
+            const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
+            const int edgeX = c.kind == kBoxWellExtension ? c.x + baseWidth : c.x;
+            const int edgeY = fromTop ? c.y + baseHeight - 1 : c.y;
+            const int alongY = fromTop ? edgeY - 10 : edgeY + 10;
+            const int alongX = c.kind == kBoxWellExtension ? edgeX - 10 : edgeX + 10;
+            EXPECT_TRUE(colourNear(pixel, edgeX, alongY, kWhite)) << "the frame's side at x " << edgeX;
+            EXPECT_TRUE(colourNear(pixel, alongX, edgeY, kWhite)) << "the frame's " << (fromTop ? "top" : "bottom")
+                                                                 << " at y " << edgeY;
+        }
+        const std::vector<int> read =
+            keyword == "qlilogo" ? std::vector<int>{writtenIntegers("qlilogoxpos", 1)[0], writtenIntegers("qlilogoypos", 1)[0]}
+                                 : writtenIntegers(keyword, 2);
+        EXPECT_EQ((std::vector<int>{c.x, c.y}), read) << "written as read";
+
+        // Pressed 10 pixels inside the box's lower-left corner, dragged 40 right and 30 up.
+        gMoveMode = 3;
+        middleDrag(box.x + 10, box.y + 10, 40, 30);
+        const std::vector<int> dragged =
+            keyword == "qlilogo" ? std::vector<int>{writtenIntegers("qlilogoxpos", 1)[0], writtenIntegers("qlilogoypos", 1)[0]}
+                                 : writtenIntegers(keyword, 2);
+        EXPECT_EQ((std::vector<int>{c.x + 40, c.y + 30}), dragged) << "written where it was dragged";
+    }
+    setCursor3dOn(0, 0, 0);
+    gDisplaySettings.logo = 0;
+    std::copy(boxesBefore.begin(), boxesBefore.end(), gOverlayBoxes);
 }

@@ -67,7 +67,6 @@ const std::map<std::string, std::string> kNothingHere = {
     {"growanimate", "a data file with time data"},
     {"frametime", "a data file with time data"},
     {"timeinfowin", "a data file with time data"},
-    {"timewinpos", "a data file with time data"},
     {"timeincr", "a data file with time data"},
     {"timecolorfile", "a data file with time data"},
     {"dataactivefile", "a loaded data file"},

@@ -3,6 +3,7 @@
 // file of its own through the real reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
@@ -47,9 +49,16 @@ struct Row {
     std::string version = "8.0";
 };
 
+// The overlay boxes as a test found them: each row starts from them.
+std::vector<OverlayBox>& boxesAtStart() {
+    static std::vector<OverlayBox> boxes;
+    return boxes;
+}
+
 class VueSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        boxesAtStart().assign(std::begin(gOverlayBoxes), std::end(gOverlayBoxes));
         savedBounds_ = gModelBounds;
         savedCut_ = gGridCut;
         savedRanges_ = gDataCutRanges;
@@ -88,6 +97,7 @@ protected:
     }
 
     static void resetState() {
+        std::copy(boxesAtStart().begin(), boxesAtStart().end(), gOverlayBoxes);
         gDisplaySettings = DisplaySettings();
         gModelSettings = ModelDependentSettings();
         gFacesDisplaySettings = FacesDisplaySettings();
@@ -151,6 +161,12 @@ protected:
 };
 
 DisplaySettings& d = gDisplaySettings;
+// An overlay box's place as x * 10000 + y.
+double boxPlace(int kind) {
+    int x = 0, y = 0;
+    gOverlayBoxes[kind].getPlace(&x, &y);
+    return x * 10000.0 + y;
+}
 FacesDisplaySettings& f = gFacesDisplaySettings;
 ModelDependentSettings& m = gModelSettings;
 ZoneSwitches& z = gZoneSwitches;
@@ -172,7 +188,11 @@ TEST_F(VueSettingsTest, GroupZero) {
         {"alnzoneremoval 0110", [] { return z.allanZoneShown[0] * 1000 + z.allanZoneShown[1] * 100 + z.allanZoneShown[3]; }, 1001},
         {"annpos bottom", [] { return d.annpos; }, 1},
         {"annpos middle", [] { return d.annpos; }, 0},
-        {"ascdatwinpos 100 2000", [] { return d.ascdatwinpos[0] * 10000 + d.ascdatwinpos[1]; }, 1000000},
+        {"ascdatwinpos 100 20", [] { return boxPlace(kBoxDataQuery); }, 1000020},
+        // A coordinate off the work area leaves that one where it was (545, 10).
+        {"ascdatwinpos 300 2000", [] { return boxPlace(kBoxDataQuery); }, 3000010},
+        {"ascdatwinpos 9000 40", [] { return boxPlace(kBoxDataQuery); }, 5450040},
+        {"ascdatwinpos 300", [] { return boxPlace(kBoxDataQuery); }, 5450010},
         {"axescapsize 6", [] { return m.axescapsize; }, 6},
         {"axescapsize 7", [] { return m.axescapsize; }, 3},
         {"axeslabsize 0", [] { return m.axeslabsize; }, 2},
@@ -207,7 +227,7 @@ TEST_F(VueSettingsTest, GroupOneHundred) {
         {"curs3dpixwid 7", [] { return d.curs3dpixwid; }, 1},
         {"curs3dpixwid 6", [] { return d.curs3dpixwid; }, 6},
         {"curs3dgaprgb 1 2 3", [] { return d.curs3dgaprgb[1]; }, 2},
-        {"curswinpos 10 20", [] { return d.curswinpos[1]; }, 20},
+        {"curswinpos 10 20", [] { return boxPlace(kBoxSurfaceQuery); }, 100020},
     });
 }
 
@@ -225,6 +245,9 @@ TEST_F(VueSettingsTest, GroupsTwoHundredAndThreeHundred) {
         {"fltoutlnpixwid -3", [] { return f.outlineWidth[kOutlineFaultBlocks]; }, 1},
         {"fltoutlnrgb 1 2 3", [] { return f.outlineColor[kOutlineFaultBlocks].red; }, 1},
         {"grd3animslice 2", [] { return gAnimation.axis; }, 2},
+        {"qlilogoxpos 70", [] { return boxPlace(kBoxLogo); }, 700001},
+        {"qlilogoypos 80", [] { return boxPlace(kBoxLogo); }, 10080},
+        {"qlilogoypos 9000", [] { return boxPlace(kBoxLogo); }, 10001},
         {"grd3animslice 3", [] { return gAnimation.axis; }, 0},
         {"grd3animframetime -1", [] { return gAnimation.frameTime; }, 0},
         {"grd3animframetime 0.5", [] { return gAnimation.frameTime; }, 0.5},
@@ -274,6 +297,11 @@ TEST_F(VueSettingsTest, GroupsSevenHundredToOneThousand) {
         {"translevel 3", [] { return gStippleKind; }, 3},
         {"transzone 1010", [] { return f.zoneTransparent[0] * 10 + f.zoneTransparent[1]; }, 10},
         {"volumefactor -2", [] { return m.volumefactor; }, 1},
+        // Read without time data too: the box takes its place when it is shown.
+        {"timewinpos 300 400", [] { return boxPlace(kBoxAnimation); }, 3000400},
+        {"volumewinpos 310 410", [] { return boxPlace(kBoxVolume); }, 3100410},
+        {"wellextwinpos 320 420", [] { return boxPlace(kBoxWellExtension); }, 3200420},
+        {"wellextwinpos 330", [] { return boxPlace(kBoxWellExtension); }, 7200010},
         {"volumeunits xy", [] { return d.volumeunits; }, 0},
         {"xaxescaption \"East\"", [] { return d.axescaption[0] == "East"; }, 1},
         // A caption of 70 characters is cut at 60: no closing quote is left in them.

@@ -133,6 +133,14 @@ void showFigure(const Figure& figure) {
     glFlush();
 }
 
+// The factor rescale takes the base values by.
+float screenScale() { return gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f; }
+
+int scaled(int base) { return static_cast<int>(static_cast<float>(base) * screenScale()); }
+
+bool keepsTopEdge(int kind) { return kind == kBoxSurfaceQuery || kind == kBoxWellExtension; }
+bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
+
 }  // namespace
 
 // ---- the record ----------------------------------------------------------------------------
@@ -151,13 +159,29 @@ void OverlayBox::init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth,
 }
 
 void OverlayBox::rescale() {
-    const float s = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
-    x = static_cast<int>(static_cast<float>(baseX) * s);
-    y = static_cast<int>(static_cast<float>(baseY) * s);
-    width = static_cast<int>(static_cast<float>(baseWidth) * s);
-    height = static_cast<int>(static_cast<float>(baseHeight) * s);
+    x = scaled(baseX);
+    y = scaled(baseY);
+    width = scaled(baseWidth);
+    height = scaled(baseHeight);
     visible = baseVisible;
     if (kind == kBoxAnimation && activeFileAnimates()) visible = 1;
+}
+
+void OverlayBox::getPlace(int* placeX, int* placeY) const {
+    *placeX = keepsRightEdge(kind) ? x + width - scaled(baseWidth) : x;
+    *placeY = keepsTopEdge(kind) ? y + height - scaled(baseHeight) : y;
+}
+
+void OverlayBox::setPlace(int placeX, int placeY) {
+    const float s = screenScale();
+    if (placeX >= 0) {
+        x = keepsRightEdge(kind) ? placeX + scaled(baseWidth) - width : placeX;
+        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+    }
+    if (placeY >= 0) {
+        y = keepsTopEdge(kind) ? placeY + scaled(baseHeight) - height : placeY;
+        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+    }
 }
 
 void OverlayBox::clampToWindow(const WindowRecord& record) {

@@ -62,6 +62,15 @@ struct OverlayBox {
     // The surface query, animation and well extension boxes leave a main model window under
     // 600 pixels wide or high alone while info boxes are removed automatically.
     bool isHiddenInSmallWindow(int windowId) const;
+    // The box's place as vue files give it and the base values hold it: the lower-left
+    // corner of the box at its base size. The drawers that size a box to its contents keep
+    // its top edge where it is (the well extension box its right edge too), so the place is
+    // taken from those edges.
+    void getPlace(int* placeX, int* placeY) const;
+    // Moves the box to a place (as getPlace gives it); a coordinate below 0 leaves that
+    // one as it is. The base values take the place too, so that the rescale after a later
+    // load keeps it, and a box not on show appears there when it is shown.
+    void setPlace(int placeX, int placeY);
     // Follows the pointer with the box's outline from the press until the button is
     // released, then keeps the new corner (the text is dropped). A title box moves its
     // title with it.

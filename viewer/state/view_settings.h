@@ -34,9 +34,10 @@ struct DisplaySettings {
     int modelmanipKept = 0;
 
     // ---- key labels, overlays and annotation ---------------------------------------------
+    // The places of the overlay boxes ("ascdatwinpos", "curswinpos", "qlilogoxpos" and the
+    // like) are the boxes' own (viewer/scene/overlay_boxes.h).
     int keypropstrs = 0;                // the property key shows its labels
     int bwdon = 0;                      // the binary well display is drawn
-    int ascdatwinpos[2] = {0, 0};       // data information window
     int annotation = 0;                 // annotation shown
     int annpos = 0;                     // 0 top, 1 bottom, 2 top and bottom
     int screenann = 0;                  // screen annotation shown
@@ -47,13 +48,11 @@ struct DisplaySettings {
     int maintitlepos[2] = {0, 0};
     int subtitleposDefault = 1;
     int subtitlepos[2] = {0, 0};
-    int qlilogoxpos = 0, qlilogoypos = 0;
 
     // ---- output image ----------------------------------------------------------------------
     int outputimgxsize = 0, outputimgysize = 0;
 
     // ---- volumes ----------------------------------------------------------------------------
-    int volumewinpos[2] = {0, 0};
     char decimalpt = '.';               // the decimal character of shown volumes
     char kilomark = ',';                // their thousands mark
 
@@ -61,7 +60,6 @@ struct DisplaySettings {
     // The animations' own settings (autosequence, growanimate, frametime, grd3anim...,
     // animout...) live in viewer/shell/animation.h.
     int timeinfowin = 0;
-    int timewinpos[2] = {0, 0};
 
     // ---- axes -------------------------------------------------------------------------------
     std::string axescaption[3];         // "xaxescaption", "yaxescaption", "zaxescaption"
@@ -76,14 +74,12 @@ struct DisplaySettings {
     int wellExtendMode = 3;             // the active edit file's: 1 to the 3D cursor, 2 along a vector, 3 off
     double vecextenddist = 1e20;        // null while its field shows none
     std::string wellextendid;           // "" for none
-    int wellextwinpos[2] = {0, 0};
     double interpdist = 10.0;
     int dlhighlight = 0;
     double dlmincutoff = 1e20;          // null while its field shows none
 
     // ---- 3D cursor options -------------------------------------------------------------------
     int cursorcue3d = 0, curs3dsubdivide = 0, snaptosurf = 0;
-    int curswinpos[2] = {0, 0};
     int curs3dmark1 = 0, curs3dmark2 = 0;
     double curs3dmark1pos[3] = {0.0, 0.0, 0.0};  // relative to the model centre
     double curs3dmark2pos[3] = {0.0, 0.0, 0.0};

@@ -21,6 +21,7 @@
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/animation.h"
@@ -61,6 +62,19 @@ bool readVueInteger(const std::string& value, int& out) {
     return true;
 }
 
+bool readVueScreenPosition(const std::string& value, int& x, int& y) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    const long readX = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    text = end;
+    const long readY = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    if (readX >= 0 && readX <= gWorkAreaWidth) x = static_cast<int>(readX);
+    if (readY >= 0 && readY <= gWorkAreaHeight) y = static_cast<int>(readY);
+    return true;
+}
+
 bool readVueSwitch(const std::string& value, int& out) {
     int parsed = 0;
     if (!readVueInteger(value, parsed) || (parsed != 0 && parsed != 1)) return false;
@@ -95,7 +109,7 @@ namespace {
 // The one-field keywords
 // ---------------------------------------------------------------------------------------
 
-enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, Position, Word };
+enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, Word };
 
 struct SettingKeyword {
     const char* key;
@@ -118,7 +132,6 @@ const SettingKeyword kGroup0[] = {
     {"animoutbase", Form::Word, &gAnimImageOutput.base},
     {"annfollowz", Form::Switch, &d.annfollowz},
     {"applyzonecols", Form::Switch, &f.applyZoneColors},
-    {"ascdatwinpos", Form::Position, d.ascdatwinpos},
     {"axescappixwid", Form::Integer, &m.axescappixwid, 0, kAny},
     {"axescapsize", Form::Integer, &m.axescapsize, 1, 6},
     {"axeslabsize", Form::Integer, &m.axeslabsize, 1, 6},
@@ -135,7 +148,6 @@ const SettingKeyword kGroup0[] = {
     {"curs3dxaxesrgb", Form::Color, d.curs3dxaxesrgb},
     {"curs3dyaxesrgb", Form::Color, d.curs3dyaxesrgb},
     {"curs3dzaxesrgb", Form::Color, d.curs3dzaxesrgb},
-    {"curswinpos", Form::Position, d.curswinpos},
 };
 
 // Codes 200 to 399.
@@ -189,8 +201,6 @@ const SettingKeyword kGroup700[] = {
     {"gouraudshading", Form::Switch, &gLighting.gouraudShading},
     {"vfltfilergb", Form::Color, m.vfltfilergb},
     {"volumefactor", Form::Float, &m.volumefactor, 1e-300, kAny},
-    {"volumewinpos", Form::Position, d.volumewinpos},
-    {"wellextwinpos", Form::Position, d.wellextwinpos},
     {"xcaptiondpy", Form::Switch, &d.xcaptiondpy},
     {"ycaptiondpy", Form::Switch, &d.ycaptiondpy},
     {"zcaptiondpy", Form::Switch, &d.zcaptiondpy},
@@ -199,6 +209,18 @@ const SettingKeyword kGroup700[] = {
     {"ztickrefval", Form::Real, &gTickSettings.reference[2]},
     {"zoneoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineZones]},
 };
+
+// The overlay box a "screen position" keyword places, -1 for another keyword.
+int overlayBoxOfPositionKeyword(const std::string& key) {
+    static const std::pair<const char*, int> kBoxes[] = {
+        {"ascdatwinpos", kBoxDataQuery}, {"curswinpos", kBoxSurfaceQuery}, {"timewinpos", kBoxAnimation},
+        {"volumewinpos", kBoxVolume},    {"wellextwinpos", kBoxWellExtension},
+    };
+    for (const auto& [keyword, box] : kBoxes) {
+        if (key == keyword) return box;
+    }
+    return -1;
+}
 
 bool inRange(double value, const SettingKeyword& entry) { return value >= entry.minimum && value <= entry.maximum; }
 
@@ -231,19 +253,6 @@ void applyTableEntry(const SettingKeyword& entry, const std::string& value) {
             for (int i = 0; i < 3; ++i) static_cast<float*>(entry.target)[i] = static_cast<float>(rgb[i]) / 255.0f;
         }
         break;
-    case Form::Position: {
-        const char* text = value.c_str();
-        char* end = nullptr;
-        long x = std::strtol(text, &end, 10);
-        if (end == text) break;
-        text = end;
-        long y = std::strtol(text, &end, 10);
-        if (end == text) break;
-        int* xy = static_cast<int*>(entry.target);
-        if (x >= 0 && x <= gWorkAreaWidth) xy[0] = static_cast<int>(x);
-        if (y >= 0 && y <= gWorkAreaHeight) xy[1] = static_cast<int>(y);
-        break;
-    }
     case Form::Word: {
         size_t start = value.find_first_not_of(" \t");
         if (start == std::string::npos) break;
@@ -534,9 +543,14 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             break;
         }
     } else if (key == "qlilogoxpos") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) d.qlilogoxpos = integer;
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) gOverlayBoxes[kBoxLogo].setPlace(integer, -1);
     } else if (key == "qlilogoypos") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaHeight) d.qlilogoypos = integer;
+        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaHeight) gOverlayBoxes[kBoxLogo].setPlace(-1, integer);
+    } else if (const int box = overlayBoxOfPositionKeyword(key); box >= 0) {
+        // Kept by a box not on show too: it appears there when it is shown.
+        int x = -1, y = -1;
+        readVueScreenPosition(value, x, y);
+        gOverlayBoxes[box].setPlace(x, y);
     } else if (key == "xyclipdist" || key == "zclipdist") {
         const bool xy = key[0] == 'x';
         double& distance = xy ? gDataClipSettings.xyDistance : gDataClipSettings.zDistance;

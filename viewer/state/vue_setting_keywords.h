@@ -14,6 +14,10 @@ struct VueReadContext;
 bool readVueReal(const std::string& value, double& out);
 // An integer as "%d" reads it.
 bool readVueInteger(const std::string& value, int& out);
+// A screen position: two integers "x y"; x is taken when it lies within the work area's
+// width, y within its height, each on its own (the other is left as it was). False, and
+// nothing taken, when two integers are not there.
+bool readVueScreenPosition(const std::string& value, int& x, int& y);
 // A switch: "0" or "1".
 bool readVueSwitch(const std::string& value, int& out);
 // A colour: three integers, each clamped into 0..255.

@@ -20,6 +20,7 @@
 #include "viewer/scene/grid3d_model.h"
 #include "model/model.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_units.h"
@@ -83,6 +84,12 @@ public:
     void color(const char* keyword, const int rgb[3]) { entry(keyword, "%d %d %d", rgb[0], rgb[1], rgb[2]); }
     void color(const char* keyword, const RgbColor& rgb) { entry(keyword, "%d %d %d", rgb.red, rgb.green, rgb.blue); }
     void position(const char* keyword, const int xy[2]) { entry(keyword, "%d %d", xy[0], xy[1]); }
+    // Where an overlay box stands, shown or not.
+    void boxPlace(const char* keyword, int kind) {
+        int xy[2] = {0, 0};
+        gOverlayBoxes[kind].getPlace(&xy[0], &xy[1]);
+        position(keyword, xy);
+    }
     void quoted(const char* keyword, const std::string& value) { entryText(keyword, "\"" + value + "\""); }
     // A list: the first element on the keyword's line, each further one continued.
     void list(const char* keyword, const std::vector<std::string>& elements) {
@@ -488,7 +495,7 @@ void writeVueWellDisplay(VueText& out) {
 void writeVueAnnotation(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
     const SecondaryOverlays& o = gSecondaryOverlays;
-    out.position("ascdatwinpos", d.ascdatwinpos);
+    out.boxPlace("ascdatwinpos", kBoxDataQuery);
     out.real("xyclipdist", gDataClipSettings.xyDistance);
     out.real("zclipdist", gDataClipSettings.zDistance);
     out.integer("lineclipdashed", d.lineclipdashed);
@@ -568,8 +575,10 @@ void writeVueScreen(VueText& out) {
     out.integer("doublebuffer", main != nullptr ? main->doubleBuffered : 1);
     out.integer("lineantialias", d.lineantialias);
     out.integer("logo", d.logo);
-    out.integer("qlilogoxpos", d.qlilogoxpos);
-    out.integer("qlilogoypos", d.qlilogoypos);
+    int logoX = 0, logoY = 0;
+    gOverlayBoxes[kBoxLogo].getPlace(&logoX, &logoY);
+    out.integer("qlilogoxpos", logoX);
+    out.integer("qlilogoypos", logoY);
 }
 
 // 14. Image output.
@@ -625,7 +634,7 @@ void writeVueVolumetrics(VueText& out) {
         out.entryText("volumeunits", d.volumeunits ? "z" : "xy");
     }
     out.real("volumefactor", gModelSettings.volumefactor);
-    out.position("volumewinpos", d.volumewinpos);
+    out.boxPlace("volumewinpos", kBoxVolume);
 }
 
 // 17. Lighting.
@@ -659,7 +668,7 @@ void writeVueAnimation(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
     out.integer("autosequence", gDataAnimation.autoSequencing);
     out.integer("timeinfowin", d.timeinfowin);
-    out.position("timewinpos", d.timewinpos);
+    out.boxPlace("timewinpos", kBoxAnimation);
     out.integer("growanimate", gDataAnimation.growingLines);
     out.real("frametime", gDataAnimation.frameTime);
     out.integer("grd3animslice", gAnimation.axis);
@@ -756,7 +765,7 @@ void writeVueWells(VueText& out) {
     out.integer("wellextendvector", active && d.wellExtendMode == 2 ? 1 : 0);
     out.entryText("vecextenddist", isNullValue(d.vecextenddist) ? std::string("null") : formatReal("%f", d.vecextenddist));
     out.entryText("wellextendid", d.wellextendid.empty() ? std::string("null") : quote(d.wellextendid));
-    out.position("wellextwinpos", d.wellextwinpos);
+    out.boxPlace("wellextwinpos", kBoxWellExtension);
     out.real("interpdist", d.interpdist);
     out.integer("dlhighlight", d.dlhighlight);
     out.entryText("dlmincutoff", isNullValue(d.dlmincutoff) ? std::string("null") : formatReal("%f", d.dlmincutoff));
@@ -775,7 +784,7 @@ void writeVueCursor3dOptions(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
     out.integer("cursorcue3d", d.cursorcue3d);
     out.integer("curs3dsubdivide", d.curs3dsubdivide);
-    out.position("curswinpos", d.curswinpos);
+    out.boxPlace("curswinpos", kBoxSurfaceQuery);
     out.integer("snaptosurf", d.snaptosurf);
     auto mark = [&](const char* keyword, const char* positionKeyword, int on, const double* position) {
         out.integer(keyword, on);
