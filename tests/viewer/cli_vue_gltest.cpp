@@ -303,7 +303,7 @@ ycursor3d		400.000000
 zcursor3d		60.000000
 cursorcue3d		1
 curs3dsubdivide		1
-curswinpos		25 26
+curswinpos		25 260
 snaptosurf		1
 curs3dmark1		1
 curs3dmark1pos		100.000000 200.000000 30.000000

@@ -420,10 +420,21 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         c.show();
         OverlayBox& box = gOverlayBoxes[c.kind];
         ASSERT_EQ(1, box.visible);
-        gFrameDrawn = 0;
-        redrawModelWindows(-1);
-        if (c.kind == kBoxDataQuery) drawOverlayBox(box, 1, kMainWindowId);
-        auto pixel = [&](int wx, int wy) { return frontPixel(wx, wy); };
+        // The box alone, drawn by its kind on a cleared window.
+        makeWindowCurrent(kMainWindowId);
+        glDrawBuffer(GL_BACK);
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawOverlayBox(box, 0, kMainWindowId);
+        glFinish();
+        auto pixel = [&](int wx, int wy) {
+            unsigned char p[3] = {0, 0, 0};
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(wx, wy, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, p);
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
         const std::vector<int> purple = {kLogoPurple[0], kLogoPurple[1], kLogoPurple[2]};
         if (c.kind == kBoxLogo) {
             EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
