@@ -673,9 +673,11 @@ void askPointer(int& x, int& y) {
 }
 
 // The kept pointer is at (x, y) from now on: motion messages queued before, already older
-// than that, no longer move it.
-void keepPointerAt(int x, int y) {
-    SDL_PumpEvents();
+// than that, no longer move it. pump first takes in what the windowing system has queued
+// (a warp's own motion); a query does not, since that would also take focus changes the
+// program has not yet come to, and a list opening next hands the keyboard back by them.
+void keepPointerAt(int x, int y, bool pump) {
+    if (pump) SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
     for (QueuedMessage& queued : gQueue) {
         if (queued.message.type == kMsgMouseMove) queued.movesPointer = false;
@@ -705,7 +707,7 @@ void platformQueryCursorPosition(int& x, int& y) {
         return;
     }
     askPointer(x, y);
-    keepPointerAt(x, y);
+    keepPointerAt(x, y, false);
 }
 
 void platformWarpCursor(int x, int y) {
@@ -713,5 +715,5 @@ void platformWarpCursor(int x, int y) {
     SDL_WarpMouseGlobal(x, y);
     // The motion the warp makes, and older motion not yet taken, would put the kept
     // position back where the pointer was.
-    keepPointerAt(x, y);
+    keepPointerAt(x, y, true);
 }

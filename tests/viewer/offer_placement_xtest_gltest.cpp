@@ -238,7 +238,7 @@ TEST_F(OfferPlacement, EachCloseRequestOpensTheOfferWhereThePointerIsNow) {
                                            testsupport::kStepWaitMs))
             << logTail();
     }
-    expectTheDeletionKept();
+    EXPECT_EQ(quarry_.waitForEnd(500), -2) << "the program still runs";
 }
 
 // An exit with both data sets edited offers the save options once for each. "Exit without
