@@ -142,13 +142,51 @@ std::string normalisePath(const char* path) {
     return joinPath(directory.c_str(), path + separator + 1);
 }
 
+// The directory part of path as it would be entered: "." for none, "/" for the root.
+std::string directoryOf(const char* path) {
+    size_t separator = lastSeparator(path);
+    if (separator == std::string::npos) return ".";
+    return std::string(path, separator == 0 ? 1 : separator);
+}
+
+bool sameIdentity(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 }  // namespace
 
 int isSamePath(const char* a, const char* b) {
-    if (a == nullptr || b == nullptr) return 0;
+    if (a == nullptr || b == nullptr || a[0] == '\0' || b[0] == '\0') return 0;
+    // A file that exists is known by what it is: a link, a hard link, a linked directory or
+    // another spelling of its directory all reach the same device and inode.
+    struct stat first;
+    struct stat second;
+    const bool firstExists = stat(a, &first) == 0;
+    const bool secondExists = stat(b, &second) == 0;
+    if (firstExists && secondExists) return sameIdentity(first, second) ? 1 : 0;
+    if (firstExists != secondExists) return 0;
+    // Neither exists: the same name (letter case counts) in the same directory, the
+    // directories known by identity when they exist.
+    if (std::strcmp(getBaseName(a), getBaseName(b)) != 0) return 0;
+    struct stat firstDirectory;
+    struct stat secondDirectory;
+    const bool firstDirectoryExists = stat(directoryOf(a).c_str(), &firstDirectory) == 0;
+    const bool secondDirectoryExists = stat(directoryOf(b).c_str(), &secondDirectory) == 0;
+    if (firstDirectoryExists && secondDirectoryExists) return sameIdentity(firstDirectory, secondDirectory) ? 1 : 0;
+    if (firstDirectoryExists != secondDirectoryExists) return 0;
     return normalisePath(a) == normalisePath(b) ? 1 : 0;
 }
-
+std::string nameToShow(const char* path) {
+    if (path == nullptr || path[0] == '\0') return std::string();
+    const std::string base = getBaseName(path);
+    // The base name says enough unless, read in the current directory, it names another
+    // file that is there.
+    struct stat namesake;
+    if (isSamePath(path, base.c_str()) || stat(base.c_str(), &namesake) != 0) return base;
+    const std::string current = getCurrentDirectory();
+    const std::string absolute = joinPath(getDirectoryPart(path).c_str(), path);
+    const std::string below = fs::path(absolute).lexically_relative(fs::path(current)).string();
+    if (!current.empty() && !below.empty() && below.compare(0, 2, "..") != 0) return below;
+    return absolute;
+}
 
 // ---- files ---------------------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 //
 // Paths are joined with '/'. Names that come from files may use either separator, so the
 // name-splitting routines accept '\\' as well. Path identity is the file system's: two paths
-// are the same file when their normalised absolute forms are equal byte for byte. No routine
+// are the same file when they reach the same device and inode (isSamePath). No routine
 // here ends the program or leaves the current directory changed.
 #pragma once
 
@@ -43,9 +43,18 @@ std::string getDirectoryPart(const char* path);
 std::string joinPath(const char* directory, const char* name);
 // 1 when the absolute forms of the two directories are equal, else 0.
 int isSameDirectory(const char* a, const char* b);
-// 1 when both paths name the same file: normalised (directory part made absolute, base name
-// kept) and compared exactly; 0 when either is null.
+// The program's one test of "the same file". 1 when both paths name one file: when both
+// exist, the same device and inode (so a symbolic link, a hard link or a path through a
+// linked directory is the file it reaches); when neither exists, the same base name (letter
+// case counts) in the same directory, known by its identity. 0 when only one of them exists,
+// or either is null or empty.
 int isSamePath(const char* a, const char* b);
+
+// The name of a file as a message shows it, so that the user can tell it from a namesake:
+// the base name, unless that name read in the current directory reaches another file that
+// exists; then the path below the current directory for a file beneath it, else the
+// absolute path. "" for null or empty.
+std::string nameToShow(const char* path);
 
 // ---- files ----------------------------------------------------------------------------------
 

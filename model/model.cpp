@@ -38,7 +38,7 @@ void Model::setPath(const char* givenPath) {
 
 int Model::isSameFile(const char* otherPath) const {
     if (!otherPath || fullPath.empty()) return 0;
-    if (!isEqualNoCase(makeModelFullPath(otherPath).c_str(), fullPath.c_str())) return 0;
+    if (!isSamePath(otherPath, fullPath.c_str())) return 0;
     std::time_t time = 0;
     if (!getFileTime(otherPath, &time)) return 1;
     return static_cast<uint32_t>(static_cast<uint64_t>(time)) == timeStamp ? 1 : 0;
@@ -116,9 +116,8 @@ Model* Model::nth(int n) const {
 
 Model* Model::findByFileName(const char* name) const {
     if (!name || !*name) return nullptr;
-    std::string wanted = makeModelFullPath(name);
     for (Model* m = next; m != previous && m != this; m = m->next) {
-        if (!m->fullPath.empty() && m->fullPath == wanted) return m;
+        if (!m->fullPath.empty() && isSamePath(m->fullPath.c_str(), name)) return m;
     }
     return nullptr;
 }

@@ -33,9 +33,15 @@ public:
     // Replaces path, directory and full path as the constructor makes them (null clears
     // them); kind, primary type and time stamp are left as they are.
     void setPath(const char* path);
-    // 1 when path names this model's file (full paths equal ignoring case) and the file's
-    // modification time either cannot be read or equals the time stamp; else 0.
+    // 1 when path names this model's file (isSamePath with the full path: the same file
+    // however spelled, letter case counting) and the file's modification time either cannot
+    // be read or equals the time stamp; else 0.
     int isSameFile(const char* path) const;
+
+    // Where the model's file is, whatever the current directory has become since: the full
+    // path ("" for an empty model). Reads and writes of the file go here; path stays as given
+    // for what names the file to peers and in written views.
+    const std::string& filePath() const { return fullPath; }
 
     // ---- the list (called on the holder unless said otherwise) -------------------------------
 
@@ -52,9 +58,9 @@ public:
     int count() const;
     // The entry at index n from 0 (a negative n gives the first entry); null at or past count.
     Model* nth(int n) const;
-    // The first entry whose full path equals, byte for byte, the full path made from name
-    // (its absolute directory, '/', base name; a bare name is taken in the current
-    // directory). Entries without a full path are skipped. Null for a null name or none.
+    // The first entry whose file name names (isSamePath with its full path; a bare name is
+    // taken in the current directory). Entries without a full path are skipped. Null for a
+    // null name or none.
     Model* findByFileName(const char* name) const;
     // The sentinel of this holder's list (its previous object).
     Model* sentinel() const { return previous; }

@@ -258,11 +258,11 @@ const char* ModelData::recordLineEnd() const {
 
 bool ModelData::fileChangedSinceRead() const {
     PlatformFileStamp now;
-    if (!hasSourceStamp || !platformPathStamp(path, &now)) return false;
+    if (!hasSourceStamp || !platformPathStamp(filePath(), &now)) return false;
     if (!sameStampContent(now, sourceStamp)) return true;
     // The same size and time do not make the same file: another program may write it within
     // one tick of the file system's clock, or put its time back. The bytes tell.
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(filePath().c_str(), "rb");
     if (file == nullptr) return false;
     const bool leadKept = sourceLeadText.size() == static_cast<size_t>(sourceTextOffset);
     std::vector<char> chunk(size_t{256} << 10);
@@ -297,8 +297,9 @@ bool ModelData::fileChangedSinceRead() const {
 }
 
 int ModelData::save(const char* newPath, int renew, std::string* reason, bool overwriteChanged) {
-    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, path.c_str());
-    const std::string target = ownFile ? path : std::string(newPath);
+    // The set's own file is where it was read from, whatever the current directory is now.
+    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, filePath().c_str());
+    const std::string target = ownFile ? filePath() : std::string(newPath);
     const std::string name = getBaseName(path);
     auto refuse = [&](int code, const std::string& why) {
         if (reason != nullptr) *reason = why;
@@ -422,6 +423,9 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         }
     }
     if (!output.commit(true)) return refuse(kDataNotWritable, writeFailure(output, target, 0));
+    // The interpolation output now holds what the user saved.
+    if (!interpolationOutput.empty() && isSamePath(target.c_str(), interpolationOutput.c_str()))
+        interpolationOutputSaved = 1;
 
     if (renew) {
         // Only now that the new file stands does the model follow it.
@@ -437,7 +441,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         sourceText = std::move(recordsText);
         sourceTextOffset = recordsStart;
         sourceLeadText = std::move(leadText);
-        if (target != path) setPath(target.c_str());
+        if (!ownFile) setPath(target.c_str());
         hasSourceStamp = platformPathStamp(target, &sourceStamp);
         if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
     }

@@ -54,8 +54,8 @@ void offerPrimaryUnits(ModelData& model) {
 
 int saveDataFile(ModelData* model, const char* newPath) {
     if (model == nullptr) return 0;
-    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, model->path.c_str());
-    const std::string name = getBaseName(model->path);
+    const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, model->filePath().c_str());
+    const std::string name = nameToShow(model->filePath().c_str());
     if (ownFile && model->designMark && model->saveWarningPending) {
         scatterBeep();
         model->saveWarningPending = 0;
@@ -88,7 +88,7 @@ int saveDataFile(ModelData* model, const char* newPath) {
     }
     std::string reason;
     int status = model->save(ownFile ? nullptr : newPath, 1, &reason, overwriteChanged);
-    const std::string target = getBaseName(std::string(ownFile ? model->path : std::string(newPath)));
+    const std::string target = nameToShow(ownFile ? model->filePath().c_str() : newPath);
     if (status != kDataOk) {
         if (reason.empty()) {
             reason = status == kDataUnreadable ? "Error: No read permission~for " + name
@@ -115,10 +115,15 @@ ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, con
     for (ModelData* member : head->members()) {
         for (ModelData* set : {member, member->twin}) {
             if (set == nullptr || set == skip || set == alsoSkip) continue;
-            if (isSamePath(set->path.c_str(), path.c_str())) return set;
+            // Where the set's file is, not its name read against today's directory.
+            if (isSamePath(set->filePath().c_str(), path.c_str())) return set;
         }
     }
     return nullptr;
+}
+
+std::string loadedDataSetRefusal(const std::string& path) {
+    return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as another~data set: choose~another name.";
 }
 
 int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusal) {
@@ -146,7 +151,7 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
         if (refusedPath != nullptr && isSamePath(expanded->c_str(), refusedPath)) {
             scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
         } else if (findLoadedDataSet(*expanded, model) != nullptr) {
-            scatterPostMessage(1, "Error: \"" + getBaseName(*expanded) + "\" is~loaded as another~data set: choose~another name.", 3);
+            scatterPostMessage(1, loadedDataSetRefusal(*expanded), 3);
         } else {
             break;
         }
@@ -172,7 +177,7 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
     const bool exiting = exitFlag != nullptr;
     ChoiceList list;
     list.title = title != nullptr ? title : "";
-    list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
+    list.add("Save to \"" + nameToShow(model->filePath().c_str()) + "\"", -1, 0);
     list.add("Save as...", -1, 1);
     list.add("---", -1, kChoiceSeparator);
     if (exiting) {
@@ -272,13 +277,14 @@ int chooseDropOption(ModelData* model, const char* ownFileRewritten, const char*
     const bool saveInPlace = ownFileRewritten == nullptr;
     ChoiceList list;
     list.title = title != nullptr ? title : "";
-    if (saveInPlace) list.add("Save to \"" + getBaseName(model->path) + "\"", -1, 0);
+    if (saveInPlace) list.add("Save to \"" + nameToShow(model->filePath().c_str()) + "\"", -1, 0);
     list.add("Save as...", -1, 1);
     list.add("---", -1, kChoiceSeparator);
     list.add("Keep the file", -1, 3).cancels = true;
     list.add("Drop without saving", -1, 2).destructive = true;
-    // The model's own file, when it is about to be written over, takes no save.
-    const std::string ownPath = model->path;
+    // The file about to be written over (an interpolated set's interpolation output, else its
+    // own file) takes no save.
+    const std::string ownPath = model->reinterpolationTarget();
     for (;;) {
         const int key = scatterRunChoiceList(list, x, y);
         if (key == 0 && saveInPlace) {

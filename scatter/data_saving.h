@@ -25,6 +25,8 @@ int saveDataFileAs(ModelData* model, const char* refusedPath = nullptr, const ch
 // The loaded data set (a list member, or a twin kept off the list) whose file is path,
 // other than skip and alsoSkip; null when there is none.
 ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, const ModelData* alsoSkip = nullptr);
+// The refusal of a name that a loaded data set's file holds, naming the file as messages do.
+std::string loadedDataSetRefusal(const std::string& path);
 // The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
 // an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
 // 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving

@@ -351,6 +351,16 @@ public:
     ModelData* twin = nullptr;            // owned by the control member of a pair
     int interpolatedFlag = 0;
     DataLine* reinterpolationLine = nullptr;
+    // An interpolated set: the file the well-path program wrote it into, where the well is
+    // interpolated again, even after the set was saved under another name ("" otherwise).
+    std::string interpolationOutput;
+    // The user saved edits into that file: the program may not write over it unasked.
+    int interpolationOutputSaved = 0;
+    // The file the well is interpolated again into: the interpolation output, or the set's
+    // own file.
+    const std::string& reinterpolationTarget() const {
+        return interpolationOutput.empty() ? filePath() : interpolationOutput;
+    }
     std::unique_ptr<EditHistory> editHistory;
     int loadFlag = 0;                     // set by the loaders other than adding a data file
     double origin[3] = {0.0, 0.0, 0.0};   // world = local + origin

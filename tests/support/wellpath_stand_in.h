@@ -10,7 +10,9 @@ namespace testsupport {
 // Writes bin/sv_wellpath: it writes its arguments one per line to $WELLPATH_ARGS, copies the
 // input after -w, or the file $WELLPATH_SOURCE names when set (or writes "x y z" when there is
 // none), to the path after -o unless $WELLPATH_NO_OUTPUT is set, and exits with $WELLPATH_EXIT
-// (0 when unset). False when the script cannot be written.
+// (0 when unset). While the file $WELLPATH_FAIL_FILE names exists, it writes nothing and
+// exits with the number that file holds, so that a test can make one run fail. False when
+// the script cannot be written.
 inline bool writeWellPathStandIn(const std::filesystem::path& bin) {
     std::filesystem::create_directories(bin);
     std::ofstream script(bin / "sv_wellpath");
@@ -24,6 +26,7 @@ inline bool writeWellPathStandIn(const std::filesystem::path& bin) {
               "prev=\n"
               "for a in \"$@\"; do [ \"$prev\" = -w ] && in=\"$a\"; prev=\"$a\"; done\n"
               "[ -n \"$WELLPATH_SOURCE\" ] && in=\"$WELLPATH_SOURCE\"\n"
+              "if [ -n \"$WELLPATH_FAIL_FILE\" ] && [ -f \"$WELLPATH_FAIL_FILE\" ]; then exit \"$(cat \"$WELLPATH_FAIL_FILE\")\"; fi\n"
               "if [ -z \"$WELLPATH_NO_OUTPUT\" ]; then\n"
               "  if [ -f \"$in\" ]; then cp \"$in\" \"$out\"; else printf 'x y z\\n' > \"$out\"; fi\n"
               "fi\n"

@@ -14,10 +14,12 @@
 
 #include "loaded_viewer.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
 #include "viewer/commands/capture_commands.h"
 #include "viewer/commands/face_pick_tree.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/cursor_commands.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/model_setup.h"
@@ -215,6 +217,49 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     EXPECT_EQ(0, isCaptureFileOpen());
     onCloseCaptureFile();
     EXPECT_EQ("No capture file currently~open.", slot(1));
+}
+
+// A capture file named as a loaded data set's file, however spelled (a link, a hard link, a
+// linked directory), would be emptied by its opening: refused before the overwrite question,
+// with the file and the data set as they were and no capture file open.
+TEST_F(CursorCommandsXTest, ACaptureFileNamingALoadedDataSetsFileIsRefused) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 5;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "d.dat").string(), plan));
+    std::filesystem::create_symlink("d.dat", dir_ / "lnk.dat");
+    std::filesystem::create_hard_link(dir_ / "d.dat", dir_ / "hard.dat");
+    std::filesystem::create_directory_symlink(".", dir_ / "alias");
+    int status = -1;
+    std::string message;
+    ASSERT_NE(nullptr, addDataFile("d.dat", 0, 0, status, message)) << message;
+    std::ifstream in(dir_ / "d.dat");
+    std::stringstream original;
+    original << in.rdbuf();
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {"d.dat", "Error: \"d.dat\" is~loaded as a data set:~choose another name."},
+        {"lnk.dat", "Error: \"lnk.dat\" is~loaded as a data set:~choose another name."},
+        {"hard.dat", "Error: \"hard.dat\" is~loaded as a data set:~choose another name."},
+        {"alias/d.dat", "Error: \"d.dat\" is~loaded as a data set:~choose another name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clearMessages();
+        withTyping(c.typed, [] { onSpecifyCaptureFile(); });
+        EXPECT_EQ(0, isCaptureFileOpen());
+        EXPECT_EQ(c.refusal, slot(1));
+        std::ifstream now(dir_ / "d.dat");
+        std::stringstream text;
+        text << now.rdbuf();
+        EXPECT_EQ(original.str(), text.str()) << "the data set's file was written";
+    }
+    // Another name opens as before.
+    withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
+    EXPECT_EQ(1, isCaptureFileOpen());
+    destroyDataFileList(gDataFileList);
 }
 
 // The next model with a reset starts without the capture file of the previous one: the file

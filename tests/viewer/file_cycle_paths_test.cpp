@@ -86,6 +86,64 @@ TEST_F(PathsTest, DirectoriesAndIdentity) {
     EXPECT_EQ(isSameDirectory("data", "data/sub"), 0);
 }
 
+TEST_F(PathsTest, SamePathKnowsAFileByItsIdentityAndAMissingOneByItsDirectory) {
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    std::ofstream(dir_ / "base.dat") << "1\n";
+    std::ofstream(dir_ / "Base.dat") << "2\n";
+    fs::create_symlink("base.dat", dir_ / "lnk.dat");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.dat");
+    fs::create_directory_symlink(".", dir_ / "alias");
+    fs::create_directory_symlink("a", dir_ / "toA");
+    std::ofstream(dir_ / "a" / "d.dat") << "3\n";
+    const struct {
+        const char* first;
+        const char* second;
+        int same;
+    } cases[] = {
+        {"base.dat", "lnk.dat", 1},
+        {"base.dat", "hard.dat", 1},
+        {"base.dat", "alias/base.dat", 1},
+        {"base.dat", "alias/alias/lnk.dat", 1},
+        {"base.dat", "Base.dat", 0},
+        {"base.dat", "BASE.dat", 0},
+        // Missing files: one name in one directory, however the directory is reached.
+        {"new.dat", "alias/new.dat", 1},
+        {"a/new.dat", "toA/new.dat", 1},
+        {"new.dat", "New.dat", 0},
+        {"a/new.dat", "b/new.dat", 0},
+        // Only one of them exists: two files.
+        {"a/d.dat", "b/d.dat", 0},
+        {"b/d.dat", "toA/d.dat", 0},
+        {"a/d.dat", "toA/d.dat", 1},
+        {"base.dat", "", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSamePath(c.first, c.second), c.same) << c.first << " against " << c.second;
+        EXPECT_EQ(isSamePath(c.second, c.first), c.same) << c.second << " against " << c.first;
+    }
+}
+
+TEST_F(PathsTest, AShownNameTellsAFileFromItsNamesakeInTheCurrentDirectory) {
+    fs::create_directories(dir_ / "sub");
+    fs::create_directories(dir_ / "other");
+    std::ofstream(dir_ / "base.dat") << "1\n";
+    std::ofstream(dir_ / "sub" / "base.dat") << "2\n";
+    std::ofstream(dir_ / "sub" / "alone.dat") << "3\n";
+    std::ofstream(dir_ / "other" / "base.dat") << "4\n";
+    EXPECT_EQ(nameToShow("base.dat"), "base.dat");
+    EXPECT_EQ(nameToShow((dir_ / "base.dat").c_str()), "base.dat");
+    EXPECT_EQ(nameToShow("sub/alone.dat"), "alone.dat") << "no namesake here";
+    EXPECT_EQ(nameToShow("missing/x.dat"), "x.dat");
+    EXPECT_EQ(nameToShow("sub/base.dat"), "sub/base.dat");
+    EXPECT_EQ(nameToShow((dir_ / "sub" / "base.dat").c_str()), "sub/base.dat");
+    // Not beneath the current directory: the whole path.
+    fs::current_path(dir_ / "other");
+    EXPECT_EQ(nameToShow("../base.dat"), (dir_ / "base.dat").string());
+    EXPECT_EQ(nameToShow("base.dat"), "base.dat");
+    EXPECT_EQ(nameToShow(nullptr), "");
+}
+
 TEST_F(PathsTest, FilesMovesAndWrites) {
     EXPECT_EQ(isWritableDirectory(dir_.c_str()), 1);
     EXPECT_TRUE(fs::is_empty(dir_)) << "the probe file is removed";

@@ -147,10 +147,13 @@ TEST(ModelTest, DestroyListDeletesSentinelThenEntriesLastToFirst) {
     EXPECT_EQ((std::vector<std::string>{"sentinel", "three", "two", "one", "holder"}), deleted);
 }
 
-TEST(ModelTest, FindByFileNameIsCaseSensitiveButSameFileIsNot) {
+TEST(ModelTest, FindByFileNameAndSameFileKnowAFileByWhatItIsNotByItsSpelling) {
     TempDir dir;
     std::string lower = dir.file("a.dat");
     std::string upper = dir.file("A.dat");
+    fs::create_symlink("a.dat", dir.path() / "lnk.dat");
+    fs::create_hard_link(lower, dir.path() / "hard.dat");
+    fs::create_directory_symlink(".", dir.path() / "alias");
     Model* holder = new Model(nullptr);
     holder->initList();
     Model* a = holder->append(new Model(lower.c_str()));
@@ -159,8 +162,23 @@ TEST(ModelTest, FindByFileNameIsCaseSensitiveButSameFileIsNot) {
     EXPECT_EQ(b, holder->findByFileName(upper.c_str()));
     EXPECT_EQ(nullptr, holder->findByFileName((dir.path() / "A.DAT").string().c_str()));
     EXPECT_EQ(nullptr, holder->findByFileName(nullptr));
-    EXPECT_EQ(1, a->isSameFile(upper.c_str())) << "same name ignoring case, same time";
-    EXPECT_EQ(0, a->isSameFile((dir.path() / "b.dat").string().c_str()));
+    // Each spelling of a.dat's name, and names of other files.
+    const struct {
+        std::string name;
+        int same;
+    } cases[] = {
+        {lower, 1},
+        {(dir.path() / "lnk.dat").string(), 1},
+        {(dir.path() / "hard.dat").string(), 1},
+        {(dir.path() / "alias" / "a.dat").string(), 1},
+        {upper, 0},
+        {(dir.path() / "A.DAT").string(), 0},
+        {(dir.path() / "b.dat").string(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.same, a->isSameFile(c.name.c_str())) << c.name;
+        EXPECT_EQ(c.same ? a : (c.name == upper ? b : nullptr), holder->findByFileName(c.name.c_str())) << c.name;
+    }
     // A rewritten file is no longer the same.
     fs::last_write_time(lower, fs::last_write_time(lower) + std::chrono::seconds(10));
     EXPECT_EQ(0, a->isSameFile(lower.c_str()));
@@ -235,16 +253,53 @@ TEST_F(DataFileListTest, AddingTheSameUnchangedFileTwiceKeepsOneEntry) {
 
 TEST_F(DataFileListTest, PrimaryModelIsNotAddedAgain) {
     std::string path = dir_.file("primary.dat");
-    // The file cycle's entry names the same file in other letter case.
-    std::string directory = fs::path(path).parent_path().string();
-    for (char& c : directory) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    FileCycle entry("PRIMARY.DAT", directory.c_str());
+    dir_.file("PRIMARY.dat");
+    fs::create_directory_symlink(dir_.path(), dir_.path() / "alias");
+    fs::create_symlink("primary.dat", dir_.path() / "lnk.dat");
+    // The file cycle's entry names the file through a linked directory.
+    FileCycle entry("primary.dat", (dir_.path() / "alias").c_str());
     gFileCycle = &entry;
+    // The primary model's file however spelled, and then a file whose name differs in letter
+    // case only: another file, which loads.
+    const struct {
+        std::string name;
+        int loads;
+    } cases[] = {
+        {path, 0},
+        {(dir_.path() / "lnk.dat").string(), 0},
+        {(dir_.path() / "alias" / "alias" / "primary.dat").string(), 0},
+        {(dir_.path() / "PRIMARY.dat").string(), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLoads = 0;
+        int status = -1;
+        std::string message = "untouched";
+        Model* added = addDataFile(c.name.c_str(), 0, 0, status, message);
+        EXPECT_EQ(c.loads, gLoads);
+        EXPECT_EQ(c.loads ? kDataFileAdded : kDataFileNotAdded, status);
+        EXPECT_EQ(c.loads != 0, added != nullptr);
+    }
+}
+
+// Names that differ in letter case are two files: adding the second keeps the first, and
+// adding the first again by a link finds it already loaded.
+TEST_F(DataFileListTest, ACaseVariantIsAnotherFileAndALinkTheSameOne) {
+    std::string lower = dir_.file("pts.dat");
+    std::string upper = dir_.file("PTS.dat");
+    fs::create_symlink("pts.dat", dir_.path() / "lnk.dat");
     int status = -1;
-    std::string message = "untouched";
-    EXPECT_EQ(nullptr, addDataFile(path.c_str(), 0, 0, status, message));
-    EXPECT_EQ(kDataFileNotAdded, status);
-    EXPECT_EQ(0, gLoads);
+    std::string message;
+    Model* first = addDataFile(lower.c_str(), 0, 0, status, message);
+    ASSERT_NE(nullptr, first);
+    Model* second = addDataFile(upper.c_str(), 0, 0, status, message);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(kDataFileAdded, status);
+    EXPECT_EQ(2, gDataFileList->count()) << "the case variant replaced the first file";
+    EXPECT_EQ(nullptr, addDataFile((dir_.path() / "lnk.dat").c_str(), 0, 0, status, message));
+    EXPECT_EQ(kDataFileUnchanged, status);
+    EXPECT_EQ(2, gDataFileList->count());
+    EXPECT_EQ(2, gLoads);
 }
 
 TEST_F(DataFileListTest, FailedLoadOfTheOnlyFileDestroysTheList) {

@@ -10,8 +10,10 @@
 // "Keep the file" keeps everything (the exit offer then saves it), a save writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ protected:
         const std::string environment =
             "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
             " SV_TMPDIR=" + (dir_ / "tmp").string() + " WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
+            " WELLPATH_FAIL_FILE=" + failFile().string() +
             " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string();
         ASSERT_TRUE(quarry_.start(dir_, environment,
                                   files + " -v 'dataeditfile " + editFile + "' -v 'cursor3d 1' "
@@ -92,6 +95,8 @@ protected:
             << quarry_.errors() << logTail();
     }
     fs::path tieArgs() const { return dir_ / "tie_args.txt"; }
+    // While this file exists the interpolator fails with the code it holds.
+    fs::path failFile() const { return dir_ / "wellpath_fails"; }
 
     int records(const std::string& name) const {
         return fs::exists(dir_ / name) ? testsupport::countDataRecords(testsupport::readAll(dir_ / name)) : -1;
@@ -616,6 +621,278 @@ TEST_F(TwinUndoOnScreen, AnUndoWhoseInterpolationFailsSaysThatTheInterpolatedWel
     EXPECT_EQ(records("twin.dat"), kRecords - 1);
     exitSaving(1);  // the control data, its point back
     EXPECT_EQ(records("control.dat"), kRecords);
+}
+
+// ---------------------------------------------------------------- files known by what they are
+
+// The values of every "dataeditfile" entry of a written view: the data sets it names.
+std::vector<std::string> dataEditFiles(const fs::path& vue) {
+    std::vector<std::string> names;
+    std::istringstream in(testsupport::readAll(vue));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string keyword, value;
+        if (words >> keyword >> value && keyword == "dataeditfile") names.push_back(value);
+    }
+    return names;
+}
+
+bool holdsName(const std::vector<std::string>& files, const std::string& name) {
+    return std::find(files.begin(), files.end(), name) != files.end();
+}
+
+// Names that reach a loaded data set's file another way: a symbolic link and a hard link to
+// base.dat, and a linked directory (alias -> .) before base.dat and control.dat.
+class SpellingsOnScreen : public TwinEditsOnScreen {
+protected:
+    void makeSpellings() {
+        fs::create_symlink("base.dat", dir_ / "lnk.dat");
+        fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.dat");
+        fs::create_directory_symlink(".", dir_ / "alias");
+    }
+    // An interpolation answered name is a case of a file apart from every loaded one: the
+    // interpolator writes it, the loaded sets stay as they were, on disk and in the list,
+    // and the program ends cleanly.
+    void interpolateIntoACaseVariant(const std::string& name, const std::string& loaded);
+};
+
+// Names that differ only in letter case are two files: each loads, beside the other, whether
+// the first is the primary model or both are secondary.
+TEST_F(SpellingsOnScreen, FilesWhoseNamesDifferInLetterCaseBothLoad) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 10;
+    for (const char* name : {"pts.dat", "PTS.dat", "other.dat"})
+        ASSERT_TRUE(tools::writeScatterFile((dir_ / name).string(), plan));
+    const struct {
+        const char* group;
+        std::vector<std::string> secondary;
+    } cases[] = {
+        {"'pts.dat PTS.dat'", {"PTS.dat"}},
+        {"'other.dat pts.dat PTS.dat'", {"pts.dat", "PTS.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        fs::remove(dir_ / "out.vue");
+        start(c.group, c.secondary.back());
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                const std::vector<std::string> files = dataEditFiles(dir_ / "out.vue");
+                return files.size() == c.secondary.size() &&
+                       std::all_of(c.secondary.begin(), c.secondary.end(), [&](const std::string& name) { return holdsName(files, name); });
+            },
+            testsupport::kStepWaitMs))
+            << testsupport::readAll(dir_ / "out.vue");
+        EXPECT_GE(logCount("fopen(\"PTS.dat\", \"rb\")"), 1) << "PTS.dat was never read\n" << logTail();
+        keyOverModel("Escape");
+        EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+    }
+}
+
+// Each spelling of a loaded data set's file as the interpolation output is refused with the
+// message of the set it reaches, before any question and before the interpolator runs; the
+// files stay as they were and the toggle is off again for the next try.
+TEST_F(SpellingsOnScreen, AnInterpolationOutputReachingALoadedFileByAnotherNameIsRefused) {
+    makeSpellings();
+    start();
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    const std::string controlBefore = testsupport::readAll(dir_ / "control.dat");
+    const struct {
+        const char* answer;
+        const char* refusal;
+    } cases[] = {
+        {"lnk", "Error: Cannot overwrite loaded\ndata \"lnk.dat\"\nwith interpolated data."},
+        {"hard", "Error: Cannot overwrite loaded\ndata \"hard.dat\"\nwith interpolated data."},
+        {"alias/base", "Error: Cannot overwrite loaded\ndata \"base.dat\"\nwith interpolated data."},
+        {"alias/control", "Error: Cannot overwrite control\ndata with interpolated data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int before = logCount(c.refusal);
+        askInterpolation(c.answer);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(waitForLogCount(c.refusal, before + 1)) << logTail();
+        EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+        EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+        EXPECT_EQ(testsupport::readAll(dir_ / "control.dat"), controlBefore);
+    }
+    EXPECT_EQ(logCount("successfully interpolated."), 0);
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+}
+
+void SpellingsOnScreen::interpolateIntoACaseVariant(const std::string& name, const std::string& loaded) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 20;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "other.dat").string(), plan));
+    start("'base.dat control.dat other.dat'");
+    if (HasFatalFailure()) return;
+    const std::string loadedBefore = testsupport::readAll(dir_ / loaded);
+    const std::string controlBefore = testsupport::readAll(dir_ / "control.dat");
+    const int before = logCount("successfully interpolated.");
+    askInterpolation(name);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForLogCount("successfully interpolated.", before + 1)) << logTail();
+    const std::string written = name + ".dat";
+    EXPECT_EQ(records(written), kRecords) << "the interpolator wrote " << written;
+    EXPECT_EQ(testsupport::readAll(dir_ / loaded), loadedBefore);
+    EXPECT_EQ(testsupport::readAll(dir_ / "control.dat"), controlBefore);
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail() << quarry_.errors();
+    // The view written after the last frame still names the other loaded set.
+    EXPECT_TRUE(holdsName(dataEditFiles(dir_ / "out.vue"), "other.dat")) << testsupport::readAll(dir_ / "out.vue");
+}
+
+TEST_F(SpellingsOnScreen, AnInterpolationIntoTheControlFilesCaseVariantWritesANewFile) {
+    interpolateIntoACaseVariant("Control", "control.dat");
+}
+
+TEST_F(SpellingsOnScreen, AnInterpolationIntoAnotherLoadedFilesCaseVariantWritesANewFile) {
+    interpolateIntoACaseVariant("Other", "other.dat");
+}
+
+// " Save as..." (Ctrl+S) naming a loaded data set's file by a link, a hard link or through
+// a linked directory is refused with the loaded-set message and the name asked again;
+// nothing is written.
+TEST_F(SpellingsOnScreen, SaveAsNamingALoadedFileByAnotherNameIsRefusedAndAskedAgain) {
+    makeSpellings();
+    start();
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    const char* const kName = "Please enter new .dat\nfile name to save, then\npress <return>:";
+    keyOverModel("s", "Control_L");
+    ASSERT_TRUE(waitForLogCount(kName, 1)) << logTail();
+    int asked = 1;
+    for (const char* answer : {"lnk", "hard", "alias/base"}) {
+        SCOPED_TRACE(answer);
+        const std::string refusal =
+            std::string("Error: \"") + fs::path(answer).filename().string() + ".dat\" is\nloaded as another\ndata set: choose\nanother name.";
+        const int before = logCount(refusal);
+        testsupport::typeText(user_, std::string(answer) + "\r");
+        EXPECT_TRUE(waitForLogCount(refusal, before + 1)) << logTail();
+        ASSERT_TRUE(waitForLogCount(kName, ++asked)) << "the name was not asked again\n" << logTail();
+        EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
+        EXPECT_EQ(logCount("File saved to"), 0) << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    }
+    testsupport::typeText(user_, "\r");
+    EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+}
+
+// A data set loaded from a/ keeps its file: after " Change directory" to b/, where a
+// namesake e.dat stands, " Save" (Ctrl+W) writes a/e.dat and says so by a name that is not
+// the namesake's; b/e.dat is untouched and the exit offers nothing more.
+TEST_F(SpellingsOnScreen, SaveAfterAChangeOfDirectoryWritesTheFileTheSetCameFrom) {
+    const fs::path top = dir_;
+    fs::create_directories(top / "a");
+    fs::create_directories(top / "b");
+    fs::copy_file(top / "control.dat", top / "a" / "e.dat");
+    fs::copy_file(top / "control.dat", top / "b" / "e.dat");
+    // quarry runs in a/, with its own interpolator and temporary directories there.
+    dir_ = top / "a";
+    ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
+    fs::create_directories(dir_ / "tmp");
+    start("e.dat", "e.dat");
+    if (HasFatalFailure()) return;
+    addPoint();
+    if (HasFatalFailure()) return;
+    const std::string namesakeBefore = testsupport::readAll(top / "b" / "e.dat");
+    // FILE (Ctrl+5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
+    // scratch directory "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/ "<b>/..",
+    // "---", "Done".
+    const std::vector<unsigned> before = menuPixels();
+    keyOverModel("5", "Control_L");
+    ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
+    clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
+    const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(inA.id, 0UL) << "no Directories list\n" << logTail();
+    testsupport::clickPopupRow(user_, inA, 5, 0);
+    const ListWindow inTop = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id});
+    ASSERT_NE(inTop.id, 0UL) << "the list did not come again";
+    testsupport::clickPopupRow(user_, inTop, 7, 2);
+    const ListWindow inB = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id, inTop.id});
+    ASSERT_NE(inB.id, 0UL) << "the list did not come again";
+    testsupport::clickPopupRow(user_, inB, 3, 2);
+    ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
+    keyOverModel("w", "Control_L");
+    const std::string saved = "File saved to\n" + (top / "a" / "e.dat").string() + ".";
+    EXPECT_TRUE(quarry_.waitForLog(saved)) << logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return records("e.dat") == kRecords + 1; }, testsupport::kStepWaitMs))
+        << "a/e.dat holds " << records("e.dat") << " records";
+    EXPECT_EQ(testsupport::readAll(top / "b" / "e.dat"), namesakeBefore) << "the namesake in b/ was written";
+    // The edit is in its file: the way out offers nothing.
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << "an offer came on the way out\n" << logTail();
+    EXPECT_EQ(testsupport::readAll(top / "b" / "e.dat"), namesakeBefore);
+}
+
+// The interpolated set's own edit saved into kept.dat in the offer before the well is
+// interpolated again, and that run failing: the next run writes twin.dat, the program's own
+// output, never kept.dat, the file the user saved into.
+TEST_F(SpellingsOnScreen, AFailedInterpolationLeavesTheFileTheUserSavedIntoToTheUser) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    std::ofstream(failFile()) << "3\n";
+    deleteMiddlePoint();
+    answerDropOffer("Data file edited.\nSelect save options.", kDropRows - 1, 0);  // "Save as..."
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(quarry_.waitForLog("Please enter new .dat\nfile name to save, then\npress <return>:")) << logTail();
+    testsupport::typeText(user_, "kept\r");
+    ASSERT_TRUE(quarry_.waitForLog("Error\nopening output file.")) << logTail();
+    ASSERT_EQ(records("kept.dat"), kRecords + 1);
+    fs::remove(failFile());
+    fs::remove(dir_ / "args.txt");
+    // Picking and delete mode are still on: a right click deletes the next point.
+    user_.moveTo(kCentreX, kCentreY);
+    user_.click(3);
+    EXPECT_TRUE(quarry_.waitForLog("Point has been deleted and\nline reinterpolated.")) << logTail();
+    std::vector<std::string> arguments;
+    {
+        std::istringstream in(testsupport::readAll(dir_ / "args.txt"));
+        for (std::string line; std::getline(in, line);) arguments.push_back(line);
+    }
+    const auto output = std::find(arguments.begin(), arguments.end(), "-o");
+    ASSERT_TRUE(output != arguments.end() && output + 1 != arguments.end()) << "the interpolator did not run";
+    EXPECT_EQ(fs::path(output[1]).filename(), "twin.dat") << "the interpolator wrote " << output[1];
+    EXPECT_EQ(records("kept.dat"), kRecords + 1) << "kept.dat was written over";
+    EXPECT_EQ(records("twin.dat"), kRecords - 2);
+    exitSaving(1);  // the control data's deletions
+    EXPECT_EQ(records("kept.dat"), kRecords + 1);
+}
+
+// The interpolated set's edit saved into twin.dat itself (Ctrl+W): before the well is
+// interpolated again over that file the user is offered to keep it, and kept it stays.
+TEST_F(SpellingsOnScreen, AnInterpolationOutputTheUserSavedIntoIsOfferedBeforeItIsWrittenOver) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    keyOverModel("w", "Control_L");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords + 1; }, testsupport::kStepWaitMs))
+        << logTail();
+    fs::remove(dir_ / "args.txt");
+    deleteMiddlePoint();
+    // "Save as...", "---", "Keep the file", "Drop without saving".
+    answerDropOffer("Interpolated data saved\ninto \"twin.dat\",", kDropRows - 1, kDropKeep - 1);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(quarry_.waitForLog("Data file \"twin.dat\" holds\nsaved edits: the well is\nnot interpolated again."))
+        << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(records("twin.dat"), kRecords + 1) << "twin.dat was written over";
+    exitSaving(1);  // the control data's deletion
+    EXPECT_EQ(records("twin.dat"), kRecords + 1);
+    EXPECT_EQ(records("control.dat"), kRecords - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/face_draw.h"
@@ -14,6 +15,7 @@
 #include "model/vol.h"
 #include "data/runtime.h"
 #include "scatter/edit_state.h"
+#include "scatter/data_saving.h"
 #include "scatter/line_walk.h"
 #include "scatter/model_data.h"
 #include "viewer/commands/commands.h"
@@ -194,6 +196,14 @@ void onSpecifyCaptureFile() {
     const int answered =
         promptText(kCaptureFileQuestion, 0, promptLineY(kCaptureFileQuestion), kMenuWindowId, nullptr, 0, &answer);
     std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
+    // A loaded data set's file would be emptied at once by the open: refused before anything
+    // is asked or written, however the name is spelled.
+    if (path && findLoadedDataSet(*path, nullptr) != nullptr) {
+        resetCaptureRadio();
+        refuse(("Error: \"" + nameToShow(path->c_str()) + "\" is~loaded as a data set:~choose another name.").c_str());
+        gMenuActionState = -999;
+        return;
+    }
     if (path && !(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
         // The radio first: it draws the menu again, which would wipe the error at once.
         resetCaptureRadio();

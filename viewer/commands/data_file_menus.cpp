@@ -17,6 +17,7 @@
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
+#include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "viewer/commands/capture_commands.h"
@@ -184,7 +185,7 @@ private:
             selection_.insert(path);
             return;
         }
-        if (gPrimaryDataFile != nullptr && strcasecmp(gPrimaryDataFile->fullPath.c_str(), path.c_str()) == 0) {
+        if (gPrimaryDataFile != nullptr && isSamePath(gPrimaryDataFile->fullPath.c_str(), path.c_str())) {
             scrollMenuSetState(lists_[current_], key, 1);
             beep();
             showPrompt(1, "Error: Cannot deselect~primary data file.");
@@ -453,6 +454,12 @@ void createNewDataFile() {
     const std::optional<std::string> path = expandEnvPath(typed.c_str());
     if (!path) {
         refuseWith(("Error: cannot expand~" + typed + ".").c_str());
+        return;
+    }
+    // A loaded data set's file would then be two sets, and the new one would save over the
+    // other's file unasked.
+    if (findLoadedDataSet(*path, nullptr) != nullptr) {
+        refuseWith(loadedDataSetRefusal(*path).c_str());
         return;
     }
     if (!scatterConfirmOverwrite(path->c_str())) {

@@ -190,10 +190,11 @@ std::string wellPathExitMessage(const std::string& output, int code) {
 }
 
 bool isControlFileName(const std::string& control, const std::string& output) {
-    std::error_code error;
-    const std::filesystem::path a = std::filesystem::absolute(control, error).lexically_normal();
-    const std::filesystem::path b = std::filesystem::absolute(output, error).lexically_normal();
-    return a == b;
+    return isSamePath(control.c_str(), output.c_str()) != 0;
+}
+
+std::string loadedOutputRefusal(const std::string& output) {
+    return "Error: Cannot overwrite loaded~data \"" + nameToShow(output.c_str()) + "\"~with interpolated data.";
 }
 
 std::string makeInterpolationTempFile(const std::string& extension) {
@@ -698,7 +699,7 @@ void showInterpolationToggle() {
 
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
                              bool replacesPrimary) {
-    std::string input = control->path;
+    std::string input = control->filePath();
     std::string temporary;
     if (control->editStatus != 0) {
         temporary = makeInterpolationTempFile(dataExtension(control));
@@ -745,6 +746,8 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     takeDisplayOf(*interpolated, *control);
     interpolated->changeRequests |= 1;
     interpolated->reinterpolationLine = findWell(interpolated, well);
+    interpolated->interpolationOutput = interpolated->filePath();
+    interpolated->interpolationOutputSaved = 0;
     return interpolated;
 }
 
@@ -787,14 +790,14 @@ void onInterpolateWell(int state) {
         return;
     }
     const std::string output = answer + dataExtension(file);
-    if (isControlFileName(file->path, output)) {
+    if (isControlFileName(file->filePath(), output)) {
         refuseInterpolation("Error: Cannot overwrite control~data with interpolated data.", 3);
         return;
     }
     // Another loaded data set would be written over under the user's hands (its edits
     // and the set itself lost): refused before the program runs.
     if (findLoadedDataSet(output, file, file->twin) != nullptr) {
-        refuseInterpolation("Error: Cannot overwrite loaded~data \"" + baseName(output) + "\"~with interpolated data.", 3);
+        refuseInterpolation(loadedOutputRefusal(output), 3);
         return;
     }
     if (!confirmOverwrite(output, kMainWindowId)) {

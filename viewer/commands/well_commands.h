@@ -66,9 +66,11 @@ int runWellPathProgram(const std::string& well, const std::string& input, const 
                        const std::string& zField);
 // The message for an exit code (empty for none: code 0 with a readable output).
 std::string wellPathExitMessage(const std::string& output, int code);
-// Whether an interpolation output stands where the control file does (same directory and
-// base name, compared as the file system compares them).
+// Whether an interpolation output is the control file, however spelled (isSamePath: a link,
+// a hard link or a linked directory reach it; a name differing in letter case does not).
 bool isControlFileName(const std::string& control, const std::string& output);
+// The refusal of an interpolation output that another loaded data set's file holds.
+std::string loadedOutputRefusal(const std::string& output);
 // A new, empty temporary file for edited control data, made exclusively: gTempDir, then
 // "inputTmp_<pid>" and a unique tail, then the extension. "" when none can be made.
 std::string makeInterpolationTempFile(const std::string& extension);

@@ -64,13 +64,15 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     // The primary model is never loaded a second time as a data file; a primary data set
     // that left the list to be replaced is loaded again from its file.
     const bool replacesPrimary = (loadOptions & kDataLoadReplacesPrimary) != 0;
-    if (!replacesPrimary && !primary.empty() && isEqualNoCase(primary.c_str(), full.c_str())) return nullptr;
+    if (!replacesPrimary && !primary.empty() && isSamePath(primary.c_str(), full.c_str())) return nullptr;
     if (!gDataFileList) gDataFileList = makeHolder();
 
     int n = gDataFileList->count();
     for (int i = 0; i < n; ++i) {
         Model* entry = gDataFileList->nth(i);
-        if (entry->primaryFlag || !isEqualNoCase(entry->fullPath.c_str(), full.c_str())) continue;
+        // The same file however its name is spelled; a name differing in letter case is
+        // another file.
+        if (entry->primaryFlag || !isSamePath(entry->fullPath.c_str(), full.c_str())) continue;
         // A file changed on disk is loaded again, unless the loaded one holds edits that
         // are not given up: it then stays as it is.
         if (entry->isSameFile(path) || !mayDropDataSet(entry)) {

@@ -39,6 +39,12 @@ void sayKept(const std::string& text) {
     postMessage(1, text.c_str(), 3);
 }
 
+// The refusal of a save into the file the well is interpolated again into.
+std::string rewrittenRefusal(const ModelData& file) {
+    return "Error: the well is interpolated~again into \"" + nameToShow(file.reinterpolationTarget().c_str()) +
+           "\":~save the edits under~another name.";
+}
+
 }  // namespace
 
 bool canAskAboutUnsavedEdits() { return gScriptState.running == 0 && !isUnattendedVueRead(); }
@@ -80,8 +86,7 @@ bool mayDropDataSet(Model* model, DropScope scope) {
         kept = nullptr;
         const std::string rewritten =
             scope == DropScope::SetAloneFileRewritten
-                ? "Error: the well is interpolated~again into \"" + getBaseName(file->path) +
-                      "\":~save the edits under~another name."
+                ? rewrittenRefusal(*file)
                 : std::string();
         for (ModelData* part : parts) {
             const bool twin = part != file;
@@ -108,5 +113,21 @@ bool mayDropDataSet(Model* model, DropScope scope) {
     for (ModelData* part : dropped)
         text += "~Edits of \"" + getBaseName(part->path) + "\"~kept with it.";
     sayKept(text);
+    return false;
+}
+
+bool mayRewriteSavedInterpolation(Model* model) {
+    ModelData* file = dynamic_cast<ModelData*>(model);
+    if (file == nullptr || !file->interpolationOutputSaved || file->interpolationOutput.empty()) return true;
+    const std::string name = nameToShow(file->interpolationOutput.c_str());
+    if (canAskAboutUnsavedEdits()) {
+        beep();
+        const std::string message =
+            "Interpolated data saved~into \"" + name + "\",~which the well is~interpolated again into.~Select save options.";
+        const int choice =
+            askSaveBeforeDropping(file, message.c_str(), "Interpolated data saved:", rewrittenRefusal(*file).c_str());
+        if (choice == 0 || choice == 2) return true;
+    }
+    sayKept("Data file \"" + name + "\" holds~saved edits: the well is~not interpolated again.");
     return false;
 }

@@ -44,3 +44,12 @@ enum class DropScope { SetAndTwin, SetAlone, SetAloneFileRewritten };
 // edits the user chose to drop before another member was kept. Null or a model that is
 // not a data set: true.
 bool mayDropDataSet(Model* file, DropScope scope = DropScope::SetAndTwin);
+
+// Before an interpolated set's interpolation output is written over by the well-path
+// program while the user has saved edits into that file (and the set holds no others): the
+// offer "Save as..." (refusing that file), "Keep the file" and "Drop without saving". True
+// when the file may be written over (saved under another name, or dropped at the user's
+// word); false keeps the set, its file and the pair as they are, with "Data file \"NAME\"
+// holds~saved edits: the well is~not interpolated again." posted with a beep (also when
+// nobody can be asked). True at once for a set whose output holds no saved edits.
+bool mayRewriteSavedInterpolation(Model* file);

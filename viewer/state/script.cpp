@@ -161,11 +161,10 @@ void interruptScript(ScriptState& state) {
     gFallbackCycle = nullptr;
 }
 
-// Whether the entry shows the file (base name and directory, without regard to case).
+// Whether the entry shows the file, however its name is spelled.
 bool showsFile(const FileCycle* entry, const std::string& path) {
     if (entry == nullptr) return false;
-    return strcasecmp(entry->modelFile().c_str(), getBaseName(path).c_str()) == 0 &&
-           strcasecmp(entry->directory().c_str(), getDirectoryPart(path.c_str()).c_str()) == 0;
+    return isSamePath(joinPath(entry->directory().c_str(), entry->modelFile().c_str()).c_str(), path.c_str()) != 0;
 }
 
 // The rest of a script line after its keyword ("" for none).
@@ -202,7 +201,7 @@ int findScriptFields(const std::string& path, int line, bool property) {
         break;
     }
     const bool sameFile = gPrimaryDataFile != nullptr &&
-                          isEqualNoCase(makeModelFullPath(path.c_str()).c_str(), gPrimaryDataFile->fullPath.c_str());
+                          isSamePath(path.c_str(), gPrimaryDataFile->fullPath.c_str());
     if (sameFile && (!named || dataFileShowsFields(gPrimaryDataFile, property ? names : std::string(),
                                                    property ? std::string() : names))) {
         return 0;
