@@ -804,11 +804,11 @@ TEST_F(SpellingsOnScreen, SaveAfterAChangeOfDirectoryWritesTheFileTheSetCameFrom
     addPoint();
     if (HasFatalFailure()) return;
     const std::string namesakeBefore = testsupport::readAll(top / "b" / "e.dat");
-    // FILE (Ctrl+5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
+    // FILE (5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
     // scratch directory "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/ "<b>/..",
     // "---", "Done".
     const std::vector<unsigned> before = menuPixels();
-    keyOverModel("5", "Control_L");
+    keyOverModel("5");
     ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
     clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
     const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
