@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,30 @@ TEST_F(DataMenusTest, NewFileCancelsChangeNothing) {
     createNewDataFile();
     EXPECT_TRUE(posted("Error: cannot expand~$QUARRY_NO_SUCH_VARIABLE_39/x.dat."));
     EXPECT_EQ(nullptr, gDataFileList);
+}
+
+// A new file named as a loaded data set's file, by its own name or a link to it, would be a
+// second set of one file that later saves over the first unasked: refused before the
+// overwrite question, the list and the file as they were.
+TEST_F(DataMenusTest, ANewFileUnderALoadedSetsNameIsRefused) {
+    const std::string path = writeData("a.dat", {"x", "y", "z"}, {inside(0.5, 0.5, 0.5)});
+    ASSERT_NE(nullptr, add(path));
+    fs::create_symlink("a.dat", dir_ / "lnk.dat");
+    std::ifstream in(path);
+    std::stringstream before;
+    before << in.rdbuf();
+    for (const char* name : {"a", "lnk"}) {
+        SCOPED_TRACE(name);
+        user_.runs = {choose(-101)};
+        user_.answers = {(dir_ / name).string()};
+        createNewDataFile();
+        EXPECT_TRUE(posted("Error: \"" + std::string(name) + ".dat\" is~loaded as another~data set: choose~another name."));
+        EXPECT_EQ(1, gDataFileList->count());
+    }
+    std::ifstream now(path);
+    std::stringstream after;
+    after << now.rdbuf();
+    EXPECT_EQ(before.str(), after.str());
 }
 
 // ---------------------------------------------------------------- display options
