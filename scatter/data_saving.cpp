@@ -215,7 +215,7 @@ int chooseSaveOption(int* exitFlag, ModelData* model, int separatorAgain, const 
         if (key == 2) {
             // On the way out the edits are given up, not a save put off: said (and logged)
             // as such.
-            scatterShowPrompt(0, exiting ? "Edits of \"" + getBaseName(model->path) + "\"~dropped."
+            scatterShowPrompt(0, exiting ? "Edits of \"" + nameToShow(model->filePath().c_str()) + "\"~dropped."
                                          : std::string("Save data file~cancelled."));
             result = 0;
             break;

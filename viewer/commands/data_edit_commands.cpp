@@ -459,18 +459,6 @@ void refreshAfterHistoryStep(ModelData& file) {
     rebuildEditMenu();
 }
 
-// The history the history list runs through: the active edit file's own; for the
-// interpolated member of a twin pair (edited through its control data) its own when it holds
-// any event, else its control data's.
-ModelData* historyListOwner(ModelData& file) {
-    auto any = [](const ModelData* model) {
-        return model != nullptr && model->editHistory &&
-               model->editHistory->undoable() + model->editHistory->redoable() > 0;
-    };
-    if (file.twin != nullptr && file.interpolatedFlag && !any(&file) && any(file.twin)) return file.twin;
-    return &file;
-}
-
 // After a step back or forward through the history of owner on the shown file: the screen
 // follows, and when owner is the control data of an interpolated well the well is
 // interpolated again, so that the interpolated set agrees with its control data once more.
@@ -512,15 +500,22 @@ void stepEditHistory(bool undo) {
     finishHistoryStep(*file, *owner, message);
 }
 
-}  // namespace
-
-ModelData* editHistoryOwner(ModelData& file, bool undo) {
-    auto has = [undo](const ModelData* model) {
-        return model != nullptr && model->editHistory &&
-               (undo ? model->editHistory->undoable() : model->editHistory->redoable()) > 0;
+// The twin-pair rule for whose history a step goes through, steps counting what the step
+// needs of a history (undoable, redoable, or either for the history list): the interpolated
+// member of a pair whose own history holds none of them goes through its control data's.
+template <typename Steps>
+ModelData* historyOwnerBy(ModelData& file, Steps steps) {
+    auto has = [&steps](const ModelData* model) {
+        return model != nullptr && model->editHistory && steps(*model->editHistory) > 0;
     };
     if (file.twin != nullptr && file.interpolatedFlag && !has(&file) && has(file.twin)) return file.twin;
     return &file;
+}
+
+}  // namespace
+
+ModelData* editHistoryOwner(ModelData& file, bool undo) {
+    return historyOwnerBy(file, [undo](EditHistory& history) { return undo ? history.undoable() : history.redoable(); });
 }
 
 void undoLastEdit() { stepEditHistory(true); }
@@ -533,7 +528,9 @@ void undoRedoHistory() {
         refuseWith(kNoFileSelected);
         return;
     }
-    ModelData* owner = historyListOwner(*file);
+    // The history list runs through the history that holds any step either way.
+    ModelData* owner =
+        historyOwnerBy(*file, [](EditHistory& history) { return history.undoable() + history.redoable(); });
     scatterShowPrompt(1, "Select an entry below the~asterisk to undo to that point,~and select above the asterisk to~redo to that "
                   "point.");
     const int result = owner->editHistory->historyMenu();
