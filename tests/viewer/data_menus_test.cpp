@@ -1204,6 +1204,27 @@ TEST_F(TieLinesTest, AFailedRunChangesNothingAndLeavesNoTemporaryFile) {
     }
 }
 
+// A result naming another loaded data set's file, directly or through a link, is not loaded
+// beside it: the active file and the other set stay as they were.
+TEST_F(TieLinesTest, AResultThatIsAnotherLoadedSetsFileIsRefused) {
+    ModelData* other = add(writeData("b.dat", {"x", "y", "z", "featureid"}, {inside(0.6, 0.5, 0.5, "top")}));
+    ModelData* old = add(writeData("a.dat", {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top")}));
+    fs::create_symlink("b.dat", dir_ / "link.dat");
+    gActiveEditFile = old;
+    for (const char* result : {"b.dat", "link.dat"}) {
+        setenv("QUARRY_TIE_RESULT", result, 1);
+        user_.messages.clear();
+        computeFunnel();
+        EXPECT_TRUE(posted(std::string("dazedidoz: its result~\"") + result + "\" is~loaded as another~data set."))
+            << result;
+        EXPECT_EQ(old, gActiveEditFile) << result;
+        EXPECT_EQ(2, gDataFileList->count()) << result;
+        EXPECT_NE(nullptr, gDataFileList->findByFileName((dir_ / "b.dat").c_str())) << result;
+        EXPECT_EQ(other, dynamic_cast<ModelData*>(gDataFileList->findByFileName((dir_ / "b.dat").c_str())));
+        EXPECT_TRUE(temporaryDirectoryEmpty()) << result;
+    }
+}
+
 TEST_F(TieLinesTest, RefusalsAndAMissingProgram) {
     computeFunnel();
     EXPECT_TRUE(posted("Error: No data files~loaded."));

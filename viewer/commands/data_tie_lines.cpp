@@ -56,6 +56,14 @@ std::optional<std::string> readResultPath(const std::string& outputFile) {
 
 // Puts the result in the old active edit file's place.
 void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
+    // A result that is another loaded data set's file, however its name is spelled, would
+    // make two sets of one file, each saving over the other's edits.
+    if (findLoadedDataSet(resultPath, old, old->twin) != nullptr) {
+        refuseWith((std::string(kTieLineProgram) + ": its result~\"" + nameToShow(resultPath.c_str()) +
+                    "\" is~loaded as another~data set.")
+                       .c_str());
+        return;
+    }
     ModelData* head = dataListHead();
     std::string message;
     int status = 0;
