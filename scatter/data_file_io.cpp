@@ -10,7 +10,9 @@
 // written under any name (over its own changed file only when the user allows). The new file
 // is written whole before it takes the target's place (data/replacing_file.h: beside the
 // target and renamed over it, or over the target itself where its directory takes no new
-// file), and only then does the model follow it.
+// file or the file has other names), and only then does the model follow it. Every line
+// written anew (the header, records made or rewritten, a last record without a line end)
+// ends as the file's records do.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
