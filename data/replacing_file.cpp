@@ -88,6 +88,13 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 
 void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
 
+bool isFileWithOtherNames(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+    const uintmax_t names = fs::hard_link_count(path, error);
+    return !error && names > 1;
+}
+
 // ---------------------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------------------
@@ -121,8 +128,7 @@ bool ReplacingFile::open(const std::string& target) {
     // A file with more than one name keeps them all only when its own content changes: a
     // new file renamed over one name would leave the others on the old content.
     const bool regular = targetExisted_ && fs::is_regular_file(path, error);
-    const uintmax_t names = regular ? fs::hard_link_count(path, error) : 0;
-    const bool hardLinked = regular && !error && names > 1;
+    const bool hardLinked = regular && isFileWithOtherNames(target_);
     static std::mt19937 generator{std::random_device{}()};
     int refusal = 0;
     for (int attempt = 0; !hardLinked && attempt < 20; ++attempt) {

@@ -19,6 +19,11 @@
 #include <cstdio>
 #include <string>
 
+// True when path itself (not followed when it is a symbolic link) is a regular file with
+// more than one name (hard links): a file put in its place by a rename would leave its other
+// names on the old content, so it is written in place instead.
+bool isFileWithOtherNames(const std::string& path);
+
 // The directory of the private copies of a write in place: the program's temporary
 // directory once it names one, else the system's (TMPDIR, else /tmp).
 void setReplacingFileScratchDirectory(const std::string& directory);
