@@ -15,15 +15,36 @@
 
 namespace {
 
-// Counts write failures of one header.
+// Counts write failures of one header. Each "\n" of the text ends a line with lineEnd.
 struct Writer {
     FILE* stream;
     bool failed = false;
+    const char* lineEnd = "\n";
     void put(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         va_list args;
         va_start(args, format);
-        if (std::vfprintf(stream, format, args) < 0) failed = true;
+        if (std::strcmp(lineEnd, "\n") == 0) {
+            if (std::vfprintf(stream, format, args) < 0) failed = true;
+            va_end(args);
+            return;
+        }
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
         va_end(args);
+        std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+        if (length < 0 || std::vsnprintf(&text[0], text.size(), format, again) != length) failed = true;
+        va_end(again);
+        if (failed) return;
+        text.resize(static_cast<size_t>(length));
+        const size_t endLength = std::strlen(lineEnd);
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = text.find('\n', start);
+            const size_t stop = end == std::string::npos ? text.size() : end;
+            if (std::fwrite(text.data() + start, 1, stop - start, stream) != stop - start) failed = true;
+            if (end != std::string::npos && std::fwrite(lineEnd, 1, endLength, stream) != endLength) failed = true;
+            start = stop + 1;
+        }
     }
 };
 
@@ -219,11 +240,12 @@ int putProjection(const Space& space, int fileType, FILE* stream) {
 
 // ---- The header -----------------------------------------------------------------------
 
-int putHeader(FILE* stream, const DataHeader& header, const char* pathForMessages) {
+int putHeader(FILE* stream, const DataHeader& header, const char* pathForMessages, const char* lineEnd) {
     if (!isDataHeaderType(header.type)) {
         std::fprintf(stderr, "putHeader: bad type: %d (%s)\n", header.type, getFileTypeDescription(header.type));
     }
     Writer w{stream};
+    if (lineEnd != nullptr && *lineEnd != '\0') w.lineEnd = lineEnd;
     w.put("# Type: %s\n", getFileTypeDescription(header.type));
     if (header.version < 76) w.put("# Version: %d\n", header.version);
     else w.put("# Version: %g\n", header.version / 10.0);

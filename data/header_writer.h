@@ -12,10 +12,12 @@
 
 #include "data/data_header.h"
 
-// Writes the header. Types other than the data kinds write "putHeader: bad type: %d (%s)\n"
-// to standard error and the header all the same. 0, or -1 when writing failed ("Error
-// writing to `%s': %s", code -9, with the given name or "(stream)").
-int putHeader(FILE* stream, const DataHeader& header, const char* pathForMessages = nullptr);
+// Writes the header, each line ended with lineEnd ("\n", or "\r\n" for a file whose records
+// end so). Types other than the data kinds write "putHeader: bad type: %d (%s)\n" to standard
+// error and the header all the same. 0, or -1 when writing failed ("Error writing to `%s':
+// %s", code -9, with the given name or "(stream)").
+int putHeader(FILE* stream, const DataHeader& header, const char* pathForMessages = nullptr,
+              const char* lineEnd = "\n");
 // One "# Field:" line per named field.
 int putFieldLine(FILE* stream, const DataHeader& header);
 // The projection block of a Space ("# Projection: ...", zone, units, ellipsoid and the

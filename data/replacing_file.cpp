@@ -88,6 +88,13 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 
 void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
 
+bool isFileWithOtherNames(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+    const uintmax_t names = fs::hard_link_count(path, error);
+    return !error && names > 1;
+}
+
 // ---------------------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------------------
@@ -118,9 +125,13 @@ bool ReplacingFile::open(const std::string& target) {
     std::error_code error;
     targetExisted_ = fs::exists(fs::status(path, error));
     fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // A file with more than one name keeps them all only when its own content changes: a
+    // new file renamed over one name would leave the others on the old content.
+    const bool regular = targetExisted_ && fs::is_regular_file(path, error);
+    const bool hardLinked = regular && isFileWithOtherNames(target_);
     static std::mt19937 generator{std::random_device{}()};
     int refusal = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; !hardLinked && attempt < 20; ++attempt) {
         std::string name = "." + path.filename().string() + ".tmp" + std::to_string(generator() % 100000000u);
         temporary_ = (directory / name).string();
         // "x": never opens a file (or a link) that exists already.
@@ -130,10 +141,11 @@ bool ReplacingFile::open(const std::string& target) {
         if (refusal != EEXIST) break;
     }
     temporary_.clear();
-    if (!targetExisted_ || !fs::is_regular_file(path, error)) return fail(directory.string(), refusal);
+    if (!regular) return fail(directory.string(), refusal);
 
-    // The directory takes no new file: the target itself must be writable, then the new
-    // content is made in full elsewhere before anything of the target changes.
+    // The directory takes no new file, or the file has other names: the target itself must
+    // be writable, then the new content is made in full elsewhere before anything of the
+    // target changes.
     targetFile_ = std::fopen(target_.c_str(), "r+b");
     if (targetFile_ == nullptr) return fail(target_, errno);
     std::setvbuf(targetFile_, nullptr, _IONBF, 0);

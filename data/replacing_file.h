@@ -9,7 +9,8 @@
 // removed and the target is left as it was.
 //
 // Where the target's directory cannot take a new file but the target itself is writable,
-// the writer fills a private copy in the temporary directory instead; commit keeps a copy of
+// and always where the target has more than one name (hard links), so that every name
+// keeps the new content, the writer fills a private copy in the temporary directory instead; commit keeps a copy of
 // what the target holds, then writes the new content over it and cuts it to its new length.
 // A write that fails part-way puts the kept content back, so that the target is again what
 // it was; only when even that fails is the kept copy left where failureText says.
@@ -17,6 +18,11 @@
 
 #include <cstdio>
 #include <string>
+
+// True when path itself (not followed when it is a symbolic link) is a regular file with
+// more than one name (hard links): a file put in its place by a rename would leave its other
+// names on the old content, so it is written in place instead.
+bool isFileWithOtherNames(const std::string& path);
 
 // The directory of the private copies of a write in place: the program's temporary
 // directory once it names one, else the system's (TMPDIR, else /tmp).
@@ -31,8 +37,9 @@ public:
     ~ReplacingFile() { abandon(); }
 
     // Prepares the new content of target: a temporary file beside the file that target
-    // names ("wb"), or, where that directory refuses a new file, a private copy in the
-    // temporary directory after checking that target can be written. False, with errno and
+    // names ("wb"), or, where that directory refuses a new file or the file has more than
+    // one name, a private copy in the temporary directory after checking that target can be
+    // written. False, with errno and
     // failureText telling why, when neither is possible.
     bool open(const std::string& target);
     // The open file the writer fills (null before open and after commit or abandon). A
@@ -49,7 +56,7 @@ public:
     void abandon();
 
     // True when the new content is written over the target itself (its directory takes no
-    // new file).
+    // new file, or the target has more than one name).
     bool writesInPlace() const { return inPlace_; }
     // The file the writer fills ("" when none is open).
     const std::string& temporaryPath() const { return temporary_; }

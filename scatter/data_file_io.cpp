@@ -10,7 +10,9 @@
 // written under any name (over its own changed file only when the user allows). The new file
 // is written whole before it takes the target's place (data/replacing_file.h: beside the
 // target and renamed over it, or over the target itself where its directory takes no new
-// file), and only then does the model follow it.
+// file or the file has other names), and only then does the model follow it. Every line
+// written anew (the header, records made or rewritten, a last record without a line end)
+// ends as the file's records do.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -187,7 +189,8 @@ int ModelData::readRecords() {
 int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
                                SourceText* written, const char* lineEnd) {
     std::string line;
-    std::string ending = "\n";
+    // A record without a line end (the file's last) gets the one the file's records have.
+    std::string ending = lineEnd;
     bool asItStands = false;
     if (source != nullptr && point.fileOffset >= 0) {
         const char* text = nullptr;
@@ -197,7 +200,7 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
         if (!point.edited) {
             // Copied as it stands, line end included; a last line gets one.
             line.assign(text, length);
-            if (content == length) line += '\n';
+            if (content == length) line += ending;
             asItStands = true;
         } else {
             // An edited record keeps its line end ("\n", "\r\n" or a lone "\r").
@@ -206,7 +209,6 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
         }
     } else {
         // A record made in the program ends as the file's records do.
-        ending = lineEnd;
         if (templateLine != nullptr && !isFixedFormat()) line = *templateLine;
     }
     if (!asItStands) {
@@ -219,11 +221,9 @@ int64_t ModelData::writeRecord(const DataPoint& point, SourceReader* source, FIL
 }
 
 const char* ModelData::recordLineEnd() const {
-    const char* text = sourceText.data();
-    const size_t size = sourceText.size();
     const bool loneCarriageReturns = isLasFile();
-    // The end of the line that starts at start ("" when it has none).
-    auto endOf = [&](size_t start, size_t* next) -> const char* {
+    // The end of the line of text that starts at start ("" when it has none).
+    auto endOf = [&](const char* text, size_t size, size_t start, size_t* next) -> const char* {
         for (size_t i = start; i < size; ++i) {
             if (text[i] == '\n') {
                 *next = i + 1;
@@ -244,16 +244,23 @@ const char* ModelData::recordLineEnd() const {
         return "";
     };
     // The first record's, past the "#" lines; else the first line's.
+    const char* text = sourceText.data();
+    const size_t size = sourceText.size();
     const char* first = "";
     for (size_t start = 0; start < size;) {
         size_t next = size;
-        const char* end = endOf(start, &next);
+        const char* end = endOf(text, size, start, &next);
         if (*end == '\0') break;
         if (start == 0) first = end;
         if (text[start] != '#') return end;
         start = next;
     }
-    return *first != '\0' ? first : "\n";
+    if (*first != '\0') return first;
+    // No whole line kept past the header a save wrote (no records left): the header's, as
+    // that save ended its lines.
+    size_t next = 0;
+    const char* lead = endOf(sourceLeadText.data(), sourceLeadText.size(), 0, &next);
+    return *lead != '\0' ? lead : "\n";
 }
 
 bool ModelData::fileChangedSinceRead() const {
@@ -323,7 +330,12 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
     FILE* out = output.file();
     std::setvbuf(out, outputBuffer.data(), _IOFBF, outputBuffer.size());
 
-    bool written = header && putHeader(out, *header, target.c_str()) == 0;
+    // Every line written anew ends as the file's records do: the header's lines, the records
+    // made or rewritten, and the last line that had no line end. A lone "\r" (a well log's)
+    // ends no header line for the header reader, so the header keeps "\n" there.
+    const char* const lineEnd = recordLineEnd();
+    const char* const headerLineEnd = std::strcmp(lineEnd, "\r") == 0 ? "\n" : lineEnd;
+    bool written = header && putHeader(out, *header, target.c_str(), headerLineEnd) == 0;
     int writeError = written ? 0 : errno;
     int64_t position = std::ftell(out);
     // A model that follows the new file keeps its records as written, from here on.
@@ -354,8 +366,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
     }
 
     SourceReader reader(sourceText.data(), sourceText.size(), sourceTextOffset, isLasFile());
-    // Records written anew end as the file's records do.
-    const char* const lineEnd = recordLineEnd();
+    const size_t lineEndLength = std::strlen(lineEnd);
     std::vector<int64_t> pointOffsets;
     std::vector<int64_t> rejectedOffsets(rejectedRecords.size(), -1);
     size_t nextRejected = 0;
@@ -373,9 +384,9 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
             }
             rejectedOffsets[nextRejected] = position;
             size_t content = contentLength(text, length);
-            written = emit(text, length) && (content < length || emit("\n", 1));
+            written = emit(text, length) && (content < length || emit(lineEnd, lineEndLength));
             if (!written) writeError = errno;
-            position += static_cast<int64_t>(length + (content < length ? 0 : 1));
+            position += static_cast<int64_t>(length + (content < length ? 0 : lineEndLength));
             ++nextRejected;
         }
     };

@@ -181,16 +181,17 @@ public:
     int readRecords();
     // Writes one record line of the point to target: the source's line at the point's
     // offset when it is unedited, else that line (or the template, or "") with the roles'
-    // columns rewritten; a record without a line end gets one ("\n"), an edited record
-    // keeps its "\r\n", and a record made in the program (no source line) ends with
+    // columns rewritten; a record keeps its own line end ("\n", "\r\n" or a lone "\r"), and
+    // one without (the file's last) or made in the program (no source line) ends with
     // lineEnd. The line is also appended to written when given. The bytes written; -1 when
     // the source line cannot be read again, -2 when the write failed or there was no memory
     // to append the line to written.
     int64_t writeRecord(const DataPoint& point, SourceReader* source, FILE* target, const std::string* templateLine,
                         SourceText* written = nullptr, const char* lineEnd = "\n");
-    // The line end of the file's records, for the records a save writes anew: that of the
-    // first line of the kept text ("\r\n" in a file written on Windows, a lone "\r" in a
-    // well log that uses it), "\n" when the text has none.
+    // The line end of the file's records, for the lines a save writes anew: that of the
+    // first record of the kept text, else of its first line ("\r\n" in a file written on
+    // Windows, a lone "\r" in a well log that uses it), else of the header a save wrote;
+    // "\n" when there is none.
     const char* recordLineEnd() const;
     // Writes the model to newPath (null: its own file) through a temporary file in the
     // target's directory, unedited records as they were read: 7 saved; 11 the target is the

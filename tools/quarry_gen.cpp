@@ -493,6 +493,7 @@ int makeScatter(int argc, char** argv) {
         else if (options.is("--text")) plan.unclaimedText = true;
         else if (options.is("--downward")) plan.zDownward = true;
         else if (options.is("--crlf")) plan.crlf = true;
+        else if (options.is("--crlf-header")) plan.crlfHeader = true;
         else if (options.is("--no-final-line-end")) plan.finalLineEnd = false;
         else if (options.is("--lines")) ok = options.whole(0, 1000000, &plan.lines);
         else if (options.is("--points")) ok = options.whole(1, kMostScatterRecords, &plan.pointsPerLine);
@@ -624,7 +625,8 @@ const Command kCommands[] = {
      "scatter <file> [options]\n"
      "  A scattered-data file (.dat, .pdat or .path by its extension). Options:\n"
      "    --fixed --lines N --points N --z N --z-units U --downward --features --symbols --time\n"
-     "    --property --radius --unclaimed N --text --nulls F --seed N --crlf --no-final-line-end\n"
+     "    --property --radius --unclaimed N --text --nulls F --seed N --crlf --crlf-header\n"
+     "    --no-final-line-end\n"
      "    --variant NAME   no-header, no-x, no-y, nothing-for-z, all-invalid, blank-and-comment,\n"
      "                     rejected-row\n",
      1, makeScatter},

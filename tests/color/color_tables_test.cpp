@@ -213,12 +213,14 @@ TEST_F(ColorFileTest, WriteToMissingDirectoryFailsAndLeavesNothing) {
 
 // A colour file written over an earlier one keeps what the user made of it: a symbolic link
 // stays a link, and the file it names (in the same or another directory) gets the new
-// colours; the file keeps its permission bits.
+// colours; the file keeps its permission bits, and a file with a second name (a hard link)
+// stays one file under both names.
 TEST_F(ColorFileTest, WritingOverAFileKeepsItsLinkAndItsMode) {
     struct Case {
         const char* what;
         const char* targetDirectory;  // "" the plain file itself is written
         fs::perms mode;
+        bool secondName = false;  // the file also has the name "other<n>.znclr" beside it
     };
     const Case cases[] = {
         {"plain file of mode 0600", "", fs::perms::owner_read | fs::perms::owner_write},
@@ -226,6 +228,10 @@ TEST_F(ColorFileTest, WritingOverAFileKeepsItsLinkAndItsMode) {
         {"link to a file of mode 0600 beside it", ".", fs::perms::owner_read | fs::perms::owner_write},
         {"link to a file of mode 0644 in another directory", "elsewhere",
          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"plain file of mode 0640 with a second name", "",
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, true},
+        {"link to a file of mode 0600 with a second name", "elsewhere", fs::perms::owner_read | fs::perms::owner_write,
+         true},
     };
     std::vector<RgbColor> table(256);
     for (int i = 0; i < 256; ++i) table[i] = {i, 255 - i, (i * 7) % 256};
@@ -237,10 +243,12 @@ TEST_F(ColorFileTest, WritingOverAFileKeepsItsLinkAndItsMode) {
             fs::create_directories(dir_ / c.targetDirectory);
             target = dir_ / c.targetDirectory / ("target" + std::to_string(n) + ".znclr");
         }
+        const fs::path other = dir_ / ("other" + std::to_string(n) + ".znclr");
         ++n;
         std::ofstream(target) << "1 2 3\n";
         fs::permissions(target, c.mode);
         if (target != link) fs::create_symlink(target, link);
+        if (c.secondName) fs::create_hard_link(target, other);
 
         ASSERT_EQ(0, writeColorTable(link.c_str(), table.data(), 256, nullptr)) << c.what;
         if (target != link) {
@@ -255,6 +263,12 @@ TEST_F(ColorFileTest, WritingOverAFileKeepsItsLinkAndItsMode) {
         EXPECT_EQ(table, back) << c.what << ": the file named must hold the new colours";
         EXPECT_EQ(static_cast<int>(c.mode), static_cast<int>(fs::status(target).permissions() & fs::perms::all))
             << c.what << ": the mode must be kept";
+        if (c.secondName) {
+            EXPECT_TRUE(fs::equivalent(target, other)) << c.what << ": both names must stay one file";
+            std::vector<RgbColor> second(256, {0, 0, 0});
+            ASSERT_EQ(0, readColorFile(other.c_str(), second.data(), nullptr, 256)) << c.what;
+            EXPECT_EQ(table, second) << c.what << ": the second name must show the new colours";
+        }
     }
 }
 

@@ -627,7 +627,7 @@ TEST_F(DataFileTest, AFileOfManyChunksLoadsAndSavesFromItsKeptText) {
     user.activeFile = loaded.model.get();
     ASSERT_NE(deleteDataPoint(points[2], 1), nullptr);
     records.erase(records.begin() + 2);
-    records.back() += "\n";  // the last record gains its line end
+    records.back() += "\r\n";  // the last record gains the records' line end
     ASSERT_EQ(loaded.model->save(path("copy.dat").c_str(), 1), 7);
     EXPECT_EQ(recordLines(readAll(path("copy.dat"))), records);
 }
@@ -661,9 +661,9 @@ TEST_P(RoundTrip, UneditedRecordsComeBackByteForByte) {
     ASSERT_EQ(loaded.model->save(copy.c_str(), 0), 7);
     std::vector<std::string> before = recordLines(original);
     std::vector<std::string> after = recordLines(readAll(copy));
-    // The last record gains its line end; everything else, the rejected row in its place
-    // included, is unchanged.
-    before.back() += "\n";
+    // The last record gains the records' line end; everything else, the rejected row in its
+    // place included, is unchanged.
+    before.back() += "\r\n";
     EXPECT_EQ(after, before);
     // A save that the model does not follow leaves its offsets on the source.
     EXPECT_EQ(loaded.model->path, file);
@@ -737,8 +737,10 @@ TEST_F(DataFileTest, AwkwardRecordsRoundTrip) {
               7.0);
     ASSERT_EQ(loaded.model->save(nullptr, 1), 7);
     std::string saved = readAll(file);
+    // Each record keeps its own line end; the last, which had none, gets the records' line
+    // end, which the first record tells.
     const std::vector<std::string> expected = {"1 1 1 A\r\n", "2 2 2 A\n",    "3 3 3 B\n",
-                                               "not a record\n", longRecord + "\n", "4 4 4 A\n"};
+                                               "not a record\n", longRecord + "\n", "4 4 4 A\r\n"};
     EXPECT_EQ(recordLines(saved), expected);
     EXPECT_EQ(saved.find("# dropped"), std::string::npos);
     // Saved again, the model reads its records from the new offsets.
@@ -1041,23 +1043,28 @@ TEST_F(DataFileTest, AChangeThatKeepsTheFilesSizeAndTimeIsFoundByItsBytes) {
     changes("as saved");
 }
 
-// A record made in the program ends as the file's records do: CR LF in a file whose records
-// end so (its header lines ending with LF alone), LF otherwise; the records read keep their
-// own line ends, the last one without any gaining LF.
-TEST_F(DataFileTest, NewRecordsEndAsTheFilesRecordsDo) {
+// Every line a save writes anew ends as the file's records do: CR LF in a file whose records
+// end so, LF otherwise. That is the record made in the program, the header's lines (whatever
+// ends they had: the header is written anew) and the last record read when it had no line
+// end; the other records read keep their own line ends.
+TEST_F(DataFileTest, EveryLineASaveWritesEndsAsTheFilesRecordsDo) {
     ScriptedUser user;
     const struct {
         const char* what;
         bool crlf;
+        bool crlfHeader;
         bool fixed;
         bool finalLineEnd;
         const char* newEnd;
     } cases[] = {
-        {"free, CR LF", true, false, true, "\r\n"},
-        {"fixed, CR LF", true, true, true, "\r\n"},
-        {"free, CR LF, the last record without a line end", true, false, false, "\r\n"},
-        {"free, LF", false, false, true, "\n"},
-        {"fixed, LF", false, true, true, "\n"},
+        {"free, CR LF records, LF header", true, false, false, true, "\r\n"},
+        {"fixed, CR LF records, LF header", true, false, true, true, "\r\n"},
+        {"free, CR LF, the last record without a line end", true, true, false, false, "\r\n"},
+        {"fixed, CR LF, the last record without a line end", true, true, true, false, "\r\n"},
+        {"free, CR LF records and header", true, true, false, true, "\r\n"},
+        {"free, LF", false, false, false, true, "\n"},
+        {"fixed, LF, the last record without a line end", false, false, true, false, "\n"},
+        {"free, LF records, CR LF header", false, true, false, true, "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1065,10 +1072,12 @@ TEST_F(DataFileTest, NewRecordsEndAsTheFilesRecordsDo) {
         plan.lines = 2;
         plan.pointsPerLine = 3;
         plan.crlf = c.crlf;
+        plan.crlfHeader = c.crlfHeader;
         plan.fixed = c.fixed;
         plan.finalLineEnd = c.finalLineEnd;
         const std::string file = write("ends.dat", plan);
         std::vector<std::string> records = recordLines(readAll(file));
+        ASSERT_EQ(records.size(), 6u);
         Loaded loaded = load(file);
         ASSERT_EQ(loaded.status, 7) << loaded.message;
         ModelData& model = *loaded.model;
@@ -1082,17 +1091,29 @@ TEST_F(DataFileTest, NewRecordsEndAsTheFilesRecordsDo) {
         point->edited = 1;
         line->appendPoint(point);
         ASSERT_EQ(model.save(nullptr, 1), 7);
-        const std::vector<std::string> saved = recordLines(readAll(file));
+        const std::string text = readAll(file);
+        const std::vector<std::string> saved = recordLines(text);
         ASSERT_EQ(saved.size(), records.size() + 1);
         const std::string& added = saved[3];
-        ASSERT_GE(added.size(), 2u);
-        EXPECT_EQ(added.substr(added.size() - std::strlen(c.newEnd)), c.newEnd) << added;
-        if (!c.crlf) {
-            EXPECT_EQ(added.find('\r'), std::string::npos) << added;
-        }
-        if (!c.finalLineEnd) records.back() += "\n";
+        if (!c.finalLineEnd) records.back() += c.newEnd;
         records.insert(records.begin() + 3, added);
         EXPECT_EQ(saved, records) << "the records read keep their line ends";
+        // Every line of the file, header included, ends with the records' line end, and
+        // nowhere else is there a CR.
+        size_t lines = 0;
+        for (size_t at = 0; at < text.size(); ++lines) {
+            const size_t lf = text.find('\n', at);
+            ASSERT_NE(lf, std::string::npos) << "the file ends without a line end: \"" << text.substr(at) << "\"";
+            const std::string whole = text.substr(at, lf + 1 - at);
+            const size_t endLength = std::strlen(c.newEnd);
+            EXPECT_EQ(whole.substr(whole.size() - std::min(endLength, whole.size())), c.newEnd) << "line \"" << whole << "\"";
+            EXPECT_EQ(whole.find('\r'), c.crlf ? whole.size() - 2 : std::string::npos) << "line \"" << whole << "\"";
+            at = lf + 1;
+        }
+        EXPECT_GT(lines, saved.size()) << "the header's lines were looked at";
+        // Saved again from the text the model now keeps: the same file.
+        ASSERT_EQ(model.save(nullptr, 1), 7);
+        EXPECT_EQ(readAll(file), text) << "a second save writes the lines as the first";
         fs::remove(file);
     }
 }

@@ -1,6 +1,7 @@
 // Where saving a data file writes, and what a failed save leaves: through a symbolic link to
 // the file it names, keeping the file's permission bits, in place where the directory takes
-// no new file, and refused by a file size limit or a full disk (a small tmpfs) with the file
+// no new file or the file has a second name (a hard link, which keeps the new content), and
+// refused by a file size limit or a full disk (a small tmpfs) with the file
 // as it was, the reason said and the edits kept for a save that can succeed.
 //
 // Every case runs in a child process as an ordinary user (uid 65534 when the test runs as
@@ -116,6 +117,7 @@ enum Restriction : unsigned {
     kReadOnlyFile = 2,
     kFileSizeLimit = 4,
     kFullDisk = 8,  // the file lives on the 64 KiB tmpfs
+    kHardLink = 16, // the file has a second name, hard.dat beside it
 };
 
 struct SaveCase {
@@ -149,7 +151,7 @@ std::string strayFiles(const fs::path& directory) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().string();
-        if (name != "d.dat" && name != "data.dat" && name != "filler") names += name + " ";
+        if (name != "d.dat" && name != "data.dat" && name != "hard.dat" && name != "filler") names += name + " ";
     }
     return names.empty() ? "none" : names;
 }
@@ -164,6 +166,7 @@ std::string describe(bool saved, const std::string& message, bool isNew, bool sa
 
 std::string expected(const SaveCase& c) {
     std::string text = describe(c.saved, c.message, c.saved, !c.saved || c.inPlace, "kept", c.link, "none");
+    if (c.restrictions & kHardLink) text += " hard.dat=the same file";
     if (!c.saved) text += " second save=saved records=" + std::to_string(kLoadedRecords + kAddedPoints);
     return text;
 }
@@ -193,6 +196,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     plan.pointsPerLine = kLoadedRecords;
     if (!tools::writeScatterFile(real.string(), plan)) return "cannot write the data file";
     if (c.link) fs::create_symlink(fs::path("..") / "real" / "data.dat", files / "d.dat");
+    if (c.restrictions & kHardLink) fs::create_hard_link(real, files / "hard.dat");
     fs::permissions(real, static_cast<fs::perms>(c.mode));
     const std::string original = testsupport::readAll(real);
     struct stat before;
@@ -243,6 +247,13 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
                                    fs::read_symlink(files / "d.dat") == fs::path("..") / "real" / "data.dat",
                                strayFiles(files) == "none" && strayFiles(own) == "none" ? "none"
                                                                                          : strayFiles(files) + strayFiles(own));
+    if (c.restrictions & kHardLink) {
+        struct stat other;
+        const bool same = stat((files / "hard.dat").c_str(), &other) == 0 && other.st_ino == after.st_ino &&
+                          other.st_dev == after.st_dev;
+        out += same ? " hard.dat=the same file" : " hard.dat=another file";
+        if (!same && testsupport::readAll(files / "hard.dat") == original) out += " holding the old content";
+    }
     if (content != edited && content != original) out += " (the file holds neither the old nor the new content)";
     if (saved == 1) return out;
     // The edits are kept: with the restriction lifted the same model saves them all.
@@ -271,6 +282,12 @@ const std::vector<SaveCase> kCases = {
      "Error: d.dat~not saved:~No space left on device.", true},
     {"a full disk puts the old content back in place", false, kFullDisk | kReadOnlyDirectory, 0644, false,
      "Error: d.dat~not saved:~No space left on device.", true},
+    {"a file with a second name is written in place: both names hold the new content", false, kHardLink, 0640, true,
+     "Data file saved to~\"d.dat\"", true},
+    {"a file with a second name behind a symbolic link is written in place", true, kHardLink, 0600, true,
+     "Data file saved to~\"d.dat\"", true},
+    {"a full disk puts the old content of a file with a second name back in place", false, kFullDisk | kHardLink,
+     0644, false, "Error: d.dat~not saved:~No space left on device.", true},
 };
 
 }  // namespace

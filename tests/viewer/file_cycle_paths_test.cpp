@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/scratch_dir.h"
@@ -142,6 +143,98 @@ TEST_F(PathsTest, AShownNameTellsAFileFromItsNamesakeInTheCurrentDirectory) {
     EXPECT_EQ(nameToShow("../base.dat"), (dir_ / "base.dat").string());
     EXPECT_EQ(nameToShow("base.dat"), "base.dat");
     EXPECT_EQ(nameToShow(nullptr), "");
+}
+
+// The writer of vue files, screen annotation and help text writes over a file with a second
+// name (a hard link) in place: both names, reached directly or through a symbolic link, stay
+// one file and show the new text, which keeps the file's permission bits; nothing else is
+// left in the directory.
+TEST_F(PathsTest, WritingOverAFileWithASecondNameKeepsBothNamesOnTheNewText) {
+    const struct {
+        const char* what;
+        bool throughLink;
+    } cases[] = {{"the file by its own name", false}, {"the file through a symbolic link", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("case");
+        std::ofstream("case/view.vue") << "old text, longer than the new one\n";
+        fs::permissions("case/view.vue", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::create_hard_link("case/view.vue", "case/second.vue");
+        if (c.throughLink) fs::create_symlink("view.vue", "case/link.vue");
+        const char* written = c.throughLink ? "case/link.vue" : "case/view.vue";
+        ASSERT_EQ(writeFileReplacing(written, "new text\n"), 1);
+        EXPECT_TRUE(fs::equivalent("case/view.vue", "case/second.vue")) << "the two names must stay one file";
+        for (const char* name : {"case/view.vue", "case/second.vue"}) {
+            std::ifstream in(name, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "new text\n") << name;
+        }
+        EXPECT_EQ(fs::hard_link_count("case/view.vue"), 2u);
+        EXPECT_EQ(fs::status("case/view.vue").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (c.throughLink) {
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status("case/link.vue")));
+        }
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator("case")) {
+            (void)entry;
+            ++count;
+        }
+        EXPECT_EQ(count, c.throughLink ? 3u : 2u) << "no temporary file is left behind";
+        fs::remove_all("case");
+    }
+}
+
+// A finished file moved over a file with a second name (a hard link) is written into it:
+// both names stay one file and show the new content, the file keeps its permission bits and
+// the finished file is gone. A move that cannot read the finished file leaves both names on
+// the old content. A symbolic link as the destination is itself replaced by the file, as a
+// rename does: the file it named and that file's second name keep the old content.
+TEST_F(PathsTest, MovingOverAFileWithASecondNameKeepsBothNamesOnTheNewContent) {
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const struct {
+        const char* what;
+        bool finished;  // the finished file is there
+        bool link;      // the destination is a symbolic link to view.vue
+        int result;
+        const char* expected;  // what view.vue and second.vue hold afterwards
+    } cases[] = {
+        {"over the file itself", true, false, 1, "new text\n"},
+        {"without a finished file", false, false, 0, "old text, longer than the new one\n"},
+        {"over a symbolic link to the file", true, true, 1, "old text, longer than the new one\n"},
+    };
+    auto readText = [](const char* name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("case");
+        std::ofstream("case/view.vue") << "old text, longer than the new one\n";
+        fs::permissions("case/view.vue", mode);
+        fs::create_hard_link("case/view.vue", "case/second.vue");
+        if (c.finished) std::ofstream("case/view.vue.tmp") << "new text\n";
+        if (c.link) fs::create_symlink("view.vue", "case/link.vue");
+        const char* destination = c.link ? "case/link.vue" : "case/view.vue";
+        EXPECT_EQ(moveFileReplacing("case/view.vue.tmp", destination), c.result);
+        EXPECT_TRUE(fs::equivalent("case/view.vue", "case/second.vue")) << "the two names must stay one file";
+        EXPECT_EQ(fs::hard_link_count("case/view.vue"), 2u);
+        EXPECT_EQ(readText("case/view.vue"), c.expected);
+        EXPECT_EQ(readText("case/second.vue"), c.expected);
+        EXPECT_EQ(fs::status("case/view.vue").permissions() & fs::perms::all, mode);
+        EXPECT_FALSE(fs::exists("case/view.vue.tmp")) << "the finished file is moved, not copied";
+        if (c.link) {
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status("case/link.vue"))) << "the link is replaced by the file";
+            EXPECT_EQ(readText("case/link.vue"), "new text\n");
+        }
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator("case")) {
+            (void)entry;
+            ++count;
+        }
+        EXPECT_EQ(count, c.link ? 3u : 2u) << "no temporary file is left behind";
+        fs::remove_all("case");
+    }
 }
 
 TEST_F(PathsTest, FilesMovesAndWrites) {

@@ -449,13 +449,16 @@ TEST_F(UnsavedEditsOnScreen, ExitWithoutSaveIsLoggedAsTheEditsDroppedAndTheProgr
     EXPECT_EQ(records("d.dat"), 300) << "nothing was saved";
 }
 
-// A point added with " Add point" (Ctrl+F) to a file whose records end with CR LF, then
-// " Save" (Ctrl+W): the new record ends with CR LF like the 300 read.
-TEST_F(UnsavedEditsOnScreen, ARecordAddedToACrLfFileEndsWithCrLf) {
+// A point added with " Add point" (Ctrl+F) to a file whose lines end with CR LF, its last
+// record without a line end, then " Save" (Ctrl+W): every line of the saved file ends with
+// CR LF, the header written anew, the new record and the formerly last record included.
+TEST_F(UnsavedEditsOnScreen, EveryLineOfACrLfFileEndsWithCrLfAfterASave) {
     tools::ScatterFilePlan plan;
     plan.lines = 1;
     plan.pointsPerLine = 300;
     plan.crlf = true;
+    plan.crlfHeader = true;
+    plan.finalLineEnd = false;
     ASSERT_TRUE(tools::writeScatterFile((dir_ / "c.dat").string(), plan));
     start("c.dat -v 'cursor3d 1'");
     user_.moveTo(kCentreX, kCentreY);
@@ -465,18 +468,37 @@ TEST_F(UnsavedEditsOnScreen, ARecordAddedToACrLfFileEndsWithCrLf) {
     ASSERT_TRUE(quarry_.waitForLog("Data point added.")) << logTail();
     saveActiveFile("c.dat");
     const std::string text = readAll(dir_ / "c.dat");
-    std::vector<std::string> records;
-    for (size_t at = text.find("# End:"); at < text.size();) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
         const size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
         at = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line[0] != '#') records.push_back(line);
     }
-    ASSERT_EQ(records.size(), 301u);
-    for (const std::string& record : records) {
-        ASSERT_GE(record.size(), 2u);
-        EXPECT_EQ(record.substr(record.size() - 2), "\r\n") << "record \"" << record << "\"";
+    size_t records = 0, header = 0;
+    for (const std::string& line : lines) {
+        (line[0] == '#' ? header : records) += 1;
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << "line \"" << line << "\"";
+        EXPECT_EQ(line.find('\r'), line.size() - 2) << "line \"" << line << "\"";
     }
+    EXPECT_EQ(records, 301u);
+    EXPECT_GE(header, 3u) << "the header's lines";
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
+}
+
+// A file with a second name (hard.dat, a hard link to d.dat): d.dat loaded, a point deleted,
+// " Save" (Ctrl+W). The file is written in place: both names stay one file, and both show
+// the 299 records saved.
+TEST_F(UnsavedEditsOnScreen, SaveKeepsEveryNameOfTheFileOnTheSavedRecords) {
+    fs::create_hard_link(dir_ / "d.dat", dir_ / "hard.dat");
+    start("d.dat");
+    deleteMiddlePoint();
+    saveActiveFile("d.dat");
+    EXPECT_TRUE(fs::equivalent(dir_ / "d.dat", dir_ / "hard.dat")) << "d.dat and hard.dat must stay one file";
+    EXPECT_EQ(fs::hard_link_count(dir_ / "d.dat"), 2u);
+    EXPECT_EQ(records("d.dat"), 299);
+    EXPECT_EQ(records("hard.dat"), 299) << "the second name shows the saved records";
     keyOverModel("Escape");
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << quarry_.errors();
 }

@@ -102,7 +102,7 @@ namespace {
 
 bool writeAll(FILE* file, const ScatterFilePlan& plan) {
     std::string text;
-    for (const std::string& line : scatterHeaderLines(plan)) text += line + "\n";
+    for (const std::string& line : scatterHeaderLines(plan)) text += line + (plan.crlfHeader ? "\r\n" : "\n");
     std::vector<PlannedColumn> columns = plannedColumns(plan);
     std::mt19937 random(plan.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

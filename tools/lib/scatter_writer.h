@@ -48,6 +48,7 @@ struct ScatterFilePlan {
     double x0 = 500000.0, y0 = 4100000.0, z0 = -1000.0;  // UTM-sized metres
     double step = 10.0;              // distance between consecutive points of a line
     bool crlf = false;               // "\r\n" line ends on the records
+    bool crlfHeader = false;         // "\r\n" line ends on the header lines
     bool finalLineEnd = true;        // the last record ends with a line end
     ScatterVariant variant = ScatterVariant::Plain;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
@@ -54,8 +55,65 @@ int isWritableDirectory(const char* directory) {
     return fs::remove(name, error) ? 1 : 0;
 }
 
+namespace {
+
+// Puts the finished file from in place of to, a file with other names, by writing its
+// content over to (data/replacing_file.h: the old content kept and put back when the write
+// fails part-way), so that every name shows it; from is removed once it stands. 1, or 0 with
+// from and to as they were and the last error set.
+int moveIntoPlace(const char* from, const char* to) {
+    auto refuse = [&](const std::string& reason, int code) {
+        setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, reason.c_str());
+        errno = code;
+        return 0;
+    };
+    FILE* source = std::fopen(from, "rb");
+    if (source == nullptr) {
+        const int code = errno;
+        return refuse(std::string(from) + ": " + std::strerror(code), code);
+    }
+    ReplacingFile output;
+    if (!output.open(to)) {
+        std::fclose(source);
+        return refuse(output.failureText(), output.failureCode());
+    }
+    std::vector<char> buffer(size_t{1} << 16);
+    int code = 0;
+    std::string refused;
+    for (;;) {
+        const size_t got = std::fread(buffer.data(), 1, buffer.size(), source);
+        if (got > 0 && std::fwrite(buffer.data(), 1, got, output.file()) != got) {
+            code = errno != 0 ? errno : EIO;
+            refused = output.temporaryPath();
+            break;
+        }
+        if (got < buffer.size()) {
+            if (std::ferror(source)) {
+                code = errno != 0 ? errno : EIO;
+                refused = from;
+            }
+            break;
+        }
+    }
+    std::fclose(source);
+    if (code != 0) {
+        output.abandon();
+        return refuse(refused + ": " + std::strerror(code), code);
+    }
+    if (!output.commit()) return refuse(output.failureText(), output.failureCode());
+    std::error_code error;
+    fs::remove(from, error);
+    return 1;
+}
+
+}  // namespace
+
 int moveFileReplacing(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return 0;
+    // A rename would give to's name alone the new file and leave its other names on the old
+    // content. A symbolic link named to is not a file with names of its own: it is renamed
+    // over, as any other destination.
+    if (isFileWithOtherNames(to)) return moveIntoPlace(from, to);
     std::error_code error;
     fs::rename(from, to, error);
     if (!error) return 1;

@@ -23,7 +23,11 @@ bool expandUserPath(const char* path, std::string* expanded, std::string* messag
 // 1 when a file can be created in directory and removed again, else 0.
 int isWritableDirectory(const char* directory);
 // Moves from onto to, replacing to; copies and removes when a rename cannot cross file
-// systems. 1 on success, 0 on failure (the last error then holds the reason).
+// systems. A to that is a regular file with more than one name (hard links) is written in
+// place instead, so that every name shows the new content: its old content is kept and put
+// back when the write fails part-way, and from is removed once the new content stands. A to
+// that is a symbolic link is itself replaced by the file. 1 on success, 0 on failure (the
+// last error then holds the reason; from and to are left as they were).
 int moveFileReplacing(const char* from, const char* to);
 // Deletes every file of directory; subdirectories are left. 1 on success, 0 when the
 // directory does not exist or an entry could not be removed (each one is logged).
