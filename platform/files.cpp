@@ -290,7 +290,8 @@ int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::strin
     // The names first: removing while reading may skip entries.
     std::vector<std::string> names;
     while (struct dirent* entry = readdir(directory)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.push_back(name);
     }
     for (const std::string& name : names) {
         struct stat status;

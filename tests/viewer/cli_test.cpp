@@ -220,11 +220,13 @@ TEST_F(CliTest, ALogThroughAnotherUsersLinkWritesNothingIntoItsTarget) {
         RunResult result = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + link.string()});
         EXPECT_EQ(result.status, 0);
         const std::string text = readAll(target);
-        const std::string said = "quarry: the log file \"" + link.string() + "\" (SV_LOGGING_FILE) is another user's link";
+        const std::string said =
+            "quarry: the log file \"" + link.string() + "\" (SV_LOGGING_FILE) is another user's link";
         if (c.theirs) {
             EXPECT_EQ(text, "the user's own text\n") << "another user's link decided what was written";
             size_t count = 0;
-            for (size_t at = result.err.find(said); at != std::string::npos; at = result.err.find(said, at + 1)) ++count;
+            for (size_t at = result.err.find(said); at != std::string::npos; at = result.err.find(said, at + 1))
+                ++count;
             EXPECT_EQ(count, 1u) << result.err;
             EXPECT_TRUE(fs::is_symlink(link)) << "the link is left as it is";
         } else {

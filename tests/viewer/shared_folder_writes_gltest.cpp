@@ -40,10 +40,13 @@ struct Plant {
 };
 
 // Plants each entry as another user; "" when all were made, else why not.
-std::string plantAsAnotherUser(const std::vector<Plant>& plants, const std::vector<std::pair<fs::path, fs::path>>& renames = {}) {
+// Renames come first (from, to).
+std::string plantAsAnotherUser(const std::vector<Plant>& plants,
+                               const std::vector<std::pair<fs::path, fs::path>>& renames = {}) {
     return testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
         for (const auto& [from, to] : renames) {
-            if (::rename(from.c_str(), to.c_str()) != 0) return "cannot rename " + from.string() + ": " + std::strerror(errno);
+            if (::rename(from.c_str(), to.c_str()) != 0)
+                return "cannot rename " + from.string() + ": " + std::strerror(errno);
         }
         for (const Plant& plant : plants) {
             int made = 0;
@@ -114,7 +117,8 @@ protected:
         std::map<std::string, std::string> files;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
             if (entry.path().string().rfind(start_.string(), 0) == 0) continue;
-            if (fs::is_regular_file(fs::symlink_status(entry.path()))) files[entry.path().string()] = testsupport::readAll(entry.path());
+            if (fs::is_regular_file(fs::symlink_status(entry.path())))
+                files[entry.path().string()] = testsupport::readAll(entry.path());
         }
         return files;
     }
@@ -131,8 +135,7 @@ protected:
     void startQuarry(const std::string& environment, const std::string& arguments) {
         ASSERT_TRUE(quarry_.start(start_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=600x450+0+0 " + environment,
                                   "model.faces " + arguments));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry_.log().find("Writing vuefile") != std::string::npos; }, 30000))
-            << quarry_.errors();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return writesOf("") > 0; }, 30000)) << quarry_.errors();
     }
     // A key in the model window, which takes the keyboard first.
     void key(const char* keysym) {
@@ -210,7 +213,8 @@ void SharedFolderWrites::runViewOutput() {
         ASSERT_EQ(plantAsAnotherUser({plant}), "");
         const int writes = writesOf((start_ / "v.vue.tmp").string());
         key("Left");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return writesOf((start_ / "v.vue.tmp").string()) > writes; }, 10000)) << quarry_.logTail();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return writesOf((start_ / "v.vue.tmp").string()) > writes; }, 10000))
+            << quarry_.logTail();
         testsupport::XTestDriver::pause(300);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(start_ / "v.vue"))) << "the view stands under its name";
     }
@@ -256,7 +260,9 @@ void SharedFolderWrites::runLink(bool output) {
     ASSERT_TRUE(quarry_.waitForLog("Connection established.", 10000)) << quarry_.logTail();
     peerSender_ = platformTcpAccept(peerListen_, nullptr);
     ASSERT_GE(peerSender_, 0);
-    const auto settled = [&] { return outsideFiles() != before_ || quarry_.log().find("is not the directory the link made") != std::string::npos; };
+    const auto settled = [&] {
+        return outsideFiles() != before_ || quarry_.logCount("is not the directory the link made") > 0;
+    };
     if (output) {
         key("Left");
     } else {

@@ -201,7 +201,8 @@ bool isLinkDirectory(const std::string& directory, const PlatformFileStamp& made
 }
 
 std::string foreignDirectoryNotice(const std::string& directory) {
-    return "Sync: \"" + fs::path(directory).filename().string() + "\"~is no longer the viewer's own~directory. The link is ended.";
+    return "Sync: \"" + fs::path(directory).filename().string() +
+           "\"~is no longer the viewer's own~directory. The link is ended.";
 }
 
 // ---------------------------------------------------------------- the receiver
@@ -559,12 +560,12 @@ void writeSocketSyncOutput() {
     std::string temporary;
     errno = 0;
     const int written = writeVueFileFresh(final.c_str(), 0, 0600, &temporary);
+    const int reason = errno;
     std::error_code error;
     std::lock_guard<std::mutex> lock(l.mutex);
     if (written != 1) {
-        logText((written == 0 ? "Error: writing " + final + ".tmp"
-                              : "Error: Renaming " + temporary + " to " + final) +
-                ": " + std::strerror(errno));
+        logText((written == 0 ? "Error: writing " + final + ".tmp" : "Error: Renaming " + temporary + " to " + final) +
+                ": " + std::strerror(reason));
         l.ownFiles.erase(final);
         return;
     }
