@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
 
@@ -186,6 +187,23 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
 // Writing
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The lines of a colour file; false when a write fails.
+bool printColorFile(FILE* file, int count, const int* red, const int* green, const int* blue, const int* levels) {
+    bool ok = std::fprintf(file, "# Version: %s\n\n", gColorFileVersion.c_str()) > 0;
+    for (int i = 0; ok && i < count; ++i) {
+        if (levels) {
+            ok = std::fprintf(file, "%2d%5d%5d%5d%6d\n", i + 9, red[i], green[i], blue[i], levels[i]) > 0;
+        } else {
+            ok = std::fprintf(file, "%5d%5d%5d\n", red[i], green[i], blue[i]) > 0;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
 int writeColorFile(const char* path, int count, const int* red, const int* green, const int* blue,
                    const int* levels) {
     if (!path || !*path || count < 0 || (count > 0 && (!red || !green || !blue))) {
@@ -199,16 +217,7 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
         setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, output.failureText().c_str());
         return 1;
     }
-    FILE* file = output.file();
-    bool ok = std::fprintf(file, "# Version: %s\n\n", gColorFileVersion.c_str()) > 0;
-    for (int i = 0; ok && i < count; ++i) {
-        if (levels) {
-            ok = std::fprintf(file, "%2d%5d%5d%5d%6d\n", i + 9, red[i], green[i], blue[i], levels[i]) > 0;
-        } else {
-            ok = std::fprintf(file, "%5d%5d%5d\n", red[i], green[i], blue[i]) > 0;
-        }
-    }
-    if (!ok) {
+    if (!printColorFile(output.file(), count, red, green, blue, levels)) {
         const int code = errno;
         output.abandon();
         setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(code));
@@ -216,6 +225,31 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
     }
     if (!output.commit()) {
         setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, output.failureText().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int writeColorBackup(const char* path, const RgbColor* table, int count, const int* levels) {
+    if (!path || !*path || count < 0 || (count > 0 && !table)) {
+        setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
+        return 1;
+    }
+    std::vector<int> red(count), green(count), blue(count);
+    for (int i = 0; i < count; ++i) {
+        red[i] = table[i].red;
+        green[i] = table[i].green;
+        blue[i] = table[i].blue;
+    }
+    FreshFile output;
+    if (!output.open(path, 0666)) {
+        setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, std::strerror(errno));
+        return 1;
+    }
+    if (!printColorFile(output.file(), count, red.data(), green.data(), blue.data(), levels) || !output.commit()) {
+        const int code = errno;
+        output.abandon();
+        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(code));
         return 1;
     }
     return 0;

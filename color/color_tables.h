@@ -114,6 +114,12 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
                    const int* blue, const int* levels);
 // The same from a table of colours.
 int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels);
+// A backup of a table of colours that the program keeps under a name of its own (the colour
+// editor's "cfbak" file in the current folder, which others may write): made anew beside
+// the name, following no link, and renamed onto it, so that a link or file found there is
+// replaced and never written through. 0, or 1 when it cannot be written (the last error
+// says why).
+int writeColorBackup(const char* path, const RgbColor* table, int count, const int* levels);
 
 // Loads a table of a kind. name holds a path or "defaults" and may be replaced by the
 // name actually used ("cf0" + extension in the current directory stands in for

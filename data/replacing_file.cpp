@@ -49,18 +49,12 @@ bool followLinks(const std::string& path, std::string& resolved) {
 // A private file in the temporary directory, opened "w+b"; null (errno set) when none can
 // be made. The path goes to name.
 FILE* createPrivateCopy(const char* prefix, std::string& name) {
-    name = platformCreateTempFile(scratchDirectory(), prefix, ".tmp");
-    if (name.empty()) {
-        if (errno == 0) errno = EIO;
-        return nullptr;
-    }
-    FILE* file = std::fopen(name.c_str(), "w+b");
+    // Used through the descriptor that made it: the temporary directory may be others' to
+    // write, and the name is never opened again.
+    FILE* file = platformCreateNewTempFile(scratchDirectory(), prefix, ".tmp", &name);
     if (file == nullptr) {
-        const int code = errno;
-        std::error_code error;
-        fs::remove(name, error);
         name.clear();
-        errno = code;
+        if (errno == 0) errno = EIO;
     }
     return file;
 }
@@ -150,6 +144,15 @@ bool ReplacingFile::open(const std::string& target) {
     if (targetFile_ == nullptr) return fail(target_, errno);
     std::setvbuf(targetFile_, nullptr, _IONBF, 0);
     file_ = createPrivateCopy(".quarry-new-", temporary_);
+    // A second handle on the copy, for commit to read it back after a writer that closed
+    // its own handle: the name is never opened again.
+    if (file_ != nullptr) freshCopy_ = platformDuplicateFile(file_, "rb");
+    if (file_ != nullptr && freshCopy_ == nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+        fs::remove(temporary_, error);
+        temporary_.clear();
+    }
     if (file_ == nullptr) {
         const int code = errno;
         std::fclose(targetFile_);
@@ -204,7 +207,10 @@ bool ReplacingFile::commit(bool sync) {
 bool ReplacingFile::commitInPlace(bool sync) {
     // The new content, complete, in the private copy.
     FILE* fresh = file_;
-    if (fresh == nullptr) fresh = std::fopen(temporary_.c_str(), "rb");
+    if (fresh == nullptr) {
+        fresh = freshCopy_;
+        freshCopy_ = nullptr;
+    }
     file_ = fresh;
     if (fresh == nullptr) {
         const int code = errno;
@@ -270,6 +276,10 @@ void ReplacingFile::abandon() {
     if (targetFile_ != nullptr) {
         std::fclose(targetFile_);
         targetFile_ = nullptr;
+    }
+    if (freshCopy_ != nullptr) {
+        std::fclose(freshCopy_);
+        freshCopy_ = nullptr;
     }
     if (!temporary_.empty()) {
         int savedErrno = errno;

@@ -77,6 +77,7 @@ private:
 
     FILE* file_ = nullptr;
     FILE* targetFile_ = nullptr;  // the target opened for writing in place
+    FILE* freshCopy_ = nullptr;   // the private copy of a write in place, read back at commit
     std::string target_;          // the file the target path names, links followed
     std::string temporary_;
     bool inPlace_ = false;

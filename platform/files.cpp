@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 std::string platformExecutablePath() {
     char buffer[PATH_MAX + 1];
@@ -41,6 +43,22 @@ bool platformPathStamp(const std::string& path, PlatformFileStamp* stamp) {
     return true;
 }
 
+FILE* platformDuplicateFile(FILE* file, const char* mode) {
+    if (file == nullptr || mode == nullptr) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int descriptor = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return nullptr;
+    FILE* second = fdopen(descriptor, mode);
+    if (second == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return second;
+}
+
 bool platformSyncFile(FILE* file) {
     if (file == nullptr || std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
@@ -73,8 +91,9 @@ mode_t ownModeOf(const std::string& path) {
 
 }  // namespace
 
-FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused) {
+FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* linked) {
     if (refused != nullptr) *refused = false;
+    if (linked != nullptr) *linked = false;
     if (path.empty()) return nullptr;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
@@ -88,6 +107,12 @@ FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused) {
         close(descriptor);
         return nullptr;
     }
+    if (status.st_nlink != 1) {
+        if (refused != nullptr) *refused = true;
+        if (linked != nullptr) *linked = true;
+        close(descriptor);
+        return nullptr;
+    }
     // Reads of a regular file never wait; the flag only kept the open itself from waiting.
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(descriptor, "r");
@@ -96,6 +121,52 @@ FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused) {
 }
 
 bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
+
+FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink) {
+    if (foreignLink != nullptr) *foreignLink = false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // The links of the name are looked at one by one, and followed only when each is the
+    // user's own. A name that is no link is opened without following one, so that a link
+    // planted there after the look is refused rather than followed.
+    std::string at = path;
+    bool linked = false;
+    for (int hops = 0;; ++hops) {
+        struct stat status;
+        if (lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+        if (hops >= 40) {
+            errno = ELOOP;
+            return nullptr;
+        }
+        if (status.st_uid != getuid() && status.st_uid != 0) {
+            if (foreignLink != nullptr) *foreignLink = true;
+            errno = EPERM;
+            return nullptr;
+        }
+        linked = true;
+        char target[PATH_MAX + 1];
+        const ssize_t length = readlink(at.c_str(), target, PATH_MAX);
+        if (length <= 0) break;
+        std::string next(target, static_cast<size_t>(length));
+        if (next[0] != '/') {
+            const size_t slash = at.rfind('/');
+            if (slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+        }
+        at = next;
+    }
+    // The user's own links (/dev/stderr among them) lead where they lead.
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (linked ? 0 : O_NOFOLLOW);
+    const int descriptor = open(path.c_str(), flags, 0666);
+    if (descriptor < 0) {
+        if (errno == ELOOP && !linked && foreignLink != nullptr) *foreignLink = true;
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "w");
+    if (file == nullptr) close(descriptor);
+    return file;
+}
 
 // ---------------------------------------------------------------- modes of results
 
@@ -136,6 +207,12 @@ bool platformCopyFileAccess(const std::string& model, const std::string& path) {
         (void)ignored;
     }
     return chmod(path.c_str(), status.st_mode & 0777) == 0;
+}
+
+bool platformCopyOpenFileMode(FILE* from, FILE* to) {
+    struct stat status;
+    if (from == nullptr || to == nullptr || fstat(fileno(from), &status) != 0) return false;
+    return fchmod(fileno(to), status.st_mode & 0777) == 0;
 }
 
 bool platformWriteAt(FILE* file, uint64_t offset, const void* buffer, size_t bytes) {
@@ -187,4 +264,44 @@ bool platformSetModifiedTime(FILE* file, const PlatformFileStamp& stamp) {
     times[1].tv_sec = static_cast<time_t>(stamp.modifiedSeconds);
     times[1].tv_nsec = static_cast<long>(stamp.modifiedNanoseconds);
     return futimens(fileno(file), times) == 0;
+}
+
+// ---------------------------------------------------------------- removing a directory's files
+
+int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::string>* failures) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    DIR* directory = fdopendir(descriptor);
+    if (directory == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    int failed = 0;
+    const auto note = [&](const char* name, const char* reason) {
+        ++failed;
+        if (failures != nullptr) failures->push_back(path + "/" + name + ": " + reason);
+    };
+    // The names first: removing while reading may skip entries.
+    std::vector<std::string> names;
+    while (struct dirent* entry = readdir(directory)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        struct stat status;
+        if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+        if (S_ISDIR(status.st_mode)) {
+            note(name.c_str(), "it is a directory");
+            continue;
+        }
+        if (unlinkat(descriptor, name.c_str(), 0) != 0 && errno != ENOENT) note(name.c_str(), std::strerror(errno));
+    }
+    closedir(directory);
+    return failed;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The absolute path of the running executable, or "" when it cannot be had.
 std::string platformExecutablePath();
@@ -27,6 +28,11 @@ bool platformFileStamp(FILE* file, PlatformFileStamp* stamp);
 // The stamp of the file a path names (links followed), without opening it; false (stamp
 // untouched) when there is no such file or the system cannot give it.
 bool platformPathStamp(const std::string& path, PlatformFileStamp* stamp);
+// A second handle (mode as for fopen) on the file an open file handle has open, through a
+// duplicate of its descriptor: the file is reached again without opening its name. Null
+// with errno when it cannot be had. The two share their position; use platformReadAt and
+// platformWriteAt, or rewind, when both are used.
+FILE* platformDuplicateFile(FILE* file, const char* mode);
 // Flushes an open file's buffer and asks the system to put its data on the disk; false
 // when either fails.
 bool platformSyncFile(FILE* file);
@@ -37,14 +43,28 @@ bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes);
 
 // Opens path for reading once, without following a symbolic link and without waiting on a
 // pipe or device, and keeps it open only when the opened file itself is a regular file
-// owned by the user who runs the program: what was checked is what is read, whatever is
-// renamed over the path meanwhile. Returns the open file (the caller closes it), or null
-// with *refused telling why: false when there is no such file (or it cannot be opened),
-// true when the path is a link, not a regular file, or another user's file.
-FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused);
+// owned by the user who runs the program with one name (a hard link made by another user
+// to a file of the user's is not the user's doing): what was checked is what is read,
+// whatever is renamed over the path meanwhile. Returns the open file (the caller closes
+// it), or null with *refused telling why: false when there is no such file (or it cannot be
+// opened), true when the path is a link, not a regular file, another user's file or a file
+// with more than one link (then *linked, when given, is true).
+FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* linked = nullptr);
 // True when path names a directory (not a symbolic link) owned by the user who runs the
 // program.
 bool platformIsOwnDirectory(const std::string& path);
+// Opens path for writing from its start, made when missing, as fopen's "w" does, but follows
+// a symbolic link only where the link is the user's own (owned by the user who runs the
+// program, or by the system's administrator): a link another user planted in a folder both
+// may write never decides what is written. Null with errno when it cannot be opened;
+// *foreignLink (when given) is then true when another user's link was refused.
+FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink);
+// Removes every entry of the directory at path that is not a directory, following no link:
+// the directory itself is opened without following one (a link there is refused), and a
+// link inside it is removed as a link, its target untouched. -1 (errno) when the directory
+// cannot be opened; otherwise the number of entries that could not be removed, each named
+// with its reason in *failures (when given); subdirectories count among them.
+int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::string>* failures);
 
 // Gives the file at path the mode a file created there by an ordinary write would take
 // (read and write for everyone, less the process's file-creation mask): for a result first
@@ -58,6 +78,9 @@ bool platformGiveCreatedFileMode(const std::string& path);
 // others) of the file at model and, where the system allows it, its owner and group. True
 // when the permission bits were set; an owner or group that cannot be given is left as it is.
 bool platformCopyFileAccess(const std::string& model, const std::string& path);
+// Gives the open file "to" the permission bits of the open file "from", through their
+// descriptors. False when the system refuses.
+bool platformCopyOpenFileMode(FILE* from, FILE* to);
 // Writes bytes at offset of an open file without moving the stream's position or using its
 // buffer. True when every byte was written; false (errno telling why) when the system
 // refused some of them, such as on a full disk.

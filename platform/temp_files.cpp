@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
-std::string gLastError;
+thread_local std::string gLastError;
 }
 
 std::string platformCreateTempFile(const std::string& directory, const std::string& prefix,
@@ -63,6 +64,67 @@ int platformCreateExclusiveFile(const std::string& path) {
     }
     close(descriptor);
     return 1;
+}
+
+FILE* platformCreateNewFile(const std::string& path, int mode) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int descriptor =
+        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
+    if (descriptor < 0) return nullptr;
+    FILE* file = fdopen(descriptor, "w+b");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(path.c_str());
+        errno = error;
+    }
+    return file;
+}
+
+FILE* platformCreateNewTempFile(const std::string& directory, const std::string& prefix, const std::string& suffix,
+                                std::string* path, int mode) {
+    gLastError.clear();
+    if (directory.empty()) {
+        gLastError = "no directory given for a temporary file";
+        errno = ENOENT;
+        return nullptr;
+    }
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::string base = directory;
+    if (base.back() != '/') base += '/';
+    base += prefix;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base;
+        for (int i = 0; i < 6; ++i) name += kLetters[generator() % (sizeof kLetters - 1)];
+        name += suffix;
+        FILE* file = platformCreateNewFile(name, mode);
+        if (file != nullptr) {
+            if (path != nullptr) *path = name;
+            return file;
+        }
+        if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    gLastError = "cannot create a temporary file in " + directory + ": " + std::strerror(error);
+    errno = error;
+    return nullptr;
+}
+
+bool platformMakeOwnDirectory(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (mkdir(path.c_str(), 0700) != 0) return false;
+    // The mask may only take bits away; a mask that took the owner's leaves nothing usable.
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+    if ((status.st_mode & 0777) != 0700 && chmod(path.c_str(), 0700) != 0) return false;
+    return true;
 }
 
 const std::string& platformLastTempFileError() { return gLastError; }

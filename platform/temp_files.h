@@ -5,6 +5,7 @@
 // never share or redirect it. The caller removes the file when it is done with it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Creates a new empty file in directory named prefix + six unique characters + suffix,
@@ -21,5 +22,21 @@ std::string platformCreateTempDirectory(const std::string& directory, const std:
 // when the name is taken (a file or a link is there), 0 on any other failure
 // (platformLastTempFileError says why).
 int platformCreateExclusiveFile(const std::string& path);
+// Creates the new file at path exclusively and following no link (O_CREAT|O_EXCL|O_NOFOLLOW),
+// with the permission bits of mode less the process's file-creation mask, and returns it
+// open for reading and writing ("w+b"): the file that was made is the file used, whatever is
+// renamed over its name meanwhile. Null with errno when it cannot be made; EEXIST when the
+// name is taken by anything at all (a file, a link, a pipe, a directory). Every temporary,
+// exchange and backup file of the program is made through it.
+FILE* platformCreateNewFile(const std::string& path, int mode = 0600);
+// platformCreateNewFile under a fresh name in directory: prefix + six unique characters +
+// suffix. The name goes to *path; null (errno, platformLastTempFileError) when none can be
+// made.
+FILE* platformCreateNewTempFile(const std::string& directory, const std::string& prefix, const std::string& suffix,
+                                std::string* path, int mode = 0600);
+// Makes the new directory at path for the user alone (searchable, readable and writable by
+// the owner only, whatever the file-creation mask). False with errno (EEXIST when the name
+// is taken by anything) when it cannot be made.
+bool platformMakeOwnDirectory(const std::string& path);
 // Why the last creation failed ("" when none).
 const std::string& platformLastTempFileError();

@@ -2,12 +2,16 @@
 // log file. Every run here ends during the command line, before any window exists.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/ordinary_user.h"
 #include "support/scratch_dir.h"
 #include "support/run_program.h"
 
@@ -185,6 +189,51 @@ TEST_F(CliTest, ALogOrTemporaryDirectoryThatCannotBeWrittenIsSaidOnce) {
     RunResult fine = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + (dir_ / "q.log").string(),
                                                        "SV_TMPDIR=" + (dir_ / "scratch").string()});
     EXPECT_EQ(fine.err.find("cannot be written"), std::string::npos) << fine.err;
+}
+
+// SV_LOGGING_FILE names a link in a folder that others may write too. Another user's link is
+// never followed: its target, a file of the user's, keeps its text, and standard error says
+// once that nothing is logged. The user's own link is followed, as before.
+TEST_F(CliTest, ALogThroughAnotherUsersLinkWritesNothingIntoItsTarget) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    struct Case {
+        const char* link;
+        bool theirs;
+    } const cases[] = {{"theirs.log", true}, {"mine.log", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path target = dir_ / (std::string(c.link) + ".target");
+        std::ofstream(target) << "the user's own text\n";
+        const fs::path link = shared / c.link;
+        if (c.theirs) {
+            const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+                return ::symlink(target.c_str(), link.c_str()) == 0 ? std::string() : std::string("cannot link");
+            });
+            ASSERT_EQ(planted, "");
+        } else {
+            fs::create_symlink(target, link);
+        }
+        RunResult result = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + link.string()});
+        EXPECT_EQ(result.status, 0);
+        const std::string text = readAll(target);
+        const std::string said =
+            "quarry: the log file \"" + link.string() + "\" (SV_LOGGING_FILE) is another user's link";
+        if (c.theirs) {
+            EXPECT_EQ(text, "the user's own text\n") << "another user's link decided what was written";
+            size_t count = 0;
+            for (size_t at = result.err.find(said); at != std::string::npos; at = result.err.find(said, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << result.err;
+            EXPECT_TRUE(fs::is_symlink(link)) << "the link is left as it is";
+        } else {
+            EXPECT_EQ(text.rfind("Version 8.0", 0), 0u) << "the user's own link leads to the log: " << text;
+            EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
+        }
+    }
 }
 
 TEST_F(CliTest, DebugVariableEchoesArguments) {

@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "color_editor_support.h"
 #include "support/gl_window_fixture.h"
+#include "support/ordinary_user.h"
+#include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/menus/menu_prompt.h"
@@ -322,6 +328,32 @@ TEST_F(ColorEditorWindowTest, KeysChooseSystemsFromEitherMenuAndEscWritesTheBack
         expected += line;
     }
     EXPECT_EQ(expected, loading_test::readText(dir_ / "cfbak.tclr"));
+}
+
+// The current folder is open to all, and another user has put a link to a file of the user's
+// at the backup's name (and at the name of its temporary file): the exit writes the backup
+// as a file of its own under its name, and the file the links name keeps its text.
+TEST_F(ColorEditorWindowTest, TheBackupNeverWritesThroughALinkAtItsName) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir elsewhere;
+    ASSERT_FALSE(elsewhere.path().empty());
+    const fs::path victim = fs::path(elsewhere.path()) / "victim.txt";
+    std::ofstream(victim) << "the user's own text\n";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        for (const char* name : {"cfbak.tclr", "cfbak.tclr.tmp"}) {
+            if (::symlink(victim.c_str(), (dir_ / name).c_str()) != 0) return std::string("cannot link ") + name;
+        }
+        return std::string();
+    });
+    ASSERT_EQ(planted, "");
+    for (int i = 0; i < kColorTableSize; ++i) gTimeColorTable[i] = RgbColor{i, 1, 2};
+    std::string backup;
+    runAsUser(kEditorTime, [&](const EditorOnScreen&) { user.tapKey("Escape"); }, &backup);
+    EXPECT_EQ("cfbak.tclr", backup);
+    EXPECT_EQ("the user's own text\n", loading_test::readText(victim)) << "the backup was written through a link";
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "cfbak.tclr")));
+    EXPECT_EQ(0u, loading_test::readText(dir_ / "cfbak.tclr").rfind("# Version: 8.0\n\n    0    1    2\n", 0));
 }
 
 TEST_F(ColorEditorWindowTest, EveryOperationOnZonePageThreeStaysOnItsPage) {

@@ -5,6 +5,10 @@
 // said clearly and end nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +16,11 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "support/ordinary_user.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -175,4 +182,43 @@ TEST_F(DirectorySync, BadDirectoriesAndFilesAreSaidAndEndNothing) {
     const double before = b_.azimuth();
     drag(b_);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !near(b_.azimuth(), before); }, 10000));
+}
+
+// A file of the user's that others may write (mode 0666) gets a view from another user, who
+// then hard-links it into the input directory under an exchange file's name: it is not the
+// user's view, and is left with a word in the log; the user's own file after it is applied.
+TEST_F(DirectorySync, AHardLinkedFileInTheInputDirectoryIsNotApplied) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path shared = a_.dir / "shared.vue";
+    std::ofstream(shared) << "azimuth 10\n";
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(a_.dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(x_.c_str(), 0777), 0);
+    const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        std::ofstream(shared, std::ios::trunc) << "azimuth 55\n";
+        if (::link(shared.c_str(), (x_ / "sv1_00009.vue").c_str()) != 0)
+            return std::string("cannot link: ") + std::strerror(errno);
+        return std::string();
+    });
+    ASSERT_EQ(planted, "");
+    std::ofstream(x_ / "sv1_00010.vue") << "azimuth 33\n";
+    start(b_, 520, "-si " + x());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return near(b_.azimuth(), 33.0); }, 10000)) << b_.process.logTail();
+    EXPECT_EQ(b_.applied(), std::vector<std::string>{"sv1_00010.vue"}) << "only the user's own file is applied";
+    EXPECT_TRUE(fs::exists(x_ / "sv1_00009.vue")) << "the hard link is left";
+    EXPECT_NE(b_.process.log().find("sv1_00009.vue has more than one link"), std::string::npos) << b_.process.logTail();
+    EXPECT_EQ(b_.process.waitForEnd(10), -2) << "still running";
+}
+
+// Exchange files are applied in the order their writer made them: after 99,999 files the
+// counter has six digits, and sv5_100000.vue is newer than sv5_99999.vue.
+TEST_F(DirectorySync, ExchangeFilesAreAppliedInCounterOrder) {
+    std::ofstream(x_ / "sv5_99999.vue") << "azimuth 10\n";
+    std::ofstream(x_ / "sv5_100000.vue") << "azimuth 20\n";
+    start(b_, 520, "-si " + x());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return exchangeFiles() == 0 && b_.applied().size() == 2; }, 10000))
+        << b_.process.logTail();
+    EXPECT_EQ(b_.applied(), (std::vector<std::string>{"sv5_99999.vue", "sv5_100000.vue"}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return near(b_.azimuth(), 20.0); }, 5000))
+        << "the newest view is the one shown: " << b_.azimuth();
 }

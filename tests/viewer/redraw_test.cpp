@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "viewer/scene/scene_draw.h"
@@ -72,15 +73,13 @@ TEST(RedrawFrame, WindowsWithoutAContextAreNotListed) {
 namespace {
 
 // Writes a stand-in state; 1 when written, as the real writer reports.
-int writeStandInVue(const char* path, int flag) {
-    std::ofstream out(path);
-    out << "azimuth 65 flag " << flag << "\n";
-    return out ? 1 : 0;
+int writeStandInVue(FILE* file, const char*, int flag) {
+    return std::fprintf(file, "azimuth 65 flag %d\n", flag) > 0 ? 1 : 0;
 }
 
 // A writer that leaves half a file behind and reports the failure.
-int failingVueWriter(const char* path, int) {
-    std::ofstream(path) << "azim";
+int failingVueWriter(FILE* file, const char*, int) {
+    std::fputs("azim", file);
     return 0;
 }
 

@@ -123,6 +123,23 @@ TEST_F(SocketSyncNotices, APeerThatClosesIsSaidAndStaysSaid) {
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the notice must still be readable with the FILE menu shown again";
 }
 
+// A peer that sends its last view and closes the link at once: the view it sent is applied
+// before the link ends, and the end is still said.
+TEST_F(SocketSyncNotices, APeerThatSendsAViewAndClosesAtOnceHasItsViewApplied) {
+    connectTheLink();
+    getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+    const std::string view = "azimuth 123\n\xff";
+    ASSERT_TRUE(platformSocketSend(client_, view.data(), view.size()));
+    platformSocketClose(client_);
+    client_ = -1;
+    // The receiver has stored the view and taken the end of the connection before the
+    // viewer polls again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(linkEnds());
+    EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->azimuth, 123.0f) << "the peer's last view was not applied";
+    EXPECT_EQ(shownMessageText(), "Sync: the other viewer closed~its connection. The link is ended.");
+}
+
 TEST_F(SocketSyncNotices, APeerSendingAFileWithoutEndIsCutOffAndSaid) {
     connectTheLink();
     // On its own thread: once the link has ended nothing reads what is left.

@@ -445,9 +445,13 @@ TEST(WellInterpolation, TheTemporaryCopyIsMadeExclusivelyUnderAUniqueName) {
     EXPECT_NE(first, second);
     EXPECT_NE(std::string::npos, fs::path(first).filename().string().find("inputTmp_"));
     EXPECT_EQ(".dat", fs::path(first).extension().string());
-    EXPECT_EQ(fs::path(dir.path()), fs::path(first).parent_path());
-    fs::remove(first);
-    fs::remove(second);
+    // Each in a directory of its own in the temporary directory, for the user alone: nobody
+    // else can put anything at its name between the save and the interpolator's read.
+    EXPECT_EQ(fs::path(dir.path()), fs::path(first).parent_path().parent_path());
+    EXPECT_EQ(fs::perms::owner_all, fs::status(fs::path(first).parent_path()).permissions() & fs::perms::all);
+    removeInterpolationTempFile(first);
+    removeInterpolationTempFile(second);
+    EXPECT_FALSE(fs::exists(fs::path(first).parent_path())) << "the directory goes with the file";
     gTempDir = savedTempDir;
 }
 

@@ -8,13 +8,17 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/ordinary_user.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -116,4 +120,44 @@ TEST_F(WellToolboxOnScreen, TheToolboxBesideTheProgramAnswersAndIsEndedWithIt) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the toolbox was ended";
     EXPECT_FALSE(fs::exists(work / "toolbox.vue"));
     EXPECT_FALSE(fs::exists(work / "toolbox_vues"));
+}
+
+// Another user swaps the answer directory, while the toolbox runs, for a link to a folder of
+// the user's (the start folder is open to all): the stop at the viewer's end checks the name
+// again, and the folder the link names loses no file.
+TEST_F(WellToolboxOnScreen, AnAnswerDirectorySwappedForALinkLosesNoFileAtTheStop) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path work = dir_ / "work";
+    const fs::path keep = dir_ / "keep";
+    fs::create_directories(keep);
+    std::ofstream(keep / "precious.dat") << "1 2 3\n";
+    std::ofstream(keep / "notes.txt") << "the user's notes\n";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(work.c_str(), 0777), 0);
+    ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                              "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
+    user_.moveTo(450, 400);
+    user_.keyDown("Control_L");
+    user_.tapKey("9");
+    user_.keyUp("Control_L");
+    testsupport::XTestDriver::pause(1000);
+    user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox"
+    user_.click(1);
+    // Linked: its answer applied.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(azimuth() - 77.0) < 0.05; }, 20000)) << quarry_.log();
+
+    const std::string swapped = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        if (::rename((work / "toolbox_vues").c_str(), (work / "theirs").c_str()) != 0 ||
+            ::symlink(keep.c_str(), (work / "toolbox_vues").c_str()) != 0)
+            return std::string("cannot swap: ") + std::strerror(errno);
+        return std::string();
+    });
+    ASSERT_EQ(swapped, "");
+    user_.moveTo(450, 400);
+    user_.tapKey("Escape");
+    EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
+    EXPECT_EQ("1 2 3\n", testsupport::readAll(keep / "precious.dat"));
+    EXPECT_EQ("the user's notes\n", testsupport::readAll(keep / "notes.txt"));
+    EXPECT_NE(quarry_.log().find("is not a directory of one's own; left as it is"), std::string::npos) << quarry_.log();
 }

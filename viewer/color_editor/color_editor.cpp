@@ -642,7 +642,7 @@ void backupColorTable(int) {
         const int size = editorTableSize(kind);
         RgbColor table[kMaxEditorTable];
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
-        if (writeColorTable(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
+        if (writeColorBackup(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
             gColorEditor.backupName = name;
         } else {
             showColorEditorMessage(("Unable to save~\"" + name + "\"").c_str());

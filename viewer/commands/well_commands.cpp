@@ -198,8 +198,20 @@ std::string loadedOutputRefusal(const std::string& output) {
 }
 
 std::string makeInterpolationTempFile(const std::string& extension) {
-    const std::string directory = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    return platformCreateTempFile(directory, "inputTmp_" + std::to_string(platformProcessId()) + "_", extension);
+    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
+    const std::string prefix = "inputTmp_" + std::to_string(platformProcessId()) + "_";
+    const std::string directory = platformCreateTempDirectory(base, prefix);
+    if (directory.empty()) return "";
+    const std::string path = platformCreateTempFile(directory, prefix, extension);
+    if (path.empty()) std::remove(directory.c_str());
+    return path;
+}
+
+void removeInterpolationTempFile(const std::string& path) {
+    if (path.empty()) return;
+    std::remove(path.c_str());
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) std::remove(path.substr(0, slash).c_str());
 }
 
 // ---------------------------------------------------------------- units
@@ -704,7 +716,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     if (control->editStatus != 0) {
         temporary = makeInterpolationTempFile(dataExtension(control));
         if (temporary.empty() || control->save(temporary.c_str(), 0) != kDataOk) {
-            if (!temporary.empty()) std::remove(temporary.c_str());
+            removeInterpolationTempFile(temporary);
             showInterpolationToggle();
             postMessage(0, "Error: Cannot save edited~data file to temporary file.~Well interpolation cancelled.", 1);
             return nullptr;
@@ -712,7 +724,7 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
         input = temporary;
     }
     const int code = runWellPathProgram(well, input, output, firstZFieldName(control));
-    if (!temporary.empty()) std::remove(temporary.c_str());
+    removeInterpolationTempFile(temporary);
     const std::string message = wellPathExitMessage(output, code);
     if (!message.empty()) {
         platformBeep();

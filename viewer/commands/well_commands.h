@@ -71,9 +71,13 @@ std::string wellPathExitMessage(const std::string& output, int code);
 bool isControlFileName(const std::string& control, const std::string& output);
 // The refusal of an interpolation output that another loaded data set's file holds.
 std::string loadedOutputRefusal(const std::string& output);
-// A new, empty temporary file for edited control data, made exclusively: gTempDir, then
-// "inputTmp_<pid>" and a unique tail, then the extension. "" when none can be made.
+// A new, empty temporary file for edited control data, made exclusively in a directory of
+// its own made for the user alone in gTempDir (which others may write: the data are saved
+// into the file, and the interpolator reads it, by its name): "inputTmp_<pid>" and a unique
+// tail for both, then the extension for the file. "" when none can be made.
 std::string makeInterpolationTempFile(const std::string& extension);
+// Removes such a file and its directory.
+void removeInterpolationTempFile(const std::string& path);
 
 // The checks before an interpolation (each refusal beeps, resets the toggle and posts): a
 // data file with well or line ids and known XY and Z units. 1 when they pass.

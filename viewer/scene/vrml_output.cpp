@@ -205,8 +205,9 @@ int vrmlOpen(const char* path, int compress) {
     if (compress && !targetAccepted(std::string(path) + ".gz")) return 0;
     discardTemporary();
     const std::string directory = getDirectoryPart(path);
-    gTemporaryPath = platformCreateTempFile(directory, ".quarry-vrml-", ".wrl");
-    if (!gTemporaryPath.empty()) gVrmlFile = std::fopen(gTemporaryPath.c_str(), "w+");
+    // Written through the descriptor that made it: the name is never opened again, so that
+    // nothing renamed over it in a folder others may write is written through.
+    gVrmlFile = platformCreateNewTempFile(directory, ".quarry-vrml-", ".wrl", &gTemporaryPath);
     if (gVrmlFile == nullptr) {
         discardTemporary();
         failMessage(quotedBaseName(path) + "~cannot be opened because~it does not have write~permission!");

@@ -14,6 +14,8 @@
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
+#include "platform/files.h"
+#include "platform/temp_files.h"
 #include "viewer/shell/log_file.h"
 
 namespace fs = std::filesystem;
@@ -118,23 +120,48 @@ int moveFileReplacing(const char* from, const char* to) {
     fs::rename(from, to, error);
     if (!error) return 1;
     if (error == std::errc::cross_device_link) {
-        // Another file system: copy beside the target, then rename over it.
+        // Another file system: copied beside the target into a file made anew there, written
+        // through the descriptor that made it (never opened again by its name), then renamed
+        // over the target.
         std::string directory = getDirectoryPart(to);
         std::string temporary;
-        FILE* probe = createExclusive(directory, ".quarry_move_", ".tmp", temporary);
-        if (probe != nullptr) {
-            std::fclose(probe);
-            std::error_code copyError;
-            if (fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, copyError)) {
-                fs::rename(temporary, to, copyError);
-                if (!copyError) {
-                    fs::remove(from, copyError);
-                    return 1;
-                }
-            }
-            fs::remove(temporary, copyError);
-            error = copyError;
+        FILE* copy = platformCreateNewTempFile(directory, ".quarry_move_", ".tmp", &temporary, 0666);
+        FILE* source = copy != nullptr ? std::fopen(from, "rb") : nullptr;
+        bool copied = source != nullptr;
+        if (copied) {
+            // The moved file keeps its permission bits, as a rename would.
+            platformCopyOpenFileMode(source, copy);
+            char buffer[1 << 16];
+            size_t got;
+            while (copied && (got = std::fread(buffer, 1, sizeof buffer, source)) > 0)
+                copied = std::fwrite(buffer, 1, got, copy) == got;
+            copied = copied && !std::ferror(source);
         }
+        int code = copied ? 0 : errno;
+        if (source != nullptr) std::fclose(source);
+        if (copy != nullptr) {
+            if (std::fflush(copy) != 0 && copied) {
+                copied = false;
+                code = errno;
+            }
+            if (std::fclose(copy) != 0 && copied) {
+                copied = false;
+                code = errno;
+            }
+        }
+        std::error_code copyError;
+        if (copied) {
+            fs::rename(temporary, to, copyError);
+            if (!copyError) {
+                fs::remove(from, copyError);
+                return 1;
+            }
+        } else {
+            copyError = std::error_code(code != 0 ? code : EIO, std::generic_category());
+        }
+        std::error_code ignored;
+        if (!temporary.empty()) fs::remove(temporary, ignored);
+        error = copyError;
     }
     setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, error.message().c_str());
     return 0;
@@ -142,35 +169,22 @@ int moveFileReplacing(const char* from, const char* to) {
 
 int removeDirFiles(const char* directory) {
     if (directory == nullptr) return 0;
-    std::error_code error;
-    if (!fs::is_directory(directory, error)) return 0;
-    fs::directory_iterator entries(directory, error);
-    if (error) {
-        logLinef("FindFirstFile() failed for directory: %s.", directory);
+    // No link is followed: a directory swapped for a link, or a link inside it, never leads
+    // the removal into a folder of the user's.
+    std::vector<std::string> failures;
+    const int failed = platformRemoveDirectoryFiles(directory, &failures);
+    if (failed < 0) {
+        if (errno != ENOENT) logLinef("FindFirstFile() failed for directory: %s.", directory);
         return 0;
     }
-    int result = 1;
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code removeError;
-        // Only files go: a subdirectory is somebody else's and is never deleted wholesale.
-        if (entry.is_directory(removeError) && !entry.is_symlink(removeError)) {
-            logLinef("Cannot remove %s: it is a directory", entry.path().c_str());
-            result = 0;
-            continue;
-        }
-        fs::remove(entry.path(), removeError);
-        if (removeError) {
-            logLinef("Cannot remove %s: %s", entry.path().c_str(), removeError.message().c_str());
-            result = 0;
-        }
-    }
-    return result;
+    for (const std::string& failure : failures) logLinef("Cannot remove %s", failure.c_str());
+    return failed == 0 ? 1 : 0;
 }
 
 int removeDir(const char* directory) {
     if (!removeDirFiles(directory)) return 0;
-    std::error_code error;
-    if (!fs::remove(directory, error) || error) {
+    // rmdir never follows a link.
+    if (std::remove(directory) != 0) {
         logLinef("removeDir() failed for directory: %s.", directory);
         return 0;
     }

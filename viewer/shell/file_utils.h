@@ -29,10 +29,12 @@ int isWritableDirectory(const char* directory);
 // that is a symbolic link is itself replaced by the file. 1 on success, 0 on failure (the
 // last error then holds the reason; from and to are left as they were).
 int moveFileReplacing(const char* from, const char* to);
-// Deletes every file of directory; subdirectories are left. 1 on success, 0 when the
-// directory does not exist or an entry could not be removed (each one is logged).
+// Deletes every file of directory; subdirectories are left. No link is followed: a
+// directory name that is a link is refused, a link inside is removed as a link. 1 on
+// success, 0 when the directory does not exist (or is a link) or an entry could not be
+// removed (each one is logged).
 int removeDirFiles(const char* directory);
-// removeDirFiles, then removes the directory itself. 1 on success.
+// removeDirFiles, then removes the directory itself (never a link's target). 1 on success.
 int removeDir(const char* directory);
 // 1 when path names an existing file or directory.
 int pathExists(const char* path);

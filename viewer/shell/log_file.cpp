@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 LogFile* gLog = nullptr;
 
 // ---- LogFile ------------------------------------------------------------------------------
@@ -12,7 +14,8 @@ LogFile* gLog = nullptr;
 LogFile::LogFile(const char* name) {
     if (name == nullptr || name[0] == '\0') return;
     name_ = name;
-    file_ = std::fopen(name, "w");
+    // A folder others may write can hold their link under the name: it decides nothing.
+    file_ = platformOpenForWritingOwnLinks(name, &refusedLink_);
 }
 
 LogFile::~LogFile() {
@@ -66,8 +69,14 @@ LogFile* openLogFromEnvironment() {
         // The user asked for a log: that there is none is said, once.
         said = true;
         const int error = errno;
-        std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) cannot be written: %s; nothing is logged\n",
-                     name, error != 0 ? std::strerror(error) : "unknown error");
+        if (gLog->refusedLink()) {
+            std::fprintf(stderr,
+                         "quarry: the log file \"%s\" (SV_LOGGING_FILE) is another user's link; nothing is logged\n",
+                         name);
+        } else {
+            std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) cannot be written: %s; nothing is logged\n",
+                         name, error != 0 ? std::strerror(error) : "unknown error");
+        }
     }
     return gLog;
 }

@@ -12,8 +12,9 @@
 
 class LogFile {
 public:
-    // Creates (truncates) the named file for writing; a null or empty name, or a file that
-    // cannot be created, gives a log that writes nothing.
+    // Creates (truncates) the named file for writing; a null or empty name, a file that
+    // cannot be created, or a name that is another user's link (a link is followed only
+    // where it is the user's own), gives a log that writes nothing.
     explicit LogFile(const char* name);
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -23,6 +24,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The name given at creation ("" for none).
     const std::string& name() const { return name_; }
+    // True when the name was refused for being another user's link.
+    bool refusedLink() const { return refusedLink_; }
 
     // Writes the text and a line break. With convert set every '~' of the text becomes a
     // line break (the convention of the viewer's messages). Null text writes nothing.
@@ -37,6 +40,7 @@ public:
 private:
     std::string name_;
     FILE* file_ = nullptr;
+    bool refusedLink_ = false;
 };
 
 // The log of this run, or null when SV_LOGGING_FILE is not set.

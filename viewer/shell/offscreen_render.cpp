@@ -12,6 +12,7 @@
 #include "data/sv_alloc.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/offscreen.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
@@ -95,10 +96,10 @@ void installOffscreenRendering() { gFrameHooks.isOffscreenActive = isOffscreenRe
 // ---------------------------------------------------------------- temporary directory
 
 const std::string& outputTempDirectory() {
-    std::error_code error;
-    if (!gOutputTempDirectory.empty() && std::filesystem::is_directory(gOutputTempDirectory, error)) {
-        return gOutputTempDirectory;
-    }
+    // Used again only while the name still is the user's own directory, looked at without
+    // following a link: in a temporary directory others may write, the name may have been
+    // swapped for a link or for a directory of another user's.
+    if (!gOutputTempDirectory.empty() && platformIsOwnDirectory(gOutputTempDirectory)) return gOutputTempDirectory;
     const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
     gOutputTempDirectory = platformCreateTempDirectory(base, "quarry-" + std::to_string(platformProcessId()) + "-");
     if (gOutputTempDirectory.empty()) logLine(platformLastTempFileError().c_str());
@@ -108,7 +109,7 @@ const std::string& outputTempDirectory() {
 void removeOutputTempDirectory() {
     if (gOutputTempDirectory.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(gOutputTempDirectory, ignored);
+    if (platformIsOwnDirectory(gOutputTempDirectory)) std::filesystem::remove_all(gOutputTempDirectory, ignored);
     gOutputTempDirectory.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "data/fresh_file.h"
 #include "data/sv_error.h"
 #include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
@@ -371,14 +372,23 @@ void setAfterRedrawVue(const char* path) {
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
     clearErrors();
-    std::string temporary = gAfterRedrawVuePath + ".tmp";
+    // The temporary file is made anew beside the target, following no link: whatever
+    // another user put at "<name>.tmp" in a folder both may write is never written through.
+    FreshFile output;
+    if (!output.open(gAfterRedrawVuePath, 0666)) {
+        const int error = errno;
+        logLinef("Unable to write %s.tmp: %s", gAfterRedrawVuePath.c_str(), std::strerror(error));
+        clearErrors();
+        return;
+    }
+    const std::string temporary = output.temporaryPath();
     // Only a file the writer reports written may replace the target.
-    if (gFrameHooks.writeVueFile(temporary.c_str(), 0) == 0) {
+    if (gFrameHooks.writeVueFile(output.file(), temporary.c_str(), 0) == 0 || !output.close()) {
         logLinef("Unable to write %s", temporary.c_str());
-        std::remove(temporary.c_str());
+        output.abandon();
     } else {
         errno = 0;
-        if (moveFileReplacing(temporary.c_str(), gAfterRedrawVuePath.c_str()) == 0) {
+        if (!output.commit()) {
             int error = errno;
             logLinef("Copying %s to %s", temporary.c_str(), gAfterRedrawVuePath.c_str());
             logLinef("%s", error != 0 ? std::strerror(error) : getErrorText());

@@ -8,6 +8,7 @@
 // less of the scene (viewer/scene/scene_draw.h). Main thread only.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,9 @@ struct FrameHooks {
     void (*writeSocketSyncOutput)() = nullptr;
     // The vue file for the well toolbox.
     void (*writeToolboxVue)() = nullptr;
-    // The full vue state into a file (flag 0); 1 when written, 0 when not (the file is
-    // then left as it was).
-    int (*writeVueFile)(const char* path, int flag) = nullptr;
+    // The full vue state (flag 0) into an open file, called name in the log; 1 when written,
+    // 0 when not.
+    int (*writeVueFile)(FILE* file, const char* name, int flag) = nullptr;
     // Draped images of a window reloaded.
     void (*reloadDrapedImages)(WindowRecord& record) = nullptr;
     // The full-screen toggle put into effect after deferred drawing.

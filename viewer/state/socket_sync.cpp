@@ -5,23 +5,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
+#include "data/fresh_file.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/process.h"
+#include "platform/temp_files.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
@@ -106,6 +108,10 @@ struct SocketLink {
     int id = 0;  // the process id: the number in the names of the exchanged files
 
     std::string inputDir, outputDir;
+    // The two directories as made: made for the user alone, and used only while each name
+    // still is that directory (another user may rename it away in a start folder others can
+    // write, and put a directory of its own in its place).
+    PlatformFileStamp inputMade, outputMade;
     int inputActive = 0, outputActive = 0;
     int outputCounter = 1;
 
@@ -173,12 +179,30 @@ std::string exchangeName(const std::string& directory, int id, int counter) {
 }
 
 bool readWholeFile(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    *bytes = out.str();
-    return !in.bad();
+    // Only a file of the user's own, as written: never a link or pipe found at the name.
+    bool refused = false;
+    FILE* in = platformOpenOwnRegularFile(path, &refused);
+    if (in == nullptr) return false;
+    bytes->clear();
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes->append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return !failed;
+}
+
+// Whether directory still is the directory the link made: the user's own, no link, the
+// same one.
+bool isLinkDirectory(const std::string& directory, const PlatformFileStamp& made) {
+    PlatformFileStamp now;
+    return !directory.empty() && platformIsOwnDirectory(directory) && platformPathStamp(directory, &now) &&
+           now.device == made.device && now.inode == made.inode;
+}
+
+std::string foreignDirectoryNotice(const std::string& directory) {
+    return "Sync: \"" + fs::path(directory).filename().string() +
+           "\"~is no longer the viewer's own~directory. The link is ended.";
 }
 
 // ---------------------------------------------------------------- the receiver
@@ -229,23 +253,29 @@ int acceptOrRefuse(const std::vector<std::string>& peers, bool connected, bool* 
 void storeReceivedView(const std::string& bytes, int* counter) {
     SocketLink& l = link();
     const std::string final = exchangeName(l.inputDir, l.id, (*counter)++);
-    const std::string temporary = final + ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code error;
-    if (!out) {
+    if (!isLinkDirectory(l.inputDir, l.inputMade)) {
+        logText("Sync: " + l.inputDir + " is not the directory the link made; the received view is not stored");
+        noticeFromThread(foreignDirectoryNotice(l.inputDir), true);
+        return;
+    }
+    // Made anew, following no link: nothing another user put in the directory's place is
+    // written through.
+    FreshFile out;
+    bool written = out.open(final);
+    written = written && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
+    written = written && out.close();
+    if (!written) {
         logText("Sync: failed to open receiving Vue file");
-        fs::remove(temporary, error);
+        out.abandon();
         return;
     }
     // The main thread applies complete files only; none is renamed while it reads.
     while (l.reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    fs::rename(temporary, final, error);
+    const bool stored = out.commit();
+    std::error_code error;
     std::lock_guard<std::mutex> lock(l.mutex);
-    if (error) {
+    if (!stored) {
         l.notices.push_back("Sync: a received file~could not be stored.");
-        fs::remove(temporary, error);
         return;
     }
     for (const std::string& older : l.received) {
@@ -392,18 +422,19 @@ void runSyncSender() {
 
 // ---------------------------------------------------------------- directories
 
-// A directory of the given stem in the current directory that did not exist: stem_<pid>,
-// else stem_<pid>_2, _3 ...; "" when none can be made.
-std::string makeUniqueDirectory(const char* stem, int id) {
+// A directory of the given stem made in the current directory for the user alone: stem_<pid>,
+// else stem_<pid>_2, _3 ... when the name is taken; "" when none can be made. *made receives
+// what identifies it.
+std::string makeUniqueDirectory(const char* stem, int id, PlatformFileStamp* made) {
     std::error_code error;
     const fs::path current = fs::current_path(error);
     if (error) return "";
     for (int n = 1; n < 100; ++n) {
         std::string name = std::string(stem) + "_" + std::to_string(id);
         if (n > 1) name += "_" + std::to_string(n);
-        const fs::path path = current / name;
-        if (fs::create_directory(path, error)) return path.string();
-        if (error) return "";
+        const std::string path = (current / name).string();
+        if (platformMakeOwnDirectory(path)) return platformPathStamp(path, made) ? path : "";
+        if (errno != EEXIST) return "";
     }
     return "";
 }
@@ -420,7 +451,7 @@ void removeOwnDirectory(const std::string& directory) {
 int createSyncDirs() {
     SocketLink& l = link();
     l.id = platformProcessId();
-    l.inputDir = makeUniqueDirectory("synci", l.id);
+    l.inputDir = makeUniqueDirectory("synci", l.id, &l.inputMade);
     if (l.inputDir.empty()) {
         const std::string text = "Error: input vue directory\"~synci_" + std::to_string(l.id) +
                                  "\" failed to be created.~Cancelling Connection.";
@@ -428,7 +459,7 @@ int createSyncDirs() {
         return 1;
     }
     l.inputActive = 1;
-    l.outputDir = makeUniqueDirectory("synco", l.id);
+    l.outputDir = makeUniqueDirectory("synco", l.id, &l.outputMade);
     if (l.outputDir.empty()) {
         const std::string text = "Error: output vue directory\"~synco_" + std::to_string(l.id) +
                                  "\" failed to be created.~Cancelling Connection.";
@@ -450,13 +481,19 @@ void removeSyncDirs() {
         l.received.clear();
         l.sendQueue.clear();
     }
+    // Files are removed only from the directories the link made: one another user put in
+    // a directory's place is left as it is.
+    const bool inputOwn = isLinkDirectory(l.inputDir, l.inputMade);
+    const bool outputOwn = isLinkDirectory(l.outputDir, l.outputMade);
     std::error_code error;
     for (const std::string& file : files) {
+        const fs::path parent = fs::path(file).parent_path();
+        if (!((inputOwn && parent == fs::path(l.inputDir)) || (outputOwn && parent == fs::path(l.outputDir)))) continue;
         fs::remove(file, error);
         fs::remove(file + ".tmp", error);
     }
-    removeOwnDirectory(l.inputDir);
-    removeOwnDirectory(l.outputDir);
+    if (inputOwn) removeOwnDirectory(l.inputDir);
+    if (outputOwn) removeOwnDirectory(l.outputDir);
     l.inputDir.clear();
     l.outputDir.clear();
     l.inputActive = l.outputActive = 0;
@@ -509,22 +546,27 @@ void disconnectSocketSync() {
 void writeSocketSyncOutput() {
     SocketLink& l = link();
     if (l.reading.load() || !l.outputActive || gSyncState != 1) return;
+    if (!isLinkDirectory(l.outputDir, l.outputMade)) {
+        logText("Sync: " + l.outputDir + " is not the directory the link made; no view is written into it");
+        noticeFromThread(foreignDirectoryNotice(l.outputDir), true);
+        l.outputActive = 0;
+        return;
+    }
     const std::string final = exchangeName(l.outputDir, l.id, l.outputCounter++);
-    const std::string temporary = final + ".tmp";
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         l.ownFiles.insert(final);
-        l.ownFiles.insert(temporary);
     }
-    writeVueFile(temporary.c_str(), 0);
+    std::string temporary;
+    errno = 0;
+    const int written = writeVueFileFresh(final.c_str(), 0, 0600, &temporary);
+    const int reason = errno;
     std::error_code error;
-    fs::rename(temporary, final, error);
     std::lock_guard<std::mutex> lock(l.mutex);
-    l.ownFiles.erase(temporary);
-    if (error) {
-        logText("Error: Renaming " + temporary + " to " + final + ": " + error.message());
+    if (written != 1) {
+        logText((written == 0 ? "Error: writing " + final + ".tmp" : "Error: Renaming " + temporary + " to " + final) +
+                ": " + std::strerror(reason));
         l.ownFiles.erase(final);
-        fs::remove(temporary, error);
         return;
     }
     // Every file holds the whole view: one still waiting for a sender held up by the peer is
@@ -594,7 +636,14 @@ int takeSocketSyncNotices() { return takeThreadNotices(); }
 int pollSocketSyncInput(int* found) {
     if (found != nullptr) *found = 0;
     SocketLink& l = link();
-    if (takeThreadNotices()) return 1;
+    // A view received before the link ended (a peer that sends its last view and closes at
+    // once) is applied first; the end of the link is taken at the next poll.
+    bool viewWaits;
+    {
+        std::lock_guard<std::mutex> lock(l.mutex);
+        viewWaits = !l.received.empty();
+    }
+    if (!(viewWaits && gSyncState == 1) && takeThreadNotices()) return 1;
     if (gSyncState != 1) return 0;
     std::string path;
     size_t dropped = 0;

@@ -218,26 +218,30 @@ void writeSyncOutput() {
     // A view just received is not echoed back.
     if (s.reading || !s.outputActive) return;
     const std::string final = syncOutputName(s.outputDir, syncInstanceId(), s.outputCounter++, currentPrimaryType());
-    const std::string temporary = final + ".tmp";
-    if (writeVueFile(temporary.c_str(), 0) == 0) {
+    // The folder may be others' to write as well: the view goes into a file made anew beside
+    // its name and is then renamed onto it; a link, pipe or folder found at either name is
+    // never written through.
+    std::string temporary;
+    errno = 0;
+    const int written = writeVueFileFresh(final.c_str(), 0, 0600, &temporary);
+    if (written == 0) {
         const int error = errno;
-        std::remove(temporary.c_str());
-        if (isLogging()) logLinef("Error: writing %s: %s", temporary.c_str(), std::strerror(error));
+        if (isLogging())
+            logLinef("Error: writing %s: %s", (temporary.empty() ? final + ".tmp" : temporary).c_str(),
+                     std::strerror(error));
         if (!s.outputFailureSaid) {
             s.outputFailureSaid = true;
             sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
         }
         return;
     }
-    errno = 0;
-    if (moveFileReplacing(temporary.c_str(), final.c_str()) == 0) {
+    if (written < 0) {
         const int error = errno;
         if (isLogging()) {
             logLine(error != 0 ? std::strerror(error) : getErrorText());
             logLinef("Error: Renaming %s to %s", temporary.c_str(), final.c_str());
             logLine(" ");
         }
-        std::remove(temporary.c_str());
         return;
     }
     s.outputFailureSaid = false;
@@ -289,10 +293,43 @@ bool hasSettled(SyncDirState& s, const std::string& name, const std::string& pat
     return now - seen->second.since >= kSettleTime;
 }
 
+// Names in the order their writers made them: runs of digits compare as numbers, so that
+// "sv5_100000.vue" comes after "sv5_99999.vue" (in byte order it would come first, and an
+// older view would be applied last); everything else compares byte by byte.
+bool comesBefore(const std::string& a, const std::string& b) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t endA = i, endB = j;
+            while (endA < a.size() && isDigit(a[endA])) ++endA;
+            while (endB < b.size() && isDigit(b[endB])) ++endB;
+            size_t startA = i, startB = j;
+            while (startA + 1 < endA && a[startA] == '0') ++startA;
+            while (startB + 1 < endB && b[startB] == '0') ++startB;
+            if (endA - startA != endB - startB) return endA - startA < endB - startB;
+            const int order = a.compare(startA, endA - startA, b, startB, endB - startB);
+            if (order != 0) return order < 0;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return i == a.size();
+    // Equal as numbers ("007" and "7"): byte order decides.
+    return a < b;
+}
+
+void sortInCounterOrder(std::vector<std::string>& names) { std::sort(names.begin(), names.end(), comesBefore); }
+
 // The next listed file to apply at or after the input index, opened for reading (null
 // when none is left). Own files, files already applied but not deletable and files of other
 // programs that are still changing are passed over, and so is whatever is not a regular file
-// of this user: that is checked on the file opened, which is the one read, so that nothing
+// of this user with one link (a hard link another user made to a file of the user's is not
+// the user's view): that is checked on the file opened, which is the one read, so that nothing
 // renamed over the name after the check is applied.
 FILE* nextInputFile(SyncDirState& s, std::string* chosen) {
     const int id = syncInstanceId();
@@ -302,11 +339,16 @@ FILE* nextInputFile(SyncDirState& s, std::string* chosen) {
         const std::string path = s.inputDir + name;
         if (!pathExists(path.c_str())) continue;  // taken meanwhile
         if (!isExchangeFileName(name) && !hasSettled(s, name, path)) continue;
-        bool refused = false;
-        FILE* file = platformOpenOwnRegularFile(path, &refused);
+        bool refused = false, linked = false;
+        FILE* file = platformOpenOwnRegularFile(path, &refused, &linked);
         if (file == nullptr) {
-            if (refused && s.passedOver.insert(name).second && isLogging())
-                logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
+            if (refused && s.passedOver.insert(name).second && isLogging()) {
+                if (linked)
+                    logLinef("Synchronized input: %s has more than one link (another name may be another user's); left",
+                             path.c_str());
+                else
+                    logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
+            }
             continue;
         }
         s.sightings.erase(name);
@@ -343,7 +385,7 @@ int pollSyncInputDir(int* found) {
                 ++seen;
         }
         if (s.listing.empty()) return 0;
-        sortNames(s.listing);
+        sortInCounterOrder(s.listing);
     }
     std::string name;
     FILE* file = nextInputFile(s, &name);

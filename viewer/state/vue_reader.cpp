@@ -253,7 +253,7 @@ int resumeVuePass() {
 
 void installVueState() {
     installVueDataFiles();
-    gFrameHooks.writeVueFile = writeVueFile;
+    gFrameHooks.writeVueFile = writeVueStream;
     // The writers of the synchronisation peers and of the well toolbox each check that
     // their output is on; until it is they write nothing.
     gFrameHooks.isSyncOutputActive = isSyncOutputActive;

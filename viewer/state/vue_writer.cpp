@@ -2,6 +2,7 @@
 #include "viewer/state/vue_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "color/color_tables.h"
+#include "data/fresh_file.h"
 #include "data/strings.h"
 #include "model/faces.h"
 #include "model/surf.h"
@@ -1028,12 +1030,9 @@ void writeVueStateReduced(std::string& text) {
     writeVueWindowGeometry(out, true);
 }
 
-int writeVueFile(const char* path, int reduced) {
-    if (path == nullptr || path[0] == '\0') return 0;
-    if (isLogging()) {
-        logLinef("Writing vuefile: %s", path);
-        logLine(" ");
-    }
+namespace {
+
+std::string vueFileText(int reduced) {
     std::string text;
     {
         // World coordinates are written; local mode stays on (and is written so), and the
@@ -1046,5 +1045,41 @@ int writeVueFile(const char* path, int reduced) {
         }
     }
     text += '\n';
-    return writeFileReplacing(path, text) ? 1 : 0;
+    return text;
+}
+
+}  // namespace
+
+int writeVueFile(const char* path, int reduced) {
+    if (path == nullptr || path[0] == '\0') return 0;
+    if (isLogging()) {
+        logLinef("Writing vuefile: %s", path);
+        logLine(" ");
+    }
+    return writeFileReplacing(path, vueFileText(reduced)) ? 1 : 0;
+}
+
+int writeVueStream(FILE* file, const char* name, int reduced) {
+    if (file == nullptr) return 0;
+    if (isLogging()) {
+        logLinef("Writing vuefile: %s", name != nullptr ? name : "");
+        logLine(" ");
+    }
+    const std::string text = vueFileText(reduced);
+    return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 1 : 0;
+}
+
+int writeVueFileFresh(const char* path, int reduced, int mode, std::string* temporary) {
+    if (temporary != nullptr) temporary->clear();
+    if (path == nullptr || path[0] == '\0') return 0;
+    FreshFile output;
+    if (!output.open(path, mode)) return 0;
+    if (temporary != nullptr) *temporary = output.temporaryPath();
+    if (writeVueStream(output.file(), output.temporaryPath().c_str(), reduced) == 0 || !output.close()) {
+        const int error = errno != 0 ? errno : EIO;
+        output.abandon();
+        errno = error;
+        return 0;
+    }
+    return output.commit() ? 1 : -1;
 }

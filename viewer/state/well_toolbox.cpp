@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/temp_files.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -65,7 +66,13 @@ int isWellToolboxRunning() { return gToolbox.running; }
 void stopWellToolbox() {
     gToolbox.running = 0;
     std::remove(gToolbox.vueFile.c_str());
-    removeDir(gToolbox.directory.c_str());
+    // Checked again as at the start: what the name is now may not be what was made then
+    // (another user may have swapped the directory for a link to a folder of the user's).
+    if (!nameTaken(gToolbox.directory.c_str()) || platformIsOwnDirectory(gToolbox.directory)) {
+        removeDir(gToolbox.directory.c_str());
+    } else if (isLogging()) {
+        logLinef("Well toolbox: \"%s\" is not a directory of one's own; left as it is", gToolbox.directory.c_str());
+    }
     setSyncInputActive(0);
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);
     gToolbox.processId = -1;
@@ -84,7 +91,8 @@ int startWellToolbox() {
             return 1;
         }
     }
-    if (useDir(kToolboxDirectory) != 0) {
+    // Made for the user alone; one found there is judged just below.
+    if (!nameTaken(kToolboxDirectory) && !platformMakeOwnDirectory(kToolboxDirectory)) {
         platformBeep();
         postMessage(1, "Error: can't open temporary~directory for welltoolbox~program.", 1);
         return 1;
@@ -122,12 +130,14 @@ int startWellToolbox() {
 
 void writeToolboxVue() {
     if (!gToolbox.linked) return;
-    const std::string temporary = gToolbox.vueFile + ".tmp";
-    if (!writeVueFile(temporary.c_str(), 1)) return;
+    // Made anew beside the view file in the start folder, following no link, then renamed
+    // onto it: nothing found at either name is written through.
+    std::string temporary;
     errno = 0;
-    if (!moveFileReplacing(temporary.c_str(), gToolbox.vueFile.c_str()) && isLogging()) {
+    if (writeVueFileFresh(gToolbox.vueFile.c_str(), 1, 0666, &temporary) < 0 && isLogging()) {
+        const int error = errno;
         logLinef("Copying %s to %s", temporary.c_str(), gToolbox.vueFile.c_str());
-        logLine(std::strerror(errno));
+        logLine(std::strerror(error));
     }
 }
 
