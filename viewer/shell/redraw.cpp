@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "data/fresh_file.h"
+#include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
@@ -372,8 +373,24 @@ void setAfterRedrawVue(const char* path) {
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
     clearErrors();
-    // The temporary file is made anew beside the target, following no link: whatever
-    // another user put at "<name>.tmp" in a folder both may write is never written through.
+    // A target with more than one name is written in place (with the replacing writer's
+    // kept copy), so that every name shows the view; a rename would split the names.
+    if (isFileWithOtherNames(gAfterRedrawVuePath)) {
+        ReplacingFile inPlace;
+        if (!inPlace.open(gAfterRedrawVuePath)) {
+            logLinef("Unable to write %s", inPlace.failureText().c_str());
+        } else if (gFrameHooks.writeVueFile(inPlace.file(), gAfterRedrawVuePath.c_str(), 0) == 0) {
+            logLinef("Unable to write %s", gAfterRedrawVuePath.c_str());
+            inPlace.abandon();
+        } else if (!inPlace.commit()) {
+            logLinef("Unable to write %s", inPlace.failureText().c_str());
+        }
+        clearErrors();
+        return;
+    }
+    // Otherwise the temporary file is made anew beside the target, following no link:
+    // whatever another user put at "<name>.tmp" in a folder both may write is never written
+    // through.
     FreshFile output;
     if (!output.open(gAfterRedrawVuePath, 0666)) {
         const int error = errno;
