@@ -2,17 +2,20 @@
 #include "viewer/shell/mouse_view.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "viewer/scene/vectors.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -76,7 +79,16 @@ void applyRotate(int id, int dx, int dy) {
 }
 
 void applyZoom(int id, int dxPrevious, int dyPrevious) {
-    float zoom = zoomViewStep(getWindowRecord(id)->zoom, dxPrevious, dyPrevious);
+    // The drag stops at the ends of the zoom's range, and says so once on reaching one.
+    bool limited = false;
+    const float before = getWindowRecord(id)->zoom;
+    float zoom = limitZoom(zoomViewStep(before, dxPrevious, dyPrevious), &limited);
+    if (limited && zoom != before) {
+        const double largest = largestSettingFactor();
+        char text[96];
+        std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
+        showPrompt(1, text);
+    }
     setZoom(zoom, id);
     if (id == gMainWindowId && gDisplaySettings.axeslabels && gViewMenuHooks.setAxisLabelEntryAvailable != nullptr) {
         gViewMenuHooks.setAxisLabelEntryAvailable(zoom >= 1.0f ? 1 : 0);
