@@ -166,21 +166,31 @@ double extentOf(Range range) {
 }
 
 
+// Whether a bound leaves that side open (any number a float or double holds).
+bool isOpen(double bound) { return std::fabs(bound) >= kAnyFloat; }
+
 // The rule value breaks ("" when it keeps every rule), in the words of the reader
-// (reading "above 1e+06") or of a control (reading "<= 1e+06").
+// ("above 1e+06", "not above 0", "outside 0 to 360") or of a control ("<= 1e+06", "> 0").
 std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
     if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
     if (bounds.magnitude) value = std::fabs(value);
-    if (bounds.aboveMinimum ? value <= bounds.minimum : value < bounds.minimum) {
-        if (bounds.aboveMinimum) return (controlWords ? "> " : "not above ") + number(bounds.minimum);
-        return (controlWords ? ">= " : "below ") + number(bounds.minimum);
-    }
     double maximum = bounds.maximum;
     if (bounds.ceiling != Range::None) {
         const double extent = extentOf(bounds.ceiling);
         if (extent > 0.0) maximum = std::min(maximum, extent);
     }
-    if (value > maximum) return (controlWords ? "<= " : "above ") + number(maximum);
+    // A range closed at both ends is named whole, unless its minimum is itself refused.
+    const bool closed = !bounds.aboveMinimum && !isOpen(bounds.minimum) && !isOpen(maximum);
+    const std::string whole = "outside " + number(bounds.minimum) + " to " + number(maximum);
+    if (bounds.aboveMinimum ? value <= bounds.minimum : value < bounds.minimum) {
+        if (controlWords) return (bounds.aboveMinimum ? "> " : ">= ") + number(bounds.minimum);
+        if (bounds.aboveMinimum) return "not above " + number(bounds.minimum);
+        return closed ? whole : "below " + number(bounds.minimum);
+    }
+    if (value > maximum) {
+        if (controlWords) return "<= " + number(maximum);
+        return closed ? whole : "above " + number(maximum);
+    }
     const double smallest = extentOf(bounds.range) / kMostSteps;
     if (bounds.range != Range::None && value < smallest) {
         return (controlWords ? ">= " : "below ") + number(smallest) + " (" + (controlWords ? "at most " : "more than ") +

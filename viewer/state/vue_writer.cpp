@@ -61,11 +61,15 @@ const char* const kMenuWords[24] = {"main",     "manipulate",   "view",      "zo
 // A real as the reader takes it back: with six decimals where they hold every digit (so
 // that ordinary values look as they always did), else with the fewest significant digits
 // that read back as the same number. A volume factor of 1e-9 or a zoom of 5.8e-5 written
-// with six decimals would come back as 0, and a tick interval as another one.
+// with six decimals would come back as 0, and a tick interval as another one. The last
+// bits of a coordinate made by adding the model's centre or by leaving local coordinates
+// (6000 held as 5999.999999999999) are the arithmetic's rounding, not digits: six decimals
+// that give back the value to twelve significant digits are kept.
 std::string realText(double value) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", value);
-    if (std::strtod(buffer, nullptr) == value) return buffer;
+    const double back = std::strtod(buffer, nullptr);
+    if (back == value || std::fabs(back - value) <= 1e-12 * std::fabs(value)) return buffer;
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
         if (std::strtod(buffer, nullptr) == value) break;
