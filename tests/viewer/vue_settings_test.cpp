@@ -411,10 +411,13 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
 
     // So do the values the controls reach at the ends of their ranges: the Z clipping distance
     // its reset sets (the Z range, 100), a marker size of 0, the smallest volume factor
-    // written, and a zoom of 0 or below, which stands for the smallest zoom.
+    // written, a zoom of 0 or below, which stands for the smallest zoom, and the contour
+    // interval of a view written before any contours were made (none given).
     resetState();
     clearMessages();
-    read("zclipdist 100\ncurs3daxtickscale 0\nvolumefactor 1e-09\nzoom -1e308");
+    f.contourInterval = 2.5;
+    read("zclipdist 100\ncurs3daxtickscale 0\nvolumefactor 1e-09\nzoom -1e308\ncfcinterval 0");
+    EXPECT_DOUBLE_EQ(f.contourInterval, 2.5);
     EXPECT_EQ(postedMessageText(2), "");
     EXPECT_DOUBLE_EQ(gDataClipSettings.zDistance, 100.0);
     EXPECT_DOUBLE_EQ(d.curs3daxtickscale, 0.0);

@@ -244,8 +244,7 @@ bool refuseZExaggerationBeyondRange(double shown) {
     char text[96];
     std::snprintf(text, sizeof text, "Z exaggeration must be~between %g and %g", 1.0 / largest, largest);
     showZExaggeration();
-    platformBeep();
-    showPrompt(1, text);
+    command_support::refuse(text, 1);
     return true;
 }
 
@@ -268,8 +267,8 @@ bool refuseZoomBeyondRange(float zoom) {
     const double largest = largestSettingFactor();
     char text[96];
     std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
-    platformBeep();
-    showPrompt(1, text);
+    // Posted, so that the key's own "Model zoom in" does not take its place.
+    command_support::refuse(text, 1);
     return true;
 }
 

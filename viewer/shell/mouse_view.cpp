@@ -87,7 +87,7 @@ void applyZoom(int id, int dxPrevious, int dyPrevious) {
         const double largest = largestSettingFactor();
         char text[96];
         std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
-        showPrompt(1, text);
+        postMessage(1, text, 1);
     }
     setZoom(zoom, id);
     if (id == gMainWindowId && gDisplaySettings.axeslabels && gViewMenuHooks.setAxisLabelEntryAvailable != nullptr) {

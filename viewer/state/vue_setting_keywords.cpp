@@ -421,7 +421,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             context.contoursRead = 1;
         }
     } else if (key == "cfcinterval") {
-        if (readVueReal(value, real)) {
+        // 0 is the interval of a view written before any contours were made: none given.
+        if (readVueReal(value, real) && real != 0.0) {
             f.contourInterval = real;
             context.contoursRead = 1;
         }

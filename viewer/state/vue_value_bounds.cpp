@@ -42,6 +42,7 @@ struct ValueBounds {
     bool magnitude = false;     // the sign is dropped before the check (tick intervals)
     Range range = Range::None;  // the value is at least this range / kMostSteps
     Range ceiling = Range::None;  // the value is at most this range (when the model has one)
+    bool zeroUnset = false;       // 0 stands for "none set" and passes
 };
 
 const ValueBounds kBounds[] = {
@@ -99,7 +100,8 @@ const ValueBounds kBounds[] = {
     {"curs3dztickint", 0, kCoordinate, 1, true, false, Range::Z, Range::Z},
     // 0 draws the scale bar's markers at no size.
     {"curs3daxtickscale", 0, kLargestFactor},
-    {"cfcinterval", 0, kCoordinate, 1, true, false, Range::Z},
+    // 0: no contour interval set yet (a view written before any contours were made).
+    {"cfcinterval", 0, kCoordinate, 1, true, false, Range::Z, Range::None, true},
     {"zcfcmin", -kCoordinate, kCoordinate},
     {"zcfcmax", -kCoordinate, kCoordinate},
     {"zctstart", 9, 72},
@@ -174,6 +176,7 @@ bool isOpen(double bound) { return std::fabs(bound) >= kAnyFloat; }
 std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
     if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
     if (bounds.magnitude) value = std::fabs(value);
+    if (bounds.zeroUnset && value == 0.0) return std::string();
     double maximum = bounds.maximum;
     if (bounds.ceiling != Range::None) {
         const double extent = extentOf(bounds.ceiling);
