@@ -286,8 +286,9 @@ void writeVueDataFile(VueText& out, const Model* file, bool primary) {
         for (const std::string& field : s.pickFields) fields += quote(field) + " ";
         out.entryText("datafieldpick", fields);
     }
-    if (s.hasTime) out.real("timeincr", s.timeIncrement);
-    out.real("symscale", s.symbolScale);
+    // Both are held in single precision: written with the digits of the float.
+    if (s.hasTime) out.real("timeincr", static_cast<float>(s.timeIncrement));
+    out.real("symscale", static_cast<float>(s.symbolScale));
     out.integer("pointrender", s.pointRender);
     out.integer("elliprender", s.ellipseRender);
     out.integer("dataglobalend", 1);
