@@ -20,6 +20,7 @@
 #include "viewer/commands/capture_commands.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/flow_vectors.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_entry.h"
@@ -28,11 +29,13 @@
 #include "viewer/scene/scene_units.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/animation.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -58,6 +61,8 @@ protected:
         savedAnimation_ = gAnimation;
         savedTicks_ = gTickSettings;
         savedClip_ = gDataClipSettings;
+        savedStereo_ = gStereo;
+        savedFlowVectors_ = gFlowVectorsEnabled;
         gModelSettings.autoRemoveInfoBoxes = 0;
         // 1000 x 1000 across, 100 deep: the finest X or Y interval is 0.001, the finest Z 0.0001.
         setModelExtents(0, 0, 0, 1000, 1000, 100);
@@ -72,6 +77,8 @@ protected:
         gAnimation = savedAnimation_;
         gTickSettings = savedTicks_;
         gDataClipSettings = savedClip_;
+        gStereo = savedStereo_;
+        gFlowVectorsEnabled = savedFlowVectors_;
         testsupport::closeMenusAndViewerWindows();
         gSceneHooks = savedSceneHooks_;
     }
@@ -90,6 +97,8 @@ private:
     GridAnimation savedAnimation_;
     TickSettings savedTicks_;
     DataClipSettings savedClip_;
+    StereoParams savedStereo_;
+    bool savedFlowVectors_ = false;
     SceneHooks savedSceneHooks_;
 };
 
@@ -191,6 +200,30 @@ TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
         {"DLS minimum cutoff typed, the lowest", "dlmincutoff", [] { onDlsMinimumCutoff(0, -3e38, "-3e38"); },
          [] { onDlsMinimumCutoff(0, -1e39, "-1e39"); }, [] { return gDisplaySettings.dlmincutoff; },
          [] { gDisplaySettings.dlmincutoff = 5.0; }, 0},
+        {"flow-vector scale typed, the largest", "flowvecscale",
+         [] {
+             gFlowVectorsEnabled = true;
+             onFlowScaleFactor(0, FLT_MAX, "3.4028235e38");
+         },
+         [] { onFlowScaleFactor(0, 1e39, "1e39"); }, [] { return gModelSettings.flowvecscale; },
+         [] { gModelSettings.flowvecscale = 1.0f; }, 0},
+        // Stereo on (the factors are written only then), each "Inc" a hundred steps of 0.95.
+        {"stereo eye offset, Inc to the largest its steps reach", "stereoeyeoffsetfac",
+         [] {
+             gStereo.mode = 1;
+             gStereo.eyeOffsetFactor = 1.0f;
+             ASSERT_EQ(1, setEyeOffsetStep(100));
+             for (int i = 0; i < 2; ++i) increaseEyeOffset();
+         },
+         [] { increaseEyeOffset(); }, [] { return gStereo.eyeOffsetFactor; },
+         [] { gStereo.eyeOffsetFactor = 1.0f; }, 0},
+        {"stereo focus step typed, the smallest", "stereofocusstep",
+         [] {
+             gStereo.mode = 1;
+             ASSERT_EQ(1, setFocusPointStep(1));
+         },
+         [] { EXPECT_EQ(0, setFocusPointStep(0)); }, [] { return gStereo.focusStep; },
+         [] { gStereo.focusStep = 3; }, 0},
         {"X axis caption of 60 characters, as AXES keeps it", "xaxescaption",
          [&] { gDisplaySettings.axescaption[0] = sixty; }, nullptr,
          [&] { return gDisplaySettings.axescaption[0] == sixty ? 1.0 : 0.0; },
