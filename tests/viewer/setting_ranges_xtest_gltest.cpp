@@ -131,6 +131,27 @@ TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
          },
          [&] { testsupport::runMainLoopWithUser([&] { user.tapKey("o"); }); }, zoomFactor,
          [] { setZoom(gView.defaultZoom, -1); }, 1e-6},
+        {"zoom drag with the middle button through the X server, up to the largest zoom", "zoom",
+         [&] {
+             setZoom(gView.defaultZoom * 9.9e5f, -1);
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 400);
+                 ASSERT_TRUE(user.focusWindowAt(300, 400));
+                 user.press(2);
+                 user.glideTo(300, 100, 30, 10);
+                 user.release(2);
+             });
+             EXPECT_NE(std::string::npos, told().find("Zoom must be")) << "the drag says it stops: " << told() << " at " << zoomFactor();
+         },
+         [&] {
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 400);
+                 user.press(2);
+                 user.glideTo(300, 100, 30, 10);
+                 user.release(2);
+             });
+         },
+         zoomFactor, [] { setZoom(gView.defaultZoom, -1); }, 1e-6},
         {"zoom in, key i to the smallest zoom", "zoom",
          [] {
              setZoom(gView.defaultZoom, -1);
