@@ -210,6 +210,18 @@ TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
         {"well interpolation distance typed, the farthest", "interpdist", [] { onIntervalDistance(0, 1e15, "1e15"); },
          [] { onIntervalDistance(0, 1.5e15, "1.5e15"); }, [] { return gDisplaySettings.interpdist; },
          [] { gDisplaySettings.interpdist = 10.0; }, 0},
+        // Its prompt takes the typed text itself: "inf" is no number there.
+        {"vector extension distance typed, the farthest", "vecextenddist",
+         [] {
+             gDisplaySettings.wellExtendMode = 2;
+             gDisplaySettings.vecextenddist = 1.0;
+             onVectorExtendDistance(0, 0.0, "-1e15");
+         },
+         [] { onVectorExtendDistance(0, 0.0, "inf"); }, [] { return gDisplaySettings.vecextenddist; },
+         [] { gDisplaySettings.vecextenddist = 5.0; }, 0},
+        {"vector extension distance typed beyond the farthest", "vecextenddist",
+         [] { onVectorExtendDistance(0, 0.0, "1e15"); }, [] { onVectorExtendDistance(0, 0.0, "1.1e15"); },
+         [] { return gDisplaySettings.vecextenddist; }, [] { gDisplaySettings.vecextenddist = 5.0; }, 0},
         {"volume factor typed, cubic metres to cubic kilometres", "volumefactor",
          [] { onVolumeConversionFactor(0, 1e-9, "1e-9"); }, [] { onVolumeConversionFactor(0, 0.0, "0"); },
          [] { return gModelSettings.volumefactor; }, [] { gModelSettings.volumefactor = 1.0f; }, 0},
