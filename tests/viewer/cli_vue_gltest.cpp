@@ -404,7 +404,17 @@ TEST_F(CliVueTest, AVueFileReadAtLoadComesBackKeywordByKeyword) {
         if (start != startValues.end()) {
             EXPECT_NE(start->second, given->second) << keyword << " is read at its start value";
         }
-        EXPECT_EQ(given->second, value) << keyword;
+        // A position the viewer snaps (a cut on its grid) is written with every digit it holds:
+        // the number read comes back to the six decimals the file gave it.
+        char* givenEnd = nullptr;
+        char* valueEnd = nullptr;
+        const double givenNumber = std::strtod(given->second.c_str(), &givenEnd);
+        const double valueNumber = std::strtod(value.c_str(), &valueEnd);
+        if (*givenEnd == '\0' && *valueEnd == '\0' && givenEnd != given->second.c_str() && given->second != value) {
+            EXPECT_NEAR(givenNumber, valueNumber, 5e-7) << keyword << ": " << given->second << " came back as " << value;
+        } else {
+            EXPECT_EQ(given->second, value) << keyword;
+        }
     }
     for (const auto& [keyword, value] : read) {
         EXPECT_EQ(1u, output.count(keyword)) << keyword << " " << value << " is read but not written";

@@ -20,6 +20,7 @@
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/shell/animation.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -222,7 +223,9 @@ TEST_F(VueSettingsTest, GroupOneHundred) {
         {"bwswap 1", [] { return gBackgroundColors.reverseBlackWhite; }, 1},
         {"cfcinterval 2.5", [] { return f.contourInterval; }, 2.5},
         {"chairaxmarkers 1", [] { return d.chairaxmarkers; }, 1},
-        {"curs3daxtickscale 0", [] { return d.curs3daxtickscale; }, 0},
+        // 0 draws the markers at no size, as the options menu takes it: the row first sets
+        // another factor, so that the reader must change it.
+        {"curs3daxtickscale 2.5\ncurs3daxtickscale 0", [] { return d.curs3daxtickscale; }, 0},
         {"curs3daxtickscale 2.5", [] { return d.curs3daxtickscale; }, 2.5},
         {"curs3dpixwid 7", [] { return d.curs3dpixwid; }, 1},
         {"curs3dpixwid 6", [] { return d.curs3dpixwid; }, 6},
@@ -304,11 +307,12 @@ TEST_F(VueSettingsTest, GroupsSevenHundredToOneThousand) {
         {"wellextwinpos 330", [] { return boxPlace(kBoxWellExtension); }, 7200010},
         {"volumeunits xy", [] { return d.volumeunits; }, 0},
         {"xaxescaption \"East\"", [] { return d.axescaption[0] == "East"; }, 1},
-        // A caption of 70 characters is cut at 60: no closing quote is left in them.
-        {"yaxescaption " + seventy, [] { return static_cast<double>(d.axescaption[1].size()); }, 0},
-        // The last quote within the 60 characters closes it, even when it opens a second text.
+        // A caption of 68 characters is cut at 60, as the AXES menu keeps it: the caption, not
+        // the text with its quotes.
+        {"yaxescaption " + seventy, [] { return d.axescaption[1] == std::string(60, 'c'); }, 1},
+        // The caption runs from the first quote to the last, then is cut at 60.
         {"zaxescaption \"" + std::string(40, 'z') + "\" \"tail" + std::string(30, ' ') + "\"",
-         [] { return d.axescaption[2] == std::string(40, 'z') + "\" "; }, 1},
+         [] { return d.axescaption[2] == (std::string(40, 'z') + "\" \"tail" + std::string(30, ' ')).substr(0, 60); }, 1},
         {"xcaptiondpy 1", [] { return d.xcaptiondpy; }, 1},
         {"zcaptiondpy 1", [] { return d.zcaptiondpy; }, 1},
         {"ytickinterval -250", [] { return gTickSettings.interval[1] * 10 + gTickIntervalTyped[1]; }, 2501},
@@ -350,6 +354,15 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"xlookpoint 1e300", [] { return getWindowRecord(gMainWindowId)->lookX; }, "outside -1e+15 to 1e+15"},
         {"azimuth nan", [] { return getWindowRecord(gMainWindowId)->azimuth; }, "not a finite number"},
         {"azimuth 400", [] { return getWindowRecord(gMainWindowId)->azimuth; }, "outside 0 to 360"},
+        // Settings held in single precision refuse what would turn them into infinity.
+        {"volumefactor 1e39", [] { return m.volumefactor; }, "above 3.40282e+38"},
+        {"flowvecscale 1e39", [] { return m.flowvecscale; }, "above 3.40282e+38"},
+        {"grd3animframetime 1e39", [] { return gAnimation.frameTime; }, "above 3.40282e+38"},
+        {"dlmincutoff -1e39", [] { return d.dlmincutoff; }, "below -3.40282e+38"},
+        // Each message says the rule broken: "> 0", not a range that holds 0.
+        {"volumefactor 0", [] { return m.volumefactor; }, "not above 0"},
+        {"curs3daxtickscale 2e6", [] { return d.curs3daxtickscale; }, "outside 0 to 1e+06"},
+        {"stereofocusstep 0", [] { return gStereo.focusStep; }, "below 1"},
     };
     const std::string vuePath = (root_ / "models" / "settings.vue").string();
     for (const Case& c : cases) {
@@ -395,6 +408,41 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     EXPECT_EQ(postedMessageText(2), "");
     EXPECT_DOUBLE_EQ(m.axespixwid, 3);
     EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 0.01);
+
+    // So do the values the controls reach at the ends of their ranges: the Z clipping distance
+    // its reset sets (the Z range, 100), a marker size of 0, the smallest volume factor
+    // written, a zoom of 0 or below, which stands for the smallest zoom, and the contour
+    // interval of a view written before any contours were made (none given).
+    resetState();
+    clearMessages();
+    f.contourInterval = 2.5;
+    read("zclipdist 100\ncurs3daxtickscale 0\nvolumefactor 1e-09\nzoom -1e308\ncfcinterval 0");
+    EXPECT_DOUBLE_EQ(f.contourInterval, 2.5);
+    EXPECT_EQ(postedMessageText(2), "");
+    EXPECT_DOUBLE_EQ(gDataClipSettings.zDistance, 100.0);
+    EXPECT_DOUBLE_EQ(d.curs3daxtickscale, 0.0);
+    EXPECT_EQ(m.volumefactor, 1e-9f);
+    EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->zoom, 1e-7f);
+}
+
+// A caption of 60 characters, as the AXES menu keeps it, comes back whole from a file (quoted
+// and after blanks) and from a -v option; a longer one is cut to 60.
+TEST_F(VueSettingsTest, ASixtyCharacterCaptionReadsBackWhole) {
+    const std::string sixty(60, 'k');
+    for (const std::string& text : {"xaxescaption\t\t\"" + sixty + "\"", "xaxescaption   \"" + sixty + "\"   "}) {
+        resetState();
+        read(text);
+        EXPECT_EQ(sixty, d.axescaption[0]) << text;
+    }
+    const fs::path path = root_ / "models" / "settings.vue";
+    std::ofstream(path, std::ios::binary) << "# Version: 8.0\n";
+    resetState();
+    gVueOptionList = {{"yaxescaption", "\"" + sixty + "\""}};
+    readVueFile(path.string().c_str(), 0, 1, nullptr);
+    EXPECT_EQ(sixty, d.axescaption[1]) << "as a -v option";
+    resetState();
+    read("zaxescaption \"" + sixty + "tail\"");
+    EXPECT_EQ(sixty, d.axescaption[2]) << "a longer caption is cut at 60";
 }
 
 TEST_F(VueSettingsTest, ReversedColoursAreReversedOnceForTheSameValueTwice) {

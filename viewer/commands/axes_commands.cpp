@@ -6,6 +6,7 @@
 #include "data/strings.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/display_switches.h"
 #include "viewer/menus/popup_menu.h"
 #include "viewer/scene/axes_drawing.h"
@@ -16,6 +17,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ void onCaption(int axis, int state) {
 
 void onTickInterval(int axis, double value) {
     const double range = gModelBounds.range[axis];
+    static const char* const keys[3] = {"xtickinterval", "ytickinterval", "ztickinterval"};
+    // An interval so fine that the axis would carry more ticks than the view draws.
+    if (value > 0.0 && value <= range && !settingRangeRule(keys[axis], value).empty()) {
+        showMenuField(kMenuAxes, kIntervalFields[axis], gTickSettings.interval[axis]);
+        command_support::refuseOutsideRange(keys[axis], value, (std::string(1, kAxisNames[axis]) + " interval").c_str());
+        return;
+    }
     if (!(value > 0.0) || value > range) {
         platformBeep();
         const std::string text = std::string(1, kAxisNames[axis]) + " interval must be > 0~and less than " +
@@ -84,6 +93,12 @@ void onTickInterval(int axis, double value) {
 }
 
 void onTickReference(int axis, double value) {
+    static const char* const keys[3] = {"xtickrefval", "ytickrefval", "ztickrefval"};
+    if (!settingRangeRule(keys[axis], value).empty()) {
+        showMenuField(kMenuAxes, kReferenceFields[axis], gTickSettings.reference[axis]);
+        command_support::refuseOutsideRange(keys[axis], value, (std::string(1, kAxisNames[axis]) + " reference").c_str());
+        return;
+    }
     gTickSettings.reference[axis] = value;
     refreshAllWindows();
 }

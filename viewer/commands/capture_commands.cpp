@@ -18,6 +18,8 @@
 #include "scatter/data_saving.h"
 #include "scatter/line_walk.h"
 #include "scatter/model_data.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/pick_boxes.h"
@@ -39,6 +41,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -353,6 +356,12 @@ void onVolumeCalculation(int state) {
 }
 
 void onVolumeConversionFactor(int, double value, const char*) {
+    // Above 0 and within single precision, as a view file takes it back.
+    if (!settingRangeRule("volumefactor", value).empty()) {
+        showMenuField(6, onVolumeConversionFactor, gModelSettings.volumefactor);
+        command_support::refuseOutsideRange("volumefactor", value, "Volume conversion factor");
+        return;
+    }
     gModelSettings.volumefactor = static_cast<float>(value);
     if (gDisplaySettings.volumetrics) drawVolumeBox(1, gMainWindowId);
     runAfterRedrawHooks();

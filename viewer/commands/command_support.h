@@ -16,5 +16,9 @@ void rebuildMenus(std::initializer_list<int> menus, int keep);
 void setToggleByLabel(int menu, const char* label, int state);
 // A refusal: a beep and the error message in the slot.
 void refuse(const char* text, int slot);
+// Whether value lies outside the range of the setting that vue keyword key carries (the
+// range its writer and reader keep too). When it does: a beep and "<what>~must be <rule>"
+// on the prompt line ("Zoom~must be <= 1e+06"), and true; the caller leaves the setting.
+bool refuseOutsideRange(const char* key, double value, const char* what);
 
 }  // namespace command_support

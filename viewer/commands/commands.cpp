@@ -48,7 +48,8 @@ void setPerspectiveZoom(int state) {
     FaceSetDepthStep(state ? 0.996f : 0.9999f);
     // The side-by-side partner follows the main window's zoom through setZoom.
     for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
-        if (id != gStereoWindowId) setZoom(getWindowRecord(id)->zoom * factor, id);
+        // Kept within the zoom's range: near its end the other projection's zoom lies beyond.
+        if (id != gStereoWindowId) setZoom(limitZoom(getWindowRecord(id)->zoom * factor, nullptr), id);
     }
 }
 

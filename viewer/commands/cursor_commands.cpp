@@ -7,6 +7,7 @@
 
 #include "scatter/edit_state.h"
 #include "scatter/model_data.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/menus/menu_drawing.h"
@@ -22,6 +23,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 const int kScalebarColorReset[4][3] = {{210, 0, 0}, {0, 100, 20}, {0, 0, 220}, {255, 255, 255}};
 
@@ -113,6 +115,13 @@ void onInterval(bool xy, double value) {
     if (value > range) {
         refuse(xy ? "XY interval must be~< XY range" : "Z interval must be~< Z range");
         showField(kCursorMenu, label, 0, inForce);
+        return;
+    }
+    // An interval so fine that the scale bar would carry more ticks than the view draws.
+    const char* key = xy ? "curs3dxytickint" : "curs3dztickint";
+    if (!settingRangeRule(key, value).empty()) {
+        showField(kCursorMenu, label, 0, inForce);
+        command_support::refuseOutsideRange(key, value, xy ? "XY interval" : "Z interval");
         return;
     }
     if (xy) {
@@ -265,6 +274,11 @@ void onScalebarMarkerSize(int, double value, const char*) {
         beep();
         showPrompt(1, "Tick scale factor~must be >= 0.0!");
         showField(kOptionsMenu, " Scalebar marker size factor", 0, d.curs3daxtickscale);
+        return;
+    }
+    if (!settingRangeRule("curs3daxtickscale", value).empty()) {
+        showField(kOptionsMenu, " Scalebar marker size factor", 0, d.curs3daxtickscale);
+        command_support::refuseOutsideRange("curs3daxtickscale", value, "Tick scale factor");
         return;
     }
     d.curs3daxtickscale = value;

@@ -6,6 +6,7 @@
 #include "scatter/model_data.h"
 #include "scatter/pick_fields.h"
 #include "scatter/scatter_hooks.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/data_menu_support.h"
 #include "viewer/scene/model_lists.h"
@@ -15,6 +16,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -60,6 +62,11 @@ void setSymbolScaleFactor(int, double value, const char*) {
         refuseWith(refusal, 0);
         // The field goes back to 1.0; the factor in effect is not changed.
         setMenuFieldByLabel(kMenuPostData, " Symbol scale factor", 1.0);
+        return;
+    }
+    if (!settingRangeRule("symscale", value).empty()) {
+        setMenuFieldByLabel(kMenuPostData, " Symbol scale factor", file->display->pointSizeFactor);
+        command_support::refuseOutsideRange("symscale", value, "Symbol scale factor");
         return;
     }
     file->display->pointSizeFactor = static_cast<float>(value);

@@ -8,6 +8,8 @@
 
 #include "color/color_tables.h"
 #include "data/grid_file.h"
+#include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/menus/list_rows.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_prompt.h"
@@ -25,6 +27,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -228,6 +231,11 @@ void onFlowSkipY(int value, double, const char*) { setSkip(1, value, 490); }
 void onFlowSkipZ(int value, double, const char*) { setSkip(2, value, 463); }
 
 void onFlowScaleFactor(int, double value, const char*) {
+    if (!settingRangeRule("flowvecscale", value).empty()) {
+        showMenuField(22, onFlowScaleFactor, gModelSettings.flowvecscale);
+        command_support::refuseOutsideRange("flowvecscale", value, "Scale factor");
+        return;
+    }
     gModelSettings.flowvecscale = static_cast<float>(value);
     scaleFlowVectors();
     redrawAll();

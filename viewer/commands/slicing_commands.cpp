@@ -39,6 +39,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_value_bounds.h"
 
 // ---------------------------------------------------------------- shared helpers
 
@@ -66,6 +67,14 @@ void setToggleByLabel(int menu, const char* label, int state) {
 void refuse(const char* text, int slot) {
     beep();
     postMessage(1, text, slot);
+}
+
+bool refuseOutsideRange(const char* key, double value, const char* what) {
+    const std::string rule = settingRangeRule(key, value);
+    if (rule.empty()) return false;
+    beep();
+    showPrompt(1, std::string(what) + "~must be " + rule);
+    return true;
 }
 
 }  // namespace command_support

@@ -31,6 +31,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/state/vue_value_bounds.h"
 #include "viewer/shell/animation.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/gl_draw.h"
@@ -155,6 +156,13 @@ void setLookAxis(int axis, double value) {
     WindowRecord* main = getWindowRecord(kMainWindowId);
     if (main == nullptr) return;
     double look[3] = {getLookCoordinate(*main, 0), getLookCoordinate(*main, 1), getLookCoordinate(*main, 2)};
+    static const char* const keys[3] = {"xlookpoint", "ylookpoint", "zlookpoint"};
+    static const char* const names[3] = {"X lookpoint", "Y lookpoint", "Z lookpoint"};
+    if (!settingRangeRule(keys[axis], value).empty()) {
+        if (gViewMenuHooks.setLookField != nullptr) gViewMenuHooks.setLookField(axis, look[axis]);
+        command_support::refuseOutsideRange(keys[axis], value, names[axis]);
+        return;
+    }
     look[axis] = value;
     // X and Y are stored as given; Z is passed in the displayed sense.
     setLookPoint(look[0], look[1], look[2], 1, kMainWindowId);
@@ -216,18 +224,58 @@ void onZExaggeration(int, double value, const char*) {
         showPrompt(1, "Z exaggeration must be~greater than 0.0!");
         return;
     }
+    if (!settingRangeRule("zexag", value).empty()) {
+        showZExaggeration();
+        command_support::refuseOutsideRange("zexag", value, "Z exaggeration");
+        return;
+    }
     setZExaggeration(static_cast<float>(value / unitRatio()));
     flagZExaggerationLine();
     redrawModelWindows(-1);
     postFormatted("Z exag set to %g.", value);
 }
 
-void onStretch() { changeZExaggeration(gModelBounds.zExaggeration * 1.25f, "Z exag increased to %g."); }
-void onFlatten() { changeZExaggeration(gModelBounds.zExaggeration / 1.25f, "Z exag decreased to %g."); }
+// Whether a Z exaggeration (as the VIEW menu shows it) is beyond the range the view keeps:
+// above the largest factor, or (flattened step by step) below its inverse. When it is, the
+// control stops there and says so.
+bool refuseZExaggerationBeyondRange(double shown) {
+    const double largest = largestSettingFactor();
+    if (shown >= 1.0 / largest && shown <= largest) return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "Z exaggeration must be~between %g and %g", 1.0 / largest, largest);
+    showZExaggeration();
+    command_support::refuse(text, 1);
+    return true;
+}
+
+void onStretch() {
+    const float next = gModelBounds.zExaggeration * 1.25f;
+    if (refuseZExaggerationBeyondRange(next * getXyToZUnitRatio())) return;
+    changeZExaggeration(next, "Z exag increased to %g.");
+}
+void onFlatten() {
+    const float next = gModelBounds.zExaggeration / 1.25f;
+    if (refuseZExaggerationBeyondRange(next * getXyToZUnitRatio())) return;
+    changeZExaggeration(next, "Z exag decreased to %g.");
+}
+
+// Whether zoom is beyond what the view keeps; when it is, the key stops there and says so.
+bool refuseZoomBeyondRange(float zoom) {
+    bool limited = false;
+    limitZoom(zoom, &limited);
+    if (!limited) return false;
+    const double largest = largestSettingFactor();
+    char text[96];
+    std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
+    // Posted, so that the key's own "Model zoom in" does not take its place.
+    command_support::refuse(text, 1);
+    return true;
+}
 
 void onZoomIn() {
     WindowRecord* record = eventWindow();
     if (record == nullptr) return;
+    if (refuseZoomBeyondRange(record->zoom * 0.85f)) return;
     setZoom(record->zoom * 0.85f, record->id);
     redrawModelWindows(record->id);
     // Inside the model the axes labels are not drawn: " Labels" shows it, axeslabels stays.
@@ -238,6 +286,7 @@ void onZoomIn() {
 void onZoomOut() {
     WindowRecord* record = eventWindow();
     if (record == nullptr) return;
+    if (refuseZoomBeyondRange(record->zoom / 0.85f)) return;
     setZoom(record->zoom / 0.85f, record->id);
     redrawModelWindows(record->id);
     if (record->id == kMainWindowId && record->zoom >= 1.0f && gDisplaySettings.axeslabels)

@@ -20,12 +20,14 @@
 #include "scatter/model_data.h"
 #include "model/model.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/commands/command_support.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/well_extension.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_data_files.h"
+#include "viewer/state/vue_value_bounds.h"
 #include "viewer/menus/menu_entry.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_values.h"
@@ -525,6 +527,11 @@ void onVectorExtendDistance(int, double, const char* text) {
         showMenuField(kMenuWellPositioning, onVectorExtendDistance, d.vecextenddist);
         return;
     }
+    if (!settingRangeRule("vecextenddist", value).empty()) {
+        showMenuField(kMenuWellPositioning, onVectorExtendDistance, d.vecextenddist);
+        command_support::refuseOutsideRange("vecextenddist", value, "Vector extension distance");
+        return;
+    }
     d.vecextenddist = value;
     showMenuField(kMenuWellPositioning, onVectorExtendDistance, value);
     updateWellExtension();
@@ -854,7 +861,14 @@ void showTwin(int interpolated) {
 void onInterpolatedSet() { showTwin(1); }
 void onControlSet() { showTwin(0); }
 
-void onIntervalDistance(int, double value, const char*) { gDisplaySettings.interpdist = value; }
+void onIntervalDistance(int, double value, const char*) {
+    if (!settingRangeRule("interpdist", value).empty()) {
+        showMenuField(kMenuWellPositioning, onIntervalDistance, gDisplaySettings.interpdist);
+        command_support::refuseOutsideRange("interpdist", value, "Interval distance");
+        return;
+    }
+    gDisplaySettings.interpdist = value;
+}
 
 // ---------------------------------------------------------------- dogleg severity
 
@@ -890,6 +904,12 @@ void onDlsHighlighting(int state) {
 }
 
 void onDlsMinimumCutoff(int, double value, const char*) {
+    // Held in single precision: a cutoff beyond it would turn into infinity.
+    if (!settingRangeRule("dlmincutoff", value).empty()) {
+        showMenuField(kMenuWellPositioning, onDlsMinimumCutoff, gDisplaySettings.dlmincutoff);
+        command_support::refuseOutsideRange("dlmincutoff", value, "DLS minimum cutoff");
+        return;
+    }
     gDisplaySettings.dlmincutoff = static_cast<float>(value);
     showMenuField(kMenuWellPositioning, onDlsMinimumCutoff, gDisplaySettings.dlmincutoff);
     if (!gDisplaySettings.dlhighlight) return;

@@ -30,6 +30,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/vue_value_bounds.h"
 
 using namespace command_support;
 
@@ -226,6 +227,12 @@ void setContourBound(int which, double shown) {
     const double old = bound;
     const double value = shown - centre;
     const char* label = which == 0 ? " Minimum Z-value" : " Maximum Z-value";
+    const char* key = which == 0 ? "zcfcmin" : "zcfcmax";
+    if (!settingRangeRule(key, shown).empty()) {
+        showZField(label, old + centre);
+        refuseOutsideRange(key, shown, which == 0 ? "Minimum Z value" : "Maximum Z value");
+        return;
+    }
     if (which == 0 ? value > gFacesDisplaySettings.contourMax : value < gFacesDisplaySettings.contourMin) {
         beep();
         postMessage(1, which == 0 ? "Error: Minimum Z value~must be less than max."
@@ -466,6 +473,12 @@ void onZColorStep(int value, double, const char*) {
 }
 
 void onZContourInterval(int, double value, const char*) {
+    // An interval so fine that the Z range would hold more steps than the view draws.
+    if (value > 0.0 && !settingRangeRule("cfcinterval", value).empty()) {
+        showZField(" Z contour interval", gFacesDisplaySettings.contourInterval);
+        refuseOutsideRange("cfcinterval", value, "Contour interval");
+        return;
+    }
     int status = 0;
     setZContourInterval(value, &status);
     if (status == 2 || status == 3) {

@@ -5,6 +5,7 @@
 
 #include "platform/keys.h"
 #include "viewer/commands/capture_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/display_switches.h"
@@ -231,8 +232,12 @@ int addLowFooter(int menu) {
     return addMenuFooter(menu, -1, 148, footer, 3, 44);
 }
 
-void onEyeOffsetStepField(int value, double, const char*) { setEyeOffsetStep(value); }
-void onFocusPointStepField(int value, double, const char*) { setFocusPointStep(value); }
+void onEyeOffsetStepField(int value, double, const char*) {
+    if (!setEyeOffsetStep(value)) showMenuField(kMenuStereo, onEyeOffsetStepField, gStereo.eyeOffsetStep);
+}
+void onFocusPointStepField(int value, double, const char*) {
+    if (!setFocusPointStep(value)) showMenuField(kMenuStereo, onFocusPointStepField, gStereo.focusStep);
+}
 
 }  // namespace
 

@@ -145,11 +145,11 @@ void onTimeIncrementField(int, double value, const char*) {
     if (!setTimeIncrement(value)) showMenuField(kAnimation, onTimeIncrementField, storedTimeIncrement());
 }
 void onDataFrameTimeField(int, double value, const char*) {
-    if (!setDataFrameTime(static_cast<float>(value)))
+    if (!setDataFrameTime(value))
         showMenuField(kAnimation, onDataFrameTimeField, gDataAnimation.frameTime);
 }
 void onGridFrameTimeField(int, double value, const char*) {
-    if (!setGridFrameTime(static_cast<float>(value))) showMenuField(kAnimation, onGridFrameTimeField, gAnimation.frameTime);
+    if (!setGridFrameTime(value)) showMenuField(kAnimation, onGridFrameTimeField, gAnimation.frameTime);
 }
 void onImageBaseField(int, double, const char* text) { setAnimationImageBase(text != nullptr ? text : ""); }
 void onImageIndexField(int value, double, const char*) { setAnimationImageIndex(value); }

@@ -17,6 +17,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
+#include "viewer/state/vue_value_bounds.h"
 
 GridSweepGrid* (*gSweepGridSource)() = nullptr;
 GridAnimation gAnimation;
@@ -276,13 +277,23 @@ void setGridAnimationFrontToBack(int on) {
     keepPausedCopy();
 }
 
-int setGridFrameTime(float seconds) {
-    if (seconds < 0.0f || !std::isfinite(seconds)) {
+// A frame time beyond the range of the setting of key refused with its rule.
+bool refuseFrameTimeBeyondRange(const char* key, double seconds) {
+    const std::string rule = settingRangeRule(key, seconds);
+    if (rule.empty()) return false;
+    showPrompt(1, "Error: frame time~must be " + rule);
+    beep();
+    return true;
+}
+
+int setGridFrameTime(double seconds) {
+    if (seconds < 0.0 || !std::isfinite(seconds)) {
         showPrompt(1, "Error: frame time cannotbe less than 0.0.");
         beep();
         return 0;
     }
-    gAnimation.frameTime = seconds;
+    if (refuseFrameTimeBeyondRange("grd3animframetime", seconds)) return 0;
+    gAnimation.frameTime = static_cast<float>(seconds);
     keepPausedCopy();
     return 1;
 }
@@ -377,14 +388,15 @@ void runDataAnimation() {
     showPrompt(1, " ");
 }
 
-int setDataFrameTime(float seconds) {
+int setDataFrameTime(double seconds) {
     if (!canAnimateTime()) return 0;
-    if (seconds < 0.0f || !std::isfinite(seconds)) {
+    if (seconds < 0.0 || !std::isfinite(seconds)) {
         showPrompt(1, "Error: frame time cannot~be less than 0.0.");
         beep();
         return 0;
     }
-    gDataAnimation.frameTime = seconds;
+    if (refuseFrameTimeBeyondRange("frametime", seconds)) return 0;
+    gDataAnimation.frameTime = static_cast<float>(seconds);
     return 1;
 }
 
@@ -418,6 +430,11 @@ int setTimeIncrement(double step) {
     if (!canAnimateTime()) return 0;
     if (!(step > 0.0) || !std::isfinite(step)) {
         showPrompt(1, "Error: Time increment must~be larger than 0.0.");
+        beep();
+        return 0;
+    }
+    if (const std::string rule = settingRangeRule("timeincr", step); !rule.empty()) {
+        showPrompt(1, "Error: Time increment must~be " + rule);
         beep();
         return 0;
     }

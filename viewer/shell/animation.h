@@ -123,8 +123,8 @@ void setGridAnimationAxisZ();
 void setGridAnimationLoop();
 void setGridAnimationSwing();
 void setGridAnimationFrontToBack(int on);
-// Refuses a negative value; 1 when stored.
-int setGridFrameTime(float seconds);
+// Refuses a negative value and one beyond the frame time's range; 1 when stored.
+int setGridFrameTime(double seconds);
 void setAnimationImageOutput(int on);
 void setAnimationImageBase(const char* name);
 void setAnimationImageIndex(int index);
@@ -135,15 +135,16 @@ bool canAnimateTime();
 // 1 with *message when the active data file cannot be animated.
 int checkDataAnimation(std::string* message);
 void runDataAnimation();
-// Refuses a negative value; 1 when stored.
-int setDataFrameTime(float seconds);
+// Refuses a negative value and one beyond the frame time's range (60 s); 1 when stored.
+int setDataFrameTime(double seconds);
 // " Growing lines" and " Front points": the kind, checked; a refused kind puts the previous
 // one back. 1 when taken.
 int setGrowingLines();
 int setFrontPoints();
 // " Auto sequencing": only for a file that can be animated by time; 1 when taken.
 int setAutoSequencing(int on);
-// " Time increment": above 0, for a file that can be animated by time; 1 when taken.
+// " Time increment": above 0 and within the range of the setting, for a file that can be
+// animated by time; 1 when taken.
 int setTimeIncrement(double step);
 
 // Installs the frame's queries of the running animations (start-up).

@@ -2,17 +2,20 @@
 #include "viewer/shell/mouse_view.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/events.h"
 #include "platform/keys.h"
 #include "viewer/scene/vectors.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_value_bounds.h"
 
 namespace {
 
@@ -75,8 +78,24 @@ void applyRotate(int id, int dx, int dy) {
     }
 }
 
+// Whether the zoom drag under way met an end of the zoom's range.
+bool gZoomDragStopped = false;
+
+// Said once the drag is over: a message posted during it would go with its next frame.
+void sayZoomDragStopped() {
+    if (!gZoomDragStopped) return;
+    gZoomDragStopped = false;
+    const double largest = largestSettingFactor();
+    char text[96];
+    std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
+    postMessage(1, text, 1);
+}
+
 void applyZoom(int id, int dxPrevious, int dyPrevious) {
-    float zoom = zoomViewStep(getWindowRecord(id)->zoom, dxPrevious, dyPrevious);
+    // The drag stops at the ends of the zoom's range; it says so when it ends.
+    bool limited = false;
+    float zoom = limitZoom(zoomViewStep(getWindowRecord(id)->zoom, dxPrevious, dyPrevious), &limited);
+    if (limited) gZoomDragStopped = true;
     setZoom(zoom, id);
     if (id == gMainWindowId && gDisplaySettings.axeslabels && gViewMenuHooks.setAxisLabelEntryAvailable != nullptr) {
         gViewMenuHooks.setAxisLabelEntryAvailable(zoom >= 1.0f ? 1 : 0);
@@ -136,6 +155,7 @@ int runDragLoop(Drag drag) {
         if (code == 0) continue;
 
         gManipulationFrame = 0;
+        if (drag == Drag::Zoom) sayZoomDragStopped();
         if (gMouseMode == 2) {
             // The synchronisation peers get the view once, now that the drag is over.
             if (gFrameHooks.isSyncOutputActive != nullptr && gFrameHooks.isSyncOutputActive()) {

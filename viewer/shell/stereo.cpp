@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
@@ -15,6 +16,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_value_bounds.h"
 
 StereoParams gStereo;
 SavedStereoGeometry gSavedStereoGeometry;
@@ -89,7 +91,15 @@ void stepFactor(float& factor, float base, int step, bool increase) {
         return;
     }
     const float change = std::pow(base, static_cast<float>(step));
-    factor = increase ? factor / change : factor * change;
+    const float next = increase ? factor / change : factor * change;
+    // The factor stops at the end of its range, so that the view keeps it.
+    const char* key = &factor == &gStereo.focusFactor ? "stereoeyefocusfac" : "stereoeyeoffsetfac";
+    if (const std::string rule = settingRangeRule(key, next); !rule.empty()) {
+        beep();
+        showPrompt(1, std::string(&factor == &gStereo.focusFactor ? "Focus factor" : "Eye offset factor") + "~must be " + rule);
+        return;
+    }
+    factor = next;
     redrawWithStereoBox();
 }
 
@@ -122,8 +132,27 @@ void decreaseEyeOffset() { stepFactor(gStereo.eyeOffsetFactor, 0.95f, gStereo.ey
 void increaseFocusPoint() { stepFactor(gStereo.focusFactor, 0.8f, gStereo.focusStep, true); }
 void decreaseFocusPoint() { stepFactor(gStereo.focusFactor, 0.8f, gStereo.focusStep, false); }
 
-void setEyeOffsetStep(int step) { gStereo.eyeOffsetStep = step; }
-void setFocusPointStep(int step) { gStereo.focusStep = step; }
+namespace {
+// A step outside its range refused with the rule it breaks.
+bool refuseStep(const char* key, int step, const char* what) {
+    const std::string rule = settingRangeRule(key, step);
+    if (rule.empty()) return false;
+    beep();
+    showPrompt(1, std::string(what) + "~must be " + rule);
+    return true;
+}
+}  // namespace
+
+int setEyeOffsetStep(int step) {
+    if (refuseStep("stereooffsetstep", step, "Eye offset step")) return 0;
+    gStereo.eyeOffsetStep = step;
+    return 1;
+}
+int setFocusPointStep(int step) {
+    if (refuseStep("stereofocusstep", step, "Focus point step")) return 0;
+    gStereo.focusStep = step;
+    return 1;
+}
 
 void resetStereoViewing() {
     if (gStereo.mode == 0) return;

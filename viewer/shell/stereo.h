@@ -83,9 +83,10 @@ void increaseEyeOffset();
 void decreaseEyeOffset();
 void increaseFocusPoint();
 void decreaseFocusPoint();
-// The exponents of the steps above.
-void setEyeOffsetStep(int step);
-void setFocusPointStep(int step);
+// The exponents of the steps above: 1 when taken; a step below 1 (which would leave the factor
+// as it is or step it the other way) is refused with a beep and its rule, and 0 returned.
+int setEyeOffsetStep(int step);
+int setFocusPointStep(int step);
 // Factors and steps back to 1, the STEREO menu rebuilt and the main window redrawn;
 // nothing with stereo off.
 void resetStereoViewing();

@@ -22,6 +22,7 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_value_bounds.h"
 
 ViewGlobals gView;
 ModelBounds gModelBounds;
@@ -448,6 +449,23 @@ void setZoom(float zoom, int id) {
         record.viewChanged = 1;
         if (record.id <= 7) gView.zoom = zoom;
     });
+}
+
+float limitZoom(float zoom, bool* limited) {
+    if (limited != nullptr) *limited = false;
+    const float base = gView.defaultZoom;
+    if (!(base > 0.0f) || !std::isfinite(base)) return zoom;
+    const float largest = static_cast<float>(largestSettingFactor());
+    const float smallest = 1.0f / largest;
+    // Measured as the writer measures it, in single precision.
+    const float factor = zoom / base;
+    if (factor >= smallest && factor <= largest) return zoom;
+    if (limited != nullptr) *limited = true;
+    const bool high = factor > largest;
+    float end = (high ? largest : smallest) * base;
+    // The product may round beyond the end: step it back inside.
+    while (high ? end / base > largest : end / base < smallest) end = std::nextafter(end, high ? 0.0f : HUGE_VALF);
+    return end;
 }
 
 void setLookPoint(double x, double y, double z, int mirror, int id) {

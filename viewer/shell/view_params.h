@@ -214,6 +214,11 @@ private:
 void setAzimuth(float angle, int id);
 void setInclination(float angle, int id);
 void setZoom(float zoom, int id);
+// The zoom nearest to zoom that the view keeps: as a vue file states it (zoom / the default
+// zoom) between the inverse of the largest factor and the largest factor, so that every
+// zoom the keys, drags and switches reach is written and read back. *limited (when given)
+// tells whether zoom was beyond that range.
+float limitZoom(float zoom, bool* limited);
 // With mirror set and a depth Z unit of the primary model, z becomes zmin + zmax - z.
 void setLookPoint(double x, double y, double z, int mirror, int id);
 // The view distance; updates the globals (main window and partner, or -1).

@@ -15,6 +15,7 @@
 #include "color/color_tables.h"
 #include "data/strings.h"
 #include "viewer/commands/allan_commands.h"
+#include "viewer/commands/axes_commands.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/flow_vectors.h"
 #include "viewer/menus/menu_records.h"
@@ -139,7 +140,7 @@ const SettingKeyword kGroup0[] = {
     {"chairaxmarkers", Form::Switch, &d.chairaxmarkers},
     {"curs3dautoints", Form::Switch, &d.curs3dautoints},
     {"curs3daxes", Form::Switch, &d.curs3daxes},
-    {"curs3daxtickscale", Form::Real, &d.curs3daxtickscale, 1e-300, kAny},
+    {"curs3daxtickscale", Form::Real, &d.curs3daxtickscale, 0, kAny},
     {"curs3daxtickwhite", Form::Switch, &d.curs3daxtickwhite},
     {"curs3dgaprgb", Form::Color, d.curs3dgaprgb},
     {"curs3dpixwid", Form::Integer, &d.curs3dpixwid, 1, 6},
@@ -325,9 +326,11 @@ int* zoneFlagArray(const std::string& key, bool& inverted) {
 
 // An axis caption: the value cut at 60 characters, then the text between the first and the
 // last double quote within them.
+// The caption is cut at 60 characters, as the AXES menu keeps it: the caption itself, not
+// the text around it (blanks before it and its quotes would cost it its last characters).
 void applyCaption(const std::string& value, int axis) {
     std::string caption;
-    if (readVueQuoted(value.substr(0, 60), caption)) d.axescaption[axis] = caption;
+    if (readVueQuoted(value, caption)) d.axescaption[axis] = caption.substr(0, kMaxAxisCaption);
 }
 
 // "blocks first_last": the characters set blocks last-9, last-8, ... up to the block count.
@@ -418,7 +421,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             context.contoursRead = 1;
         }
     } else if (key == "cfcinterval") {
-        if (readVueReal(value, real)) {
+        // 0 is the interval of a view written before any contours were made: none given.
+        if (readVueReal(value, real) && real != 0.0) {
             f.contourInterval = real;
             context.contoursRead = 1;
         }
@@ -555,7 +559,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         const bool xy = key[0] == 'x';
         double& distance = xy ? gDataClipSettings.xyDistance : gDataClipSettings.zDistance;
         const double limit = xy ? std::max(gModelBounds.range[0], gModelBounds.range[1]) : gModelBounds.range[2];
-        if (readVueReal(value, real) && real != distance && (xy ? real <= limit : real < limit)) {
+        if (readVueReal(value, real) && real != distance && real <= limit) {
             distance = real;
             // Every data file clips its points again at the new distance.
             updateRangeBox();

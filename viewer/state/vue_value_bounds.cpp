@@ -1,7 +1,9 @@
-// The bounds of the numbers a vue keyword may carry: one table, one check.
+// The ranges of the settings: one table, one check, for every control, the writer and the
+// reader.
 #include "viewer/state/vue_value_bounds.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +12,17 @@
 
 namespace {
 
-constexpr double kAny = 1e300;
+// Any finite number.
+constexpr double kAny = DBL_MAX;
+// Any number a setting held in single precision can hold: beyond it the setting would turn
+// into infinity, and every later view with it.
+constexpr double kAnyFloat = FLT_MAX;
 // Coordinates, distances and values on the model's axes: far beyond any model, and below the
 // null value (1e20) that marks a missing number.
 constexpr double kCoordinate = 1e15;
 // The largest zoom factor and Z exaggeration: finite in single precision whatever the
-// default zoom and the model's unit ratio.
+// default zoom and the model's unit ratio. Their keys and drags stop at it, and at its
+// inverse on the way down.
 constexpr double kLargestFactor = 1e6;
 // The widest line in pixels: wider lines cover the picture instead of drawing it.
 constexpr double kWidestLine = 10;
@@ -34,6 +41,8 @@ struct ValueBounds {
     bool aboveMinimum = false;  // the minimum itself is refused ("> 0")
     bool magnitude = false;     // the sign is dropped before the check (tick intervals)
     Range range = Range::None;  // the value is at least this range / kMostSteps
+    Range ceiling = Range::None;  // the value is at most this range (when the model has one)
+    bool zeroUnset = false;       // 0 stands for "none set" and passes
 };
 
 const ValueBounds kBounds[] = {
@@ -78,7 +87,8 @@ const ValueBounds kBounds[] = {
     {"curs3dmark2pos", -kCoordinate, kCoordinate, 3},
     {"imagezpos", -kCoordinate, kCoordinate},
     {"xyclipdist", -kCoordinate, kCoordinate},
-    {"zclipdist", -kCoordinate, kCoordinate},
+    // Up to the Z range: the distance its reset sets.
+    {"zclipdist", -kCoordinate, kCoordinate, 1, false, false, Range::None, Range::Z},
     // Ticks and Z contours.
     {"xtickinterval", 0, kCoordinate, 1, true, true, Range::X},
     {"ytickinterval", 0, kCoordinate, 1, true, true, Range::Y},
@@ -86,10 +96,12 @@ const ValueBounds kBounds[] = {
     {"xtickrefval", -kCoordinate, kCoordinate},
     {"ytickrefval", -kCoordinate, kCoordinate},
     {"ztickrefval", -kCoordinate, kCoordinate},
-    {"curs3dxytickint", 0, kCoordinate, 1, true, false, Range::LargerOfXY},
-    {"curs3dztickint", 0, kCoordinate, 1, true, false, Range::Z},
-    {"curs3daxtickscale", 0, kLargestFactor, 1, true},
-    {"cfcinterval", 0, kCoordinate, 1, true, false, Range::Z},
+    {"curs3dxytickint", 0, kCoordinate, 1, true, false, Range::LargerOfXY, Range::LargerOfXY},
+    {"curs3dztickint", 0, kCoordinate, 1, true, false, Range::Z, Range::Z},
+    // 0 draws the scale bar's markers at no size.
+    {"curs3daxtickscale", 0, kLargestFactor},
+    // 0: no contour interval set yet (a view written before any contours were made).
+    {"cfcinterval", 0, kCoordinate, 1, true, false, Range::Z, Range::None, true},
     {"zcfcmin", -kCoordinate, kCoordinate},
     {"zcfcmax", -kCoordinate, kCoordinate},
     {"zctstart", 9, 72},
@@ -108,15 +120,15 @@ const ValueBounds kBounds[] = {
     {"datacubefactor", 0, 100},
     {"symscale", 0, 100},
     {"frametime", 0, 60},
-    {"grd3animframetime", 0, kAny},
+    {"grd3animframetime", 0, kAnyFloat},
     {"grd3animslice", 0, 2},
-    {"timeincr", 0, kAny, 1, true},
-    {"volumefactor", 0, kAny, 1, true},
-    {"flowvecscale", -kLargestFactor, kLargestFactor},
+    {"timeincr", 0, kAnyFloat, 1, true},
+    {"volumefactor", 0, kAnyFloat, 1, true},
+    {"flowvecscale", -kAnyFloat, kAnyFloat},
     {"grd3trans", -kAny, kAny},
     {"interpdist", -kCoordinate, kCoordinate},
     {"vecextenddist", -kCoordinate, kCoordinate},
-    {"dlmincutoff", -kAny, kAny},
+    {"dlmincutoff", -kAnyFloat, kAnyFloat},
     // Modes and output.
     {"translevel", 1, 3},
     {"modelmanip", 0, 2},
@@ -141,8 +153,8 @@ std::string number(double value) {
     return text;
 }
 
-// The smallest value the range of an interval admits (0 without a range).
-double smallestInterval(Range range) {
+// The extent of the model along range (0 without one or without a model).
+double extentOf(Range range) {
     const double* r = gModelBounds.range;
     double extent = 0.0;
     switch (range) {
@@ -152,22 +164,41 @@ double smallestInterval(Range range) {
     case Range::Z: extent = r[2]; break;
     case Range::LargerOfXY: extent = std::max(r[0], r[1]); break;
     }
-    return std::isfinite(extent) && extent > 0.0 ? extent / kMostSteps : 0.0;
+    return std::isfinite(extent) && extent > 0.0 ? extent : 0.0;
 }
 
-// Why one number is refused ("" when it passes).
-std::string judge(double value, const ValueBounds& bounds) {
-    if (!std::isfinite(value)) return "not a finite number";
+
+// Whether a bound leaves that side open (any number a float or double holds).
+bool isOpen(double bound) { return std::fabs(bound) >= kAnyFloat; }
+
+// The rule value breaks ("" when it keeps every rule), in the words of the reader
+// ("above 1e+06", "not above 0", "outside 0 to 360") or of a control ("<= 1e+06", "> 0").
+std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
+    if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
     if (bounds.magnitude) value = std::fabs(value);
-    const bool low = bounds.aboveMinimum ? value <= bounds.minimum : value < bounds.minimum;
-    if (low || value > bounds.maximum) {
-        const bool open = bounds.maximum >= kAny;
-        if (bounds.minimum <= -kAny) return "above " + number(bounds.maximum);
-        if (open) return (bounds.aboveMinimum ? "not above " : "below ") + number(bounds.minimum);
-        return "outside " + number(bounds.minimum) + " to " + number(bounds.maximum);
+    if (bounds.zeroUnset && value == 0.0) return std::string();
+    double maximum = bounds.maximum;
+    if (bounds.ceiling != Range::None) {
+        const double extent = extentOf(bounds.ceiling);
+        if (extent > 0.0) maximum = std::min(maximum, extent);
     }
-    const double smallest = smallestInterval(bounds.range);
-    if (bounds.range != Range::None && value < smallest) return "below " + number(smallest) + " (more than " + number(kMostSteps) + " steps)";
+    // A range closed at both ends is named whole, unless its minimum is itself refused.
+    const bool closed = !bounds.aboveMinimum && !isOpen(bounds.minimum) && !isOpen(maximum);
+    const std::string whole = "outside " + number(bounds.minimum) + " to " + number(maximum);
+    if (bounds.aboveMinimum ? value <= bounds.minimum : value < bounds.minimum) {
+        if (controlWords) return (bounds.aboveMinimum ? "> " : ">= ") + number(bounds.minimum);
+        if (bounds.aboveMinimum) return "not above " + number(bounds.minimum);
+        return closed ? whole : "below " + number(bounds.minimum);
+    }
+    if (value > maximum) {
+        if (controlWords) return "<= " + number(maximum);
+        return closed ? whole : "above " + number(maximum);
+    }
+    const double smallest = extentOf(bounds.range) / kMostSteps;
+    if (bounds.range != Range::None && value < smallest) {
+        return (controlWords ? ">= " : "below ") + number(smallest) + " (" + (controlWords ? "at most " : "more than ") +
+               number(kMostSteps) + " steps)";
+    }
     return std::string();
 }
 
@@ -183,7 +214,7 @@ bool checkVueValueBounds(const std::string& key, const std::string& value, std::
         // A value that is not a number here is the interpreter's to judge.
         if (end == text) return true;
         text = end;
-        std::string reason = judge(parsed, *bounds);
+        std::string reason = judge(parsed, *bounds, false);
         if (!reason.empty()) {
             if (why != nullptr) *why = reason;
             return false;
@@ -191,3 +222,21 @@ bool checkVueValueBounds(const std::string& key, const std::string& value, std::
     }
     return true;
 }
+
+std::string settingRangeRule(const std::string& key, double value) {
+    const ValueBounds* bounds = findBounds(key);
+    if (bounds == nullptr) return std::isfinite(value) ? std::string() : std::string("a finite number");
+    return judge(value, *bounds, true);
+}
+
+double settingRangeMaximum(const std::string& key) {
+    const ValueBounds* bounds = findBounds(key);
+    return bounds != nullptr ? bounds->maximum : kAny;
+}
+
+double settingRangeMinimum(const std::string& key) {
+    const ValueBounds* bounds = findBounds(key);
+    return bounds != nullptr ? bounds->minimum : -kAny;
+}
+
+double largestSettingFactor() { return kLargestFactor; }

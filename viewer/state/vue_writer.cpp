@@ -60,6 +60,39 @@ const char* const kMenuWords[24] = {"main",     "manipulate",   "view",      "zo
 // Line forms
 // ---------------------------------------------------------------------------------------
 
+// A real as the reader takes it back: with six decimals where they hold every digit (so
+// that ordinary values look as they always did), else with the fewest significant digits
+// that read back as the same number. A volume factor of 1e-9 or a zoom of 5.8e-5 written
+// with six decimals would come back as 0, and a tick interval as another one. The last
+// bits of a coordinate made by adding the model's centre or by leaving local coordinates
+// (6000 held as 5999.999999999999) are the arithmetic's rounding, not digits: six decimals
+// that give back the value to twelve significant digits are kept.
+std::string realText(double value) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    const double back = std::strtod(buffer, nullptr);
+    if (back == value || std::fabs(back - value) <= 1e-12 * std::fabs(value)) return buffer;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    return buffer;
+}
+
+// The same for a setting held in single precision, which the reader reads as a double and
+// stores as a float: the digits that give back that float (not the float's whole binary
+// expansion).
+std::string realText(float value) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
+    if (static_cast<float>(std::strtod(buffer, nullptr)) == value) return buffer;
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (static_cast<float>(std::strtod(buffer, nullptr)) == value) break;
+    }
+    return buffer;
+}
+
 // The text of the file being built.
 class VueText {
 public:
@@ -82,7 +115,8 @@ public:
         text_ += value;
     }
     void integer(const char* keyword, int value) { entry(keyword, "%d", value); }
-    void real(const char* keyword, double value) { entry(keyword, "%f", value); }
+    void real(const char* keyword, double value) { entryText(keyword, realText(value)); }
+    void real(const char* keyword, float value) { entryText(keyword, realText(value)); }
     void color(const char* keyword, const int rgb[3]) { entry(keyword, "%d %d %d", rgb[0], rgb[1], rgb[2]); }
     void color(const char* keyword, const RgbColor& rgb) { entry(keyword, "%d %d %d", rgb.red, rgb.green, rgb.blue); }
     void position(const char* keyword, const int xy[2]) { entry(keyword, "%d %d", xy[0], xy[1]); }
@@ -166,12 +200,6 @@ std::string levelIndexWord(int index, int levelCount) {
     return std::to_string(index);
 }
 
-std::string formatReal(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 // A value with the fewest significant digits that read back as the same double: a level
 // or bound written with six decimals would come back as another value, and the picture
 // with it.
@@ -251,7 +279,7 @@ void writeVueDataFile(VueText& out, const Model* file, bool primary) {
     } else {
         std::vector<std::string> tubes;
         for (const VueDataFileState::Tube& tube : s.tubes) {
-            tubes.push_back(quote(tube.lineId) + "   " + (tube.fromFile ? std::string("file") : formatReal("%f", tube.radius)));
+            tubes.push_back(quote(tube.lineId) + "   " + (tube.fromFile ? std::string("file") : realText(tube.radius)));
         }
         out.list("datalinetubes", tubes);
     }
@@ -260,8 +288,9 @@ void writeVueDataFile(VueText& out, const Model* file, bool primary) {
         for (const std::string& field : s.pickFields) fields += quote(field) + " ";
         out.entryText("datafieldpick", fields);
     }
-    if (s.hasTime) out.real("timeincr", s.timeIncrement);
-    out.real("symscale", s.symbolScale);
+    // Both are held in single precision: written with the digits of the float.
+    if (s.hasTime) out.real("timeincr", static_cast<float>(s.timeIncrement));
+    out.real("symscale", static_cast<float>(s.symbolScale));
     out.integer("pointrender", s.pointRender);
     out.integer("elliprender", s.ellipseRender);
     out.integer("dataglobalend", 1);
@@ -752,7 +781,7 @@ void writeVueAllanFaults(VueText& out) {
     auto dataWord = [&](int index) {
         if (index <= 0) return std::string("min");
         if (index >= count + 1) return std::string("max");
-        return formatReal("%f", levels[static_cast<size_t>(index - 1)]);
+        return realText(levels[static_cast<size_t>(index - 1)]);
     };
     out.entryText("alnpropmindata", dataWord(f.allanLowerIndex));
     out.entryText("alnpropmaxdata", dataWord(f.allanUpperIndex));
@@ -765,12 +794,12 @@ void writeVueWells(VueText& out) {
     const bool active = gActiveEditFile != nullptr;
     out.integer("wellextendcursor", active && d.wellExtendMode == 1 ? 1 : 0);
     out.integer("wellextendvector", active && d.wellExtendMode == 2 ? 1 : 0);
-    out.entryText("vecextenddist", isNullValue(d.vecextenddist) ? std::string("null") : formatReal("%f", d.vecextenddist));
+    out.entryText("vecextenddist", isNullValue(d.vecextenddist) ? std::string("null") : realText(d.vecextenddist));
     out.entryText("wellextendid", d.wellextendid.empty() ? std::string("null") : quote(d.wellextendid));
     out.boxPlace("wellextwinpos", kBoxWellExtension);
     out.real("interpdist", d.interpdist);
     out.integer("dlhighlight", d.dlhighlight);
-    out.entryText("dlmincutoff", isNullValue(d.dlmincutoff) ? std::string("null") : formatReal("%f", d.dlmincutoff));
+    out.entryText("dlmincutoff", isNullValue(d.dlmincutoff) ? std::string("null") : realText(d.dlmincutoff));
 }
 
 // 24. The 3D cursor's position.
@@ -791,8 +820,9 @@ void writeVueCursor3dOptions(VueText& out) {
     auto mark = [&](const char* keyword, const char* positionKeyword, int on, const double* position) {
         out.integer(keyword, on);
         if (!on) return;
-        out.entry(positionKeyword, "%f %f %f", position[0] + gModelBounds.center[0],
-                  position[1] + gModelBounds.center[1], position[2] + gModelBounds.center[2]);
+        out.entryText(positionKeyword, realText(position[0] + gModelBounds.center[0]) + " " +
+                                           realText(position[1] + gModelBounds.center[1]) + " " +
+                                           realText(position[2] + gModelBounds.center[2]));
     };
     mark("curs3dmark1", "curs3dmark1pos", d.curs3dmark1, d.curs3dmark1pos);
     mark("curs3dmark2", "curs3dmark2pos", d.curs3dmark2, d.curs3dmark2pos);

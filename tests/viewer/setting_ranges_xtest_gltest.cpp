@@ -1,0 +1,295 @@
+// Each setting keeps one range for its controls, the vue writer and the reader. Driven to the
+// far ends its controls reach (keys and a typed value through the real X server while the main
+// loop takes the events, the other values as their fields hand them to their commands), the
+// view the program writes reads back with no refusal and to the same values; one step or one
+// value further, the control stops and says so, and the setting keeps the end it reached.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "support/gl_window_fixture.h"
+#include "support/menu_windows.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/user_script.h"
+#include "support/xtest_driver.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/capture_commands.h"
+#include "viewer/commands/cursor_commands.h"
+#include "viewer/commands/data_menu_commands.h"
+#include "viewer/commands/flow_vectors.h"
+#include "viewer/commands/view_commands.h"
+#include "viewer/commands/well_commands.h"
+#include "viewer/menus/menu_entry.h"
+#include "viewer/menus/menu_records.h"
+#include "viewer/scene/range_box.h"
+#include "viewer/scene/scene_units.h"
+#include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/animation.h"
+#include "viewer/shell/command_line.h"
+#include "viewer/shell/events.h"
+#include "viewer/shell/messages.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_transform.h"
+#include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
+#include "viewer/shell/view_params.h"
+#include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
+
+using testsupport::XTestDriver;
+
+namespace {
+
+constexpr int kViewMenu = 2;
+
+class SettingRangesXTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        ASSERT_TRUE(testsupport::openViewerWindows("640x500+0+0", "310x1024+970+0"));
+        savedSceneHooks_ = gSceneHooks;
+        testsupport::openMenuSystem();
+        savedModelSettings_ = gModelSettings;
+        savedDisplaySettings_ = gDisplaySettings;
+        savedAnimation_ = gAnimation;
+        savedTicks_ = gTickSettings;
+        savedClip_ = gDataClipSettings;
+        savedStereo_ = gStereo;
+        savedFlowVectors_ = gFlowVectorsEnabled;
+        gModelSettings.autoRemoveInfoBoxes = 0;
+        // 1000 x 1000 across, 100 deep: the finest X or Y interval is 0.001, the finest Z 0.0001.
+        setModelExtents(0, 0, 0, 1000, 1000, 100);
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        initMenu(0, 0);
+        ASSERT_TRUE(testsupport::showMenuAfresh(kViewMenu));
+    }
+    void TearDown() override {
+        gModelSettings = savedModelSettings_;
+        gDisplaySettings = savedDisplaySettings_;
+        gAnimation = savedAnimation_;
+        gTickSettings = savedTicks_;
+        gDataClipSettings = savedClip_;
+        gStereo = savedStereo_;
+        gFlowVectorsEnabled = savedFlowVectors_;
+        testsupport::closeMenusAndViewerWindows();
+        gSceneHooks = savedSceneHooks_;
+    }
+
+    WindowRecord& main() { return *getWindowRecord(kMainWindowId); }
+
+    // What the user was told last: a posted message or the prompt line.
+    static std::string told() { return postedMessageText(1) + "|" + shownMessageText(); }
+
+    XTestDriver user;
+    testsupport::ScratchDir scratch_;
+
+private:
+    ModelDependentSettings savedModelSettings_;
+    DisplaySettings savedDisplaySettings_;
+    GridAnimation savedAnimation_;
+    TickSettings savedTicks_;
+    DataClipSettings savedClip_;
+    StereoParams savedStereo_;
+    bool savedFlowVectors_ = false;
+    SceneHooks savedSceneHooks_;
+};
+
+double zoomFactor() { return getWindowRecord(kMainWindowId)->zoom / gView.defaultZoom; }
+double zExaggeration() { return gModelBounds.zExaggeration * getXyToZUnitRatio(); }
+
+}  // namespace
+
+TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
+    struct Row {
+        const char* what;
+        const char* keyword;
+        std::function<void()> reachEnd;  // the control driven to the end of its range
+        std::function<void()> beyond;    // one step or value further: refused (none: null)
+        std::function<double()> setting;
+        std::function<void()> disturb;   // the setting moved elsewhere before the read
+        double tolerance;                // relative; 0 for the same double
+    };
+    const std::string sixty(60, 'q');
+    const Row rows[] = {
+        {"zoom out, key o through the X server to the largest zoom", "zoom",
+         [&] {
+             setZoom(gView.defaultZoom, -1);
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 250);
+                 ASSERT_TRUE(user.focusWindowAt(300, 250));
+                 // 85 presses reach a factor of 1e6 (1 / 0.85 each).
+                 for (int i = 0; i < 86; ++i) user.tapKey("o");
+             });
+         },
+         [&] { testsupport::runMainLoopWithUser([&] { user.tapKey("o"); }); }, zoomFactor,
+         [] { setZoom(gView.defaultZoom, -1); }, 1e-6},
+        {"zoom drag with the middle button through the X server, up to the largest zoom", "zoom",
+         [&] {
+             setZoom(gView.defaultZoom * 9.9e5f, -1);
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 400);
+                 ASSERT_TRUE(user.focusWindowAt(300, 400));
+                 user.press(2);
+                 user.glideTo(300, 100, 30, 10);
+                 user.release(2);
+             });
+             EXPECT_NE(std::string::npos, told().find("Zoom must be")) << "the drag says it stops: " << told() << " at " << zoomFactor();
+         },
+         [&] {
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 400);
+                 user.press(2);
+                 user.glideTo(300, 100, 30, 10);
+                 user.release(2);
+             });
+         },
+         zoomFactor, [] { setZoom(gView.defaultZoom, -1); }, 1e-6},
+        {"zoom in, key i to the smallest zoom", "zoom",
+         [] {
+             setZoom(gView.defaultZoom, -1);
+             for (int i = 0; i < 86; ++i) onZoomIn();
+         },
+         [] { onZoomIn(); }, zoomFactor, [] { setZoom(gView.defaultZoom, -1); }, 1e-6},
+        {"Z exaggeration, key s to the largest", "zexag",
+         [] {
+             setZExaggeration(1.0f);
+             for (int i = 0; i < 62; ++i) onStretch();
+         },
+         [] { onStretch(); }, zExaggeration, [] { setZExaggeration(1.0f); }, 1e-6},
+        {"Z exaggeration, key d to the smallest", "zexag",
+         [] {
+             setZExaggeration(1.0f);
+             for (int i = 0; i < 62; ++i) onFlatten();
+         },
+         [] { onFlatten(); }, zExaggeration, [] { setZExaggeration(1.0f); }, 1e-6},
+        {"Z exaggeration typed into its field through the X server", "zexag",
+         [&] {
+             testsupport::runMainLoopWithUser([&] {
+                 // The field's value box: builder place (22, 454) in the menu window at x 970.
+                 user.moveTo(970 + 22 + 10, 1024 - (454 + 8));
+                 user.click(1);
+                 ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == kDefaultFieldPrompt; },
+                                                    testsupport::kStepWaitMs));
+                 testsupport::typeText(user, "1000000\r");
+             });
+         },
+         [] { onZExaggeration(0, 1000001.0, "1000001"); }, zExaggeration, [] { setZExaggeration(1.0f); }, 1e-6},
+        {"X tick interval typed, the finest", "xtickinterval", [] { onTickIntervalX(0, 0.001, "0.001"); },
+         [] { onTickIntervalX(0, 0.0009, "0.0009"); }, [] { return gTickSettings.interval[0]; },
+         [] { gTickSettings.interval[0] = 100.0; }, 0},
+        {"3D cursor XY interval typed, the finest", "curs3dxytickint", [] { onCursorIntervalXY(0, 0.001, "0.001"); },
+         [] { onCursorIntervalXY(0, 0.0005, "0.0005"); }, [] { return gDisplaySettings.curs3dxytickint; },
+         [] { gDisplaySettings.curs3dxytickint = 100.0; }, 0},
+        {"3D cursor Z interval typed, the finest", "curs3dztickint", [] { onCursorIntervalZ(0, 0.0001, "0.0001"); },
+         [] { onCursorIntervalZ(0, 0.00005, "0.00005"); }, [] { return gDisplaySettings.curs3dztickint; },
+         [] { gDisplaySettings.curs3dztickint = 10.0; }, 0},
+        {"scale bar marker size 0", "curs3daxtickscale", [] { onScalebarMarkerSize(0, 0.0, "0"); },
+         [] { onScalebarMarkerSize(0, -1.0, "-1"); }, [] { return gDisplaySettings.curs3daxtickscale; },
+         [] { gDisplaySettings.curs3daxtickscale = 2.0; }, 0},
+        {"scale bar marker size, the largest", "curs3daxtickscale", [] { onScalebarMarkerSize(0, 1e6, "1e6"); },
+         [] { onScalebarMarkerSize(0, 2e6, "2e6"); }, [] { return gDisplaySettings.curs3daxtickscale; },
+         [] { gDisplaySettings.curs3daxtickscale = 2.0; }, 0},
+        // Its field refuses more than the Z range through the data library's prompt.
+        {"Z clipping distance reset to the Z range", "zclipdist", [] { resetClipDistances(); }, nullptr,
+         [] { return gDataClipSettings.zDistance; },
+         [] { gDataClipSettings.zDistance = 1.0; }, 0},
+        {"X look point typed, the farthest", "xlookpoint", [] { onLookPointX(0, 1e15, "1e15"); },
+         [] { onLookPointX(0, 2e15, "2e15"); }, [] { return getLookCoordinate(*getWindowRecord(kMainWindowId), 0); },
+         [] { onLookPointX(0, 500.0, "500"); }, 0},
+        {"Z tick reference typed, the farthest", "ztickrefval", [] { onTickReferenceZ(0, -1e15, "-1e15"); },
+         [] { onTickReferenceZ(0, -2e15, "-2e15"); }, [] { return gTickSettings.reference[2]; },
+         [] { gTickSettings.reference[2] = 0.0; }, 0},
+        {"well interpolation distance typed, the farthest", "interpdist", [] { onIntervalDistance(0, 1e15, "1e15"); },
+         [] { onIntervalDistance(0, 1.5e15, "1.5e15"); }, [] { return gDisplaySettings.interpdist; },
+         [] { gDisplaySettings.interpdist = 10.0; }, 0},
+        // Its prompt takes the typed text itself: "inf" is no number there.
+        {"vector extension distance typed, the farthest", "vecextenddist",
+         [] {
+             gDisplaySettings.wellExtendMode = 2;
+             gDisplaySettings.vecextenddist = 1.0;
+             onVectorExtendDistance(0, 0.0, "-1e15");
+         },
+         [] { onVectorExtendDistance(0, 0.0, "inf"); }, [] { return gDisplaySettings.vecextenddist; },
+         [] { gDisplaySettings.vecextenddist = 5.0; }, 0},
+        {"vector extension distance typed beyond the farthest", "vecextenddist",
+         [] { onVectorExtendDistance(0, 0.0, "1e15"); }, [] { onVectorExtendDistance(0, 0.0, "1.1e15"); },
+         [] { return gDisplaySettings.vecextenddist; }, [] { gDisplaySettings.vecextenddist = 5.0; }, 0},
+        {"volume factor typed, cubic metres to cubic kilometres", "volumefactor",
+         [] { onVolumeConversionFactor(0, 1e-9, "1e-9"); }, [] { onVolumeConversionFactor(0, 0.0, "0"); },
+         [] { return gModelSettings.volumefactor; }, [] { gModelSettings.volumefactor = 1.0f; }, 0},
+        {"volume factor typed, the largest", "volumefactor", [] { onVolumeConversionFactor(0, FLT_MAX, "3.4028235e38"); },
+         [] { onVolumeConversionFactor(0, 1e39, "1e39"); }, [] { return gModelSettings.volumefactor; },
+         [] { gModelSettings.volumefactor = 1.0f; }, 0},
+        {"3D grid frame time, the longest", "grd3animframetime", [] { setGridFrameTime(FLT_MAX); },
+         [] { setGridFrameTime(1e39); }, [] { return gAnimation.frameTime; }, [] { gAnimation.frameTime = 0.5f; }, 0},
+        {"DLS minimum cutoff typed, the lowest", "dlmincutoff", [] { onDlsMinimumCutoff(0, -3e38, "-3e38"); },
+         [] { onDlsMinimumCutoff(0, -1e39, "-1e39"); }, [] { return gDisplaySettings.dlmincutoff; },
+         [] { gDisplaySettings.dlmincutoff = 5.0; }, 0},
+        {"flow-vector scale typed, the largest", "flowvecscale",
+         [] {
+             gFlowVectorsEnabled = true;
+             onFlowScaleFactor(0, FLT_MAX, "3.4028235e38");
+         },
+         [] { onFlowScaleFactor(0, 1e39, "1e39"); }, [] { return gModelSettings.flowvecscale; },
+         [] { gModelSettings.flowvecscale = 1.0f; }, 0},
+        // Stereo on (the factors are written only then), each "Inc" a hundred steps of 0.95.
+        {"stereo eye offset, Inc to the largest its steps reach", "stereoeyeoffsetfac",
+         [] {
+             gStereo.mode = 1;
+             gStereo.eyeOffsetFactor = 1.0f;
+             ASSERT_EQ(1, setEyeOffsetStep(100));
+             for (int i = 0; i < 2; ++i) increaseEyeOffset();
+         },
+         [] { increaseEyeOffset(); }, [] { return gStereo.eyeOffsetFactor; },
+         [] { gStereo.eyeOffsetFactor = 1.0f; }, 0},
+        {"stereo focus step typed, the smallest", "stereofocusstep",
+         [] {
+             gStereo.mode = 1;
+             ASSERT_EQ(1, setFocusPointStep(1));
+         },
+         [] { EXPECT_EQ(0, setFocusPointStep(0)); }, [] { return gStereo.focusStep; },
+         [] { gStereo.focusStep = 3; }, 0},
+        {"X axis caption of 60 characters, as AXES keeps it", "xaxescaption",
+         [&] { gDisplaySettings.axescaption[0] = sixty; }, nullptr,
+         [&] { return gDisplaySettings.axescaption[0] == sixty ? 1.0 : 0.0; },
+         [] { gDisplaySettings.axescaption[0] = "other"; }, 0},
+    };
+    const std::string path = scratch_.path() + "/view.vue";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        clearMessages();
+        row.reachEnd();
+        const double held = row.setting();
+        if (row.beyond) {
+            clearMessages();
+            row.beyond();
+            EXPECT_NE(std::string::npos, told().find("must be")) << "the control says it stops: " << told();
+            EXPECT_EQ(held, row.setting()) << "the control stops at the end it reached";
+        }
+
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        const std::map<std::string, std::string> written = testsupport::vueEntries(testsupport::readAll(path));
+        ASSERT_EQ(1u, written.count(row.keyword)) << row.keyword << " is written";
+        const std::string text = written.at(row.keyword);
+
+        row.disturb();
+        ASSERT_NE(held, row.setting()) << "the read must bring the setting back";
+        clearMessages();
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        EXPECT_EQ("", postedMessageText(2)) << "the program's own view is read without a refusal";
+        if (row.tolerance == 0) {
+            EXPECT_EQ(held, row.setting()) << row.keyword << " written as " << text;
+        } else {
+            EXPECT_NEAR(held, row.setting(), row.tolerance * std::fabs(held)) << row.keyword << " written as " << text;
+        }
+    }
+}
