@@ -547,6 +547,7 @@ void loadColorFileByName(const std::string& name) {
         RgbColor* global = editorKindTable(kind);
         loadColorFile(editorColorTableKind(kind), stored, global, size, status);
         loadedName = stored;
+        keepColorFileFullPath(kind, status);
         std::copy(global, global + size, table);
     }
     if (status == 2 || status == 3) {
@@ -610,6 +611,7 @@ int saveEditedColorsAs(const std::string& typedName) {
         }
     } else {
         *editorKindFileName(kind) = path;
+        keepColorFileFullPath(kind, 0);
         clearReversedFlag(kind);
     }
     return 1;

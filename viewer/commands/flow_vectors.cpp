@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "color/color_tables.h"
+#include "data/paths.h"
+#include "model/model.h"
 #include "data/grid_file.h"
 #include "viewer/menus/list_rows.h"
 #include "viewer/menus/menu_drawing.h"
@@ -186,7 +188,7 @@ void onSelectFlowVectorFile() {
         postMessage(1, flowVectorErrorText(status, chosen).c_str(), 1);
         return;
     }
-    gDisplaySettings.flowvectorfile = chosen;
+    gDisplaySettings.flowvectorfile = makeModelFullPath(chosen.c_str());
     gDisplaySettings.flowvectors = 1;
     rebuildFlowMenu();
     redrawAll();
