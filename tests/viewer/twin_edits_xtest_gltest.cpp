@@ -839,9 +839,9 @@ TEST_F(SpellingsOnScreen, SaveAfterAChangeOfDirectoryWritesTheFileTheSetCameFrom
 // A view written after " Change directory" names every file it showed by the path that
 // reaches it. quarry runs in a/ on "e.dat g.dat" (e.dat primary and edited) with overlays,
 // colour files and a well display named by bare names; b/ holds a namesake of each. After
-// the change to b/ and " Save" (Ctrl+W) of e.dat, the view written in b/ (-vo) names a/'s
-// files, the file cycle's model included; read back by a second run in c/, it loads them
-// all: that run's own view names them again.
+// the change to b/ and " Save" (Ctrl+W) of e.dat, the view written while in b/ (-vo, whose
+// file stays where it was named) names a/'s files, the file cycle's model included; read
+// back by a second run in c/, it loads them all: that run's own view names them again.
 TEST_F(SpellingsOnScreen, AViewWrittenAfterAChangeOfDirectoryNamesTheFilesItShowed) {
     const fs::path top = dir_;
     const fs::path a = top / "a", b = top / "b";
@@ -914,9 +914,9 @@ TEST_F(SpellingsOnScreen, AViewWrittenAfterAChangeOfDirectoryNamesTheFilesItShow
     ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
     keyOverModel("w", "Control_L");
     ASSERT_TRUE(quarry_.waitForLog("File saved to\n" + (a / "e.dat").string() + ".")) << logTail();
-    // The view is written in b/ after every frame; a turn of the view makes one.
+    // The view is written after every frame; a turn of the view makes one.
     keyOverModel("Left");
-    const fs::path writtenInB = b / "out.vue";
+    const fs::path writtenInB = a / "out.vue";
     EXPECT_TRUE(testsupport::waitUntil([&] { return namesAFiles(writtenInB, false); }, testsupport::kStepWaitMs));
     namesAFiles(writtenInB, true);
     keyOverModel("Escape");
@@ -926,9 +926,9 @@ TEST_F(SpellingsOnScreen, AViewWrittenAfterAChangeOfDirectoryNamesTheFilesItShow
     // files that are loaded, and a colour file only when it was read).
     const fs::path c = top / "c";
     fs::create_directories(c);
-    fs::copy_file(writtenInB, c / "shown.vue");
+    fs::copy_file(writtenInB, c / "shown.dvue");
     ASSERT_TRUE(quarry_.start(c, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
-                              "'" + (a / "e.dat").string() + "' shown.vue -vo again.vue"));
+                              "'" + (a / "e.dat").string() + "' shown.dvue -vo again.vue"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return namesAFiles(c / "again.vue", false); }, testsupport::kStartWaitMs))
         << quarry_.errors() << logTail();
     namesAFiles(c / "again.vue", true);
