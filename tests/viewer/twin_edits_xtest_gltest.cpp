@@ -640,6 +640,8 @@ std::vector<std::string> dataEditFiles(const fs::path& vue) {
     return names;
 }
 
+// Whether the view names the file by that path (a written view names each file by its full
+// path).
 bool holdsName(const std::vector<std::string>& files, const std::string& name) {
     return std::find(files.begin(), files.end(), name) != files.end();
 }
@@ -683,7 +685,7 @@ TEST_F(SpellingsOnScreen, FilesWhoseNamesDifferInLetterCaseBothLoad) {
             [&] {
                 const std::vector<std::string> files = dataEditFiles(dir_ / "out.vue");
                 return files.size() == c.secondary.size() &&
-                       std::all_of(c.secondary.begin(), c.secondary.end(), [&](const std::string& name) { return holdsName(files, name); });
+                       std::all_of(c.secondary.begin(), c.secondary.end(), [&](const std::string& name) { return holdsName(files, (dir_ / name).string()); });
             },
             testsupport::kStepWaitMs))
             << testsupport::readAll(dir_ / "out.vue");
@@ -747,7 +749,8 @@ void SpellingsOnScreen::interpolateIntoACaseVariant(const std::string& name, con
     keyOverModel("Escape");
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail() << quarry_.errors();
     // The view written after the last frame still names the other loaded set.
-    EXPECT_TRUE(holdsName(dataEditFiles(dir_ / "out.vue"), "other.dat")) << testsupport::readAll(dir_ / "out.vue");
+    EXPECT_TRUE(holdsName(dataEditFiles(dir_ / "out.vue"), (dir_ / "other.dat").string()))
+        << testsupport::readAll(dir_ / "out.vue");
 }
 
 TEST_F(SpellingsOnScreen, AnInterpolationIntoTheControlFilesCaseVariantWritesANewFile) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/model.h"
 #include "data/sv_alloc.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
@@ -606,7 +607,7 @@ int saveEditedColorsAs(const std::string& typedName) {
     showQuoted("", path, " saved");
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {
-            gPropertySet.setColorFileName(path);
+            gPropertySet.setColorFileName(makeModelFullPath(path.c_str()));
             clearReversedFlag(kind);
         }
     } else {
