@@ -69,6 +69,11 @@ void keepColorFileFullPath(int kind, int status) {
     *stored = makeModelFullPath(stored->c_str());
 }
 
+void loadDefaultColorTablesByFullPath() {
+    loadDefaultColorTables();
+    for (int kind = kEditorZone; kind <= kEditorUniform; ++kind) keepColorFileFullPath(kind, 0);
+}
+
 namespace {
 
 RgbColor rowColor(int row) {

@@ -159,6 +159,10 @@ std::string* editorKindFileName(int kind);
 // status 0), so that a later change of directory leaves the name reaching that file; the
 // built-in "defaults" and a name whose read failed stay as they are.
 void keepColorFileFullPath(int kind, int status);
+// The zone, Z, feature, time and uniform tables reset to their defaults (loadDefaultColorTables):
+// a start file ("cf0" + extension) of the current directory read in their place is named by
+// its full path.
+void loadDefaultColorTablesByFullPath();
 
 // ---------------------------------------------------------------------------------------
 // Table and bar operations (rows are rows of the page shown, 0..63)
