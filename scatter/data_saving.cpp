@@ -101,7 +101,9 @@ int saveDataFile(ModelData* model, const char* newPath) {
     }
     scatterShowPrompt(0, "File saved to~" + target + ".");
     model->restoreColors();
-    if (gScatterHooks.dataFileSaved != nullptr) gScatterHooks.dataFileSaved(model, model->path.c_str());
+    // The full path: after a change of directory the name as given would lead the file cycle
+    // to another directory's file of that name.
+    if (gScatterHooks.dataFileSaved != nullptr) gScatterHooks.dataFileSaved(model, model->filePath().c_str());
     // The saved state is where undo starts from.
     model->editHistory = std::make_unique<EditHistory>(model);
     scatterSetCursorShape(0);

@@ -195,7 +195,7 @@ const char* const kDataView =
     "zfield\t\t\t\"z2\"\nshowdata\t\t1\nascdatalineids\t\t\"L1\" \\\n\t\t\t\"L3\"\nascdatalines\t\t0\n"
     "scatdatcolors\t\tZ\ndatalinetubes\t\t\"L1\"   4.5\nsymscale\t\t2.5\npointrender\t\t1\n"
     "azimuth\t\t\t60.0\n"
-    "pfield\t\t\t\"poro\"\ndataeditfile\t\tsamples.pdat\n"
+    "pfield\t\t\t\"poro\"\ndataeditfile\t\tSAMPLES\n"
     "wellextendcursor\t1\nwellextendid\t\t\"L2\"\n";
 
 }  // namespace
@@ -211,7 +211,10 @@ TEST_F(CliScriptTest, ASavedDataViewRestoresWhole) {
     samples.lines = 2;
     samples.propertyName = "poro";
     ASSERT_TRUE(tools::writeScatterFile((dir_ / "samples.pdat").string(), samples));
-    expectRestoredWhole("scatfile " + (dir_ / "wells.dat").string() + "\nzfield \"z2\"", kDataView, "60");
+    // A written view names the data file by its full path.
+    std::string view = kDataView;
+    view.replace(view.find("SAMPLES"), 7, (dir_ / "samples.pdat").string());
+    expectRestoredWhole("scatfile " + (dir_ / "wells.dat").string() + "\nzfield \"z2\"", view, "60");
 }
 
 TEST_F(CliScriptTest, ASavedGridViewRestoresWhole) {

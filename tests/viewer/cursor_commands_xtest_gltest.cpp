@@ -184,7 +184,10 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     };
     std::istringstream rest(before.substr(head.size()));
     std::string line;
-    const std::regex polygonHead("polygon  \"[^\"]+\"  \"([0-9]+)\"");
+    // The head names the isosurface's property level: the model's zones hold the properties
+    // 0.1 and 0.2 (the writer's default of one tenth per zone), and the surface between them
+    // stands at the first of them.
+    const std::regex polygonHead("polygon  \"([^\"]*)\"  \"([0-9]+)\"");
     const std::string number = "(-?[0-9.]+(?:e[-+][0-9]+)?)";
     const std::regex vertex("   " + number + "  " + number + "  " + number);
     int polygons = 0, quads = 0;
@@ -192,7 +195,8 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     while (std::getline(rest, line)) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, polygonHead)) << line;
-        const int count = std::stoi(match[1]);
+        EXPECT_EQ("0.1", match[1].str()) << "the level of the isosurface: " << line;
+        const int count = std::stoi(match[2]);
         for (int k = 0; k < count; ++k) {
             ASSERT_TRUE(std::getline(rest, line));
             std::smatch corner;

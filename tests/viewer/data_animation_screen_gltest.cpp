@@ -87,3 +87,97 @@ TEST(DataAnimationScreen, GrowingLinesStartFromThePictureWithoutTheirOwnLines) {
                                                   << " pixels of " << whole.coloured << ")";
     EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
 }
+
+namespace {
+
+// White pixels (the foreground) in a rectangle of a screen read, rows counted from the top.
+int whiteIn(const std::vector<unsigned>& pixels, int width, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const unsigned p = pixels[static_cast<size_t>(y) * width + x];
+            count += ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// The time information box ("timeinfowin") through a data animation started with its key
+// (Ctrl+T), in a 900 x 800 model window where the box stands at its place (620, 10 from the
+// lower left, 280 x 115): before the animation it shows the time range; while the animation
+// runs (growing lines stepped by the arrow keys or sequenced by themselves, and front points)
+// it stays, with the current time under "Current"; when the animation has ended it is still
+// there.
+TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndStaysAfter) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    struct Mode {
+        const char* name;
+        const char* settings;  // vue lines
+        bool stepped;          // the arrow keys step it
+    };
+    const Mode modes[] = {
+        {"growing lines, stepped", "autosequence 0\n", true},
+        {"growing lines, sequenced", "autosequence 1\nframetime 0.4\n", false},
+        {"front points", "growanimate 0\nautosequence 1\nframetime 0.4\n", false},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        testsupport::ScratchDir scratch;
+        ASSERT_FALSE(scratch.path().empty());
+        const fs::path dir = fs::canonical(scratch.path());
+        {
+            std::ofstream data(dir / "t.dat");
+            data << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                    "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+            for (int line = 0; line < 2; ++line) {
+                for (int i = 0; i < 11; ++i) {
+                    data << 1000 + line * 300 + i * 60 << ' ' << 5000 + line * 100 + i * 20 << ' ' << -1000 - i * 40
+                         << ' ' << (line == 0 ? "A" : "B") << ' ' << line * 30 + i * 4 << '\n';
+                }
+            }
+            std::ofstream(dir / "t.dvue") << "zfield z\ntimeinfowin 1\n" << mode.settings;
+        }
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+        testsupport::XTestDriver::pause(1000);
+        // The box on the screen (rows from the top): x 620..900, rows 675..790; "Current"'s
+        // value centred 140 pixels right of the box's left edge, 31 above its bottom.
+        const int boxLeft = 620, boxTop = 800 - 10 - 115, boxBottom = 800 - 10;
+        auto read = [&] { return user.readScreen(0, 0, 900, 800); };
+        auto boxInk = [&](const std::vector<unsigned>& pixels) {
+            return whiteIn(pixels, 900, boxLeft + 4, boxTop + 4, 898, boxBottom - 4);
+        };
+        auto currentInk = [&](const std::vector<unsigned>& pixels) {
+            return whiteIn(pixels, 900, boxLeft + 110, boxBottom - 45, boxLeft + 170, boxBottom - 25);
+        };
+        const std::vector<unsigned> before = read();
+        ASSERT_GT(boxInk(before), 150) << "the time box is shown before the animation";
+        EXPECT_LT(currentInk(before), 5) << "no current time outside the animation";
+
+        ASSERT_TRUE(user.focusWindowAt(300, 300));
+        user.keyDown("Control_L");
+        user.tapKey("t");
+        user.keyUp("Control_L");
+        ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
+        if (mode.stepped) {
+            for (int i = 0; i < 2; ++i) {
+                testsupport::XTestDriver::pause(300);
+                user.tapKey("Right");
+            }
+        }
+        testsupport::XTestDriver::pause(1000);
+        const std::vector<unsigned> running = read();
+        EXPECT_GT(boxInk(running), boxInk(before) * 8 / 10) << "the box while the animation runs";
+        EXPECT_GT(currentInk(running), 10) << "the current time under \"Current\"";
+        if (mode.stepped) user.tapKey("Escape");
+        // A sequenced animation ends by itself after its ten steps.
+        testsupport::XTestDriver::pause(mode.stepped ? 1500 : 5000);
+        const std::vector<unsigned> after = read();
+        EXPECT_GT(boxInk(after), boxInk(before) * 8 / 10) << "the box after the animation";
+        EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
+    }
+}

@@ -212,7 +212,9 @@ protected:
         start(quarry,
               "a.3grd b.3grd -v 'grd3render 3' -v 'grd3trans 0.25' -v 'grd3indicatorfile zones2.3igrd' -vo out.vue",
               "out.vue");
-        ASSERT_TRUE(waitForWord("out.vue", "grd3indicatorfile", "zones2.3igrd")) << quarry.log();
+        // A written view names the indicator grid by its full path.
+        ASSERT_TRUE(waitForWord("out.vue", "grd3indicatorfile", (fs::canonical(dir_) / "zones2.3igrd").string()))
+            << quarry.log();
         EXPECT_EQ(testsupport::vueFileWord(dir_ / "out.vue", "grd3render"), "3");
         EXPECT_EQ(testsupport::vueFileWord(dir_ / "out.vue", "grd3trans"), "0.250000");
     }
@@ -238,7 +240,7 @@ TEST_F(GridCycleOnScreen, TheNextGridKeepsRenderingTransparencyAndIndicatorGrid)
     const fs::path out = dir_ / "out.vue";
     EXPECT_EQ(testsupport::vueFileWord(out, "grd3render"), "3");
     EXPECT_EQ(testsupport::vueFileWord(out, "grd3trans"), "0.250000");
-    EXPECT_EQ(testsupport::vueFileWord(out, "grd3indicatorfile"), "zones2.3igrd");
+    EXPECT_EQ(testsupport::vueFileWord(out, "grd3indicatorfile"), (fs::canonical(dir_) / "zones2.3igrd").string());
     EXPECT_EQ(quarry.log().find("Resetting volumes"), std::string::npos) << quarry.log();
 }
 
@@ -246,7 +248,7 @@ TEST_F(GridCycleOnScreen, AnIndicatorGridOfOtherZonesIsSaidToResetTheVolumes) {
     testsupport::QuarryProcess quarry;
     startOnTwoGrids(quarry);
     cycleChoosingIndicatorRow(quarry, 1);
-    EXPECT_EQ(testsupport::vueFileWord(dir_ / "out.vue", "grd3indicatorfile"), "zones3.3igrd");
+    EXPECT_EQ(testsupport::vueFileWord(dir_ / "out.vue", "grd3indicatorfile"), (fs::canonical(dir_) / "zones3.3igrd").string());
     EXPECT_TRUE(quarry.waitForLog("New indictor grid has\ndifferent number of zones.\nResetting volumes."))
         << quarry.log();
 }

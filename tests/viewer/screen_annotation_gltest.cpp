@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "annotation/annotation_device.h"
+#include "platform/window.h"
 #include "loaded_viewer.h"
 #include "support/list_windows.h"
 #include "support/one_press.h"
@@ -196,6 +197,112 @@ TEST_F(ScreenAnnotationTest, TitlesOfAnyWindowHeightStandWholeAndApart) {
     gModelTitle = savedMain;
     gModelSubTitle = savedSub;
     placeMainWindow();
+}
+
+// Titles read from a view in a window lower than the screen (the writer's lines with their
+// "default" places, and the two keywords alone, as -v gives them), then the window resized
+// by the window system: each time the main title stands whole under the top edge, the sub
+// title's box under the main title's, both centred on the window's width.
+TEST_F(ScreenAnnotationTest, TitlesFromAViewStandWholeAndApartInAShortWindowAndAfterAResize) {
+    const std::string savedMain = gModelTitle, savedSub = gModelSubTitle;
+    auto resize = [&](int width, int height) {
+        platformSetClientRect(getWindowHandle(kMainWindowId), kMainLeft, kMainTop, width, height);
+        return testsupport::waitUntil(
+            [&] {
+                testsupport::drainMessages();
+                const WindowRecord& record = *getWindowRecord(kMainWindowId);
+                return record.width == width && record.height == height;
+            },
+            5000);
+    };
+    auto standWholeAndApart = [&](const std::string& where) {
+        const WindowRecord& record = *getWindowRecord(kMainWindowId);
+        const OverlayBox& main = gOverlayBoxes[kBoxMainTitle];
+        const OverlayBox& sub = gOverlayBoxes[kBoxSubTitle];
+        for (const OverlayBox* box : {&main, &sub}) {
+            const char* which = box == &main ? " main title" : " sub title";
+            EXPECT_EQ(box->visible, 1) << where << which;
+            EXPECT_GE(box->y, 0) << where << which;
+            EXPECT_LE(box->y + box->height, record.height - 1) << where << which << ": whole under the top edge";
+            EXPECT_NEAR(box->x + box->width / 2, record.width / 2, 2) << where << which << ": centred";
+        }
+        EXPECT_LT(sub.y + sub.height, main.y) << where << ": the sub title's box under the main title's";
+    };
+    const struct {
+        const char* name;
+        const char* text;
+    } views[] = {
+        {"written", "maintitle\t\t\"Main title of the view\"\nmaintitlepos\t\tdefault\n"
+                    "subtitle\t\t\"Its sub title\"\nsubtitlepos\t\tdefault\n"},
+        {"-v", "maintitle \"Main title of the view\"\nsubtitle \"Its sub title\"\n"},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        setMainAndSubTitles(1, 1, "", "");
+        ASSERT_TRUE(resize(640, 300));
+        const std::string path = writeText("titles.vue", std::string("# Version: 8.0\n\n") + view.text);
+        int status = 0;
+        readVueFile(path.c_str(), 0, 0, &status);
+        ASSERT_EQ(gTitles[0].text, "Main title of the view");
+        ASSERT_EQ(gTitles[1].text, "Its sub title");
+        standWholeAndApart("640 x 300");
+        for (const auto& size : {std::pair<int, int>{900, 700}, {550, 500}}) {
+            ASSERT_TRUE(resize(size.first, size.second));
+            standWholeAndApart(std::to_string(size.first) + " x " + std::to_string(size.second));
+        }
+    }
+    ASSERT_TRUE(resize(kMainWidth, kMainHeight));
+    gModelTitle = savedMain;
+    gModelSubTitle = savedSub;
+    setMainAndSubTitles(1, 1, savedMain, savedSub);
+}
+
+// While a title is typed and after Return the model window shows the whole scene with the
+// title, not the title alone over a cleared or stale window: the model's pixels (below the
+// titles' rows) stay as they were before the edit, with no redraw asked by anything else.
+TEST_F(ScreenAnnotationTest, TheWholeSceneStaysOnShowWhileATitleIsTypedAndAfter) {
+    setMainAndSubTitles(1, 1, "Old title", "");
+    // Pixels of the scene: all but the background's black, under the titles' rows.
+    auto scenePixels = [&] {
+        const int rows = kMainHeight - 120;
+        return rows * kMainWidth - countNear(0, 0, kMainWidth - 1, rows - 1, 0x000000, 12);
+    };
+    redrawModelWindows(-1);
+    int before = 0;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            readWindow();
+            return !screen.empty() && (before = scenePixels()) > 2000;
+        },
+        5000))
+        << "the model is drawn";
+    int whileTyping = -1;
+    testsupport::UserThread typing([&] {
+        user.moveTo(kMainLeft + 400, kMainTop + 300);
+        for (const char* key : {"N", "e", "w"}) {
+            user.tapKey(key);
+            testsupport::XTestDriver::pause(20);
+        }
+        testsupport::waitUntil(
+            [&] {
+                readWindow();
+                return (whileTyping = scenePixels()) >= before * 9 / 10;
+            },
+            3000);
+        user.tapKey("Return");
+    });
+    editTitles(0);
+    typing.join();
+    EXPECT_GE(whileTyping, before * 9 / 10) << "the scene while the title is typed (" << before << " before)";
+    int after = -1;
+    testsupport::waitUntil(
+        [&] {
+            readWindow();
+            return (after = scenePixels()) >= before * 9 / 10;
+        },
+        3000);
+    EXPECT_GE(after, before * 9 / 10) << "the scene after Return (" << before << " before)";
+    EXPECT_EQ(gTitles[0].text, "New");
 }
 
 TEST_F(ScreenAnnotationTest, ATitleIsTypedInPlaceWithTheRealKeyboard) {

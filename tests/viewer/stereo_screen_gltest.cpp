@@ -134,5 +134,11 @@ TEST(StereoOnScreen, OptionSStaysMonoAndSaysWhy) {
         [&] { return readAll(dir / "log.txt").find(refusal) != std::string::npos; }, 30000))
         << readAll(dir / "log.txt");
     EXPECT_EQ(-2, platformPollProcess(pid)) << "the program goes on in mono";
+    // Said once: the frames that show it again after a repaint do not say it again.
+    testsupport::XTestDriver::pause(3000);
+    const std::string log = readAll(dir / "log.txt");
+    int said = 0;
+    for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++said;
+    EXPECT_EQ(1, said) << log;
     platformTerminateProcess(pid);
 }

@@ -24,6 +24,8 @@
 #include "support/user_script.h"
 #include "support/wellpath_stand_in.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
 #include "tools/lib/scatter_writer.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +81,8 @@ protected:
     // quarry on base.dat and control.dat (or the given group), control.dat the active edit
     // file, the 3D cursor on at the box's lowest corner (an added point lies away from the
     // middle), WELL POSITIONING on show.
-    void start(const std::string& files = "'base.dat control.dat'", const std::string& editFile = "control.dat") {
+    void start(const std::string& files = "'base.dat control.dat'", const std::string& editFile = "control.dat",
+               const std::string& moreArguments = "") {
         const std::string bin = (dir_ / "bin").string();
         const std::string environment =
             "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
@@ -89,7 +92,7 @@ protected:
         ASSERT_TRUE(quarry_.start(dir_, environment,
                                   files + " -v 'dataeditfile " + editFile + "' -v 'cursor3d 1' "
                                   "-v 'xcursor3d 0' -v 'ycursor3d 0' -v 'zcursor3d -1e9' -v 'initmenu wellpos' "
-                                  "-vo out.vue"));
+                                  "-vo out.vue" + moreArguments));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "out.vue", "initmenu") == "wellpos"; },
                                            testsupport::kStartWaitMs))
             << quarry_.errors() << logTail();
@@ -637,6 +640,8 @@ std::vector<std::string> dataEditFiles(const fs::path& vue) {
     return names;
 }
 
+// Whether the view names the file by that path (a written view names each file by its full
+// path).
 bool holdsName(const std::vector<std::string>& files, const std::string& name) {
     return std::find(files.begin(), files.end(), name) != files.end();
 }
@@ -680,7 +685,7 @@ TEST_F(SpellingsOnScreen, FilesWhoseNamesDifferInLetterCaseBothLoad) {
             [&] {
                 const std::vector<std::string> files = dataEditFiles(dir_ / "out.vue");
                 return files.size() == c.secondary.size() &&
-                       std::all_of(c.secondary.begin(), c.secondary.end(), [&](const std::string& name) { return holdsName(files, name); });
+                       std::all_of(c.secondary.begin(), c.secondary.end(), [&](const std::string& name) { return holdsName(files, (dir_ / name).string()); });
             },
             testsupport::kStepWaitMs))
             << testsupport::readAll(dir_ / "out.vue");
@@ -744,7 +749,8 @@ void SpellingsOnScreen::interpolateIntoACaseVariant(const std::string& name, con
     keyOverModel("Escape");
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail() << quarry_.errors();
     // The view written after the last frame still names the other loaded set.
-    EXPECT_TRUE(holdsName(dataEditFiles(dir_ / "out.vue"), "other.dat")) << testsupport::readAll(dir_ / "out.vue");
+    EXPECT_TRUE(holdsName(dataEditFiles(dir_ / "out.vue"), (dir_ / "other.dat").string()))
+        << testsupport::readAll(dir_ / "out.vue");
 }
 
 TEST_F(SpellingsOnScreen, AnInterpolationIntoTheControlFilesCaseVariantWritesANewFile) {
@@ -831,6 +837,106 @@ TEST_F(SpellingsOnScreen, SaveAfterAChangeOfDirectoryWritesTheFileTheSetCameFrom
     keyOverModel("Escape");
     EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << "an offer came on the way out\n" << logTail();
     EXPECT_EQ(testsupport::readAll(top / "b" / "e.dat"), namesakeBefore);
+}
+
+// A view written after " Change directory" names every file it showed by the path that
+// reaches it. quarry runs in a/ on "e.dat g.dat" (e.dat primary and edited) with overlays,
+// colour files and a well display named by bare names; b/ holds a namesake of each. After
+// the change to b/ and " Save" (Ctrl+W) of e.dat, the view written while in b/ (-vo, whose
+// file stays where it was named) names a/'s files, the file cycle's model included; read
+// back by a second run in c/, it loads them all: that run's own view names them again.
+TEST_F(SpellingsOnScreen, AViewWrittenAfterAChangeOfDirectoryNamesTheFilesItShowed) {
+    const fs::path top = dir_;
+    const fs::path a = top / "a", b = top / "b";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    fs::copy_file(top / "control.dat", a / "e.dat");
+    fs::copy_file(top / "base.dat", a / "g.dat");
+    auto writeText = [](const fs::path& path, const std::string& text) { std::ofstream(path) << text; };
+    writeText(a / "line.vflt", "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                               "# Field: 3 fltnum\n# End:\n500000 4100000 1\n500050 4100050 1\n");
+    writeText(a / "ring.ply", "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n"
+                              "500000 4100000\n500050 4100000\n500050 4100050\n");
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 500000, 4100000, 500050, 4100050).write((a / "notes.ann").string()));
+    writeText(a / "screen.sann", tools::demoScreenAnnotationText());
+    ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write((a / "wells.bwd").string()));
+    for (const char* name : {"zn.fclr", "zc.fclr", "ft.fclr"}) writeText(a / name, "10 20 30\n40 50 60\n70 80 90\n");
+    // The namesakes in b/.
+    for (const auto& entry : fs::directory_iterator(a)) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), b / entry.path().filename());
+    }
+    struct Shown {
+        const char* keyword;
+        const char* name;  // the file in a/
+    };
+    const Shown shown[] = {
+        {"#modelload", "e.dat"},        {"dataeditfile", "g.dat"},     {"dataactivefile", "e.dat"},
+        {"annotationfile", "notes.ann"}, {"screenannfile", "screen.sann"}, {"vfltfile", "line.vflt"},
+        {"plydatafile", "ring.ply"},    {"bwdfile", "wells.bwd"},      {"zonecolorfile", "zn.fclr"},
+        {"zcolorfile", "zc.fclr"},      {"ftrcolorfile", "ft.fclr"},
+    };
+    // Every keyword of the table names its file in a/ by its full path.
+    auto namesAFiles = [&](const fs::path& view, bool say) {
+        bool all = true;
+        for (const Shown& file : shown) {
+            const std::string written = testsupport::vueFileWord(view, file.keyword);
+            const std::string expected = (a / file.name).string();
+            if (written == expected) continue;
+            all = false;
+            if (say) ADD_FAILURE() << view << ": " << file.keyword << " is \"" << written << "\", not " << expected;
+        }
+        return all;
+    };
+
+    dir_ = a;
+    ASSERT_TRUE(testsupport::writeWellPathStandIn(dir_ / "bin"));
+    fs::create_directories(dir_ / "tmp");
+    start("'e.dat g.dat'", "e.dat",
+          " -v 'annotationfile notes.ann' -v 'screenannfile screen.sann' -v 'vfltfile line.vflt'"
+          " -v 'plydatafile ring.ply' -v 'bwdfile wells.bwd' -v 'zonecolorfile zn.fclr'"
+          " -v 'zcolorfile zc.fclr' -v 'ftrcolorfile ft.fclr'");
+    if (HasFatalFailure()) return;
+    addPoint();
+    if (HasFatalFailure()) return;
+    // FILE (5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
+    // scratch directory "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/ "<b>/..",
+    // "---", "Done".
+    const std::vector<unsigned> before = menuPixels();
+    keyOverModel("5");
+    ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
+    clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
+    const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(inA.id, 0UL) << "no Directories list\n" << logTail();
+    testsupport::clickPopupRow(user_, inA, 5, 0);
+    const ListWindow inTop = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id});
+    ASSERT_NE(inTop.id, 0UL) << "the list did not come again";
+    testsupport::clickPopupRow(user_, inTop, 7, 2);
+    const ListWindow inB = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id, inTop.id});
+    ASSERT_NE(inB.id, 0UL) << "the list did not come again";
+    testsupport::clickPopupRow(user_, inB, 3, 2);
+    ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
+    keyOverModel("w", "Control_L");
+    ASSERT_TRUE(quarry_.waitForLog("File saved to\n" + (a / "e.dat").string() + ".")) << logTail();
+    // The view is written after every frame; a turn of the view makes one.
+    keyOverModel("Left");
+    const fs::path writtenInB = a / "out.vue";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return namesAFiles(writtenInB, false); }, testsupport::kStepWaitMs));
+    namesAFiles(writtenInB, true);
+    keyOverModel("Escape");
+    ASSERT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+
+    // Read back in a third folder: every file shown is loaded again (the writer names only
+    // files that are loaded, and a colour file only when it was read).
+    const fs::path c = top / "c";
+    fs::create_directories(c);
+    fs::copy_file(writtenInB, c / "shown.dvue");
+    ASSERT_TRUE(quarry_.start(c, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                              "'" + (a / "e.dat").string() + "' shown.dvue -vo again.vue"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return namesAFiles(c / "again.vue", false); }, testsupport::kStartWaitMs))
+        << quarry_.errors() << logTail();
+    namesAFiles(c / "again.vue", true);
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
 }
 
 // The interpolated set's own edit saved into kept.dat in the offer before the well is

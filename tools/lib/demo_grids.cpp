@@ -11,8 +11,10 @@ namespace tools {
 namespace {
 
 constexpr int kNx = 200, kNy = 160, kNz = 80;
-// UTM zone 31 on WGS 84, 50 m nodes across, 10 m down from 1000 m depth.
-constexpr double kXmin = 500000.0, kYmin = 6700000.0, kZmin = 1000.0;
+// UTM zone 31 on WGS 84, 50 m nodes across, 10 m down from 1800 m depth: inside the demo
+// model's frame (x 452000-464000, y 6781000-6793000, depth 1800-2600), so that the grid
+// loaded beside the model is seen with it.
+constexpr double kXmin = 453000.0, kYmin = 6783000.0, kZmin = 1800.0;
 constexpr double kStepXY = 50.0, kStepZ = 10.0;
 
 }  // namespace

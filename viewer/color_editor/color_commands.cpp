@@ -296,6 +296,7 @@ int loadColorFileForKind(int editorKind, const std::string& name) {
     int status = 0;
     loadColorFile(editorColorTableKind(editorKind), stored, editorKindTable(editorKind), editorTableSize(editorKind),
                   status);
+    keepColorFileFullPath(editorKind, status);
     rebuildFacesDisplayList();
     // A file was chosen: the reversed flag of the zone or Z table goes, whatever the read gave.
     if (editorKind == kEditorZone) gDisplaySettings.revzonecolors = 0;

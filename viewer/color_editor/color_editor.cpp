@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/model.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/color_editor/color_editor_menus.h"
 #include "viewer/menus/menu_prompt.h"
@@ -60,6 +61,17 @@ std::string* editorKindFileName(int kind) {
         case kEditorUniform: return &gColorTableFiles.uniform;
         default: return nullptr;
     }
+}
+
+void keepColorFileFullPath(int kind, int status) {
+    std::string* stored = editorKindFileName(kind);
+    if (stored == nullptr || status != 0 || stored->empty() || *stored == "defaults") return;
+    *stored = makeModelFullPath(stored->c_str());
+}
+
+void loadDefaultColorTablesByFullPath() {
+    loadDefaultColorTables();
+    for (int kind = kEditorZone; kind <= kEditorUniform; ++kind) keepColorFileFullPath(kind, 0);
 }
 
 namespace {

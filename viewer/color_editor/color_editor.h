@@ -155,6 +155,14 @@ RgbColor* editorKindTable(int kind);
 // The name of the colour file the kind's table was last loaded from (gColorTableFiles);
 // null for the property kind, whose file name the property set keeps.
 std::string* editorKindFileName(int kind);
+// Names the kind's table by the full path of the file it was read from (loadColorFile's
+// status 0), so that a later change of directory leaves the name reaching that file; the
+// built-in "defaults" and a name whose read failed stay as they are.
+void keepColorFileFullPath(int kind, int status);
+// The zone, Z, feature, time and uniform tables reset to their defaults (loadDefaultColorTables):
+// a start file ("cf0" + extension) of the current directory read in their place is named by
+// its full path.
+void loadDefaultColorTablesByFullPath();
 
 // ---------------------------------------------------------------------------------------
 // Table and bar operations (rows are rows of the page shown, 0..63)

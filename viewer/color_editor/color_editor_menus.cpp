@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/model.h"
 #include "data/sv_alloc.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
@@ -547,6 +548,7 @@ void loadColorFileByName(const std::string& name) {
         RgbColor* global = editorKindTable(kind);
         loadColorFile(editorColorTableKind(kind), stored, global, size, status);
         loadedName = stored;
+        keepColorFileFullPath(kind, status);
         std::copy(global, global + size, table);
     }
     if (status == 2 || status == 3) {
@@ -605,11 +607,12 @@ int saveEditedColorsAs(const std::string& typedName) {
     showQuoted("", path, " saved");
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {
-            gPropertySet.setColorFileName(path);
+            gPropertySet.setColorFileName(makeModelFullPath(path.c_str()));
             clearReversedFlag(kind);
         }
     } else {
         *editorKindFileName(kind) = path;
+        keepColorFileFullPath(kind, 0);
         clearReversedFlag(kind);
     }
     return 1;

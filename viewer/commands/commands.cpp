@@ -1,6 +1,7 @@
 // The least commands: no model, no picks, no edits.
 #include "viewer/commands/commands.h"
 
+#include "viewer/color_editor/color_editor.h"
 #include "viewer/scene/drape_images.h"
 
 #include "viewer/commands/command_lists.h"
@@ -113,7 +114,7 @@ void resetColors(int flag) {
     gDisplaySettings.revzcolors = 0;
     gDisplaySettings.revzonecolors = 0;
     for (int property = 0; property < gPropertySet.count(); ++property) gPropertySet.resetColorTable(property);
-    loadDefaultColorTables();
+    loadDefaultColorTablesByFullPath();
     spreadColors(gColorKey[kKeyZ], kColorTableSize, &gFacesDisplaySettings.contourColorStep,
                  &gFacesDisplaySettings.contourColorStart);
     // Every data model takes the colour mode its columns suggest and is coloured afresh.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "color/color_tables.h"
+#include "viewer/color_editor/color_editor.h"
 #include "data/runtime.h"
 #include "data/strings.h"
 #include "model/face_draw.h"
@@ -129,7 +130,7 @@ void restoreLoadedState() {
     // default colour key and every group reset).
     for (int i = 0; i < gPropertySet.count(); ++i) gPropertySet.resetColorTable(i);
     resetPropertyColors();
-    loadDefaultColorTables();
+    loadDefaultColorTablesByFullPath();
     resetViewState(0);
     // The view state is perspective again: the depth step follows, and the zooms set by the
     // range set-up below are perspective ones.

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "color/color_tables.h"
+#include "data/paths.h"
+#include "model/model.h"
 #include "data/grid_file.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
@@ -189,7 +191,7 @@ void onSelectFlowVectorFile() {
         postMessage(1, flowVectorErrorText(status, chosen).c_str(), 1);
         return;
     }
-    gDisplaySettings.flowvectorfile = chosen;
+    gDisplaySettings.flowvectorfile = makeModelFullPath(chosen.c_str());
     gDisplaySettings.flowvectors = 1;
     rebuildFlowMenu();
     redrawAll();

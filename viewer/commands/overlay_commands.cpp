@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/sv_alloc.h"
+#include "model/model.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/view_commands.h"
@@ -184,7 +185,7 @@ void onSaveWellDisplayFile() {
         reportAccessError(path->c_str(), "w", 0);
         return;
     }
-    gSecondaryOverlays.wellDisplayFile = *path;
+    gSecondaryOverlays.wellDisplayFile = makeModelFullPath(path->c_str());
     removeGeneratedWellDisplay();
     postMessage(0, ("\"" + baseName(*path) + "\" saved").c_str(), 1);
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "model/model.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
@@ -58,7 +59,7 @@ void onSelectScreenAnnotation() {
             platformBeep();
             return;
         }
-        gSecondaryOverlays.screenAnnotationFile = path;
+        gSecondaryOverlays.screenAnnotationFile = makeModelFullPath(path.c_str());
         gSceneSwitches.screenann = 1;
         gDisplaySettings.screenann = 1;
         centerScreenAnnotationTexts();
@@ -118,7 +119,7 @@ void onSaveScreenAnnotation() {
         gScreenAnnotation.path = previous;
         return;
     }
-    gSecondaryOverlays.screenAnnotationFile = *path;
+    gSecondaryOverlays.screenAnnotationFile = makeModelFullPath(path->c_str());
     postMessage(1, ("Saved~\"" + getBaseName(*path) + "\"").c_str(), 1);
 }
 int isScreenAnnotationFileNamed() { return gScreenAnnotation.path.empty() ? 0 : 1; }

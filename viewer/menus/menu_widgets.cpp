@@ -562,6 +562,13 @@ bool hasPropertyLevelNames(int menu, int element) {
            (menu == 16 && element == gMenuRoles.allanPropertyLevels && gMenuRoles.allanPropertyLevelNames != -1);
 }
 
+// Whether element is one of the property-levels sliders over a continuous range: its ends are
+// a 3D grid's values, which are floats.
+bool isContinuousPropertyLevels(int menu, int element) {
+    return (menu == 1 && element == gMenuRoles.propertyLevels && gMenuRoles.propertyLevelNames == -1) ||
+           (menu == 16 && element == gMenuRoles.allanPropertyLevels && gMenuRoles.allanPropertyLevelNames == -1);
+}
+
 // The end value texts (minimum, maximum) of a two- or three-handle slider.
 void multiHandleEndValues(const MenuSliderRange& range, int menu, int element, bool triple, std::string out[2]) {
     const double reals[2] = {range.realMinimum, range.realMaximum};
@@ -570,6 +577,10 @@ void multiHandleEndValues(const MenuSliderRange& range, int menu, int element, b
     for (int end = 0; end < 2; ++end) {
         if (range.integerFlag) {
             out[end] = formatMenuInteger(ints[end]);
+        } else if (!triple && isContinuousPropertyLevels(menu, element)) {
+            // A float shown with a double's eight digits reads 0.040000003 for 0.04: the
+            // float's own digits.
+            out[end] = formatFloat(static_cast<float>(reals[end]));
         } else if (named) {
             out[end] = (end == 0 ? "< " : "> ") + formatReal(reals[end], 6);
         } else if (triple) {

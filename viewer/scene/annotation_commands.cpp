@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "annotation/annotation_device.h"
 #include "annotation/annotation_drawing.h"
 #include "annotation/annotation_object.h"
@@ -516,7 +517,7 @@ int loadSecondaryAnnotation(const std::string& path, int show) {
     const bool directoryPart = path.find('/') != std::string::npos || path.find('\\') != std::string::npos;
     if (!s.path.empty() && s.object != nullptr && !directoryPart && isSamePath(s.path.c_str(), path.c_str())) return 1;
     s.path = path;
-    gSecondaryOverlays.annotationFile = path;
+    gSecondaryOverlays.annotationFile = makeModelFullPath(path.c_str());
     if (!loadPlanarAnnotation()) {
         s.path.clear();
         gSecondaryOverlays.annotationFile.clear();

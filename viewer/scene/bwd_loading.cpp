@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "model/model.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "platform/process.h"
@@ -74,7 +75,7 @@ int loadBwdFile(const char* path) {
         }
     }
     if (status == kBwdLoaded) {
-        gSecondaryOverlays.wellDisplayFile = file;
+        gSecondaryOverlays.wellDisplayFile = makeModelFullPath(file.c_str());
         gDisplaySettings.bwdon = 1;
         setViewChanged(1, -1);
         if (gWellDisplayMenuHooks.setWellDisplayToggle != nullptr) gWellDisplayMenuHooks.setWellDisplayToggle(1);

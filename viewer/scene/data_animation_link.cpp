@@ -122,7 +122,10 @@ void redrawAll() {
     endFrontBuffer();
     redrawModelWindows(-1);
 }
-void drawTimeBox() { drawAnimationInfoBox(1, kMainWindowId); }
+// Growing lines draw over the picture in the front buffer, and the box with them; front
+// points are drawn inside a whole frame, whose swap would hide a box drawn in front: the box
+// goes into that frame.
+void drawTimeBox() { drawAnimationInfoBox(gTimeAnimation.growingLines ? 1 : 0, kMainWindowId); }
 void startClock() { startTimer(); }
 double secondsElapsed() { return elapsedSeconds(); }
 void sleepHundredths(int n) { sleepCentiseconds(n); }

@@ -414,6 +414,9 @@ void ModelGrid3d::loadColorTable(const std::string& name) {
     }
     int status = 0;
     loadColorFile(colorKind, used, display_.colorTable, kColorTableSize, status);
+    // A file read is named by its full path, which still reaches it after a change of
+    // directory.
+    if (status == 0) used = makeModelFullPath(used.c_str());
     if (status <= 1) display_.colorFile = used;
     colorsDirty = 1;
 }

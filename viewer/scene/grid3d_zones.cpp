@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "grid/ren3grd.h"
+#include "model/model.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
@@ -91,7 +92,9 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     const int shape = getCursorShape();
     setCursorShape(21);
     if (renderer->indicator != nullptr) renderer->dropIndicatorGrid();
-    if (newPath != nullptr) indicatorPath = newPath;
+    // Kept by its full path, so that the grid is read again from there after a change of
+    // directory.
+    if (newPath != nullptr) indicatorPath = makeModelFullPath(newPath);
     if (renderer->loadIndicatorGrid(Ascii(indicatorPath.c_str())) != 0) {
         indicatorPath.clear();
         indicatorLoaded = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/model.h"
 #include "data/data_object.h"
 #include "data/polygon_file.h"
 #include "data/sv_error.h"
@@ -224,7 +225,9 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
         postMessage(1, reason.c_str(), 3);
         return 0;
     }
-    kept = path;
+    // Named by its full path: a later change of directory must not make the name reach
+    // another file.
+    kept = makeModelFullPath(path);
     setFlag = 1;
     return 1;
 }

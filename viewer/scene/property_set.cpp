@@ -11,6 +11,7 @@
 #include "data/file_types.h"
 #include "data/strings.h"
 #include "model/faces.h"
+#include "model/model.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_cycle.h"
@@ -127,6 +128,9 @@ void PropertyDisplay::loadColorTable(const std::string& name) {
     std::string used = name;
     int status = 0;
     loadColorFile(group() ? kColorKindSeismic : kColorKindProperty, used, s.colorTable, kColorTableSize, status);
+    // A file read is named by its full path, which still reaches it after a change of
+    // directory (the views written name it so).
+    if (status == 0) used = makeModelFullPath(used.c_str());
     if (status <= 1) s.colorFile = used;
     changed(kPropertyColorsChanged);
 }
@@ -908,7 +912,7 @@ int PropertySet::loadColorTable(const std::string& file) {
         if (status >= 2) return status;
     }
     if (activeIndex >= 0 && activeIndex < count()) reversed[activeIndex] = 0;
-    setColorFileName(file);
+    setColorFileName(status == 0 ? makeModelFullPath(file.c_str()) : file);
     for (PropertyDisplay* d : displaysOf(activeName())) {
         if (d->kind() == kType3dGrid && d->group() != activeGroup()) continue;
         if (d->kind() == kTypeFaces && activeGroup() != 0) continue;

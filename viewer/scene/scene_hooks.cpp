@@ -1,6 +1,7 @@
 // The scene's calls into its neighbours, and the start-up of the colour tables.
 #include "viewer/scene/scene_hooks.h"
 
+#include "viewer/color_editor/color_editor.h"
 #include "annotation/annotation_device.h"
 #include "color/color_tables.h"
 #include "viewer/scene/annotation_commands.h"
@@ -58,7 +59,7 @@ void passBackgroundColorsOn(const BackgroundColors& colors) {
 void initSceneColorTables() {
     setColorEtcDirectory(getEtcDirectory().c_str());
     setColorFileVersion(kProgramVersion);
-    loadDefaultColorTables();
+    loadDefaultColorTablesByFullPath();
     getDefaultPropertyColors(gPropertySetState.colorTable);
     gPropertySetState.colorFile = "defaults";
 }

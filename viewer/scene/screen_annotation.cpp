@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/model.h"
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -329,7 +330,7 @@ void freeScreenAnnotation() {
 int loadSecondaryScreenAnnotation(const std::string& path, int show) {
     if (!gScreenAnnotation.path.empty() && isSamePath(gScreenAnnotation.path.c_str(), path.c_str())) return 1;
     if (!readScreenAnnotation(path)) return 2;
-    gSecondaryOverlays.screenAnnotationFile = path;
+    gSecondaryOverlays.screenAnnotationFile = makeModelFullPath(path.c_str());
     gSceneSwitches.screenann = 1;
     if (show) gDisplaySettings.screenann = 1;
     return 0;

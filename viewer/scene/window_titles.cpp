@@ -13,6 +13,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/projection.h"
+#include "viewer/shell/redraw.h"
 #include "viewer/shell/windows.h"
 
 ScreenText gTitles[2];
@@ -60,6 +61,23 @@ TitleSpec requestOf(int which, const std::string& text) {
     }
     request.boxFlag = t.boxFlag;
     return request;
+}
+
+// The row of a title placed by the default rule: rows 991 (main) and 947 (sub) of the
+// 1024-row screen scaled to the main window. The rows scale with the window but the font
+// keeps its size: in a window lower than the screen the scaled rows would put the main
+// title's top above the window's top edge and the sub title's box over the main title, so
+// each is lowered just enough (the sub title under the main title's box as placed now).
+int ruleRow(int which, const std::string& text, int font) {
+    const int height = mainHeight();
+    const WindowRecord* record = getWindowRecord(gMainWindowId);
+    const double sy = record != nullptr && record->verticalScale > 0.0f ? record->verticalScale : height / 1024.0;
+    const int row = which == 0 ? 991 : 947;
+    int y = static_cast<int>(height - (1024 - row) * sy);
+    const int above = textHeightAboveBaseline(font, text);
+    y = std::min(y, height - 1 - kTitleTopMargin - above);
+    if (which == 1 && !gTitles[0].text.empty()) y = std::min(y, gTitles[0].y0 - 1 - above);
+    return y;
 }
 
 void pushWindowProjection() {
@@ -120,9 +138,6 @@ int setTitle(const TitleSpec& request) {
 int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, const std::string& subText) {
     const RgbColor& fg = gBackgroundColors.foreground;
     const RgbColor& bg = gBackgroundColors.background;
-    const int height = mainHeight();
-    const WindowRecord* record = getWindowRecord(gMainWindowId);
-    const double sy = record != nullptr && record->verticalScale > 0.0f ? record->verticalScale : height / 1024.0;
     int width = 0;
     for (int which = 0; which < 2; ++which) {
         if (!(which == 0 ? setMain : setSub)) continue;
@@ -132,14 +147,7 @@ int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, co
         request.font = 13;
         request.centred = 1;
         request.x = -1;
-        const int row = which == 0 ? 991 : 947;
-        request.y = static_cast<int>(height - (1024 - row) * sy);
-        // The rows scale with the window but the font keeps its size: in a window lower than
-        // the screen the scaled rows would put the main title's top above the window's top
-        // edge and the sub title's box over the main title. Each is lowered just enough.
-        const int above = textHeightAboveBaseline(request.font, request.text);
-        request.y = std::min(request.y, height - 1 - kTitleTopMargin - above);
-        if (which == 1 && !gTitles[0].text.empty()) request.y = std::min(request.y, gTitles[0].y0 - 1 - above);
+        request.y = ruleRow(which, request.text, request.font);
         request.color[0] = fg.red;
         request.color[1] = fg.green;
         request.color[2] = fg.blue;
@@ -150,6 +158,16 @@ int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, co
         width = setTitle(request);
     }
     return width;
+}
+
+void placeTitlesInWindow() {
+    for (int which = 0; which < 2; ++which) {
+        const ScreenText& t = gTitles[which];
+        if (t.text.empty()) continue;
+        TitleSpec request = requestOf(which, t.text);
+        if (t.centred) request.y = ruleRow(which, t.text, t.fontNumber);
+        setTitle(request);
+    }
 }
 
 int placeTitle(int which, const std::string& text, int centred, int x, int y) {
@@ -186,23 +204,14 @@ void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int to
     }
 }
 
-void eraseTitleBox(int which) {
-    const ScreenText& t = gTitles[which & 1];
-    if (t.text.empty()) return;
-    const RgbColor& bg = gBackgroundColors.background;
-    setColorRgb(bg.red, bg.green, bg.blue);
-    fillRect(t.x0, t.y0, t.x1, t.y1);
-}
-
 void editTitles(int which) {
     which &= 1;
-    makeWindowCurrent(gMainWindowId);
-    pushWindowProjection();
-    setDrawBuffer(1);
-    eraseTitleBox(which);
+    // Every change is shown by a whole frame of the main window: a title drawn alone over
+    // the front buffer leaves the rest of the window to whatever the buffer held.
+    auto showFrame = [] { redrawModelWindows(gMainWindowId); };
     // Seen at once: the title to be typed is gone before the first key.
-    glFlush();
-    gTitles[which].text.clear();
+    setTitle(requestOf(which, std::string()));
+    showFrame();
     std::string typed;
     for (;;) {
         int character = 0, got = 0;
@@ -222,25 +231,15 @@ void editTitles(int which) {
         } else {
             continue;
         }
-        if (!gTitles[which].text.empty()) eraseTitleBox(which);
-        // A box erased with the old text: the whole former box, frame included.
-        const OverlayBox& box = titleBox(which);
-        if (box.visible) {
-            const RgbColor& bg = gBackgroundColors.background;
-            setColorRgb(bg.red, bg.green, bg.blue);
-            fillRect(box.x, box.y, box.x + box.width, box.y + box.height);
-        }
         setTitle(requestOf(which, typed));
-        drawTitle(which);
-        glFlush();
+        placeTitlesInWindow();
+        showFrame();
     }
     setTitle(requestOf(which, typed));
     // The typed title is the model's title from now on (the vue file keeps it).
     (which == 0 ? gModelTitle : gModelSubTitle) = gTitles[which].text;
-    drawTitle(which);
-    glFlush();
-    popOverlayProjection();
-    setDrawBuffer(0);
+    placeTitlesInWindow();
+    showFrame();
     if (gFullScreen) clearMenuMessageArea(0);
 }
 

@@ -34,14 +34,17 @@ int setTitle(const TitleSpec& request);
 // (sub) of the 1024-row screen scaled to the main window, foreground colour on a box of the
 // background colour. The width setTitle gave last.
 int setMainAndSubTitles(int setMain, int setSub, const std::string& mainText, const std::string& subText);
+// Places both titles again for the main window's present size: a centred title by the
+// default rule of setMainAndSubTitles (centred, on its scaled row lowered to show whole, the
+// sub title under the main title), a title the user placed at its x y. Called whenever a
+// title's text changes and whenever the main window changes size.
+void placeTitlesInWindow();
 // Sets title which (0 main, 1 sub) to text in its current style: centred (on its row y), or
 // at x y. A blank text clears the title. Returns what setTitle returns.
 int placeTitle(int which, const std::string& text, int centred, int x, int y);
 // Draws title 0 or 1 inside its box when the current window is the main window or its stereo
 // partner and the title has a text.
 void drawTitle(int which);
-// Fills the title's measured box with the background colour.
-void eraseTitleBox(int which);
 // Lets the user type the title in place (Backspace, printable keys, Return ends; at most 259
 // characters, a beep for more).
 void editTitles(int which);

@@ -119,7 +119,7 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         const std::string shown = shownMessageText();
         redrawModelWindows(id);
         if (shown.find_first_not_of(' ') != std::string::npos && shownMessageText() != shown) {
-            showMessageBox(shown, 0);
+            showMessageBoxAgain(shown, 0);
         }
     }
     platformDispatchMessage(message);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/color_editor/color_editor.h"
 #include "color/color_tables.h"
 #include "data/strings.h"
 #include "data/sv_error.h"
@@ -414,7 +415,7 @@ void reloadModel(FileCycle* fallback, int readVue, int* status) {
 
     *status = 0;
     for (int i = 0; i < gPropertySet.count(); ++i) gPropertySet.resetColorTable(i);
-    loadDefaultColorTables();
+    loadDefaultColorTablesByFullPath();
     resetViewState(0);
     setupModelRanges(1, 0);
     // Points captured from the new model do not join the old one's file.

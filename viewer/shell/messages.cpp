@@ -400,8 +400,13 @@ void drawMessageLayout(const MessageLayout& layout) {
 }
 
 void showMessageBox(const std::string& text, int flag) {
-  std::string message = text.substr(0, kMaxMessageLength);
+  const std::string message = text.substr(0, kMaxMessageLength);
   if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+  showMessageBoxAgain(message, flag);
+}
+
+void showMessageBoxAgain(const std::string& text, int flag) {
+  const std::string message = text.substr(0, kMaxMessageLength);
   bool overModel = drawsOverModelWindow(flag);
   if (!messageWindowExists(overModel)) {
     gMenuActionState = -1;
@@ -477,7 +482,7 @@ bool messageBoxShowsBlank() {
 const std::string* repeatLastMessage() {
   if (!gHasLastMessage) return nullptr;
   std::string again = gLastMessage;
-  showMessageBox(again, 0);
+  showMessageBoxAgain(again, 0);
   return &gLastMessage;
 }
 

@@ -123,6 +123,9 @@ void drawMessageLayout(const MessageLayout& layout);
 // window's status box in font 4 and the message colour, or over the main model window in
 // white when the menu panel is hidden. Without the window it goes to, only the log gets it.
 void showMessageBox(const std::string& text, int flag);
+// Draws a message shown before once more (after a repaint wiped it): as showMessageBox, but
+// not logged again, so that the log holds each message once for each time it was given.
+void showMessageBoxAgain(const std::string& text, int flag);
 // Takes the posted message as postMessage (kind, null, -1) does (the highest filled slot
 // logged unless blank, the three slots emptied, gMenuActionState -1) without drawing it:
 // for a text that is gone again before a display refresh could show it. The box keeps
@@ -132,7 +135,8 @@ void passPostedMessage();
 // window's (messages over the model window are wiped by every frame) and what it shows
 // last is blank.
 bool messageBoxShowsBlank();
-// Shows the last shown message again (flag 0); returns it, or null when none was shown.
+// Shows the last shown message again (flag 0, not logged again); returns it, or null when
+// none was shown.
 const std::string* repeatLastMessage();
 // The text the message box shows now ("" before any message).
 std::string shownMessageText();

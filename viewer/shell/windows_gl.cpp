@@ -14,6 +14,7 @@
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/scatter_link.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
@@ -346,7 +347,10 @@ int modelProcedure(PlatformWindow window, const PlatformMessage& message, int id
         attachContext(window, id, id != gMainWindowId);
         return 1;
     case kMsgSize:
-        if (getWindowHandle(id) == window) sizeModelWindow(id, true);
+        if (getWindowHandle(id) != window) return 1;
+        sizeModelWindow(id, true);
+        // The titles stand by the main window's size: placed again for the new one.
+        if (id == gMainWindowId) placeTitlesInWindow();
         return 1;
     case kMsgExitSizeMove:
         updateWindowSize(id);

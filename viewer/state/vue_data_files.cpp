@@ -418,7 +418,7 @@ void describeIds(const IdList* ids, std::vector<std::string>& names, std::vector
 int describeDataFile(const Model* model, VueDataFileState& out) {
     const ModelData* file = asData(model);
     if (file == nullptr) return 0;
-    out.path = file->path;
+    out.path = file->filePath();
     out.propertyFile = file->fileKind == 71 ? 1 : 0;
     out.pField = dataFilePropertyField(file);
     out.zFields = dataFileZFieldNames(file);
@@ -451,7 +451,7 @@ int describeDataFile(const Model* model, VueDataFileState& out) {
     out.hasTime = file->time && file->time->hasColumn() ? 1 : 0;
     if (out.hasTime) out.timeIncrement = file->time->timeStep;
     out.interpolatedTwin = file->interpolatedFlag ? 1 : 0;
-    if (out.interpolatedTwin && file->twin != nullptr) out.twinOwnerPath = file->twin->path;
+    if (out.interpolatedTwin && file->twin != nullptr) out.twinOwnerPath = file->twin->filePath();
     return 1;
 }
 

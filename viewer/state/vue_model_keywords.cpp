@@ -284,7 +284,7 @@ void applyGridRendering(ModelGrid3d& grid, const std::string& value, const VueRe
 void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
     const std::string path = firstWord(value);
     if (path.empty() || sameWord(path, "null")) return;
-    if (grid.indicatorLoaded && path == grid.indicatorPath) return;
+    if (grid.indicatorLoaded && isSamePath(path.c_str(), grid.indicatorPath.c_str())) return;
     if (grid.indicatorLoaded && !grid.primaryFlag) grid.dropIndicatorGrid();
     if (grid.loadIndicatorGrid(path.c_str()) != 0) {
         beep();
@@ -474,6 +474,7 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
         return true;
     }
     if (stored != nullptr) *stored = name;
+    keepColorFileFullPath(kind, status);
     if (kind == kEditorZone && gDisplaySettings.revzonecolors) reorderColorTable(1);
     if (kind == kEditorZ && gDisplaySettings.revzcolors) reorderColorTable(2);
     setDisplayListRebuild(-1, 1);
@@ -554,11 +555,15 @@ bool applyTitleKeyword(const std::string& key, const std::string& value) {
         if (!readVueQuoted(value, text)) return true;
         (which == 0 ? gModelTitle : gModelSubTitle) = text;
         placeTitle(which, text, 1, -1, gTitles[which].y);
+        // A new title is placed as the SCREEN menu places it, for the window as it is; the
+        // sub title follows a main title that changed.
+        placeTitlesInWindow();
     } else if (key == "maintitlepos" || key == "subtitlepos") {
         std::string& text = which == 0 ? gModelTitle : gModelSubTitle;
         if (sameWord(firstWord(value), "default")) {
             (which == 0 ? d.maintitleposDefault : d.subtitleposDefault) = 1;
             setMainAndSubTitles(which == 0, which == 1, gModelTitle, gModelSubTitle);
+            placeTitlesInWindow();
             return true;
         }
         int xy[2] = {0, 0};
@@ -566,6 +571,7 @@ bool applyTitleKeyword(const std::string& key, const std::string& value) {
         (which == 0 ? d.maintitleposDefault : d.subtitleposDefault) = 0;
         std::copy(xy, xy + 2, which == 0 ? d.maintitlepos : d.subtitlepos);
         placeTitle(which, text, 0, xy[0], xy[1]);
+        placeTitlesInWindow();
     } else {
         return false;
     }

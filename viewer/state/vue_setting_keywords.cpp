@@ -13,6 +13,8 @@
 #include <limits>
 
 #include "color/color_tables.h"
+#include "data/paths.h"
+#include "model/model.h"
 #include "data/strings.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/commands/axes_commands.h"
@@ -518,10 +520,12 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             gModelSettings.flowvecskip[axis] = integer;
     } else if (key == "flowvectorfile") {
         const std::string path = firstWord(value);
-        if (path.empty() || sameWord(path, "null") || path == gDisplaySettings.flowvectorfile) return 1;
+        if (path.empty() || sameWord(path, "null")) return 1;
+        if (!gDisplaySettings.flowvectorfile.empty() && isSamePath(path.c_str(), gDisplaySettings.flowvectorfile.c_str()))
+            return 1;
         const int status = readFlowVectorGrid(path);
         if (status == kFlowVectorsLoaded) {
-            gDisplaySettings.flowvectorfile = path;
+            gDisplaySettings.flowvectorfile = makeModelFullPath(path.c_str());
         } else {
             postMessage(1, flowVectorErrorText(status, path).c_str(), 1);
         }

@@ -188,7 +188,7 @@ std::string zoneWord(const int* flags, bool inverted) {
 
 VueDataFileState describeDataFile(const Model* file) {
     VueDataFileState state;
-    state.path = file->path;
+    state.path = file->filePath();
     if (gVueModelSources.describeDataFile != nullptr) gVueModelSources.describeDataFile(file, state);
     return state;
 }
