@@ -274,6 +274,14 @@ int mdListUpdate(const std::vector<std::string>& paths, int expand, std::string*
         std::string text;
         Model* file = addDataFile(path.c_str(), 0, 0, status, text);
         if (!text.empty()) messages.push_back(text);
+        // Another name of a loaded set's file (a link, a hard link) loads nothing: said, with
+        // the name the set is loaded under.
+        if (status == kDataFileUnchanged) {
+            const ModelData* loaded = findLoadedDataSet(path, nullptr);
+            if (loaded != nullptr && loaded->filePath() != path)
+                messages.push_back("\"" + nameToShow(path.c_str()) + "\" is~loaded already~as \"" +
+                                   nameToShow(loaded->filePath().c_str()) + "\".");
+        }
         if (file == nullptr || status != kDataFileAdded) continue;
         if (ModelData* data = dynamic_cast<ModelData*>(file)) data->axesRangeFlag = expand ? 1 : 0;
         if (expand) {
@@ -458,8 +466,9 @@ void createNewDataFile() {
     }
     // A loaded data set's file would then be two sets, and the new one would save over the
     // other's file unasked.
-    if (findLoadedDataSet(*path, nullptr) != nullptr) {
-        refuseWith(loadedDataSetRefusal(*path).c_str());
+    // So would the open capture file or the log be written over by both.
+    if (const std::string refused = heldOrLoadedFileRefusal(*path); !refused.empty()) {
+        refuseWith(refused.c_str());
         return;
     }
     if (!scatterConfirmOverwrite(path->c_str())) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cstdlib>
 
+#include "data/held_files.h"
+
 LogFile* gLog = nullptr;
 
 // ---- LogFile ------------------------------------------------------------------------------
@@ -73,6 +75,7 @@ LogFile* openLogFromEnvironment() {
 }
 
 void closeLog() {
+    releaseHeldFile(HeldFile::Log);
     delete gLog;
     gLog = nullptr;
 }

@@ -23,6 +23,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The name given at creation ("" for none).
     const std::string& name() const { return name_; }
+    // The open file (null when none): what it is, whatever became of its name.
+    std::FILE* stream() const { return file_; }
 
     // Writes the text and a line break. With convert set every '~' of the text becomes a
     // line break (the convention of the viewer's messages). Null text writes nothing.
