@@ -270,18 +270,17 @@ int mdListUpdate(const std::vector<std::string>& paths, int expand, std::string*
     for (const std::string& path : paths) {
         // A changed file of the same name replaces the loaded one once its edits are saved or
         // given up (addDataFile asks); a file whose edits are kept keeps its place.
+        // Another name of a loaded set's file (a link, a hard link) loads nothing: said, with
+        // the name the set is loaded under.
+        if (const ModelData* loaded = findLoadedDataSet(path, nullptr); loaded != nullptr && loaded->filePath() != path) {
+            messages.push_back("\"" + nameToShow(path.c_str()) + "\" is~loaded already~as \"" +
+                               nameToShow(loaded->filePath().c_str()) + "\".");
+            continue;
+        }
         int status = kDataFileNotAdded;
         std::string text;
         Model* file = addDataFile(path.c_str(), 0, 0, status, text);
         if (!text.empty()) messages.push_back(text);
-        // Another name of a loaded set's file (a link, a hard link) loads nothing: said, with
-        // the name the set is loaded under.
-        if (status == kDataFileUnchanged) {
-            const ModelData* loaded = findLoadedDataSet(path, nullptr);
-            if (loaded != nullptr && loaded->filePath() != path)
-                messages.push_back("\"" + nameToShow(path.c_str()) + "\" is~loaded already~as \"" +
-                                   nameToShow(loaded->filePath().c_str()) + "\".");
-        }
         if (file == nullptr || status != kDataFileAdded) continue;
         if (ModelData* data = dynamic_cast<ModelData*>(file)) data->axesRangeFlag = expand ? 1 : 0;
         if (expand) {

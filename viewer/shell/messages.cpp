@@ -399,9 +399,13 @@ void drawMessageLayout(const MessageLayout& layout) {
   }
 }
 
-void showMessageBox(const std::string& text, int flag) {
+namespace {
+
+// Shows the message; logged is false for a repaint of the message already shown (a window
+// drawn anew after a list closed over it), which the log holds already.
+void drawMessageBox(const std::string& text, int flag, bool logged) {
   std::string message = text.substr(0, kMaxMessageLength);
-  if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+  if (logged && message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
   bool overModel = drawsOverModelWindow(flag);
   if (!messageWindowExists(overModel)) {
     gMenuActionState = -1;
@@ -458,6 +462,10 @@ void showMessageBox(const std::string& text, int flag) {
   }
 }
 
+}  // namespace
+
+void showMessageBox(const std::string& text, int flag) { drawMessageBox(text, flag, true); }
+
 void passPostedMessage() {
   for (int index = 2; index >= 0; --index) {
     if (!gMessageSlots[index].filled) continue;
@@ -477,7 +485,7 @@ bool messageBoxShowsBlank() {
 const std::string* repeatLastMessage() {
   if (!gHasLastMessage) return nullptr;
   std::string again = gLastMessage;
-  showMessageBox(again, 0);
+  drawMessageBox(again, 0, false);
   return &gLastMessage;
 }
 
