@@ -1139,6 +1139,33 @@ TEST_F(WriteTargetsOnScreen, ACreateNewFileRefusalIsLoggedOnce) {
     EXPECT_EQ(logCount(kRefusal), 1) << logTail();
 }
 
+// -vo naming base.dat (loaded) by a link, a hard link or through a linked directory: the
+// view is never written over it, and that is said once, however many frames are drawn.
+TEST_F(WriteTargetsOnScreen, AnAfterRedrawVueNamingALoadedSetsFileWritesNothingAndSaysSoOnce) {
+    fs::create_symlink("base.dat", dir_ / "lnk.vue");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.vue");
+    fs::create_directory_symlink(".", dir_ / "alias");
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    for (const char* name : {"lnk.vue", "hard.vue", "alias/base.dat"}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir_ / "log.txt");
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  std::string("'base.dat control.dat' -vo ") + name));
+        const std::string said =
+            "-vo: Error: \"" + fs::path(name).filename().string() + "\" is loaded as a data set: choose another name.";
+        ASSERT_TRUE(quarry_.waitForLog(said, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
+        // One more frame (the VIEW menu shown) that would write it.
+        const int frames = logCount("Rendering...");
+        keyOverModel("3");
+        EXPECT_TRUE(waitForLogCount("Rendering...", frames + 1)) << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore) << "the view was written over base.dat";
+        exitPlainly();
+        EXPECT_EQ(logCount(said), 1) << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+        EXPECT_FALSE(fs::exists(dir_ / (std::string(name) + ".tmp"))) << "a temporary file was left";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,
                          ::testing::Values(TwinCase{TwinPath::AddFile, Answer::Keep}, TwinCase{TwinPath::AddFile, Answer::Save},
                                            TwinCase{TwinPath::InterpolationOff, Answer::Keep},
