@@ -1021,7 +1021,29 @@ TEST_F(WriteTargetsOnScreen, TheOpenCaptureFileIsRefusedAsInterpolationOutputAnd
     EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "cap.dat"), "") << "the capture file was written";
+    // Nor is it loaded as a data set: " Add file" (Ctrl+B) with cap.dat ticked (rows base,
+    // cap, control, tied; 15 rows and six fixed rows).
+    keyOverModel("b", "Control_L");
+    ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+    testsupport::clickScrollRow(user_, list, 15, 6, 1, false);
+    testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+    EXPECT_TRUE(waitForLogCount(kRefusal, 3)) << logTail();
+    EXPECT_EQ(logCount("fopen(\"cap.dat\""), 0) << logTail();
     exitPlainly();
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "cap.dat")) << testsupport::readAll(dir_ / "out.vue");
+}
+
+// The log (log.txt, reached by the link lg.dat) named among the data files at start: it is
+// not loaded, and the reason is said.
+TEST_F(WriteTargetsOnScreen, TheLogIsNotLoadedAsADataSet) {
+    fs::create_symlink("log.txt", dir_ / "lg.dat");
+    start("'base.dat control.dat lg.dat'");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\" is\nthe log file:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("fopen(\"lg.dat\""), 0) << logTail();
+    exitPlainly();
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "lg.dat")) << testsupport::readAll(dir_ / "out.vue");
 }
 
 // " Save vue" (VIEW, w) named x, where x.dvue is a link to base.dat: refused, base.dat
