@@ -965,6 +965,31 @@ TEST_F(WriteTargetsOnScreen, AReinterpolationIntoTheControlsFileIsRefusedAndTheF
     EXPECT_EQ(records("j.dat"), kRecords);
 }
 
+// The interpolated set saved as j.dat, then twin.dat (the file the well was interpolated
+// into, no loaded set's any more) written by another program: a control point deleted
+// interpolates the well again only on the user's word, and "n" leaves twin.dat as that
+// program wrote it.
+TEST_F(WriteTargetsOnScreen, AReinterpolationOverAFileSomeoneElseWroteAsksFirst) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    saveActiveAs("j");
+    if (HasFatalFailure()) return;
+    const std::string theirs = "# Type: scattered data\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# End:\n1 2 3\n";
+    std::ofstream(dir_ / "twin.dat", std::ios::trunc) << theirs;
+    fs::remove(dir_ / "args.txt");
+    deleteMiddlePoint();
+    ASSERT_TRUE(quarry_.waitForLog("\"twin.dat\"\nexists in directory. Do you\nwish to overwrite? (y/n) >")) << logTail();
+    testsupport::typeText(user_, "n\r");
+    EXPECT_TRUE(quarry_.waitForLog("Well interpolation cancelled.")) << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(testsupport::readAll(dir_ / "twin.dat"), theirs);
+    exitSaving(1);  // the control data's deletion
+    EXPECT_EQ(testsupport::readAll(dir_ / "twin.dat"), theirs);
+    EXPECT_EQ(records("control.dat"), kRecords - 1);
+}
+
 // The interpolated set's point saved into twin.dat (Ctrl+W), another point added, then a
 // control point deleted: "Drop without saving" in the offer for the unsaved point still
 // leaves the saved one in twin.dat, so the offer for that file comes next, and "Keep the

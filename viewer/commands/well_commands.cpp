@@ -721,7 +721,8 @@ bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::str
                            now == old->interpolationOutputStamp;
     if (!ownOutput && !confirmOverwrite(output, kMainWindowId)) {
         showInterpolationToggle();
-        postMessage(0, "Well interpolation cancelled.", 1);
+        // Again after an edit, the edit's own message follows in slot 1: this one stays.
+        postMessage(0, "Well interpolation cancelled.", old != nullptr ? 3 : 1);
         return false;
     }
     return true;
