@@ -1092,6 +1092,24 @@ TEST_F(WriteTargetsOnScreen, AVueSaveThroughALinkToALoadedSetIsRefused) {
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
 }
 
+// " Save screen annotation" (Ctrl+F8) named x, where x.sann is a link to base.dat: refused,
+// base.dat as it was.
+TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefused) {
+    std::ofstream(dir_ / "ann.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
+    fs::create_symlink("base.dat", dir_ / "x.sann");
+    start("'base.dat control.dat' -v 'screenannfile ann.sann'");
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    keyOverModel("F8", "Control_L");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter .sann file name\nto save, then press <return>:")) << logTail();
+    testsupport::typeText(user_, "x\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    exitPlainly();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+}
+
 // control.dat edited, then replaced by another program with a link to base.dat (loaded):
 // " Save" (Ctrl+W) is refused as " Save as..." refuses base.dat, and base.dat keeps its
 // records.
