@@ -2,11 +2,13 @@
 #include "data/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "data/file_types.h"
 
@@ -151,6 +153,25 @@ std::string directoryOf(const char* path) {
 
 bool sameIdentity(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// A path that reaches nothing yet is a symbolic link stands for the place the link points
+// to (link after link, a relative target read from the link's own directory): writing
+// through it creates that file. Any other path stands for itself.
+std::string whereDanglingLinkPoints(const char* path) {
+    std::string current = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) return current;
+        std::string next(target.data(), static_cast<size_t>(length));
+        if (next[0] != '/') next = directoryOf(current.c_str()) + "/" + next;
+        current = next;
+    }
+    return current;
+}
+
 }  // namespace
 
 int isSamePath(const char* a, const char* b) {
@@ -163,6 +184,11 @@ int isSamePath(const char* a, const char* b) {
     const bool secondExists = stat(b, &second) == 0;
     if (firstExists && secondExists) return sameIdentity(first, second) ? 1 : 0;
     if (firstExists != secondExists) return 0;
+    // Neither exists: a dangling link is judged by where it points.
+    const std::string firstPlace = whereDanglingLinkPoints(a);
+    const std::string secondPlace = whereDanglingLinkPoints(b);
+    a = firstPlace.c_str();
+    b = secondPlace.c_str();
     // Neither exists: the same name (letter case counts) in the same directory, the
     // directories known by identity when they exist.
     if (std::strcmp(getBaseName(a), getBaseName(b)) != 0) return 0;

@@ -46,8 +46,9 @@ int isSameDirectory(const char* a, const char* b);
 // The program's one test of "the same file". 1 when both paths name one file: when both
 // exist, the same device and inode (so a symbolic link, a hard link or a path through a
 // linked directory is the file it reaches); when neither exists, the same base name (letter
-// case counts) in the same directory, known by its identity. 0 when only one of them exists,
-// or either is null or empty.
+// case counts) in the same directory, known by its identity, a dangling symbolic link taken
+// for the place it points to (where a write through it lands). 0 when only one of them
+// exists, or either is null or empty.
 int isSamePath(const char* a, const char* b);
 
 // The name of a file as a message shows it, so that the user can tell it from a namesake:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/file_types.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/space.h"
 #include "data/sv_alloc.h"
@@ -56,6 +57,15 @@ int saveDataFile(ModelData* model, const char* newPath) {
     if (model == nullptr) return 0;
     const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, model->filePath().c_str());
     const std::string name = nameToShow(model->filePath().c_str());
+    // Another loaded data set's file, the open capture file or the log is never written,
+    // however it is reached: another program may have made the set's own name a link to
+    // one of them since the set was read.
+    const std::string refused = heldOrLoadedFileRefusal(ownFile ? model->filePath() : std::string(newPath), model);
+    if (!refused.empty()) {
+        scatterBeep();
+        scatterPostMessage(1, refused, 3);
+        return 0;
+    }
     if (ownFile && model->designMark && model->saveWarningPending) {
         scatterBeep();
         model->saveWarningPending = 0;
@@ -99,6 +109,11 @@ int saveDataFile(ModelData* model, const char* newPath) {
         scatterSetCursorShape(0);
         return 0;
     }
+    // A save into the interpolation output leaves what the program may write over once the
+    // user has had the offer for it (interpolationOutputSaved), not a file of someone else's.
+    const std::string written = ownFile ? model->filePath() : std::string(newPath);
+    if (!model->interpolationOutput.empty() && isSamePath(written.c_str(), model->interpolationOutput.c_str()))
+        model->hasInterpolationOutputStamp = platformPathStamp(model->interpolationOutput, &model->interpolationOutputStamp);
     scatterShowPrompt(0, "File saved to~" + target + ".");
     model->restoreColors();
     // The full path: after a change of directory the name as given would lead the file cycle
@@ -128,6 +143,17 @@ std::string loadedDataSetRefusal(const std::string& path) {
     return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as another~data set: choose~another name.";
 }
 
+std::string dataSetFileRefusal(const std::string& path) {
+    if (findLoadedDataSet(path, nullptr) != nullptr)
+        return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as a data set:~choose another name.";
+    return heldFileRefusal(path.c_str());
+}
+
+std::string heldOrLoadedFileRefusal(const std::string& path, const ModelData* skip, const ModelData* alsoSkip) {
+    if (findLoadedDataSet(path, skip, alsoSkip) != nullptr) return loadedDataSetRefusal(path);
+    return heldFileRefusal(path.c_str());
+}
+
 int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusal) {
     if (model == nullptr) return 0;
     const std::string extension = getFileTypeExtension(model->fileKind);
@@ -152,8 +178,8 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
         // interpolation among them) would no longer be what its file holds.
         if (refusedPath != nullptr && isSamePath(expanded->c_str(), refusedPath)) {
             scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
-        } else if (findLoadedDataSet(*expanded, model) != nullptr) {
-            scatterPostMessage(1, loadedDataSetRefusal(*expanded), 3);
+        } else if (const std::string refused = heldOrLoadedFileRefusal(*expanded, model); !refused.empty()) {
+            scatterPostMessage(1, refused, 3);
         } else {
             break;
         }

@@ -357,6 +357,11 @@ public:
     std::string interpolationOutput;
     // The user saved edits into that file: the program may not write over it unasked.
     int interpolationOutputSaved = 0;
+    // That file as the well-path program or this set's own save last left it: written
+    // since by anyone else it is no longer the program's output, and is written over only
+    // on the user's word.
+    PlatformFileStamp interpolationOutputStamp;
+    bool hasInterpolationOutputStamp = false;
     // The file the well is interpolated again into: the interpolation output, or the set's
     // own file.
     const std::string& reinterpolationTarget() const {

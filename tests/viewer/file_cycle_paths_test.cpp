@@ -125,6 +125,39 @@ TEST_F(PathsTest, SamePathKnowsAFileByItsIdentityAndAMissingOneByItsDirectory) {
     }
 }
 
+// A link whose target is missing stands for that target (a write through it creates it),
+// link after link and through a relative target read from the link's own directory.
+TEST_F(PathsTest, SamePathJudgesADanglingLinkByWhereItPoints) {
+    fs::create_directories(dir_ / "a");
+    fs::create_symlink("gone.dat", dir_ / "dl.dat");
+    fs::create_symlink("dl.dat", dir_ / "dl2.dat");
+    fs::create_symlink("../gone.dat", dir_ / "a" / "up.dat");
+    fs::create_symlink("a/gone.dat", dir_ / "elsewhere.dat");
+    fs::create_symlink("loop2.dat", dir_ / "loop1.dat");
+    fs::create_symlink("loop1.dat", dir_ / "loop2.dat");
+    const struct {
+        const char* first;
+        const char* second;
+        int same;
+    } cases[] = {
+        {"gone.dat", "dl.dat", 1},
+        {"gone.dat", "dl2.dat", 1},
+        {"gone.dat", "a/up.dat", 1},
+        {"dl.dat", "a/up.dat", 1},
+        {"gone.dat", "elsewhere.dat", 0},
+        {"a/gone.dat", "elsewhere.dat", 1},
+        {"dl.dat", "elsewhere.dat", 0},
+        {"Gone.dat", "dl.dat", 0},
+        // A loop of links reaches nothing: it stands for itself.
+        {"loop1.dat", "loop1.dat", 1},
+        {"loop1.dat", "gone.dat", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isSamePath(c.first, c.second), c.same) << c.first << " against " << c.second;
+        EXPECT_EQ(isSamePath(c.second, c.first), c.same) << c.second << " against " << c.first;
+    }
+}
+
 TEST_F(PathsTest, AShownNameTellsAFileFromItsNamesakeInTheCurrentDirectory) {
     fs::create_directories(dir_ / "sub");
     fs::create_directories(dir_ / "other");

@@ -1001,6 +1001,342 @@ TEST_F(SpellingsOnScreen, AnInterpolationOutputTheUserSavedIntoIsOfferedBeforeIt
     EXPECT_EQ(records("control.dat"), kRecords - 1);
 }
 
+// Every road that writes or loads a file, first or later, knows what the file is: the
+// control data's own file, another loaded data set's (by a link, a hard link, a dangling
+// link or a name that became a link since), the open capture file.
+class WriteTargetsOnScreen : public TwinEditsOnScreen {
+protected:
+    static constexpr const char* kSaveAsName = "Please enter new .dat\nfile name to save, then\npress <return>:";
+    // " Save as..." (Ctrl+S) of the active edit file answered name; the file saved.
+    void saveActiveAs(const std::string& name, bool overwrite = false) {
+        const int asked = logCount(kSaveAsName);
+        const int saved = logCount("Data file saved to\n\"" + name + ".dat\"");
+        keyOverModel("s", "Control_L");
+        ASSERT_TRUE(waitForLogCount(kSaveAsName, asked + 1)) << logTail();
+        testsupport::typeText(user_, name + "\r");
+        if (overwrite) {
+            ASSERT_TRUE(quarry_.waitForLog("\"" + name + ".dat\"\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
+                << logTail();
+            testsupport::typeText(user_, "y\r");
+        }
+        ASSERT_TRUE(waitForLogCount("Data file saved to\n\"" + name + ".dat\"", saved + 1)) << logTail();
+    }
+    // CAPTURE DATA (7), " Specify capture file" answered name, then WELL POSITIONING
+    // (Ctrl+9) again.
+    void openCaptureFile(const std::string& name) {
+        std::vector<unsigned> before = menuPixels();
+        keyOverModel("7");
+        ASSERT_TRUE(waitForMenuChange(before)) << "CAPTURE DATA is not shown";
+        clickAt(kMenuLeft + 39 - 9, 1024 - (722 - 10));
+        ASSERT_TRUE(quarry_.waitForLog("Enter capture file name,\nthen press <return>:")) << logTail();
+        before = menuPixels();
+        testsupport::typeText(user_, name + "\r");
+        ASSERT_TRUE(waitForMenuChange(before)) << "the capture menu was not shown anew\n" << logTail();
+        ASSERT_TRUE(fs::exists(dir_ / name)) << logTail();
+        before = menuPixels();
+        keyOverModel("9", "Control_L");
+        ASSERT_TRUE(waitForMenuChange(before)) << "WELL POSITIONING is not shown";
+    }
+    void exitPlainly() {
+        keyOverModel("Escape");
+        EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+    }
+};
+
+// The interpolated set saved as j.dat, then the control data saved over twin.dat, the file
+// the well was interpolated into: a control point deleted interpolates the well again, and
+// that is refused before the interpolator runs, as the first interpolation refuses the
+// control data's file. twin.dat keeps the control data's save.
+TEST_F(WriteTargetsOnScreen, AReinterpolationIntoTheControlsFileIsRefusedAndTheFileKept) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    saveActiveAs("j");
+    if (HasFatalFailure()) return;
+    clickAt(kMenuLeft + 191 - 9, 1024 - (516 - 10));  // " Control"
+    ASSERT_TRUE(quarry_.waitForLog("Control data set\nloaded.")) << logTail();
+    saveActiveAs("twin", true);
+    if (HasFatalFailure()) return;
+    const std::string controlSaved = testsupport::readAll(dir_ / "twin.dat");
+    ASSERT_EQ(records("twin.dat"), kRecords);
+    fs::remove(dir_ / "args.txt");
+    deleteMiddlePoint();
+    EXPECT_TRUE(quarry_.waitForLog("Error: Cannot overwrite control\ndata with interpolated data.")) << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(testsupport::readAll(dir_ / "twin.dat"), controlSaved) << "the control data's file was written over";
+    EXPECT_EQ(logCount("line reinterpolated."), 0) << logTail();
+    exitSaving(1);  // the control data's deletion, into its own file
+    EXPECT_EQ(records("twin.dat"), kRecords - 1);
+    EXPECT_EQ(records("j.dat"), kRecords);
+}
+
+// The interpolated set saved as j.dat, then twin.dat (the file the well was interpolated
+// into, no loaded set's any more) written by another program: a control point deleted
+// interpolates the well again only on the user's word, and "n" leaves twin.dat as that
+// program wrote it.
+TEST_F(WriteTargetsOnScreen, AReinterpolationOverAFileSomeoneElseWroteAsksFirst) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    saveActiveAs("j");
+    if (HasFatalFailure()) return;
+    const std::string theirs = "# Type: scattered data\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n# End:\n1 2 3\n";
+    std::ofstream(dir_ / "twin.dat", std::ios::trunc) << theirs;
+    fs::remove(dir_ / "args.txt");
+    deleteMiddlePoint();
+    ASSERT_TRUE(quarry_.waitForLog("\"twin.dat\"\nexists in directory. Do you\nwish to overwrite? (y/n) >")) << logTail();
+    testsupport::typeText(user_, "n\r");
+    EXPECT_TRUE(quarry_.waitForLog("Well interpolation cancelled.")) << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(testsupport::readAll(dir_ / "twin.dat"), theirs);
+    exitSaving(1);  // the control data's deletion
+    EXPECT_EQ(testsupport::readAll(dir_ / "twin.dat"), theirs);
+    EXPECT_EQ(records("control.dat"), kRecords - 1);
+}
+
+// The interpolated set's point saved into twin.dat (Ctrl+W), another point added, then a
+// control point deleted: "Drop without saving" in the offer for the unsaved point still
+// leaves the saved one in twin.dat, so the offer for that file comes next, and "Keep the
+// file" keeps it.
+TEST_F(WriteTargetsOnScreen, DroppingLaterEditsStillOffersTheEditsSavedIntoTheOutput) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    addPoint();
+    if (HasFatalFailure()) return;
+    keyOverModel("w", "Control_L");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return records("twin.dat") == kRecords + 1; }, testsupport::kStepWaitMs))
+        << logTail();
+    addPoint();
+    if (HasFatalFailure()) return;
+    fs::remove(dir_ / "args.txt");
+    deleteMiddlePoint();
+    // "Save as...", "---", "Keep the file", "Drop without saving".
+    const ListWindow first = waitForOffer();
+    ASSERT_NE(first.id, 0UL);
+    EXPECT_TRUE(quarry_.waitForLog("Data file edited.\nSelect save options.")) << logTail();
+    testsupport::clickPopupRow(user_, first, kDropRows - 1, kDropKeep);
+    const ListWindow second = waitForOffer({first.id});
+    ASSERT_NE(second.id, 0UL) << "no offer for the edits saved into twin.dat";
+    EXPECT_TRUE(quarry_.waitForLog("Interpolated data saved\ninto \"twin.dat\",")) << logTail();
+    testsupport::clickPopupRow(user_, second, kDropRows - 1, kDropKeep - 1);
+    EXPECT_TRUE(quarry_.waitForLog("Data file \"twin.dat\" holds\nsaved edits: the well is\nnot interpolated again."))
+        << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(records("twin.dat"), kRecords + 1) << "the saved point was written over";
+    exitSaving(2);  // the interpolated set's second point and the control data's deletion
+    EXPECT_EQ(records("twin.dat"), kRecords + 2);
+}
+
+// The open capture file (cap.dat) as the interpolation output and as " Save as...": both
+// refused before any question, the capture file as it was.
+TEST_F(WriteTargetsOnScreen, TheOpenCaptureFileIsRefusedAsInterpolationOutputAndAsSaveAs) {
+    start();
+    if (HasFatalFailure()) return;
+    openCaptureFile("cap.dat");
+    if (HasFatalFailure()) return;
+    const char* const kRefusal = "Error: \"cap.dat\" is\nthe open capture file:\nchoose another name.";
+    askInterpolation("cap");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(waitForLogCount(kRefusal, 1)) << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "args.txt")) << "the interpolator ran";
+    EXPECT_EQ(logCount("successfully interpolated."), 0) << logTail();
+    keyOverModel("s", "Control_L");
+    ASSERT_TRUE(waitForLogCount(kSaveAsName, 1)) << logTail();
+    testsupport::typeText(user_, "cap\r");
+    EXPECT_TRUE(waitForLogCount(kRefusal, 2)) << logTail();
+    ASSERT_TRUE(waitForLogCount(kSaveAsName, 2)) << "the name was not asked again\n" << logTail();
+    testsupport::typeText(user_, "\r");
+    EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "cap.dat"), "") << "the capture file was written";
+    // Nor is it loaded as a data set: " Add file" (Ctrl+B) with cap.dat ticked (rows base,
+    // cap, control, tied; 15 rows and six fixed rows).
+    keyOverModel("b", "Control_L");
+    ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+    testsupport::clickScrollRow(user_, list, 15, 6, 1, false);
+    testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+    EXPECT_TRUE(waitForLogCount(kRefusal, 3)) << logTail();
+    EXPECT_EQ(logCount("fopen(\"cap.dat\""), 0) << logTail();
+    exitPlainly();
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "cap.dat")) << testsupport::readAll(dir_ / "out.vue");
+}
+
+// The log (log.txt, reached by the link lg.dat) named among the data files at start: it is
+// not loaded, and the reason is said.
+TEST_F(WriteTargetsOnScreen, TheLogIsNotLoadedAsADataSet) {
+    fs::create_symlink("log.txt", dir_ / "lg.dat");
+    start("'base.dat control.dat lg.dat'");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\" is\nthe log file:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("fopen(\"lg.dat\""), 0) << logTail();
+    exitPlainly();
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "lg.dat")) << testsupport::readAll(dir_ / "out.vue");
+}
+
+// " Save vue" (VIEW, w) named x, where x.dvue is a link to base.dat: refused, base.dat
+// as it was.
+TEST_F(WriteTargetsOnScreen, AVueSaveThroughALinkToALoadedSetIsRefused) {
+    fs::create_symlink("base.dat", dir_ / "x.dvue");
+    start();
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    const std::vector<unsigned> before = menuPixels();
+    keyOverModel("3");
+    ASSERT_TRUE(waitForMenuChange(before)) << "VIEW is not shown";
+    keyOverModel("w");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
+    testsupport::typeText(user_, "x\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.dvue\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
+    EXPECT_EQ(logCount("Current view saved to"), 0) << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    exitPlainly();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+}
+
+// " Save screen annotation" (Ctrl+F8) named x, where x.sann is a link to base.dat: refused,
+// base.dat as it was.
+TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefused) {
+    std::ofstream(dir_ / "ann.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
+    fs::create_symlink("base.dat", dir_ / "x.sann");
+    start("'base.dat control.dat' -v 'screenannfile ann.sann'");
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    keyOverModel("F8", "Control_L");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter .sann file name\nto save, then press <return>:")) << logTail();
+    testsupport::typeText(user_, "x\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    exitPlainly();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+}
+
+// control.dat edited, then replaced by another program with a link to base.dat (loaded):
+// " Save" (Ctrl+W) is refused as " Save as..." refuses base.dat, and base.dat keeps its
+// records.
+TEST_F(WriteTargetsOnScreen, SaveThroughANameThatBecameALinkToAnotherLoadedSetIsRefused) {
+    start();
+    if (HasFatalFailure()) return;
+    addPoint();
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    fs::remove(dir_ / "control.dat");
+    fs::create_symlink("base.dat", dir_ / "control.dat");
+    keyOverModel("w", "Control_L");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\" is\nloaded as another\ndata set: choose\nanother name."))
+        << logTail();
+    EXPECT_EQ(logCount("changed since it was read."), 0) << logTail();
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    // The edit is kept: the exit offer saves it under another name.
+    keyOverModel("Escape");
+    const ListWindow offer = waitForOffer();
+    ASSERT_NE(offer.id, 0UL);
+    testsupport::clickPopupRow(user_, offer, kExitRows, 1);  // "Save as..."
+    ASSERT_TRUE(waitForLogCount(kSaveAsName, 1)) << logTail();
+    testsupport::typeText(user_, "kept\r");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
+    EXPECT_EQ(records("kept.dat"), kRecords + 1);
+    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+}
+
+// dl.dat a link to base.dat, and base.dat (loaded) deleted by another program: " Save as..."
+// dl is refused (it would make base.dat again under the loaded set), and asked again.
+TEST_F(WriteTargetsOnScreen, SaveAsThroughADanglingLinkToALoadedSetsFileIsRefused) {
+    fs::create_symlink("base.dat", dir_ / "dl.dat");
+    start();
+    if (HasFatalFailure()) return;
+    fs::remove(dir_ / "base.dat");
+    keyOverModel("s", "Control_L");
+    ASSERT_TRUE(waitForLogCount(kSaveAsName, 1)) << logTail();
+    testsupport::typeText(user_, "dl\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"dl.dat\" is\nloaded as another\ndata set: choose\nanother name.")) << logTail();
+    ASSERT_TRUE(waitForLogCount(kSaveAsName, 2)) << "the name was not asked again\n" << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "base.dat")) << "base.dat was made again through the link";
+    testsupport::typeText(user_, "\r");
+    EXPECT_TRUE(quarry_.waitForLog("Save data file cancelled.")) << logTail();
+    EXPECT_FALSE(fs::exists(dir_ / "base.dat"));
+    exitPlainly();
+}
+
+// " Add file" (Ctrl+B) with hard.dat (a hard link) and lnk.dat (a symbolic link) to base.dat
+// ticked: nothing more is loaded, and each is said loaded already as base.dat.
+TEST_F(WriteTargetsOnScreen, AddFileSaysALinkToALoadedFileIsLoadedAlready) {
+    fs::create_symlink("base.dat", dir_ / "lnk.dat");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.dat");
+    start();
+    if (HasFatalFailure()) return;
+    // Rows: base, control, hard, lnk, tied; 15 rows and six fixed rows.
+    keyOverModel("b", "Control_L");
+    ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
+    testsupport::clickScrollRow(user_, list, 15, 6, 2, false);
+    testsupport::clickScrollRow(user_, list, 15, 6, 3, false);
+    testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
+    EXPECT_TRUE(quarry_.waitForLog("\"hard.dat\" is\nloaded already\nas \"base.dat\".")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("\"lnk.dat\" is\nloaded already\nas \"base.dat\".")) << logTail();
+    EXPECT_EQ(logCount("fopen(\"hard.dat\""), 0) << logTail();
+    EXPECT_EQ(logCount("fopen(\"lnk.dat\""), 0) << logTail();
+    exitPlainly();
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "lnk.dat")) << testsupport::readAll(dir_ / "out.vue");
+    EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "hard.dat")) << testsupport::readAll(dir_ / "out.vue");
+}
+
+// " Create new file" (EDIT DATA) named base, a loaded data set's file: refused, and the
+// refusal stands once in the log.
+TEST_F(WriteTargetsOnScreen, ACreateNewFileRefusalIsLoggedOnce) {
+    start();
+    if (HasFatalFailure()) return;
+    const std::vector<unsigned> before = menuPixels();
+    keyOverModel("2", "Control_L");
+    ASSERT_TRUE(waitForMenuChange(before)) << "EDIT DATA is not shown";
+    clickAt(kMenuLeft + 187 - 17, 1023 - (828 - 10));
+    // The columns' list ends with "No more selections" (the rows above it depend on the
+    // loaded properties): its last row clicked.
+    const ListWindow columns = testsupport::waitForListWindow(user_, testsupport::kScrollTitle);
+    ASSERT_NE(columns.id, 0UL) << logTail();
+    user_.glideTo(columns.x + 30, columns.y + columns.height - 6);
+    user_.click(1);
+    ASSERT_TRUE(quarry_.waitForLog("Enter new .dat file name,\nthen press <return>:")) << logTail();
+    testsupport::typeText(user_, "base\r");
+    const char* const kRefusal = "Error: \"base.dat\" is\nloaded as another\ndata set: choose\nanother name.";
+    ASSERT_TRUE(quarry_.waitForLog(kRefusal)) << logTail();
+    // Whatever comes after it is logged before the program ends.
+    exitPlainly();
+    EXPECT_EQ(logCount(kRefusal), 1) << logTail();
+}
+
+// -vo naming base.dat (loaded) by a link, a hard link or through a linked directory: the
+// view is never written over it, and that is said once, however many frames are drawn.
+TEST_F(WriteTargetsOnScreen, AnAfterRedrawVueNamingALoadedSetsFileWritesNothingAndSaysSoOnce) {
+    fs::create_symlink("base.dat", dir_ / "lnk.vue");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.vue");
+    fs::create_directory_symlink(".", dir_ / "alias");
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    for (const char* name : {"lnk.vue", "hard.vue", "alias/base.dat"}) {
+        SCOPED_TRACE(name);
+        fs::remove(dir_ / "log.txt");
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  std::string("'base.dat control.dat' -vo ") + name));
+        const std::string said =
+            "-vo: Error: \"" + fs::path(name).filename().string() + "\" is loaded as a data set: choose another name.";
+        ASSERT_TRUE(quarry_.waitForLog(said, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
+        // One more frame (the VIEW menu shown) that would write it.
+        const int frames = logCount("Rendering...");
+        keyOverModel("3");
+        EXPECT_TRUE(waitForLogCount("Rendering...", frames + 1)) << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore) << "the view was written over base.dat";
+        exitPlainly();
+        EXPECT_EQ(logCount(said), 1) << logTail();
+        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+        EXPECT_FALSE(fs::exists(dir_ / (std::string(name) + ".tmp"))) << "a temporary file was left";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachPath, TwinEditsOnScreen,
                          ::testing::Values(TwinCase{TwinPath::AddFile, Answer::Keep}, TwinCase{TwinPath::AddFile, Answer::Save},
                                            TwinCase{TwinPath::InterpolationOff, Answer::Keep},

@@ -7,6 +7,7 @@
 
 #include "model/model.h"
 #include "data/sv_alloc.h"
+#include "scatter/data_saving.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/color_editor/color_editor.h"
@@ -590,6 +591,13 @@ int saveEditedColorsAs(const std::string& typedName) {
         return 0;
     }
     const std::string path = *expanded;
+    // A loaded data set's file, the capture file or the log is never written over with a
+    // colour table.
+    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+        beep();
+        showColorEditorMessage(refused.c_str());
+        return 0;
+    }
     if ((checkFileAccess(path.c_str(), "w") & kAccessWrite) == 0) {
         beep();
         showQuoted("", path, "~cannot be saved because~it does not have write~permission!");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -207,6 +208,13 @@ void onSpecifyCaptureFile() {
         gMenuActionState = -999;
         return;
     }
+    // So would the log, which the program goes on writing into.
+    if (const std::string refused = path ? heldFileRefusal(path->c_str()) : std::string(); !refused.empty()) {
+        resetCaptureRadio();
+        refuse(refused.c_str());
+        gMenuActionState = -999;
+        return;
+    }
     if (path && !(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
         // The radio first: it draws the menu again, which would wipe the error at once.
         resetCaptureRadio();
@@ -231,6 +239,8 @@ void onSpecifyCaptureFile() {
         return;
     }
     gCapture.name = *path;
+    // Known by what it is from now on: no save, interpolation or load takes it.
+    holdFile(HeldFile::Capture, gCapture.stream, *path);
     rebuildCaptureMenu();
 }
 
@@ -245,6 +255,7 @@ void onCloseCaptureFile() {
 
 void closeCaptureFile() {
     if (gCapture.stream != nullptr) std::fclose(gCapture.stream);
+    releaseHeldFile(HeldFile::Capture);
     gCapture.stream = nullptr;
     gCapture.name.clear();
 }

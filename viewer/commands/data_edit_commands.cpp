@@ -642,19 +642,21 @@ void reinterpolateActiveWell(int mode) {
     // The program writes where it wrote the old set, even when the user saved that set
     // under another name since: a file the user saved into is never the program's output.
     const std::string output = old->reinterpolationTarget();
-    // Another loaded data set may have come to that file since: it is not written over.
-    if (findLoadedDataSet(output, control, old) != nullptr) {
-        scatterBeep();
-        postMessage(1, loadedOutputRefusal(output).c_str(), 3);
-        return;
-    }
     // The new interpolation is written over that file and takes the old set's place: the old
     // set's own edits are saved under another name or given up first, and so is a file the
-    // user saved edits into. Kept, the well is not interpolated again and the control data
-    // keeps its edit for the next time.
-    const bool savedInto = old->editStatus == 0;
-    if (!mayDropDataSet(old, DropScope::SetAloneFileRewritten)) return;
-    if (savedInto && !mayRewriteSavedInterpolation(old)) return;
+    // user saved edits into, whatever became of the edits made after that save. Kept, the
+    // well is not interpolated again and the control data keeps its edit for the next time.
+    // The checks of the first interpolation come before: since then that file may have
+    // become the control data's own (saved there), another loaded set's, the capture file,
+    // or a file someone else wrote.
+    const auto offers = [old] {
+        const bool editedBefore = old->editStatus != 0;
+        if (!mayDropDataSet(old, DropScope::SetAloneFileRewritten)) return false;
+        // The latest edits, saved under another name just now, hold what the file held.
+        const bool savedElsewhere = editedBefore && old->editStatus == 0;
+        return savedElsewhere || mayRewriteSavedInterpolation(old);
+    };
+    if (!mayInterpolateInto(control, old, output, offers)) return;
     // The program writes over the old set's file, and loading that file again would replace
     // (and free) a list member of that name: the old set leaves the list first, untwinned,
     // so that freeing it never takes the control data with it.

@@ -270,6 +270,13 @@ int mdListUpdate(const std::vector<std::string>& paths, int expand, std::string*
     for (const std::string& path : paths) {
         // A changed file of the same name replaces the loaded one once its edits are saved or
         // given up (addDataFile asks); a file whose edits are kept keeps its place.
+        // Another name of a loaded set's file (a link, a hard link) loads nothing: said, with
+        // the name the set is loaded under.
+        if (const ModelData* loaded = findLoadedDataSet(path, nullptr); loaded != nullptr && loaded->filePath() != path) {
+            messages.push_back("\"" + nameToShow(path.c_str()) + "\" is~loaded already~as \"" +
+                               nameToShow(loaded->filePath().c_str()) + "\".");
+            continue;
+        }
         int status = kDataFileNotAdded;
         std::string text;
         Model* file = addDataFile(path.c_str(), 0, 0, status, text);
@@ -458,8 +465,9 @@ void createNewDataFile() {
     }
     // A loaded data set's file would then be two sets, and the new one would save over the
     // other's file unasked.
-    if (findLoadedDataSet(*path, nullptr) != nullptr) {
-        refuseWith(loadedDataSetRefusal(*path).c_str());
+    // So would the open capture file or the log be written over by both.
+    if (const std::string refused = heldOrLoadedFileRefusal(*path); !refused.empty()) {
+        refuseWith(refused.c_str());
         return;
     }
     if (!scatterConfirmOverwrite(path->c_str())) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/process.h"
@@ -62,6 +63,11 @@ void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
         refuseWith((std::string(kTieLineProgram) + ": its result~\"" + nameToShow(resultPath.c_str()) +
                     "\" is~loaded as another~data set.")
                        .c_str());
+        return;
+    }
+    // So would the open capture file or the log, which the program goes on writing into.
+    if (const std::string refused = heldFileRefusal(resultPath.c_str()); !refused.empty()) {
+        refuseWith(refused.c_str());
         return;
     }
     ModelData* head = dataListHead();

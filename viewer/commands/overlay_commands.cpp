@@ -8,6 +8,7 @@
 
 #include "data/sv_alloc.h"
 #include "model/model.h"
+#include "scatter/data_saving.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/view_commands.h"
@@ -169,6 +170,13 @@ void onSaveWellDisplayFile() {
     if (!path) {
         platformBeep();
         postMessage(1, ("Cannot expand~\"" + answer + ".bwd\"").c_str(), 1);
+        return;
+    }
+    // A loaded data set's file, the capture file or the log is never written over.
+    if (const std::string refused = dataSetFileRefusal(*path); !refused.empty()) {
+        platformBeep();
+        postMessage(1, refused.c_str(), 1);
+        gMenuActionState = -999;
         return;
     }
     if (!(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {

@@ -488,6 +488,14 @@ void onSaveVue() {
         return;
     }
     const std::string& path = *expanded;
+    // A loaded data set's file (a link to it among them), the capture file or the log is
+    // never written over with a view, whatever the answer to the overwrite question.
+    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+        platformBeep();
+        postMessage(1, refused.c_str(), 1);
+        gMenuActionState = -999;
+        return;
+    }
     if (!(checkFileAccess(path.c_str(), "w") & kAccessWrite)) {
         reportAccessError(path.c_str(), "w", 1);
         gMenuActionState = -999;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/file_types.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
@@ -716,8 +717,44 @@ void showInterpolationToggle() {
     showMenuToggle(kMenuWellPositioning, onInterpolateWell, gWellInterpolation);
 }
 
+std::string interpolationOutputRefusal(const ModelData* control, const ModelData* old, const std::string& output) {
+    if (isControlFileName(control->filePath(), output)) return "Error: Cannot overwrite control~data with interpolated data.";
+    // Another loaded data set would be written over under the user's hands (its edits and
+    // the set itself lost), and loading the output would replace that set.
+    if (findLoadedDataSet(output, control, old) != nullptr) return loadedOutputRefusal(output);
+    return heldFileRefusal(output.c_str());
+}
+
+bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::string& output,
+                        const std::function<bool()>& offers) {
+    const std::string refused = interpolationOutputRefusal(control, old, output);
+    if (!refused.empty()) {
+        refuseInterpolation(refused, 3);
+        return false;
+    }
+    if (offers && !offers()) return false;
+    // The program's own output is written again without a question; a file anyone else
+    // wrote since (another set saved there, since dropped) is the user's to give.
+    PlatformFileStamp now;
+    const bool ownOutput = old != nullptr && old->hasInterpolationOutputStamp && platformPathStamp(output, &now) &&
+                           now == old->interpolationOutputStamp;
+    if (!ownOutput && !confirmOverwrite(output, kMainWindowId)) {
+        showInterpolationToggle();
+        // Again after an edit, the edit's own message follows in slot 1: this one stays.
+        postMessage(0, "Well interpolation cancelled.", old != nullptr ? 3 : 1);
+        return false;
+    }
+    return true;
+}
+
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
                              bool replacesPrimary) {
+    // Whatever came before, nothing the program must not write is handed to it.
+    const std::string refused = interpolationOutputRefusal(control, nullptr, output);
+    if (!refused.empty()) {
+        refuseInterpolation(refused, 3);
+        return nullptr;
+    }
     std::string input = control->filePath();
     std::string temporary;
     if (control->editStatus != 0) {
@@ -767,6 +804,8 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     interpolated->reinterpolationLine = findWell(interpolated, well);
     interpolated->interpolationOutput = interpolated->filePath();
     interpolated->interpolationOutputSaved = 0;
+    interpolated->hasInterpolationOutputStamp =
+        platformPathStamp(interpolated->interpolationOutput, &interpolated->interpolationOutputStamp);
     return interpolated;
 }
 
@@ -809,21 +848,7 @@ void onInterpolateWell(int state) {
         return;
     }
     const std::string output = answer + dataExtension(file);
-    if (isControlFileName(file->filePath(), output)) {
-        refuseInterpolation("Error: Cannot overwrite control~data with interpolated data.", 3);
-        return;
-    }
-    // Another loaded data set would be written over under the user's hands (its edits
-    // and the set itself lost): refused before the program runs.
-    if (findLoadedDataSet(output, file, file->twin) != nullptr) {
-        refuseInterpolation(loadedOutputRefusal(output), 3);
-        return;
-    }
-    if (!confirmOverwrite(output, kMainWindowId)) {
-        showInterpolationToggle();
-        postMessage(0, "Well interpolation cancelled.", 1);
-        return;
-    }
+    if (!mayInterpolateInto(file, file->twin, output)) return;
     ModelData* interpolated = reinterpolateWell(file, well, output);
     if (interpolated == nullptr) return;
     // The twins: the interpolated set takes the control set's place in the list.

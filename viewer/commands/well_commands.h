@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,26 @@ void removeInterpolationTempFile(const std::string& path);
 // The checks before an interpolation (each refusal beeps, resets the toggle and posts): a
 // data file with well or line ids and known XY and Z units. 1 when they pass.
 int checkWellInterpolation();
+// The refusal of output as the file the control set's well is interpolated into, first or
+// again: the control data's own file, another loaded data set's file (old, the interpolated
+// set the new interpolation replaces, aside; null for a first interpolation), the open
+// capture file or the log, each however its name is spelled; "" when it is none of them.
+std::string interpolationOutputRefusal(const ModelData* control, const ModelData* old, const std::string& output);
+// Every check before an interpolation of the control set's well writes output, the first
+// and each one again after an edit, undo or redo of the control data: a refused output
+// (interpolationOutputRefusal) beeps and posts its reason in message slot 3 before anything
+// is asked; then offers (when given: the offers to save what the new interpolation would
+// replace) decide; then a file that exists is written over only on the user's word, unless
+// it is still what the program or old itself last wrote there. False (the toggle shown as
+// it stands, "Well interpolation cancelled." when the question was answered no) stops the
+// interpolation.
+bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::string& output,
+                        const std::function<bool()>& offers = {});
 // Runs the program on the control set's well (its unsaved edits first saved to a temporary
 // file that is removed afterwards) and loads the output into the model list: the new set,
-// or null with the program's or the loader's message posted. replacesPrimary: the output
+// or null with the program's or the loader's message posted. An output that
+// interpolationOutputRefusal refuses (old taken to have left the list) is never written:
+// the refusal is posted instead. replacesPrimary: the output
 // is the primary data file's own, whose set has left the list to make way for the new one.
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
                              bool replacesPrimary = false);

@@ -13,6 +13,7 @@
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
+#include "scatter/data_saving.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -422,6 +423,12 @@ void outputImage() {
         name = typed + getOutputFormatExtension(format);
         if (!expandUserPath(name.c_str(), &name, &problem)) {
             postError(problem);
+            return;
+        }
+        // A loaded data set's file, the capture file or the log is never written over
+        // with a picture.
+        if (const std::string refused = dataSetFileRefusal(name); !refused.empty()) {
+            postError(refused);
             return;
         }
         if (!(checkFileAccess(name.c_str(), "w") & kAccessWrite)) {

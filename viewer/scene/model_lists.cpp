@@ -1,6 +1,7 @@
 // The global model handles and the list of loaded data files.
 #include "viewer/scene/model_lists.h"
 
+#include "data/held_files.h"
 #include "data/strings.h"
 #include "data/space.h"
 #include "viewer/scene/property_set.h"
@@ -59,6 +60,10 @@ int destroyDataFileList(Model*& holder) {
 Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message) {
     status = kDataFileNotAdded;
     if (!path || !*path) return nullptr;
+    // The open capture file and the log are written into as the program goes: a data set
+    // of either would be overwritten under the user's hands.
+    message = heldFileRefusal(path);
+    if (!message.empty()) return nullptr;
     std::string full = makeModelFullPath(path);
     std::string primary = gFileCycle ? gFileCycle->fullPath() : std::string();
     // The primary model is never loaded a second time as a data file; a primary data set

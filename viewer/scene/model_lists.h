@@ -58,7 +58,8 @@ int destroyDataFileList(Model*& holder);
 // gDataFieldSelection; loadOptions holds kDataLoadAsPrimary, kDataLoadReplacesPrimary or 0.
 // Returns the new model or null; status: 0 added, 1 already loaded and unchanged, 2 not
 // added (the primary model's own file without kDataLoadReplacesPrimary, or the load failed
-// and message holds the data model's failure text). A
+// and message holds the data model's failure text, or the open capture file or the log,
+// with heldFileRefusal's text in message). A
 // changed file of the same name is replaced, unless its unsaved edits keep it
 // (mayDropDataSet, status 1); a failed load that leaves the list empty destroys it.
 Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& status, std::string& message);

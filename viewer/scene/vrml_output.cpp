@@ -9,6 +9,7 @@
 
 #include "color/color_tables.h"
 #include "data/runtime.h"
+#include "scatter/data_saving.h"
 #include "data/sv_alloc.h"
 #include "model/faces.h"
 #include "model/surf.h"
@@ -183,6 +184,13 @@ void discardTemporary() {
 // Not writable: the access message; exists and the user declines: "Save VRML file
 // cancelled". True when the target may be written.
 bool targetAccepted(const std::string& path) {
+    // A loaded data set's file, the capture file or the log is never written over.
+    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+        beep();
+        postMessage(1, refused.c_str(), 1);
+        postMessage(0, nullptr, -1);
+        return false;
+    }
     if (!(checkFileAccess(path.c_str(), "w") & kAccessWrite)) {
         reportAccessError(path.c_str(), "w", 1);
         return false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/held_files.h"
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
@@ -431,6 +432,8 @@ int applyOption(const char* option, const char* value) {
 int parseCommandLine(int argc, char** argv, std::string& displayName) {
     displayName.clear();
     openLogFromEnvironment();
+    // The log is written all along: no save or load takes its file.
+    if (isLogging()) holdFile(HeldFile::Log, gLog->stream(), gLog->name());
     if (isLogging()) gLog->printf("Version %s %s, %s\n", kProgramVersion, getPlatformName(), getBuildDate());
     bool echoArguments = std::getenv("DERADERU") != nullptr;
     for (int i = 0; i < argc; ++i) {

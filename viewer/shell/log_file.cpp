@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "data/held_files.h"
 
 LogFile* gLog = nullptr;
 
@@ -82,6 +83,7 @@ LogFile* openLogFromEnvironment() {
 }
 
 void closeLog() {
+    releaseHeldFile(HeldFile::Log);
     delete gLog;
     gLog = nullptr;
 }

@@ -26,6 +26,8 @@ public:
     const std::string& name() const { return name_; }
     // True when the name was refused for being another user's link.
     bool refusedLink() const { return refusedLink_; }
+    // The open file (null when none): what it is, whatever became of its name.
+    std::FILE* stream() const { return file_; }
 
     // Writes the text and a line break. With convert set every '~' of the text becomes a
     // line break (the convention of the viewer's messages). Null text writes nothing.

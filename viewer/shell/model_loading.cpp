@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -274,6 +275,14 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
         return 0;
     }
 
+    // The open capture file and the log are written into as the program goes: neither is
+    // read as a model, however its name is spelled.
+    if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
+        beep();
+        *error = 1;
+        postMessage(1, refused.c_str(), 3);
+        return 0;
+    }
     setCursorShape(21);
     bool loaded = false;
     switch (primaryType) {

@@ -14,6 +14,7 @@
 #include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
+#include "scatter/data_saving.h"
 #include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
 #include "model/model.h"
@@ -44,6 +45,8 @@ namespace {
 
 std::string gAfterRedrawVuePath;
 bool gAfterRedrawVueActive = false;
+// The refusal of -vo's file was said (once for each file named).
+bool gAfterRedrawVueRefusalSaid = false;
 
 bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 
@@ -368,10 +371,26 @@ int isAfterRedrawVueActive() { return gAfterRedrawVueActive ? 1 : 0; }
 void setAfterRedrawVue(const char* path) {
     gAfterRedrawVuePath = path != nullptr ? path : "";
     gAfterRedrawVueActive = !gAfterRedrawVuePath.empty();
+    gAfterRedrawVueRefusalSaid = false;
 }
 
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
+    // A loaded data set's file (the view's name may reach it by a link, a hard link or
+    // another directory's way), the capture file or the log is never written over: said once,
+    // and nothing is written while it is one of them.
+    if (const std::string refused = dataSetFileRefusal(gAfterRedrawVuePath); !refused.empty()) {
+        if (!gAfterRedrawVueRefusalSaid) {
+            gAfterRedrawVueRefusalSaid = true;
+            std::string text = refused;
+            for (char& c : text) {
+                if (c == '~') c = ' ';
+            }
+            std::fprintf(stderr, "quarry: -vo: %s\n", text.c_str());
+            logLinef("-vo: %s", text.c_str());
+        }
+        return;
+    }
     clearErrors();
     // A target with more than one name is written in place (with the replacing writer's
     // kept copy), so that every name shows the view; a rename would split the names.
