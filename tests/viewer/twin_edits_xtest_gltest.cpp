@@ -659,6 +659,27 @@ protected:
     // interpolator writes it, the loaded sets stay as they were, on disk and in the list,
     // and the program ends cleanly.
     void interpolateIntoACaseVariant(const std::string& name, const std::string& loaded);
+    // FILE (5), " Change directory" from a/ to its sibling b/ through their common parent,
+    // clicked in the Directories list as a user would: in a/ "<a>/..", "bin", "tmp", "---",
+    // "Done"; in the parent "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/
+    // "<b>/..", "---", "Done".
+    void changeDirectoryFromAToB() {
+        const std::vector<unsigned> before = menuPixels();
+        keyOverModel("5");
+        ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
+        clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
+        const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+        ASSERT_NE(inA.id, 0UL) << "no Directories list\n" << logTail();
+        testsupport::clickPopupRow(user_, inA, 5, 0);
+        const ListWindow inTop = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id});
+        ASSERT_NE(inTop.id, 0UL) << "the list did not come again";
+        testsupport::clickPopupRow(user_, inTop, 7, 2);
+        const ListWindow inB =
+            testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id, inTop.id});
+        ASSERT_NE(inB.id, 0UL) << "the list did not come again";
+        testsupport::clickPopupRow(user_, inB, 3, 2);
+        ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
+    }
 };
 
 // Names that differ only in letter case are two files: each loads, beside the other, whether
@@ -810,23 +831,8 @@ TEST_F(SpellingsOnScreen, SaveAfterAChangeOfDirectoryWritesTheFileTheSetCameFrom
     addPoint();
     if (HasFatalFailure()) return;
     const std::string namesakeBefore = testsupport::readAll(top / "b" / "e.dat");
-    // FILE (5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
-    // scratch directory "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/ "<b>/..",
-    // "---", "Done".
-    const std::vector<unsigned> before = menuPixels();
-    keyOverModel("5");
-    ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
-    clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
-    const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
-    ASSERT_NE(inA.id, 0UL) << "no Directories list\n" << logTail();
-    testsupport::clickPopupRow(user_, inA, 5, 0);
-    const ListWindow inTop = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id});
-    ASSERT_NE(inTop.id, 0UL) << "the list did not come again";
-    testsupport::clickPopupRow(user_, inTop, 7, 2);
-    const ListWindow inB = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id, inTop.id});
-    ASSERT_NE(inB.id, 0UL) << "the list did not come again";
-    testsupport::clickPopupRow(user_, inB, 3, 2);
-    ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
+    changeDirectoryFromAToB();
+    if (HasFatalFailure()) return;
     keyOverModel("w", "Control_L");
     const std::string saved = "File saved to\n" + (top / "a" / "e.dat").string() + ".";
     EXPECT_TRUE(quarry_.waitForLog(saved)) << logTail();
@@ -898,23 +904,8 @@ TEST_F(SpellingsOnScreen, AViewWrittenAfterAChangeOfDirectoryNamesTheFilesItShow
     if (HasFatalFailure()) return;
     addPoint();
     if (HasFatalFailure()) return;
-    // FILE (5), " Change directory": in a/ "<a>/..", "bin", "tmp", "---", "Done"; in the
-    // scratch directory "<top>/..", "a", "b", "bin", "tmp", "---", "Done"; in b/ "<b>/..",
-    // "---", "Done".
-    const std::vector<unsigned> before = menuPixels();
-    keyOverModel("5");
-    ASSERT_TRUE(waitForMenuChange(before)) << "FILE is not shown";
-    clickAt(kMenuLeft + 55 - 17, 1023 - (752 - 10));
-    const ListWindow inA = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
-    ASSERT_NE(inA.id, 0UL) << "no Directories list\n" << logTail();
-    testsupport::clickPopupRow(user_, inA, 5, 0);
-    const ListWindow inTop = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id});
-    ASSERT_NE(inTop.id, 0UL) << "the list did not come again";
-    testsupport::clickPopupRow(user_, inTop, 7, 2);
-    const ListWindow inB = testsupport::waitForListWindow(user_, testsupport::kPopupTitle, {inA.id, inTop.id});
-    ASSERT_NE(inB.id, 0UL) << "the list did not come again";
-    testsupport::clickPopupRow(user_, inB, 3, 2);
-    ASSERT_TRUE(quarry_.waitForLog("Directory change completed.")) << logTail();
+    changeDirectoryFromAToB();
+    if (HasFatalFailure()) return;
     keyOverModel("w", "Control_L");
     ASSERT_TRUE(quarry_.waitForLog("File saved to\n" + (a / "e.dat").string() + ".")) << logTail();
     // The view is written after every frame; a turn of the view makes one.

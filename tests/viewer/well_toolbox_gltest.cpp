@@ -75,6 +75,24 @@ protected:
 
     double azimuth() const { return std::atof(word("azimuth").c_str()); }
 
+    // Starts the program in work (its view written to v.vue at every frame) and starts the
+    // toolbox as a user does: Ctrl+9 over the model, then " Well Positioning Toolbox".
+    void startAndOpenTheToolbox(const fs::path& work) {
+        ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
+        openTheToolbox();
+    }
+    void openTheToolbox() {
+        user_.moveTo(450, 400);
+        user_.keyDown("Control_L");
+        user_.tapKey("9");
+        user_.keyUp("Control_L");
+        testsupport::XTestDriver::pause(1000);
+        user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox"
+        user_.click(1);
+    }
+
     testsupport::XTestDriver user_;
     testsupport::ScratchDir scratch_;
     fs::path dir_;
@@ -90,13 +108,7 @@ TEST_F(WellToolboxOnScreen, TheToolboxBesideTheProgramAnswersAndIsEndedWithIt) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
     ASSERT_GT(std::fabs(azimuth() - 77.0), 1.0);
 
-    user_.moveTo(450, 400);
-    user_.keyDown("Control_L");
-    user_.tapKey("9");
-    user_.keyUp("Control_L");
-    testsupport::XTestDriver::pause(1000);
-    user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox"
-    user_.click(1);
+    openTheToolbox();
 
     // Found beside the program, started with the two names.
     ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
@@ -134,16 +146,8 @@ TEST_F(WellToolboxOnScreen, AnAnswerDirectorySwappedForALinkLosesNoFileAtTheStop
     std::ofstream(keep / "notes.txt") << "the user's notes\n";
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(work.c_str(), 0777), 0);
-    ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
-                              "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
-    user_.moveTo(450, 400);
-    user_.keyDown("Control_L");
-    user_.tapKey("9");
-    user_.keyUp("Control_L");
-    testsupport::XTestDriver::pause(1000);
-    user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox"
-    user_.click(1);
+    startAndOpenTheToolbox(work);
+    if (HasFatalFailure()) return;
     // Linked: its answer applied.
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(azimuth() - 77.0) < 0.05; }, 20000)) << quarry_.log();
 
