@@ -1254,14 +1254,14 @@ TEST_F(WriteTargetsOnScreen, AColourFileSaveOntoALoadedSetTheLogOrTheCaptureFile
     }
     EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
     EXPECT_EQ(logCount(".fclr\" saved"), 0) << logTail();
-    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore) << "base.dat was written";
+    EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
     EXPECT_EQ(testsupport::readAll(dir_ / "cap.fclr"), "") << "the capture file was written";
     user_.tapKey("Escape");
     ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindow("Quarry:Color Editor") == 0; },
                                        testsupport::kStepWaitMs))
         << "the colour editor did not close\n" << logTail();
     quarry_.stop();
-    EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
+    EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lnk.fclr")));
 }
 
@@ -1414,7 +1414,7 @@ TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRe
         EXPECT_TRUE(quarry_.waitForLog(road.refusal, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
         EXPECT_EQ(logCount("Image saved to"), 0) << logTail();
         quarry_.stop();
-        EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore) << "base.dat was written";
+        EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lg.rgb")));
     }
 }
