@@ -147,6 +147,24 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
 
+// A help text asked into the log, by its name or by a link to it: refused, and the log
+// keeps the run's record.
+TEST_F(CliTest, HelpIntoTheLogIsRefused) {
+    const fs::path logPath = dir_ / "quarry.log";
+    fs::create_symlink("quarry.log", dir_ / "lg.txt");
+    for (const char* target : {"quarry.log", "lg.txt"}) {
+        SCOPED_TRACE(target);
+        RunResult result = run({"-hk", target}, {"SV_LOGGING_FILE=" + logPath.string()});
+        EXPECT_EQ(result.status, 0);
+        expectErrorTail(result.err,
+                        std::string("Error: \"") + target + "\" is the log file: choose another name.\n",
+                        std::string("quarry -hk ") + target);
+        const std::string log = readAll(logPath);
+        EXPECT_EQ(log.rfind("Version ", 0), 0u) << "the log lost its record: " << log.substr(0, 200);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lg.txt")));
+    }
+}
+
 TEST_F(CliTest, LogFileRecordsTheStart) {
     fs::path logPath = dir_ / "quarry.log";
     fs::create_directory(dir_ / "scratch");

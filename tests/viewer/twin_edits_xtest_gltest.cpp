@@ -1207,6 +1207,64 @@ TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefu
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
 }
 
+// The colour editor (COLOR, " Color editors", "Feature") saving its table under a typed name
+// that reaches base.dat (a link, a hard link), the log (a link) or the open capture file:
+// each refused with the reason before the overwrite question, and none of them written.
+TEST_F(WriteTargetsOnScreen, AColourFileSaveOntoALoadedSetTheLogOrTheCaptureFileIsRefused) {
+    fs::create_symlink("base.dat", dir_ / "lnk.fclr");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.fclr");
+    fs::create_symlink("log.txt", dir_ / "lg.fclr");
+    struct Target {
+        const char* typed;
+        const char* refusal;
+    };
+    const Target targets[] = {
+        {"lnk", "Error: \"lnk.fclr\" is\nloaded as a data set:\nchoose another name."},
+        {"hard", "Error: \"hard.fclr\" is\nloaded as a data set:\nchoose another name."},
+        {"lg", "Error: \"lg.fclr\" is\nthe log file:\nchoose another name."},
+        {"cap", "Error: \"cap.fclr\" is\nthe open capture file:\nchoose another name."},
+    };
+    start();
+    if (HasFatalFailure()) return;
+    openCaptureFile("cap.fclr");
+    if (HasFatalFailure()) return;
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    const std::vector<unsigned> before = menuPixels();
+    keyOverModel("9");
+    ASSERT_TRUE(waitForMenuChange(before)) << "COLOR is not shown";
+    keyOverModel("z");
+    // "Color Editors:": Property, Zone, Z, Feature, Time, Uniform data, "---", "No selection".
+    const ListWindow kinds = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(kinds.id, 0UL) << logTail();
+    testsupport::clickPopupRow(user_, kinds, 8, 3);
+    const unsigned long editor = user_.waitForWindow("Quarry:Color Editor", testsupport::kStepWaitMs);
+    ASSERT_NE(editor, 0UL) << "the colour editor did not show\n" << logTail();
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(user_.windowGeometry(editor, left, top, width, height));
+    user_.moveTo(left + width / 2, top + height / 2);
+    const char* const kAsked = "Please enter .fclr file name to\nsave, then press <return>";
+    for (const Target& target : targets) {
+        SCOPED_TRACE(target.typed);
+        const int asked = logCount(kAsked);
+        const int refused = logCount(target.refusal);
+        user_.tapKey("s");
+        ASSERT_TRUE(waitForLogCount(kAsked, asked + 1)) << logTail();
+        testsupport::typeText(user_, std::string(target.typed) + "\r");
+        EXPECT_TRUE(waitForLogCount(target.refusal, refused + 1)) << logTail();
+    }
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << "a refused name reached the overwrite question\n" << logTail();
+    EXPECT_EQ(logCount(".fclr\" saved"), 0) << logTail();
+    EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
+    EXPECT_EQ(testsupport::readAll(dir_ / "cap.fclr"), "") << "the capture file was written";
+    user_.tapKey("Escape");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindow("Quarry:Color Editor") == 0; },
+                                       testsupport::kStepWaitMs))
+        << "the colour editor did not close\n" << logTail();
+    quarry_.stop();
+    EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lnk.fclr")));
+}
+
 // control.dat edited, then replaced by another program with a link to base.dat (loaded):
 // " Save" (Ctrl+W) is refused as " Save as..." refuses base.dat, and base.dat keeps its
 // records.
@@ -1325,6 +1383,39 @@ TEST_F(WriteTargetsOnScreen, AnAfterRedrawVueNamingALoadedSetsFileWritesNothingA
         EXPECT_EQ(logCount(said), 1) << logTail();
         EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
         EXPECT_FALSE(fs::exists(dir_ / (std::string(name) + ".tmp"))) << "a temporary file was left";
+    }
+}
+
+// A script loading base.dat, then writing its screen dump or its VRML scene under a name that
+// reaches base.dat (a link, a hard link) or the log (a link): nothing is written there, and
+// the refusal is said.
+TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRefused) {
+    fs::create_symlink("base.dat", dir_ / "lnk.rgb");
+    fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.rgb");
+    fs::create_symlink("log.txt", dir_ / "lg.rgb");
+    fs::create_symlink("base.dat", dir_ / "lnk.wrl");
+    struct Road {
+        const char* lines;  // the script's output lines
+        const char* refusal;
+    };
+    const Road roads[] = {
+        {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\" is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\" is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\" is\nthe log file:\nchoose another name."},
+        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\" is\nloaded as a data set:\nchoose another name."},
+    };
+    const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.lines);
+        fs::remove(dir_ / "log.txt");
+        std::ofstream(dir_ / "run.script") << "scriptcycle 0\nscatfile base.dat\n" << road.lines;
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+                                  "-v 'outputformat 78' run.script"));
+        EXPECT_TRUE(quarry_.waitForLog(road.refusal, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
+        EXPECT_EQ(logCount("Image saved to"), 0) << logTail();
+        quarry_.stop();
+        EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lg.rgb")));
     }
 }
 

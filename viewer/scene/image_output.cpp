@@ -210,6 +210,15 @@ void reorderPixelBytes(uint32_t* pixels, size_t count) {
 }
 
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
+    // Every picture written passes here: a typed name, a script's screen dump, each eye of a
+    // stereo pair and each frame of an animation. None is written over a loaded data set's
+    // file, the capture file or the log.
+    if (!path.empty()) {
+        if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+            if (error) *error = refused;
+            return 0;
+        }
+    }
     const int width = x1 - x0, height = y1 - y0;
     if (width <= 0 || height <= 0) {
         if (error) *error = "Error: Can't allocate~memory for glReadPixels!";

@@ -210,6 +210,14 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
         showBox("Environment variable help", content);
         return 0;
     }
+    // The log is being written: a help text put in its place would take the run's record.
+    if (std::string refused = heldFileRefusal(argv[2]); !refused.empty()) {
+        for (char& c : refused) {
+            if (c == '~') c = ' ';
+        }
+        showBox("Error", refused);
+        return 0;
+    }
     if (isLogging()) gLog->logOpen(argv[2], "wb");
     if (!writeFileReplacing(argv[2], content)) {
         char text[1200];
