@@ -1260,7 +1260,9 @@ TEST_F(WriteTargetsOnScreen, AColourFileSaveOntoALoadedSetTheLogOrTheCaptureFile
     ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindow("Quarry:Color Editor") == 0; },
                                        testsupport::kStepWaitMs))
         << "the colour editor did not close\n" << logTail();
-    quarry_.stop();
+    // The model window has the keyboard again: Esc over it ends the program.
+    keyOverModel("Escape");
+    EXPECT_EQ(quarry_.waitForEnd(testsupport::kStepWaitMs), 0) << logTail();
     EXPECT_TRUE(testsupport::readAll(dir_ / "base.dat") == baseBefore) << "base.dat was written";
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "lnk.fclr")));
 }

@@ -465,6 +465,9 @@ int colorEditorWindowProc(PlatformWindow window, const PlatformMessage& message)
         releaseSlot(kColorEditorWindowId, true);
         platformPostQuitMessage();
         platformInvalidateWindow(getWindowHandle(gMainWindowId));
+        // The editor took the keyboard when it opened; without a window manager nothing
+        // else gives it back, and the model window's keys (Esc among them) would be lost.
+        platformSetKeyboardFocus(getWindowHandle(gMainWindowId));
         return 1;
     default:
         return 0;
