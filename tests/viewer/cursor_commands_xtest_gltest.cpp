@@ -30,6 +30,10 @@
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
+#include "viewer/shell/messages.h"
+#include "support/quarry_process.h"
 
 using namespace loading_test;
 
@@ -120,6 +124,50 @@ TEST_F(CursorCommandsXTest, DistanceUnitsTwiceRestoresTheLengths) {
     EXPECT_EQ(units, gDisplaySettings.volumeunits);
     EXPECT_NEAR(120.0, gDisplaySettings.vecextenddist, 1e-9);
     EXPECT_NEAR(33.0, gDisplaySettings.interpdist, 1e-9);
+}
+
+// Lengths at the ends of their range, converted into the larger unit, stop at the ends and
+// say so; converted into the smaller one, they shrink. Either way the view written then
+// reads back to the same lengths without a refusal.
+TEST_F(CursorCommandsXTest, DistanceUnitsKeepTheLengthsWithinTheirRange) {
+    Space space = *gModelTransform.space();
+    space.xyUnits = 8;
+    space.zUnits = 2;
+    ASSERT_TRUE(gModelTransform.setup(&space));
+    const double end = 1e15;
+    const std::string path = (dir_ / "units.vue").string();
+    int stopped = 0;
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        SCOPED_TRACE(toggle == 0 ? "the first switch of units" : "the switch back");
+        gDisplaySettings.vecextenddist = -end;
+        gDisplaySettings.interpdist = end;
+        clearMessages();
+        onDistanceUnits(0, 0.0, nullptr);
+        const double vector = gDisplaySettings.vecextenddist, interval = gDisplaySettings.interpdist;
+        EXPECT_GE(vector, -end);
+        EXPECT_LE(interval, end);
+        EXPECT_LT(vector, -1.0) << "the sign kept";
+        const std::string told = slot(1) + "|" + shownMessageText();
+        if (vector == -end) {
+            ++stopped;
+            EXPECT_EQ(end, interval) << "both grew, both stop";
+            EXPECT_NE(std::string::npos, told.find("Interval distance~must be")) << told;
+        } else {
+            EXPECT_LT(interval, end) << "both shrank";
+            EXPECT_EQ(std::string::npos, told.find("must be")) << told;
+        }
+
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        gDisplaySettings.vecextenddist = 5.0;
+        gDisplaySettings.interpdist = 10.0;
+        clearMessages();
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        EXPECT_EQ("", slot(2)) << "the view read without a refusal";
+        EXPECT_EQ(vector, gDisplaySettings.vecextenddist);
+        EXPECT_EQ(interval, gDisplaySettings.interpdist);
+    }
+    EXPECT_EQ(1, stopped) << "one of the two switches grows the lengths";
 }
 
 TEST_F(CursorCommandsXTest, ResetOptionsLeftByAClickOutsideResetsNothing) {

@@ -20,6 +20,10 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
 #include "support/gl_window_fixture.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "viewer/shell/messages.h"
+#include "viewer/state/vue_writer.h"
 
 namespace {
 
@@ -141,6 +145,47 @@ TEST_F(MouseViewGl, PanMovesTheLookPointAcrossTheView) {
     EXPECT_NEAR(d * std::sin(angle), std::fabs(record->lookY - 500.0), 1e-6);
     EXPECT_NEAR(500.0 + d * (1.0 - std::cos(angle)), record->lookX, 1e-6);
     EXPECT_NEAR(100.0, record->lookZ, 1e-6);
+}
+
+// Far out and zoomed far out, one pan step carries the look point past the end of its range:
+// the drag stops there and says so when it ends, and the view written then reads back whole.
+TEST_F(MouseViewGl, PanStopsAtTheEndOfTheLookPointsRangeAndTheViewReadsBack) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    setAzimuth(90, -1);
+    setInclination(0, -1);
+    setZoom(1e6f, -1);
+    const double end = 1e15;
+    struct Case {
+        const char* what;
+        double startY;
+        int dx;
+        double reached;
+    };
+    // 40 pixels sideways move the look point some 3e7 along y (towards -y for a drag to the
+    // right, as the pan test above finds).
+    const Case cases[] = {{"to the left, past the largest y", end - 1e6, -40, end},
+                          {"to the right, past the smallest y", -end + 1e6, 40, -end}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setLookPoint(500, c.startY, 100, 0, -1);
+        clearMessages();
+        drag(3, 300, 500, c.dx, 0);
+        EXPECT_EQ(c.reached, record->lookY) << "the pan stops at the end of the range";
+        EXPECT_GT(std::fabs(record->lookX - 500.0), 1.0) << "the other coordinates still move";
+        EXPECT_NE(std::string::npos, postedMessageText(1).find("Look point must be")) << postedMessageText(1);
+
+        const std::string path = scratch.path() + "/pan.vue";
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        const std::map<std::string, std::string> written = testsupport::vueEntries(testsupport::readAll(path));
+        ASSERT_EQ(1u, written.count("ylookpoint"));
+        setLookPoint(500, 500, 100, 0, -1);
+        clearMessages();
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        EXPECT_EQ("", postedMessageText(2)) << "the view read without a refusal";
+        EXPECT_EQ(c.reached, record->lookY) << "ylookpoint written as " << written.at("ylookpoint");
+    }
 }
 
 TEST_F(MouseViewGl, TwoButtonMouseSwitchesBetweenDrags) {

@@ -5,11 +5,16 @@
 // value further, the control stops and says so, and the setting keeps the end it reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "loaded_viewer.h"
+#include "scatter/model_data.h"
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
 #include "support/quarry_process.h"
@@ -25,6 +30,9 @@
 #include "viewer/commands/well_commands.h"
 #include "viewer/menus/menu_entry.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/color_key.h"
+#include "viewer/scene/faces_settings.h"
+#include "viewer/scene/model_lists.h"
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/scene/scene_hooks.h"
@@ -33,8 +41,10 @@
 #include "viewer/shell/events.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/startup.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -85,9 +95,6 @@ protected:
 
     WindowRecord& main() { return *getWindowRecord(kMainWindowId); }
 
-    // What the user was told last: a posted message or the prompt line.
-    static std::string told() { return postedMessageText(1) + "|" + shownMessageText(); }
-
     XTestDriver user;
     testsupport::ScratchDir scratch_;
 
@@ -102,21 +109,61 @@ private:
     SceneHooks savedSceneHooks_;
 };
 
+// What the user was told last: a posted message or the prompt line.
+std::string told() { return postedMessageText(1) + "|" + shownMessageText(); }
+
+struct Row {
+    const char* what;
+    const char* keyword;
+    std::function<void()> reachEnd;  // the control driven to the end of its range
+    std::function<void()> beyond;    // one step or value further: refused (none: null)
+    std::function<double()> setting;
+    std::function<void()> disturb;   // the setting moved elsewhere before the read
+    double tolerance;                // relative; 0 for the same double
+};
+
+// Each row's control driven to its end (and one step beyond, refused), the view written at
+// path by the program's writer, the setting disturbed, the view read back: no refusal, and
+// the setting the control reached.
+template <size_t N>
+void expectViewsReadBack(const Row (&rows)[N], const std::string& path) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        clearMessages();
+        row.reachEnd();
+        const double held = row.setting();
+        if (row.beyond) {
+            clearMessages();
+            row.beyond();
+            EXPECT_NE(std::string::npos, told().find("must be")) << "the control says it stops: " << told();
+            EXPECT_EQ(held, row.setting()) << "the control stops at the end it reached";
+        }
+
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        const std::map<std::string, std::string> written = testsupport::vueEntries(testsupport::readAll(path));
+        ASSERT_EQ(1u, written.count(row.keyword)) << row.keyword << " is written";
+        const std::string text = written.at(row.keyword);
+
+        row.disturb();
+        ASSERT_NE(held, row.setting()) << "the read must bring the setting back";
+        clearMessages();
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        EXPECT_EQ("", postedMessageText(2)) << "the program's own view is read without a refusal";
+        if (row.tolerance == 0) {
+            EXPECT_EQ(held, row.setting()) << row.keyword << " written as " << text;
+        } else {
+            EXPECT_NEAR(held, row.setting(), row.tolerance * std::fabs(held)) << row.keyword << " written as " << text;
+        }
+    }
+}
+
 double zoomFactor() { return getWindowRecord(kMainWindowId)->zoom / gView.defaultZoom; }
 double zExaggeration() { return gModelBounds.zExaggeration * getXyToZUnitRatio(); }
 
 }  // namespace
 
 TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
-    struct Row {
-        const char* what;
-        const char* keyword;
-        std::function<void()> reachEnd;  // the control driven to the end of its range
-        std::function<void()> beyond;    // one step or value further: refused (none: null)
-        std::function<double()> setting;
-        std::function<void()> disturb;   // the setting moved elsewhere before the read
-        double tolerance;                // relative; 0 for the same double
-    };
     const std::string sixty(60, 'q');
     const Row rows[] = {
         {"zoom out, key o through the X server to the largest zoom", "zoom",
@@ -262,34 +309,141 @@ TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
          [&] { return gDisplaySettings.axescaption[0] == sixty ? 1.0 : 0.0; },
          [] { gDisplaySettings.axescaption[0] = "other"; }, 0},
     };
-    const std::string path = scratch_.path() + "/view.vue";
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        clearMessages();
-        row.reachEnd();
-        const double held = row.setting();
-        if (row.beyond) {
-            clearMessages();
-            row.beyond();
-            EXPECT_NE(std::string::npos, told().find("must be")) << "the control says it stops: " << told();
-            EXPECT_EQ(held, row.setting()) << "the control stops at the end it reached";
-        }
+    expectViewsReadBack(rows, scratch_.path() + "/view.vue");
+}
 
-        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
-        const std::map<std::string, std::string> written = testsupport::vueEntries(testsupport::readAll(path));
-        ASSERT_EQ(1u, written.count(row.keyword)) << row.keyword << " is written";
-        const std::string text = written.at(row.keyword);
+namespace {
 
-        row.disturb();
-        ASSERT_NE(held, row.setting()) << "the read must bring the setting back";
-        clearMessages();
-        int status = 1;
-        readVueFile(path.c_str(), 0, 0, &status);
-        EXPECT_EQ("", postedMessageText(2)) << "the program's own view is read without a refusal";
-        if (row.tolerance == 0) {
-            EXPECT_EQ(held, row.setting()) << row.keyword << " written as " << text;
-        } else {
-            EXPECT_NEAR(held, row.setting(), row.tolerance * std::fabs(held)) << row.keyword << " written as " << text;
+constexpr int kZoneMenu = 3, kPostDataMenu = 5, kAnimationMenu = 13;
+
+// The settings that need a model and data: a generated faces model (the Z contours) and a
+// data file of lines with a time field, loaded as the program loads a secondary data file
+// and made the active one (symbol scale, time increment, data frame time).
+class SettingRangesOfDataXTest : public loading_test::LoadedViewerTest {
+protected:
+    void SetUp() override {
+        LoadedViewerTest::SetUp();
+        if (HasFatalFailure()) return;
+        installProgramHooks();
+        testsupport::openMenuSystem();
+        gModelSettings.autoRemoveInfoBoxes = 0;
+        std::ofstream out("timed.dat");
+        out << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 z\n"
+               "# Field: 4 lineid non-numeric\n# Field: 5 time\n# End:\n";
+        for (int i = 0; i < 3; ++i) {
+            const double f = 0.25 + 0.25 * i;
+            out << at(0, f) << " " << at(1, 0.5) << " " << at(2, 0.5) << " A " << 20 * i << "\n";
         }
+        out.close();
+        // Loaded as a view naming it with its Z field loads it (a time field is a Z field
+        // too: without the names the loader asks which to show).
+        gDataFieldSelection.zFields = "\"z\"";
+        int status = kDataFileNotAdded;
+        std::string message;
+        Model* loaded = addDataFile("timed.dat", 1, 0, status, message);
+        gDataFieldSelection = DataFieldSelection();
+        ASSERT_NE(nullptr, loaded) << message;
+        setCurrentDataFile(loaded, 1);
+        refreshDataFileKeys();
+        ASSERT_NE(nullptr, file()) << "the data file is the active one";
+        ASSERT_TRUE(file()->time && file()->time->hasColumn());
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        testsupport::drainMessages();
     }
+    void TearDown() override {
+        destroyDataFileList(gDataFileList);
+        testsupport::closeMenusAndViewerWindows();
+        LoadedViewerTest::TearDown();
+    }
+    static std::string at(int axis, double f) {
+        return std::to_string(gModelBounds.minimum[axis] + f * (gModelBounds.maximum[axis] - gModelBounds.minimum[axis]));
+    }
+    static ModelData* file() { return dynamic_cast<ModelData*>(gActiveEditFile); }
+};
+
+// The value field labelled label (the first so labelled) of a menu built afresh, given value
+// as its entry hands a typed number to its command.
+void typeIntoField(int menu, const char* label, double value) {
+    initMenu(menu, 0);
+    for (int i = 0; i < gMenuCounts[menu].fields; ++i) {
+        const MenuValueField& field = gMenuPanels[menu].fields[i];
+        if (field.label != label) continue;
+        ASSERT_NE(nullptr, field.callback) << label;
+        ASSERT_TRUE(field.enabled) << label << " can be typed into";
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        field.callback(0, value, text);
+        return;
+    }
+    FAIL() << "no field" << label << " in menu " << menu;
+}
+
+// The Z contours as the ZONE menu shows them: bounds as Z values, and the interval.
+double contourBottom() { return gFacesDisplaySettings.contourMin + gModelBounds.center[2]; }
+double contourTop() { return gFacesDisplaySettings.contourMax + gModelBounds.center[2]; }
+double contourInterval() { return gFacesDisplaySettings.contourInterval; }
+
+// The contour range widened through the ZONE fields until its top (up) or bottom reaches end:
+// each step the interval typed as the whole range, then the bound typed at most 50 of those
+// intervals further (the fields keep at most 63 contours).
+void widenContoursTo(double end, bool up) {
+    for (int i = 0; i < 60 && (up ? contourTop() < end : contourBottom() > end); ++i) {
+        const double range = contourTop() - contourBottom();
+        typeIntoField(kZoneMenu, " Z contour interval", range);
+        ASSERT_EQ(range, contourInterval()) << "the interval taken: " << told();
+        if (up) {
+            typeIntoField(kZoneMenu, " Maximum Z-value", std::min(end, contourBottom() + 50 * range));
+        } else {
+            typeIntoField(kZoneMenu, " Minimum Z-value", std::max(end, contourTop() - 50 * range));
+        }
+        ASSERT_GT(contourTop() - contourBottom(), range) << "the bound taken: " << told();
+    }
+}
+
+}  // namespace
+
+TEST_F(SettingRangesOfDataXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
+    // The finest contour interval the Z range admits (a million steps over it).
+    const double finest = gModelBounds.range[2] / 1e6;
+    const Row rows[] = {
+        {"symbol scale typed, the largest", "symscale", [] { typeIntoField(kPostDataMenu, " Symbol scale factor", 100); },
+         [] { typeIntoField(kPostDataMenu, " Symbol scale factor", 100.5); },
+         [] { return static_cast<double>(file()->display->pointSizeFactor); },
+         [] { file()->display->pointSizeFactor = 1.0f; }, 0},
+        {"time increment typed, the largest", "timeincr", [] { typeIntoField(kAnimationMenu, " Time increment", FLT_MAX); },
+         [] { typeIntoField(kAnimationMenu, " Time increment", 1e39); },
+         [] { return static_cast<double>(file()->time->timeStep); }, [] { file()->time->timeStep = 4.0f; }, 0},
+        {"data frame time typed, the longest", "frametime",
+         [] { typeIntoField(kAnimationMenu, " Frame time (seconds)", 60); },
+         [] { typeIntoField(kAnimationMenu, " Frame time (seconds)", 60.5); },
+         [] { return static_cast<double>(gDataAnimation.frameTime); }, [] { gDataAnimation.frameTime = 0.5f; }, 0},
+        {"contour interval typed, the finest the Z range admits", "cfcinterval",
+         [&] {
+             // The contour range narrowed to 50 of the finest intervals: each step the
+             // interval typed as half the next range, then the top brought down to it.
+             for (int i = 0; i < 60 && contourTop() - contourBottom() > 50 * finest; ++i) {
+                 const double next = std::max(50 * finest, (contourTop() - contourBottom()) / 25);
+                 typeIntoField(kZoneMenu, " Z contour interval", next / 2);
+                 typeIntoField(kZoneMenu, " Maximum Z-value", contourBottom() + next);
+             }
+             typeIntoField(kZoneMenu, " Z contour interval", finest);
+             ASSERT_EQ(finest, contourInterval()) << told();
+         },
+         [&] { typeIntoField(kZoneMenu, " Z contour interval", finest * 0.9); }, contourInterval,
+         [] { resetZContours(); }, 0},
+        {"contour maximum typed, the highest", "zcfcmax",
+         [] {
+             widenContoursTo(1e15, true);
+             ASSERT_EQ(1e15, contourTop());
+         },
+         [] { typeIntoField(kZoneMenu, " Maximum Z-value", 1.1e15); }, contourTop, [] { resetZContours(); }, 0},
+        {"contour minimum typed, the lowest", "zcfcmin",
+         [] {
+             widenContoursTo(-1e15, false);
+             ASSERT_EQ(-1e15, contourBottom());
+         },
+         [] { typeIntoField(kZoneMenu, " Minimum Z-value", -1.1e15); }, contourBottom, [] { resetZContours(); }, 0},
+    };
+    expectViewsReadBack(rows, (dir_ / "view.vue").string());
 }

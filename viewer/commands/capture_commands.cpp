@@ -1,6 +1,7 @@
 // The capture file, volume calculation, distance units, the VRML save and the cursor switch.
 #include "viewer/commands/capture_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -380,15 +381,25 @@ void onVolumeConversionFactor(int, double value, const char*) {
 
 void onDistanceUnits(int, double, const char*) {
     DisplaySettings& d = gDisplaySettings;
+    std::string stopped;  // what a length stopped at the end of its range says
     d.volumeunits = d.volumeunits ? 0 : 1;
     if (areModelUnitsKnown()) {
         const double r = getXyToZUnitRatio();
-        auto convert = [&](double& length) {
+        // A converted length beyond its setting's range stops at the end and says so, as
+        // its field does: the view written afterwards must read back.
+        auto convert = [&](double& length, const char* key, const char* what) {
             if (length == 1e20 || r <= 0.0) return;
-            length = d.volumeunits == 0 ? length / r : length * r;
+            const double converted = d.volumeunits == 0 ? length / r : length * r;
+            const std::string rule = settingRangeRule(key, converted);
+            if (!rule.empty()) {
+                length = std::clamp(converted, settingRangeMinimum(key), settingRangeMaximum(key));
+                stopped = std::string(what) + "~must be " + rule;
+                return;
+            }
+            length = converted;
         };
-        convert(d.vecextenddist);
-        convert(d.interpdist);
+        convert(d.vecextenddist, "vecextenddist", "Vector extension distance");
+        convert(d.interpdist, "interpdist", "Interval distance");
         if (d.wellExtendMode == 1) {
             wellExtensionToPoint(gCursor3dPosition);
         } else if (d.wellExtendMode == 2) {
@@ -402,6 +413,8 @@ void onDistanceUnits(int, double, const char*) {
     if (d.curs3dmark1 || d.curs3dmark2) updateMarkDistance();
     gFrameDrawn = 0;
     redrawModelWindows(gMainWindowId);
+    // Said after the redraw, whose "Rendering..." would take its place.
+    if (!stopped.empty()) command_support::refuse(stopped.c_str(), 1);
 }
 
 // ---- VRML ---------------------------------------------------------------------------------------------------------------

@@ -434,7 +434,7 @@ int setTimeIncrement(double step) {
         return 0;
     }
     if (const std::string rule = settingRangeRule("timeincr", step); !rule.empty()) {
-        showPrompt(1, "Error: Time increment must~be " + rule);
+        showPrompt(1, "Error: Time increment~must be " + rule);
         beep();
         return 0;
     }

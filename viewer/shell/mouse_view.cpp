@@ -78,16 +78,23 @@ void applyRotate(int id, int dx, int dy) {
     }
 }
 
-// Whether the zoom drag under way met an end of the zoom's range.
+// Whether the zoom or pan drag under way met an end of the zoom's or the look point's range.
 bool gZoomDragStopped = false;
+bool gPanDragStopped = false;
 
 // Said once the drag is over: a message posted during it would go with its next frame.
-void sayZoomDragStopped() {
-    if (!gZoomDragStopped) return;
-    gZoomDragStopped = false;
-    const double largest = largestSettingFactor();
+void sayDragStopped(Drag drag) {
+    bool& stopped = drag == Drag::Zoom ? gZoomDragStopped : gPanDragStopped;
+    if (drag == Drag::Rotate || !stopped) return;
+    stopped = false;
     char text[96];
-    std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
+    if (drag == Drag::Zoom) {
+        const double largest = largestSettingFactor();
+        std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
+    } else {
+        std::snprintf(text, sizeof text, "Look point must be~between %g and %g", settingRangeMinimum("xlookpoint"),
+                      settingRangeMaximum("xlookpoint"));
+    }
     postMessage(1, text, 1);
 }
 
@@ -106,6 +113,10 @@ void applyPan(int id, int dx, int dy) {
     const WindowRecord& record = *getWindowRecord(id);
     double look[3] = {record.lookX, record.lookY, record.lookZ};
     panViewStep(look, record.azimuth, record.inclination, record.zoom, dx, dy);
+    // The drag stops at the ends of the look point's range; it says so when it ends.
+    bool limited = false;
+    limitLookPoint(look, &limited);
+    if (limited) gPanDragStopped = true;
     setLookPoint(look[0], look[1], look[2], 0, id);
     raiseChangeFlags({7, 8, 9});
     if (id == gMainWindowId && gViewMenuHooks.setLookField != nullptr) {
@@ -155,7 +166,7 @@ int runDragLoop(Drag drag) {
         if (code == 0) continue;
 
         gManipulationFrame = 0;
-        if (drag == Drag::Zoom) sayZoomDragStopped();
+        sayDragStopped(drag);
         if (gMouseMode == 2) {
             // The synchronisation peers get the view once, now that the drag is over.
             if (gFrameHooks.isSyncOutputActive != nullptr && gFrameHooks.isSyncOutputActive()) {

@@ -468,6 +468,29 @@ float limitZoom(float zoom, bool* limited) {
     return end;
 }
 
+void limitLookPoint(double look[3], bool* limited) {
+    if (limited != nullptr) *limited = false;
+    static const char* const keys[3] = {"xlookpoint", "ylookpoint", "zlookpoint"};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lowest = settingRangeMinimum(keys[axis]);
+        const double highest = settingRangeMaximum(keys[axis]);
+        // A depth Z is stated mirrored: zmin + zmax - z.
+        const bool mirrored = axis == 2 && isDepthZUnit();
+        const double sum = gModelBounds.minimum[2] + gModelBounds.maximum[2];
+        auto stated = [&](double value) { return mirrored ? sum - value : value; };
+        double& value = look[axis];
+        if (!std::isfinite(value)) continue;
+        const double shown = stated(value);
+        if (shown >= lowest && shown <= highest) continue;
+        if (limited != nullptr) *limited = true;
+        const bool high = shown > highest;
+        value = stated(high ? highest : lowest);
+        // The mirror may round beyond the end: step it back inside.
+        const double inward = (high != mirrored) ? -HUGE_VAL : HUGE_VAL;
+        while (high ? stated(value) > highest : stated(value) < lowest) value = std::nextafter(value, inward);
+    }
+}
+
 void setLookPoint(double x, double y, double z, int mirror, int id) {
     if (mirror && isDepthZUnit()) z = gModelBounds.minimum[2] + gModelBounds.maximum[2] - z;
     forWindows(id, [x, y, z](WindowRecord& record) {

@@ -219,6 +219,11 @@ void setZoom(float zoom, int id);
 // zoom the keys, drags and switches reach is written and read back. *limited (when given)
 // tells whether zoom was beyond that range.
 float limitZoom(float zoom, bool* limited);
+// The look point nearest to look (x, y, z as a window record holds them, z not mirrored)
+// whose coordinates, as a vue file states them, lie within the look point's range, so that
+// every look point a drag reaches is written and read back. *limited (when given) tells
+// whether look was beyond that range.
+void limitLookPoint(double look[3], bool* limited);
 // With mirror set and a depth Z unit of the primary model, z becomes zmin + zmax - z.
 void setLookPoint(double x, double y, double z, int mirror, int id);
 // The view distance; updates the globals (main window and partner, or -1).
