@@ -40,6 +40,11 @@ PixelCounts countPixels(const std::vector<unsigned>& pixels) {
     return counts;
 }
 
+// The header of a data file of wells as lines (x, y, z, line name) with a time of drilling.
+constexpr const char* kTimedLinesHeader =
+    "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+    "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+
 }  // namespace
 
 TEST(DataAnimationScreen, GrowingLinesStartFromThePictureWithoutTheirOwnLines) {
@@ -51,8 +56,7 @@ TEST(DataAnimationScreen, GrowingLinesStartFromThePictureWithoutTheirOwnLines) {
     {
         // Three wells drilled one after the other, each a bent line of eleven points.
         std::ofstream data(dir / "t.dat");
-        data << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+        data << kTimedLinesHeader;
         const char* names[3] = {"A", "B", "C"};
         for (int line = 0; line < 3; ++line) {
             for (int i = 0; i < 11; ++i) {
@@ -130,8 +134,7 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         const fs::path dir = fs::canonical(scratch.path());
         {
             std::ofstream data(dir / "t.dat");
-            data << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                    "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+            data << kTimedLinesHeader;
             for (int line = 0; line < 2; ++line) {
                 for (int i = 0; i < 11; ++i) {
                     data << 1000 + line * 300 + i * 60 << ' ' << 5000 + line * 100 + i * 20 << ' ' << -1000 - i * 40
