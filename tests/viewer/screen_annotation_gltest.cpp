@@ -338,7 +338,7 @@ TEST_F(ScreenAnnotationTest, EditTitlesErasesTheChosenTitleAndSaysWhatToType) {
     const int bx0 = box.x, by0 = box.y, bx1 = box.x + box.width, by1 = box.y + box.height;
     const std::string prompt = "Enter main title from~keyboard, then press <return>:";
     int titlePixelsBefore = -1, titlePixelsWhileAsked = -1;
-    std::string shownWhileAsked;
+    std::string shownWhileAsked, shownWhileTyping;
     testsupport::ListWindow list;
     testsupport::UserThread hand([&] {
         readWindow();
@@ -355,16 +355,22 @@ TEST_F(ScreenAnnotationTest, EditTitlesErasesTheChosenTitleAndSaysWhatToType) {
             },
             testsupport::kStepWaitMs);
         user.moveTo(kMainLeft + 400, kMainTop + 300);
-        for (const char* key : {"N", "e", "w", "Return"}) {
+        for (const char* key : {"N", "e", "w"}) {
             user.tapKey(key);
             testsupport::XTestDriver::pause(20);
         }
+        // The frames the keys drew leave the prompt on show.
+        testsupport::waitUntil([&] { return gTitles[0].text == "New"; }, testsupport::kStepWaitMs);
+        testsupport::XTestDriver::pause(300);
+        shownWhileTyping = shownMessageText();
+        user.tapKey("Return");
     });
     onEditTitles();
     hand.join();
     ASSERT_NE(0UL, list.id) << "the pop-up was shown";
     EXPECT_GT(titlePixelsBefore, 10) << "the old title on show at the start";
     EXPECT_EQ(prompt, shownWhileAsked) << "the keys' purpose is said while the title is typed";
+    EXPECT_EQ(prompt, shownWhileTyping) << "the keys' purpose is still said after keys were typed";
     EXPECT_EQ(0, titlePixelsWhileAsked) << "the old title is erased as soon as it is chosen";
     EXPECT_EQ("New", gTitles[0].text);
     EXPECT_EQ("Sub", gTitles[1].text);

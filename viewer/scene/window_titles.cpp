@@ -209,6 +209,8 @@ void editTitles(int which) {
     // Every change is shown by a whole frame of the main window: a title drawn alone over
     // the front buffer leaves the rest of the window to whatever the buffer held.
     auto showFrame = [] { redrawModelWindows(gMainWindowId); };
+    // The prompt saying what the keys do stays until Return.
+    holdPromptThroughFrames(true);
     // Seen at once: the title to be typed is gone before the first key.
     setTitle(requestOf(which, std::string()));
     showFrame();
@@ -235,6 +237,7 @@ void editTitles(int which) {
         placeTitlesInWindow();
         showFrame();
     }
+    holdPromptThroughFrames(false);
     setTitle(requestOf(which, typed));
     // The typed title is the model's title from now on (the vue file keeps it).
     (which == 0 ? gModelTitle : gModelSubTitle) = gTitles[which].text;

@@ -58,9 +58,12 @@ bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 constexpr double kSeenFrameSeconds = 1.0 / 60.0;
 double gPreviousFrameSeconds = -1.0;  // none yet
 
-// "Rendering..." and its clearing blank are left out while a script or an animation runs.
+bool gPromptHeld = false;
+
+// "Rendering..." and its clearing blank are left out while a script or an animation runs,
+// and while the prompt line is held.
 bool showsRenderingMessage() {
-    return !answers(gFrameHooks.isScriptRunning) && !answers(gFrameHooks.isDataAnimationRunning) &&
+    return !gPromptHeld && !answers(gFrameHooks.isScriptRunning) && !answers(gFrameHooks.isDataAnimationRunning) &&
            !answers(gFrameHooks.isGridAnimationRunning);
 }
 
@@ -72,6 +75,8 @@ bool hasWindow(int id) { return getWindowHandle(id) != nullptr && getGlContext(i
 }  // namespace
 
 // ---- the frame -----------------------------------------------------------------------------------
+
+void holdPromptThroughFrames(bool hold) { gPromptHeld = hold; }
 
 int redrawModelWindows(int id) {
     if (gRedrawSuppressed) return 0;

@@ -75,6 +75,10 @@ extern FrameHooks gFrameHooks;
 // Draws every model window (-1) or window id (8 and 9 mean the main model window). Nothing
 // while gRedrawSuppressed is set. Returns 1 when a frame was drawn, 0 when suppressed.
 int redrawModelWindows(int id);
+// While held, frames leave the prompt line alone (no "Rendering..." and no clearing blank):
+// a prompt that says what the keys do while the user types into the picture stays on show
+// through the frames each key draws.
+void holdPromptThroughFrames(bool hold);
 // Ends deferred drawing: the postponed full-screen toggle, the current menu redrawn.
 void endDeferredMode();
 // The records to draw: in side-by-side stereo the main window's and the partner's; else
