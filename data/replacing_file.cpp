@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -25,22 +24,31 @@ std::string scratchDirectory() {
     return error ? std::string("/tmp") : system.string();
 }
 
-// The file that path names once the symbolic links of its last part are followed (a link
-// to a file not there yet names that file). False, with errno, for a loop of links.
-bool followLinks(const std::string& path, std::string& resolved) {
-    fs::path at(path);
+// The file that path names once the symbolic links of its last part are followed, where
+// each of them is the user's own (or the system's) and the file they lead to is the user's
+// own regular file or no file yet; otherwise path itself, whose link a new file replaces.
+// False, with errno, for a loop of links.
+bool followOwnLinks(const std::string& path, std::string& resolved) {
+    std::string at = path;
     for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(at, error))) {
-            resolved = at.string();
+        PlatformNameInfo name;
+        platformNameInfo(at, &name);
+        if (!name.link) {
+            const bool own = !name.exists || (name.regular && name.ownedByUser);
+            resolved = own ? at : path;
             return true;
         }
-        fs::path next = fs::read_symlink(at, error);
+        if (!name.ownedByUser && !name.ownedBySystem) {
+            resolved = path;
+            return true;
+        }
+        std::error_code error;
+        const fs::path next = fs::read_symlink(at, error);
         if (error) {
             errno = error.value();
             return false;
         }
-        at = next.is_absolute() ? next : at.parent_path() / next;
+        at = (next.is_absolute() ? next : fs::path(at).parent_path() / next).string();
     }
     errno = ELOOP;
     return false;
@@ -82,13 +90,6 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 
 void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
 
-bool isFileWithOtherNames(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
-    const uintmax_t names = fs::hard_link_count(path, error);
-    return !error && names > 1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------------------
@@ -102,47 +103,90 @@ bool ReplacingFile::fail(const std::string& path, int code) {
 
 std::string ReplacingFile::failureText() const {
     if (failureCode_ == 0) return std::string();
-    std::string text = failedPath_ + ": " + std::strerror(failureCode_);
+    std::string text = failedPath_ + ": " + (failureReason_.empty() ? std::strerror(failureCode_) : failureReason_);
     if (!keptCopy_.empty()) text += "; its earlier content is kept in " + keptCopy_;
     return text;
 }
 
-bool ReplacingFile::open(const std::string& target) {
+bool ReplacingFile::open(const std::string& target, const ReplacingOptions& options) {
     abandon();
     inPlace_ = false;
     failedPath_.clear();
+    failureReason_.clear();
     failureCode_ = 0;
     keptCopy_.clear();
     if (target.empty()) return fail(target, ENOENT);
-    if (!followLinks(target, target_)) return fail(target, errno);
-    fs::path path(target_);
-    std::error_code error;
-    targetExisted_ = fs::exists(fs::status(path, error));
-    fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    // A file with more than one name keeps them all only when its own content changes: a
-    // new file renamed over one name would leave the others on the old content.
-    const bool regular = targetExisted_ && fs::is_regular_file(path, error);
-    const bool hardLinked = regular && isFileWithOtherNames(target_);
-    static std::mt19937 generator{std::random_device{}()};
-    int refusal = 0;
-    for (int attempt = 0; !hardLinked && attempt < 20; ++attempt) {
-        std::string name = "." + path.filename().string() + ".tmp" + std::to_string(generator() % 100000000u);
-        temporary_ = (directory / name).string();
-        // "x": never opens a file (or a link) that exists already.
-        file_ = std::fopen(temporary_.c_str(), "wbx");
-        if (file_ != nullptr) return true;
-        refusal = errno;
-        if (refusal != EEXIST) break;
+    if (!options.followOwnLinks) {
+        target_ = target;
+    } else if (!followOwnLinks(target, target_)) {
+        return fail(target, errno);
     }
-    temporary_.clear();
-    if (!regular) return fail(directory.string(), refusal);
+    PlatformNameInfo name;
+    platformNameInfo(target_, &name);
+    if (name.directory) return fail(target_, EISDIR);
+    // A rename over another user's entry in a sticky directory is refused by the system:
+    // said now, before anything is written.
+    if (platformIsOthersEntryInStickyDirectory(target_)) {
+        failureReason_ = "another user's file, in a folder where only its owner may replace it";
+        return fail(target_, EPERM);
+    }
+    fs::path path(target_);
+    fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // Only the user's own regular file is ever written in place: a file with more than one
+    // name keeps them all only when its own content changes (a new file renamed over one
+    // name would leave the others on the old content).
+    const bool ownFile = name.regular && name.ownedByUser;
+    if (ownFile && name.links > 1) {
+        const int opened = openInPlace(name);
+        if (opened != 0) return opened > 0;
+    }
 
-    // The directory takes no new file, or the file has other names: the target itself must
-    // be writable, then the new content is made in full elsewhere before anything of the
-    // target changes.
-    targetFile_ = std::fopen(target_.c_str(), "r+b");
-    if (targetFile_ == nullptr) return fail(target_, errno);
+    int refusal = 0;
+    const std::string base = path.filename().string();
+    std::string temporary;
+    FILE* fresh = nullptr;
+    if (options.plainTemporaryName) {
+        temporary = target_ + ".tmp";
+        fresh = platformCreateNewFile(temporary, 0666);
+        if (fresh == nullptr && errno == EEXIST)
+            fresh = platformCreateNewTempFile(directory.string(), base + ".tmp", "", &temporary, 0666);
+    } else {
+        fresh = platformCreateNewTempFile(directory.string(), "." + base + ".tmp", "", &temporary, 0666);
+    }
+    if (fresh == nullptr) refusal = errno;
+    if (fresh != nullptr) {
+        // Made following no link, used through this descriptor; the replaced file's access
+        // goes with its content, and a new file (or one in place of a link) keeps the mode
+        // it was made with.
+        if (name.regular) platformGiveOpenFileAccess(fresh, name);
+        PlatformFileStamp stamp;
+        platformFileStamp(fresh, &stamp);
+        temporaryDevice_ = stamp.device;
+        temporaryInode_ = stamp.inode;
+        file_ = fresh;
+        temporary_ = temporary;
+        return true;
+    }
+    // The directory takes no new file: the user's own file may still be written in place.
+    if (ownFile) {
+        const int opened = openInPlace(name);
+        if (opened != 0) return opened > 0;
+    }
+    return fail(directory.string(), refusal);
+}
+
+int ReplacingFile::openInPlace(const PlatformNameInfo& name) {
+    // Opened without following a link or creating anything, and confirmed through the
+    // descriptor to be the very file looked at.
+    targetFile_ = platformOpenCheckedFile(target_, name);
+    if (targetFile_ == nullptr) {
+        // Not the file looked at (the name changed meanwhile): replaced by a rename instead.
+        if (errno == ESTALE || errno == ELOOP || errno == ENOENT) return 0;
+        fail(target_, errno);
+        return -1;
+    }
     std::setvbuf(targetFile_, nullptr, _IONBF, 0);
+    // The new content is made in full elsewhere before anything of the target changes.
     file_ = createPrivateCopy(".quarry-new-", temporary_);
     // A second handle on the copy, for commit to read it back after a writer that closed
     // its own handle: the name is never opened again.
@@ -150,6 +194,7 @@ bool ReplacingFile::open(const std::string& target) {
     if (file_ != nullptr && freshCopy_ == nullptr) {
         std::fclose(file_);
         file_ = nullptr;
+        std::error_code error;
         fs::remove(temporary_, error);
         temporary_.clear();
     }
@@ -157,10 +202,11 @@ bool ReplacingFile::open(const std::string& target) {
         const int code = errno;
         std::fclose(targetFile_);
         targetFile_ = nullptr;
-        return fail(scratchDirectory(), code);
+        fail(scratchDirectory(), code);
+        return -1;
     }
     inPlace_ = true;
-    return true;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -192,8 +238,16 @@ bool ReplacingFile::commit(bool sync) {
         return fail(refused, code);
     }
     if (inPlace_) return commitInPlace(sync);
-    // The replaced file's access goes with its content.
-    if (targetExisted_) platformCopyFileAccess(target_, temporary_);
+    // Only the file made and written is put in place: a temporary renamed away by another
+    // user in a folder both may write, and something else put at its name, is not.
+    PlatformNameInfo made;
+    platformNameInfo(temporary_, &made);
+    if (!made.regular || made.device != temporaryDevice_ || made.inode != temporaryInode_) {
+        temporary_.clear();
+        abandon();
+        failureReason_ = "the temporary file beside it was replaced";
+        return fail(target_, EBUSY);
+    }
     std::error_code error;
     fs::rename(temporary_, target_, error);
     if (error) {

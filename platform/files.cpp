@@ -168,45 +168,84 @@ FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink)
     return file;
 }
 
-// ---------------------------------------------------------------- modes of results
+// ---------------------------------------------------------------- deciding where a write goes
 
-namespace {
-
-// The process's file-creation mask: read from /proc, so that no other thread ever creates a
-// file while the mask is changed to read it; umask itself only where /proc cannot tell.
-mode_t creationMask() {
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status) != nullptr)
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found) return static_cast<mode_t>(mask);
-    }
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
-}  // namespace
-
-bool platformGiveCreatedFileMode(const std::string& path) {
-    return !path.empty() && chmod(path.c_str(), 0666 & ~creationMask()) == 0;
-}
-
-// ---------------------------------------------------------------- replacing content
-
-bool platformCopyFileAccess(const std::string& model, const std::string& path) {
+bool platformNameInfo(const std::string& path, PlatformNameInfo* info) {
+    if (info == nullptr) return false;
+    *info = PlatformNameInfo();
     struct stat status;
-    if (model.empty() || path.empty() || stat(model.c_str(), &status) != 0) return false;
+    if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
+    info->exists = true;
+    info->link = S_ISLNK(status.st_mode);
+    info->regular = S_ISREG(status.st_mode);
+    info->directory = S_ISDIR(status.st_mode);
+    info->ownedByUser = status.st_uid == geteuid();
+    info->ownedBySystem = status.st_uid == 0;
+    info->links = static_cast<uint64_t>(status.st_nlink);
+    info->device = static_cast<uint64_t>(status.st_dev);
+    info->inode = static_cast<uint64_t>(status.st_ino);
+    info->mode = static_cast<unsigned>(status.st_mode & 07777);
+    info->owner = static_cast<unsigned>(status.st_uid);
+    info->group = static_cast<unsigned>(status.st_gid);
+    return true;
+}
+
+FILE* platformOpenCheckedFile(const std::string& path, const PlatformNameInfo& checked) {
+    if (path.empty() || !checked.regular) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // No O_CREAT: a name gone meanwhile is not made again here; no link is followed.
+    const int descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return nullptr;
+    // What was opened must be what was looked at: a name swapped between the look and the
+    // open leads elsewhere.
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
+        static_cast<uint64_t>(status.st_dev) != checked.device ||
+        static_cast<uint64_t>(status.st_ino) != checked.inode) {
+        close(descriptor);
+        errno = ESTALE;
+        return nullptr;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(descriptor, "r+b");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
+bool platformIsOthersEntryInStickyDirectory(const std::string& path) {
+    if (path.empty() || geteuid() == 0) return false;
+    struct stat entry, folder;
+    if (lstat(path.c_str(), &entry) != 0 || entry.st_uid == geteuid()) return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string directory =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    if (stat(directory.c_str(), &folder) != 0) return false;
+    return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != geteuid();
+}
+
+bool platformNameIsOpenFile(const std::string& path, FILE* file) {
+    struct stat named, open;
+    if (path.empty() || file == nullptr || lstat(path.c_str(), &named) != 0 || fstat(fileno(file), &open) != 0)
+        return false;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model) {
+    if (file == nullptr) return false;
+    const int descriptor = fileno(file);
     // The owner first: a change of owner may clear mode bits. Without the right to give the
     // owner, the group alone may still be given.
-    if (chown(path.c_str(), status.st_uid, status.st_gid) != 0) {
-        const int ignored = chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid);
+    if (fchown(descriptor, static_cast<uid_t>(model.owner), static_cast<gid_t>(model.group)) != 0) {
+        const int ignored = fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(model.group));
         (void)ignored;
     }
-    return chmod(path.c_str(), status.st_mode & 0777) == 0;
+    return fchmod(descriptor, static_cast<mode_t>(model.mode & 0777)) == 0;
 }
 
 bool platformCopyOpenFileMode(FILE* from, FILE* to) {

@@ -66,18 +66,41 @@ FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink)
 // with its reason in *failures (when given); subdirectories count among them.
 int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::string>* failures);
 
-// Gives the file at path the mode a file created there by an ordinary write would take
-// (read and write for everyone, less the process's file-creation mask): for a result first
-// written into a private temporary file and then moved into place. False when the mode
-// cannot be set.
-bool platformGiveCreatedFileMode(const std::string& path);
+// ---- deciding where a write goes ------------------------------------------------------------
+
+// What a name is, looked at without following a link (lstat): whether it exists, its kind,
+// owner, link count and identity. The user is the one who runs the program.
+struct PlatformNameInfo {
+    bool exists = false;
+    bool link = false;        // a symbolic link
+    bool regular = false;     // a regular file
+    bool directory = false;
+    bool ownedByUser = false;
+    bool ownedBySystem = false;  // by the system's administrator
+    uint64_t links = 0;          // its number of names
+    uint64_t device = 0, inode = 0;
+    unsigned mode = 0;  // permission bits
+    unsigned owner = 0, group = 0;
+};
+// Fills *info from path itself (a link is not followed). False when there is no such name (or
+// it cannot be looked at); *info then says it does not exist.
+bool platformNameInfo(const std::string& path, PlatformNameInfo* info);
+// Opens path for reading and writing in place, without following a link, without creating it
+// and without waiting on a pipe or device, and keeps it open only when the file opened is,
+// through its descriptor, the one checked: the same device and inode, a regular file, the
+// user's own. Null with errno when it cannot be opened or is not that file (then ESTALE).
+FILE* platformOpenCheckedFile(const std::string& path, const PlatformNameInfo& checked);
+// True when path names an entry that this user may not rename over: another user's entry in
+// a sticky directory (such as /tmp) that is not the user's. The system's administrator may.
+bool platformIsOthersEntryInStickyDirectory(const std::string& path);
+// True when path names, without following a link, the very file the open file is.
+bool platformNameIsOpenFile(const std::string& path, FILE* file);
+// Gives the open file the permission bits of model and, where the system allows it, its
+// owner and group, through its descriptor. True when the permission bits were set.
+bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
 
 // ---- replacing a file's content --------------------------------------------------------------
 
-// Gives the file at path the permission bits (read, write and execute of owner, group and
-// others) of the file at model and, where the system allows it, its owner and group. True
-// when the permission bits were set; an owner or group that cannot be given is left as it is.
-bool platformCopyFileAccess(const std::string& model, const std::string& path);
 // Gives the open file "to" the permission bits of the open file "from", through their
 // descriptors. False when the system refuses.
 bool platformCopyOpenFileMode(FILE* from, FILE* to);

@@ -26,7 +26,8 @@ int statusOf(int waitStatus) {
 
 }  // namespace
 
-int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments) {
+int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments,
+                         const std::string& directory) {
     gLastProcessError.clear();
     if (path.find('/') == std::string::npos) {
         // A bare name would be searched for; the caller must have found the program.
@@ -39,7 +40,11 @@ int platformStartProcess(const std::string& path, const std::vector<std::string>
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    int error = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         gLastProcessError = "cannot start " + path + ": " + std::strerror(error);
         return -1;

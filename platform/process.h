@@ -10,8 +10,10 @@
 
 // Starts the program at path (it must contain a '/') with the arguments (argument 0 included;
 // when arguments is empty, the path is argument 0). Standard input, output and error are
-// inherited. The process id (above 0), or -1 with platformLastProcessError set.
-int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments);
+// inherited. With a directory, the child starts in it (the caller's own directory is left as
+// it is). The process id (above 0), or -1 with platformLastProcessError set.
+int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments,
+                         const std::string& directory = std::string());
 // Waits for the child to end. Its exit status (0..255), 128 + the signal number when a
 // signal ended it, or -1 when the id is not a child of ours.
 int platformWaitProcess(int processId);

@@ -13,6 +13,7 @@
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "scatter/data_saving.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
@@ -104,16 +105,12 @@ void maximumImageSize(int size[2], bool fit) {
     }
 }
 
-// A temporary file beside the target, for a converter to write into.
-std::string besideTarget(const std::string& target, const char* extension) {
-    return platformCreateTempFile(getDirectoryPart(target.c_str()), ".quarry-image-", extension);
-}
-
-// Moves a finished result over the target; on failure the result is removed.
+// Moves a finished result over the target through the one writer (which gives it the
+// replaced file's mode, else a new file's); on failure the result is removed and the reason
+// (another user's file in a shared folder, a full disk) is logged.
 bool replaceTarget(const std::string& result, const std::string& target, std::string* error) {
-    // The temporary file was made private; the image is the user's ordinary file.
-    platformGiveCreatedFileMode(result);
     if (moveFileReplacing(result.c_str(), target.c_str())) return true;
+    logLine(getErrorText());
     std::remove(result.c_str());
     if (error) *error = "Failed to create~" + target + "!";
     return false;
@@ -264,21 +261,29 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
         return 1;
     }
 
+    // The converters write inside the program's own folder, which no one else may enter:
+    // nothing another user renames or links there reaches them. The finished picture then
+    // goes into place through the one writer.
     const int format = formatOfPath(path);
     bool done = false;
     std::string result;
     if (format == kFormatSgi || format == kFormatSgiAlt) {
-        result = besideTarget(path, ".rgb");
-        done = !result.empty() && moveFileReplacing(capture.c_str(), result.c_str());
+        result = directory + "/converted.rgb";
+        std::error_code renameError;
+        std::filesystem::rename(capture, result, renameError);
+        done = !renameError;
         if (!done && error) *error = "Failed to create~" + path + "!";
     } else if (format == kFormatGif || format == kFormatTiff) {
         const char* prefix = format == kFormatGif ? "gif:" : "tiff:";
-        result = besideTarget(path, getOutputFormatExtension(format));
-        done = !result.empty() && runConverter({"convert", "sgi:" + capture, prefix + result}, result, error);
+        result = directory + "/converted" + getOutputFormatExtension(format);
+        std::remove(result.c_str());
+        done = runConverter({"convert", "sgi:" + capture, prefix + result}, result, error);
     } else if (format == kFormatJpeg) {
         const std::string ppm = directory + "/capture.ppm";
-        result = besideTarget(path, ".jpg");
-        done = !result.empty() && runConverter({"convert", "sgi:" + capture, "ppm:" + ppm}, ppm, error);
+        result = directory + "/converted.jpg";
+        std::remove(result.c_str());
+        std::remove(ppm.c_str());
+        done = runConverter({"convert", "sgi:" + capture, "ppm:" + ppm}, ppm, error);
         if (done) {
             done = runConverter({"cjpeg", "-outfile", result, "-quality", std::to_string(gModelSettings.outputquality), ppm},
                                 result, error);
@@ -360,6 +365,20 @@ int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, con
     return done;
 }
 
+// Why a picture may not be written under name: the name itself, or, when the next output
+// is a stereo pair, its left or right name is a loaded data set's file, the capture file or
+// the log. "" when it may.
+std::string pictureNamesRefusal(const std::string& name) {
+    std::string refused = dataSetFileRefusal(name);
+    if (refused.empty() && gOutputSettings.stereoPair) {
+        std::string left, right;
+        makeStereoImageNames(name, &left, &right);
+        refused = dataSetFileRefusal(left);
+        if (refused.empty()) refused = dataSetFileRefusal(right);
+    }
+    return refused;
+}
+
 }  // namespace
 
 int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1) {
@@ -435,8 +454,8 @@ void outputImage() {
             return;
         }
         // A loaded data set's file, the capture file or the log is never written over
-        // with a picture.
-        if (const std::string refused = dataSetFileRefusal(name); !refused.empty()) {
+        // with a picture: neither the name nor, for a stereo pair, either eye's name.
+        if (const std::string refused = pictureNamesRefusal(name); !refused.empty()) {
             postError(refused);
             return;
         }
@@ -467,6 +486,10 @@ void outputImage() {
         // A preset name must say which image it is.
         if (!isImageFileName(name)) {
             postError("Error: " + quotedBase(name) + " has none~of the image extensions~.rgb, .sgi, .tiff, .gif, .jpg.");
+            return;
+        }
+        if (const std::string refused = pictureNamesRefusal(name); !refused.empty()) {
+            postError(refused);
             return;
         }
         message = "Output saved to~" + quotedBase(name);

@@ -11,6 +11,7 @@
 #include "data/runtime.h"
 #include "scatter/data_saving.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "model/faces.h"
 #include "model/surf.h"
 #include "model/triangle_visitor.h"
@@ -25,6 +26,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -212,10 +214,11 @@ int vrmlOpen(const char* path, int compress) {
     if (!targetAccepted(path)) return 0;
     if (compress && !targetAccepted(std::string(path) + ".gz")) return 0;
     discardTemporary();
-    const std::string directory = getDirectoryPart(path);
-    // Written through the descriptor that made it: the name is never opened again, so that
-    // nothing renamed over it in a folder others may write is written through.
-    gVrmlFile = platformCreateNewTempFile(directory, ".quarry-vrml-", ".wrl", &gTemporaryPath);
+    // Written, and compressed, inside the program's own folder, which no one else may enter:
+    // nothing another user renames or links there reaches gzip. The finished scene then goes
+    // into place through the one writer.
+    const std::string& directory = outputTempDirectory();
+    gVrmlFile = directory.empty() ? nullptr : platformCreateNewTempFile(directory, "scene-", ".wrl", &gTemporaryPath);
     if (gVrmlFile == nullptr) {
         discardTemporary();
         failMessage(quotedBaseName(path) + "~cannot be opened because~it does not have write~permission!");
@@ -279,9 +282,9 @@ int vrmlClose(const char* path, int compress) {
             return 0;
         }
     }
-    // The temporary file was made private; the scene is the user's ordinary file.
-    platformGiveCreatedFileMode(produced);
+    // The one writer gives it the replaced file's mode, else a new file's.
     if (!moveFileReplacing(produced.c_str(), target.c_str())) {
+        logLine(getErrorText());
         discardTemporary();
         failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!");
         return 0;

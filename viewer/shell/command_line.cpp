@@ -12,8 +12,10 @@
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
 
 namespace fs = std::filesystem;
@@ -478,6 +480,9 @@ int parseCommandLine(int argc, char** argv, std::string& displayName) {
         gCommandLine.dualScreen = false;
     }
     initProgram(kProgramTitle);
+    // With each eye shown as soon as it is drawn, the next picture is written as a left and
+    // a right image.
+    if (gStereo.perEyeSwap) gOutputSettings.stereoPair = 1;
     gCommandLine.allVolumePrecision = std::getenv("SV_ALL_VOL_PRECISION") != nullptr;
     gFlowVectorsEnabled = std::getenv("SV_ENABLE_FLOWVEC") != nullptr;
     displayName = gCommandLine.displayName;

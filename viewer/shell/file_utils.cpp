@@ -57,42 +57,44 @@ int isWritableDirectory(const char* directory) {
     return fs::remove(name, error) ? 1 : 0;
 }
 
-namespace {
-
-// Puts the finished file from in place of to, a file with other names, by writing its
-// content over to (data/replacing_file.h: the old content kept and put back when the write
-// fails part-way), so that every name shows it; from is removed once it stands. 1, or 0 with
-// from and to as they were and the last error set.
-int moveIntoPlace(const char* from, const char* to) {
+int moveFileReplacing(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return 0;
     auto refuse = [&](const std::string& reason, int code) {
         setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, reason.c_str());
         errno = code;
         return 0;
     };
-    FILE* source = std::fopen(from, "rb");
+    // The finished file is the program's own, read through the descriptor that checked it.
+    bool refused = false;
+    FILE* source = platformOpenOwnRegularFile(from, &refused);
     if (source == nullptr) {
-        const int code = errno;
+        const int code = refused ? EPERM : (errno != 0 ? errno : ENOENT);
         return refuse(std::string(from) + ": " + std::strerror(code), code);
     }
+    // Its content goes where the one writer decides: over a file of the user's own with
+    // other names in place, else into a new file renamed onto the name (a link there is
+    // replaced, as a rename does).
+    ReplacingOptions options;
+    options.followOwnLinks = false;
     ReplacingFile output;
-    if (!output.open(to)) {
+    if (!output.open(to, options)) {
         std::fclose(source);
         return refuse(output.failureText(), output.failureCode());
     }
     std::vector<char> buffer(size_t{1} << 16);
     int code = 0;
-    std::string refused;
+    std::string failed;
     for (;;) {
         const size_t got = std::fread(buffer.data(), 1, buffer.size(), source);
         if (got > 0 && std::fwrite(buffer.data(), 1, got, output.file()) != got) {
             code = errno != 0 ? errno : EIO;
-            refused = output.temporaryPath();
+            failed = output.temporaryPath();
             break;
         }
         if (got < buffer.size()) {
             if (std::ferror(source)) {
                 code = errno != 0 ? errno : EIO;
-                refused = from;
+                failed = from;
             }
             break;
         }
@@ -100,71 +102,12 @@ int moveIntoPlace(const char* from, const char* to) {
     std::fclose(source);
     if (code != 0) {
         output.abandon();
-        return refuse(refused + ": " + std::strerror(code), code);
+        return refuse(failed + ": " + std::strerror(code), code);
     }
     if (!output.commit()) return refuse(output.failureText(), output.failureCode());
     std::error_code error;
     fs::remove(from, error);
     return 1;
-}
-
-}  // namespace
-
-int moveFileReplacing(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr) return 0;
-    // A rename would give to's name alone the new file and leave its other names on the old
-    // content. A symbolic link named to is not a file with names of its own: it is renamed
-    // over, as any other destination.
-    if (isFileWithOtherNames(to)) return moveIntoPlace(from, to);
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error) return 1;
-    if (error == std::errc::cross_device_link) {
-        // Another file system: copied beside the target into a file made anew there, written
-        // through the descriptor that made it (never opened again by its name), then renamed
-        // over the target.
-        std::string directory = getDirectoryPart(to);
-        std::string temporary;
-        FILE* copy = platformCreateNewTempFile(directory, ".quarry_move_", ".tmp", &temporary, 0666);
-        FILE* source = copy != nullptr ? std::fopen(from, "rb") : nullptr;
-        bool copied = source != nullptr;
-        if (copied) {
-            // The moved file keeps its permission bits, as a rename would.
-            platformCopyOpenFileMode(source, copy);
-            char buffer[1 << 16];
-            size_t got;
-            while (copied && (got = std::fread(buffer, 1, sizeof buffer, source)) > 0)
-                copied = std::fwrite(buffer, 1, got, copy) == got;
-            copied = copied && !std::ferror(source);
-        }
-        int code = copied ? 0 : errno;
-        if (source != nullptr) std::fclose(source);
-        if (copy != nullptr) {
-            if (std::fflush(copy) != 0 && copied) {
-                copied = false;
-                code = errno;
-            }
-            if (std::fclose(copy) != 0 && copied) {
-                copied = false;
-                code = errno;
-            }
-        }
-        std::error_code copyError;
-        if (copied) {
-            fs::rename(temporary, to, copyError);
-            if (!copyError) {
-                fs::remove(from, copyError);
-                return 1;
-            }
-        } else {
-            copyError = std::error_code(code != 0 ? code : EIO, std::generic_category());
-        }
-        std::error_code ignored;
-        if (!temporary.empty()) fs::remove(temporary, ignored);
-        error = copyError;
-    }
-    setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, error.message().c_str());
-    return 0;
 }
 
 int removeDirFiles(const char* directory) {

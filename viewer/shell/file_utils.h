@@ -22,12 +22,15 @@ bool expandUserPath(const char* path, std::string* expanded, std::string* messag
 
 // 1 when a file can be created in directory and removed again, else 0.
 int isWritableDirectory(const char* directory);
-// Moves from onto to, replacing to; copies and removes when a rename cannot cross file
-// systems. A to that is a regular file with more than one name (hard links) is written in
-// place instead, so that every name shows the new content: its old content is kept and put
-// back when the write fails part-way, and from is removed once the new content stands. A to
-// that is a symbolic link is itself replaced by the file. 1 on success, 0 on failure (the
-// last error then holds the reason; from and to are left as they were).
+// Moves the finished file from (the program's own regular file) onto to, through the one
+// writer of data/replacing_file.h: its content goes into a new file beside to, renamed onto
+// it, or, where to is the user's own regular file with more than one name (hard links), over
+// that file in place, so that every name shows it (its old content kept and put back when the
+// write fails part-way). A to that is a symbolic link is itself replaced by the file. The new
+// file has the replaced file's permission bits, else the mode a new file gets. from is
+// removed once the new content stands. 1 on success, 0 on failure (the last error then holds
+// the reason, such as another user's file in a sticky folder; from and to are left as they
+// were).
 int moveFileReplacing(const char* from, const char* to);
 // Deletes every file of directory; subdirectories are left. No link is followed: a
 // directory name that is a link is refused, a link inside is removed as a link. 1 on

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "scatter/data_saving.h"
@@ -47,6 +46,8 @@ std::string gAfterRedrawVuePath;
 bool gAfterRedrawVueActive = false;
 // The refusal of -vo's file was said (once for each file named).
 bool gAfterRedrawVueRefusalSaid = false;
+// The last reason -vo wrote nothing for, said on the terminal once.
+std::string gAfterRedrawVueFailureSaid;
 
 bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 
@@ -397,43 +398,37 @@ void writeAfterRedrawVue() {
         return;
     }
     clearErrors();
-    // A target with more than one name is written in place (with the replacing writer's
-    // kept copy), so that every name shows the view; a rename would split the names.
-    if (isFileWithOtherNames(gAfterRedrawVuePath)) {
-        ReplacingFile inPlace;
-        if (!inPlace.open(gAfterRedrawVuePath)) {
-            logLinef("Unable to write %s", inPlace.failureText().c_str());
-        } else if (gFrameHooks.writeVueFile(inPlace.file(), gAfterRedrawVuePath.c_str(), 0) == 0) {
-            logLinef("Unable to write %s", gAfterRedrawVuePath.c_str());
-            inPlace.abandon();
-        } else if (!inPlace.commit()) {
-            logLinef("Unable to write %s", inPlace.failureText().c_str());
-        }
-        clearErrors();
-        return;
-    }
-    // Otherwise the temporary file is made anew beside the target, following no link:
-    // whatever another user put at "<name>.tmp" in a folder both may write is never written
-    // through.
-    FreshFile output;
-    if (!output.open(gAfterRedrawVuePath, 0666)) {
-        const int error = errno;
-        logLinef("Unable to write %s.tmp: %s", gAfterRedrawVuePath.c_str(), std::strerror(error));
+    // Written as "<name>.tmp" (made anew beside the target, following no link) and renamed
+    // onto the name, or, where the name is the user's own file with other names, over that
+    // file in place: the one writer decides, for every writer alike.
+    ReplacingOptions options;
+    options.followOwnLinks = false;
+    options.plainTemporaryName = true;
+    ReplacingFile output;
+    // Said on the terminal too, once for each reason: nothing is written while it holds.
+    auto sayNothingWritten = [&output] {
+        const std::string failure = output.failureText();
+        if (failure == gAfterRedrawVueFailureSaid) return;
+        gAfterRedrawVueFailureSaid = failure;
+        std::fprintf(stderr, "quarry: -vo: nothing written: %s\n", failure.c_str());
+    };
+    if (!output.open(gAfterRedrawVuePath, options)) {
+        logLinef("Unable to write %s", output.failureText().c_str());
+        sayNothingWritten();
         clearErrors();
         return;
     }
     const std::string temporary = output.temporaryPath();
     // Only a file the writer reports written may replace the target.
-    if (gFrameHooks.writeVueFile(output.file(), temporary.c_str(), 0) == 0 || !output.close()) {
+    if (gFrameHooks.writeVueFile(output.file(), temporary.c_str(), 0) == 0) {
         logLinef("Unable to write %s", temporary.c_str());
         output.abandon();
+    } else if (!output.commit()) {
+        logLinef("Copying %s to %s", temporary.c_str(), gAfterRedrawVuePath.c_str());
+        logLinef("%s", output.failureText().c_str());
+        sayNothingWritten();
     } else {
-        errno = 0;
-        if (!output.commit()) {
-            int error = errno;
-            logLinef("Copying %s to %s", temporary.c_str(), gAfterRedrawVuePath.c_str());
-            logLinef("%s", error != 0 ? std::strerror(error) : getErrorText());
-        }
+        gAfterRedrawVueFailureSaid.clear();
     }
     clearErrors();
 }

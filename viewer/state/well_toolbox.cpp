@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/commands/command_lists.h"
+#include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
@@ -30,31 +32,44 @@ struct ToolboxState {
     int running = 0;
     int processId = -1;
     int vaZizera = 0;
-    // The answer directory and the view file as full paths (set by the start).
-    std::string directory = kToolboxDirectory;
-    std::string vueFile = kToolboxVueName;
+    // The program's own folder for the toolbox (made for the user alone at each start; ""
+    // when none), its answer directory and the view file, as full paths.
+    std::string home;
+    std::string directory;
+    std::string vueFile;
 };
 ToolboxState gToolbox;
 
-std::string fullPath(const char* name) {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(name, error);
-    return error ? std::string(name) : path.string();
+// The toolbox's folder and everything the viewer made in it removed; nothing outside it.
+void removeToolboxHome() {
+    if (gToolbox.home.empty()) return;
+    std::remove(gToolbox.vueFile.c_str());
+    removeDir(gToolbox.directory.c_str());
+    // Whatever the toolbox left of its own stays for the user to see; an empty folder goes.
+    std::remove(gToolbox.home.c_str());
+    gToolbox.home.clear();
 }
 
-// Whether the name is taken by anything at all, a dangling symbolic link included.
-bool nameTaken(const char* path) {
-    std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
-}
-
-// The answer directory is emptied at a start and removed at a stop: it must be the user's
-// own directory, never a symbolic link whose target would be emptied, nor a file.
-bool refuseForeignDirectory() {
-    if (!nameTaken(kToolboxDirectory) || platformIsOwnDirectory(kToolboxDirectory)) return false;
-    if (isLogging()) logLinef("Well toolbox: \"%s\" is not a directory of one's own", kToolboxDirectory);
-    platformBeep();
-    postMessage(1, "Error: can't open temporary~directory for welltoolbox~program.", 1);
+// Makes the toolbox's folder: a new folder of the user's alone in the temporary directory,
+// holding the answer directory. The two names the toolbox is given are relative to it, and it
+// is the toolbox's working directory: no one else can put a view or an answer there, nor
+// take the names first.
+bool makeToolboxHome() {
+    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
+    const std::string home = platformCreateTempDirectory(base, "quarry-toolbox-");
+    if (home.empty()) {
+        if (isLogging()) logLinef("Well toolbox: %s", platformLastTempFileError().c_str());
+        return false;
+    }
+    gToolbox.home = home;
+    gToolbox.directory = home + "/" + kToolboxDirectory;
+    gToolbox.vueFile = home + "/" + kToolboxVueName;
+    if (!platformMakeOwnDirectory(gToolbox.directory)) {
+        if (isLogging()) logLinef("Well toolbox: %s: %s", gToolbox.directory.c_str(), std::strerror(errno));
+        std::remove(home.c_str());
+        gToolbox.home.clear();
+        return false;
+    }
     return true;
 }
 
@@ -65,22 +80,13 @@ int isWellToolboxRunning() { return gToolbox.running; }
 
 void stopWellToolbox() {
     gToolbox.running = 0;
-    std::remove(gToolbox.vueFile.c_str());
-    // Checked again as at the start: what the name is now may not be what was made then
-    // (another user may have swapped the directory for a link to a folder of the user's).
-    if (!nameTaken(gToolbox.directory.c_str()) || platformIsOwnDirectory(gToolbox.directory)) {
-        removeDir(gToolbox.directory.c_str());
-    } else if (isLogging()) {
-        logLinef("Well toolbox: \"%s\" is not a directory of one's own; left as it is", gToolbox.directory.c_str());
-    }
-    setSyncInputActive(0);
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);
     gToolbox.processId = -1;
+    removeToolboxHome();
+    setSyncInputActive(0);
 }
 
 int startWellToolbox() {
-    if (refuseForeignDirectory()) return 1;
-    if (nameTaken(kToolboxDirectory)) removeDirFiles(kToolboxDirectory);
     if (gToolbox.running) {
         stopWellToolbox();
     } else if (isSyncInputActive()) {
@@ -91,34 +97,34 @@ int startWellToolbox() {
             return 1;
         }
     }
-    // Made for the user alone; one found there is judged just below.
-    if (!nameTaken(kToolboxDirectory) && !platformMakeOwnDirectory(kToolboxDirectory)) {
+    // A new folder at each start: no earlier answer is ever read.
+    removeToolboxHome();
+    clearErrors();
+    if (!makeToolboxHome()) {
         platformBeep();
         postMessage(1, "Error: can't open temporary~directory for welltoolbox~program.", 1);
         return 1;
     }
-    // Made just now, or there before: it must still be one's own.
-    if (refuseForeignDirectory()) return 1;
     gToolbox.linked = 1;
-    gToolbox.directory = fullPath(kToolboxDirectory);
-    gToolbox.vueFile = fullPath(kToolboxVueName);
 
     // The command line as a user would type it; the program gets the two names as its own
-    // arguments, with no shell between.
+    // arguments, with no shell between, and runs in the toolbox's folder where they are.
     const std::string commandLine =
         std::string(kToolboxProgram) + " \"" + kToolboxDirectory + "\" \"" + kToolboxVueName + "\"";
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n\n", commandLine.c_str());
     if (isLogging()) logLine(commandLine.c_str());
 
     const std::string program = locateProgram(kToolboxProgram);
-    const int id = program.empty() ? -1 : platformStartProcess(program, {program, kToolboxDirectory, kToolboxVueName});
+    const int id = program.empty()
+                       ? -1
+                       : platformStartProcess(program, {program, kToolboxDirectory, kToolboxVueName}, gToolbox.home);
     if (id <= 0) {
         gToolbox.running = 0;
         char text[256];
         std::snprintf(text, sizeof text, "Error: can't connect to~program \"%s\".", kToolboxProgram);
         platformBeep();
         postMessage(1, program.empty() ? programNotFoundText(kToolboxProgram).c_str() : text, 1);
-        removeDir(gToolbox.directory.c_str());
+        removeToolboxHome();
         return 1;
     }
     gToolbox.processId = id;
@@ -129,9 +135,9 @@ int startWellToolbox() {
 }
 
 void writeToolboxVue() {
-    if (!gToolbox.linked) return;
-    // Made anew beside the view file in the start folder, following no link, then renamed
-    // onto it: nothing found at either name is written through.
+    if (!gToolbox.linked || gToolbox.home.empty()) return;
+    // Made anew beside the view file in the toolbox's own folder, following no link, then
+    // renamed onto it.
     std::string temporary;
     errno = 0;
     if (writeVueFileFresh(gToolbox.vueFile.c_str(), 1, 0666, &temporary) < 0 && isLogging()) {
@@ -156,5 +162,7 @@ int isWellToolboxSelecting() { return gToolbox.running && gToolbox.vaZizera ? 1 
 
 void resetWellToolbox() {
     if (gToolbox.processId > 0) platformTerminateProcess(gToolbox.processId);
+    gToolbox.processId = -1;
+    removeToolboxHome();
     gToolbox = ToolboxState();
 }

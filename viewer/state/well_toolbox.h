@@ -1,8 +1,10 @@
 // The well toolbox link: the companion program "zuduvuruvazor" reads the viewer's reduced
 // view from "toolbox.vue" and answers with vue files in the directory "toolbox_vues", which
 // the directory synchronisation's input reads like any other instance's files. Both names
-// are those of the current directory at the start; the viewer keeps them as full paths, so
-// a later change of directory does not move them. Main thread only.
+// are given to the program as they are, relative to its working directory: a folder of the
+// program's own, made for the user alone in the temporary directory at each start, so that
+// nothing another user puts in the start folder is read or written by either side. The
+// viewer keeps them as full paths. Main thread only.
 #pragma once
 
 // The toolbox's own names: its program, its answer directory and the view file it reads.
@@ -10,24 +12,24 @@ inline constexpr const char* kToolboxProgram = "zuduvuruvazor";
 inline constexpr const char* kToolboxDirectory = "toolbox_vues";
 inline constexpr const char* kToolboxVueName = "toolbox.vue";
 
-// Starts the toolbox: its answer directory emptied (made when missing), a running toolbox
-// stopped first, directory input in use given up only when the user says yes; the program
-// (found in the program's directory or on PATH) started with the argument vector
-// "toolbox_vues", "toolbox.vue", not waited for; the answer directory becomes the
+// Starts the toolbox: a running toolbox stopped first, directory input in use given up only
+// when the user says yes; a new folder of its own made (with an empty answer directory); the
+// program (found in the program's directory or on PATH) started there with the argument
+// vector "toolbox_vues", "toolbox.vue", not waited for; the answer directory becomes the
 // synchronisation input. 0 when started; 1 when refused or when it could not start (the
-// reason posted, the answer directory removed). The link stays set once a start was tried.
-// An answer directory that is not the user's own directory (a symbolic link, a file, another
-// user's directory) is neither emptied nor used: the start fails with the directory message.
+// reason posted, its folder removed). The link stays set once a start was tried. A folder
+// that cannot be made fails the start with the directory message.
 int startWellToolbox();
 // Stops a started toolbox: the process ended, "toolbox.vue" deleted, the answer directory
-// removed with its files, the directory input off. The link stays set.
+// removed with its files, then the folder when nothing else is left in it; the directory
+// input off. The link stays set.
 void stopWellToolbox();
 // Whether a start was tried (the redraws then write "toolbox.vue"), and whether the program
 // runs.
 int isWellToolboxLinked();
 int isWellToolboxRunning();
-// Writes the reduced view state to "toolbox.vue" through "toolbox.vue.tmp" and a replacing
-// move; a failed move is logged. Nothing before a start was tried.
+// Writes the reduced view state to "toolbox.vue" in the toolbox's folder through
+// "toolbox.vue.tmp" and a rename; a failed move is logged. Nothing without a started folder.
 void writeToolboxVue();
 
 // The well-design mode, the vue setting "vazizera" (0 or 1; any other value counts as 1):
