@@ -1,6 +1,8 @@
 // Path and file routines used by the file cycle and the loaders.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -222,19 +224,26 @@ TEST_F(PathsTest, WritingOverAFileWithASecondNameKeepsBothNamesOnTheNewText) {
 // both names stay one file and show the new content, the file keeps its permission bits and
 // the finished file is gone. A move that cannot read the finished file leaves both names on
 // the old content. A symbolic link as the destination is itself replaced by the file, as a
-// rename does: the file it named and that file's second name keep the old content.
+// rename does: the file it named and that file's second name keep the old content. A file
+// made anew (in place of the link, or at a name not there yet) has the mode a new file gets,
+// not the finished file's private one.
 TEST_F(PathsTest, MovingOverAFileWithASecondNameKeepsBothNamesOnTheNewContent) {
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const fs::perms created = static_cast<fs::perms>(0666 & ~mask);
+    enum class To { File, Link, NewName };
     const struct {
         const char* what;
         bool finished;  // the finished file is there
-        bool link;      // the destination is a symbolic link to view.vue
+        To to;
         int result;
         const char* expected;  // what view.vue and second.vue hold afterwards
     } cases[] = {
-        {"over the file itself", true, false, 1, "new text\n"},
-        {"without a finished file", false, false, 0, "old text, longer than the new one\n"},
-        {"over a symbolic link to the file", true, true, 1, "old text, longer than the new one\n"},
+        {"over the file itself", true, To::File, 1, "new text\n"},
+        {"without a finished file", false, To::File, 0, "old text, longer than the new one\n"},
+        {"over a symbolic link to the file", true, To::Link, 1, "old text, longer than the new one\n"},
+        {"onto a name not there yet", true, To::NewName, 1, "old text, longer than the new one\n"},
     };
     auto readText = [](const char* name) {
         std::ifstream in(name, std::ios::binary);
@@ -246,9 +255,13 @@ TEST_F(PathsTest, MovingOverAFileWithASecondNameKeepsBothNamesOnTheNewContent) {
         std::ofstream("case/view.vue") << "old text, longer than the new one\n";
         fs::permissions("case/view.vue", mode);
         fs::create_hard_link("case/view.vue", "case/second.vue");
-        if (c.finished) std::ofstream("case/view.vue.tmp") << "new text\n";
-        if (c.link) fs::create_symlink("view.vue", "case/link.vue");
-        const char* destination = c.link ? "case/link.vue" : "case/view.vue";
+        if (c.finished) {
+            // Made private, as the program's finished files are.
+            std::ofstream("case/view.vue.tmp") << "new text\n";
+            fs::permissions("case/view.vue.tmp", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        if (c.to == To::Link) fs::create_symlink("view.vue", "case/link.vue");
+        const char* destination = c.to == To::Link ? "case/link.vue" : c.to == To::NewName ? "case/new.vue" : "case/view.vue";
         EXPECT_EQ(moveFileReplacing("case/view.vue.tmp", destination), c.result);
         EXPECT_TRUE(fs::equivalent("case/view.vue", "case/second.vue")) << "the two names must stay one file";
         EXPECT_EQ(fs::hard_link_count("case/view.vue"), 2u);
@@ -256,16 +269,18 @@ TEST_F(PathsTest, MovingOverAFileWithASecondNameKeepsBothNamesOnTheNewContent) {
         EXPECT_EQ(readText("case/second.vue"), c.expected);
         EXPECT_EQ(fs::status("case/view.vue").permissions() & fs::perms::all, mode);
         EXPECT_FALSE(fs::exists("case/view.vue.tmp")) << "the finished file is moved, not copied";
-        if (c.link) {
-            EXPECT_FALSE(fs::is_symlink(fs::symlink_status("case/link.vue"))) << "the link is replaced by the file";
-            EXPECT_EQ(readText("case/link.vue"), "new text\n");
+        if (c.to != To::File) {
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(destination))) << "the link is replaced by the file";
+            EXPECT_EQ(readText(destination), "new text\n");
+            EXPECT_EQ(fs::status(destination).permissions() & fs::perms::all, created)
+                << "the mode a new file gets, under the file-creation mask";
         }
         size_t count = 0;
         for (const auto& entry : fs::directory_iterator("case")) {
             (void)entry;
             ++count;
         }
-        EXPECT_EQ(count, c.link ? 3u : 2u) << "no temporary file is left behind";
+        EXPECT_EQ(count, c.to != To::File ? 3u : 2u) << "no temporary file is left behind";
         fs::remove_all("case");
     }
 }

@@ -1,9 +1,11 @@
 // Black-box: the well toolbox started the way a user starts it. quarry runs from a directory
 // of its own that also holds a stand-in toolbox program (PATH does not name it); Ctrl+9 shows
 // WELL POSITIONING and a real click on " Well Positioning Toolbox" starts the stand-in with
-// the two names. The stand-in reads the view it was given and answers with a vue file that
-// turns the view and the well-design mode on; the viewer applies and deletes it and asks the
-// user to pick the well. Esc ends the viewer, which ends the toolbox and removes its files.
+// the two names, in a folder of the program's own. The stand-in reads the view it was given
+// and answers with a vue file that turns the view and the well-design mode on; the viewer
+// applies and deletes it and asks the user to pick the well. Esc ends the viewer, which ends
+// the toolbox and removes its files. What another user plants under the two names in the
+// start folder is neither read nor touched.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -33,15 +35,17 @@ namespace {
 int buttonX(int x) { return 970 + x - 17; }
 int buttonY(int y) { return 1024 - 1 - (y - 10); }
 
-// The stand-in toolbox: records its arguments and its process id, waits for the view file
-// it was named, keeps a copy, then answers through a temporary name (not a vue file, so the
-// viewer never reads half of it) moved into the answer directory, and waits to be ended.
+// The stand-in toolbox: records its arguments, its working directory and its process id in
+// the folder TOOLBOX_NOTES names, waits for the view file it was named, keeps a copy, then
+// answers through a temporary name (not a vue file, so the viewer never reads half of it)
+// moved into the answer directory, and waits to be ended.
 const char* const kStandIn = R"(#!/bin/sh
-printf '%s\n' "$@" > args.txt
-echo $$ > toolbox.pid
+printf '%s\n' "$@" > "$TOOLBOX_NOTES/args.txt"
+pwd > "$TOOLBOX_NOTES/cwd.txt"
+echo $$ > "$TOOLBOX_NOTES/toolbox.pid"
 i=0
 while [ ! -s "$2" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done
-cp "$2" seen.vue
+cp "$2" "$TOOLBOX_NOTES/seen.vue"
 printf 'azimuth 77\nvazizera 1\n' > "$1/answer.tmp"
 mv "$1/answer.tmp" "$1/answer.vue"
 exec sleep 120
@@ -61,6 +65,7 @@ protected:
         std::ofstream(dir_ / "bin" / "zuduvuruvazor") << kStandIn;
         ::chmod((dir_ / "bin" / "zuduvuruvazor").c_str(), 0755);
         fs::create_directories(dir_ / "work");
+        fs::create_directories(dir_ / "tmp");
         ASSERT_TRUE(testsupport::writeTwoZoneModel(dir_ / "work" / "model.faces"));
     }
     void TearDown() override {
@@ -75,11 +80,17 @@ protected:
 
     double azimuth() const { return std::atof(word("azimuth").c_str()); }
 
+    // The run's environment: the stand-in's notes go to work, the temporary directory is the
+    // test's own.
+    std::string environment(const fs::path& work) const {
+        return "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 TOOLBOX_NOTES=" +
+               testsupport::quoted(work.string()) + " SV_TMPDIR=" + testsupport::quoted((dir_ / "tmp").string());
+    }
+
     // Starts the program in work (its view written to v.vue at every frame) and starts the
     // toolbox as a user does: Ctrl+9 over the model, then " Well Positioning Toolbox".
     void startAndOpenTheToolbox(const fs::path& work) {
-        ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
-                                  "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
+        ASSERT_TRUE(quarry_.start(work, environment(work), "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
         openTheToolbox();
     }
@@ -103,25 +114,30 @@ protected:
 
 TEST_F(WellToolboxOnScreen, TheToolboxBesideTheProgramAnswersAndIsEndedWithIt) {
     const fs::path work = dir_ / "work";
-    ASSERT_TRUE(quarry_.start(work, "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
-                              "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
+    ASSERT_TRUE(quarry_.start(work, environment(work), "model.faces -vo v.vue", (dir_ / "bin" / "quarry").string()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !word("azimuth").empty(); }, 30000)) << quarry_.errors();
     ASSERT_GT(std::fabs(azimuth() - 77.0), 1.0);
 
     openTheToolbox();
 
-    // Found beside the program, started with the two names.
+    // Found beside the program, started with the two names in a folder of the program's own.
     ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
         << quarry_.errors() << quarry_.log();
     EXPECT_EQ("toolbox_vues\ntoolbox.vue\n", testsupport::readAll(work / "args.txt"));
+    std::string cwd = testsupport::readAll(work / "cwd.txt");
+    if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
+    const fs::path home(cwd);
+    EXPECT_EQ(home.parent_path(), dir_ / "tmp") << "in the temporary directory";
+    EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all) << "for the user alone";
     EXPECT_NE(std::string::npos, testsupport::readAll(work / "seen.vue").find("azimuth"))
         << "the toolbox starts from the view on the screen";
     // Its answer is applied (the view turns) and deleted, and the user is asked to pick.
     EXPECT_TRUE(testsupport::waitUntil([&] { return std::fabs(azimuth() - 77.0) < 0.05; }, 20000)) << quarry_.log();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(work / "toolbox_vues" / "answer.vue"); }, 10000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !fs::exists(home / "toolbox_vues" / "answer.vue"); }, 10000));
     EXPECT_TRUE(quarry_.waitForLog("Welltoolbox: click on data\npoints with right mouse button\nto select well", 10000))
         << quarry_.log();
-    EXPECT_TRUE(fs::exists(work / "toolbox.vue")) << "written after every redraw while linked";
+    EXPECT_TRUE(fs::exists(home / "toolbox.vue")) << "written after every redraw while linked";
+    EXPECT_FALSE(fs::exists(work / "toolbox.vue")) << "nothing is written in the start folder";
 
     const int pid = std::atoi(testsupport::readAll(work / "toolbox.pid").c_str());
     ASSERT_GT(pid, 0);
@@ -130,38 +146,38 @@ TEST_F(WellToolboxOnScreen, TheToolboxBesideTheProgramAnswersAndIsEndedWithIt) {
     user_.tapKey("Escape");
     EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
     EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the toolbox was ended";
-    EXPECT_FALSE(fs::exists(work / "toolbox.vue"));
-    EXPECT_FALSE(fs::exists(work / "toolbox_vues"));
+    EXPECT_FALSE(fs::exists(home)) << "its folder is removed";
 }
 
-// Another user swaps the answer directory, while the toolbox runs, for a link to a folder of
-// the user's (the start folder is open to all): the stop at the viewer's end checks the name
-// again, and the folder the link names loses no file.
-TEST_F(WellToolboxOnScreen, AnAnswerDirectorySwappedForALinkLosesNoFileAtTheStop) {
+// Another user plants, in the start folder that everyone may write, a view of their own at
+// "toolbox.vue" and an answer directory of their own with an answer in it: the toolbox is
+// given the viewer's view, the planted answer is never applied, and both stay as they were.
+TEST_F(WellToolboxOnScreen, WhatAnotherUserPlantsUnderTheNamesIsNeitherReadNorTouched) {
     if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
     const fs::path work = dir_ / "work";
-    const fs::path keep = dir_ / "keep";
-    fs::create_directories(keep);
-    std::ofstream(keep / "precious.dat") << "1 2 3\n";
-    std::ofstream(keep / "notes.txt") << "the user's notes\n";
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(work.c_str(), 0777), 0);
+    const std::string view = "azimuth 33\nvazizera 1\n";
+    const std::string answer = "azimuth 44\n";
+    const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        std::ofstream(work / "toolbox.vue") << view;
+        if (::mkdir((work / "toolbox_vues").c_str(), 0777) != 0) return std::string("mkdir: ") + std::strerror(errno);
+        std::ofstream(work / "toolbox_vues" / "answer.vue") << answer;
+        return testsupport::readAll(work / "toolbox.vue") == view ? std::string() : std::string("cannot plant");
+    });
+    ASSERT_EQ(planted, "");
     startAndOpenTheToolbox(work);
     if (HasFatalFailure()) return;
-    // Linked: its answer applied.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
+        << quarry_.errors() << quarry_.log();
+    const std::string seen = testsupport::readAll(work / "seen.vue");
+    EXPECT_EQ(std::string::npos, seen.find("azimuth 33")) << "the toolbox read the planted view";
+    EXPECT_NE(std::string::npos, seen.find("azimuth")) << seen;
+    // The stand-in's own answer is applied; the planted one never.
     ASSERT_TRUE(testsupport::waitUntil([&] { return std::fabs(azimuth() - 77.0) < 0.05; }, 20000)) << quarry_.log();
-
-    const std::string swapped = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
-        if (::rename((work / "toolbox_vues").c_str(), (work / "theirs").c_str()) != 0 ||
-            ::symlink(keep.c_str(), (work / "toolbox_vues").c_str()) != 0)
-            return std::string("cannot swap: ") + std::strerror(errno);
-        return std::string();
-    });
-    ASSERT_EQ(swapped, "");
     user_.moveTo(450, 400);
     user_.tapKey("Escape");
     EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
-    EXPECT_EQ("1 2 3\n", testsupport::readAll(keep / "precious.dat"));
-    EXPECT_EQ("the user's notes\n", testsupport::readAll(keep / "notes.txt"));
-    EXPECT_NE(quarry_.log().find("is not a directory of one's own; left as it is"), std::string::npos) << quarry_.log();
+    EXPECT_EQ(view, testsupport::readAll(work / "toolbox.vue"));
+    EXPECT_EQ(answer, testsupport::readAll(work / "toolbox_vues" / "answer.vue")) << "an applied answer is deleted";
 }

@@ -1,0 +1,289 @@
+// Black-box: where the program's outputs go. A real quarry process writes the -vo view, a
+// script's screen dump and a script's VRML scene into a folder that everyone may write (sticky,
+// as /tmp is), where another user has made the output's name a hard link to a file of theirs,
+// or swaps that name, again and again while the program runs, between such a hard link and a
+// symbolic link to a private file of the user's: neither file changes, and the program says
+// which file it did not write and why. The image converter works inside a folder of the
+// program's own, for the user alone, removed at the end, and the finished picture gets the
+// mode a new file gets. SV_STEREO_DUALPRINT makes the next picture a left and a right image.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/ordinary_user.h"
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readAll;
+
+// True when a directory of PATH holds the program (the program looks there for gzip).
+bool onPath(const char* program) {
+    const char* list = std::getenv("PATH");
+    std::string entries = list != nullptr ? list : "";
+    for (size_t start = 0; start <= entries.size();) {
+        size_t end = entries.find(':', start);
+        if (end == std::string::npos) end = entries.size();
+        const std::string directory = entries.substr(start, end - start);
+        std::error_code error;
+        if (!directory.empty() && directory[0] == '/' && fs::is_regular_file(fs::path(directory) / program, error))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+mode_t currentMask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+const char kTheirs[] = "another user's file, open to all for writing\n";
+const char kMine[] = "the user's private file\n";
+
+// Swaps a name between a hard link to one file and a symbolic link to another, by renames
+// made beside it, until stopped.
+class NameSwapper {
+public:
+    NameSwapper(fs::path name, fs::path hardTarget, fs::path softTarget)
+        : name_(std::move(name)), hard_(std::move(hardTarget)), soft_(std::move(softTarget)) {}
+    ~NameSwapper() { stop(); }
+    void start() {
+        thread_ = std::thread([this] {
+            const fs::path hard = name_.parent_path() / ".swap-hard";
+            const fs::path soft = name_.parent_path() / ".swap-soft";
+            while (!stop_.load()) {
+                ::unlink(hard.c_str());
+                if (::link(hard_.c_str(), hard.c_str()) == 0) ::rename(hard.c_str(), name_.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                ::unlink(soft.c_str());
+                if (::symlink(soft_.c_str(), soft.c_str()) == 0) ::rename(soft.c_str(), name_.c_str());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+    }
+    void stop() {
+        stop_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    fs::path name_, hard_, soft_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+enum class Output { View, ScreenDump, Vrml };
+enum class Name { HardLink, Swapped };
+
+class OutputNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = fs::canonical(scratch_.path());
+    }
+
+    // The end of the program as a user ends it: Esc over the model window.
+    void endWithEscape(testsupport::QuarryProcess& quarry) {
+        user_.moveTo(150, 100);
+        user_.tapKey("Escape");
+        EXPECT_EQ(0, quarry.waitForEnd(15000)) << quarry.errors();
+        quarry.stop();
+    }
+
+    void runOtherUsersName(Output output, Name name);
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path root_;
+};
+
+// The program runs as an ordinary user (the test, root, plays the other user), its output
+// named in a sticky folder open to all whose entry at that name is the other user's.
+void OutputNames::runOtherUsersName(Output output, Name name) {
+    const fs::path run = root_ / ("run-" + std::to_string(static_cast<int>(output)) + "-" +
+                                  std::to_string(static_cast<int>(name)));
+    const fs::path work = run / "work", mine = run / "mine", shared = run / "shared";
+    fs::create_directories(work / "tmp");
+    fs::create_directories(mine);
+    fs::create_directories(shared);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::ofstream(run / "theirs.txt") << kTheirs;
+    std::ofstream(mine / "private.txt") << kMine;
+    ASSERT_EQ(::chmod((run / "theirs.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((mine / "private.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(run.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const bool zipped = onPath("gzip");
+    const std::string target =
+        output == Output::View ? "view.vue" : output == Output::ScreenDump ? "shot.rgb" : zipped ? "scene.wrl.gz" : "scene.wrl";
+    const fs::path at = shared / target;
+    std::string script, arguments;
+    switch (output) {
+    case Output::View: arguments = "model.faces -vo " + testsupport::quoted(at.string()); break;
+    case Output::ScreenDump:
+        script = "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile " + at.string() + "\n";
+        arguments = "-v 'outputformat 78' run.script";
+        break;
+    case Output::Vrml:
+        script = "scriptcycle 0\nfacesfile model.faces\nautovrml 1\nvrmlfile " + (shared / "scene.wrl").string() + "\n";
+        arguments = "run.script";
+        break;
+    }
+    if (!script.empty()) std::ofstream(work / "run.script") << script;
+    // The user's own: the start folder and the private file's folder.
+    for (const fs::path& path : {work, work / "tmp", work / "model.faces", mine, mine / "private.txt"})
+        ASSERT_EQ(::lchown(path.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryUser), 0) << path;
+    if (!script.empty()) {
+        ASSERT_EQ(::lchown((work / "run.script").c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryUser), 0);
+    }
+    ASSERT_EQ(::chmod(mine.c_str(), 0755), 0);
+
+    // The other user's name: a hard link to their file, or that swapped with a symbolic link to
+    // the user's private file while the program runs.
+    ASSERT_EQ(::link((run / "theirs.txt").c_str(), at.c_str()), 0) << std::strerror(errno);
+    NameSwapper swapper(at, run / "theirs.txt", mine / "private.txt");
+    if (name == Name::Swapped) swapper.start();
+
+    testsupport::QuarryProcess quarry;
+    quarry.setLauncher("setpriv --reuid=65534 --regid=65534 --clear-groups");
+    const std::string home = testsupport::quoted(work.string());
+    ASSERT_TRUE(quarry.start(work,
+                             "HOME=" + home + " XDG_RUNTIME_DIR=" + home + " SV_TMPDIR=" +
+                                 testsupport::quoted((work / "tmp").string()) +
+                                 " PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0",
+                             arguments));
+    const std::string refusal = "only its owner may replace it";
+    const auto settled = [&] {
+        return quarry.log().find(refusal) != std::string::npos || readAll(run / "theirs.txt") != kTheirs ||
+               readAll(mine / "private.txt") != kMine;
+    };
+    if (output == Output::Vrml) {
+        // The name is there: the program asks first, and the user says yes.
+        ASSERT_TRUE(quarry.waitForLog("exists in directory. Do you\nwish to overwrite? (y/n) >")) << quarry.logTail();
+        user_.moveTo(150, 100);
+        ASSERT_TRUE(user_.tapKey("y"));
+        ASSERT_TRUE(user_.tapKey("Return"));
+    }
+    EXPECT_TRUE(testsupport::waitUntil(settled, testsupport::kStepWaitMs)) << quarry.logTail() << quarry.errors();
+    if (output == Output::View) {
+        // More redraws, each of which writes the view again.
+        for (int press = 0; press < 4; ++press) {
+            user_.moveTo(150, 100);
+            user_.tapKey("Left");
+            testsupport::XTestDriver::pause(300);
+        }
+    }
+    testsupport::XTestDriver::pause(500);
+    swapper.stop();
+    quarry.stop();
+    EXPECT_EQ(readAll(run / "theirs.txt"), kTheirs) << "the other user's file was written";
+    EXPECT_EQ(readAll(mine / "private.txt"), kMine) << "the user's private file was written";
+    EXPECT_EQ(fs::status(mine / "private.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // Said, with the file and the reason.
+    EXPECT_NE(quarry.log().find(at.string() + ": another user's file, in a folder where " + refusal), std::string::npos)
+        << quarry.logTail();
+    if (output == Output::View) {
+        EXPECT_NE(quarry.errors().find("-vo: nothing written: " + at.string()), std::string::npos) << quarry.errors();
+    }
+}
+
+}  // namespace
+
+TEST_F(OutputNames, AnotherUsersNameInASharedFolderLeavesEveryFileAsItWas) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    for (Output output : {Output::View, Output::ScreenDump, Output::Vrml}) {
+        for (Name name : {Name::HardLink, Name::Swapped}) {
+            SCOPED_TRACE(std::string(output == Output::View ? "-vo" : output == Output::ScreenDump ? "screen dump" : "VRML") +
+                         (name == Name::HardLink ? ", a hard link" : ", a name swapped between links"));
+            runOtherUsersName(output, name);
+        }
+    }
+}
+
+// A stand-in "convert" records where it is asked to write and what that folder is, then writes
+// its picture there. The folder is the program's own (in the temporary directory, the user's
+// alone) and is gone once the program has ended; the picture stands at its name with the mode
+// a new file gets, and nothing else is left beside it.
+TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
+    const fs::path dir = root_ / "convert";
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "tmp");
+    fs::create_directories(dir / "out");
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    std::ofstream(dir / "bin" / "convert") << "#!/bin/sh\n"
+                                              "for last in \"$@\"; do :; done\n"
+                                              "out=\"${last#*:}\"\n"
+                                              "folder=$(dirname \"$out\")\n"
+                                              "stat -c '%a %u' \"$folder\" > \"$CONVERT_NOTES/mode.txt\"\n"
+                                              "printf '%s\\n' \"$folder\" > \"$CONVERT_NOTES/folder.txt\"\n"
+                                              "printf 'GIF89a from the stand-in\\n' > \"$out\"\n";
+    ASSERT_EQ(::chmod((dir / "bin" / "convert").c_str(), 0755), 0);
+    const fs::path shot = dir / "out" / "shot.gif";
+    std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile "
+                                      << shot.string() << "\n";
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir,
+                             "PATH=" + testsupport::quoted((dir / "bin").string()) + ":/usr/bin:/bin CONVERT_NOTES=" +
+                                 testsupport::quoted(dir.string()) + " SV_TMPDIR=" +
+                                 testsupport::quoted((dir / "tmp").string()) +
+                                 " SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0",
+                             "-v 'outputformat 45' run.script"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(shot); }, testsupport::kStepWaitMs))
+        << quarry.logTail() << quarry.errors();
+    endWithEscape(quarry);
+
+    std::string folder = readAll(dir / "folder.txt");
+    if (!folder.empty() && folder.back() == '\n') folder.pop_back();
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), dir / "tmp") << "not in the program's own folder: " << folder;
+    EXPECT_EQ(readAll(dir / "mode.txt"), "700 " + std::to_string(geteuid()) + "\n") << "not for the user alone";
+    EXPECT_FALSE(fs::exists(folder)) << "the program's folder is left behind";
+    EXPECT_EQ(readAll(shot), "GIF89a from the stand-in\n");
+    EXPECT_EQ(static_cast<unsigned>(fs::status(shot).permissions() & fs::perms::all), 0666u & ~currentMask());
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        EXPECT_EQ(entry.path(), shot) << "left beside the picture";
+}
+
+// SV_STEREO_DUALPRINT set at the start: the script's screen dump is written as a left and a
+// right image, in place of the one picture.
+TEST_F(OutputNames, StereoDualprintWritesALeftAndARightImage) {
+    const fs::path dir = root_ / "stereo";
+    fs::create_directories(dir);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile shot.rgb\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0",
+                             "-v 'outputformat 78' run.script"));
+    const auto written = [&] {
+        return fs::exists(dir / "shot.rgb") || (fs::exists(dir / "shot_l.rgb") && fs::exists(dir / "shot_r.rgb"));
+    };
+    ASSERT_TRUE(testsupport::waitUntil(written, testsupport::kStepWaitMs)) << quarry.logTail() << quarry.errors();
+    testsupport::XTestDriver::pause(1000);
+    endWithEscape(quarry);
+    EXPECT_FALSE(fs::exists(dir / "shot.rgb")) << "one picture, not a pair";
+    for (const char* eye : {"shot_l.rgb", "shot_r.rgb"}) {
+        const std::string image = readAll(dir / eye);
+        EXPECT_GT(image.size(), 512u) << eye;
+        EXPECT_EQ(image.compare(0, 2, "\x01\xda"), 0) << eye << " is not an SGI image";
+    }
+}
