@@ -102,10 +102,16 @@ protected:
     }
 
     // The end of the program as a user ends it: Esc over the model window.
+    // A script still shown takes the first Esc as its interruption; the next ends the program.
     void endWithEscape(testsupport::QuarryProcess& quarry) {
-        user_.moveTo(150, 100);
-        user_.tapKey("Escape");
-        EXPECT_EQ(0, quarry.waitForEnd(15000)) << quarry.errors();
+        int status = -2;
+        for (int press = 0; press < 3 && status == -2; ++press) {
+            user_.moveTo(150, 100);
+            user_.focusWindowAt(150, 100);
+            user_.tapKey("Escape");
+            status = quarry.waitForEnd(5000);
+        }
+        EXPECT_EQ(0, status) << quarry.errors() << quarry.logTail();
         quarry.stop();
     }
 
@@ -255,7 +261,8 @@ TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
 
     std::string folder = readAll(dir / "folder.txt");
     if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), dir / "tmp") << "not in the program's own folder: " << folder;
+    EXPECT_EQ(fs::path(folder).parent_path(), dir / "tmp") << "not in the program's own folder: " << folder;
+    EXPECT_NE(fs::path(folder), dir / "tmp");
     EXPECT_EQ(readAll(dir / "mode.txt"), "700 " + std::to_string(geteuid()) + "\n") << "not for the user alone";
     EXPECT_FALSE(fs::exists(folder)) << "the program's folder is left behind";
     EXPECT_EQ(readAll(shot), "GIF89a from the stand-in\n");
