@@ -123,7 +123,6 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
     }
     PlatformNameInfo name;
     platformNameInfo(target_, &name);
-    if (name.directory) return fail(target_, EISDIR);
     // A rename over another user's entry in a sticky directory is refused by the system:
     // said now, before anything is written.
     if (platformIsOthersEntryInStickyDirectory(target_)) {
