@@ -60,18 +60,15 @@ const char* const kMenuWords[24] = {"main",     "manipulate",   "view",      "zo
 // Line forms
 // ---------------------------------------------------------------------------------------
 
-// A real as the reader takes it back: with six decimals where they hold every digit (so
-// that ordinary values look as they always did), else with the fewest significant digits
-// that read back as the same number. A volume factor of 1e-9 or a zoom of 5.8e-5 written
-// with six decimals would come back as 0, and a tick interval as another one. The last
-// bits of a coordinate made by adding the model's centre or by leaving local coordinates
-// (6000 held as 5999.999999999999) are the arithmetic's rounding, not digits: six decimals
-// that give back the value to twelve significant digits are kept.
+// A real as the reader takes it back, to the very value held: with six decimals where they
+// give back every bit (so that ordinary values look as they always did), else with the fewest
+// significant digits that do. No digit is dropped as rounding: the last digits of a bound or a
+// Z range are a model's real extent (two bounds 4e-7 apart, a range of 22.219999999999928),
+// and a value written short of them reads back as another setting, or is refused.
 std::string realText(double value) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", value);
-    const double back = std::strtod(buffer, nullptr);
-    if (back == value || std::fabs(back - value) <= 1e-12 * std::fabs(value)) return buffer;
+    if (std::strtod(buffer, nullptr) == value) return buffer;
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
         if (std::strtod(buffer, nullptr) == value) break;
