@@ -210,18 +210,14 @@ double asHeldFloat(double value) {
     return static_cast<double>(static_cast<float>(value));
 }
 
-// The rule value breaks ("" when it keeps every rule), in the words of the reader
-// ("above 1e+06", "not above 0", "outside 0 to 360") or of a control ("<= 1e+06", "> 0").
-std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
-    if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
-    if ((bounds.form & kWhole) != 0 && value != std::trunc(value)) return controlWords ? "a whole number" : "not a whole number";
+// The rule a finite value breaks, judged as a double, against ends held as the setting holds
+// them.
+std::string judgeNumber(double value, const ValueBounds& bounds, bool controlWords) {
     const bool single = (bounds.form & kHeldAsFloat) != 0;
-    // The value as it will be held: beyond the float range it is infinite, below it 0.
-    if (single) value = asHeldFloat(value);
-    if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
     if (bounds.magnitude) value = std::fabs(value);
     if (bounds.zeroUnset && value == 0.0) return std::string();
-    if ((bounds.form & kNotAboveZeroPasses) != 0 && value <= 0.0) return std::string();
+    const bool ownBelowZero = (bounds.form & kNotAboveZeroPasses) != 0;
+    if (ownBelowZero && value <= 0.0) return std::string();
     double maximum = bounds.maximum;
     if (bounds.ceiling != Range::None) {
         const double extent = extentOf(bounds.ceiling);
@@ -231,8 +227,9 @@ std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
     // The ends as a float holds them: a setting at its float end is within its range.
     if (single && !isOpen(minimum)) minimum = asHeldFloat(minimum);
     if (single && !isOpen(maximum)) maximum = asHeldFloat(maximum);
-    // A range closed at both ends is named whole, unless its minimum is itself refused.
-    const bool closed = !bounds.aboveMinimum && !isOpen(minimum) && !isOpen(maximum);
+    // A range closed at both ends is named whole, unless its minimum is itself refused or
+    // values below it have a meaning of their own.
+    const bool closed = !bounds.aboveMinimum && !ownBelowZero && !isOpen(minimum) && !isOpen(maximum);
     const std::string whole = "outside " + number(minimum) + " to " + number(maximum);
     if (bounds.aboveMinimum ? value <= minimum : value < minimum) {
         if (controlWords) return (bounds.aboveMinimum ? "> " : ">= ") + number(minimum);
@@ -249,6 +246,18 @@ std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
                number(kMostSteps) + " steps)";
     }
     return std::string();
+}
+
+// The rule value breaks ("" when it keeps every rule), in the words of the reader
+// ("above 1e+06", "not above 0", "outside 0 to 360") or of a control ("<= 1e+06", "> 0").
+std::string judge(double value, const ValueBounds& bounds, bool controlWords) {
+    if (!std::isfinite(value)) return controlWords ? "a finite number" : "not a finite number";
+    if ((bounds.form & kWhole) != 0 && value != std::trunc(value)) return controlWords ? "a whole number" : "not a whole number";
+    std::string rule = judgeNumber(value, bounds, controlWords);
+    // A setting held in single precision is judged again as the float it would hold: 1e-50
+    // becomes 0, which a setting above 0 refuses.
+    if (rule.empty() && (bounds.form & kHeldAsFloat) != 0) rule = judgeNumber(asHeldFloat(value), bounds, controlWords);
+    return rule;
 }
 
 }  // namespace
