@@ -124,7 +124,8 @@ void setupModelRanges(int reset, int full) {
             gGridCut.lowerIndex[axis] = 1;
             gGridCut.upperIndex[axis] = n > 1 ? n : 1;
             setSliceMin(axis, minimum);
-            setSliceMax(axis, minimum + (n > 1 ? n - 1 : 0) * step);
+            // The last node is the maximum itself, not n - 1 steps rounded short of it.
+            setSliceMax(axis, n > 1 ? gModelBounds.maximum[axis] : minimum);
             gGridCut.chairIndex[axis] = n / 2;
             setChairSlice(axis, minimum + (n / 2 > 0 ? n / 2 - 1 : 0) * step);
         }

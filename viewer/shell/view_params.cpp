@@ -306,7 +306,8 @@ void snapSlicesToSteps() {
         upper = snapToSliceIndex(gGridCut.upper[axis] + centre, minimum, extent, n);
         chair = snapToSliceIndex(gGridCut.chair[axis] + centre, minimum, extent, n);
         setSliceMin(axis, minimum + (lower - 1) * step);
-        setSliceMax(axis, minimum + (upper - 1) * step);
+        // The last node is the maximum itself, not its steps rounded short of it.
+        setSliceMax(axis, upper == n && n > 1 ? gDataCutRanges.upper[axis] : minimum + (upper - 1) * step);
         setChairSlice(axis, minimum + (chair - 1) * step);
     }
     markSlicesChanged(1, 1);
@@ -377,7 +378,8 @@ void updateSliceSteps() {
         // Through the setters, so that the cut fractions follow the positions.
         const double minimum = gModelBounds.minimum[axis];
         setSliceMin(axis, minimum + (gGridCut.lowerIndex[axis] - 1) * step);
-        setSliceMax(axis, minimum + (gGridCut.upperIndex[axis] - 1) * step);
+        setSliceMax(axis, gGridCut.upperIndex[axis] == n && n > 1 ? gModelBounds.maximum[axis]
+                                                                   : minimum + (gGridCut.upperIndex[axis] - 1) * step);
         setChairSlice(axis, minimum + (gGridCut.chairIndex[axis] - 1) * step);
     }
     updateViewRadius();

@@ -177,7 +177,7 @@ void applyGridCount(int axis, const std::string& value, VueReadContext& context)
     gGridCut.upperIndex[axis] = count;
     gGridCut.chairIndex[axis] = count / 2;
     setSliceMin(axis, gDataCutRanges.lower[axis]);
-    setSliceMax(axis, gDataCutRanges.lower[axis] + (count - 1) * gGridCut.step[axis]);
+    setSliceMax(axis, gDataCutRanges.upper[axis]);
     setChairSlice(axis, gDataCutRanges.lower[axis] + (count / 2 - 1) * gGridCut.step[axis]);
     context.cutsRead = 1;
     markSlicesChanged(0, 0);

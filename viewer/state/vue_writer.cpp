@@ -90,6 +90,17 @@ std::string realText(float value) {
     return buffer;
 }
 
+// A coordinate held relative to the model's centre as the vue file states it: absolute. A
+// position at the model's minimum or maximum was stored as that bound less the centre; it is
+// written as the bound itself (6000, where adding the centre back would give
+// 5999.999999999999), which the reader stores as the same relative value.
+double absoluteCoordinate(double relative, int axis) {
+    const double centre = gModelBounds.center[axis];
+    if (relative == gModelBounds.maximum[axis] - centre) return gModelBounds.maximum[axis];
+    if (relative == gModelBounds.minimum[axis] - centre) return gModelBounds.minimum[axis];
+    return relative + centre;
+}
+
 // The text of the file being built.
 class VueText {
 public:
@@ -344,8 +355,8 @@ void writeVueChairCuts(VueText& out) {
         }
     }
     for (int axis = 0; axis < 3; ++axis) {
-        out.real(kMinData[axis], gGridCut.lower[axis] + gModelBounds.center[axis]);
-        out.real(kMaxData[axis], gGridCut.upper[axis] + gModelBounds.center[axis]);
+        out.real(kMinData[axis], absoluteCoordinate(gGridCut.lower[axis], axis));
+        out.real(kMaxData[axis], absoluteCoordinate(gGridCut.upper[axis], axis));
     }
     const DisplaySettings& d = gDisplaySettings;
     out.integer("chairmode", d.chairmode);
@@ -356,7 +367,7 @@ void writeVueChairCuts(VueText& out) {
     if (!unsliced) {
         for (int axis = 0; axis < 3; ++axis) out.integer(kChairGrid[axis], gGridCut.chairIndex[axis]);
     }
-    for (int axis = 0; axis < 3; ++axis) out.real(kChairData[axis], gGridCut.chair[axis] + gModelBounds.center[axis]);
+    for (int axis = 0; axis < 3; ++axis) out.real(kChairData[axis], absoluteCoordinate(gGridCut.chair[axis], axis));
 }
 
 const char* fileKindWord(int kind) {
@@ -452,8 +463,8 @@ void writeVueOutlines(VueText& out) {
     out.entryText("zonepropclrs", zoneWord(z.zonePropColors, false));
     out.entryText("zoneremoval", zoneWord(z.zoneShown, true));
     out.entryText("zonecfc", zoneWord(z.zoneContours, false));
-    out.real("zcfcmin", f.contourMin + gModelBounds.center[2]);
-    out.real("zcfcmax", f.contourMax + gModelBounds.center[2]);
+    out.real("zcfcmin", absoluteCoordinate(f.contourMin, 2));
+    out.real("zcfcmax", absoluteCoordinate(f.contourMax, 2));
     out.real("cfcinterval", f.contourInterval);
     out.integer("zctstart", f.contourColorStart + 8);
     out.integer("zctstep", f.contourColorStep);
@@ -751,7 +762,7 @@ void writeVueImages(VueText& out) {
     out.integer("imagetrans", f.imageTransparent);
     out.integer("imagezplanar", f.imageZPlanar);
     out.integer("imagezplanartrans", f.imageZPlanarTransparent);
-    out.real("imagezpos", d.imagezpos + gModelBounds.center[2]);
+    out.real("imagezpos", absoluteCoordinate(d.imagezpos, 2));
 }
 
 // 22. Allan fault planes of a faces model.
@@ -802,9 +813,9 @@ void writeVueWells(VueText& out) {
 // 24. The 3D cursor's position.
 void writeVueCursor3d(VueText& out) {
     out.integer("cursor3d", gModelSettings.cursor3d);
-    out.real("xcursor3d", gCursor3dPosition[0] + gModelBounds.center[0]);
-    out.real("ycursor3d", gCursor3dPosition[1] + gModelBounds.center[1]);
-    out.real("zcursor3d", gCursor3dPosition[2] + gModelBounds.center[2]);
+    out.real("xcursor3d", absoluteCoordinate(gCursor3dPosition[0], 0));
+    out.real("ycursor3d", absoluteCoordinate(gCursor3dPosition[1], 1));
+    out.real("zcursor3d", absoluteCoordinate(gCursor3dPosition[2], 2));
 }
 
 // 25. The 3D cursor's options.
@@ -817,9 +828,9 @@ void writeVueCursor3dOptions(VueText& out) {
     auto mark = [&](const char* keyword, const char* positionKeyword, int on, const double* position) {
         out.integer(keyword, on);
         if (!on) return;
-        out.entryText(positionKeyword, realText(position[0] + gModelBounds.center[0]) + " " +
-                                           realText(position[1] + gModelBounds.center[1]) + " " +
-                                           realText(position[2] + gModelBounds.center[2]));
+        out.entryText(positionKeyword, realText(absoluteCoordinate(position[0], 0)) + " " +
+                                           realText(absoluteCoordinate(position[1], 1)) + " " +
+                                           realText(absoluteCoordinate(position[2], 2)));
     };
     mark("curs3dmark1", "curs3dmark1pos", d.curs3dmark1, d.curs3dmark1pos);
     mark("curs3dmark2", "curs3dmark2pos", d.curs3dmark2, d.curs3dmark2pos);
