@@ -230,6 +230,9 @@ struct TimeRole {
     void analyzeTimes();
     // Asks for time min and time max on the prompt line.
     void promptTimeRange();
+    // The step a time range starts with: a tenth of it, held as a float above 0 (a range
+    // whose tenth is below the smallest float steps by the whole range; no range by 1).
+    float defaultTimeStep() const;
     // Current time min, running, first frame, step 0, the frame clock restarted.
     void startAnimation();
     // Growing lines: drawing into the main window's front buffer, one step per frame,

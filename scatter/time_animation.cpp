@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -160,7 +161,15 @@ void TimeRole::analyzeTimes() {
         }
     }
     currentTime = timeMin;
-    timeStep = (timeMax - timeMin) / 10.0f;
+    timeStep = defaultTimeStep();
+}
+
+float TimeRole::defaultTimeStep() const {
+    // In double: the range of two floats far apart is beyond a float, its tenth is not.
+    const double range = static_cast<double>(timeMax) - static_cast<double>(timeMin);
+    const float tenth = static_cast<float>(range / 10.0);
+    if (tenth > 0.0f) return tenth;
+    return range > 0.0 && range <= FLT_MAX ? static_cast<float>(range) : 1.0f;
 }
 
 void TimeRole::promptTimeRange() {

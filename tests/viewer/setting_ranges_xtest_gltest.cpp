@@ -447,3 +447,44 @@ TEST_F(SettingRangesOfDataXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWh
     };
     expectViewsReadBack(rows, (dir_ / "view.vue").string());
 }
+
+// An integer setting typed as a real, through the X server into the STEREO menu's step
+// fields, is refused with the rule, not cut to its leading digits; a whole number is taken.
+TEST_F(SettingRangesXTest, AnIntegerFieldRefusesATypedRealWithItsRule) {
+    constexpr int kStereoMenu = 23;
+    gStereo.mode = 1;
+    gStereo.eyeOffsetStep = 3;
+    gStereo.focusStep = 3;
+    initMenu(kStereoMenu, 0);
+    ASSERT_TRUE(testsupport::showMenuAfresh(kStereoMenu));
+    struct Field {
+        const char* what;
+        int builderY;  // the field's place as the menu builder gives it (x 22)
+        int* setting;
+    };
+    const Field fields[] = {{"eye offset step", 567, &gStereo.eyeOffsetStep}, {"focus point step", 466, &gStereo.focusStep}};
+    for (const Field& field : fields) {
+        for (const char* typed : {"2.5", "9e39", "99999999999"}) {
+            SCOPED_TRACE(std::string(field.what) + " typed as " + typed);
+            clearMessages();
+            testsupport::runMainLoopWithUser([&] {
+                user.moveTo(970 + 22 + 10, 1024 - (field.builderY + 8));
+                user.click(1);
+                ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == kDefaultFieldPrompt; },
+                                                   testsupport::kStepWaitMs));
+                testsupport::typeText(user, std::string(typed) + "\r");
+            });
+            EXPECT_EQ("Error: value must be an integer!", shownMessageText());
+            EXPECT_EQ(3, *field.setting) << "the setting keeps what it had";
+        }
+        clearMessages();
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + 22 + 10, 1024 - (field.builderY + 8));
+            user.click(1);
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText() == kDefaultFieldPrompt; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, "4\r");
+        });
+        EXPECT_EQ(4, *field.setting) << field.what << ": a whole number is taken";
+    }
+}

@@ -285,7 +285,8 @@ TEST_F(VueReaderTest, ViewKeywordsByTable) {
         {"azimuth 30.25", 30.3f, 35.0f, 1.0f},   {"azimuth 400", 65.0f, 35.0f, 1.0f},
         {"azimuth 359.96", 360.0f, 35.0f, 1.0f}, {"azimuth x", 65.0f, 35.0f, 1.0f},
         {"inclination -30.25", 65.0f, -30.3f, 1.0f}, {"inclination 91", 65.0f, 35.0f, 1.0f},
-        {"zoom 0", 65.0f, 35.0f, 1e-7f / 3.0f},   {"zoom 2.5", 65.0f, 35.0f, 2.5f},
+        // 0 stands for the smallest zoom the view keeps (1e-7 where that is within it).
+        {"zoom 0", 65.0f, 35.0f, limitZoom(1e-7f, nullptr) / gView.defaultZoom},   {"zoom 2.5", 65.0f, 35.0f, 2.5f},
     };
     for (const auto& c : cases) {
         testsupport::resetWindowRecords();

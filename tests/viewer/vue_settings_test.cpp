@@ -363,6 +363,19 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"volumefactor 0", [] { return m.volumefactor; }, "not above 0"},
         {"curs3daxtickscale 2e6", [] { return d.curs3daxtickscale; }, "outside 0 to 1e+06"},
         {"stereofocusstep 0", [] { return gStereo.focusStep; }, "below 1"},
+        // An integer is not read as the leading digits of a real.
+        {"stereooffsetstep 7e39", [] { return gStereo.eyeOffsetStep; }, "not a whole number"},
+        {"stereofocusstep 3.9", [] { return gStereo.focusStep; }, "not a whole number"},
+        {"axespixwid 2.5", [] { return m.axespixwid; }, "not a whole number"},
+        // A setting held in single precision is judged as the float it would hold.
+        {"volumefactor 1e-50", [] { return m.volumefactor; }, "not above 0"},
+        // A zoom or exaggeration above 0 lies within the range its keys reach.
+        {"zoom 1e-9", [] { return getWindowRecord(gMainWindowId)->zoom; }, "below 1e-06"},
+        {"zexag 1e-50", [] { return gModelBounds.zExaggeration; }, "below 1e-06"},
+        // The 3D grid's transparency is the share its slider gives.
+        {"grd3trans 1e39", [] { return 0.0; }, "outside 0 to 1"},
+        // The clipping distances reach the model's range, no further.
+        {"zclipdist 101", [] { return gDataClipSettings.zDistance; }, "outside -2e+15 to 100"},
     };
     const std::string vuePath = (root_ / "models" / "settings.vue").string();
     for (const Case& c : cases) {
@@ -422,7 +435,7 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     EXPECT_DOUBLE_EQ(gDataClipSettings.zDistance, 100.0);
     EXPECT_DOUBLE_EQ(d.curs3daxtickscale, 0.0);
     EXPECT_EQ(m.volumefactor, 1e-9f);
-    EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->zoom, 1e-7f);
+    EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->zoom, limitZoom(1e-7f, nullptr));
 }
 
 // A caption of 60 characters, as the AXES menu keeps it, comes back whole from a file (quoted

@@ -61,9 +61,9 @@ const char* typeName(const std::string& kind) {
 }
 
 // Appends a number the way the suite's files write them: up to 10 significant digits.
-void appendNumber(std::string& out, double value) {
+void appendNumber(std::string& out, double value, int digits = 10) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.10g", value);
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
     out += buffer;
 }
 
@@ -117,9 +117,9 @@ bool writeAll(FILE* file, const ScatterFilePlan& plan) {
         double azimuth = 0.3 * l;
         for (int p = 0; p < plan.pointsPerLine; ++p, ++written) {
             double along = plan.step * p;
-            double x = startX + 0.2 * along * std::cos(azimuth);
-            double y = startY + 0.2 * along * std::sin(azimuth);
-            double z = plan.z0 - along;
+            double x = startX + plan.xyShare * along * std::cos(azimuth);
+            double y = startY + plan.xyShare * along * std::sin(azimuth);
+            double z = plan.z0 - plan.zShare * along;
             std::string record;
             for (size_t c = 0; c < columns.size(); ++c) {
                 field.clear();
@@ -131,15 +131,15 @@ bool writeAll(FILE* file, const ScatterFilePlan& plan) {
                             (plan.variant == ScatterVariant::RejectedRow && written == 1))
                             field = "bad";
                         else
-                            appendNumber(field, x);
+                            appendNumber(field, x, plan.digits);
                         break;
-                    case PlannedColumn::Y: appendNumber(field, y); break;
-                    case PlannedColumn::Z: appendNumber(field, z - 5.0 * columns[c].zIndex); break;
+                    case PlannedColumn::Y: appendNumber(field, y, plan.digits); break;
+                    case PlannedColumn::Z: appendNumber(field, z - 5.0 * columns[c].zIndex, plan.digits); break;
                     case PlannedColumn::LineId: field = "L" + std::to_string(l + 1); break;
                     case PlannedColumn::Feature: field = "F" + std::to_string(p % 3 + 1); break;
                     case PlannedColumn::SymColor: field = std::to_string(p % 64 + 1); break;
                     case PlannedColumn::SymSize: appendNumber(field, 1.0 + (p % 5) * 0.5); break;
-                    case PlannedColumn::Time: appendNumber(field, 2000.0 + p); break;
+                    case PlannedColumn::Time: appendNumber(field, plan.timeStart + plan.timeStep * p, plan.digits); break;
                     case PlannedColumn::Property:
                         if (makeNull) field = "1e20";
                         else appendNumber(field, std::round(1000.0 * (10.0 + 20.0 * unit(random))) / 1000.0);

@@ -47,6 +47,11 @@ struct ScatterFilePlan {
     unsigned seed = 1;
     double x0 = 500000.0, y0 = 4100000.0, z0 = -1000.0;  // UTM-sized metres
     double step = 10.0;              // distance between consecutive points of a line
+    double xyShare = 0.2;            // how far a point moves across per unit along its line
+    double zShare = 1.0;             // and how far down (0: a flat line)
+    double timeStart = 2000.0;       // "time" of a line's first point
+    double timeStep = 1.0;           // and its growth per point
+    int digits = 10;                 // significant digits of the reals written
     bool crlf = false;               // "\r\n" line ends on the records
     bool crlfHeader = false;         // "\r\n" line ends on the header lines
     bool finalLineEnd = true;        // the last record ends with a line end

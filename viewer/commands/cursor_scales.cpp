@@ -11,6 +11,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_value_bounds.h"
 
 CursorScales gCursorScales;
 
@@ -68,11 +69,20 @@ void measureInPerspective(bool switchView, Measure measure) {
     }
 }
 
+// A nice n-th of range, or the plain n-th where no nice number lies within the setting's range
+// (a range below 1e-20 has none: the nice interval falls back to 1).
+double intervalWithinRange(const char* key, double range, int n) {
+    const double nice = getNiceInterval(range, n);
+    if (settingRangeRule(key, nice).empty()) return nice;
+    const double plain = range / std::max(n, 1);
+    return settingRangeRule(key, plain).empty() ? plain : nice;
+}
+
 void computeAutoIntervals(double cursorDistance) {
     DisplaySettings& d = gDisplaySettings;
     const int n = autoCursorIntervalCount(cursorDistance, gModelBounds.viewRadius);
-    d.curs3dxytickint = getNiceInterval(std::max(gModelBounds.range[0], gModelBounds.range[1]), n);
-    d.curs3dztickint = getNiceInterval(gModelBounds.range[2], n);
+    d.curs3dxytickint = intervalWithinRange("curs3dxytickint", std::max(gModelBounds.range[0], gModelBounds.range[1]), n);
+    d.curs3dztickint = intervalWithinRange("curs3dztickint", gModelBounds.range[2], n);
 }
 
 }  // namespace

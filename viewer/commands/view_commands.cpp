@@ -235,12 +235,14 @@ void onZExaggeration(int, double value, const char*) {
     postFormatted("Z exag set to %g.", value);
 }
 
-// Whether a Z exaggeration (as the VIEW menu shows it) is beyond the range the view keeps:
-// above the largest factor, or (flattened step by step) below its inverse. When it is, the
-// control stops there and says so.
-bool refuseZExaggerationBeyondRange(double shown) {
+// Whether a step of the Z exaggeration from shown to next (as the VIEW menu shows them) leaves
+// the range the view keeps: above the largest factor, or (flattened step by step) below its
+// inverse. When it does, the control stops there and says so. A step toward the range is
+// taken from wherever the exaggeration stands.
+bool refuseZExaggerationBeyondRange(double shown, double next) {
     const double largest = largestSettingFactor();
-    if (shown >= 1.0 / largest && shown <= largest) return false;
+    if (next >= 1.0 / largest && next <= largest) return false;
+    if (next > largest ? next < shown : next > shown) return false;
     char text[96];
     std::snprintf(text, sizeof text, "Z exaggeration must be~between %g and %g", 1.0 / largest, largest);
     showZExaggeration();
@@ -250,20 +252,22 @@ bool refuseZExaggerationBeyondRange(double shown) {
 
 void onStretch() {
     const float next = gModelBounds.zExaggeration * 1.25f;
-    if (refuseZExaggerationBeyondRange(next * getXyToZUnitRatio())) return;
+    if (refuseZExaggerationBeyondRange(gModelBounds.zExaggeration * getXyToZUnitRatio(), next * getXyToZUnitRatio())) return;
     changeZExaggeration(next, "Z exag increased to %g.");
 }
 void onFlatten() {
     const float next = gModelBounds.zExaggeration / 1.25f;
-    if (refuseZExaggerationBeyondRange(next * getXyToZUnitRatio())) return;
+    if (refuseZExaggerationBeyondRange(gModelBounds.zExaggeration * getXyToZUnitRatio(), next * getXyToZUnitRatio())) return;
     changeZExaggeration(next, "Z exag decreased to %g.");
 }
 
-// Whether zoom is beyond what the view keeps; when it is, the key stops there and says so.
-bool refuseZoomBeyondRange(float zoom) {
+// Whether a step of the zoom from zoom to next leaves what the view keeps; when it does, the
+// key stops there and says so. A step toward the range is taken from wherever the zoom stands.
+bool refuseZoomBeyondRange(float zoom, float next) {
     bool limited = false;
-    limitZoom(zoom, &limited);
+    const float end = limitZoom(next, &limited);
     if (!limited) return false;
+    if (end > next ? next > zoom : next < zoom) return false;
     const double largest = largestSettingFactor();
     char text[96];
     std::snprintf(text, sizeof text, "Zoom must be~between %g and %g", 1.0 / largest, largest);
@@ -275,7 +279,7 @@ bool refuseZoomBeyondRange(float zoom) {
 void onZoomIn() {
     WindowRecord* record = eventWindow();
     if (record == nullptr) return;
-    if (refuseZoomBeyondRange(record->zoom * 0.85f)) return;
+    if (refuseZoomBeyondRange(record->zoom, record->zoom * 0.85f)) return;
     setZoom(record->zoom * 0.85f, record->id);
     redrawModelWindows(record->id);
     // Inside the model the axes labels are not drawn: " Labels" shows it, axeslabels stays.
@@ -286,7 +290,7 @@ void onZoomIn() {
 void onZoomOut() {
     WindowRecord* record = eventWindow();
     if (record == nullptr) return;
-    if (refuseZoomBeyondRange(record->zoom / 0.85f)) return;
+    if (refuseZoomBeyondRange(record->zoom, record->zoom / 0.85f)) return;
     setZoom(record->zoom / 0.85f, record->id);
     redrawModelWindows(record->id);
     if (record->id == kMainWindowId && record->zoom >= 1.0f && gDisplaySettings.axeslabels)

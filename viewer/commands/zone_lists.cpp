@@ -404,7 +404,9 @@ void onOutlineColors() {
         }
         char* end = nullptr;
         const long number = std::strtol(answer.c_str(), &end, 10);
-        if (end == answer.c_str()) {
+        // A colour is a whole number: "10.5" is not read as 10.
+        while (*end == ' ' || *end == '\t') ++end;
+        if (end == answer.c_str() || *end != '\0') {
             postMessage(1, "Can't interpret color!~Color selection cancelled.", 1);
             return;
         }

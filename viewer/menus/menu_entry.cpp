@@ -2,6 +2,9 @@
 #include "viewer/menus/menu_entry.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +34,19 @@ constexpr int kArrowPromptY = 970;
 
 // The leading number of a text as the C library reads it ("12abc" gives 12). Values that are
 // not finite (nan, inf) are no numbers here.
-bool scanInteger(const std::string& text, int* value) { return std::sscanf(text.c_str(), "%d", value) == 1; }
+// An integer in digits alone: a real ("2.5", "9e39") or a number beyond an int is none, not
+// its leading digits.
+bool scanInteger(const std::string& text, int* value) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || parsed > INT_MAX || parsed < INT_MIN) return false;
+    while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) != 0) ++end;
+    if (*end != '\0') return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
 
 bool scanReal(const std::string& text, double* value) {
     return std::sscanf(text.c_str(), "%lf", value) == 1 && std::isfinite(*value);

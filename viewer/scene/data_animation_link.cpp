@@ -170,7 +170,7 @@ void resetTimeLevels() {
 
 void resetTimeRange() {
     resetTimeLevels();
-    if (TimeRole* role = activeTimeRole()) role->timeStep = static_cast<float>((role->timeMax - role->timeMin) / 10.0);
+    if (TimeRole* role = activeTimeRole()) role->timeStep = role->defaultTimeStep();
 }
 
 void installDataAnimation() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -669,7 +670,16 @@ void applyImageSizeChoice(int mode) {
                     leaveForActionEnd("Image sizing cancelled.");
                     return;
                 }
-                const int value = std::atoi(answer.c_str());
+                // A size is a whole number of pixels: "640.5" or "6e2" is asked again, not cut.
+                char* end = nullptr;
+                const long parsed = std::strtol(answer.c_str(), &end, 10);
+                while (*end == ' ' || *end == '\t') ++end;
+                if (end == answer.c_str() || *end != '\0') {
+                    beep();
+                    question = std::string("Size must be~a whole number! ") + questions[axis];
+                    continue;
+                }
+                const int value = parsed > limit[axis] ? limit[axis] + 1 : parsed < 1 ? 0 : static_cast<int>(parsed);
                 if (value > limit[axis]) {
                     beep();
                     char again[200];

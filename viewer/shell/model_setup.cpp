@@ -3,6 +3,8 @@
 
 #include "viewer/scene/window_titles.h"
 
+#include <cstdio>
+
 #include "viewer/scene/grid3d_model.h"
 
 #include "data/strings.h"
@@ -16,6 +18,7 @@
 #include "viewer/scene/overlay_lines.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_draw.h"
+#include "viewer/scene/scene_units.h"
 #include "viewer/scene/screen_annotation.h"
 #include "viewer/shell/animation.h"
 #include "viewer/state/script.h"
@@ -28,6 +31,8 @@
 #include "viewer/scene/range_box.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_loading.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/stereo.h"
@@ -96,6 +101,17 @@ void setupModelRanges(int reset, int full) {
     }
 
     if (reset) gModelBounds.zExaggeration = initialZExaggeration();
+    // A model flat, thin or tall enough asks for an exaggeration beyond the range the view
+    // keeps: it is held at the range's end, and the user told.
+    bool limited = false;
+    const float held = limitZExaggeration(gModelBounds.zExaggeration, &limited);
+    if (limited && reset) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Z exaggeration held at %g~(the model's own is beyond its range)",
+                      static_cast<double>(held) * getXyToZUnitRatio());
+        logLinef("%s", text);
+        postMessage(1, text, 1);
+    }
     setZExaggeration(gModelBounds.zExaggeration);
 
     if (reset) {
@@ -108,7 +124,8 @@ void setupModelRanges(int reset, int full) {
             gGridCut.lowerIndex[axis] = 1;
             gGridCut.upperIndex[axis] = n > 1 ? n : 1;
             setSliceMin(axis, minimum);
-            setSliceMax(axis, minimum + (n > 1 ? n - 1 : 0) * step);
+            // The last node is the maximum itself, not n - 1 steps rounded short of it.
+            setSliceMax(axis, n > 1 ? gModelBounds.maximum[axis] : minimum);
             gGridCut.chairIndex[axis] = n / 2;
             setChairSlice(axis, minimum + (n / 2 > 0 ? n / 2 - 1 : 0) * step);
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "data/strings.h"
 #include "data/space.h"
@@ -16,6 +17,8 @@
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/log_file.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/projection.h"
@@ -123,8 +126,40 @@ void setModelExtents(double minX, double minY, double minZ, double maxX, double 
     // The box given is in world coordinates: what was held relative to the old origin goes
     // back to world first.
     leaveLocalFrame();
-    const double minimum[3] = {minX, minY, minZ};
-    const double maximum[3] = {maxX, maxY, maxZ};
+    double minimum[3] = {minX, minY, minZ};
+    double maximum[3] = {maxX, maxY, maxZ};
+    static const char* const kMinimumKeys[3] = {"xminbound", "yminbound", "zminbound"};
+    static const char* const kMaximumKeys[3] = {"xmaxbound", "ymaxbound", "zmaxbound"};
+    bool limited = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lowest = settingRangeMinimum(kMinimumKeys[axis]);
+        const double highest = settingRangeMaximum(kMaximumKeys[axis]);
+        double& low = minimum[axis];
+        double& high = maximum[axis];
+        if (!std::isfinite(low) || !std::isfinite(high) || high < low) continue;
+        if (low >= lowest && high <= highest) continue;
+        limited = true;
+        // A box wholly beyond one end keeps its width there (none would leave no range to
+        // cut or slice); a box across an end is cut at it.
+        const double width = std::min(high - low, highest - lowest);
+        if (low > highest) {
+            high = highest;
+            low = highest - width;
+        } else if (high < lowest) {
+            low = lowest;
+            high = lowest + width;
+        } else {
+            low = std::max(low, lowest);
+            high = std::min(high, highest);
+        }
+    }
+    if (limited) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Model extents held~between %g and %g", settingRangeMinimum("xminbound"),
+                      settingRangeMaximum("xmaxbound"));
+        logLinef("%s", text);
+        postMessage(1, text, 1);
+    }
     for (int axis = 0; axis < 3; ++axis) {
         gModelBounds.minimum[axis] = minimum[axis];
         gModelBounds.maximum[axis] = maximum[axis];
@@ -137,7 +172,26 @@ void setModelExtents(double minX, double minY, double minZ, double maxX, double 
     markAllViewsChanged();
 }
 
+float limitZExaggeration(float x, bool* limited) {
+    if (limited != nullptr) *limited = false;
+    if (!(x > 0.0f) || !std::isfinite(getXyToZUnitRatio())) return x;
+    double ratio = getXyToZUnitRatio();
+    if (!(ratio > 0.0)) ratio = 1.0;
+    const double largest = largestSettingFactor();
+    const double smallest = 1.0 / largest;
+    // Measured as the writer states it: the held float times the unit ratio.
+    auto shown = [ratio](float value) { return static_cast<double>(value) * ratio; };
+    if (std::isfinite(x) && shown(x) >= smallest && shown(x) <= largest) return x;
+    if (limited != nullptr) *limited = true;
+    const bool high = !std::isfinite(x) || shown(x) > largest;
+    float end = static_cast<float>((high ? largest : smallest) / ratio);
+    // The quotient may round beyond the end: step it back inside.
+    while (high ? shown(end) > largest : shown(end) < smallest) end = std::nextafter(end, high ? 0.0f : HUGE_VALF);
+    return end;
+}
+
 void setZExaggeration(float x) {
+    x = limitZExaggeration(x, nullptr);
     gModelBounds.zExaggeration = x;
     updateViewRadius();
     markAllViewsChanged();
@@ -252,7 +306,8 @@ void snapSlicesToSteps() {
         upper = snapToSliceIndex(gGridCut.upper[axis] + centre, minimum, extent, n);
         chair = snapToSliceIndex(gGridCut.chair[axis] + centre, minimum, extent, n);
         setSliceMin(axis, minimum + (lower - 1) * step);
-        setSliceMax(axis, minimum + (upper - 1) * step);
+        // The last node is the maximum itself, not its steps rounded short of it.
+        setSliceMax(axis, upper == n && n > 1 ? gDataCutRanges.upper[axis] : minimum + (upper - 1) * step);
         setChairSlice(axis, minimum + (chair - 1) * step);
     }
     markSlicesChanged(1, 1);
@@ -323,7 +378,8 @@ void updateSliceSteps() {
         // Through the setters, so that the cut fractions follow the positions.
         const double minimum = gModelBounds.minimum[axis];
         setSliceMin(axis, minimum + (gGridCut.lowerIndex[axis] - 1) * step);
-        setSliceMax(axis, minimum + (gGridCut.upperIndex[axis] - 1) * step);
+        setSliceMax(axis, gGridCut.upperIndex[axis] == n && n > 1 ? gModelBounds.maximum[axis]
+                                                                   : minimum + (gGridCut.upperIndex[axis] - 1) * step);
         setChairSlice(axis, minimum + (gGridCut.chairIndex[axis] - 1) * step);
     }
     updateViewRadius();

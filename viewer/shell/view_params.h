@@ -133,10 +133,18 @@ double sliceStepOf(double range, int nodeCount);
 bool isDepthZUnit();
 
 // Stores the box (min x, min y, min z, max x, max y, max z) with its ranges, half ranges,
-// centre and view radius; raises every model window's view-changed flag.
+// centre and view radius; raises every model window's view-changed flag. A box beyond the
+// coordinates' range (the model's own, or the margin around its data) is held within it, so
+// that every bound, cut and position derived from it is written and read back; a model that
+// reaches beyond it is said so.
 void setModelExtents(double minX, double minY, double minZ, double maxX, double maxY, double maxZ);
 // Z exaggeration = x; the view radius follows; every model window's view-changed flag raised.
+// An exaggeration above 0 is held within its range as a vue file states it (x times the unit
+// ratio): one that a flat, thin or tall model would make is kept at the range's end.
 void setZExaggeration(float x);
+// The Z exaggeration nearest to x (as held, before the unit ratio) within its range; 0 and
+// below are left as they are. *limited (when given) tells whether x was beyond the range.
+float limitZExaggeration(float x, bool* limited);
 // Stores the three node counts.
 void setGridDimensions(int nx, int ny, int nz);
 // Copies the model box into the slice ranges; a rotated or 3D frame of the model

@@ -210,7 +210,7 @@ bool applyActiveFileKeyword(const std::string& key, const std::string& value) {
         (key[0] == 'p' ? file->display->pointDisplay : file->display->dipDisplay) = on;
         file->changeRequests |= 1;
     } else if (key == "symscale") {
-        if (file == nullptr || !file->display || !readVueReal(value, real) || real < 0.0 || real > 100.0) return true;
+        if (file == nullptr || !file->display || !readVueReal(value, real)) return true;
         file->display->pointSizeFactor = static_cast<float>(real);
         file->changeRequests |= 1;
     } else if (key == "ascdatalines") {
@@ -219,7 +219,7 @@ bool applyActiveFileKeyword(const std::string& key, const std::string& value) {
     } else if (key == "timeincr") {
         // Time data animated one Z field at a time only.
         if (file == nullptr || !file->time || !file->time->hasColumn() || selectedZColumns(*file) > 1) return true;
-        if (readVueReal(value, real) && real > 0.0) file->time->timeStep = static_cast<float>(real);
+        if (readVueReal(value, real)) file->time->timeStep = static_cast<float>(real);
     } else if (key == "datafieldpick") {
         if (file != nullptr) file->setPickFields(quotedNames(value));
     } else if (key == "tubecap") {

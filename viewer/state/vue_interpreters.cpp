@@ -160,8 +160,12 @@ void applyZoomValue(const std::string& value, const VueReadContext& context) {
     double zoom = factor <= 0.0 ? 1e-7 : factor * gView.defaultZoom;
     if (isStereoOn() && context.perspectiveRead && gView.fieldOfViewPerspective != 0.0f) {
         zoom *= static_cast<double>(gView.parallelZoomFactor) * gView.fieldOfViewParallel / gView.fieldOfViewPerspective;
+        setZoom(static_cast<float>(zoom), gMainWindowId);
+        return;
     }
-    setZoom(static_cast<float>(zoom), gMainWindowId);
+    // The smallest zoom that 0 stands for is the smallest the view keeps where 1e-7 is below it,
+    // so that the zoom read is written and read back, and its keys step from it.
+    setZoom(limitZoom(static_cast<float>(zoom), nullptr), gMainWindowId);
 }
 
 void applyPerspective(const std::string& value, VueReadContext& context) {

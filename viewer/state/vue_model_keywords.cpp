@@ -177,7 +177,7 @@ void applyGridCount(int axis, const std::string& value, VueReadContext& context)
     gGridCut.upperIndex[axis] = count;
     gGridCut.chairIndex[axis] = count / 2;
     setSliceMin(axis, gDataCutRanges.lower[axis]);
-    setSliceMax(axis, gDataCutRanges.lower[axis] + (count - 1) * gGridCut.step[axis]);
+    setSliceMax(axis, gDataCutRanges.upper[axis]);
     setChairSlice(axis, gDataCutRanges.lower[axis] + (count / 2 - 1) * gGridCut.step[axis]);
     context.cutsRead = 1;
     markSlicesChanged(0, 0);
@@ -409,11 +409,10 @@ bool applyCursorKeyword(const std::string& key, const std::string& value) {
         const double position[3] = {gCursor3dPosition[0], gCursor3dPosition[1], gCursor3dPosition[2]};
         setCursor3dPosition(position);
     } else if (key == "curs3dxytickint") {
-        if (readVueReal(value, real) && real > 0.0 && real <= std::max(gModelBounds.range[0], gModelBounds.range[1])) {
-            d.curs3dxytickint = real;
-        }
+        // Their ranges (above 0, up to the model's range) are the table's.
+        if (readVueReal(value, real)) d.curs3dxytickint = real;
     } else if (key == "curs3dztickint") {
-        if (readVueReal(value, real) && real > 0.0 && real <= gModelBounds.range[2]) d.curs3dztickint = real;
+        if (readVueReal(value, real)) d.curs3dztickint = real;
     } else {
         return false;
     }

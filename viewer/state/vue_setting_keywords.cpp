@@ -6,6 +6,7 @@
 #include "viewer/state/vue_setting_keywords.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,8 @@ bool readVueInteger(const std::string& value, int& out) {
     char* end = nullptr;
     long parsed = std::strtol(text, &end, 10);
     if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
+    // A real is no integer: "3.9" or "7e39" is not taken as its leading digits.
+    if (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0) return false;
     out = static_cast<int>(parsed);
     return true;
 }
@@ -114,38 +117,36 @@ namespace {
 
 enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, Word };
 
+// The range of each keyword's value is the setting's one range (vue_value_bounds), judged
+// before the keyword reaches its interpreter.
 struct SettingKeyword {
     const char* key;
     Form form;
     void* target;
-    double minimum = -1e300;
-    double maximum = 1e300;
 };
 
 DisplaySettings& d = gDisplaySettings;
 ModelDependentSettings& m = gModelSettings;
 FacesDisplaySettings& f = gFacesDisplaySettings;
 
-constexpr double kAny = 1e300;
-
 // Codes 0 to 199.
 const SettingKeyword kGroup0[] = {
     {"animouton", Form::Switch, &gAnimImageOutput.on},
-    {"animoutindex", Form::Integer, &gAnimImageOutput.start, -kAny, kAny},
+    {"animoutindex", Form::Integer, &gAnimImageOutput.start},
     {"animoutbase", Form::Word, &gAnimImageOutput.base},
     {"annfollowz", Form::Switch, &d.annfollowz},
     {"applyzonecols", Form::Switch, &f.applyZoneColors},
-    {"axescappixwid", Form::Integer, &m.axescappixwid, 0, kAny},
-    {"axescapsize", Form::Integer, &m.axescapsize, 1, 6},
-    {"axeslabsize", Form::Integer, &m.axeslabsize, 1, 6},
+    {"axescappixwid", Form::Integer, &m.axescappixwid},
+    {"axescapsize", Form::Integer, &m.axescapsize},
+    {"axeslabsize", Form::Integer, &m.axeslabsize},
     {"axesoriginrgb", Form::Color, d.axesoriginrgb},
     {"chairaxmarkers", Form::Switch, &d.chairaxmarkers},
     {"curs3dautoints", Form::Switch, &d.curs3dautoints},
     {"curs3daxes", Form::Switch, &d.curs3daxes},
-    {"curs3daxtickscale", Form::Real, &d.curs3daxtickscale, 0, kAny},
+    {"curs3daxtickscale", Form::Real, &d.curs3daxtickscale},
     {"curs3daxtickwhite", Form::Switch, &d.curs3daxtickwhite},
     {"curs3dgaprgb", Form::Color, d.curs3dgaprgb},
-    {"curs3dpixwid", Form::Integer, &d.curs3dpixwid, 1, 6},
+    {"curs3dpixwid", Form::Integer, &d.curs3dpixwid},
     {"curs3dshade", Form::Switch, &d.curs3dshade},
     {"curs3dsubdivide", Form::Switch, &d.curs3dsubdivide},
     {"curs3dxaxesrgb", Form::Color, d.curs3dxaxesrgb},
@@ -158,7 +159,7 @@ const SettingKeyword kGroup200[] = {
     {"dataeditfullline", Form::Switch, &d.dataeditfullline},
     {"datapointcap", Form::Switch, &d.datapointcap},
     {"datapointclip", Form::Switch, &d.datapointclip},
-    {"dlhighlight", Form::Integer, &d.dlhighlight, -kAny, kAny},
+    {"dlhighlight", Form::Integer, &d.dlhighlight},
     {"eqaxes", Form::Switch, &d.eqaxes},
     {"eqplanes", Form::Switch, &d.eqplanes},
     {"eqpaxisrgb", Form::Fraction, d.eqpaxisrgb},
@@ -168,9 +169,9 @@ const SettingKeyword kGroup200[] = {
     {"flowvectors", Form::Switch, &d.flowvectors},
     {"fltoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineFaultBlocks]},
     {"grd3animcycle", Form::Switch, &gAnimation.cycle},
-    {"grd3animframetime", Form::Float, &gAnimation.frameTime, 0, kAny},
+    {"grd3animframetime", Form::Float, &gAnimation.frameTime},
     {"grd3animfront", Form::Switch, &gAnimation.frontToBack},
-    {"grd3animslice", Form::Integer, &gAnimation.axis, 0, 2},
+    {"grd3animslice", Form::Integer, &gAnimation.axis},
 };
 
 // Codes 400 to 699.
@@ -178,18 +179,18 @@ const SettingKeyword kGroup400[] = {
     {"interpdist", Form::Real, &d.interpdist},
     {"keypropstrs", Form::Switch, &d.keypropstrs},
     {"lattice", Form::Switch, &d.lattice},
-    {"latticepixwid", Form::Integer, &m.latticepixwid, 1, 4},
-    {"light1intens", Form::Float, &gLighting.light1Intensity, 0, 1},
-    {"light2intens", Form::Float, &gLighting.light2Intensity, 0, 1},
-    {"lightazim", Form::Float, &gLighting.lightAzimuth, -90, 90},
-    {"light2azim", Form::Float, &gLighting.light2Azimuth, -90, 90},
-    {"lightinclin", Form::Float, &gLighting.lightInclination, -90, 90},
-    {"light2inclin", Form::Float, &gLighting.light2Inclination, -90, 90},
+    {"latticepixwid", Form::Integer, &m.latticepixwid},
+    {"light1intens", Form::Float, &gLighting.light1Intensity},
+    {"light2intens", Form::Float, &gLighting.light2Intensity},
+    {"lightazim", Form::Float, &gLighting.lightAzimuth},
+    {"light2azim", Form::Float, &gLighting.light2Azimuth},
+    {"lightinclin", Form::Float, &gLighting.lightInclination},
+    {"light2inclin", Form::Float, &gLighting.light2Inclination},
     {"light2", Form::Switch, &gLighting.light2On},
     {"lineclipdashed", Form::Switch, &d.lineclipdashed},
     {"linedata3d", Form::Switch, &d.bwdon},
     {"local", Form::Switch, &d.local},
-    {"logo", Form::Integer, &d.logo, -kAny, kAny},
+    {"logo", Form::Integer, &d.logo},
     {"nonproprgb", Form::RgbColour, &f.nonPropertyColor},
     {"plyfilergb", Form::Color, m.plyfilergb},
     {"propoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineProperties]},
@@ -199,11 +200,11 @@ const SettingKeyword kGroup400[] = {
 const SettingKeyword kGroup700[] = {
     {"slicemarkers", Form::Switch, &d.slicemarkers},
     {"snaptosurf", Form::Switch, &d.snaptosurf},
-    {"ambience", Form::Float, &gLighting.ambience, 0, 1},
-    {"specularity", Form::Float, &gLighting.specularity, 0, 1},
+    {"ambience", Form::Float, &gLighting.ambience},
+    {"specularity", Form::Float, &gLighting.specularity},
     {"gouraudshading", Form::Switch, &gLighting.gouraudShading},
     {"vfltfilergb", Form::Color, m.vfltfilergb},
-    {"volumefactor", Form::Float, &m.volumefactor, 1e-300, kAny},
+    {"volumefactor", Form::Float, &m.volumefactor},
     {"xcaptiondpy", Form::Switch, &d.xcaptiondpy},
     {"ycaptiondpy", Form::Switch, &d.ycaptiondpy},
     {"zcaptiondpy", Form::Switch, &d.zcaptiondpy},
@@ -225,9 +226,7 @@ int overlayBoxOfPositionKeyword(const std::string& key) {
     return -1;
 }
 
-bool inRange(double value, const SettingKeyword& entry) { return value >= entry.minimum && value <= entry.maximum; }
-
-// Applies one table entry; a value out of form or range leaves the field.
+// Applies one table entry; a value out of form leaves the field.
 void applyTableEntry(const SettingKeyword& entry, const std::string& value) {
     double real = 0.0;
     int integer = 0;
@@ -237,13 +236,13 @@ void applyTableEntry(const SettingKeyword& entry, const std::string& value) {
         readVueSwitch(value, *static_cast<int*>(entry.target));
         break;
     case Form::Integer:
-        if (readVueInteger(value, integer) && inRange(integer, entry)) *static_cast<int*>(entry.target) = integer;
+        if (readVueInteger(value, integer)) *static_cast<int*>(entry.target) = integer;
         break;
     case Form::Real:
-        if (readVueReal(value, real) && inRange(real, entry)) *static_cast<double*>(entry.target) = real;
+        if (readVueReal(value, real)) *static_cast<double*>(entry.target) = real;
         break;
     case Form::Float:
-        if (readVueReal(value, real) && inRange(real, entry)) *static_cast<float*>(entry.target) = static_cast<float>(real);
+        if (readVueReal(value, real)) *static_cast<float*>(entry.target) = static_cast<float>(real);
         break;
     case Form::Color:
         if (readVueColor(value, rgb)) std::copy(rgb, rgb + 3, static_cast<int*>(entry.target));
@@ -414,6 +413,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (key == "blocklbl") {
         applyLabel(gModelTables.blockLabels, index, gZoneSwitches.blockCount, value);
     } else if (key == "zctstart") {
+        // The range (9 to 72) is the table's; it is tested again here because it indexes colours.
         if (readVueInteger(value, integer) && integer >= 9 && integer <= 72) f.contourColorStart = integer - 8;
     } else if (key == "zctstep") {
         if (readVueInteger(value, integer)) f.contourColorStep = integer % 64;
@@ -468,10 +468,10 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             reorderColorTable(key == "revzcolors" ? 2 : 1);
         }
     } else if (key == "outputformat") {
+        // As zctstart: an index, tested again.
         if (readVueInteger(value, integer) && integer >= 1 && integer <= 4) d.outputformat = kOutputFormats[integer - 1];
     } else if (key == "outputquality") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= 100 &&
-            (d.outputformat == kFormatJpeg || d.outputformat == 56)) {
+        if (readVueInteger(value, integer) && (d.outputformat == kFormatJpeg || d.outputformat == 56)) {
             m.outputquality = integer;
         }
     } else if (key == "outputimgsize" || key == "keypropunits" || key == "viewnearcorner" || key == "welltoolboxsend") {
@@ -562,8 +562,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (key == "xyclipdist" || key == "zclipdist") {
         const bool xy = key[0] == 'x';
         double& distance = xy ? gDataClipSettings.xyDistance : gDataClipSettings.zDistance;
-        const double limit = xy ? std::max(gModelBounds.range[0], gModelBounds.range[1]) : gModelBounds.range[2];
-        if (readVueReal(value, real) && real != distance && real <= limit) {
+        if (readVueReal(value, real) && real != distance) {
             distance = real;
             // Every data file clips its points again at the new distance.
             updateRangeBox();
@@ -579,11 +578,11 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         int on = 0;
         if (readVueSwitch(value, on) && timeAnimationPossible()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
     } else if (key == "frametime") {
-        if (readVueReal(value, real) && real >= 0.0 && real <= 60.0 && timeAnimationPossible()) gDataAnimation.frameTime = static_cast<float>(real);
+        if (readVueReal(value, real) && timeAnimationPossible()) gDataAnimation.frameTime = static_cast<float>(real);
     } else if (key == "stereoeyefocusfac" || key == "stereoeyeoffsetfac") {
         if (gStereo.mode != 0 && readVueReal(value, real)) (key[9] == 'f' ? gStereo.focusFactor : gStereo.eyeOffsetFactor) = static_cast<float>(real);
     } else if (key == "stereofocusstep" || key == "stereooffsetstep") {
-        if (gStereo.mode != 0 && readVueInteger(value, integer) && integer > 0) (key[6] == 'f' ? gStereo.focusStep : gStereo.eyeOffsetStep) = integer;
+        if (gStereo.mode != 0 && readVueInteger(value, integer)) (key[6] == 'f' ? gStereo.focusStep : gStereo.eyeOffsetStep) = integer;
     } else if (key == "bckgrndrgb" || key == "forgrndrgb" || key == "axesrgb") {
         int rgb[3];
         if (!readVueColor(value, rgb)) return 1;

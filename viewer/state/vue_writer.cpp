@@ -60,18 +60,15 @@ const char* const kMenuWords[24] = {"main",     "manipulate",   "view",      "zo
 // Line forms
 // ---------------------------------------------------------------------------------------
 
-// A real as the reader takes it back: with six decimals where they hold every digit (so
-// that ordinary values look as they always did), else with the fewest significant digits
-// that read back as the same number. A volume factor of 1e-9 or a zoom of 5.8e-5 written
-// with six decimals would come back as 0, and a tick interval as another one. The last
-// bits of a coordinate made by adding the model's centre or by leaving local coordinates
-// (6000 held as 5999.999999999999) are the arithmetic's rounding, not digits: six decimals
-// that give back the value to twelve significant digits are kept.
+// A real as the reader takes it back, to the very value held: with six decimals where they
+// give back every bit (so that ordinary values look as they always did), else with the fewest
+// significant digits that do. No digit is dropped as rounding: the last digits of a bound or a
+// Z range are a model's real extent (two bounds 4e-7 apart, a range of 22.219999999999928),
+// and a value written short of them reads back as another setting, or is refused.
 std::string realText(double value) {
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%f", value);
-    const double back = std::strtod(buffer, nullptr);
-    if (back == value || std::fabs(back - value) <= 1e-12 * std::fabs(value)) return buffer;
+    if (std::strtod(buffer, nullptr) == value) return buffer;
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
         if (std::strtod(buffer, nullptr) == value) break;
@@ -91,6 +88,17 @@ std::string realText(float value) {
         if (static_cast<float>(std::strtod(buffer, nullptr)) == value) break;
     }
     return buffer;
+}
+
+// A coordinate held relative to the model's centre as the vue file states it: absolute. A
+// position at the model's minimum or maximum was stored as that bound less the centre; it is
+// written as the bound itself (6000, where adding the centre back would give
+// 5999.999999999999), which the reader stores as the same relative value.
+double absoluteCoordinate(double relative, int axis) {
+    const double centre = gModelBounds.center[axis];
+    if (relative == gModelBounds.maximum[axis] - centre) return gModelBounds.maximum[axis];
+    if (relative == gModelBounds.minimum[axis] - centre) return gModelBounds.minimum[axis];
+    return relative + centre;
 }
 
 // The text of the file being built.
@@ -347,8 +355,8 @@ void writeVueChairCuts(VueText& out) {
         }
     }
     for (int axis = 0; axis < 3; ++axis) {
-        out.real(kMinData[axis], gGridCut.lower[axis] + gModelBounds.center[axis]);
-        out.real(kMaxData[axis], gGridCut.upper[axis] + gModelBounds.center[axis]);
+        out.real(kMinData[axis], absoluteCoordinate(gGridCut.lower[axis], axis));
+        out.real(kMaxData[axis], absoluteCoordinate(gGridCut.upper[axis], axis));
     }
     const DisplaySettings& d = gDisplaySettings;
     out.integer("chairmode", d.chairmode);
@@ -359,7 +367,7 @@ void writeVueChairCuts(VueText& out) {
     if (!unsliced) {
         for (int axis = 0; axis < 3; ++axis) out.integer(kChairGrid[axis], gGridCut.chairIndex[axis]);
     }
-    for (int axis = 0; axis < 3; ++axis) out.real(kChairData[axis], gGridCut.chair[axis] + gModelBounds.center[axis]);
+    for (int axis = 0; axis < 3; ++axis) out.real(kChairData[axis], absoluteCoordinate(gGridCut.chair[axis], axis));
 }
 
 const char* fileKindWord(int kind) {
@@ -455,8 +463,8 @@ void writeVueOutlines(VueText& out) {
     out.entryText("zonepropclrs", zoneWord(z.zonePropColors, false));
     out.entryText("zoneremoval", zoneWord(z.zoneShown, true));
     out.entryText("zonecfc", zoneWord(z.zoneContours, false));
-    out.real("zcfcmin", f.contourMin + gModelBounds.center[2]);
-    out.real("zcfcmax", f.contourMax + gModelBounds.center[2]);
+    out.real("zcfcmin", absoluteCoordinate(f.contourMin, 2));
+    out.real("zcfcmax", absoluteCoordinate(f.contourMax, 2));
     out.real("cfcinterval", f.contourInterval);
     out.integer("zctstart", f.contourColorStart + 8);
     out.integer("zctstep", f.contourColorStep);
@@ -754,7 +762,7 @@ void writeVueImages(VueText& out) {
     out.integer("imagetrans", f.imageTransparent);
     out.integer("imagezplanar", f.imageZPlanar);
     out.integer("imagezplanartrans", f.imageZPlanarTransparent);
-    out.real("imagezpos", d.imagezpos + gModelBounds.center[2]);
+    out.real("imagezpos", absoluteCoordinate(d.imagezpos, 2));
 }
 
 // 22. Allan fault planes of a faces model.
@@ -805,9 +813,9 @@ void writeVueWells(VueText& out) {
 // 24. The 3D cursor's position.
 void writeVueCursor3d(VueText& out) {
     out.integer("cursor3d", gModelSettings.cursor3d);
-    out.real("xcursor3d", gCursor3dPosition[0] + gModelBounds.center[0]);
-    out.real("ycursor3d", gCursor3dPosition[1] + gModelBounds.center[1]);
-    out.real("zcursor3d", gCursor3dPosition[2] + gModelBounds.center[2]);
+    out.real("xcursor3d", absoluteCoordinate(gCursor3dPosition[0], 0));
+    out.real("ycursor3d", absoluteCoordinate(gCursor3dPosition[1], 1));
+    out.real("zcursor3d", absoluteCoordinate(gCursor3dPosition[2], 2));
 }
 
 // 25. The 3D cursor's options.
@@ -820,9 +828,9 @@ void writeVueCursor3dOptions(VueText& out) {
     auto mark = [&](const char* keyword, const char* positionKeyword, int on, const double* position) {
         out.integer(keyword, on);
         if (!on) return;
-        out.entryText(positionKeyword, realText(position[0] + gModelBounds.center[0]) + " " +
-                                           realText(position[1] + gModelBounds.center[1]) + " " +
-                                           realText(position[2] + gModelBounds.center[2]));
+        out.entryText(positionKeyword, realText(absoluteCoordinate(position[0], 0)) + " " +
+                                           realText(absoluteCoordinate(position[1], 1)) + " " +
+                                           realText(absoluteCoordinate(position[2], 2)));
     };
     mark("curs3dmark1", "curs3dmark1pos", d.curs3dmark1, d.curs3dmark1pos);
     mark("curs3dmark2", "curs3dmark2pos", d.curs3dmark2, d.curs3dmark2pos);
