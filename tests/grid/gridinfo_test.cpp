@@ -32,7 +32,9 @@ struct ProgramRun {
 };
 
 ProgramRun gridinfo(const testsupport::ScratchDir& dir, const std::vector<std::string>& files) {
-    std::string command = testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo");
+    // Run in the scratch folder, where a relative name (one that begins with '-') is found.
+    std::string command = "cd " + testsupport::quoted(dir.path()) + " && " +
+                          testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo");
     for (const std::string& file : files) command += " " + testsupport::quoted(file);
     std::string errors = dir.file("stderr.txt");
     command += " 2>" + testsupport::quoted(errors);
@@ -207,9 +209,11 @@ TEST(GridInfo, IndicatorGridReport) {
     EXPECT_EQ(report, expected);
 }
 
-// Asked for its usage the program answers with it; of a file it cannot read it says what is
-// wrong with the file itself where the library would name another cause (a directory, an
-// empty file, values cut short), and keeps the library's text where that names the cause.
+// Asked for its usage the program answers with it; an unknown option is refused with the
+// usage, never taken for a file, and "--" lets a file's name begin with '-'; of a file it
+// cannot read it says what is wrong with the file itself where the library would name
+// another cause (a directory, an empty file, values cut short), and keeps the library's text
+// where that names the cause.
 TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
     testsupport::ScratchDir dir;
     const std::string emptyGrid = gridtest::writeBytesTo(dir.file("empty.3grd"), {});
@@ -247,11 +251,15 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         std::string err;     // a line of standard error ("" none at all)
         bool alone = false;  // the line is all of standard error
     };
-    const std::string usage = "usage: quarry-gridinfo FILE...\n";
+    const std::string usage = "usage: quarry-gridinfo [--] FILE...\n";
+    gridtest::writeBytesTo(dir.file("-lead.3grd"), {});
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{emptyGrid, "-h"}, 0, usage, ""},
+        {{"--bogus"}, 2, "", "quarry-gridinfo: unknown option \"--bogus\""},
+        {{emptyGrid, "-x"}, 2, "", "quarry-gridinfo: unknown option \"-x\""},
+        {{"--", "-lead.3grd"}, 1, "file: -lead.3grd", "File \"-lead.3grd\" is empty"},
         {{emptyGrid}, 1, "file: " + emptyGrid, "File \"" + emptyGrid + "\" is empty"},
         {{emptyIndicator}, 1, "file: " + emptyIndicator, "File \"" + emptyIndicator + "\" is empty"},
         {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText, true},
@@ -267,6 +275,10 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         const ProgramRun run = gridinfo(dir, c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << "an unknown option is not taken for a file";
+            EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
+        }
         if (c.err.empty()) {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out.find("file: "), std::string::npos) << "an option is not taken for a file";

@@ -298,7 +298,9 @@ TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
             EXPECT_EQ(count, 1u) << result.err;
             EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
             EXPECT_NE(result.err.find("; nothing is logged\n"), std::string::npos) << result.err;
-            if (!fs::is_fifo(c.log)) EXPECT_EQ(readAll(c.log), before) << "nothing is written at the name";
+            if (!fs::is_fifo(c.log)) {
+                EXPECT_EQ(readAll(c.log), before) << "nothing is written at the name";
+            }
         } else {
             EXPECT_EQ(text.rfind("Version 8.0", 0), 0u) << "the user's own link leads to the log: " << text;
             EXPECT_EQ(count, 0u) << result.err;
