@@ -32,9 +32,7 @@ struct ProgramRun {
 };
 
 ProgramRun gridinfo(const testsupport::ScratchDir& dir, const std::vector<std::string>& files) {
-    // Run in the scratch folder, where a relative name (one that begins with '-') is found.
-    std::string command = "cd " + testsupport::quoted(dir.path()) + " && " +
-                          testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo");
+    std::string command = testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo");
     for (const std::string& file : files) command += " " + testsupport::quoted(file);
     std::string errors = dir.file("stderr.txt");
     command += " 2>" + testsupport::quoted(errors);
@@ -252,14 +250,12 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         bool alone = false;  // the line is all of standard error
     };
     const std::string usage = "usage: quarry-gridinfo [--] FILE...\n";
-    gridtest::writeBytesTo(dir.file("-lead.3grd"), {});
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{emptyGrid, "-h"}, 0, usage, ""},
         {{"--bogus"}, 2, "", "quarry-gridinfo: unknown option \"--bogus\""},
         {{emptyGrid, "-x"}, 2, "", "quarry-gridinfo: unknown option \"-x\""},
-        {{"--", "-lead.3grd"}, 1, "file: -lead.3grd", "File \"-lead.3grd\" is empty"},
         {{emptyGrid}, 1, "file: " + emptyGrid, "File \"" + emptyGrid + "\" is empty"},
         {{emptyIndicator}, 1, "file: " + emptyIndicator, "File \"" + emptyIndicator + "\" is empty"},
         {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText, true},
@@ -293,4 +289,17 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
             }
         }
     }
+    // A file whose name begins with '-' follows "--" (run in its folder, by that name).
+    gridtest::writeBytesTo(dir.file("-lead.3grd"), {});
+    const std::string command = "cd " + testsupport::quoted(dir.path()) + " && " +
+                                testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo") +
+                                " -- -lead.3grd 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+    EXPECT_EQ(out, "file: -lead.3grd\nFile \"-lead.3grd\" is empty\n");
 }

@@ -218,7 +218,7 @@ TEST_F(CliTest, ALogOrTemporaryDirectoryThatCannotBeWrittenIsSaidOnce) {
 // own link that leads to another user's link or sits in a folder anyone may change. None of
 // them decides what is written: the user's files keep their text, the run does not wait on
 // the pipe, and standard error says once why nothing is logged. The user's own link in a
-// sticky shared folder (as /tmp is) leads to the log, as before.
+// sticky shared folder (as /tmp is) leads to the log, as before, when it leads to a log.
 TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
     if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
     const fs::path shared = dir_ / "shared";  // sticky, as /tmp
@@ -274,8 +274,9 @@ TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
              });
          },
          shared / "their.log", "is another user's file"},
-        {"the user's own link in the sticky folder",
+        {"the user's own link in the sticky folder, to an earlier log",
          [&] {
+             std::ofstream(target, std::ios::trunc) << "Version 8.0 Linux, Dec 29 2009\nan earlier run\n";
              std::error_code error;
              fs::create_symlink(target, shared / "mine.log", error);
              return error ? error.message() : std::string();
@@ -303,6 +304,7 @@ TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
             }
         } else {
             EXPECT_EQ(text.rfind("Version 8.0", 0), 0u) << "the user's own link leads to the log: " << text;
+            EXPECT_EQ(text.find("an earlier run"), std::string::npos) << "the earlier log is emptied first";
             EXPECT_EQ(count, 0u) << result.err;
         }
     }
