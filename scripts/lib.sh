@@ -45,18 +45,16 @@ quarry_build() {
 }
 
 # Builds the quarry program alone with AddressSanitizer and UndefinedBehaviorSanitizer into
-# the build folder's sibling <build>-sanitize, where a test of the run starts it. Optimised
-# lightly and with line tables only: the reports name their lines, and the build stays short.
-# GCC's maybe-uninitialized analysis misfires on the sanitizers' instrumentation at -O1
-# (std::optional<std::string> moves); the normal build keeps the warning.
+# the build folder's sibling <build>-sanitize, where a test of the run starts it. Not
+# optimised, and with line tables only: the reports name their lines, and the build stays
+# short (the test only starts the program, draws and ends it).
 quarry_build_sanitized() {
   export CCACHE_BASEDIR="$QUARRY_ROOT"
   export CCACHE_NOHASHDIR=1
   local folder="${QUARRY_BUILD}-sanitize"
   if [ ! -f "$folder/build.ninja" ]; then
     cmake -S "$QUARRY_ROOT" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -Wno-maybe-uninitialized" \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -Wno-maybe-uninitialized" \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1" \
       -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF >/dev/null || return 1
   fi
   cmake --build "$folder" -j "$(nproc)" --target quarry || return 1
