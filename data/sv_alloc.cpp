@@ -227,8 +227,10 @@ std::string locateProgram(const char* name) {
             size_t end = entries.find(':', start);
             if (end == std::string::npos) end = entries.size();
             std::string directory = entries.substr(start, end - start);
-            // An empty entry means the current directory, which is never searched.
-            if (!directory.empty() && directory != "." && fileExistsInDirectory(directory.c_str(), program.c_str())) {
+            // An empty entry means the current directory, which is never searched; nor is
+            // any other relative entry ("./", "bin", "../x"), which the current directory
+            // decides, and others may write there.
+            if (isAbsolutePath(directory.c_str()) && fileExistsInDirectory(directory.c_str(), program.c_str())) {
                 return directory + "/" + program;
             }
             start = end + 1;

@@ -1,10 +1,15 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <grp.h>
+#include <linux/magic.h>
+#include <pwd.h>
+#include <sys/statfs.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -122,50 +127,230 @@ FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* l
 
 bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
 
-FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink) {
-    if (foreignLink != nullptr) *foreignLink = false;
-    if (path.empty()) {
-        errno = ENOENT;
-        return nullptr;
+namespace {
+
+// Who may change what a name leads to: the folder's owner, the administrator, and whoever may
+// write the folder (in a sticky folder, only the entry's owner among them). The user's
+// private group (named as the user, the primary group) writing a folder is the user alone.
+bool folderWritableByOthers(const struct stat& folder) {
+    if ((folder.st_mode & S_IWOTH) != 0) return true;
+    if ((folder.st_mode & S_IWGRP) == 0) return false;
+    if (folder.st_gid != getgid()) return true;
+    const struct passwd* user = getpwuid(getuid());
+    const struct group* group = getgrgid(folder.st_gid);
+    if (user == nullptr || group == nullptr || std::strcmp(user->pw_name, group->gr_name) != 0) return true;
+    for (char** member = group->gr_mem; *member != nullptr; ++member)
+        if (std::strcmp(*member, user->pw_name) != 0) return true;
+    return false;
+}
+
+bool ownedByUserOrAdministrator(const struct stat& status) {
+    return status.st_uid == getuid() || status.st_uid == 0;
+}
+
+// Why the entry described by entry, found in folder, may not be trusted to stay what it is;
+// "" when only the user and the administrator can change it.
+std::string entryRefusal(const struct stat& folder, const struct stat& entry, const std::string& shown) {
+    if (!ownedByUserOrAdministrator(folder)) return "passes through another user's folder \"" + shown + "\"";
+    if (!ownedByUserOrAdministrator(entry)) {
+        if (S_ISLNK(entry.st_mode)) return "is another user's link";
+        if (S_ISDIR(entry.st_mode)) return "passes through another user's folder \"" + shown + "\"";
     }
-    // The links of the name are looked at one by one, and followed only when each is the
-    // user's own. A name that is no link is opened without following one, so that a link
-    // planted there after the look is refused rather than followed.
-    std::string at = path;
-    bool linked = false;
-    for (int hops = 0;; ++hops) {
+    if (folderWritableByOthers(folder) &&
+        ((folder.st_mode & S_ISVTX) == 0 || !ownedByUserOrAdministrator(entry)))
+        return "passes through \"" + shown + "\", which others may replace";
+    return std::string();
+}
+
+bool onProcessFileSystem(int descriptor) {
+    struct statfs system;
+    return fstatfs(descriptor, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~Descriptor() { reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+    int release() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+    void reset(int descriptor) {
+        if (descriptor_ >= 0) close(descriptor_);
+        descriptor_ = descriptor;
+    }
+
+private:
+    int descriptor_;
+};
+
+// True when the regular file open (for writing) on descriptor is empty or begins with start;
+// read through a second opening of the very same file.
+bool beginsWith(int descriptor, const struct stat& status, const std::string& start) {
+    if (status.st_size == 0) return true;
+    const std::string again = "/proc/self/fd/" + std::to_string(descriptor);
+    Descriptor reading(open(again.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (reading.get() < 0) return false;
+    struct stat readingStatus;
+    if (fstat(reading.get(), &readingStatus) != 0 || readingStatus.st_dev != status.st_dev ||
+        readingStatus.st_ino != status.st_ino)
+        return false;
+    std::string head(start.size(), '\0');
+    size_t have = 0;
+    while (have < head.size()) {
+        const ssize_t got = pread(reading.get(), &head[have], head.size() - have, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        have += static_cast<size_t>(got);
+    }
+    return head == start;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        at = slash + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+FILE* platformOpenLogForWriting(const std::string& path, const std::string& logStart, std::string* refusal) {
+    auto refuse = [&](const std::string& why, int error) -> FILE* {
+        if (refusal != nullptr) *refusal = why;
+        errno = error;
+        return nullptr;
+    };
+    if (refusal != nullptr) refusal->clear();
+    if (path.empty()) return refuse(std::string("cannot be written: ") + std::strerror(ENOENT), ENOENT);
+    // The path is walked a name at a time, each opened without following a link, from a
+    // folder held open: no one can swap a folder or a link behind the walk. A link is taken
+    // only when no one but the user and the administrator could have put it there, and what
+    // it names is walked by the same rule.
+    Descriptor folder(open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+    std::vector<std::string> pending = splitPath(path);
+    std::reverse(pending.begin(), pending.end());
+    std::string shown = path[0] == '/' ? "/" : ".";
+    int links = 0;
+    if (pending.empty()) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        const bool last = pending.empty();
+        struct stat folderStatus;
+        if (fstat(folder.get(), &folderStatus) != 0)
+            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        const std::string here = shown;
+        shown = (shown == "/" ? "/" : shown + "/") + name;
+        // The kernel's own entries (/proc/self/fd/2 behind /dev/stderr) are the process's
+        // own descriptors, which the user gave it: written after what they hold already.
+        if (last && onProcessFileSystem(folder.get())) {
+            Descriptor opened(
+                openat(folder.get(), name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            if (opened.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+            FILE* file = fdopen(opened.get(), "a");
+            if (file != nullptr) opened.release();
+            return file;
+        }
+        if (name == "..") {
+            Descriptor up(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            if (last) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+            folder.reset(up.release());
+            continue;
+        }
+        Descriptor entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (entry.get() < 0) {
+            if (errno != ENOENT || !last) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            // A new log: made here, and no one else's entry can take the name meanwhile.
+            Descriptor made(openat(folder.get(), name.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+            if (made.get() < 0) {
+                if (errno == EEXIST) return refuse("was made by someone else meanwhile", EEXIST);
+                return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            }
+            struct stat made_status;
+            if (fstat(made.get(), &made_status) != 0 || !S_ISREG(made_status.st_mode))
+                return refuse("is not a regular file", EPERM);
+            fcntl(made.get(), F_SETFL, fcntl(made.get(), F_GETFL) & ~O_NONBLOCK);
+            FILE* file = fdopen(made.get(), "w");
+            if (file != nullptr) made.release();
+            return file;
+        }
         struct stat status;
-        if (lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-        if (hops >= 40) {
-            errno = ELOOP;
-            return nullptr;
+        if (fstat(entry.get(), &status) != 0)
+            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        const std::string untrusted = entryRefusal(folderStatus, status, S_ISDIR(status.st_mode) ? shown : here);
+        if (S_ISLNK(status.st_mode)) {
+            if (!untrusted.empty()) return refuse(untrusted, EPERM);
+            if (++links > 40) return refuse(std::string("cannot be written: ") + std::strerror(ELOOP), ELOOP);
+            char target[PATH_MAX + 1];
+            const ssize_t length = readlinkat(entry.get(), "", target, PATH_MAX);
+            if (length <= 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            const std::string next(target, static_cast<size_t>(length));
+            std::vector<std::string> parts = splitPath(next);
+            if (parts.empty() && next[0] != '/')
+                return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+            for (auto part = parts.rbegin(); part != parts.rend(); ++part) pending.push_back(*part);
+            if (next[0] == '/') {
+                folder.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                shown = "/";
+                if (folder.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            } else {
+                shown = here;
+            }
+            if (pending.empty()) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+            continue;
         }
-        if (status.st_uid != getuid() && status.st_uid != 0) {
-            if (foreignLink != nullptr) *foreignLink = true;
-            errno = EPERM;
-            return nullptr;
+        if (!last) {
+            if (!S_ISDIR(status.st_mode))
+                return refuse(std::string("cannot be written: ") + std::strerror(ENOTDIR), ENOTDIR);
+            if (!untrusted.empty()) return refuse(untrusted, EPERM);
+            folder.reset(entry.release());
+            continue;
         }
-        linked = true;
-        char target[PATH_MAX + 1];
-        const ssize_t length = readlink(at.c_str(), target, PATH_MAX);
-        if (length <= 0) break;
-        std::string next(target, static_cast<size_t>(length));
-        if (next[0] != '/') {
-            const size_t slash = at.rfind('/');
-            if (slash != std::string::npos) next = at.substr(0, slash + 1) + next;
+        // The log's own name: a regular file of the user's that holds a log already (or
+        // nothing), a terminal or another device; never a pipe, which could hold the start.
+        if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return refuse("is a pipe", EPERM);
+        if (S_ISDIR(status.st_mode)) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+        if (S_ISREG(status.st_mode)) {
+            if (status.st_uid != getuid()) return refuse("is another user's file", EPERM);
+            if (!untrusted.empty()) return refuse(untrusted, EPERM);
         }
-        at = next;
+        Descriptor opened(openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (opened.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        struct stat openedStatus;
+        if (fstat(opened.get(), &openedStatus) != 0)
+            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        if (openedStatus.st_dev != status.st_dev || openedStatus.st_ino != status.st_ino)
+            return refuse("was replaced meanwhile", EAGAIN);
+        if (S_ISREG(openedStatus.st_mode)) {
+            if (openedStatus.st_nlink != 1) return refuse("has other names", EPERM);
+            if (!beginsWith(opened.get(), openedStatus, logStart))
+                return refuse("is not a log of this program", EPERM);
+            if (ftruncate(opened.get(), 0) != 0)
+                return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        } else if (!S_ISCHR(openedStatus.st_mode)) {
+            return refuse("is not a regular file", EPERM);
+        }
+        fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
+        FILE* file = fdopen(opened.get(), "w");
+        if (file != nullptr) opened.release();
+        return file;
     }
-    // The user's own links (/dev/stderr among them) lead where they lead.
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | (linked ? 0 : O_NOFOLLOW);
-    const int descriptor = open(path.c_str(), flags, 0666);
-    if (descriptor < 0) {
-        if (errno == ELOOP && !linked && foreignLink != nullptr) *foreignLink = true;
-        return nullptr;
-    }
-    FILE* file = fdopen(descriptor, "w");
-    if (file == nullptr) close(descriptor);
-    return file;
+    return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
 }
 
 // ---------------------------------------------------------------- deciding where a write goes

@@ -53,12 +53,18 @@ FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* l
 // True when path names a directory (not a symbolic link) owned by the user who runs the
 // program.
 bool platformIsOwnDirectory(const std::string& path);
-// Opens path for writing from its start, made when missing, as fopen's "w" does, but follows
-// a symbolic link only where the link is the user's own (owned by the user who runs the
-// program, or by the system's administrator): a link another user planted in a folder both
-// may write never decides what is written. Null with errno when it cannot be opened;
-// *foreignLink (when given) is then true when another user's link was refused.
-FILE* platformOpenForWritingOwnLinks(const std::string& path, bool* foreignLink);
+// Opens path as a log: written from its start, made when missing, but only where nobody but
+// the user (and the administrator) decides what the path reaches. The path is walked a
+// name at a time without following a link; a link is followed only when it is the user's
+// (or the administrator's) in a folder no one else may change, and every folder on the way
+// is the user's or the administrator's, not open to others' writes unless sticky with the
+// entry the user's. What it reaches must be a new file, a regular file of the user's with
+// one name that is empty or begins with logStart (then emptied), or a character device (a
+// terminal, /dev/null); the process's own descriptors (/dev/stderr) are taken as they are.
+// Never waits on a pipe. Null with errno and *refusal (when given) saying why in a few words
+// ("is another user's link", "is a pipe", "is not a log of this program", "cannot be
+// written: REASON").
+FILE* platformOpenLogForWriting(const std::string& path, const std::string& logStart, std::string* refusal);
 // Removes every entry of the directory at path that is not a directory, following no link:
 // the directory itself is opened without following one (a link there is refused), and a
 // link inside it is removed as a link, its target untouched. -1 (errno) when the directory

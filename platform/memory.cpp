@@ -124,20 +124,6 @@ bool populate(void* block, size_t bytes) {
     return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
 }
 
-// Reads a byte of each page in [start, end). Under a hypervisor a page the kernel has mapped
-// can still cost a trap at its first access from the program; read here, on the warming
-// thread, that cost is paid ahead too. The value read is thrown away, so another thread's
-// writes to the same memory meanwhile are neither seen nor disturbed; the heap is not
-// trimmed while this runs, so every page stays mapped.
-void touchPages(uintptr_t start, uintptr_t end) {
-    constexpr uintptr_t kPage = 4096;
-    unsigned sum = 0;
-    for (uintptr_t page = (start + kPage - 1) & ~(kPage - 1); page < end; page += kPage)
-        sum += __atomic_load_n(reinterpret_cast<const unsigned char*>(page), __ATOMIC_RELAXED);
-    static std::atomic<unsigned> sink;
-    sink.store(sum, std::memory_order_relaxed);
-}
-
 }  // namespace
 
 void platformWarmHeap(size_t bytes) {
@@ -187,13 +173,14 @@ void platformWarmHeap(size_t bytes) {
             const size_t bytes = span.second - span.first;
             platformPreferLargePages(start, bytes);
             // Step by step from the bottom, where the program's next allocations come from,
-            // so that the warmed memory stays ahead of them. A piece that went to a mapping
-            // of its own is gone with its free: nothing of it is read.
+            // so that the warmed memory stays ahead of them. Only the kernel maps the pages:
+            // the program never reads memory it has freed (the next owner of a piece may be
+            // writing it), and a piece that went to a mapping of its own is gone with its
+            // free.
             bool mapped = true;
             for (uintptr_t step = span.first; mapped && step < span.second; step += kStep) {
                 const uintptr_t stepEnd = std::min(span.second, step + kStep);
                 mapped = populate(reinterpret_cast<void*>(step), stepEnd - step);
-                if (mapped) touchPages(step, stepEnd);
             }
             if (!mapped) break;
         }
@@ -214,4 +201,25 @@ void platformPreferLargePages(void* block, size_t bytes) {
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #endif
+}
+
+// ---------------------------------------------------------------- the process's end
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARRY_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QUARRY_LEAK_CHECK 1
+#endif
+#endif
+
+#ifdef QUARRY_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+void platformEndProcessNow(int status) {
+#ifdef QUARRY_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }

@@ -39,11 +39,16 @@ void platformPreferLargePages(void* block, size_t bytes);
 // the caller goes on: each page would otherwise cost a fault when first touched (tens of
 // microseconds on a virtual machine, where the GL driver's first frame alone touches tens
 // of megabytes), while mapping ahead costs about a microsecond a page. Large pages back it
-// where the system has them, and each page is read once after mapping: under a hypervisor
-// a mapped page can still trap at its first access, and that is paid ahead too. The heap is
-// not trimmed while the thread works. The memory stays with the process (call
-// platformKeepFreedMemory first: no more than half of what it keeps is warmed, and never
-// more than a quarter of the machine's memory) and is resident from then on. A system that
+// where the system has them. Only the kernel maps them: the program reads nothing it has
+// freed. The heap is not trimmed while the thread works. The memory stays with the process
+// (call platformKeepFreedMemory first: no more than half of what it keeps is warmed, and
+// never more than a quarter of the machine's memory) and is resident from then on. A system that
 // cannot map ahead is left as it is. Call after any fork of the process's libraries at
 // start-up (the video subsystem's), which would mark the pages for copying.
 void platformWarmHeap(size_t bytes);
+
+// Ends the process at once with status, as _Exit does (no destructors, no atexit work: the
+// program's state needs no tearing down). In a build with AddressSanitizer or
+// LeakSanitizer the leak check runs first, which _Exit would skip: a leak then ends the
+// process with the sanitizer's report and status.
+[[noreturn]] void platformEndProcessNow(int status);

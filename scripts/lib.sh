@@ -44,6 +44,22 @@ quarry_build() {
   cmake --build "$QUARRY_BUILD" -j "$(nproc)" || return 1
 }
 
+# Builds the quarry program alone with AddressSanitizer and UndefinedBehaviorSanitizer into
+# the build folder's sibling <build>-sanitize, where a test of the run starts it. Not
+# optimised, and with line tables only: the reports name their lines, and the build stays
+# short (the test only starts the program, draws and ends it).
+quarry_build_sanitized() {
+  export CCACHE_BASEDIR="$QUARRY_ROOT"
+  export CCACHE_NOHASHDIR=1
+  local folder="${QUARRY_BUILD}-sanitize"
+  if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S "$QUARRY_ROOT" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1" \
+      -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF >/dev/null || return 1
+  fi
+  cmake --build "$folder" -j "$(nproc)" --target quarry || return 1
+}
+
 # Starts Xvfb at 1280x1024x24 on the first free display and exports DISPLAY.
 QUARRY_XVFB_PID=""
 quarry_start_xvfb() {

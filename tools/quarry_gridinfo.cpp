@@ -1,7 +1,10 @@
 // quarry-gridinfo: tells what 3D grid files (.3grd) and indicator grid files (.3igrd) hold.
 //
-//   quarry-gridinfo FILE...
+//   quarry-gridinfo [--] FILE...
 //   quarry-gridinfo --help | -h        this usage, on standard output
+//
+// Any other argument that begins with '-' before "--" is an unknown option: refused with
+// the usage on standard error, status 2 (a file whose name begins with '-' follows "--").
 //
 // For a 3D grid: the file's layout (first word, version, value kind, planes or bricks,
 // border), its nodes, frame, units and projection, then the values as the viewer loads
@@ -346,39 +349,60 @@ int describeIndicatorGrid(const char* path) {
 
 void printUsage(FILE* out) {
     std::fprintf(out,
-                 "usage: quarry-gridinfo FILE...\n"
+                 "usage: quarry-gridinfo [--] FILE...\n"
                  "Tells what 3D grid files (.3grd) and indicator grid files (.3igrd) hold, as the grid\n"
                  "library reads them; a file that cannot be read is said on standard error (status 1).\n"
-                 "quarry-gridinfo --help (or -h) prints this usage.\n");
+                 "quarry-gridinfo --help (or -h) prints this usage. A file whose name begins with '-'\n"
+                 "follows \"--\"; any other option is refused (status 2).\n");
 }
 
 bool asksForHelp(const char* argument) { return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2) {
+// The options come before the files; "--" ends them. Fills files and returns -1 to go on,
+// or the exit status: 0 after the usage asked for, 2 after an unknown option or no file.
+int readArguments(int argc, char** argv, std::vector<const char*>* files) {
+    bool options = true;
+    for (int a = 1; a < argc; ++a) {
+        const char* argument = argv[a];
+        if (options && std::strcmp(argument, "--") == 0) {
+            options = false;
+        } else if (options && asksForHelp(argument)) {
+            printUsage(stdout);
+            return 0;
+        } else if (options && argument[0] == '-' && argument[1] != '\0') {
+            std::fprintf(stderr, "quarry-gridinfo: unknown option \"%s\"\n", argument);
+            printUsage(stderr);
+            return 2;
+        } else {
+            files->push_back(argument);
+        }
+    }
+    if (files->empty()) {
         printUsage(stderr);
         return 2;
     }
-    for (int a = 1; a < argc; ++a) {
-        if (asksForHelp(argv[a])) {
-            printUsage(stdout);
-            return 0;
-        }
-    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<const char*> files;
+    const int usage = readArguments(argc, argv, &files);
+    if (usage >= 0) return usage;
     installGridFileHooks();
     messageHandler = holdMessage;
     int status = 0;
-    for (int a = 1; a < argc; ++a) {
-        if (a > 1) std::printf("\n");
-        std::printf("file: %s\n", argv[a]);
+    for (size_t f = 0; f < files.size(); ++f) {
+        const char* file = files[f];
+        if (f > 0) std::printf("\n");
+        std::printf("file: %s\n", file);
         std::fflush(stdout);
         resetReferenceProjection();
         clearErrors();
-        bool indicator = Ascii(argv[a]).hasExtension(".3igrd");
+        bool indicator = Ascii(file).hasExtension(".3igrd");
         int result = 1;
-        if (!saidNotAGridFile(argv[a])) result = indicator ? describeIndicatorGrid(argv[a]) : describeGrid(argv[a]);
+        if (!saidNotAGridFile(file)) result = indicator ? describeIndicatorGrid(file) : describeGrid(file);
         releaseMessages(true);
         std::fflush(stdout);
         if (result != 0) status = 1;

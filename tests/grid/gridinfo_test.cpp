@@ -207,9 +207,11 @@ TEST(GridInfo, IndicatorGridReport) {
     EXPECT_EQ(report, expected);
 }
 
-// Asked for its usage the program answers with it; of a file it cannot read it says what is
-// wrong with the file itself where the library would name another cause (a directory, an
-// empty file, values cut short), and keeps the library's text where that names the cause.
+// Asked for its usage the program answers with it; an unknown option is refused with the
+// usage, never taken for a file, and "--" lets a file's name begin with '-'; of a file it
+// cannot read it says what is wrong with the file itself where the library would name
+// another cause (a directory, an empty file, values cut short), and keeps the library's text
+// where that names the cause.
 TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
     testsupport::ScratchDir dir;
     const std::string emptyGrid = gridtest::writeBytesTo(dir.file("empty.3grd"), {});
@@ -247,11 +249,13 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         std::string err;     // a line of standard error ("" none at all)
         bool alone = false;  // the line is all of standard error
     };
-    const std::string usage = "usage: quarry-gridinfo FILE...\n";
+    const std::string usage = "usage: quarry-gridinfo [--] FILE...\n";
     const Case cases[] = {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{emptyGrid, "-h"}, 0, usage, ""},
+        {{"--bogus"}, 2, "", "quarry-gridinfo: unknown option \"--bogus\""},
+        {{emptyGrid, "-x"}, 2, "", "quarry-gridinfo: unknown option \"-x\""},
         {{emptyGrid}, 1, "file: " + emptyGrid, "File \"" + emptyGrid + "\" is empty"},
         {{emptyIndicator}, 1, "file: " + emptyIndicator, "File \"" + emptyIndicator + "\" is empty"},
         {{cutNew}, 1, "file: " + cutNew, "File \"" + cutNew + "\"" + cutText, true},
@@ -267,6 +271,10 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
         const ProgramRun run = gridinfo(dir, c.arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+        if (c.status == 2) {
+            EXPECT_EQ(run.out, "") << "an unknown option is not taken for a file";
+            EXPECT_NE(run.err.find(usage), std::string::npos) << run.err;
+        }
         if (c.err.empty()) {
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out.find("file: "), std::string::npos) << "an option is not taken for a file";
@@ -281,4 +289,17 @@ TEST(GridInfo, AnswersHelpAndNamesWhatIsWrongWithAFile) {
             }
         }
     }
+    // A file whose name begins with '-' follows "--" (run in its folder, by that name).
+    gridtest::writeBytesTo(dir.file("-lead.3grd"), {});
+    const std::string command = "cd " + testsupport::quoted(dir.path()) + " && " +
+                                testsupport::quoted(std::string(QUARRY_BUILD_DIR) + "/bin/quarry-gridinfo") +
+                                " -- -lead.3grd 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << out;
+    EXPECT_EQ(out, "file: -lead.3grd\nFile \"-lead.3grd\" is empty\n");
 }

@@ -103,21 +103,48 @@ TEST_F(CliFacesTest, VersionThreeFileIsRefusedAndTheProgramStaysUp) {
         << "err: " << readAll(dir_ / "err.txt");
 }
 
-TEST_F(CliFacesTest, UnslicedFileIsSlicedByTheProgramOnPath) {
+// The slicer is looked for on PATH, in its absolute entries only: a relative entry ("bin",
+// "./bin", "../folder/bin") is decided by the start folder, which others may write, and a
+// stand-in found through it never runs.
+TEST_F(CliFacesTest, UnslicedFileIsSlicedByTheProgramOnPathNeverThroughARelativeEntry) {
     fs::create_directories(dir_ / "bin");
     writeFaces("prepared.faces", FacesFileDescription());
     std::ofstream(dir_ / "bin" / "sv_slice")
-        << "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && cp " << quoted((dir_ / "prepared.faces").string())
+        << "#!/bin/sh\ntouch " << quoted((dir_ / "ran").string())
+        << "\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && cp " << quoted((dir_ / "prepared.faces").string())
         << " \"$2\"; shift; done\nexit 0\n";
     fs::permissions(dir_ / "bin" / "sv_slice", fs::perms::owner_all);
     FacesFileDescription raw;
     raw.sliced = false;
     writeFaces("raw.faces", raw);
-    start("raw.faces", "PATH=" + quoted((dir_ / "bin").string() + ":/usr/bin:/bin") + " SV_TMPDIR=" +
-                           quoted(dir_.string()));
-    EXPECT_TRUE(waitForLog({"Reading raw.faces...", "sv_slice -i raw.faces -o ", "Reading tmp_slice_"}))
-        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
-    EXPECT_TRUE(staysUp());
+    struct Case {
+        std::string entry;
+        bool found;
+    };
+    const Case cases[] = {
+        {"bin", false},
+        {"./bin", false},
+        {"../" + dir_.filename().string() + "/bin", false},
+        {(dir_ / "bin").string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        fs::remove(dir_ / "ran");
+        fs::remove(dir_ / "log.txt");
+        start("raw.faces", "PATH=" + quoted(c.entry + ":/usr/bin:/bin") + " SV_TMPDIR=" + quoted(dir_.string()));
+        if (c.found) {
+            EXPECT_TRUE(waitForLog({"Reading raw.faces...", "sv_slice -i raw.faces -o ", "Reading tmp_slice_"}))
+                << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+            EXPECT_TRUE(fs::exists(dir_ / "ran"));
+        } else {
+            EXPECT_TRUE(waitForLog({"Reading raw.faces...", "Error: sv_slice not found."}))
+                << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+            EXPECT_FALSE(fs::exists(dir_ / "ran")) << "the stand-in on a relative entry ran";
+        }
+        EXPECT_TRUE(staysUp());
+        if (pid_ > 0 && platformPollProcess(pid_) == -2) platformTerminateProcess(pid_);
+        pid_ = -1;
+    }
 }
 
 TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {

@@ -86,10 +86,12 @@ protected:
     }
     void TearDown() override { stop(); }
 
-    void start(const std::string& arguments) {
+    // Starts quarry in the test folder with the arguments (shell words) and extra
+    // environment words (NAME=value ...).
+    void start(const std::string& arguments, const std::string& environment = "") {
         std::string command = "cd " + quoted(dir_.string()) +
                               " && exec env -u QLIHOME QUARRY_NONINTERACTIVE=1 SVHOME=" + quoted(dir_.string()) + " " +
-                              quoted(QUARRY_BINARY) + " " + arguments + " >out.txt 2>err.txt </dev/null";
+                              environment + " " + quoted(QUARRY_BINARY) + " " + arguments + " >out.txt 2>err.txt </dev/null";
         pid_ = platformStartProcess("/bin/sh", {"sh", "-c", command});
         ASSERT_GT(pid_, 0) << platformLastProcessError();
     }
@@ -233,6 +235,42 @@ TEST_F(CliScriptTest, QuitAmongTheOptionsEndsTheStartBeforeLaterKeywords) {
     start("model.faces -v " + quoted("quit 1") + " -v " + quoted("azimuth 40") + " -vo out.vue");
     EXPECT_EQ(0, waitForEnd());
     EXPECT_FALSE(fs::exists(dir_ / "out.vue")) << "no frame was drawn";
+}
+
+// SV_LOGGING_FILE naming a file the run reads (the model given on the command line, the data
+// set a script loads, the running script itself) is never emptied for a log: each is left
+// whole, standard error says once that nothing is logged, and the run loads and ends by its
+// own quit.
+TEST_F(CliScriptTest, ALogNamingAFileTheRunReadsLeavesItWhole) {
+    tools::ScatterFilePlan wells;
+    wells.lines = 2;
+    wells.pointsPerLine = 4;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "wells.dat").string(), wells));
+    std::ofstream(dir_ / "run.script") << "scatfile " << (dir_ / "wells.dat").string() << "\nquit\n";
+    struct Case {
+        const char* log;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"model.faces", "model.faces -v " + quoted("quit 1")},
+        {"wells.dat", "run.script"},
+        {"run.script", "run.script"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        const std::string before = readAll(dir_ / c.log);
+        ASSERT_FALSE(before.empty());
+        start(c.arguments, "SV_LOGGING_FILE=" + quoted((dir_ / c.log).string()));
+        EXPECT_EQ(0, waitForEnd()) << "the run loads and ends by its quit: " << readAll(dir_ / "err.txt");
+        stop();
+        EXPECT_EQ(readAll(dir_ / c.log), before) << "the file was taken for the log";
+        const std::string err = readAll(dir_ / "err.txt");
+        const std::string said = "quarry: the log file \"" + (dir_ / c.log).string() +
+                                 "\" (SV_LOGGING_FILE) is not a log of this program; nothing is logged\n";
+        size_t count = 0;
+        for (size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << err;
+    }
 }
 
 // A script's first vue file is read right after its model's load: the zone and fault-block

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,8 +61,9 @@ protected:
     // Runs quarry in the test directory with the arguments and extra environment settings
     // ("NAME=value"); SVHOME, QLIHOME, SV_LOGGING_FILE and DERADERU are cleared first.
     RunResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+        // Bounded: a run that waits for good (on a pipe) fails rather than stopping the tests.
         std::string command = "cd " + quoted(dir_.string()) +
-                              " && env -u SVHOME -u QLIHOME -u SV_LOGGING_FILE -u DERADERU QUARRY_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" +
+                              " && timeout -k 5 60 env -u SVHOME -u QLIHOME -u SV_LOGGING_FILE -u DERADERU QUARRY_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" +
                               quoted(dir_.string());
         for (const std::string& setting : environment) command += " " + quoted(setting);
         command += " " + quoted(QUARRY_BINARY);
@@ -209,49 +213,102 @@ TEST_F(CliTest, ALogOrTemporaryDirectoryThatCannotBeWrittenIsSaidOnce) {
     EXPECT_EQ(fine.err.find("cannot be written"), std::string::npos) << fine.err;
 }
 
-// SV_LOGGING_FILE names a link in a folder that others may write too. Another user's link is
-// never followed: its target, a file of the user's, keeps its text, and standard error says
-// once that nothing is logged. The user's own link is followed, as before.
-TEST_F(CliTest, ALogThroughAnotherUsersLinkWritesNothingIntoItsTarget) {
+// SV_LOGGING_FILE names a path that another user could lead elsewhere: their link at the
+// name, their link to a folder on the way, a pipe or a file of theirs at the name, the user's
+// own link that leads to another user's link or sits in a folder anyone may change. None of
+// them decides what is written: the user's files keep their text, the run does not wait on
+// the pipe, and standard error says once why nothing is logged. The user's own link in a
+// sticky shared folder (as /tmp is) leads to the log, as before, when it leads to a log.
+TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
     if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
-    const fs::path shared = dir_ / "shared";
-    fs::create_directory(shared);
+    const fs::path shared = dir_ / "shared";  // sticky, as /tmp
+    const fs::path open = dir_ / "open";      // anyone may rename in it
+    const fs::path own = dir_ / "own";        // the user's own folder
+    for (const fs::path& folder : {shared, open, own}) fs::create_directory(folder);
     ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const fs::path target = own / "secret.txt";
+    const std::string theirs = "Version 8.0 Linux, Dec 29 2009\nthe other user's text\n";
+    const auto asOther = [](const std::function<bool()>& make) {
+        return testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+            return make() ? std::string() : std::string("cannot plant: ") + std::strerror(errno);
+        });
+    };
     struct Case {
-        const char* link;
-        bool theirs;
-    } const cases[] = {{"theirs.log", true}, {"mine.log", false}};
+        const char* what;
+        std::function<std::string()> plant;  // "" when planted
+        fs::path log;
+        const char* said;  // "" when the log is written
+    };
+    const Case cases[] = {
+        {"another user's link at the name",
+         [&] { return asOther([&] { return ::symlink(target.c_str(), (shared / "theirs.log").c_str()) == 0; }); },
+         shared / "theirs.log", "is another user's link"},
+        {"another user's link to a folder of the user's on the way",
+         [&] { return asOther([&] { return ::symlink(own.c_str(), (shared / "dir").c_str()) == 0; }); },
+         shared / "dir" / "secret.txt", "is another user's link"},
+        {"the user's own link to another user's link",
+         [&] {
+             std::error_code error;
+             fs::create_symlink(shared / "toggled.log", dir_ / "pointer.log", error);
+             if (error) return error.message();
+             return asOther([&] { return ::symlink(target.c_str(), (shared / "toggled.log").c_str()) == 0; });
+         },
+         dir_ / "pointer.log", "is another user's link"},
+        {"the user's own link in a folder anyone may change",
+         [&] {
+             std::error_code error;
+             fs::create_symlink(target, open / "mine.log", error);
+             return error ? error.message() : std::string();
+         },
+         open / "mine.log", "which others may replace"},
+        {"a pipe another user made at the name",
+         [&] { return asOther([&] { return ::mkfifo((shared / "pipe.log").c_str(), 0666) == 0; }); },
+         shared / "pipe.log", "is a pipe"},
+        {"another user's file at the name, begun as a log",
+         [&] {
+             return asOther([&] {
+                 std::ofstream(shared / "their.log") << theirs;
+                 return ::chmod((shared / "their.log").c_str(), 0666) == 0;
+             });
+         },
+         shared / "their.log", "is another user's file"},
+        {"the user's own link in the sticky folder, to an earlier log",
+         [&] {
+             std::ofstream(target, std::ios::trunc) << "Version 8.0 Linux, Dec 29 2009\nan earlier run\n";
+             std::error_code error;
+             fs::create_symlink(target, shared / "mine.log", error);
+             return error ? error.message() : std::string();
+         },
+         shared / "mine.log", ""},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
-        const fs::path target = dir_ / (std::string(c.link) + ".target");
-        std::ofstream(target) << "the user's own text\n";
-        const fs::path link = shared / c.link;
-        if (c.theirs) {
-            const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
-                return ::symlink(target.c_str(), link.c_str()) == 0 ? std::string() : std::string("cannot link");
-            });
-            ASSERT_EQ(planted, "");
-        } else {
-            fs::create_symlink(target, link);
-        }
-        RunResult result = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + link.string()});
-        EXPECT_EQ(result.status, 0);
+        SCOPED_TRACE(c.what);
+        std::ofstream(target, std::ios::trunc) << "the user's own text\n";
+        ASSERT_EQ(c.plant(), "");
+        const std::string before = fs::is_fifo(c.log) ? "" : readAll(c.log);
+        RunResult result = run({"model.faces", "-ss", "4"}, {"SV_LOGGING_FILE=" + c.log.string()});
+        EXPECT_EQ(result.status, 0) << "the run must end by itself, never wait on the log: " << result.err;
+        const std::string said = "quarry: the log file \"" + c.log.string() + "\" (SV_LOGGING_FILE) ";
+        size_t count = 0;
+        for (size_t at = result.err.find(said); at != std::string::npos; at = result.err.find(said, at + 1)) ++count;
         const std::string text = readAll(target);
-        const std::string said =
-            "quarry: the log file \"" + link.string() + "\" (SV_LOGGING_FILE) is another user's link";
-        if (c.theirs) {
-            EXPECT_EQ(text, "the user's own text\n") << "another user's link decided what was written";
-            size_t count = 0;
-            for (size_t at = result.err.find(said); at != std::string::npos; at = result.err.find(said, at + 1))
-                ++count;
+        if (c.said[0] != '\0') {
+            EXPECT_EQ(text, "the user's own text\n") << "a path another user leads decided what was written";
             EXPECT_EQ(count, 1u) << result.err;
-            EXPECT_TRUE(fs::is_symlink(link)) << "the link is left as it is";
+            EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("; nothing is logged\n"), std::string::npos) << result.err;
+            if (!fs::is_fifo(c.log)) {
+                EXPECT_EQ(readAll(c.log), before) << "nothing is written at the name";
+            }
         } else {
             EXPECT_EQ(text.rfind("Version 8.0", 0), 0u) << "the user's own link leads to the log: " << text;
-            EXPECT_EQ(result.err.find(said), std::string::npos) << result.err;
+            EXPECT_EQ(text.find("an earlier run"), std::string::npos) << "the earlier log is emptied first";
+            EXPECT_EQ(count, 0u) << result.err;
         }
     }
+    EXPECT_EQ(readAll(shared / "their.log"), theirs);
 }
 
 TEST_F(CliTest, DebugVariableEchoesArguments) {

@@ -3,6 +3,7 @@
 // port, the configured peer only, what a peer's file may change, output sent to the peer,
 // the peer closing, and hand-over directories that another run left.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "platform/net.h"
 #include "platform/process.h"
+#include "support/ordinary_user.h"
 #include "support/sync_link_ports.h"
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
@@ -158,6 +160,16 @@ protected:
 
     // The posted text of slot 1.
     static std::string posted() { return postedMessageText(1); }
+    // The hand-over folders of this process in the current directory.
+    static int handOverFoldersLeft() {
+        int count = 0;
+        const std::string pid = std::to_string(platformProcessId());
+        for (const auto& entry : fs::directory_iterator(".")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("synci_" + pid, 0) == 0 || name.rfind("synco_" + pid, 0) == 0) ++count;
+        }
+        return count;
+    }
 
     // Connects a test client to the link's receiver, bound to a local address.
     int connectClient(const char* from) {
@@ -235,7 +247,7 @@ TEST_F(SocketLinkTest, InitialisingListensAndConnectingNeedsThePeer) {
     disconnectSync();
     EXPECT_EQ(gSyncState, 2);
     EXPECT_EQ(posted(), "Disconnection completed.");
-    EXPECT_FALSE(fs::exists("synci_" + std::to_string(platformProcessId())));
+    EXPECT_EQ(handOverFoldersLeft(), 0) << "no directory is left behind";
 }
 
 TEST_F(SocketLinkTest, ATakenPortAndABadPortAreRefusedWithoutEndingTheProgram) {
@@ -245,7 +257,7 @@ TEST_F(SocketLinkTest, ATakenPortAndABadPortAreRefusedWithoutEndingTheProgram) {
     initSyncSocket();
     EXPECT_EQ(gSyncState, 2);
     EXPECT_EQ(posted(), "Bind failed!");
-    EXPECT_FALSE(fs::exists("synci_" + std::to_string(platformProcessId()))) << "no directory is left behind";
+    EXPECT_EQ(handOverFoldersLeft(), 0) << "no directory is left behind";
     platformSocketClose(taken);
     setenv("SV_SYNC_DEFAULT_PORT", "70000", 1);
     initSyncSocket();
@@ -568,15 +580,41 @@ TEST_F(SocketLinkTest, FurtherConnectionsAreRefusedAtOnceAndSaidWhileThePeerIsHe
     unsetenv("SV_LOGGING_FILE");
 }
 
-TEST_F(SocketLinkTest, ADirectoryAnotherRunLeftIsNeverEmptied) {
-    const std::string foreign = "synci_" + std::to_string(platformProcessId());
-    fs::create_directory(foreign);
-    std::ofstream(foreign + "/sv100001.vue") << "azimuth 10\n";
+// Another user who sees the viewer's process id takes every name the hand-over folders
+// could once get (synci_<pid>, synci_<pid>_2 ... _99, the same for synco_) in the start
+// folder both may write: the link is still set up, in folders of the user's alone, and
+// what the other user left is neither read nor emptied.
+TEST_F(SocketLinkTest, HandOverFolderNamesTakenBeforehandDoNotStopTheLink) {
+    const std::string pid = std::to_string(platformProcessId());
+    std::vector<std::string> taken;
+    for (const char* stem : {"synci_", "synco_"})
+        for (int n = 1; n < 100; ++n) taken.push_back(stem + pid + (n > 1 ? "_" + std::to_string(n) : ""));
+    const auto takeNames = [&]() -> std::string {
+        for (const std::string& name : taken)
+            if (::mkdir(name.c_str(), 0755) != 0) return "cannot make " + name;
+        std::ofstream(taken.front() + "/sv100001.vue") << "azimuth 10\n";
+        return "";
+    };
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chmod(".", 01777), 0);
+        ASSERT_EQ(testsupport::runAsOrdinaryUser({}, takeNames), "");
+    } else {
+        ASSERT_EQ(takeNames(), "");
+    }
     initSyncSocket();
-    ASSERT_EQ(gSyncState, 0);
-    EXPECT_NE(fs::path(getSocketSyncInputDir()).filename().string(), foreign) << "a name of its own";
+    ASSERT_EQ(gSyncState, 0) << posted();
+    const fs::path input = getSocketSyncInputDir();
+    const std::string name = input.filename().string();
+    EXPECT_EQ(name.rfind("synci_" + pid + "_", 0), 0u) << name;
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), name), 0) << "a name of its own";
+    struct stat status;
+    ASSERT_EQ(::lstat(input.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, geteuid());
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << "for the user alone";
     disconnectSocketSync();
-    EXPECT_TRUE(fs::exists(foreign + "/sv100001.vue"));
+    EXPECT_TRUE(fs::exists(taken.front() + "/sv100001.vue"));
+    EXPECT_EQ(handOverFoldersLeft(), static_cast<int>(taken.size())) << "only the link's own folders go";
 }
 
 }  // namespace

@@ -56,16 +56,22 @@ protected:
     fs::path dir_;
 };
 
-// A log that is a named pipe, read by the test: while the pipe is full, the next line the
-// viewer logs holds it there, at a known step of its work.
+// A log that is a pipe of the test's own, read by the test: while the pipe is full, the next
+// line the viewer logs holds it there, at a known step of its work. The log is opened as
+// the process's own descriptor (/proc/self/fd/N, as /dev/stderr is), never as a named pipe
+// in a folder, which the log refuses.
 class HeldLog {
 public:
-    explicit HeldLog(const fs::path& path) : path_(path) {
-        if (mkfifo(path.c_str(), 0600) != 0) return;
-        reader_ = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        setenv("SV_LOGGING_FILE", path.c_str(), 1);
+    HeldLog() {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        reader_ = ends[0];
+        filler_ = ends[1];
+        fcntl(reader_, F_SETFL, fcntl(reader_, F_GETFL) | O_NONBLOCK);
+        setenv("SV_LOGGING_FILE", ("/proc/self/fd/" + std::to_string(filler_)).c_str(), 1);
         openLogFromEnvironment();
-        filler_ = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        // The log's own opening waits on a full pipe; the test's end does not.
+        fcntl(filler_, F_SETFL, fcntl(filler_, F_GETFL) | O_NONBLOCK);
     }
     ~HeldLog() {
         closeLog();
@@ -92,7 +98,6 @@ public:
     }
 
 private:
-    fs::path path_;
     int reader_ = -1, filler_ = -1;
 };
 
@@ -139,7 +144,7 @@ TEST_F(SyncInputOwner, AnotherUsersFileRenamedOverAnExchangeFileIsNeverApplied) 
     // The log is held full, so the poll stops at its first log line, the one that names
     // the file it applies; there the other user renames its file over the user's own. What
     // the poll then applies must be the user's own view, or nothing.
-    HeldLog log(fs::path(scratch_.path()) / "log.fifo");
+    HeldLog log;
     ASSERT_TRUE(log.isOpen());
     const int kRounds = 4;
     int applied222 = 0, swaps = 0;

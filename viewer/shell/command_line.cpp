@@ -444,7 +444,7 @@ int parseCommandLine(int argc, char** argv, std::string& displayName) {
     openLogFromEnvironment();
     // The log is written all along: no save or load takes its file.
     if (isLogging()) holdFile(HeldFile::Log, gLog->stream(), gLog->name());
-    if (isLogging()) gLog->printf("Version %s %s, %s\n", kProgramVersion, getPlatformName(), getBuildDate());
+    if (isLogging()) gLog->printf("%s%s %s, %s\n", kLogStart, kProgramVersion, getPlatformName(), getBuildDate());
     bool echoArguments = std::getenv("DERADERU") != nullptr;
     for (int i = 0; i < argc; ++i) {
         logLinef("arg %d: %s", i, argv[i]);

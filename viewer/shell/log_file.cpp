@@ -15,8 +15,9 @@ LogFile* gLog = nullptr;
 LogFile::LogFile(const char* name) {
     if (name == nullptr || name[0] == '\0') return;
     name_ = name;
-    // A folder others may write can hold their link under the name: it decides nothing.
-    file_ = platformOpenForWritingOwnLinks(name, &refusedLink_);
+    // Folders others may write can hold their links and pipes on the way: they decide
+    // nothing, and a file that is not a log is never emptied.
+    file_ = platformOpenLogForWriting(name, kLogStart, &refusal_);
 }
 
 LogFile::~LogFile() {
@@ -70,14 +71,11 @@ LogFile* openLogFromEnvironment() {
         // The user asked for a log: that there is none is said, once.
         said = true;
         const int error = errno;
-        if (gLog->refusedLink()) {
-            std::fprintf(stderr,
-                         "quarry: the log file \"%s\" (SV_LOGGING_FILE) is another user's link; nothing is logged\n",
-                         name);
-        } else {
-            std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) cannot be written: %s; nothing is logged\n",
-                         name, error != 0 ? std::strerror(error) : "unknown error");
-        }
+        const std::string why = !gLog->refusal().empty() ? gLog->refusal()
+                                : std::string("cannot be written: ") +
+                                      (error != 0 ? std::strerror(error) : "unknown error");
+        std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) %s; nothing is logged\n", name,
+                     why.c_str());
     }
     return gLog;
 }

@@ -10,11 +10,16 @@
 #include <cstdio>
 #include <string>
 
+// What every log of this program begins with: the version line start-up writes first.
+constexpr char kLogStart[] = "Version ";
+
 class LogFile {
 public:
-    // Creates (truncates) the named file for writing; a null or empty name, a file that
-    // cannot be created, or a name that is another user's link (a link is followed only
-    // where it is the user's own), gives a log that writes nothing.
+    // Creates (empties) the named file for writing; a null or empty name, a file that
+    // cannot be created, or a name the log may not take gives a log that writes nothing:
+    // a path through another user's link or folder, or a link or name in a folder others
+    // may change; a pipe; another user's file, a file with other names, or one that holds
+    // something other than a log of this program (it begins as the log begins, kLogStart).
     explicit LogFile(const char* name);
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -24,8 +29,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The name given at creation ("" for none).
     const std::string& name() const { return name_; }
-    // True when the name was refused for being another user's link.
-    bool refusedLink() const { return refusedLink_; }
+    // Why the name was refused, in a few words ("is a pipe"); "" when it was not.
+    const std::string& refusal() const { return refusal_; }
     // The open file (null when none): what it is, whatever became of its name.
     std::FILE* stream() const { return file_; }
 
@@ -42,7 +47,7 @@ public:
 private:
     std::string name_;
     FILE* file_ = nullptr;
-    bool refusedLink_ = false;
+    std::string refusal_;
 };
 
 // The log of this run, or null when SV_LOGGING_FILE is not set.

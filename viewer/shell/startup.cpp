@@ -74,7 +74,7 @@ bool gExitRequested = false;
     std::fflush(stdout);
     std::fflush(stderr);
     closeLog();
-    std::_Exit(status);
+    platformEndProcessNow(status);
 }
 
 // The file choice of a start without files (or after a failed load): banner, then the

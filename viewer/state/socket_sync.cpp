@@ -422,21 +422,18 @@ void runSyncSender() {
 
 // ---------------------------------------------------------------- directories
 
-// A directory of the given stem made in the current directory for the user alone: stem_<pid>,
-// else stem_<pid>_2, _3 ... when the name is taken; "" when none can be made. *made receives
+// A directory of the given stem made in the current directory for the user alone, named
+// stem_<pid>_ and six characters drawn at random: another user who sees the process id
+// cannot take every name it could get beforehand. "" when none can be made. *made receives
 // what identifies it.
 std::string makeUniqueDirectory(const char* stem, int id, PlatformFileStamp* made) {
     std::error_code error;
     const fs::path current = fs::current_path(error);
     if (error) return "";
-    for (int n = 1; n < 100; ++n) {
-        std::string name = std::string(stem) + "_" + std::to_string(id);
-        if (n > 1) name += "_" + std::to_string(n);
-        const std::string path = (current / name).string();
-        if (platformMakeOwnDirectory(path)) return platformPathStamp(path, made) ? path : "";
-        if (errno != EEXIST) return "";
-    }
-    return "";
+    const std::string path =
+        platformCreateTempDirectory(current.string(), std::string(stem) + "_" + std::to_string(id) + "_");
+    if (path.empty() || !platformIsOwnDirectory(path)) return "";
+    return platformPathStamp(path, made) ? path : "";
 }
 
 void removeOwnDirectory(const std::string& directory) {
