@@ -18,6 +18,7 @@
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/text_helpers.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int fileExists(const char* path) {
 }
 
 int fileReadable(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return 0;
     std::fclose(file);
     return 1;
