@@ -414,17 +414,18 @@ DataHeaderPtr readDataHeader(bool fromStdin, const char* path, int fileType, int
             setErrorText("File `%s' does not exist", path);
             return nullptr;
         }
-        if (status.type() == std::filesystem::file_type::directory) {
-            setErrorText("`%s' is a directory.", path);
-            return nullptr;
-        }
-        if (status.type() != std::filesystem::file_type::regular) {
-            setErrorText("`%s' is not a regular file.", path);
-            return nullptr;
-        }
+        // The open itself refuses a folder, pipe or device (said with its name), whatever the
+        // name has become since the look above.
         stream = openInputFile(path, "rb");
         if (stream == nullptr) {
-            setError(kErrCannotOpen, "No read access to %s", path);
+            const int refusal = errno;
+            if (refusal == EISDIR) {
+                setErrorText("`%s' is a directory.", path);
+            } else if (refusal == EINVAL) {
+                setErrorText("`%s' is not a regular file.", path);
+            } else {
+                setError(kErrCannotOpen, "No read access to %s", path);
+            }
             return nullptr;
         }
         unsigned char bytes[4];

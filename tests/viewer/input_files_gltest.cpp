@@ -132,15 +132,17 @@ TEST_F(InputFiles, EveryReaderRefusesAPipeOrADeviceAtOnceAndGoesOn) {
             const size_t name = arguments.find("NAME");
             if (name != std::string::npos) arguments.replace(name, 4, file.string());
             QuarryProcess quarry;
-            ASSERT_TRUE(quarry.start(runDir, "", arguments + " -v 'quit 1'")) << what;
-            const int status = quarry.waitForEnd(kRunWaitMs);
+            ASSERT_TRUE(quarry.start(runDir, "", arguments + " -vo out.vue")) << what;
+            // The program goes on: it draws its model and writes the view it shows.
+            EXPECT_TRUE(waitForText(runDir / "out.vue", "#winysize", kRunWaitMs))
+                << what << " held the program up: " << quarry.errors().substr(0, 2000);
+            // What was refused is named, with what it is (an overlay may be read at the
+            // first frame that shows it).
+            const std::string refusal =
+                std::string("/") + reader.file + "\" is " + (kind == Kind::Pipe ? "a pipe" : "a device");
+            EXPECT_TRUE(waitForText(runDir / "err.txt", refusal, 20000))
+                << what << ": " << quarry.errors().substr(0, 2000);
             quarry.stop();
-            EXPECT_EQ(status, 0) << what << " held the program up or ended it: " << quarry.errors().substr(0, 2000);
-            // What was refused is named, with what it is.
-            const std::string said = quarry.errors();
-            EXPECT_NE(said.find(std::string("/") + reader.file + "\" is " + (kind == Kind::Pipe ? "a pipe" : "a device")),
-                      std::string::npos)
-                << what << ": " << said.substr(0, 2000);
             fs::remove_all(runDir);
         }
     }
@@ -167,7 +169,9 @@ TEST_F(InputFiles, AViewLineOfAHundredMegabytesIsRefusedWithoutTheProgramGrowing
         EXPECT_EQ(testsupport::vueFileWord(runDir / "out.vue", "azimuth").substr(0, 4), "33.0") << "run " << run;
         peaks[run] = peakResidentBytes(runDir);
         ASSERT_GT(peaks[run], 0u);
-        if (run == 1) EXPECT_NE(quarry.errors().find("maintitle"), std::string::npos) << quarry.errors().substr(0, 2000);
+        if (run == 1) {
+            EXPECT_NE(quarry.errors().find("maintitle"), std::string::npos) << quarry.errors().substr(0, 2000);
+        }
         quarry.stop();
         fs::remove_all(runDir);
     }

@@ -338,8 +338,11 @@ int readVueValueLine(const char* token, std::string& value) {
         // Refused as a value its keyword rejects; the keyword is not applied and reading
         // goes on with the next line.
         value.clear();
-        refuseVueValue(std::string("\"") + (token != nullptr ? token : "") + "\": a line of more than " +
-                       std::to_string(kLongestVueValue) + " characters,~not read");
+        const std::string keyword = token != nullptr ? token : "";
+        std::fprintf(stderr, "quarry: \"%s\": a value line of more than %zu characters is not read %s\n",
+                     keyword.c_str(), kLongestVueValue, describeVueValuePlace().c_str());
+        refuseVueValue("\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) +
+                       " characters,~not read");
         return 0;
     }
     if (context.logging) logLinef("%s%s", token != nullptr ? token : "", value.c_str());
