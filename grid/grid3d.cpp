@@ -89,7 +89,11 @@ int Grid3d::read(const Ascii& path) {
     if (file.get() == nullptr) {
         int error = errno;
         failedNodeGrid(path);
-        recordOpenFailure(*values, path, error);
+        // A folder holds no grid header: refused as a header that cannot be read.
+        if (error == EISDIR)
+            values->setCorruptHeader(path);
+        else
+            recordOpenFailure(*values, path, error);
         return 3;
     }
     clearErrors();

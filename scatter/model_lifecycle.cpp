@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <cerrno>
+
 #include "data/field_def.h"
 #include "data/file_types.h"
 #include "data/paths.h"
@@ -40,7 +42,8 @@ int fileExists(const char* path) {
 
 int fileReadable(const char* path) {
     FILE* file = openInputFile(path, "rb");
-    if (file == nullptr) return 0;
+    // A folder is taken as readable, so that the header reader says what it is.
+    if (file == nullptr) return errno == EISDIR ? 1 : 0;
     std::fclose(file);
     return 1;
 }
