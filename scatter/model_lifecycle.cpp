@@ -5,12 +5,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-
-#include <cerrno>
 
 #include "data/field_def.h"
 #include "data/file_types.h"
