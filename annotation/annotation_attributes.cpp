@@ -754,7 +754,9 @@ AnnotationAttributes* readAttributeBlock(FILE* stream, const char* path, int fir
             break;
         }
         ++r.line;
-        annotation_detail::readRestOfLine(stream, line);
+        bool tooLong = false;
+        annotation_detail::readRestOfLine(stream, line, &tooLong);
+        if (tooLong) annotation_detail::reportOverlongLine(r.file(), r.line);
         splitBlockLine(line, keyword, value);
         const int code = lookupAttributeKeyword(keyword.c_str(), list != nullptr);
         if (code == kKeyEndAttributes) break;

@@ -144,20 +144,23 @@ bool nextLine(AnnotationReader& r) {
         return true;
     }
     std::string rest;
+    bool tooLong = false;
     if (r.firstChar > 0) {
         const char first = static_cast<char>(r.firstChar);
         r.firstChar = 0;
         r.line.clear();
         if (first != '\n') {
             r.line += first;
-            annotation_detail::readRestOfLine(r.stream, rest);
+            annotation_detail::readRestOfLine(r.stream, rest, &tooLong);
             r.line += rest;
+            if (tooLong) r.line.clear();
             if (!r.line.empty() && r.line.back() == '\r') r.line.pop_back();
         }
-    } else if (!annotation_detail::readRestOfLine(r.stream, r.line)) {
+    } else if (!annotation_detail::readRestOfLine(r.stream, r.line, &tooLong)) {
         return false;
     }
     ++r.lineCounter;
+    if (tooLong) annotation_detail::reportOverlongLine(r.file(), r.lineCounter);
     return true;
 }
 

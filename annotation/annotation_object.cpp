@@ -7,6 +7,7 @@
 #include "annotation/text_routines.h"
 #include "data/strings.h"
 #include "data/sv_error.h"
+#include "data/input_file.h"
 
 // ---- Reading the tree -------------------------------------------------------------------
 
@@ -22,7 +23,7 @@ int ensureTree(DataObject* object) {
     const char* path = object->path ? object->path->c_str() : nullptr;
     FILE* stream = state->stream;
     if (stream == nullptr) {
-        stream = std::fopen(path, "r");
+        stream = openInputFile(path, "r");
         if (stream == nullptr) {
             setError(kErrCannotOpen, "Cannot open %s: %s", path, getErrnoText());
             return -1;
@@ -125,7 +126,7 @@ DataObject* createAnnotationObject(FILE* stream, const char* path, AnnotationFil
     // the block reader as lines before the first set.
     FILE* blockStream = stream;
     if (blockStream == nullptr) {
-        blockStream = std::fopen(path, "r");
+        blockStream = openInputFile(path, "r");
         if (blockStream == nullptr) {
             setError(kErrCannotOpen, "Cannot open %s: %s", path, getErrnoText());
             annotationDestroy(object);

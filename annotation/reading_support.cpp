@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/data_header.h"
+#include "data/input_file.h"
 #include "data/sv_error.h"
 
 namespace annotation_detail {
@@ -15,16 +16,16 @@ constexpr size_t kProblemListLimit = 8192;
 
 }  // namespace
 
-bool readRestOfLine(FILE* stream, std::string& line) {
-    line.clear();
-    int c = std::getc(stream);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        line += static_cast<char>(c);
-        c = std::getc(stream);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong) {
+    const InputLine read = readBoundedLine(stream, line, kLongestRecordLine);
+    if (tooLong != nullptr) *tooLong = read == InputLine::TooLong;
+    if (read == InputLine::TooLong) line.clear();
+    return read != InputLine::End;
+}
+
+void reportOverlongLine(const char* file, int line) {
+    std::fprintf(stderr, "Annotation line longer than %zu characters passed over (file %s, line %d)\n",
+                 kLongestRecordLine, file, line);
 }
 
 void ProblemList::start(const char* heading) {

@@ -8,9 +8,12 @@
 namespace annotation_detail {
 
 // Reads the rest of the current line (up to its LF, which is consumed) into `line`, without
-// the line end (a CR before the LF, or a lone CR at the end, is dropped). Lines of any length
-// are read whole. False at end of file with nothing read.
-bool readRestOfLine(FILE* stream, std::string& line);
+// the line end (a CR before the LF, or a lone CR at the end, is dropped). A line longer than
+// any record holds is passed over: `line` is then empty and *tooLong (when given) true. False
+// at end of file with nothing read.
+bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong = nullptr);
+// Says on standard error that a line too long was passed over, with its file and line.
+void reportOverlongLine(const char* file, int line);
 
 // A list of problems under a heading: one line per problem, kept while the whole text stays
 // below 8,192 bytes (later problems are still counted).

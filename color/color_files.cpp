@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "data/input_file.h"
 #include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -112,9 +113,9 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
         return 2;
     }
     if (gOpenLogger) gOpenLogger(path, "r");
-    FILE* file = std::fopen(path, "r");
+    FILE* file = openInputFile(path, "r");
     if (!file) {
-        setError(kErrCannotOpen, "Cannot open colour file %s: %s", path, std::strerror(errno));
+        setError(kErrCannotOpen, "Cannot open colour file %s: %s", path, describeInputOpenFailure(path, errno).c_str());
         return 2;
     }
 

@@ -10,6 +10,7 @@
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
 #include "data/runtime.h"
+#include "data/input_file.h"
 
 // ---------------------------------------------------------------------------------------
 // Byte order
@@ -472,7 +473,8 @@ Container* ContainerOpen(Container* record, const char* path, const char* mode, 
     }
 
     record->mode = kContainerRead;
-    record->file = std::fopen(path, mode);
+    // Read only: a regular file, never a pipe or device that would not end or would wait.
+    record->file = openInputFile(path, mode);
     if (!record->file) return failOpen(record, "Unable to open file " + record->path);
     long size = StreamSize(record->file);
     if (size < 0) return failOpen(record, "Unable to open file " + record->path);

@@ -15,6 +15,7 @@
 #include "data/strings.h"
 #include "data/sv_error.h"
 #include "data/units.h"
+#include "data/input_file.h"
 
 // ---- Byte order and the token stream --------------------------------------------------
 
@@ -902,7 +903,7 @@ void splitGridParams(DataHeader* header) {
 }
 
 DataHeaderPtr readGridPath(const char* path, std::vector<float>* values, bool stripBorder) {
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path != nullptr ? openInputFile(path, "rb") : nullptr;
     if (file == nullptr) {
         setError(kErrCannotOpen, "Cannot open %s: %s", nameOf(path), getErrnoText());
         return nullptr;

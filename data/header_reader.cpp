@@ -19,6 +19,7 @@
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
 #include "data/units.h"
+#include "data/input_file.h"
 
 // ---- Problem report -------------------------------------------------------------------
 
@@ -106,13 +107,10 @@ bool isDataFileType(int type) {
     return false;
 }
 
-// Reads the rest of a line (after its first character) whole, without its line end.
+// Reads the rest of a line (after its first character) without its line end; false (the
+// line passed over, not kept) when it is longer than any header line holds.
 bool readLineRest(FILE* stream, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::getc(stream)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return readBoundedLine(stream, line, kLongestRecordLine) != InputLine::TooLong;
 }
 
 std::string firstWord(const std::string& value) {
@@ -334,7 +332,10 @@ DataHeaderPtr parseDataHeader(FILE* stream, const char* path, int fileType, int*
             break;
         }
         ++r.line;
-        readLineRest(stream, line);
+        if (!readLineRest(stream, line)) {
+            r.problem("A header line longer than any header line holds is passed over");
+            continue;
+        }
         size_t p = line.find_first_not_of(": \t");
         size_t keywordEnd = p == std::string::npos ? line.size() : line.find_first_of(": \t", p);
         if (keywordEnd == std::string::npos) keywordEnd = line.size();
@@ -413,17 +414,18 @@ DataHeaderPtr readDataHeader(bool fromStdin, const char* path, int fileType, int
             setErrorText("File `%s' does not exist", path);
             return nullptr;
         }
-        if (status.type() == std::filesystem::file_type::directory) {
-            setErrorText("`%s' is a directory.", path);
-            return nullptr;
-        }
-        if (status.type() != std::filesystem::file_type::regular) {
-            setErrorText("`%s' is not a regular file.", path);
-            return nullptr;
-        }
-        stream = std::fopen(path, "rb");
+        // The open itself refuses a folder, pipe or device (said with its name), whatever the
+        // name has become since the look above.
+        stream = openInputFile(path, "rb");
         if (stream == nullptr) {
-            setError(kErrCannotOpen, "No read access to %s", path);
+            const int refusal = errno;
+            if (refusal == EISDIR) {
+                setErrorText("`%s' is a directory.", path);
+            } else if (refusal == EINVAL) {
+                setErrorText("`%s' is not a regular file.", path);
+            } else {
+                setError(kErrCannotOpen, "No read access to %s", path);
+            }
             return nullptr;
         }
         unsigned char bytes[4];

@@ -11,6 +11,7 @@
 #include "data/strings.h"
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
+#include "data/input_file.h"
 
 // ---- The polygon state --------------------------------------------------------------------
 
@@ -40,14 +41,9 @@ const FieldDef* findField(const DataHeader& header, const char* name) {
     return found;
 }
 
-// Reads a line of any length without its line end; false at the end of the file.
-bool readLine(std::FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::getc(file)) != EOF && c != '\n') line += char(c);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return c != EOF || !line.empty();
-}
+// Reads a line without its line end; End at the end of the file, TooLong (the line not kept
+// whole) for a line longer than any record.
+InputLine readLine(std::FILE* file, std::string& line) { return readBoundedLine(file, line, kLongestRecordLine); }
 
 bool isBlankLine(const std::string& line) {
     for (char c : line)
@@ -65,7 +61,7 @@ public:
 
     bool load() {
         if (!chooseLayout()) return false;
-        std::FILE* file = std::fopen(path_.c_str(), "rb");
+        std::FILE* file = openInputFile(path_, "rb");
         if (file == nullptr) {
             setError(kErrCannotOpen, "Unable to open %s for reading", path_.c_str());
             return false;
@@ -122,8 +118,13 @@ private:
     bool readRecords(std::FILE* file) {
         std::string line;
         int lineNumber = 0;
-        while (readLine(file, line)) {
+        for (InputLine read; (read = readLine(file, line)) != InputLine::End;) {
             lineNumber += 1;
+            if (read == InputLine::TooLong) {
+                setError(kErrGeneral, "Line %d of %s is longer than %zu characters, more than a record holds",
+                         lineNumber, path_.c_str(), kLongestRecordLine);
+                return false;
+            }
             if (!line.empty() && line[0] == '#') continue;
             bool ok = true;
             switch (layout_) {

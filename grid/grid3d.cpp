@@ -13,13 +13,14 @@
 #include "data/sv_error.h"
 #include "grid/messages.h"
 #include "grid/xform_grids.h"
+#include "data/input_file.h"
 
 namespace {
 
 // Closes the file on every way out.
 class OpenFile {
 public:
-    explicit OpenFile(const Ascii& path) : file_(path.text() != nullptr ? std::fopen(path.c_str(), "rb") : nullptr) {
+    explicit OpenFile(const Ascii& path) : file_(path.text() != nullptr ? openInputFile(path.c_str(), "rb") : nullptr) {
         if (path.text() == nullptr) errno = ENOENT;
     }
     ~OpenFile() {
@@ -88,7 +89,11 @@ int Grid3d::read(const Ascii& path) {
     if (file.get() == nullptr) {
         int error = errno;
         failedNodeGrid(path);
-        recordOpenFailure(*values, path, error);
+        // A folder holds no grid header: refused as a header that cannot be read.
+        if (error == EISDIR)
+            values->setCorruptHeader(path);
+        else
+            recordOpenFailure(*values, path, error);
         return 3;
     }
     clearErrors();

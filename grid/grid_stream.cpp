@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/sv_error.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ int GridStream::openRead(const char* path, int32_t magic) {
     position_ = 0;
     // The swap bit describes one file: a stream opened again starts native.
     flags &= ~static_cast<uint32_t>(kSwap);
-    file_ = path != nullptr && path[0] != '\0' ? std::fopen(path, "rb") : nullptr;
+    file_ = path != nullptr && path[0] != '\0' ? openInputFile(path, "rb") : nullptr;
     if (file_ == nullptr) {
         setErrorText("Unable to open file \"%s\": %s", path != nullptr ? path : "", getErrnoText());
         setBad();

@@ -20,6 +20,7 @@
 #include "grid/grid2d_interp.h"
 #include "grid/lattice_frame.h"
 #include "grid/surface_extrapolation.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ int readConformalSurface(const DataHeader& header, const std::string& path, floa
         return -1;
     }
     // 2. The surface with its values, border removed.
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) {
         const int error = errno;
         setError(kErrGeneral, "Error on open of file %s: %s", path.c_str(), std::strerror(error));

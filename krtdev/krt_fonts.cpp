@@ -11,6 +11,7 @@
 
 #include "data/sv_alloc.h"
 #include "krtdev/krt_internal.h"
+#include "data/input_file.h"
 
 // ---------------------------------------------------------------------------- the font store
 namespace {
@@ -157,7 +158,7 @@ int readfont(int font) {
     char name[32];
     std::snprintf(name, sizeof name, "/font%.2d.def", font);
     const std::string path = store.directory.value_or(".") + name;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    std::FILE* file = openInputFile(path, "r");
     if (file == nullptr) {
         if (store.directory && font != store.lastReported) {
             std::fprintf(stderr, "readfont: Unable to open font file %s.\n", path.c_str());

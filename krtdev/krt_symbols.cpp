@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
@@ -248,6 +249,8 @@ struct SymbolStore {
     // readSymbolLine's state: the file, its current line and the split of that line.
     std::FILE* file = nullptr;
     std::vector<char> line;
+    int lineNumber = 0;        // lines read so far
+    bool lineTooLong = false;  // a line beyond kLongestSymbolLine ended the reading
     Tokenizer tokenizer;
 };
 
@@ -275,12 +278,19 @@ bool isWidthField(const char* field) {
     return true;
 }
 
-// Reads one line of any length into the store's buffer; false at the end of the file.
-bool readWholeLine(std::FILE* file, std::vector<char>& line) {
+// The longest line kept: a line holds a few fields, and even a whole symbol of the most
+// points on one line stays far below this. A longer line ends the reading as a fatal error.
+constexpr size_t kLongestSymbolLine = 1u << 20;
+
+// Reads one line into the store's buffer; false at the end of the file, or (with *tooLong
+// set) when the line is longer than kLongestSymbolLine.
+bool readWholeLine(std::FILE* file, std::vector<char>& line, bool* tooLong) {
     line.clear();
-    int c;
-    while ((c = std::getc(file)) != EOF && c != '\n') line.push_back(char(c));
-    if (c == EOF && line.empty()) return false;
+    std::string text;
+    const InputLine read = readBoundedLine(file, text, kLongestSymbolLine);
+    *tooLong = read == InputLine::TooLong;
+    if (read != InputLine::Line) return false;
+    line.assign(text.begin(), text.end());
     line.push_back('\0');
     return true;
 }
@@ -300,13 +310,23 @@ const char* readSymbolLine(std::FILE* file) {
     SymbolStore& store = gSymbols;
     if (file != nullptr) {
         store.file = file;
+        store.lineNumber = 0;
+        store.lineTooLong = false;
         store.tokenizer.start(nullptr);
     }
     if (store.file == nullptr) return nullptr;
     for (;;) {
         if (const char* field = store.tokenizer.next()) return field;
         do {
-            if (!readWholeLine(store.file, store.line)) {
+            bool tooLong = false;
+            const bool more = readWholeLine(store.file, store.line, &tooLong);
+            ++store.lineNumber;
+            if (tooLong) {
+                std::fprintf(stderr, "readSymbols: Line %d of the symbol file %s is longer than %zu characters.\n",
+                             store.lineNumber, store.path ? store.path->c_str() : "", kLongestSymbolLine);
+                store.lineTooLong = true;
+            }
+            if (!more) {
                 store.file = nullptr;
                 return nullptr;
             }
@@ -323,7 +343,7 @@ int readSymbols() {
     }
     if (!store.path) return -1;
     errno = 0;
-    std::FILE* file = std::fopen(store.path->c_str(), "r");
+    std::FILE* file = openInputFile(*store.path, "r");
     if (file == nullptr) {
         if (store.report)
             std::fprintf(stderr, "readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),
@@ -336,6 +356,7 @@ int readSymbols() {
         return -1;
     };
     for (const char* field = readSymbolLine(file); field != nullptr; field = readSymbolLine(nullptr)) {
+        if (store.lineTooLong) return fatal();
         const int number = leadingInt(field);
         if (number == -999) break;
         if (number < 1 || number > kUserSymbols) {
@@ -347,6 +368,7 @@ int readSymbols() {
         const char* pointField = countField ? readSymbolLine(nullptr) : nullptr;
         const int componentCount = leadingInt(countField);
         const int pointCount = leadingInt(pointField);
+        if (store.lineTooLong) return fatal();
         if (pointField == nullptr) {
             std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
             return fatal();
@@ -394,6 +416,7 @@ int readSymbols() {
             symbol.x.push_back(float(leadingNumber(xField)));
             symbol.y.push_back(float(leadingNumber(yField)));
         }
+        if (store.lineTooLong) return fatal();
         if (!complete) {
             std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
             return fatal();
@@ -404,6 +427,7 @@ int readSymbols() {
         symbol.warnOnce = store.symbols[size_t(number)].warnOnce;
         store.symbols[size_t(number)] = std::move(symbol);
     }
+    if (store.lineTooLong) return fatal();
     store.file = nullptr;
     std::fclose(file);
     return 0;

@@ -1,5 +1,6 @@
 // The SGI image reader and writer.
 #include "model/sgi_image.h"
+#include "data/input_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,7 @@ bool fail(std::string* error, const std::string& text) {
 }
 
 bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return false;
     bytes->clear();
     unsigned char block[65536];
@@ -140,7 +141,7 @@ int expandRleRow(const unsigned char* packets, size_t length, uint32_t* row, int
 // ---------------------------------------------------------------- reading
 
 int sizeofimage(const std::string& path, int* width, int* height, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return fail(error, "sizeofimage: can't open image file " + path);
     unsigned char bytes[12] = {};
     size_t got = std::fread(bytes, 1, sizeof bytes, file);

@@ -125,6 +125,66 @@ FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* l
     return file;
 }
 
+namespace {
+
+PlatformFileKind fileKindOf(mode_t mode) {
+    if (S_ISREG(mode)) return PlatformFileKind::Regular;
+    if (S_ISDIR(mode)) return PlatformFileKind::Directory;
+    if (S_ISFIFO(mode)) return PlatformFileKind::Pipe;
+    if (S_ISCHR(mode)) return PlatformFileKind::CharacterDevice;
+    if (S_ISBLK(mode)) return PlatformFileKind::BlockDevice;
+    if (S_ISSOCK(mode)) return PlatformFileKind::Socket;
+    return PlatformFileKind::Other;
+}
+
+}  // namespace
+
+FILE* platformOpenRegularFileForReading(const std::string& path, const char* mode, PlatformFileKind* kind) {
+    PlatformFileKind found = PlatformFileKind::Regular;
+    if (kind != nullptr) *kind = found;
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // Without O_NONBLOCK the open of a pipe waits for a writer, and a device's may wait too.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        const int openError = errno;
+        // A socket cannot be opened at all; say what it is rather than "no such device".
+        struct stat status;
+        if (openError == ENXIO && stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            if (kind != nullptr) *kind = fileKindOf(status.st_mode);
+            errno = EINVAL;
+            return nullptr;
+        }
+        errno = openError;
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0) {
+        const int statError = errno;
+        close(descriptor);
+        errno = statError;
+        return nullptr;
+    }
+    found = fileKindOf(status.st_mode);
+    if (found != PlatformFileKind::Regular) {
+        close(descriptor);
+        if (kind != nullptr) *kind = found;
+        errno = found == PlatformFileKind::Directory ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    // Reads of a regular file never wait; the flag only kept the open itself from waiting.
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(descriptor, mode != nullptr && mode[0] == 'r' ? mode : "r");
+    if (file == nullptr) {
+        const int openError = errno;
+        close(descriptor);
+        errno = openError;
+    }
+    return file;
+}
+
 bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
 
 namespace {

@@ -50,6 +50,15 @@ bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes);
 // opened), true when the path is a link, not a regular file, another user's file or a file
 // with more than one link (then *linked, when given, is true).
 FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* linked = nullptr);
+// What platformOpenRegularFileForReading found at a path that is not a regular file.
+enum class PlatformFileKind { Regular, Directory, Pipe, CharacterDevice, BlockDevice, Socket, Other };
+// Opens path (links followed, as any name the user gives) for reading, as fopen with mode
+// would ("r" or "rb"), but keeps it open only when the opened file itself is a regular file:
+// the open never waits on a pipe without a writer or on a device, and never takes a
+// terminal. Returns the open file (the caller closes it). Null when it cannot be opened,
+// *kind then Regular and errno telling why; null with *kind telling what it is (errno EISDIR
+// for a directory, EINVAL for the others) when it is no regular file.
+FILE* platformOpenRegularFileForReading(const std::string& path, const char* mode, PlatformFileKind* kind);
 // True when path names a directory (not a symbolic link) owned by the user who runs the
 // program.
 bool platformIsOwnDirectory(const std::string& path);

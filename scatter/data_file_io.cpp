@@ -25,6 +25,7 @@
 #include "scatter/model_data.h"
 #include "scatter/record_lines.h"
 #include "scatter/scatter_hooks.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool put(FILE* target, const char* text, size_t length) {
 
 int ModelData::readRecords() {
     scatterLogFileOpen(path.c_str(), "rb");
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) {
         scatterBeep();
         return kDataUnreadable;
@@ -124,6 +125,7 @@ int ModelData::readRecords() {
         for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
     }
     int64_t lineNumber = 0;
+    int64_t overlongLines = 0;
     const char* text = nullptr;
     size_t length = 0;
     int64_t offset = 0;
@@ -140,6 +142,17 @@ int ModelData::readRecords() {
             continue;
         }
         if (text[0] == '#' || isBlankLine(text, length)) continue;
+        if (length > kLongestRecordLine) {
+            // No record's values fill such a line: it is not split (a copy and a place for
+            // each of its words) but kept as a line that carries no point.
+            if (overlongLines++ == 0) {
+                std::fprintf(stderr, "quarry: %s, line %lld: longer than %zu characters, more than a record holds; "
+                                     "it is not read as a record\n",
+                             path.c_str(), static_cast<long long>(lineNumber), kLongestRecordLine);
+            }
+            rejectedRecords.push_back({offset});
+            continue;
+        }
         record.split(text, length, fixed);
         if (unevenRecords.columns > 0 && record.tokenCount() != static_cast<size_t>(unevenRecords.columns)) {
             if (unevenRecords.count++ == 0) {
@@ -168,6 +181,9 @@ int ModelData::readRecords() {
     }
     const bool readable = !reader.failed();
     std::fclose(file);
+    if (overlongLines > 1)
+        std::fprintf(stderr, "quarry: %s: %lld lines in all are longer than a record holds\n", path.c_str(),
+                     static_cast<long long>(overlongLines));
     if (!readable) {
         // The points of a file read in part are not kept either: the caller drops the model.
         sourceText.clear();
@@ -269,7 +285,7 @@ bool ModelData::fileChangedSinceRead() const {
     if (!sameStampContent(now, sourceStamp)) return true;
     // The same size and time do not make the same file: another program may write it within
     // one tick of the file system's clock, or put its time back. The bytes tell.
-    FILE* file = std::fopen(filePath().c_str(), "rb");
+    FILE* file = openInputFile(filePath(), "rb");
     if (file == nullptr) return false;
     const bool leadKept = sourceLeadText.size() == static_cast<size_t>(sourceTextOffset);
     std::vector<char> chunk(size_t{256} << 10);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "scatter/text_helpers.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -38,8 +40,9 @@ int fileExists(const char* path) {
 }
 
 int fileReadable(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 0;
+    FILE* file = openInputFile(path, "rb");
+    // A folder is taken as readable, so that the header reader says what it is.
+    if (file == nullptr) return errno == EISDIR ? 1 : 0;
     std::fclose(file);
     return 1;
 }

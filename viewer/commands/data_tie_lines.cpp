@@ -19,6 +19,7 @@
 
 #include "data/file_types.h"
 #include "data/held_files.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/process.h"
@@ -43,9 +44,18 @@ constexpr const char* kTieLineProgram = "dazedidoz";
 // The result file's path: the first word of the output, with $NAME variables expanded; it
 // must name an existing data file.
 std::optional<std::string> readResultPath(const std::string& outputFile) {
-    std::ifstream in(outputFile);
+    std::FILE* in = openInputFile(outputFile, "r");
+    if (in == nullptr) return std::nullopt;
+    // The first word, no longer than a path and its quotes: a longer word names no file.
     std::string word;
-    if (!(in >> word)) return std::nullopt;
+    int c = std::fgetc(in);
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r') c = std::fgetc(in);
+    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && word.size() <= kLongestInputPath) {
+        word += static_cast<char>(c);
+        c = std::fgetc(in);
+    }
+    std::fclose(in);
+    if (word.empty() || word.size() > kLongestInputPath) return std::nullopt;
     std::optional<std::string> path = expandEnvPath(word.c_str());
     if (!path) return std::nullopt;
     const int type = getFileType(path->c_str());

@@ -32,6 +32,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/vue_reader.h"
+#include "data/input_file.h"
 
 FacesSliceState gSliceState;
 int gSlicingSuppressed = 0;
@@ -72,7 +73,7 @@ bool isUsableOutput(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, error)) return false;
     auto size = std::filesystem::file_size(path, error);
     if (error || size == 0) return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return false;
     std::fclose(file);
     return true;

@@ -30,6 +30,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_value_bounds.h"
+#include "data/input_file.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void flowVectorAngles(const float vector[3], double zExaggeration, float* dip, f
 }
 
 int readFlowVectorGrid(const std::string& path) {
-    FILE* stream = std::fopen(path.c_str(), "rb");
+    FILE* stream = openInputFile(path, "rb");
     if (stream == nullptr) return kFlowVectorCannotOpen;
     const std::string reading = "Reading " + path + "...";
     postMessage(1, reading.c_str(), 1);

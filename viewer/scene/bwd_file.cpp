@@ -2,6 +2,7 @@
 #include "viewer/scene/bwd_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -508,7 +509,8 @@ double BwdFile::maxMeasuredDepth() const {
 int BwdFile::read() {
     clearContents(*this);
     std::FILE* stream = openLoggedFile(path.c_str(), "rb");
-    if (stream == nullptr) return kBwdCannotOpen;
+    // A folder opens but reads nothing: it is a file that cannot be read.
+    if (stream == nullptr) return errno == EISDIR ? kBwdReadError : kBwdCannotOpen;
     std::vector<unsigned char> bytes;
     const bool whole = readWholeFile(stream, bytes);
     std::fclose(stream);

@@ -44,6 +44,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "data/input_file.h"
 
 DrapeImage* gDrapeImages[kDrapeSlots] = {nullptr, nullptr, nullptr, nullptr};
 DrapeHooks gDrapeHooks;
@@ -352,7 +353,7 @@ void reportDrapeReadStatus(const int size[2], const std::string& path, int statu
 
 int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) {
     logLinef("Opening %s", path.c_str());
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = openInputFile(path, "r");
     if (file == nullptr) {
         if (report) postError("Error: Unable to open~" + path + "!");
         return 1;

@@ -26,6 +26,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "data/input_file.h"
 
 std::unique_ptr<FlowVectorField> gFlowVectorField;
 
@@ -34,7 +35,7 @@ std::unique_ptr<FlowVectorField> gFlowVectorField;
 namespace {
 
 bool stampOf(const std::string& path, PlatformFileStamp& stamp) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return false;
     const bool known = platformFileStamp(file, &stamp);
     std::fclose(file);

@@ -9,10 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "model/model.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -246,15 +245,32 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
 
 int readScreenAnnotation(const std::string& path) {
     if (gLog != nullptr) gLog->logOpen(path.c_str(), "r");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = openInputFile(path, "rb");
+    if (file == nullptr) {
         const std::string text = "Unable to open~\"" + getBaseName(path) + "\"";
         postMessage(1, text.c_str(), 1);
         return 0;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    parseScreenAnnotation(content.str(), path);
+    // Line by line, each within what an item's line can hold (a text as wide as any window
+    // shows): a longer line ends the reading there, and what came before it is loaded.
+    constexpr size_t kLongestLine = 4096;
+    std::string content, line;
+    int number = 0;
+    for (InputLine read; (read = readBoundedLine(file, line, kLongestLine)) != InputLine::End;) {
+        ++number;
+        if (read == InputLine::TooLong) {
+            std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the rest of the file is not read\n",
+                         path.c_str(), number, kLongestLine);
+            const std::string text = "Line " + std::to_string(number) + " of~\"" + getBaseName(path) +
+                                     "\"~is too long;~the rest is not read.";
+            postMessage(1, text.c_str(), 1);
+            break;
+        }
+        content += line;
+        content += '\n';
+    }
+    std::fclose(file);
+    parseScreenAnnotation(content, path);
     return 1;
 }
 

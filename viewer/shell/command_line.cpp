@@ -91,10 +91,20 @@ bool readHelpFile(const char* name, std::string& text) {
     std::string path = directory + name;
     FILE* file = openLoggedFile(path.c_str(), "rb");
     if (file == nullptr) return false;
+    // A help page is a few screens of text: one far larger is no help page and is not kept.
+    constexpr size_t kLargestHelpFile = 1u << 20;
     char buffer[2000];
     size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    bool failed = std::ferror(file) != 0;
+    bool tooLarge = false;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (text.size() + count > kLargestHelpFile) {
+            tooLarge = true;
+            break;
+        }
+        text.append(buffer, count);
+    }
+    if (tooLarge) std::fprintf(stderr, "quarry: help file %s is larger than 1 MB; it is not shown\n", path.c_str());
+    bool failed = tooLarge || std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/input_file.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -285,14 +286,25 @@ struct ListFileProblems {
     std::string firstReason;
 
     // reason: what the message box says after the name; said: the same for the terminal.
+    // The names said one by one; the rest are counted and said in one line at the end.
+    static constexpr int kMostSaid = 20;
+
     void add(const char* listPath, int line, const std::string& name, const char* reason, const char* said) {
-        std::fprintf(stderr, "quarry: %s, line %d: %s %s; it is left out\n", listPath, line, said, name.c_str());
-        logLinef("List file %s, line %d: %s %s; it is left out", listPath, line, said, name.c_str());
+        if (count < kMostSaid) {
+            std::fprintf(stderr, "quarry: %s, line %d: %s %s; it is left out\n", listPath, line, said, name.c_str());
+            logLinef("List file %s, line %d: %s %s; it is left out", listPath, line, said, name.c_str());
+        }
         if (count++ == 0) {
             firstLine = line;
             firstName = name;
             firstReason = reason;
         }
+    }
+    // After the list: how many names were left out beyond those said.
+    void sayRest(const char* listPath) const {
+        if (count <= kMostSaid) return;
+        std::fprintf(stderr, "quarry: %s: %d more names are left out\n", listPath, count - kMostSaid);
+        logLinef("List file %s: %d more names are left out", listPath, count - kMostSaid);
     }
     // "Warning: line L of "x.dlist":~"a.faces" cannot be read~and is left out.", or for
     // several the count with the first.
@@ -414,29 +426,37 @@ bool readFileCycleList(const char* path) {
         word.clear();
         tooLong = false;
     };
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
-        if (c == '\n') {
-            if (!inComment) finishWord();
-            word.clear();
-            tooLong = false;
-            inComment = false;
-            ++line;
+    // A line holds a few model names; one longer than this is no list of names to try: it is
+    // left out whole, with one word, before any of its words is looked for.
+    constexpr size_t kLongestListLine = 64 * 1024;
+    std::string text;
+    for (InputLine read; (read = readBoundedLine(file, text, kLongestListLine)) != InputLine::End; ++line) {
+        if (read == InputLine::TooLong) {
+            std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the line is left out\n", path, line,
+                         kLongestListLine);
+            logLinef("List file %s, line %d: longer than %zu characters; the line is left out", path, line,
+                     kLongestListLine);
             continue;
         }
-        if (inComment) continue;
-        if (c == ' ' || c == '\t' || c == '\r') {
-            finishWord();
-            continue;
+        word.clear();
+        tooLong = false;
+        inComment = false;
+        for (const char c : text) {
+            if (inComment) break;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                finishWord();
+                continue;
+            }
+            if (word.size() >= kMaxListWordLength) {
+                tooLong = true;
+            } else {
+                word += c;
+            }
         }
-        if (word.size() >= kMaxListWordLength) {
-            tooLong = true;
-        } else {
-            word += static_cast<char>(c);
-        }
+        if (!inComment) finishWord();
     }
-    if (!inComment) finishWord();
     std::fclose(file);
+    problems.sayRest(path);
     if (problems.count > 0) gListFileNotices.push_back(problems.notice(path));
     if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
     return true;

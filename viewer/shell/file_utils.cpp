@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/temp_files.h"
 #include "viewer/shell/log_file.h"
+#include "data/input_file.h"
 
 namespace fs = std::filesystem;
 
@@ -144,7 +145,7 @@ int isReadableFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return 0;
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return 0;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = openInputFile(path, "rb");
     if (file == nullptr) return 0;
     std::fclose(file);
     return 1;

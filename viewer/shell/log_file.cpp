@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "data/held_files.h"
+#include "data/input_file.h"
 
 LogFile* gLog = nullptr;
 
@@ -116,5 +117,5 @@ void logLinef(const char* format, ...) {
 FILE* openLoggedFile(const char* path, const char* mode) {
     if (isLogging()) gLog->logOpen(path, mode);
     if (path == nullptr || mode == nullptr) return nullptr;
-    return std::fopen(path, mode);
+    return openInputFile(path, mode);
 }

@@ -65,6 +65,6 @@ bool isLogging();
 void logLine(const char* text, int convert = 0);
 // printf-style line (a line break is added) when logging; nothing otherwise.
 void logLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// fopen that records the open in the log ("every file opened is logged"). Same result as
-// fopen.
+// Opens a file to read (openInputFile: a regular file only) and records the open in the
+// log ("every file opened is logged").
 FILE* openLoggedFile(const char* path, const char* mode);

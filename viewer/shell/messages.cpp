@@ -3,10 +3,12 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
@@ -243,7 +245,14 @@ bool canOpen(const std::string& path, const char* mode) {
     // A directory cannot be opened as a file; its own access is what counts.
     return false;
   }
-  FILE* file = std::fopen(path.c_str(), mode);
+  // Only a regular file is read or written in place: the open of a pipe nobody writes would
+  // wait for good, and a device is no file of the user's. Such a path is named once, here.
+  FILE* file = nullptr;
+  if (std::strchr(mode, '+') == nullptr) {
+    file = openInputFile(path, mode);
+  } else if (describeNonRegularInput(path.c_str()).empty()) {
+    file = std::fopen(path.c_str(), mode);
+  }
   if (!file) return false;
   std::fclose(file);
   return true;

@@ -38,6 +38,7 @@
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/vue_reader.h"
+#include "data/input_file.h"
 
 ModelNameTables gModelTables;
 std::string gModelTitle;
@@ -115,7 +116,7 @@ bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, s
 
 bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string* title2) {
     if (isLogging()) gLog->logOpen(path.c_str(), "rb");
-    FILE* stream = std::fopen(path.c_str(), "rb");
+    FILE* stream = openInputFile(path, "rb");
     if (stream == nullptr) {
         reportLoadError(path.c_str(), 1);
         return false;

@@ -96,7 +96,9 @@ bool loadLines(const std::string& path) {
             line.clear();
             pending = false;
         } else {
-            line += static_cast<char>(c);
+            // A line longer than the format allows ends the script when it is reached; one
+            // character past the limit is all that is kept to tell it.
+            if (line.size() <= kMaxScriptLine + 1) line += static_cast<char>(c);
             pending = true;
         }
     }

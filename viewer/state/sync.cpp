@@ -325,6 +325,9 @@ bool comesBefore(const std::string& a, const std::string& b) {
 
 void sortInCounterOrder(std::vector<std::string>& names) { std::sort(names.begin(), names.end(), comesBefore); }
 
+// The largest input file read, as the link takes from a peer.
+constexpr uint64_t kLargestSyncInputFile = uint64_t{16} << 20;
+
 // The next listed file to apply at or after the input index, opened for reading (null
 // when none is left). Own files, files already applied but not deletable and files of other
 // programs that are still changing are passed over, and so is whatever is not a regular file
@@ -348,6 +351,16 @@ FILE* nextInputFile(SyncDirState& s, std::string* chosen) {
                              path.c_str());
                 else
                     logLinef("Synchronized input: %s is not a regular file of this user; left", path.c_str());
+            }
+            continue;
+        }
+        // A view is a few kilobytes: a file beyond what the link takes from a peer is no
+        // view, and is not read at all.
+        PlatformFileStamp size;
+        if (platformFileStamp(file, &size) && size.size > kLargestSyncInputFile) {
+            std::fclose(file);
+            if (s.passedOver.insert(name).second) {
+                sayNow("Synchronized input~\"" + path + "\"~is larger than 16 MB: not read.");
             }
             continue;
         }

@@ -23,6 +23,7 @@
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/gl_draw.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
@@ -302,6 +303,15 @@ void applyModelLoad(const std::string& value) {
                        : type == 38                           ? "facesfile"
                                                               : nullptr;
     if (kind == nullptr) return;
+    // A view naming a model whose load is under way (its own model, or one that led here)
+    // would load it again and read itself again without end.
+    const std::optional<std::string> expanded = expandEnvPath(path.c_str());
+    const std::string loading = expanded ? *expanded : path;
+    if (isModelLoadUnderWay(loading)) {
+        logLinef("modelload %s: that model is being loaded already; not loaded again", loading.c_str());
+        return;
+    }
+    ModelLoadUnderWay underWay(loading);
     const int suspended = suspendVuePass();
     VueReadContext* context = detachVueReadContext();
     // The -v pairs belong to the read under way: the reads the load makes inside it (the new

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "data/strings.h"
+#include "platform/files.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/model_lists.h"
@@ -63,18 +65,19 @@ void closePassFile(VueReadContext& context) {
     context.heldFile = nullptr;
 }
 
-// The rest of the current line without its line break (and a carriage return before it).
-// False when the file ended before any character.
-bool readRestOfLine(FILE* file, std::string& line) {
-    line.clear();
-    int c = std::fgetc(file);
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        line.push_back(static_cast<char>(c));
-        c = std::fgetc(file);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+// The longest value line the reader keeps. The longest legal value is a quoted path
+// (PATH_MAX and its quotes) or a caption; lists continue element by element on lines of
+// their own. A line beyond this holds no value any keyword takes and is refused, never kept.
+constexpr size_t kLongestVueValue = 64 * 1024;
+// The longest token kept: every keyword is far shorter, so a longer word is no keyword and is
+// passed over without being kept.
+constexpr size_t kLongestVueToken = 259;
+
+// Passes over the rest of the current line, keeping nothing. False when the file ended
+// before any character.
+bool skipRestOfLine(FILE* file) {
+    std::string nothing;
+    return readBoundedLine(file, nothing, 0) != InputLine::End;
 }
 
 // -1 a comment, 0 the end of the pass, 1 a keyword token (renamed).
@@ -97,14 +100,13 @@ int readVueToken(VueReadContext& context, std::string& token) {
         return 0;
     }
     while (c != EOF && !isBlank(c)) {
-        token.push_back(static_cast<char>(c));
+        if (token.size() <= kLongestVueToken) token.push_back(static_cast<char>(c));
         c = std::fgetc(context.file);
     }
     // The blank that ended the token stays, so that a line break ends an empty value.
     if (c != EOF) std::ungetc(c, context.file);
     if (token[0] == '#') {
-        std::string comment;
-        readRestOfLine(context.file, comment);
+        skipRestOfLine(context.file);
         return -1;
     }
     renameOldVueKeyword(token);
@@ -117,13 +119,21 @@ bool skipVueValue(VueReadContext& context) {
         ++context.currentOption;
         return true;
     }
-    std::string dropped;
-    if (context.file == nullptr || !readRestOfLine(context.file, dropped)) {
+    if (context.file == nullptr || !skipRestOfLine(context.file)) {
         closePassFile(context);
         return false;
     }
     return true;
 }
+
+// The model file of the current file-cycle entry; "" when there is none.
+std::string currentModelPath() {
+    if (gFileCycle == nullptr || gFileCycle->modelFile().empty()) return std::string();
+    return joinPath(gFileCycle->directory().c_str(), gFileCycle->modelFile().c_str());
+}
+
+// The models whose loading is under way (ModelLoadUnderWay), innermost last.
+std::vector<std::string> gModelsUnderWay;
 
 // The file of the model of the current file-cycle entry with its vue extension.
 std::string modelVuePath() {
@@ -206,6 +216,24 @@ void rebuildAllMenus() {
 
 VueReadContext* getVueReadContext() { return gContext; }
 
+ModelLoadUnderWay::ModelLoadUnderWay(const std::string& path) { gModelsUnderWay.push_back(path); }
+
+ModelLoadUnderWay::~ModelLoadUnderWay() { gModelsUnderWay.pop_back(); }
+
+bool isModelLoadUnderWay(const std::string& path) {
+    if (path.empty()) return false;
+    PlatformFileStamp named;
+    const bool exists = platformPathStamp(path, &named);
+    for (const std::string& loading : gModelsUnderWay) {
+        if (loading.empty()) continue;
+        if (loading == path) return true;
+        PlatformFileStamp stamp;
+        if (exists && platformPathStamp(loading, &stamp) && stamp.device == named.device && stamp.inode == named.inode)
+            return true;
+    }
+    return false;
+}
+
 bool isUnattendedVueRead() { return gUnattendedReads > 0; }
 
 VueReadContext* detachVueReadContext() {
@@ -241,7 +269,7 @@ int resumeVuePass() {
         return 1;
     }
     if (gContext == nullptr || gContext->suspendedAt < 0 || gContext->path.empty()) return 0;
-    gContext->file = std::fopen(gContext->path.c_str(), "r");
+    gContext->file = openInputFile(gContext->path, "r");
     if (gContext->file == nullptr) return 0;
     if (std::fseek(gContext->file, gContext->suspendedAt, SEEK_SET) != 0) {
         closePassFile(*gContext);
@@ -303,7 +331,20 @@ int readVueValueLine(const char* token, std::string& value) {
         ++context.currentOption;
         return 1;
     }
-    if (context.file == nullptr || !readRestOfLine(context.file, value)) return 0;
+    if (context.file == nullptr) return 0;
+    const InputLine read = readBoundedLine(context.file, value, kLongestVueValue);
+    if (read == InputLine::End) return 0;
+    if (read == InputLine::TooLong) {
+        // Refused as a value its keyword rejects; the keyword is not applied and reading
+        // goes on with the next line.
+        value.clear();
+        const std::string keyword = token != nullptr ? token : "";
+        std::fprintf(stderr, "quarry: \"%s\": a value line of more than %zu characters is not read %s\n",
+                     keyword.c_str(), kLongestVueValue, describeVueValuePlace().c_str());
+        refuseVueValue("\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) +
+                       " characters,~not read");
+        return 0;
+    }
     if (context.logging) logLinef("%s%s", token != nullptr ? token : "", value.c_str());
     if (!value.empty() && value.back() == '\\') {
         value.pop_back();
@@ -437,6 +478,9 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
         if (logged) logLinef("Reading vuefile: %s", passPath.c_str());
         if (openVuePass(*context, pass, passPath)) {
             if (pass == 2 && status != nullptr) *status = 0;
+            // The model's own view belongs to its load.
+            const bool ownView = pass == 2 && (path == nullptr || path[0] == '\0');
+            ModelLoadUnderWay loading(ownView ? currentModelPath() : std::string());
             runVuePass(*context);
             context = gContext;
         }

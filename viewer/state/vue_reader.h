@@ -103,6 +103,18 @@ struct VueReadContext {
     } lineCount;
 };
 
+// The models whose loading is under way: the model whose own vue file a read takes as its
+// pass 2, and every model a "modelload" is loading. A "modelload" naming one of them (by any
+// spelling of its file) is not followed, so that a view naming its own model is read once.
+class ModelLoadUnderWay {
+public:
+    explicit ModelLoadUnderWay(const std::string& path);
+    ~ModelLoadUnderWay();
+    ModelLoadUnderWay(const ModelLoadUnderWay&) = delete;
+    ModelLoadUnderWay& operator=(const ModelLoadUnderWay&) = delete;
+};
+bool isModelLoadUnderWay(const std::string& path);
+
 // The context of the latest (or running) read; null before the first read.
 VueReadContext* getVueReadContext();
 // Takes the current context out of the reader (a nested read then makes its own) and gives

@@ -1,0 +1,71 @@
+#include "data/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+const char* describeKind(PlatformFileKind kind) {
+    switch (kind) {
+    case PlatformFileKind::Directory: return "a folder";
+    case PlatformFileKind::Pipe: return "a pipe";
+    case PlatformFileKind::CharacterDevice:
+    case PlatformFileKind::BlockDevice: return "a device";
+    case PlatformFileKind::Socket: return "a socket";
+    default: return "of another kind";
+    }
+}
+
+}  // namespace
+
+std::FILE* openInputFile(const char* path, const char* mode) {
+    if (path == nullptr || path[0] == '\0') {
+        errno = ENOENT;
+        return nullptr;
+    }
+    PlatformFileKind kind = PlatformFileKind::Regular;
+    std::FILE* file = platformOpenRegularFileForReading(path, mode, &kind);
+    if (file == nullptr && kind != PlatformFileKind::Regular) {
+        const int refusal = errno;
+        std::fprintf(stderr, "quarry: \"%s\" is %s, not a regular file; it is not read\n", path, describeKind(kind));
+        std::fflush(stderr);
+        errno = refusal;
+    }
+    return file;
+}
+
+std::string describeNonRegularInput(const char* path) {
+    PlatformFileKind kind = PlatformFileKind::Regular;
+    if (path == nullptr || path[0] == '\0') return std::string();
+    // The open itself never waits and is closed at once.
+    std::FILE* file = platformOpenRegularFileForReading(path, "r", &kind);
+    if (file != nullptr) std::fclose(file);
+    return kind == PlatformFileKind::Regular ? std::string() : std::string(describeKind(kind));
+}
+
+std::string describeInputOpenFailure(const char* path, int error) {
+    if (error == EISDIR || error == EINVAL) {
+        const std::string kind = describeNonRegularInput(path);
+        if (!kind.empty()) return "it is " + kind + ", not a regular file";
+    }
+    return std::strerror(error);
+}
+
+InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit) {
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF) return InputLine::End;
+    bool tooLong = false;
+    while (c != EOF && c != '\n') {
+        if (line.size() < limit) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+        c = std::fgetc(file);
+    }
+    if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
+    return tooLong ? InputLine::TooLong : InputLine::Line;
+}
