@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "color/color_tables.h"
 #include "data/data_header.h"
@@ -151,7 +152,12 @@ void setNumber(const ModelData& model, DataPoint& point, int code, double value)
     switch (code) {
         case 9: point.feature->color = static_cast<int>(value); break;
         case 13: point.property->value = value; break;
-        case 23: point.time->value = static_cast<float>(value); break;
+        // Times are held in single precision: a time beyond its range has no value there
+        // and is taken as no time, as a null is.
+        case 23:
+            point.time->value = std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
+                                                                                       : kNullFloat;
+            break;
         case 31: point.vector->lengthPercent = static_cast<float>(value); break;
         default: point.vector->ends[code - 25] = value; break;
     }
