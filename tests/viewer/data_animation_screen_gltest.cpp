@@ -184,3 +184,33 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
     }
 }
+
+// A data file whose times reach beyond single precision (1e39) loads and animates without
+// ending the program: such a time is no time, and the times of the other points still give
+// the animation its range.
+TEST(DataAnimationScreen, TimesBeyondSinglePrecisionLoadAndAnimate) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    {
+        std::ofstream data(dir / "t.dat");
+        data << kTimedLinesHeader;
+        for (int i = 0; i < 11; ++i)
+            data << 1000 + i * 60 << ' ' << 5000 + i * 20 << ' ' << -1000 - i * 40 << " A " << (i == 10 ? "1e39" : std::to_string(i * 4)) << '\n';
+        std::ofstream(dir / "t.dvue") << "zfield z\ntimeinfowin 1\nautosequence 1\nframetime 0\n";
+    }
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    testsupport::XTestDriver::pause(500);
+    ASSERT_EQ(quarry.waitForEnd(10), -2) << "the load ended the program: " << quarry.errors();
+    ASSERT_TRUE(user.focusWindowAt(300, 300));
+    user.keyDown("Control_L");
+    user.tapKey("t");
+    user.keyUp("Control_L");
+    ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_EQ(quarry.waitForEnd(10), -2) << "the animation ended the program: " << quarry.errors();
+}
