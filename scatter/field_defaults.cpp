@@ -152,11 +152,12 @@ void setNumber(const ModelData& model, DataPoint& point, int code, double value)
     switch (code) {
         case 9: point.feature->color = static_cast<int>(value); break;
         case 13: point.property->value = value; break;
-        // Times are held in single precision: a time beyond its range has no value there
-        // and is taken as no time, as a null is.
+        // Times are held in single precision: a time beyond its range is held as an
+        // infinity, which the reader of the file takes as no time and says so.
         case 23:
-            point.time->value = std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
-                                                                                       : kNullFloat;
+            point.time->value = std::fabs(value) <= std::numeric_limits<float>::max()
+                                    ? static_cast<float>(value)
+                                    : (value < 0.0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
             break;
         case 31: point.vector->lengthPercent = static_cast<float>(value); break;
         default: point.vector->ends[code - 25] = value; break;

@@ -186,8 +186,8 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
 }
 
 // A data file whose times reach beyond single precision (1e39) loads and animates without
-// ending the program: such a time is no time, and the times of the other points still give
-// the animation its range.
+// ending the program: such a time is no time, which the load says with the file and line,
+// and the times of the other points still give the animation its range.
 TEST(DataAnimationScreen, TimesBeyondSinglePrecisionLoadAndAnimate) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
@@ -206,6 +206,9 @@ TEST(DataAnimationScreen, TimesBeyondSinglePrecisionLoadAndAnimate) {
     ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
     testsupport::XTestDriver::pause(500);
     ASSERT_EQ(quarry.waitForEnd(10), -2) << "the load ended the program: " << quarry.errors();
+    const std::string said = quarry.log() + quarry.errors();
+    EXPECT_NE(said.find("t.dat:"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 21 has a time beyond"), std::string::npos) << "the file and line are named: " << said;
     ASSERT_TRUE(user.focusWindowAt(300, 300));
     user.keyDown("Control_L");
     user.tapKey("t");
