@@ -15,6 +15,7 @@
 // ends as the file's records do.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,7 @@ int ModelData::readRecords() {
     bool plainPlaces = true;
     // A free-format record is expected to hold a value for each column the header names.
     unevenRecords = UnevenRecords();
+    timesBeyondRange = TimesBeyondRange();
     if (!fixed && header != nullptr) {
         for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
     }
@@ -164,6 +166,10 @@ int ModelData::readRecords() {
         if (point == nullptr) {
             rejectedRecords.push_back({offset});
             continue;
+        }
+        if (point->time != nullptr && !std::isfinite(point->time->value)) {
+            point->time->value = kNullFloat;
+            if (timesBeyondRange.count++ == 0) timesBeyondRange.firstLine = lineNumber;
         }
         const char* name = lineName.present ? lineName.text.c_str() : nullptr;
         if (current == nullptr || !current->name.has() || name == nullptr || std::strcmp(current->name.get(), name) != 0) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "color/color_tables.h"
 #include "data/data_header.h"
@@ -151,7 +152,13 @@ void setNumber(const ModelData& model, DataPoint& point, int code, double value)
     switch (code) {
         case 9: point.feature->color = static_cast<int>(value); break;
         case 13: point.property->value = value; break;
-        case 23: point.time->value = static_cast<float>(value); break;
+        // Times are held in single precision: a time beyond its range is held as an
+        // infinity, which the reader of the file takes as no time and says so.
+        case 23:
+            point.time->value = std::fabs(value) <= std::numeric_limits<float>::max()
+                                    ? static_cast<float>(value)
+                                    : (value < 0.0 ? -1.0f : 1.0f) * std::numeric_limits<float>::infinity();
+            break;
         case 31: point.vector->lengthPercent = static_cast<float>(value); break;
         default: point.vector->ends[code - 25] = value; break;
     }

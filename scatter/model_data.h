@@ -384,6 +384,12 @@ public:
         size_t firstValues = 0;
         int columns = 0;
     } unevenRecords;
+    // Records whose time lies beyond single precision, where times are held: taken as no
+    // time, and said with the first such line.
+    struct TimesBeyondRange {
+        int count = 0;
+        int64_t firstLine = 0;
+    } timesBeyondRange;
     PlatformFileStamp sourceStamp;
     bool hasSourceStamp = false;
     // The text of the file as it was read or last written, from file offset

@@ -220,6 +220,15 @@ ModelData::ModelData(ModelData* list, const char* path, const char* requestedNam
         }
         warning += (warning.empty() ? "" : "~") + uneven;
     }
+    if (timesBeyondRange.count > 0) {
+        std::string beyond = withName(*this, "", ":~Warning: line ") + std::to_string(timesBeyondRange.firstLine) +
+                             " has a time beyond~single precision: no time taken.";
+        if (timesBeyondRange.count > 1) {
+            beyond += "~" + std::to_string(timesBeyondRange.count - 1) +
+                      (timesBeyondRange.count == 2 ? " more line has one." : " more lines have one.");
+        }
+        warning += (warning.empty() ? "" : "~") + beyond;
+    }
     if (message != nullptr) *message = warning;
 }
 

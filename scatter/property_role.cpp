@@ -1,7 +1,9 @@
 // The property column of a .pdat file: its choice, levels, shown range and colours.
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/field_def.h"
 #include "data/paths.h"
@@ -145,7 +147,10 @@ void PropertyRole::computeValueRange() {
          line = line->next) {
         for (DataPoint* point = line->firstPoint(); point != nullptr && !point->isSentinel(); point = point->next) {
             if (point->property == nullptr || isNullValue(point->property->value)) continue;
-            float value = static_cast<float>(point->property->value);
+            // The range is held in single precision: a value beyond it counts at its end, so that
+            // the levels made from the range stay numbers a view can name.
+            const double limit = std::numeric_limits<float>::max();
+            const float value = static_cast<float>(std::clamp(point->property->value, -limit, limit));
             if (!any || value < low) low = value;
             if (!any || value > high) high = value;
             any = true;

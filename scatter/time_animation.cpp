@@ -30,7 +30,9 @@ DataPoint* firstValid(DataLine& line) {
 
 DataPoint* nextValid(DataPoint* point) { return point->next != nullptr ? point->next->nextVisible(0) : nullptr; }
 
-float timeOf(const DataPoint* point) { return point->time != nullptr ? point->time->value : kNullFloat; }
+float timeOf(const DataPoint* point) {
+    return point->time != nullptr && std::isfinite(point->time->value) ? point->time->value : kNullFloat;
+}
 
 void position(const DataPoint* point, double out[3]) {
     out[0] = point->coordinates->x;

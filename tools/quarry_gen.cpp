@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/file_name_text.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/conformal_writer.h"
@@ -200,11 +201,11 @@ int makeDemo(const char* directory) {
     }
     std::printf("%s/demo.rgb: the demo image, registered by demo.imreg\n", absolute.c_str());
     std::vector<std::pair<std::string, std::string>> view = tools::demoVueSettings();
-    view.push_back({"imregfile", absolute + "/demo.imreg"});
+    view.push_back({"imregfile", fileNameText(absolute + "/demo.imreg")});
     view.push_back({"imagedrapezone", "1000"});
     // The dozen wells of demo-wells.pdat (written below) are the data file to edit: loaded with
     // the view, they keep their own property levels without asking to share the faces file's.
-    view.push_back({"dataeditfile", absolute + "/demo-wells.pdat"});
+    view.push_back({"dataeditfile", fileNameText(absolute + "/demo-wells.pdat")});
     const std::string vuePath = (std::filesystem::path(directory) / "demo.vue").string();
     if (!tools::writeTextFile(vuePath, tools::buildVueText(view))) {
         std::fprintf(stderr, "quarry-gen: cannot write %s\n", vuePath.c_str());

@@ -46,6 +46,7 @@ inline void closeMenusAndViewerWindows() {
     gWindowLayout = WindowLayout();
     // The menus' prompt goes with them: a later test without menus would wait in it.
     gSceneHooks.promptText = nullptr;
+    gSceneHooks.promptWords = nullptr;
     closeViewerWindows();
 }
 

@@ -44,11 +44,13 @@ inline void installPromptScript() {
     gFrameHooks = FrameHooks();
     gFrameHooks.isSyncOutputActive = countScriptedFrame;
     gSceneHooks.promptText = answerScriptedPrompt;
+    gSceneHooks.promptWords = answerScriptedPrompt;
 }
 
 inline void removePromptScript() {
     gFrameHooks = FrameHooks();
     gSceneHooks.promptText = nullptr;
+    gSceneHooks.promptWords = nullptr;
 }
 
 }  // namespace testsupport

@@ -487,17 +487,22 @@ TEST_F(CliVueTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     }
 }
 
-// An axis caption of blanks and brackets, given by a -v option or by the model's own vue file,
-// reaches the view; the -v option beside it applies as well.
+// An axis caption of blanks and brackets, or with quotes inside, given by a -v option or by
+// the model's own vue file, reaches the view alike (the text between the first and the last
+// double quote); the -v option beside it applies as well.
 TEST_F(CliVueTest, ACaptionOfSeveralWordsHoldsFromTheCommandLineAndFromTheModelsVueFile) {
     struct Case {
         const char* what;
         const char* vueFile;  // the model's own, "" for none
         std::string option;
+        const char* written;  // the caption as the view is written
     };
     const Case cases[] = {
-        {"-v option", "", " -v " + quoted("xaxescaption \"Easting (m)\"")},
-        {"the model's vue file", "# Version: 8.0\n\nxaxescaption\t\"Easting (m)\"\n", ""},
+        {"-v option", "", " -v " + quoted("xaxescaption \"Easting (m)\""), "\"Easting (m)\""},
+        {"the model's vue file", "# Version: 8.0\n\nxaxescaption\t\"Easting (m)\"\n", "", "\"Easting (m)\""},
+        {"-v option with inner quotes", "", " -v " + quoted("xaxescaption \"Depth\"TVDSS\"\""), "\"Depth\"TVDSS\"\""},
+        {"vue file with inner quotes", "# Version: 8.0\n\nxaxescaption\t\"Depth\"TVDSS\"\"\n", "",
+         "\"Depth\"TVDSS\"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -508,7 +513,7 @@ TEST_F(CliVueTest, ACaptionOfSeveralWordsHoldsFromTheCommandLineAndFromTheModels
         const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
         ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
         stop();
-        EXPECT_EQ("\"Easting (m)\"", valueOf(written, "xaxescaption"));
+        EXPECT_EQ(c.written, valueOf(written, "xaxescaption"));
         EXPECT_EQ("33.0", valueOf(written, "azimuth"));
     }
 }

@@ -239,10 +239,10 @@ TEST_F(CommandLineTest, VueOptionsKeepKeywordAndValue) {
     EXPECT_EQ(gVueOptionList[0].keyword, "azimuth");
     EXPECT_EQ(gVueOptionList[0].value, "30");
     EXPECT_EQ(gVueOptionList[1].keyword, "zexag");
-    EXPECT_EQ(gVueOptionList[1].value, "5");
+    EXPECT_EQ(gVueOptionList[1].value, "5 extra") << "the value is the rest of the text, as on a vue file's line";
     EXPECT_EQ(gVueOptionList[2].keyword, "xaxescaption");
-    EXPECT_EQ(gVueOptionList[2].value, "\"Easting (m)\"") << "a quoted value is one value, blanks and all";
-    EXPECT_EQ(gVueOptionList[3].value, "\"open") << "a quote not closed is the start of a word";
+    EXPECT_EQ(gVueOptionList[2].value, "\"Easting (m)\" more") << "a quoted value keeps its blanks";
+    EXPECT_EQ(gVueOptionList[3].value, "\"open");
     ASSERT_EQ(parse({}), kContinueStartup);
     EXPECT_TRUE(gVueOptionList.empty()) << "a new parse starts with an empty -v list";
 }

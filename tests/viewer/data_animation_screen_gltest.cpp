@@ -94,14 +94,70 @@ TEST(DataAnimationScreen, GrowingLinesStartFromThePictureWithoutTheirOwnLines) {
 
 namespace {
 
-// White pixels (the foreground) in a rectangle of a screen read, rows counted from the top.
-int whiteIn(const std::vector<unsigned>& pixels, int width, int x0, int y0, int x1, int y1) {
+bool isWhite(unsigned p) { return ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200; }
+
+// White pixels (the foreground) in a rectangle of a screen read, rows counted from the top;
+// the rectangle is cut to the read.
+int whiteIn(const std::vector<unsigned>& pixels, int width, int height, int x0, int y0, int x1, int y1) {
     int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const unsigned p = pixels[static_cast<size_t>(y) * width + x];
-            count += ((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) > 200 && (p & 0xff) > 200 ? 1 : 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) count += isWhite(pixels[static_cast<size_t>(y) * width + x]);
+    }
+    return count;
+}
+
+// The longest run of white pixels in a row: its first and last column (first > last for none).
+std::pair<int, int> longestWhiteRun(const std::vector<unsigned>& pixels, int width, int row) {
+    std::pair<int, int> best{1, 0};
+    int start = -1;
+    for (int x = 0; x <= width; ++x) {
+        const bool white = x < width && isWhite(pixels[static_cast<size_t>(row) * width + x]);
+        if (white && start < 0) start = x;
+        if (!white && start >= 0) {
+            if (x - 1 - start > best.second - best.first) best = {start, x - 1};
+            start = -1;
         }
+    }
+    return best;
+}
+
+// The time box as the screen shows it, found by its scale: a white base line two rows thick
+// with the scale's top edge nine rows above it, as long as the box is wide. left and right are
+// the scale's ends, base the upper row of its base line (screen rows, top-down).
+struct TimeBoxPlace {
+    bool found = false;
+    int left = 0, right = 0, base = 0;
+};
+
+TimeBoxPlace findTimeBox(const std::vector<unsigned>& pixels, int width, int height) {
+    TimeBoxPlace place;
+    for (int row = 10; row + 1 < height; ++row) {
+        const std::pair<int, int> run = longestWhiteRun(pixels, width, row);
+        if (run.second - run.first < 150) continue;
+        const std::pair<int, int> below = longestWhiteRun(pixels, width, row + 1);
+        const std::pair<int, int> top = longestWhiteRun(pixels, width, row - 9);
+        auto same = [&](const std::pair<int, int>& other) {
+            return std::abs(other.first - run.first) <= 1 && std::abs(other.second - run.second) <= 1;
+        };
+        if (same(below) && same(top)) {
+            place.found = true;
+            place.left = run.first;
+            place.right = run.second;
+            place.base = row;
+            return place;
+        }
+    }
+    return place;
+}
+
+// Pixels of the menu window's status box (at the screen's top right, the menu window at 970,
+// 0) in the message colour (110, 0, 0): the status text as the user sees it.
+int statusInk(testsupport::XTestDriver& user) {
+    const std::vector<unsigned> pixels = user.readScreen(980, 34, 290, 120);
+    int count = 0;
+    for (const unsigned p : pixels) {
+        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (r > 80 && r < 150 && g < 30 && b < 30) ++count;
     }
     return count;
 }
@@ -109,11 +165,11 @@ int whiteIn(const std::vector<unsigned>& pixels, int width, int x0, int y0, int 
 }  // namespace
 
 // The time information box ("timeinfowin") through a data animation started with its key
-// (Ctrl+T), in a 900 x 800 model window where the box stands at its place (620, 10 from the
-// lower left, 280 x 115): before the animation it shows the time range; while the animation
-// runs (growing lines stepped by the arrow keys or sequenced by themselves, and front points)
-// it stays, with the current time under "Current"; when the animation has ended it is still
-// there.
+// (Ctrl+T): before the animation it shows the time range; while the animation runs (growing
+// lines stepped by the arrow keys or sequenced by themselves, and front points) it stays,
+// with the current time under "Current"; when the animation has ended it is still there, the
+// status line no longer asks for Escape, and the program runs on. The box is found on the
+// screen by its scale, wherever the window stands it.
 TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndStaysAfter) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
@@ -147,18 +203,20 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
         ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
         testsupport::XTestDriver::pause(1000);
-        // The box on the screen (rows from the top): x 620..900, rows 675..790; "Current"'s
-        // value centred 140 pixels right of the box's left edge, 31 above its bottom.
-        const int boxLeft = 620, boxTop = 800 - 10 - 115, boxBottom = 800 - 10;
-        auto read = [&] { return user.readScreen(0, 0, 900, 800); };
+        const int width = 900, height = 800;
+        auto read = [&] { return user.readScreen(0, 0, width, height); };
+        const std::vector<unsigned> before = read();
+        const TimeBoxPlace box = findTimeBox(before, width, height);
+        ASSERT_TRUE(box.found) << "the time box is shown before the animation";
+        // The box around its scale, and the value under "Current": centred over the scale,
+        // between 18 and 36 rows above its base line.
+        const int middle = (box.left + box.right) / 2;
         auto boxInk = [&](const std::vector<unsigned>& pixels) {
-            return whiteIn(pixels, 900, boxLeft + 4, boxTop + 4, 898, boxBottom - 4);
+            return whiteIn(pixels, width, height, box.left - 20, box.base - 95, box.right + 20, box.base + 12);
         };
         auto currentInk = [&](const std::vector<unsigned>& pixels) {
-            return whiteIn(pixels, 900, boxLeft + 110, boxBottom - 45, boxLeft + 170, boxBottom - 25);
+            return whiteIn(pixels, width, height, middle - 30, box.base - 36, middle + 30, box.base - 16);
         };
-        const std::vector<unsigned> before = read();
-        ASSERT_GT(boxInk(before), 150) << "the time box is shown before the animation";
         EXPECT_LT(currentInk(before), 5) << "no current time outside the animation";
 
         ASSERT_TRUE(user.focusWindowAt(300, 300));
@@ -174,13 +232,52 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         }
         testsupport::XTestDriver::pause(1000);
         const std::vector<unsigned> running = read();
+        const TimeBoxPlace runningBox = findTimeBox(running, width, height);
+        EXPECT_TRUE(runningBox.found && runningBox.left == box.left && runningBox.base == box.base)
+            << "the box while the animation runs";
         EXPECT_GT(boxInk(running), boxInk(before) * 8 / 10) << "the box while the animation runs";
         EXPECT_GT(currentInk(running), 10) << "the current time under \"Current\"";
+        EXPECT_GT(statusInk(user), 20) << "the status line asks for Escape while the animation runs";
         if (mode.stepped) user.tapKey("Escape");
         // A sequenced animation ends by itself after its ten steps.
         testsupport::XTestDriver::pause(mode.stepped ? 1500 : 5000);
         const std::vector<unsigned> after = read();
+        EXPECT_TRUE(findTimeBox(after, width, height).found) << "the box after the animation";
         EXPECT_GT(boxInk(after), boxInk(before) * 8 / 10) << "the box after the animation";
+        EXPECT_EQ(statusInk(user), 0) << "the status line still asks for Escape after the animation";
         EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
     }
+}
+
+// A data file whose times reach beyond single precision (1e39) loads and animates without
+// ending the program: such a time is no time, which the load says with the file and line,
+// and the times of the other points still give the animation its range.
+TEST(DataAnimationScreen, TimesBeyondSinglePrecisionLoadAndAnimate) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    {
+        std::ofstream data(dir / "t.dat");
+        data << kTimedLinesHeader;
+        for (int i = 0; i < 11; ++i)
+            data << 1000 + i * 60 << ' ' << 5000 + i * 20 << ' ' << -1000 - i * 40 << " A " << (i == 10 ? "1e39" : std::to_string(i * 4)) << '\n';
+        std::ofstream(dir / "t.dvue") << "zfield z\ntimeinfowin 1\nautosequence 1\nframetime 0\n";
+    }
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    testsupport::XTestDriver::pause(500);
+    ASSERT_EQ(quarry.waitForEnd(10), -2) << "the load ended the program: " << quarry.errors();
+    const std::string said = quarry.log() + quarry.errors();
+    EXPECT_NE(said.find("t.dat:"), std::string::npos) << said;
+    EXPECT_NE(said.find("line 21 has a time beyond"), std::string::npos) << "the file and line are named: " << said;
+    ASSERT_TRUE(user.focusWindowAt(300, 300));
+    user.keyDown("Control_L");
+    user.tapKey("t");
+    user.keyUp("Control_L");
+    ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_EQ(quarry.waitForEnd(10), -2) << "the animation ended the program: " << quarry.errors();
 }

@@ -49,7 +49,8 @@ const char kAxisNames[3] = {'X', 'Y', 'Z'};
 int askCaption(int axis) {
     const std::string question = std::string("Please enter ") + kAxisNames[axis] + " axes caption~then press <return>";
     std::string answer;
-    if (!askText(question.c_str(), answer)) {
+    // A caption is words: "Depth below sea level".
+    if (!askWords(question.c_str(), answer)) {
         postMessage(0, (std::string(1, kAxisNames[axis]) + " axes caption cancelled.").c_str(), 1);
         return 0;
     }

@@ -121,6 +121,13 @@ int askText(const char* question, std::string& answer) {
     return answer.empty() ? 0 : 1;
 }
 
+int askWords(const char* question, std::string& answer) {
+    answer.clear();
+    if (gSceneHooks.promptWords == nullptr) return 0;
+    if (gSceneHooks.promptWords(question, answer) == 0) return 0;
+    return answer.empty() ? 0 : 1;
+}
+
 void showMenuToggle(int menu, MenuToggleCallback callback, int state) {
     const MenuElementCounts* counts = countsOf(menu);
     if (counts == nullptr) return;

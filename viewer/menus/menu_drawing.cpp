@@ -49,6 +49,9 @@ void connectMenuSystem() {
     gSceneHooks.promptText = [](const char* question, std::string& answer) {
         return promptAnswer(question != nullptr ? question : "", promptLineY(question), &answer);
     };
+    gSceneHooks.promptWords = [](const char* question, std::string& answer) {
+        return promptAnswerWithBlanks(question != nullptr ? question : "", promptLineY(question), &answer);
+    };
 }
 
 namespace {

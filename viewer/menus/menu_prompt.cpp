@@ -293,3 +293,8 @@ int promptAnswer(const std::string& question, int y, std::string* answer) {
     const int window = getCurrentWindow() == kColorEditorWindowId ? kColorEditorWindowId : kMenuWindowId;
     return promptText(question.c_str(), 0, y, window, nullptr, 0, answer);
 }
+
+int promptAnswerWithBlanks(const std::string& question, int y, std::string* answer) {
+    const int window = getCurrentWindow() == kColorEditorWindowId ? kColorEditorWindowId : kMenuWindowId;
+    return promptText(question.c_str(), 0, y, window, nullptr, 1, answer);
+}

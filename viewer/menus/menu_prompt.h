@@ -34,6 +34,8 @@ int promptText(const char* question, int xOffset, int y, int window, const char*
 // colour editor when it is the current window, else in the menu window; no blanks in the
 // answer. 1 with *answer set, 0 for none.
 int promptAnswer(const std::string& question, int y, std::string* answer);
+// The same with blanks allowed in the answer, for texts of words (an axis caption).
+int promptAnswerWithBlanks(const std::string& question, int y, std::string* answer);
 // The y of the answer line below a question in the menu window's message box: 970, 963 for
 // a question of two lines ('~' once), 957 for three, 953 for four or more (the band then
 // starts under the descenders of the fourth line, on the box's bottom edge).

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "data/file_name_text.h"
 #include "data/runtime.h"
 #include "data/space.h"
 #include "model/face_draw.h"
@@ -288,10 +289,10 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
     *status = 1;
     image = freshImage(image);
     std::istringstream in(text);
-    std::string imagePath;
-    in >> imagePath;
-    std::string rest;
-    std::getline(in, rest);
+    // The image's name is the whole first line: it may hold blanks.
+    std::string firstLine;
+    std::getline(in, firstLine);
+    const std::string imagePath = readFileNameText(firstLine);
     if (imagePath.empty() || !isReadableFile(imagePath.c_str())) return image;
     SgiImage picture;
     std::string error;
@@ -1049,10 +1050,11 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
         // shows what it was saved from, and the picture never keeps an image the next saved
         // view would not name.
         const int slot = key == "imregfile" ? kDrapeZone : kDrapePlaneZ;
-        if (word == "null") {
+        const std::string name = readFileNameText(value);
+        if (name == "null") {
             removeDrapeImage(slot);
-        } else if (!word.empty()) {
-            nameRegistrationFile(slot, registrationFilePath(word));
+        } else if (!name.empty()) {
+            nameRegistrationFile(slot, registrationFilePath(name));
         }
     } else if (key == "imagetrans") {
         integer(&f.imageTransparent);

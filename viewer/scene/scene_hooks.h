@@ -100,6 +100,8 @@ struct SceneHooks {
     void (*beep)() = nullptr;
     // Asks a question on the prompt line; returns 1 and the answer, 0 for no answer.
     int (*promptText)(const char* question, std::string& answer) = nullptr;
+    // The same for an answer of words: blanks allowed.
+    int (*promptWords)(const char* question, std::string& answer) = nullptr;
     // Pixel width of a text in bitmap font 1. Null: 8 pixels a character.
     int (*textWidthFont1)(const char* text) = nullptr;
     // The text fitted to the width of the message box ("..." and its tail when too long).

@@ -226,7 +226,7 @@ double roundToNiceNumber(double x) { return getNiceInterval(x, 1); }
 void listMultiplesInRange(double origin, double step, double lower, double upper, std::vector<double>& values,
                           int& count) {
     count = 0;
-    if (step == 0 || !std::isfinite(step)) return;
+    if (step == 0 || !std::isfinite(step) || !std::isfinite(lower) || !std::isfinite(upper)) return;
     double first = std::ceil((lower - origin) / step);
     double last = std::floor((upper - origin) / step);
     count = static_cast<int>(last - first + 1);
@@ -235,6 +235,8 @@ void listMultiplesInRange(double origin, double step, double lower, double upper
 
 int computeNiceLevels(double lower, double upper, int n, std::vector<double>& levels) {
     levels.clear();
+    // A range without finite ends has no levels: its multiples never end.
+    if (!std::isfinite(lower) || !std::isfinite(upper)) return 0;
     if (n < 2) n = 2;
     if (lower == upper) {
         levels.push_back(lower);

@@ -132,15 +132,10 @@ bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
     skipBlanks();
     std::string keyword = takeWord();
     skipBlanks();
-    // A value in double quotes (an axis caption, a title) is one value, blanks and all, as
-    // on the keyword's line of a vue file.
-    std::string value;
-    const char* closing = *p == '"' ? std::strchr(p + 1, '"') : nullptr;
-    if (closing != nullptr) {
-        value.assign(p, static_cast<size_t>(closing + 1 - p));
-    } else {
-        value = takeWord();
-    }
+    // The value is the rest of the text, as the rest of its line is in a vue file: a quoted
+    // caption or title keeps its blanks and inner quotes, and a file name its blanks.
+    std::string value(p, std::strcspn(p, "\r\n"));
+    value.erase(value.find_last_not_of(" \t") + 1);
     if (keyword.empty() || value.empty()) return false;
     list.push_back(VueOption{keyword, value});
     return true;

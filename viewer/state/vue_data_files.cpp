@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "data/file_name_text.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -313,7 +314,7 @@ void expandModelBoxFor(Model* file) {
 void applyDataEditFile(const std::string& value, VueReadContext& context) {
     const int expandRange = context.expandRange;
     context.expandRange = 0;
-    const std::string given = firstWord(value);
+    const std::string given = readFileNameText(value);
     if (given.empty()) return;
     if (given == "null") {
         keepOnlyPrimaryDataFile();

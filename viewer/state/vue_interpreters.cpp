@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_name_text.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -292,10 +293,8 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
 // "modelload": the model is loaded in the middle of the read, with the reader's file closed and
 // its context set aside; the read goes on after the keyword. Another file type loads nothing.
 void applyModelLoad(const std::string& value) {
-    size_t start = value.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
-    size_t end = value.find_first_of(" \t", start);
-    const std::string path = value.substr(start, end == std::string::npos ? end : end - start);
+    const std::string path = readFileNameText(value);
+    if (path.empty()) return;
     const int type = getFileType(path.c_str());
     const char* kind = type == 1                              ? "grid2dfile"
                        : type == 6                            ? "grid3dfile"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "data/file_name_text.h"
 #include "data/paths.h"
 #include "data/space.h"
 #include "data/sv_alloc.h"
@@ -282,7 +283,7 @@ void applyGridRendering(ModelGrid3d& grid, const std::string& value, const VueRe
 
 // The grid's indicator file: loaded when it differs from the one attached.
 void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
-    const std::string path = firstWord(value);
+    const std::string path = readFileNameText(value);
     if (path.empty() || sameWord(path, "null")) return;
     if (grid.indicatorLoaded && isSamePath(path.c_str(), grid.indicatorPath.c_str())) return;
     if (grid.indicatorLoaded && !grid.primaryFlag) grid.dropIndicatorGrid();
@@ -297,7 +298,7 @@ void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
 bool applyGridKeyword(const std::string& key, int index, const std::string& value, VueReadContext& context) {
     if (key.compare(0, 4, "grd3") != 0 || key.compare(0, 8, "grd3anim") == 0) return false;
     if (key == "grd3file") {
-        const std::string path = firstWord(value);
+        const std::string path = readFileNameText(value);
         if (path.empty() || sameWord(path, "null")) return true;
         if (getFileType(path.c_str()) != 6 && getFileType(path.c_str()) != 0) return true;
         if (loadSecondaryFile(path.c_str(), 6, 0) != 0) return true;
@@ -436,7 +437,7 @@ bool applyOverlayFileKeyword(const std::string& key, const std::string& value) {
                                          {"bwdfile", 19, {-1, -1, -1}},        {"binarylinefile", 19, {-1, -1, -1}}};
     for (const OverlayFile& file : kFiles) {
         if (key != file.key) continue;
-        const std::string path = firstWord(value);
+        const std::string path = readFileNameText(value);
         if (path.empty() || sameWord(path, "null")) return true;
         const int type = getFileType(path.c_str());
         const bool any = file.types[0] == -1;
@@ -458,7 +459,7 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
     else if (key == "timecolorfile") kind = kEditorTime;
     else if (key == "unicolorfile") kind = kEditorUniform;
     else return false;
-    std::string name = firstWord(value);
+    std::string name = readFileNameText(value);
     if (name.empty()) return true;
     if (kind == kEditorTime && (gActiveEditFile == nullptr || gSceneHooks.hasTimeColumns == nullptr ||
                                 !gSceneHooks.hasTimeColumns(gActiveEditFile))) {
@@ -483,7 +484,7 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
 // "fileremove": the loaded secondary file of that path goes, by its file type. The primary
 // model is never removed.
 void applyFileRemove(const std::string& value) {
-    const std::string given = firstWord(value);
+    const std::string given = readFileNameText(value);
     if (gFileCycle == nullptr || given.empty()) return;
     const std::optional<std::string> expanded = expandEnvPath(given.c_str());
     if (!expanded) return;
@@ -625,9 +626,7 @@ void applyQueryProgramList(const std::string& value, int more) {
             const size_t first = line.find('"');
             const size_t second = first == std::string::npos ? first : line.find('"', first + 1);
             // The path is the rest of the line: it may hold blanks.
-            std::string path = second == std::string::npos ? std::string() : line.substr(second + 1);
-            path.erase(0, path.find_first_not_of(" \t"));
-            path.erase(path.find_last_not_of(" \t\r") + 1);
+            const std::string path = second == std::string::npos ? std::string() : readFileNameText(line.substr(second + 1));
             if (path.empty()) {
                 open = false;
             } else {
@@ -716,10 +715,10 @@ bool applyDataFileKeyword(const std::string& key, const std::string& value, VueR
     } else if (key == "dataexpandrange") {
         if (primaryType() == 25 && readVueInteger(value, integer)) context.expandRange = integer;
     } else if (key == "datahilitfile") {
-        const std::string path = firstWord(value);
+        const std::string path = readFileNameText(value);
         if (gDataFileList != nullptr && !path.empty()) context.highlightFile = path;
     } else if (key == "dataactivefile") {
-        const std::string path = firstWord(value);
+        const std::string path = readFileNameText(value);
         if (gDataFileList == nullptr || path.empty()) return true;
         if (Model* file = gDataFileList->findByFileName(path.c_str())) setCurrentDataFile(file, 0);
     } else if (key == "scatdatcolors") {

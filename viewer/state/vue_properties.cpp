@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "data/file_name_text.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/faces.h"
@@ -217,7 +218,7 @@ bool applyVuePropertyKeyword(VueReadContext& context, const char* keyword, const
         }
     } else if (key == "propcolorfile") {
         // A path whose variable is unset is passed over.
-        std::string word = firstWord(value);
+        std::string word = readFileNameText(value);
         if (entry != nullptr && !word.empty()) {
             std::optional<std::string> expanded = expandEnvPath(word.c_str());
             if (expanded) entry->colorFile = *expanded;
@@ -343,7 +344,7 @@ bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, con
     double real = 0.0;
     if (key == "grd3colorfile") {
         // The grid's own file again changes nothing; a name with a directory is always read.
-        const std::string word = firstWord(value);
+        const std::string word = readFileNameText(value);
         if (word.empty()) return true;
         const bool directory = word.find('/') != std::string::npos || word.find('\\') != std::string::npos;
         const bool ownDefaults = own.colorFile.empty() || own.colorFile == "defaults";

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "color/color_tables.h"
+#include "data/file_name_text.h"
 #include "data/paths.h"
 #include "model/model.h"
 #include "data/strings.h"
@@ -519,7 +520,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (readVueInteger(value, integer) && integer >= 1 && integer <= gGridCut.nodeCount[axis])
             gModelSettings.flowvecskip[axis] = integer;
     } else if (key == "flowvectorfile") {
-        const std::string path = firstWord(value);
+        const std::string path = readFileNameText(value);
         if (path.empty() || sameWord(path, "null")) return 1;
         if (!gDisplaySettings.flowvectorfile.empty() && isSamePath(path.c_str(), gDisplaySettings.flowvectorfile.c_str()))
             return 1;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "color/color_tables.h"
+#include "data/file_name_text.h"
 #include "data/fresh_file.h"
 #include "data/strings.h"
 #include "model/faces.h"
@@ -135,6 +136,8 @@ public:
         position(keyword, xy);
     }
     void quoted(const char* keyword, const std::string& value) { entryText(keyword, "\"" + value + "\""); }
+    // A file name, quoted when it holds a blank, so that the reader takes it whole.
+    void fileName(const char* keyword, const std::string& path) { entryText(keyword, fileNameText(path)); }
     // A list: the first element on the keyword's line, each further one continued.
     void list(const char* keyword, const std::vector<std::string>& elements) {
         entryText(keyword, elements.empty() ? std::string() : elements[0]);
@@ -255,7 +258,7 @@ void writeVueDataFile(VueText& out, const Model* file, bool primary) {
     } else {
         out.quoted("pfield", s.pField);
     }
-    if (!primary) out.entryText("dataeditfile", s.path);
+    if (!primary) out.fileName("dataeditfile", s.path);
     out.integer("showdata", s.shown);
     auto writeIds = [&](const char* allKeyword, const char* listKeyword, const std::vector<std::string>& ids,
                         const std::vector<int>& shown, bool allFirst) {
@@ -314,7 +317,7 @@ void writeVueHeader(VueText& out) {
                     ? gFileCycle->modelFile()
                     : joinPath(directory.c_str(), gFileCycle->modelFile().c_str());
     }
-    out.raw("#modelload\t\t" + model);
+    out.raw("#modelload\t\t" + fileNameText(model));
     if (primaryType() == 25 && gPrimaryDataFile != nullptr) writeVueDataFile(out, gPrimaryDataFile, true);
 }
 
@@ -418,7 +421,7 @@ void writeVueProperty(VueText& out) {
                 out.integer("pcontinuousinit", m.initialContinuous);
                 out.integer("propctstart", m.colorStart);
                 out.integer("propctstep", m.colorStep);
-                out.entryText("propcolorfile", m.colorFile.empty() ? std::string("defaults") : m.colorFile);
+                out.fileName("propcolorfile", m.colorFile.empty() ? std::string("defaults") : m.colorFile);
                 out.integer("revpropcolors", index < static_cast<int>(set.reversed.size()) ? set.reversed[index] : 0);
             }
             out.entryText("pfilegroup", fileKindWord(kind));
@@ -484,11 +487,11 @@ void writeVueColorFiles(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
     out.integer("revzonecolors", d.revzonecolors);
     out.integer("revzcolors", d.revzcolors);
-    out.entryText("zonecolorfile", gColorTableFiles.zone);
-    out.entryText("zcolorfile", gColorTableFiles.z);
-    out.entryText("ftrcolorfile", gColorTableFiles.feature);
-    out.entryText("timecolorfile", gColorTableFiles.time);
-    out.entryText("unicolorfile", gColorTableFiles.uniform);
+    out.fileName("zonecolorfile", gColorTableFiles.zone);
+    out.fileName("zcolorfile", gColorTableFiles.z);
+    out.fileName("ftrcolorfile", gColorTableFiles.feature);
+    out.fileName("timecolorfile", gColorTableFiles.time);
+    out.fileName("unicolorfile", gColorTableFiles.uniform);
     out.entryText("faultcolor", gFacesDisplaySettings.faultColor ? "fault" : "propzone");
     out.integer("applyzonecols", gFacesDisplaySettings.applyZoneColors);
 }
@@ -526,7 +529,7 @@ void writeVueKeyLists(VueText& out) {
 // 10. The binary well display.
 void writeVueWellDisplay(VueText& out) {
     if (gSecondaryOverlays.wellDisplayFile.empty()) return;
-    out.entryText("bwdfile", gSecondaryOverlays.wellDisplayFile);
+    out.fileName("bwdfile", gSecondaryOverlays.wellDisplayFile);
     out.integer("bwdon", gDisplaySettings.bwdon);
 }
 
@@ -540,15 +543,15 @@ void writeVueAnnotation(VueText& out) {
     out.integer("lineclipdashed", d.lineclipdashed);
     out.integer("datapointcap", d.datapointcap);
     out.integer("datapointclip", d.datapointclip);
-    if (!o.verticalFaultFile.empty()) out.entryText("vfltfile", o.verticalFaultFile);
+    if (!o.verticalFaultFile.empty()) out.fileName("vfltfile", o.verticalFaultFile);
     out.integer("vfaults", d.vfaults);
     out.integer("vfltcurtain", d.vfltcurtain);
     out.color("vfltfilergb", gModelSettings.vfltfilergb);
-    if (!o.polygonFile.empty()) out.entryText("plydatafile", o.polygonFile);
+    if (!o.polygonFile.empty()) out.fileName("plydatafile", o.polygonFile);
     out.integer("plydata", d.plydata);
     out.integer("plycurtain", d.plycurtain);
     out.color("plyfilergb", gModelSettings.plyfilergb);
-    if (!o.annotationFile.empty()) out.entryText("annotationfile", o.annotationFile);
+    if (!o.annotationFile.empty()) out.fileName("annotationfile", o.annotationFile);
     out.integer("annotation", d.annotation);
     if (d.annotation && !o.annotationFile.empty()) {
         static const char* const kPositions[] = {"top", "bottom", "topbottom"};
@@ -562,7 +565,7 @@ void writeVueAnnotation(VueText& out) {
         std::vector<std::string> programs;
         const QueryProgram* selected = nullptr;
         for (const QueryProgram& program : d.queryproglist) {
-            programs.push_back(quote(program.name) + " " + program.path);
+            programs.push_back(quote(program.name) + " " + fileNameText(program.path));
             if (program.selected && selected == nullptr) selected = &program;
         }
         out.list("queryproglist", programs);
@@ -607,7 +610,7 @@ void writeVueScreen(VueText& out) {
     out.quoted("subtitle", getTrimmedLength(gModelSubTitle.c_str()) > 0 ? gModelSubTitle : std::string());
     titlePlace("subtitlepos", 1);
     if (!gSecondaryOverlays.screenAnnotationFile.empty()) {
-        out.entryText("screenannfile", gSecondaryOverlays.screenAnnotationFile);
+        out.fileName("screenannfile", gSecondaryOverlays.screenAnnotationFile);
     }
     out.integer("screenann", d.screenann);
     out.integer("fullscreen", gFullScreen);
@@ -661,7 +664,7 @@ void writeVueEditData(VueText& out) {
     VueDataFileState active = describeDataFile(gActiveEditFile);
     std::string path = active.path;
     if (active.interpolatedTwin) path = active.twinOwnerPath.empty() ? std::string("null") : active.twinOwnerPath;
-    out.entryText("dataactivefile", path);
+    out.fileName("dataactivefile", path);
 }
 
 // 16. Volume calculation.
@@ -756,8 +759,8 @@ void writeVueAxes(VueText& out) {
 void writeVueImages(VueText& out) {
     const DisplaySettings& d = gDisplaySettings;
     const FacesDisplaySettings& f = gFacesDisplaySettings;
-    out.entryText("imregfile", d.imregfile.empty() ? std::string("null") : d.imregfile);
-    out.entryText("imregzplanefile", d.imregzplanefile.empty() ? std::string("null") : d.imregzplanefile);
+    out.fileName("imregfile", d.imregfile.empty() ? std::string("null") : d.imregfile);
+    out.fileName("imregzplanefile", d.imregzplanefile.empty() ? std::string("null") : d.imregzplanefile);
     out.entryText("imagedrapezone", zoneWord(f.zoneImageDrape, false));
     out.integer("imagetrans", f.imageTransparent);
     out.integer("imagezplanar", f.imageZPlanar);
@@ -860,7 +863,7 @@ void writeVueGrid3dPlanes(VueText& out, bool fileOnly) {
     const bool secondary = primaryType() != kKindGrid;
     if (secondary) {
         if (!fileOnly) out.integer("manipmenuprimary", gSliceTargetPrimary);
-        out.entryText("grd3file", g.path);
+        out.fileName("grd3file", g.path);
     }
     if (fileOnly) return;
     out.integer("grd3render", g.render);
@@ -882,7 +885,7 @@ void writeVueGrid3dPlanes(VueText& out, bool fileOnly) {
         }
     }
     if (!g.indicatorPath.empty()) {
-        out.entryText("grd3indicatorfile", g.indicatorPath);
+        out.fileName("grd3indicatorfile", g.indicatorPath);
         // Every group is written, so that a saved view keeps all its indicator flags.
         writeVueFlagGroups(out.text(), "grd3zone", g.zoneShown.data(), static_cast<int>(g.zoneShown.size()), 50, true);
         writeVueFlagGroups(out.text(), "grd3block", g.blockShown.data(), static_cast<int>(g.blockShown.size()), 50, true);
@@ -916,7 +919,7 @@ void writeVueFlowVectors(VueText& out) {
     if (!gFlowVectorsEnabled) return;
     const DisplaySettings& d = gDisplaySettings;
     const ModelDependentSettings& m = gModelSettings;
-    out.entryText("flowvectorfile", d.flowvectorfile.empty() ? std::string("null") : d.flowvectorfile);
+    out.fileName("flowvectorfile", d.flowvectorfile.empty() ? std::string("null") : d.flowvectorfile);
     out.integer("flowvectors", d.flowvectors);
     out.integer("flowvecskipx", m.flowvecskip[0]);
     out.integer("flowvecskipy", m.flowvecskip[1]);
