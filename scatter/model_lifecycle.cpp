@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/held_files.h"
 #include "data/field_def.h"
 #include "data/file_types.h"
 #include "data/paths.h"
@@ -229,6 +230,8 @@ void ModelData::createEditingParts(ModelData* list) {
 }
 
 ModelData::~ModelData() {
+    // What it read stays held; nobody writes it back now.
+    releaseHeldFileOwner(this);
     header.reset();
     coordinates.reset();
     property.reset();

@@ -13,7 +13,7 @@
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -211,10 +211,10 @@ void reorderPixelBytes(uint32_t* pixels, size_t count) {
 
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
     // Every picture written passes here: a typed name, a script's screen dump, each eye of a
-    // stereo pair and each frame of an animation. None is written over a loaded data set's
-    // file, the capture file or the log.
+    // stereo pair and each frame of an animation. None is written over a file read in this
+    // run (whatever its name or extension), the capture file or the log.
     if (!path.empty()) {
-        if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+        if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
             if (error) *error = refused;
             return 0;
         }
@@ -375,7 +375,10 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
     } else {
         std::string left, right;
         makeStereoImageNames(path, &left, &right);
-        done = renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
+        // Neither eye is written when either name reaches a held file.
+        error = heldFileRefusal(left.c_str());
+        if (error.empty()) error = heldFileRefusal(right.c_str());
+        done = error.empty() && renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
         if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
         gOutputSettings.stereoPair = 0;
     }
@@ -434,9 +437,9 @@ void outputImage() {
             postError(problem);
             return;
         }
-        // A loaded data set's file, the capture file or the log is never written over
-        // with a picture.
-        if (const std::string refused = dataSetFileRefusal(name); !refused.empty()) {
+        // No file read in this run, nor the capture file or the log, is written over with
+        // a picture.
+        if (const std::string refused = heldFileRefusal(name.c_str()); !refused.empty()) {
             postError(refused);
             return;
         }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "model/model.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -255,6 +256,7 @@ int readScreenAnnotation(const std::string& path) {
     std::ostringstream content;
     content << file.rdbuf();
     parseScreenAnnotation(content.str(), path);
+    holdReadFile(path);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/held_files.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -389,6 +390,7 @@ bool readFileCycleList(const char* path) {
         noteAtStart(std::string("Unable to open~\"") + name + "\"");
         return false;
     }
+    holdReadStream(file, path);
     std::string listDirectory = getDirectoryPart(path);
     int line = 1;
     std::string word;

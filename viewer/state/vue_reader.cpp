@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/held_files.h"
 #include "data/sv_alloc.h"
 #include "data/strings.h"
 #include "viewer/menus/menu_system.h"
@@ -436,6 +437,10 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
         const bool logged = pass < 3 && context->logging;
         if (logged) logLinef("Reading vuefile: %s", passPath.c_str());
         if (openVuePass(*context, pass, passPath)) {
+            // A vue file read is held from every writer; the files exchanged with peers
+            // and sync folders are theirs.
+            const bool exchanged = requester == VueRequester::Synchronisation || requester == VueRequester::Peer;
+            if (pass < 3 && !exchanged) holdReadStream(context->file, passPath);
             if (pass == 2 && status != nullptr) *status = 0;
             runVuePass(*context);
             context = gContext;
