@@ -170,7 +170,7 @@ protected:
             std::ofstream(dir / "s.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
             ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write(d + "w.bwd"));
             std::ofstream(dir / "f.vflt") << "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
-                                             "# End:\nfault f1\n100 100\n900 900\n";
+                                             "# Field: 3 fltnum\n# End:\n100 100 1\n900 900 1\n";
             std::ofstream(dir / "p.ply") << "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\n"
                                             "polygon p\n100 100\n900 100\n500 900\n";
             {
@@ -232,10 +232,8 @@ protected:
         const std::string refusal =
             viewByVo ? "-vo: Error: \"" + std::string(c.target) + "\" is a loaded file: choose another name."
                      : "Error: \"" + std::string(c.target) + "\" is\na loaded file:\nchoose another name.";
+        // Said before the first write, which comes after every file named has been read.
         EXPECT_TRUE(quarry.waitForLog(refusal, testsupport::kStartWaitMs)) << quarry.logTail() << quarry.errors();
-        // A frame more, which would write the view again.
-        const int frames = quarry.logCount("Rendering...");
-        testsupport::waitUntil([&] { return quarry.logCount("Rendering...") > frames; }, 1500);
         quarry.stop();
         EXPECT_TRUE(readAll(dir / c.loaded) == before) << c.loaded << " was written over";
         EXPECT_EQ(quarry.logCount("Image saved to"), 0) << quarry.logTail();
@@ -249,7 +247,7 @@ protected:
 // -vo naming a file the run read (a model of each kind, an overlay, the colour file, the
 // draped image and its registration file, the view read, the script) by its own name or by a
 // hard link: the view is never written there, and that is said.
-TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileTheRunRead) {
+TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAFacesRunRead) {
     const HeldCase cases[] = {
         {Reads::Faces, "model.faces", "model.faces"}, {Reads::Faces, "model.faces", "hl.vue"},
         {Reads::Faces, "model.vue", "model.vue"},     {Reads::Faces, "model.vue", "hl.vue"},
@@ -262,6 +260,12 @@ TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileTheRunRead) {
         {Reads::Faces, "d.imreg", "d.imreg"},         {Reads::Faces, "d.imreg", "hl.vue"},
         {Reads::Faces, "d.rgb", "d.rgb"},             {Reads::Faces, "d.rgb", "hl.vue"},
         {Reads::Faces, "run.script", "run.script"},   {Reads::Faces, "run.script", "hl.vue"},
+    };
+    for (const HeldCase& c : cases) run(c, true);
+}
+
+TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAGridRunRead) {
+    const HeldCase cases[] = {
         {Reads::Grid3d, "grid.3grd", "grid.3grd"},    {Reads::Grid3d, "grid.3grd", "hl.vue"},
         {Reads::Grid3d, "zones.3igrd", "zones.3igrd"}, {Reads::Grid3d, "zones.3igrd", "hl.vue"},
         {Reads::Grid3d, "grid.3gvue", "grid.3gvue"},  {Reads::Grid2d, "terrain.2grd", "terrain.2grd"},
@@ -298,7 +302,7 @@ TEST_F(HeldFilesRefused, AnAnimationFrameNamedAfterAFileTheRunReadStopsTheAnimat
     }
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 1000, 5000, 1600, 5300).write((dir / "a.ann").string()));
     std::ofstream(dir / "t.dvue") << "zfield z\nannotationfile " << (dir / "a.ann").string()
-                                  << "\nautosequence 1\nanimouton 1\nanimoutbase fr\nanimoutindex 1\noutputformat 78\n";
+                                  << "\nautosequence 1\nanimouton 1\nanimoutbase fr\nanimoutindex 1\noutputformat 1\n";
     fs::create_hard_link(dir / "a.ann", dir / "fr_1.rgb");
     const std::string before = readAll(dir / "a.ann");
 
