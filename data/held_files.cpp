@@ -139,6 +139,18 @@ void releaseHeldFileOwner(const void* owner) {
     }
 }
 
+void forgetHeldFile(const std::string& path, const void* owner) {
+    Identity identity;
+    if (owner == nullptr || !identityOf(path.c_str(), &identity)) return;
+    std::vector<ReadFile>& files = readFiles();
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        if (!(file->identity == identity)) continue;
+        file->owners.erase(std::remove(file->owners.begin(), file->owners.end(), owner), file->owners.end());
+        if (file->owners.empty() && !file->ownerless) files.erase(file);
+        return;
+    }
+}
+
 void releaseHeldFile(HeldFile kind) {
     if (kind == HeldFile::Capture || kind == HeldFile::Log) openOf(kind) = Held();
 }

@@ -25,6 +25,9 @@ void holdReadFile(const std::string& path, HeldFile kind = HeldFile::Read, const
 // The same for the file an open stream reads.
 void holdReadStream(std::FILE* stream, const std::string& path, HeldFile kind = HeldFile::Read,
                     const void* owner = nullptr);
+// Owner leaves the file path reaches for another (a data set saved under a new name): the
+// file is forgotten when owner alone held it.
+void forgetHeldFile(const std::string& path, const void* owner);
 // Owner gives up every file it owns: they stay held, written by nobody.
 void releaseHeldFileOwner(const void* owner);
 // Forgets the held file of that kind (the capture file or the log).

@@ -437,7 +437,9 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         }
     }
     if (!output.commit(true)) return refuse(kDataNotWritable, writeFailure(output, target, 0));
-    // The file the set now follows is its own, held from other writers as the one it read.
+    // The file the set now follows is its own, held from other writers as the one it read;
+    // the file it leaves is nothing loaded any more, unless something else read it.
+    if (renew && !ownFile) forgetHeldFile(filePath(), this);
     if (renew) holdReadFile(target, HeldFile::DataSet, this);
     // The interpolation output now holds what the user saved.
     if (!interpolationOutput.empty() && isSamePath(target.c_str(), interpolationOutput.c_str()))

@@ -82,8 +82,10 @@ protected:
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0", c.arguments));
         if (c.asksToOverwrite) {
-            // The user answers the question "y", over the model window.
-            ASSERT_TRUE(quarry.waitForLog("\"" + c.target + "\"\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
+            // The user answers the question "y", over the model window. The question names the
+            // file's other name too.
+            ASSERT_TRUE(quarry.waitForLog("\"" + c.target + "\"\n(" + second.string() +
+                                          ")\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
                 << quarry.logTail();
             user_.moveTo(150, 100);
             ASSERT_TRUE(user_.tapKey("y"));
