@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/input_file.h"
+#include "data/held_files.h"
 #include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -342,7 +343,16 @@ void loadColorFile(int kind, std::string& name, RgbColor* table, int count, int&
         if (kind == kColorKindZ) std::fill(gZColorLevels, gZColorLevels + std::min(count, kZColorLevelCount), -1);
         return;
     }
+    // Read in this run: no writer takes it, but the table of its kind may be saved back.
+    holdReadFile(name, HeldFile::Read, colorFileOwner(kind));
     std::copy(work.begin(), work.end(), table);
+}
+
+const void* colorFileOwner(int kind) {
+    static const char kOwners[kColorKindUniform + 1] = {};
+    // The property tables, plain or seismic, are one editor's.
+    if (kind == kColorKindSeismic) kind = kColorKindProperty;
+    return kind >= 0 && kind <= kColorKindUniform ? &kOwners[kind] : nullptr;
 }
 
 void loadDefaultColorTables() {

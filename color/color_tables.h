@@ -128,6 +128,9 @@ int writeColorBackup(const char* path, const RgbColor* table, int count, const i
 // file, 3 a line does not parse. On 2 and 3 table is left exactly as it was (on 3 for the
 // Z kind the words of gZColorLevels become -1).
 void loadColorFile(int kind, std::string& name, RgbColor* table, int count, int& status);
+// The owner (data/held_files.h) of the colour files read as tables of a kind: a table of
+// that kind may be saved back into them, nothing else written there.
+const void* colorFileOwner(int kind);
 
 // Resets the zone, Z, feature, time and uniform tables to their defaults (file names
 // "defaults", or the "cf0" files of the current directory).

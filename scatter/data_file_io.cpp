@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/held_files.h"
 #include "data/header_writer.h"
 #include "data/paths.h"
 #include "data/replacing_file.h"
@@ -90,6 +91,8 @@ int ModelData::readRecords() {
     scatterSetCursorShape(21);
     scatterShowPrompt(0, scatterFitMessageText(getBaseName(path)) + ":~Reading...");
     hasSourceStamp = platformFileStamp(file, &sourceStamp);
+    // No other writer takes the file from here on; the set itself saves back into it.
+    holdReadStream(file, path, HeldFile::DataSet, this);
     initLines();
     rejectedRecords.clear();
     readBoxValid_ = false;
@@ -456,6 +459,10 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         }
     }
     if (!output.commit(true)) return refuse(kDataNotWritable, writeFailure(output, target, 0));
+    // The file the set now follows is its own, held from other writers as the one it read;
+    // the file it leaves is nothing loaded any more, unless something else read it.
+    if (renew && !ownFile) forgetHeldFile(filePath(), this);
+    if (renew) holdReadFile(target, HeldFile::DataSet, this);
     // The interpolation output now holds what the user saved.
     if (!interpolationOutput.empty() && isSamePath(target.c_str(), interpolationOutput.c_str()))
         interpolationOutputSaved = 1;

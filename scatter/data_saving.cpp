@@ -143,15 +143,11 @@ std::string loadedDataSetRefusal(const std::string& path) {
     return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as another~data set: choose~another name.";
 }
 
-std::string dataSetFileRefusal(const std::string& path) {
-    if (findLoadedDataSet(path, nullptr) != nullptr)
-        return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as a data set:~choose another name.";
-    return heldFileRefusal(path.c_str());
-}
-
 std::string heldOrLoadedFileRefusal(const std::string& path, const ModelData* skip, const ModelData* alsoSkip) {
     if (findLoadedDataSet(path, skip, alsoSkip) != nullptr) return loadedDataSetRefusal(path);
-    return heldFileRefusal(path.c_str());
+    // The files skip and alsoSkip read are theirs to write back; every other file read in
+    // this run is held.
+    return heldFileRefusal(path.c_str(), skip, alsoSkip);
 }
 
 int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusal) {

@@ -13,8 +13,8 @@ class ModelData;
 // by the design program, the question before its own file is overwritten when another
 // program changed it since it was read (where nobody can answer, the save is refused) and
 // the offer to give a file of unknown units the primary model's units. A target that is
-// another loaded data set's file, the open capture file or the log (however reached: its
-// own name may have become a link to one) is refused with a beep and the reason posted.
+// another loaded data set's file, the open capture file, the log or any other file read in
+// this run (however reached: its own name may have become a link to one) is refused with a beep and the reason posted.
 // 1 saved (the edit
 // history is emptied, the file-cycle entry follows a primary data file), 0 not saved
 // (cancelled, or the failure posted with a beep).
@@ -31,15 +31,11 @@ ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, con
 // The refusal of a name that a loaded data set's file holds, naming the file as messages do.
 std::string loadedDataSetRefusal(const std::string& path);
 // The refusal of path as a file to write or to load as a data set: loadedDataSetRefusal when
-// it is the file of a loaded data set other than skip and alsoSkip, heldFileRefusal when it
-// is the open capture file or the log (data/held_files.h); "" when it is none of them.
+// it is the file of a loaded data set other than skip and alsoSkip, else heldFileRefusal
+// (data/held_files.h) with skip and alsoSkip as the owners that may write back the files
+// they read; "" when it is none of them.
 std::string heldOrLoadedFileRefusal(const std::string& path, const ModelData* skip = nullptr,
                                     const ModelData* alsoSkip = nullptr);
-// The refusal of path as the target of a save that is no data set's (a vue, colour or
-// screen annotation file, the capture file): "Error: "NAME" is~loaded as a data
-// set:~choose another name." for a loaded data set's file (however reached), else
-// heldFileRefusal for the open capture file or the log; "" for none of them.
-std::string dataSetFileRefusal(const std::string& path);
 // The save-options pop-up titled title at screen x, y: "Save to", "Save as...", and with
 // an exit flag "Cancel exit" and "Exit without save", else "Cancel save". 0 nothing saved,
 // 1 saved, 2 saved under a new name, 3 exit cancelled (the exit flag cleared), 4 saving

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "data/held_files.h"
 #include "data/field_def.h"
 #include "data/file_types.h"
 #include "data/paths.h"
@@ -241,6 +242,8 @@ void ModelData::createEditingParts(ModelData* list) {
 }
 
 ModelData::~ModelData() {
+    // What it read stays held; nobody writes it back now.
+    releaseHeldFileOwner(this);
     header.reset();
     coordinates.reset();
     property.reset();

@@ -527,7 +527,8 @@ TEST_F(ColorEditorWindowTest, SavingOverALinkUpdatesTheFileItNamesAndKeepsItsMod
         user.tapKey("s");
         EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
         answer(user, "link");
-        EXPECT_TRUE(shows("\"link.znclr\"~exists in directory. Do you~wish to overwrite? (y/n) >"));
+        // The question names the file the link reaches.
+        EXPECT_TRUE(shows("\"link.znclr\"~(" + fs::canonical(target).string() + ")~exists in directory. Do you~wish to overwrite? (y/n) >"));
         answer(user, "y");
         EXPECT_TRUE(shows("\"link.znclr\" saved"));
     });

@@ -2,7 +2,9 @@
 // place (the -vo view written at each redraw, a script's screen dump and its VRML scene,
 // the last after the user types "y" to the overwrite question) written over a file that has
 // a second name (a hard link). Both names stay one file and both show the new output;
-// nothing else is left beside them.
+// nothing else is left beside them. The same outputs, and an animation's frames, named
+// after a file the run has read (by its own name, a hard link, a hard link with an image
+// file's extension) are refused, and that file is left as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +14,16 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
+#include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
+#include "tools/lib/sgi_writer.h"
+#include "grid3d_support.h"
 
 namespace fs = std::filesystem;
 
@@ -75,8 +82,10 @@ protected:
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0", c.arguments));
         if (c.asksToOverwrite) {
-            // The user answers the question "y", over the model window.
-            ASSERT_TRUE(quarry.waitForLog("\"" + c.target + "\"\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
+            // The user answers the question "y", over the model window. The question names the
+            // file's other name too.
+            ASSERT_TRUE(quarry.waitForLog("\"" + c.target + "\"\n(" + second.string() +
+                                          ")\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
                 << quarry.logTail();
             user_.moveTo(150, 100);
             ASSERT_TRUE(user_.tapKey("y"));
@@ -131,4 +140,192 @@ TEST_F(HardLinkOutputs, EveryNameOfTheTargetShowsTheNewOutput) {
          [zipped](const std::string& text) { return startsWith(text, zipped ? "\x1f\x8b" : "#VRML V1.0"); }, true},
     };
     for (const OutputCase& c : cases) run(c);
+}
+
+namespace {
+
+// The files a run reads, by the model it starts from.
+enum class Reads {
+    Faces,   // model.faces with its view model.vue naming the overlays, the colour file and the
+             // draped image, and the vertical fault and polygon files beside it on the command line
+    Grid3d,  // grid.3grd with its view grid.3gvue naming the indicator grid
+    Grid2d,  // terrain.2grd
+};
+
+// A file the run reads and an output named after it.
+struct HeldCase {
+    Reads setup;
+    const char* loaded;  // the file read, relative to the run's directory
+    const char* target;  // the output's name: the file's own, or a hard link made to it
+};
+
+class HeldFilesRefused : public HardLinkOutputs {
+protected:
+    // Writes the files of the setup into dir (and a script that loads them, run.script,
+    // ending in scriptTail).
+    void writeSetup(const fs::path& dir, Reads setup, const std::string& scriptTail) {
+        const std::string d = dir.string() + "/";
+        switch (setup) {
+        case Reads::Faces:
+            ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+            ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write(d + "a.ann"));
+            std::ofstream(dir / "s.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
+            ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write(d + "w.bwd"));
+            std::ofstream(dir / "f.vflt") << "# Type: vertical fault\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                                             "# Field: 3 fltnum\n# End:\n100 100 1\n900 900 1\n";
+            std::ofstream(dir / "p.ply") << "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\n"
+                                            "polygon p\n100 100\n900 100\n500 900\n";
+            {
+                std::ofstream colours(dir / "z.znclr");
+                for (int i = 0; i < 256; ++i) colours << i << ' ' << 255 - i << ' ' << (i * 7) % 256 << '\n';
+            }
+            ASSERT_TRUE(tools::writeDrapeImage(dir.string(), "d", 8, 8, 0.0, 0.0, 1000.0, 1000.0));
+            std::ofstream(dir / "model.vue") << "annotationfile " << d << "a.ann\nscreenannfile " << d
+                                             << "s.sann\nbwdfile " << d << "w.bwd\nzonecolorfile " << d
+                                             << "z.znclr\nimregfile " << d << "d.imreg\nimagedrapezone 1000\n";
+            std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile " << d << "model.faces\nvuefile " << d
+                                              << "model.vue\n" << scriptTail;
+            break;
+        case Reads::Grid3d:
+            ASSERT_TRUE(tools::writeGridFile(d + "grid.3grd", grid3d_test::gridPlan(false)));
+            grid3d_test::writeZones(dir, {"Upper", "Lower"});
+            std::ofstream(dir / "grid.3gvue") << "grd3indicatorfile " << d << "zones.3igrd\n";
+            std::ofstream(dir / "run.script") << "scriptcycle 0\ngrid3dfile " << d << "grid.3grd\nvuefile " << d
+                                              << "grid.3gvue\n" << scriptTail;
+            break;
+        case Reads::Grid2d: {
+            tools::GridFilePlan plan;
+            plan.nx = 3, plan.ny = 2, plan.nz = 1;
+            plan.values = {1, 2, 3, 4, 5, 6};
+            ASSERT_TRUE(tools::writeGridFile(d + "terrain.2grd", plan));
+            std::ofstream(dir / "run.script") << "scriptcycle 0\ngrid2dfile " << d << "terrain.2grd\n" << scriptTail;
+            break;
+        }
+        }
+    }
+
+    static std::string commandLine(Reads setup) {
+        switch (setup) {
+        case Reads::Faces: return "'model.faces f.vflt p.ply'";
+        case Reads::Grid3d: return "grid.3grd";
+        case Reads::Grid2d: return "terrain.2grd";
+        }
+        return "";
+    }
+
+    // Runs one case in a directory of its own: the output is given as -vo (viewByVo) or as
+    // a script's screen dump. The refusal must be said and the file read left as it was.
+    void run(const HeldCase& c, bool viewByVo) {
+        const std::string what = std::string(viewByVo ? "-vo " : "screendumpfile ") + c.target + " over " + c.loaded;
+        SCOPED_TRACE(what);
+        const fs::path dir = dir_ / ("held-" + std::to_string(++runs_));
+        fs::create_directories(dir);
+        writeSetup(dir, c.setup, std::string("autoscreendump 1\nscreendumpfile ") + c.target + "\n");
+        if (HasFatalFailure()) return;
+        if (std::string(c.target) != c.loaded) fs::create_hard_link(dir / c.loaded, dir / c.target);
+        const std::string before = readAll(dir / c.loaded);
+        ASSERT_FALSE(before.empty());
+
+        const bool script = !viewByVo || std::string(c.loaded) == "run.script";
+        std::string arguments = script ? std::string("-v 'outputformat 78' run.script") : commandLine(c.setup);
+        if (viewByVo) arguments += std::string(" -vo ") + c.target;
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0", arguments));
+        const std::string refusal =
+            viewByVo ? "-vo: Error: \"" + std::string(c.target) + "\" is a loaded file: choose another name."
+                     : "Error: \"" + std::string(c.target) + "\" is\na loaded file:\nchoose another name.";
+        // Said before the first write, which comes after every file named has been read.
+        EXPECT_TRUE(quarry.waitForLog(refusal, testsupport::kStartWaitMs)) << quarry.logTail() << quarry.errors();
+        quarry.stop();
+        EXPECT_TRUE(readAll(dir / c.loaded) == before) << c.loaded << " was written over";
+        EXPECT_EQ(quarry.logCount("Image saved to"), 0) << quarry.logTail();
+    }
+
+    int runs_ = 0;
+};
+
+}  // namespace
+
+// -vo naming a file the run read (a model of each kind, an overlay, the colour file, the
+// draped image and its registration file, the view read, the script) by its own name or by a
+// hard link: the view is never written there, and that is said.
+TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAFacesRunRead) {
+    const HeldCase cases[] = {
+        {Reads::Faces, "model.faces", "model.faces"}, {Reads::Faces, "model.faces", "hl.vue"},
+        {Reads::Faces, "model.vue", "model.vue"},     {Reads::Faces, "model.vue", "hl.vue"},
+        {Reads::Faces, "a.ann", "a.ann"},             {Reads::Faces, "a.ann", "hl.vue"},
+        {Reads::Faces, "s.sann", "s.sann"},           {Reads::Faces, "s.sann", "hl.vue"},
+        {Reads::Faces, "w.bwd", "w.bwd"},             {Reads::Faces, "w.bwd", "hl.vue"},
+        {Reads::Faces, "f.vflt", "f.vflt"},           {Reads::Faces, "f.vflt", "hl.vue"},
+        {Reads::Faces, "p.ply", "p.ply"},             {Reads::Faces, "p.ply", "hl.vue"},
+        {Reads::Faces, "z.znclr", "z.znclr"},         {Reads::Faces, "z.znclr", "hl.vue"},
+        {Reads::Faces, "d.imreg", "d.imreg"},         {Reads::Faces, "d.imreg", "hl.vue"},
+        {Reads::Faces, "d.rgb", "d.rgb"},             {Reads::Faces, "d.rgb", "hl.vue"},
+        {Reads::Faces, "run.script", "run.script"},   {Reads::Faces, "run.script", "hl.vue"},
+    };
+    for (const HeldCase& c : cases) run(c, true);
+}
+
+TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAGridRunRead) {
+    const HeldCase cases[] = {
+        {Reads::Grid3d, "grid.3grd", "grid.3grd"},    {Reads::Grid3d, "grid.3grd", "hl.vue"},
+        {Reads::Grid3d, "zones.3igrd", "zones.3igrd"}, {Reads::Grid3d, "zones.3igrd", "hl.vue"},
+        {Reads::Grid3d, "grid.3gvue", "grid.3gvue"},  {Reads::Grid2d, "terrain.2grd", "terrain.2grd"},
+        {Reads::Grid2d, "terrain.2grd", "hl.vue"},
+    };
+    for (const HeldCase& c : cases) run(c, true);
+}
+
+// A script's screen dump named after a file the run read: the draped image by its own name,
+// every other file by a hard link whose name is an image's. No picture is written there.
+TEST_F(HeldFilesRefused, AScriptsScreenDumpTakesNoFileTheRunRead) {
+    const HeldCase cases[] = {
+        {Reads::Faces, "d.rgb", "d.rgb"},          {Reads::Faces, "model.faces", "hl.rgb"},
+        {Reads::Faces, "model.vue", "hl.rgb"},     {Reads::Faces, "a.ann", "hl.rgb"},
+        {Reads::Faces, "s.sann", "hl.rgb"},        {Reads::Faces, "w.bwd", "hl.rgb"},
+        {Reads::Faces, "z.znclr", "hl.rgb"},       {Reads::Faces, "d.imreg", "hl.rgb"},
+        {Reads::Faces, "run.script", "hl.rgb"},    {Reads::Grid3d, "grid.3grd", "hl.rgb"},
+        {Reads::Grid3d, "zones.3igrd", "hl.rgb"},  {Reads::Grid2d, "terrain.2grd", "hl.rgb"},
+    };
+    for (const HeldCase& c : cases) run(c, false);
+}
+
+// A data animation writing its frames (fr_1.rgb, fr_2.rgb...) where fr_1.rgb is a hard link
+// to the annotation the run read: the first frame is refused, the animation stops there with
+// the refusal on show, and the annotation is left as it was.
+TEST_F(HeldFilesRefused, AnAnimationFrameNamedAfterAFileTheRunReadStopsTheAnimation) {
+    const fs::path dir = dir_ / "frames";
+    fs::create_directories(dir);
+    {
+        std::ofstream data(dir / "t.dat");
+        data << "# Type: scattered data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+                "# Field: 3 z meters\n# Field: 4 lineid non-numeric\n# Field: 5 time\n# Units: meters\n# End:\n";
+        for (int i = 0; i < 11; ++i) data << 1000 + i * 60 << ' ' << 5000 + i * 30 << ' ' << -1000 - i * 40 << " A " << i * 4 << '\n';
+    }
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 1000, 5000, 1600, 5300).write((dir / "a.ann").string()));
+    std::ofstream(dir / "t.dvue") << "zfield z\nannotationfile " << (dir / "a.ann").string()
+                                  << "\nautosequence 1\nanimouton 1\nanimoutbase fr\nanimoutindex 1\noutputformat 1\n";
+    fs::create_hard_link(dir / "a.ann", dir / "fr_1.rgb");
+    const std::string before = readAll(dir / "a.ann");
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    testsupport::XTestDriver::pause(500);
+    ASSERT_TRUE(user_.focusWindowAt(300, 300));
+    user_.keyDown("Control_L");
+    user_.tapKey("t");
+    user_.keyUp("Control_L");
+    const std::string refusal = "Error: \"fr_1.rgb\" is\na loaded file:\nchoose another name.";
+    EXPECT_TRUE(quarry.waitForLog(refusal)) << quarry.logTail();
+    // Time for the frames that would follow.
+    testsupport::XTestDriver::pause(3000);
+    const std::string log = quarry.log();
+    quarry.stop();
+    EXPECT_FALSE(fs::exists(dir / "fr_2.rgb")) << "the animation went on after its refused frame";
+    EXPECT_TRUE(readAll(dir / "a.ann") == before) << "the annotation was written over";
+    // The refusal is the last thing the message box showed.
+    const size_t said = log.rfind(refusal);
+    ASSERT_NE(said, std::string::npos);
+    EXPECT_EQ(log.find("saved)", said), std::string::npos) << log.substr(said);
 }

@@ -1189,6 +1189,54 @@ TEST_F(WriteTargetsOnScreen, AVueSaveThroughALinkToALoadedSetIsRefused) {
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
 }
 
+// The menu roads typed as a hard link to the screen annotation the run read: " Save vue"
+// (VIEW, w) named hl (hl.dvue) and " Specify capture file" (CAPTURE DATA) named cap.txt are
+// refused before any question, the annotation left as it was. " Save vue" named o, where
+// o.dvue is a hard link to a file the run did not read, asks first, naming that file too.
+TEST_F(WriteTargetsOnScreen, MenuSavesThroughAHardLinkToAFileTheRunReadAreRefused) {
+    std::ofstream(dir_ / "ann.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
+    std::ofstream(dir_ / "other.txt") << "another file\n";
+    fs::create_hard_link(dir_ / "ann.sann", dir_ / "hl.dvue");
+    fs::create_hard_link(dir_ / "ann.sann", dir_ / "cap.txt");
+    fs::create_hard_link(dir_ / "other.txt", dir_ / "o.dvue");
+    start("'base.dat control.dat' -v 'screenannfile ann.sann'");
+    if (HasFatalFailure()) return;
+    const std::string annotationBefore = testsupport::readAll(dir_ / "ann.sann");
+    std::vector<unsigned> before = menuPixels();
+    keyOverModel("3");
+    ASSERT_TRUE(waitForMenuChange(before)) << "VIEW is not shown";
+    keyOverModel("w");
+    ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
+    testsupport::typeText(user_, "hl\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"hl.dvue\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
+
+    before = menuPixels();
+    keyOverModel("7");
+    ASSERT_TRUE(waitForMenuChange(before)) << "CAPTURE DATA is not shown";
+    clickAt(kMenuLeft + 39 - 9, 1024 - (722 - 10));
+    ASSERT_TRUE(quarry_.waitForLog("Enter capture file name,\nthen press <return>:")) << logTail();
+    testsupport::typeText(user_, "cap.txt\r");
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"cap.txt\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
+
+    before = menuPixels();
+    keyOverModel("3");
+    ASSERT_TRUE(waitForMenuChange(before)) << "VIEW is not shown";
+    const int asked = logCount("Please enter .dvue file name to\nsave, then press <return>:");
+    keyOverModel("w");
+    ASSERT_TRUE(waitForLogCount("Please enter .dvue file name to\nsave, then press <return>:", asked + 1)) << logTail();
+    testsupport::typeText(user_, "o\r");
+    EXPECT_TRUE(quarry_.waitForLog("\"o.dvue\"\n(" + (dir_ / "other.txt").string() +
+                                   ")\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
+        << logTail();
+    testsupport::typeText(user_, "n\r");
+    EXPECT_TRUE(quarry_.waitForLog("Save vue file cancelled.")) << logTail();
+    exitPlainly();
+    EXPECT_EQ(testsupport::readAll(dir_ / "ann.sann"), annotationBefore);
+    EXPECT_EQ(testsupport::readAll(dir_ / "other.txt"), "another file\n");
+}
+
 // " Save screen annotation" (Ctrl+F8) named x, where x.sann is a link to base.dat: refused,
 // base.dat as it was.
 TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefused) {

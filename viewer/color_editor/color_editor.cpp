@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/held_files.h"
 #include "model/model.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/color_editor/color_editor_menus.h"
@@ -30,6 +31,8 @@ int editorColorTableKind(int kind) {
                                                            kColorKindFeature,  kColorKindTime,    kColorKindUniform};
     return kind >= 0 && kind < kColorEditorKindCount ? kTableKinds[kind] : kColorKindProperty;
 }
+
+const void* editorTableOwner(int kind) { return colorFileOwner(editorColorTableKind(kind)); }
 
 int editorFileType(int kind) {
     static const int kTypes[kColorEditorKindCount] = {kFileTypePropertyColors, kFileTypeZoneColors,
@@ -654,7 +657,9 @@ void backupColorTable(int) {
         const int size = editorTableSize(kind);
         RgbColor table[kMaxEditorTable];
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
-        if (writeColorBackup(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
+        if (const std::string refused = heldFileRefusal(name.c_str(), editorTableOwner(kind)); !refused.empty()) {
+            showColorEditorMessage(refused.c_str());
+        } else if (writeColorBackup(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
             gColorEditor.backupName = name;
         } else {
             showColorEditorMessage(("Unable to save~\"" + name + "\"").c_str());

@@ -147,6 +147,9 @@ void applyEditedColors(int kind);
 // The kind's table size and its colour-table kind.
 int editorTableSize(int kind);
 int editorColorTableKind(int kind);
+// The owner (data/held_files.h) of the files read as tables of the editor kind: the editor
+// may save that kind's table back into them.
+const void* editorTableOwner(int kind);
 // The colour-file type code (70, 120, 119, 40, 90, 40) of an editor kind.
 int editorFileType(int kind);
 // The table an editor kind edits: the global table of its kind, for the property kind the

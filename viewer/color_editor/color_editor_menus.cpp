@@ -7,7 +7,7 @@
 
 #include "model/model.h"
 #include "data/sv_alloc.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/color_editor/color_editor.h"
@@ -591,9 +591,10 @@ int saveEditedColorsAs(const std::string& typedName) {
         return 0;
     }
     const std::string path = *expanded;
-    // A loaded data set's file, the capture file or the log is never written over with a
-    // colour table.
-    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+    // No file read in this run (a data set's, a model's, another kind's colour file), nor the
+    // capture file or the log, is written over with a colour table; a file read as a table
+    // of this kind may take it back.
+    if (const std::string refused = heldFileRefusal(path.c_str(), editorTableOwner(kind)); !refused.empty()) {
         beep();
         showColorEditorMessage(refused.c_str());
         return 0;
@@ -613,6 +614,7 @@ int saveEditedColorsAs(const std::string& typedName) {
         return 0;
     }
     showQuoted("", path, " saved");
+    holdReadFile(path, HeldFile::Read, editorTableOwner(kind));
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {
             gPropertySet.setColorFileName(makeModelFullPath(path.c_str()));

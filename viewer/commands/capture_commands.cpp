@@ -201,16 +201,14 @@ void onSpecifyCaptureFile() {
     const int answered =
         promptText(kCaptureFileQuestion, 0, promptLineY(kCaptureFileQuestion), kMenuWindowId, nullptr, 0, &answer);
     std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
-    // A loaded data set's file would be emptied at once by the open: refused before anything
-    // is asked or written, however the name is spelled.
-    if (path && findLoadedDataSet(*path, nullptr) != nullptr) {
-        resetCaptureRadio();
-        refuse(("Error: \"" + nameToShow(path->c_str()) + "\" is~loaded as a data set:~choose another name.").c_str());
-        gMenuActionState = -999;
-        return;
-    }
-    // So would the log, which the program goes on writing into.
-    if (const std::string refused = path ? heldFileRefusal(path->c_str()) : std::string(); !refused.empty()) {
+    // A file read in this run (a data set's, a model's, an overlay's...), or the log, would be
+    // emptied at once by the open: refused before anything is asked or written, however the
+    // name is spelled. So would a loaded data set's file that was never read (a new set
+    // saved since under the name).
+    std::string refused = path ? heldFileRefusal(path->c_str()) : std::string();
+    if (refused.empty() && path && findLoadedDataSet(*path, nullptr) != nullptr)
+        refused = "Error: \"" + nameToShow(path->c_str()) + "\" is~loaded as a data set:~choose another name.";
+    if (!refused.empty()) {
         resetCaptureRadio();
         refuse(refused.c_str());
         gMenuActionState = -999;

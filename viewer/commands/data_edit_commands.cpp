@@ -669,7 +669,7 @@ void reinterpolateActiveWell(int mode) {
     // loaded a second time: the new set is loaded there all the same, as it takes the old
     // one's place.
     const bool replacesPrimary = oldShown && gPrimaryDataFile == old;
-    ModelData* fresh = reinterpolateWell(control, wellName, output, replacesPrimary);
+    ModelData* fresh = reinterpolateWell(control, wellName, output, replacesPrimary, old);
     if (fresh == nullptr) {
         // The program reported its failure: everything as it was, the pair and its toggle.
         if (oldShown) {

@@ -75,8 +75,8 @@ void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
                        .c_str());
         return;
     }
-    // So would the open capture file or the log, which the program goes on writing into.
-    if (const std::string refused = heldFileRefusal(resultPath.c_str()); !refused.empty()) {
+    // So would any other file read in this run, and the open capture file or the log.
+    if (const std::string refused = heldFileRefusal(resultPath.c_str(), old, old->twin); !refused.empty()) {
         refuseWith(refused.c_str());
         return;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "color/color_tables.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "model/model.h"
 #include "data/grid_file.h"
@@ -94,6 +95,7 @@ void flowVectorAngles(const float vector[3], double zExaggeration, float* dip, f
 int readFlowVectorGrid(const std::string& path) {
     FILE* stream = openInputFile(path, "rb");
     if (stream == nullptr) return kFlowVectorCannotOpen;
+    holdReadStream(stream, path);
     const std::string reading = "Reading " + path + "...";
     postMessage(1, reading.c_str(), 1);
     postMessage(1, nullptr, 0);

@@ -8,7 +8,7 @@
 
 #include "data/sv_alloc.h"
 #include "model/model.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/view_commands.h"
@@ -172,8 +172,8 @@ void onSaveWellDisplayFile() {
         postMessage(1, ("Cannot expand~\"" + answer + ".bwd\"").c_str(), 1);
         return;
     }
-    // A loaded data set's file, the capture file or the log is never written over.
-    if (const std::string refused = dataSetFileRefusal(*path); !refused.empty()) {
+    // A file read in this run, the capture file or the log is never written over.
+    if (const std::string refused = heldFileRefusal(path->c_str()); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         gMenuActionState = -999;

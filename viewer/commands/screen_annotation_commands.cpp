@@ -7,7 +7,7 @@
 #include "model/model.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "platform/dialogs.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
@@ -112,9 +112,9 @@ void onSaveScreenAnnotation() {
         postMessage(1, ("Cannot expand~\"" + answer + ".sann\"").c_str(), 1);
         return;
     }
-    // A loaded data set's file, the capture file or the log is never written over with
+    // A file read in this run, the capture file or the log is never written over with
     // the annotation.
-    if (const std::string refused = dataSetFileRefusal(*path); !refused.empty()) {
+    if (const std::string refused = heldFileRefusal(path->c_str()); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         return;

@@ -9,6 +9,7 @@
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
+#include "data/held_files.h"
 #include "scatter/data_saving.h"
 #include "viewer/commands/axes_commands.h"
 #include "viewer/commands/allan_commands.h"
@@ -492,9 +493,9 @@ void onSaveVue() {
         return;
     }
     const std::string& path = *expanded;
-    // A loaded data set's file (a link to it among them), the capture file or the log is
+    // A file read in this run (a link to it among them), the capture file or the log is
     // never written over with a view, whatever the answer to the overwrite question.
-    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+    if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         gMenuActionState = -999;

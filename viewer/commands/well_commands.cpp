@@ -722,7 +722,9 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     // Another loaded data set would be written over under the user's hands (its edits and
     // the set itself lost), and loading the output would replace that set.
     if (findLoadedDataSet(output, control, old) != nullptr) return loadedOutputRefusal(output);
-    return heldFileRefusal(output.c_str());
+    // Nor any other file read in this run: only the old interpolation's own output is
+    // written again.
+    return heldFileRefusal(output.c_str(), old);
 }
 
 bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::string& output,
@@ -748,9 +750,9 @@ bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::str
 }
 
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
-                             bool replacesPrimary) {
+                             bool replacesPrimary, const ModelData* old) {
     // Whatever came before, nothing the program must not write is handed to it.
-    const std::string refused = interpolationOutputRefusal(control, nullptr, output);
+    const std::string refused = interpolationOutputRefusal(control, old, output);
     if (!refused.empty()) {
         refuseInterpolation(refused, 3);
         return nullptr;

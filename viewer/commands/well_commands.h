@@ -86,7 +86,8 @@ int checkWellInterpolation();
 // The refusal of output as the file the control set's well is interpolated into, first or
 // again: the control data's own file, another loaded data set's file (old, the interpolated
 // set the new interpolation replaces, aside; null for a first interpolation), the open
-// capture file or the log, each however its name is spelled; "" when it is none of them.
+// capture file, the log or any other file read in this run (old's own aside), each however
+// its name is spelled; "" when it is none of them.
 std::string interpolationOutputRefusal(const ModelData* control, const ModelData* old, const std::string& output);
 // Every check before an interpolation of the control set's well writes output, the first
 // and each one again after an edit, undo or redo of the control data: a refused output
@@ -101,11 +102,12 @@ bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::str
 // Runs the program on the control set's well (its unsaved edits first saved to a temporary
 // file that is removed afterwards) and loads the output into the model list: the new set,
 // or null with the program's or the loader's message posted. An output that
-// interpolationOutputRefusal refuses (old taken to have left the list) is never written:
-// the refusal is posted instead. replacesPrimary: the output
+// interpolationOutputRefusal refuses (old, the interpolation it replaces, taken to have left
+// the list; its own output may be written again) is never written: the refusal is posted
+// instead. replacesPrimary: the output
 // is the primary data file's own, whose set has left the list to make way for the new one.
 ModelData* reinterpolateWell(ModelData* control, const std::string& well, const std::string& output,
-                             bool replacesPrimary = false);
+                             bool replacesPrimary = false, const ModelData* old = nullptr);
 // The " Interpolate existing well" toggle shown as it stands: on while the active edit file
 // and an interpolated twin form a pair.
 void showInterpolationToggle();

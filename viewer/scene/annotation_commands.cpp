@@ -16,6 +16,7 @@
 #include "annotation/annotation_drawing.h"
 #include "annotation/annotation_object.h"
 #include "color/color_tables.h"
+#include "data/held_files.h"
 #include "data/data_object.h"
 #include "data/paths.h"
 #include "data/sv_error.h"
@@ -503,6 +504,7 @@ int loadPlanarAnnotation() {
         return 0;
     }
     reportAnnotationProblems(s.path, problems);
+    holdReadFile(s.path);
     s.metric = settings.metric;
     s.fileScale = settings.scale;
     resetAnnotationPrimitives();

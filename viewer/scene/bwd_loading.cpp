@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/held_files.h"
 #include "data/file_types.h"
 #include "model/model.h"
 #include "data/strings.h"
@@ -76,6 +77,7 @@ int loadBwdFile(const char* path) {
     }
     if (status == kBwdLoaded) {
         gSecondaryOverlays.wellDisplayFile = makeModelFullPath(file.c_str());
+        holdReadFile(file);
         gDisplaySettings.bwdon = 1;
         setViewChanged(1, -1);
         if (gWellDisplayMenuHooks.setWellDisplayToggle != nullptr) gWellDisplayMenuHooks.setWellDisplayToggle(1);

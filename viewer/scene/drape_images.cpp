@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/file_name_text.h"
+#include "data/held_files.h"
 #include "data/runtime.h"
 #include "data/space.h"
 #include "model/face_draw.h"
@@ -300,6 +301,8 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
         logLine(error.c_str());
         return image;
     }
+    // The image shown is held from every writer, as its registration file is.
+    holdReadFile(imagePath);
     int imageSize[2] = {picture.width, picture.height};
     double scale[2];
     int textureSize[2];
@@ -369,6 +372,7 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     int size[2] = {0, 0};
     int status = 1;
     *image = readRegistrationFile(*image, text, size, &status);
+    if (status != 1) holdReadFile(path);
     setCursorShape(cursor);
     if (report) reportDrapeReadStatus(size, path, status);
     return status == 1 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "data/held_files.h"
 #include "data/data_header.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -126,6 +127,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         gPropertySet.takeSharedLevels(this->path, propertyName_, shared, table, colorFile, start, step);
     }
     setLevels(shared, table, colorFile, start, step);
+    holdReadFile(path);
     status = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/held_files.h"
 #include "grid/ren3grd.h"
 #include "model/model.h"
 #include "viewer/menus/menu_system.h"
@@ -102,6 +103,7 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
         return 1;
     }
     indicatorLoaded = 1;
+    holdReadFile(indicatorPath);
     zoneCount = static_cast<int>(namesOf(*renderer, true).size());
     faultBlockCount = static_cast<int>(namesOf(*renderer, false).size());
     zoneSwitches.assign(zoneCount, 1);

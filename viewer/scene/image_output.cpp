@@ -15,7 +15,7 @@
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "model/sgi_image.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -209,10 +209,10 @@ void reorderPixelBytes(uint32_t* pixels, size_t count) {
 
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
     // Every picture written passes here: a typed name, a script's screen dump, each eye of a
-    // stereo pair and each frame of an animation. None is written over a loaded data set's
-    // file, the capture file or the log.
+    // stereo pair and each frame of an animation. None is written over a file read in this
+    // run (whatever its name or extension), the capture file or the log.
     if (!path.empty()) {
-        if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+        if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
             if (error) *error = refused;
             return 0;
         }
@@ -367,15 +367,15 @@ int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, con
 }
 
 // Why a picture may not be written under name: the name itself, or, when the next output
-// is a stereo pair, its left or right name is a loaded data set's file, the capture file or
-// the log. "" when it may.
+// is a stereo pair, its left or right name reaches a file read in this run, the capture
+// file or the log. "" when it may.
 std::string pictureNamesRefusal(const std::string& name) {
-    std::string refused = dataSetFileRefusal(name);
+    std::string refused = heldFileRefusal(name.c_str());
     if (refused.empty() && gOutputSettings.stereoPair) {
         std::string left, right;
         makeStereoImageNames(name, &left, &right);
-        refused = dataSetFileRefusal(left);
-        if (refused.empty()) refused = dataSetFileRefusal(right);
+        refused = heldFileRefusal(left.c_str());
+        if (refused.empty()) refused = heldFileRefusal(right.c_str());
     }
     return refused;
 }
@@ -395,7 +395,10 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
     } else {
         std::string left, right;
         makeStereoImageNames(path, &left, &right);
-        done = renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
+        // Neither eye is written when either name reaches a held file.
+        error = heldFileRefusal(left.c_str());
+        if (error.empty()) error = heldFileRefusal(right.c_str());
+        done = error.empty() && renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
         if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
         gOutputSettings.stereoPair = 0;
     }
@@ -454,8 +457,8 @@ void outputImage() {
             postError(problem);
             return;
         }
-        // A loaded data set's file, the capture file or the log is never written over
-        // with a picture: neither the name nor, for a stereo pair, either eye's name.
+        // No file read in this run, nor the capture file or the log, is written over with
+        // a picture: neither the name nor, for a stereo pair, either eye's name.
         if (const std::string refused = pictureNamesRefusal(name); !refused.empty()) {
             postError(refused);
             return;

@@ -62,7 +62,7 @@ Model* addDataFile(const char* path, int fieldSelection, int loadOptions, int& s
     if (!path || !*path) return nullptr;
     // The open capture file and the log are written into as the program goes: a data set
     // of either would be overwritten under the user's hands.
-    message = heldFileRefusal(path);
+    message = openHeldFileRefusal(path);
     if (!message.empty()) return nullptr;
     std::string full = makeModelFullPath(path);
     std::string primary = gFileCycle ? gFileCycle->fullPath() : std::string();

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "model/model.h"
+#include "data/held_files.h"
 #include "data/data_object.h"
 #include "data/polygon_file.h"
 #include "data/sv_error.h"
@@ -230,6 +231,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     // another file.
     kept = makeModelFullPath(path);
     setFlag = 1;
+    holdReadFile(path);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "data/input_file.h"
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -271,6 +272,8 @@ int readScreenAnnotation(const std::string& path) {
     }
     std::fclose(file);
     parseScreenAnnotation(content, path);
+    // Held from every other writer; the annotation's own save may write it back.
+    holdReadFile(path, HeldFile::Read, &gScreenAnnotation);
     return 1;
 }
 
@@ -338,6 +341,8 @@ int saveScreenAnnotation() {
 }
 
 void freeScreenAnnotation() {
+    // The file it came from stays held, now written by nobody.
+    releaseHeldFileOwner(&gScreenAnnotation);
     gScreenAnnotation.items.clear();
     gScreenAnnotation.path.clear();
     gDisplaySettings.screenann = 0;

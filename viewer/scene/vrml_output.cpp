@@ -9,7 +9,7 @@
 
 #include "color/color_tables.h"
 #include "data/runtime.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
 #include "model/faces.h"
@@ -186,8 +186,8 @@ void discardTemporary() {
 // Not writable: the access message; exists and the user declines: "Save VRML file
 // cancelled". True when the target may be written.
 bool targetAccepted(const std::string& path) {
-    // A loaded data set's file, the capture file or the log is never written over.
-    if (const std::string refused = dataSetFileRefusal(path); !refused.empty()) {
+    // A file read in this run, the capture file or the log is never written over.
+    if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
         beep();
         postMessage(1, refused.c_str(), 1);
         postMessage(0, nullptr, -1);

@@ -178,13 +178,19 @@ void animateGrid(GridAnimation& state) {
     state.frameNumber = 1;
     showPrompt(1, state.hint);
     int completed = 0;
+    bool frameRefused = false;
     for (;;) {
         const double frameStart = nowSeconds();
         grid->markSlicesChanged();
         gFrameDrawn = 0;
         redrawModelWindows(gMainWindowId);
         gLastGridFrame = state.frameNumber;
-        if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), state.frameNumber, "3D grid animation");
+        // A frame that cannot be written (its name refused, the disk full) ends the sweep
+        // with its message on show: the frames after it would go the same way unseen.
+        if (gAnimImageOutput.on && !dumpAnimationFrame(sequenceOfOutput(), state.frameNumber, "3D grid animation")) {
+            frameRefused = true;
+            break;
+        }
         while (pollInputEvent() != 0) {
             int x = 0, y = 0, code = 0, pressed = 0;
             getInputEvent(&x, &y, &code, &pressed);
@@ -201,6 +207,7 @@ void animateGrid(GridAnimation& state) {
     state.state = 1;
     hitSweepToggle(kRunToggle);
     refreshAnimationMenu();
+    if (frameRefused) postMessage(0, nullptr, -1);
 }
 
 // ---------------------------------------------------------------- ANIMATION menu
@@ -360,13 +367,19 @@ void runDataAnimation() {
     const DataAnimationHooks& h = gDataAnimationHooks;
     if (h.start != nullptr) h.start();
     int frame = 0;
+    // A frame that cannot be written (its name refused, the disk full) ends the animation
+    // with its message on show.
+    bool frameRefused = false;
     if (gDataAnimation.growingLines) {
         // The lines grow in the front buffer over one full picture.
         redrawModelWindows(-1);
         if (h.beginSequence != nullptr) h.beginSequence();
         while (h.step != nullptr && h.step() != 0) {
             ++frame;
-            if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
+            if (gAnimImageOutput.on && !dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation")) {
+                frameRefused = true;
+                break;
+            }
         }
     } else {
         // Front points: every frame is a full picture whose scene draws the front points.
@@ -374,9 +387,10 @@ void runDataAnimation() {
             setCursorShape(20);
             redrawModelWindows(-1);
             ++frame;
-            if (gAnimImageOutput.on) dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation");
+            if (gAnimImageOutput.on && !dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation"))
+                frameRefused = true;
             setCursorShape(0);
-        } while (h.step != nullptr && h.step() != 0);
+        } while (!frameRefused && h.step != nullptr && h.step() != 0);
     }
     gDataAnimation.running = 0;
     if (h.finish != nullptr) h.finish();
@@ -386,6 +400,7 @@ void runDataAnimation() {
         redrawModelWindows(-1);
     }
     showPrompt(1, " ");
+    if (frameRefused) postMessage(0, nullptr, -1);
 }
 
 int setDataFrameTime(double seconds) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "data/input_file.h"
+#include "data/held_files.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -401,6 +402,7 @@ bool readFileCycleList(const char* path) {
         noteAtStart(std::string("Unable to open~\"") + name + "\"");
         return false;
     }
+    holdReadStream(file, path);
     std::string listDirectory = getDirectoryPart(path);
     int line = 1;
     std::string word;

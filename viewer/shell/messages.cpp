@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/input_file.h"
+#include "data/held_files.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
@@ -547,8 +548,11 @@ bool confirmOverwrite(const std::string& path, int windowId) {
     makeWindowCurrent(target);
     switched = true;
   }
-  std::string question = "\"" + baseNameOf(path) +
-                         "\"~exists in directory. Do you~wish to overwrite? (y/n) >";
+  // A name that reaches another file (a link, a hard link, a linked directory) names that
+  // file too: the answer is about what is written over, not about the name typed.
+  const std::string reached = reachedFileName(path);
+  std::string question = "\"" + baseNameOf(path) + "\"" + (reached.empty() ? "" : "~(" + reached + ")") +
+                         "~exists in directory. Do you~wish to overwrite? (y/n) >";
   std::string answer;
   bool answered = false;
   if (gAnswerPrompt) {

@@ -180,7 +180,8 @@ bool isPlatform(const char* name);
 
 // True when the file does not exist or the user answers yes (an answer beginning with "y")
 // to the overwrite question, asked over window id through the installed answer prompt, else
-// in a yes/no box (answered no in the non-interactive mode).
+// in a yes/no box (answered no in the non-interactive mode). A name that reaches another
+// file (reachedFileName) has that file's full path in the question after the name.
 bool confirmOverwrite(const std::string& path, int windowId);
 
 // Bits of checkFileAccess.

@@ -278,7 +278,7 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
 
     // The open capture file and the log are written into as the program goes: neither is
     // read as a model, however its name is spelled.
-    if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
+    if (const std::string refused = openHeldFileRefusal(path.c_str()); !refused.empty()) {
         beep();
         *error = 1;
         postMessage(1, refused.c_str(), 3);
@@ -306,6 +306,8 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
         setCursorShape(0);
         return 0;
     }
+    // Read in this run: no writer takes it from here on (a data set holds its own file).
+    if (primaryType == 1 || primaryType == 6 || primaryType == 38) holdReadFile(path);
 
     gPropertySet.refresh();
     saveInitialExtents(gModelBounds.zExaggeration, gModelBounds.minimum[0], gModelBounds.maximum[0],

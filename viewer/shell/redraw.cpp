@@ -13,7 +13,7 @@
 
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
-#include "scatter/data_saving.h"
+#include "data/held_files.h"
 #include "platform/gl_buffers.h"
 #include "viewer/menus/menu_system.h"
 #include "model/model.h"
@@ -382,10 +382,10 @@ void setAfterRedrawVue(const char* path) {
 
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
-    // A loaded data set's file (the view's name may reach it by a link, a hard link or
+    // A file read in this run (the view's name may reach it by a link, a hard link or
     // another directory's way), the capture file or the log is never written over: said once,
     // and nothing is written while it is one of them.
-    if (const std::string refused = dataSetFileRefusal(gAfterRedrawVuePath); !refused.empty()) {
+    if (const std::string refused = heldFileRefusal(gAfterRedrawVuePath.c_str()); !refused.empty()) {
         if (!gAfterRedrawVueRefusalSaid) {
             gAfterRedrawVueRefusalSaid = true;
             std::string text = refused;

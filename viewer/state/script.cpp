@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -86,6 +87,8 @@ bool loadLines(const std::string& path) {
     gLinesLoaded = false;
     FILE* file = openLoggedFile(path.c_str(), "r");
     if (file == nullptr) return false;
+    // The running script is held from every writer.
+    holdReadStream(file, path);
     std::string line;
     int c = 0;
     bool pending = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/input_file.h"
+#include "data/held_files.h"
 #include "data/sv_alloc.h"
 #include "data/strings.h"
 #include "platform/files.h"
@@ -477,6 +478,10 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
         const bool logged = pass < 3 && context->logging;
         if (logged) logLinef("Reading vuefile: %s", passPath.c_str());
         if (openVuePass(*context, pass, passPath)) {
+            // A vue file read is held from every writer; the files exchanged with peers
+            // and sync folders are theirs.
+            const bool exchanged = requester == VueRequester::Synchronisation || requester == VueRequester::Peer;
+            if (pass < 3 && !exchanged) holdReadStream(context->file, passPath);
             if (pass == 2 && status != nullptr) *status = 0;
             // The model's own view belongs to its load.
             const bool ownView = pass == 2 && (path == nullptr || path[0] == '\0');
