@@ -29,6 +29,7 @@
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -605,4 +606,56 @@ TEST_F(ScreenAnnotationTest, SaveScreenAnnotationWritesUnderTheTypedName) {
     EXPECT_EQ(formatScreenAnnotation(), testsupport::readAll(dir_ / "copy.sann"));
     EXPECT_EQ(text, testsupport::readAll(first)) << "the file read stays as it was";
     EXPECT_FALSE(std::filesystem::exists(dir_ / "$SANNDIR"));
+}
+
+// The annotation's own save may write back the file it was read from, and no other file
+// read in this run: one read before and let go (another annotation loaded since) is refused.
+TEST_F(ScreenAnnotationTest, SaveWritesBackItsOwnFileButNoOtherFileRead) {
+    const std::string first = writeText("first.sann", "rgbcolor 255 0 0\nrectanglefill 20 20 60 60\n");
+    const std::string secondText = "rgbcolor 0 255 0\nrectanglefill 30 30 90 90\n";
+    const std::string second = writeText("second.sann", secondText);
+    ASSERT_EQ(loadSecondaryFile(first.c_str(), 79, 1), kSecondaryLoaded);
+    ASSERT_EQ(loadSecondaryFile(second.c_str(), 79, 1), kSecondaryLoaded);
+    ASSERT_EQ(second, gScreenAnnotation.path);
+    moveScreenAnnotationItem(0, 7, 5);  // an edit to keep
+    const std::string edited = formatScreenAnnotation();
+    ASSERT_NE(secondText, edited);
+    const std::string firstText = testsupport::readAll(first);
+    setenv("SANNDIR", dir_.c_str(), 1);
+    setAnswerPrompt(promptAnswer);  // the overwrite question at the prompt line, as the program asks it
+    struct Case {
+        const char* typed;
+        const char* answer;  // to the overwrite question, "" when none is asked
+        const char* message;
+    };
+    const Case cases[] = {
+        {"$SANNDIR/first", "", "is~a loaded file"},
+        {"$SANNDIR/second", "y", "Saved~\"second.sann\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        clearMessages();
+        testsupport::UserThread typing([&] {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] { return shownMessageText() == "Please enter .sann file name~to save, then press <return>:"; },
+                testsupport::kStepWaitMs))
+                << "asked instead: " << shownMessageText();
+            user.focusWindowAt(kMainLeft + 400, kMainTop + 300);
+            testsupport::typeText(user, std::string(c.typed) + "\r");
+            if (c.answer[0] != '\0') {
+                ASSERT_TRUE(testsupport::waitUntil(
+                    [] { return shownMessageText().find("wish to overwrite?") != std::string::npos; },
+                    testsupport::kStepWaitMs))
+                    << "asked instead: " << shownMessageText();
+                testsupport::typeText(user, std::string(c.answer) + "\r");
+            }
+        });
+        onSaveScreenAnnotation();
+        typing.join();
+        EXPECT_NE(std::string::npos, postedMessageText(1).find(c.message)) << "said: " << postedMessageText(1);
+    }
+    setAnswerPrompt(nullptr);
+    unsetenv("SANNDIR");
+    EXPECT_EQ(firstText, testsupport::readAll(first)) << "the file read before stays as it was";
+    EXPECT_EQ(edited, testsupport::readAll(second)) << "the annotation's own file takes the edit";
 }

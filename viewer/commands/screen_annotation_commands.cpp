@@ -113,8 +113,8 @@ void onSaveScreenAnnotation() {
         return;
     }
     // A file read in this run, the capture file or the log is never written over with
-    // the annotation.
-    if (const std::string refused = heldFileRefusal(path->c_str()); !refused.empty()) {
+    // the annotation, save the file the annotation itself was read from.
+    if (const std::string refused = heldFileRefusal(path->c_str(), &gScreenAnnotation); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         return;
