@@ -104,6 +104,27 @@ protected:
         return path;
     }
 
+    // " Save screen annotation" as the user answers it: the name typed at the prompt line,
+    // then, when answer is not empty, that answer to the overwrite question.
+    void saveScreenAnnotationAs(const std::string& typed, const std::string& answer = "") {
+        testsupport::UserThread typing([&] {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] { return shownMessageText() == "Please enter .sann file name~to save, then press <return>:"; },
+                testsupport::kStepWaitMs))
+                << "asked instead: " << shownMessageText();
+            user.focusWindowAt(kMainLeft + 400, kMainTop + 300);
+            testsupport::typeText(user, typed + "\r");
+            if (answer.empty()) return;
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] { return shownMessageText().find("wish to overwrite?") != std::string::npos; },
+                testsupport::kStepWaitMs))
+                << "asked instead: " << shownMessageText();
+            testsupport::typeText(user, answer + "\r");
+        });
+        onSaveScreenAnnotation();
+        typing.join();
+    }
+
     testsupport::XTestDriver user;
     std::vector<unsigned> screen;
 };
@@ -589,16 +610,7 @@ TEST_F(ScreenAnnotationTest, SaveScreenAnnotationWritesUnderTheTypedName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         clearMessages();
-        testsupport::UserThread typing([&] {
-            ASSERT_TRUE(testsupport::waitUntil(
-                [] { return shownMessageText() == "Please enter .sann file name~to save, then press <return>:"; },
-                testsupport::kStepWaitMs))
-                << "asked instead: " << shownMessageText();
-            user.focusWindowAt(kMainLeft + 400, kMainTop + 300);
-            testsupport::typeText(user, std::string(c.typed) + "\r");
-        });
-        onSaveScreenAnnotation();
-        typing.join();
+        saveScreenAnnotationAs(c.typed);
         EXPECT_EQ(c.message, postedMessageText(1));
         EXPECT_EQ(c.path, gScreenAnnotation.path);
     }
@@ -635,23 +647,7 @@ TEST_F(ScreenAnnotationTest, SaveWritesBackItsOwnFileButNoOtherFileRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         clearMessages();
-        testsupport::UserThread typing([&] {
-            ASSERT_TRUE(testsupport::waitUntil(
-                [] { return shownMessageText() == "Please enter .sann file name~to save, then press <return>:"; },
-                testsupport::kStepWaitMs))
-                << "asked instead: " << shownMessageText();
-            user.focusWindowAt(kMainLeft + 400, kMainTop + 300);
-            testsupport::typeText(user, std::string(c.typed) + "\r");
-            if (c.answer[0] != '\0') {
-                ASSERT_TRUE(testsupport::waitUntil(
-                    [] { return shownMessageText().find("wish to overwrite?") != std::string::npos; },
-                    testsupport::kStepWaitMs))
-                    << "asked instead: " << shownMessageText();
-                testsupport::typeText(user, std::string(c.answer) + "\r");
-            }
-        });
-        onSaveScreenAnnotation();
-        typing.join();
+        saveScreenAnnotationAs(c.typed, c.answer);
         EXPECT_NE(std::string::npos, postedMessageText(1).find(c.message)) << "said: " << postedMessageText(1);
     }
     setAnswerPrompt(nullptr);
