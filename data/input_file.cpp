@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -37,12 +39,21 @@ std::FILE* openInputFile(const char* path, const char* mode) {
 }
 
 std::string describeNonRegularInput(const char* path) {
-    PlatformFileKind kind = PlatformFileKind::Regular;
     if (path == nullptr || path[0] == '\0') return std::string();
-    // The open itself never waits and is closed at once.
-    std::FILE* file = platformOpenRegularFileForReading(path, "r", &kind);
-    if (file != nullptr) std::fclose(file);
-    return kind == PlatformFileKind::Regular ? std::string() : std::string(describeKind(kind));
+    // Only looked at, never opened: opening a device may already do something.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return std::string();
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+    case std::filesystem::file_type::not_found: return std::string();
+    case std::filesystem::file_type::directory: return describeKind(PlatformFileKind::Directory);
+    case std::filesystem::file_type::fifo: return describeKind(PlatformFileKind::Pipe);
+    case std::filesystem::file_type::character: return describeKind(PlatformFileKind::CharacterDevice);
+    case std::filesystem::file_type::block: return describeKind(PlatformFileKind::BlockDevice);
+    case std::filesystem::file_type::socket: return describeKind(PlatformFileKind::Socket);
+    default: return describeKind(PlatformFileKind::Other);
+    }
 }
 
 std::string describeInputOpenFailure(const char* path, int error) {

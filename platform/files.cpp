@@ -291,26 +291,28 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         errno = error;
         return nullptr;
     };
+    // The system's reason, as the log's refusal says it.
+    auto cannot = [&](int error) { return refuse(std::string("cannot be written: ") + std::strerror(error), error); };
     if (refusal != nullptr) refusal->clear();
-    if (path.empty()) return refuse(std::string("cannot be written: ") + std::strerror(ENOENT), ENOENT);
+    if (path.empty()) return cannot(ENOENT);
     // The path is walked a name at a time, each opened without following a link, from a
     // folder held open: no one can swap a folder or a link behind the walk. A link is taken
     // only when no one but the user and the administrator could have put it there, and what
     // it names is walked by the same rule.
     Descriptor folder(open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+    if (folder.get() < 0) return cannot(errno);
     std::vector<std::string> pending = splitPath(path);
     std::reverse(pending.begin(), pending.end());
     std::string shown = path[0] == '/' ? "/" : ".";
     int links = 0;
-    if (pending.empty()) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+    if (pending.empty()) return cannot(EISDIR);
     while (!pending.empty()) {
         const std::string name = pending.back();
         pending.pop_back();
         const bool last = pending.empty();
         struct stat folderStatus;
         if (fstat(folder.get(), &folderStatus) != 0)
-            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            return cannot(errno);
         const std::string here = shown;
         shown = (shown == "/" ? "/" : shown + "/") + name;
         // The kernel's own entries (/proc/self/fd/2 behind /dev/stderr) are the process's
@@ -318,7 +320,7 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         if (last && onProcessFileSystem(folder.get())) {
             Descriptor opened(
                 openat(folder.get(), name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-            if (opened.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            if (opened.get() < 0) return cannot(errno);
             fcntl(opened.get(), F_SETFL, fcntl(opened.get(), F_GETFL) & ~O_NONBLOCK);
             FILE* file = fdopen(opened.get(), "a");
             if (file != nullptr) opened.release();
@@ -326,20 +328,20 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         }
         if (name == "..") {
             Descriptor up(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (up.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
-            if (last) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+            if (up.get() < 0) return cannot(errno);
+            if (last) return cannot(EISDIR);
             folder.reset(up.release());
             continue;
         }
         Descriptor entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (entry.get() < 0) {
-            if (errno != ENOENT || !last) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            if (errno != ENOENT || !last) return cannot(errno);
             // A new log: made here, and no one else's entry can take the name meanwhile.
             Descriptor made(openat(folder.get(), name.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
             if (made.get() < 0) {
                 if (errno == EEXIST) return refuse("was made by someone else meanwhile", EEXIST);
-                return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+                return cannot(errno);
             }
             struct stat made_status;
             if (fstat(made.get(), &made_status) != 0 || !S_ISREG(made_status.st_mode))
@@ -351,32 +353,32 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         }
         struct stat status;
         if (fstat(entry.get(), &status) != 0)
-            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            return cannot(errno);
         const std::string untrusted = entryRefusal(folderStatus, status, S_ISDIR(status.st_mode) ? shown : here);
         if (S_ISLNK(status.st_mode)) {
             if (!untrusted.empty()) return refuse(untrusted, EPERM);
-            if (++links > 40) return refuse(std::string("cannot be written: ") + std::strerror(ELOOP), ELOOP);
+            if (++links > 40) return cannot(ELOOP);
             char target[PATH_MAX + 1];
             const ssize_t length = readlinkat(entry.get(), "", target, PATH_MAX);
-            if (length <= 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            if (length <= 0) return cannot(errno);
             const std::string next(target, static_cast<size_t>(length));
             std::vector<std::string> parts = splitPath(next);
             if (parts.empty() && next[0] != '/')
-                return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+                return cannot(EISDIR);
             for (auto part = parts.rbegin(); part != parts.rend(); ++part) pending.push_back(*part);
             if (next[0] == '/') {
                 folder.reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 shown = "/";
-                if (folder.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+                if (folder.get() < 0) return cannot(errno);
             } else {
                 shown = here;
             }
-            if (pending.empty()) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+            if (pending.empty()) return cannot(EISDIR);
             continue;
         }
         if (!last) {
             if (!S_ISDIR(status.st_mode))
-                return refuse(std::string("cannot be written: ") + std::strerror(ENOTDIR), ENOTDIR);
+                return cannot(ENOTDIR);
             if (!untrusted.empty()) return refuse(untrusted, EPERM);
             folder.reset(entry.release());
             continue;
@@ -384,16 +386,16 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         // The log's own name: a regular file of the user's that holds a log already (or
         // nothing), a terminal or another device; never a pipe, which could hold the start.
         if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return refuse("is a pipe", EPERM);
-        if (S_ISDIR(status.st_mode)) return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+        if (S_ISDIR(status.st_mode)) return cannot(EISDIR);
         if (S_ISREG(status.st_mode)) {
             if (status.st_uid != getuid()) return refuse("is another user's file", EPERM);
             if (!untrusted.empty()) return refuse(untrusted, EPERM);
         }
         Descriptor opened(openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (opened.get() < 0) return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+        if (opened.get() < 0) return cannot(errno);
         struct stat openedStatus;
         if (fstat(opened.get(), &openedStatus) != 0)
-            return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+            return cannot(errno);
         if (openedStatus.st_dev != status.st_dev || openedStatus.st_ino != status.st_ino)
             return refuse("was replaced meanwhile", EAGAIN);
         if (S_ISREG(openedStatus.st_mode)) {
@@ -401,7 +403,7 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
             if (!beginsWith(opened.get(), openedStatus, logStart))
                 return refuse("is not a log of this program", EPERM);
             if (ftruncate(opened.get(), 0) != 0)
-                return refuse(std::string("cannot be written: ") + std::strerror(errno), errno);
+                return cannot(errno);
         } else if (!S_ISCHR(openedStatus.st_mode)) {
             return refuse("is not a regular file", EPERM);
         }
@@ -410,7 +412,7 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         if (file != nullptr) opened.release();
         return file;
     }
-    return refuse(std::string("cannot be written: ") + std::strerror(EISDIR), EISDIR);
+    return cannot(EISDIR);
 }
 
 // ---------------------------------------------------------------- deciding where a write goes
@@ -491,12 +493,6 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model) {
         (void)ignored;
     }
     return fchmod(descriptor, static_cast<mode_t>(model.mode & 0777)) == 0;
-}
-
-bool platformCopyOpenFileMode(FILE* from, FILE* to) {
-    struct stat status;
-    if (from == nullptr || to == nullptr || fstat(fileno(from), &status) != 0) return false;
-    return fchmod(fileno(to), status.st_mode & 0777) == 0;
 }
 
 bool platformWriteAt(FILE* file, uint64_t offset, const void* buffer, size_t bytes) {

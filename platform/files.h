@@ -116,9 +116,6 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
 
 // ---- replacing a file's content --------------------------------------------------------------
 
-// Gives the open file "to" the permission bits of the open file "from", through their
-// descriptors. False when the system refuses.
-bool platformCopyOpenFileMode(FILE* from, FILE* to);
 // Writes bytes at offset of an open file without moving the stream's position or using its
 // buffer. True when every byte was written; false (errno telling why) when the system
 // refused some of them, such as on a full disk.
