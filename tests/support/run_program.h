@@ -2,6 +2,7 @@
 // wrote. Header only: shared by the command-line, log file and on-screen test programs.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,24 @@ inline std::string quoted(const std::string& word) {
         }
     }
     return result + "'";
+}
+
+// True when an absolute directory of PATH holds the program, as the program looks for the
+// helpers it starts (gzip, the image converters).
+inline bool onPath(const char* program) {
+    const char* list = std::getenv("PATH");
+    const std::string entries = list != nullptr ? list : "";
+    for (size_t start = 0; start <= entries.size();) {
+        size_t end = entries.find(':', start);
+        if (end == std::string::npos) end = entries.size();
+        const std::string directory = entries.substr(start, end - start);
+        std::error_code error;
+        if (!directory.empty() && directory[0] == '/' &&
+            std::filesystem::is_regular_file(std::filesystem::path(directory) / program, error))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 }  // namespace testsupport

@@ -29,24 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::onPath;
 using testsupport::readAll;
 
 const char kOldContent[] = "the old content, which both names show before the program writes\n";
-
-// True when a directory of PATH holds the program (the program looks there for gzip).
-bool onPath(const char* program) {
-    const char* list = std::getenv("PATH");
-    std::string entries = list != nullptr ? list : "";
-    for (size_t start = 0; start <= entries.size();) {
-        size_t end = entries.find(':', start);
-        if (end == std::string::npos) end = entries.size();
-        const std::string directory = entries.substr(start, end - start);
-        std::error_code error;
-        if (!directory.empty() && directory != "." && fs::is_regular_file(fs::path(directory) / program, error)) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
