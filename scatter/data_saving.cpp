@@ -156,7 +156,8 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
     std::optional<std::string> expanded;
     for (;;) {
         std::optional<std::string> answer = scatterPromptText(
-            "Please enter new " + extension + "~file name to save, then~press <return>:", extension, 1);
+            "Please enter new " + extension + "~file name to save, then~press <return>:", extension,
+            kScatterAnswerFileName);
         if (!answer || answer->empty()) {
             scatterPostMessage(0, "Save data file cancelled.", 3);
             return 0;

@@ -123,7 +123,8 @@ struct ScatterHooks {
     void (*keepPrompt)() = nullptr;
     // Asks the question in the message box and waits for a typed line: 1 with the answer,
     // 0 for none (Return on an empty line, Escape, or a blank in the answer when blanks are
-    // not allowed). Null: never an answer.
+    // not allowed; blanks alone for a file name). blanksAllowed: 0 one word, 1 words,
+    // kScatterAnswerFileName a file name taken whole. Null: never an answer.
     int (*promptText)(const char* question, int blanksAllowed, std::string& answer) = nullptr;
     // The same with a text shown after the typed answer (an extension the program will
     // append). Null: promptText without it.
@@ -223,6 +224,9 @@ ModelData* scatterPrimaryDataFile();
 void scatterBeep();
 void scatterShowPrompt(int force, const std::string& text);
 void scatterKeepPrompt();
+// blanksAllowed of a question whose answer is a file name: taken whole, blanks and all; blanks
+// alone are no answer.
+constexpr int kScatterAnswerFileName = 2;
 // The answer, or none.
 std::optional<std::string> scatterPromptText(const std::string& question, int blanksAllowed);
 // The same with the trailing text shown after the answer.

@@ -47,6 +47,7 @@ inline void closeMenusAndViewerWindows() {
     // The menus' prompt goes with them: a later test without menus would wait in it.
     gSceneHooks.promptText = nullptr;
     gSceneHooks.promptWords = nullptr;
+    gSceneHooks.promptFileName = nullptr;
     closeViewerWindows();
 }
 

@@ -45,12 +45,14 @@ inline void installPromptScript() {
     gFrameHooks.isSyncOutputActive = countScriptedFrame;
     gSceneHooks.promptText = answerScriptedPrompt;
     gSceneHooks.promptWords = answerScriptedPrompt;
+    gSceneHooks.promptFileName = answerScriptedPrompt;
 }
 
 inline void removePromptScript() {
     gFrameHooks = FrameHooks();
     gSceneHooks.promptText = nullptr;
     gSceneHooks.promptWords = nullptr;
+    gSceneHooks.promptFileName = nullptr;
 }
 
 }  // namespace testsupport

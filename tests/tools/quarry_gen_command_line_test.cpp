@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,3 +201,31 @@ TEST(QuarryGenCommandLine, MakesItsDirectoryAndSaysWhyAFileCannotBeWritten) {
 }
 
 }  // namespace
+
+// demo.script names the model and its frames by full paths: in a folder whose name holds a
+// blank each name is quoted, as the views write such names, so that the script reads it
+// whole; in a folder without one the names stay bare. Each names a file that is there.
+TEST(QuarryGenCommandLine, TheDemoScriptQuotesNamesThatHoldABlank) {
+    testsupport::ScratchDir scratch;
+    for (const std::string folder : {"demo 2", "demo"}) {
+        SCOPED_TRACE(folder);
+        const GeneratorRun run = runGenerator(scratch, {"demo", folder});
+        ASSERT_EQ(0, run.status) << run.err;
+        std::ifstream script(scratch.file(folder + "/demo.script"));
+        std::string line;
+        int names = 0;
+        while (std::getline(script, line)) {
+            const size_t blank = line.find(' ');
+            const std::string keyword = line.substr(0, blank);
+            if (keyword != "facesfile" && keyword != "vuefile") continue;
+            const std::string value = line.substr(blank + 1);
+            const bool quoted = folder.find(' ') != std::string::npos;
+            ASSERT_GE(value.size(), 2u) << line;
+            EXPECT_EQ(quoted, value.front() == '"' && value.back() == '"') << line;
+            const std::string name = quoted ? value.substr(1, value.size() - 2) : value;
+            EXPECT_TRUE(std::filesystem::is_regular_file(name)) << line;
+            ++names;
+        }
+        EXPECT_EQ(13, names) << "the model and twelve frames";
+    }
+}

@@ -193,3 +193,24 @@ TEST_F(CliFacesTest, WhatTheCommandLineNamesButCannotUseIsSaidInTheStatusBox) {
         << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
     EXPECT_TRUE(staysUp());
 }
+
+// The shell's own quoting hands a name with a blank over as one argument: an argument that
+// names a file is that one file; one that names none is a group as ever, and when that is of
+// no known kind the message names the whole argument, not its first word.
+TEST_F(CliFacesTest, AWholeArgumentThatNamesAFileIsThatFile) {
+    fs::create_directory(dir_ / "my models");
+    writeFaces("my models/a model.faces", FacesFileDescription());
+    start(quoted((dir_ / "my models" / "a model.faces").string()));
+    EXPECT_TRUE(waitForLog({"Reading a model.faces...", "Rendering..."}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_EQ(std::string::npos, readAll(dir_ / "log.txt").find("Of no known kind")) << readAll(dir_ / "log.txt");
+    EXPECT_TRUE(staysUp());
+    platformTerminateProcess(pid_);
+    pid_ = -1;
+    fs::remove(dir_ / "log.txt");
+
+    start(quoted("my models/no model.faces"));
+    EXPECT_TRUE(waitForLog({"Of no known kind, ignored: \"my models/no model.faces\""}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+}

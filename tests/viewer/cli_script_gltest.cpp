@@ -314,3 +314,28 @@ TEST_F(CliScriptTest, BoundsOfAScriptsVueFileBecomeTheDataModelsFrame) {
                                            {"zcfcmax", "900.000000"},
                                            {"cfcinterval", "100.000000"}});
 }
+
+// The demo made in a folder whose name holds a blank runs its turntable: its script, named by
+// one argument as the shell quotes it, loads the model its first line names and applies its
+// frames in turn.
+TEST_F(CliScriptTest, ADemoMadeInAFolderWithABlankRunsItsScript) {
+    const fs::path demo = dir_ / "demo 2";
+    const int generator = platformStartProcess(QUARRY_BUILD_DIR "/bin/quarry-gen", {"quarry-gen", "demo", demo.string()});
+    ASSERT_GT(generator, 0) << platformLastProcessError();
+    ASSERT_EQ(0, platformWaitProcess(generator)) << "quarry-gen demo failed";
+    start(quoted((demo / "demo.script").string()) + " -vo out.vue");
+    // The frames turn the model by 30 degrees a second: the second frame's azimuth shows that
+    // the model loaded and the frames are read.
+    std::string written;
+    const bool turned = testsupport::waitUntil(
+        [&] {
+            written = readAll(dir_ / "out.vue");
+            return entries(written)["azimuth"] == "30";
+        },
+        testsupport::kStartWaitMs);
+    EXPECT_TRUE(turned) << "written:\n" << written << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_NE(std::string::npos, written.find("#modelload\t\t\"" + (demo / "demo.faces").string() + "\""))
+        << written;
+    EXPECT_EQ(std::string::npos, readAll(dir_ / "err.txt").find("cannot be found")) << readAll(dir_ / "err.txt");
+    stop();
+}

@@ -13,6 +13,7 @@
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 #include "viewer/menus/menu_system.h"
@@ -90,4 +91,46 @@ TEST_F(DataSaveXTest, SaveAsWithATypedNameAppendsTheExtension) {
     std::string a((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
     std::string b((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
     EXPECT_EQ(a.substr(a.find("500000")), b.substr(b.find("500000")));
+}
+
+// " Save as..." takes the typed name whole, blanks and all, into a folder with a blank; blanks
+// alone are no name: the save is cancelled and nothing is written.
+TEST_F(DataSaveXTest, SaveAsTakesANameWithABlankWhole) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 2;
+    plan.pointsPerLine = 5;
+    ASSERT_TRUE(tools::writeScatterFile("first.dat", plan));
+    ASSERT_TRUE(fs::create_directory(fs::path(scratch_.path()) / "my data"));
+    struct Case {
+        const char* typed;
+        const char* written;  // the file made and the set's new name ("" none)
+        int result;
+    };
+    const Case cases[] = {
+        {"my data/a copy", "my data/a copy.dat", 2},
+        {"   ", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        std::string message;
+        int status = 0;
+        ModelData model(nullptr, "first.dat", "\"z\"", 1, nullptr, &message, &status);
+        ASSERT_EQ(status, 7) << message;
+        model.editStatus = 1;
+        testsupport::UserThread thread([&] {
+            user.moveTo(300, 250);
+            testsupport::typeText(user, std::string(c.typed) + "\r");
+        });
+        const int result = saveDataFileAs(&model);
+        thread.join();
+        EXPECT_EQ(c.result, result);
+        if (*c.written != '\0') {
+            EXPECT_TRUE(fs::exists(fs::path(scratch_.path()) / c.written));
+            EXPECT_EQ(c.written, model.path);
+        } else {
+            EXPECT_EQ("first.dat", model.path);
+        }
+    }
+    EXPECT_FALSE(fs::exists(fs::path(scratch_.path()) / "   .dat")) << "blanks alone name no file";
+    EXPECT_FALSE(fs::exists(fs::path(scratch_.path()) / "my.dat")) << "no part of a name is taken for the whole";
 }

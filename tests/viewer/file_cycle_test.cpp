@@ -176,6 +176,25 @@ TEST_F(FileCycleTest, QuotedGroupGivesSecondaryFilesWithoutRepeats) {
     EXPECT_EQ(gFileCycleList->entryAt(1)->secondaryFiles(), (std::vector<std::string>{"my data.dat", "c.ann"}));
 }
 
+// An argument that names a file, blanks and all, is that one file (the shell's own quoting);
+// one that names none is a group, and when that is of no known kind the notice names the
+// whole argument.
+TEST_F(FileCycleTest, AWholeArgumentThatNamesAFileIsThatFile) {
+    touch("my models/a model.faces");
+    touch("a.faces");
+    touch("demo 2/demo.script");
+    testing::internal::CaptureStderr();
+    const bool script = build({"my models/a model.faces", "a.faces 'my models/a model.faces' c.ann",
+                               "my notes.txt", "demo 2/demo.script"});
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(script);
+    EXPECT_EQ(gScriptName, "demo 2/demo.script");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a model.faces@./my models", "a.faces@."}));
+    EXPECT_EQ(gFileCycleList->entryAt(1)->secondaryFiles(),
+              (std::vector<std::string>{"my models/a model.faces", "c.ann"}));
+    EXPECT_EQ(takeFileCycleNotices(), std::vector<std::string>{"Of no known kind,~ignored: \"my notes.txt\""});
+}
+
 TEST_F(FileCycleTest, ReadsListFileWithCommentAndMissingFile) {
     touch("x.faces");
     touch("y.2grd");

@@ -382,6 +382,18 @@ TEST_F(MenuDispatchXTest, TypedValuesAndTextsAreCheckedStoredAndPassedOn) {
     EXPECT_EQ(gCalls.field, 1) << "a blank gives no answer";
     EXPECT_EQ(gCalls.fieldText, "hello");
     EXPECT_EQ(testPanel().fields[0].shownText, "hello");
+
+    // A field that takes a file name takes it whole, blanks and all; blanks alone are no name.
+    menuSetFieldTakesFileName(kTestMenu, 0);
+    runWithUser([&] {
+        clickAt(1000, 207);
+        type("   \r");
+        clickAt(1000, 207);
+        type("my base\r");
+        testsupport::waitUntil([] { return gCalls.field > 1; }, wait);
+    });
+    EXPECT_EQ(gCalls.field, 2) << "only the name is passed on";
+    EXPECT_EQ(gCalls.fieldText, "my base");
 }
 
 TEST_F(MenuDispatchXTest, TheRightButtonFlipsAStepBoxAndSetsTheArrowStep) {

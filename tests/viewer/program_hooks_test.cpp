@@ -96,7 +96,7 @@ std::vector<Table> installedTables() {
           HOOK(gSceneHooks, dataFileUniformColorIndex), HOOK(gSceneHooks, dataFileFeatureCounts),
           HOOK(gSceneHooks, dataFileTimeAnimationMode), HOOK(gSceneHooks, drawDataPickNames),
           HOOK(gSceneHooks, findPickedDataPoint), HOOK(gSceneHooks, highlightPickedDataPoint),
-          HOOK(gSceneHooks, beep), HOOK(gSceneHooks, promptText), HOOK(gSceneHooks, promptWords),
+          HOOK(gSceneHooks, beep), HOOK(gSceneHooks, promptText), HOOK(gSceneHooks, promptWords), HOOK(gSceneHooks, promptFileName),
           HOOK(gSceneHooks, textWidthFont1),
           HOOK(gSceneHooks, fitMessageText), HOOK(gSceneHooks, showPromptLine),
           HOOK(gSceneHooks, isReadingVueFile)}},

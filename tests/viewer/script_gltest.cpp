@@ -196,6 +196,54 @@ TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {
     gFileCycle = savedEntry;
 }
 
+// A line past the format's limit is said at the first scan, with the script and the line,
+// not cut and its cut name looked for; a quoted name with a blank, and a bare one, are the
+// model's whole name.
+TEST_F(ScriptTest, ThePreScanSaysALineTooLongAndTakesQuotedNamesWhole) {
+    const std::string model = write("my model.faces", "not read by the pre-scan\n");
+    const std::string longName = dir_.file(std::string(300, 'x') + ".faces");
+    gLog = new LogFile(dir_.file("log.txt").c_str());
+    gScriptName = write("long.script", "sleep 0\nfacesfile " + longName + "\nvuefile x.vue\n");
+    EXPECT_EQ(0, openScript());
+    EXPECT_TRUE(gScriptName.empty());
+    delete gLog;
+    gLog = nullptr;
+    std::ifstream logFile(dir_.file("log.txt"));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, log.find("Script line too long:\n" + dir_.file("long.script") + " line 2")) << log;
+    EXPECT_EQ(std::string::npos, log.find("cannot be found")) << log;
+
+    FileCycle* savedList = gFileCycleList;
+    FileCycle* savedEntry = gFileCycle;
+    for (const std::string& line : {"facesfile \"" + model + "\"", "facesfile " + model + "  "}) {
+        SCOPED_TRACE(line);
+        gFileCycleList = nullptr;
+        gFileCycle = nullptr;
+        gScriptName = write("blank.script", line + "\nvuefile x.vue\n");
+        EXPECT_EQ(1, openScript());
+        ASSERT_NE(nullptr, gFileCycle);
+        EXPECT_EQ("my model.faces", gFileCycle->modelFile());
+        delete gFileCycleList;
+    }
+    gFileCycleList = savedList;
+    gFileCycle = savedEntry;
+}
+
+// The names of vue frames and screen dumps are taken whole, quoted or bare, blanks and all.
+TEST_F(ScriptTest, FramesAndDumpsNamedWithABlankAreTakenWhole) {
+    gDisplaySettings.outputformat = kFormatSgi;
+    const std::string a = write("my view.vue", "# Version: 8.0\n\nazimuth 10\n");
+    const std::string b = write("other view.vue", "# Version: 8.0\n\nazimuth 20\n");
+    const std::string shot = dir_.file("my shot.rgb");
+    run("scriptcycle 0\nvuefile \"" + a + "\"\ninterrupt\nvuefile " + b + "\nautoscreendump 1\nscreendumpfile \"" +
+        shot + "\"\n");
+    EXPECT_FLOAT_EQ(10.0f, azimuth()) << "the quoted name";
+    runScript(0);
+    EXPECT_FLOAT_EQ(20.0f, azimuth()) << "the bare name";
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(dir_.file("my"))) << "no part of a name is taken for the whole";
+}
+
 TEST_F(ScriptTest, EscapeFromTheKeyboardInterruptsAndKeepsThePosition) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();

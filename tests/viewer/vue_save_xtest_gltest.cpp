@@ -111,6 +111,44 @@ TEST_F(VueSaveXTest, TheTypedNameIsExpandedAndItsPlaceCheckedBeforeWriting) {
     }
 }
 
+// A name with a blank is taken whole, as a view can name it: the view goes into the folder
+// "my views" under a name with a blank; a folder with a blank that is not there is said to be
+// missing, as any other, and blanks alone are no name. None of them is a cancelled save.
+TEST_F(VueSaveXTest, ANameWithABlankIsTakenWhole) {
+    ASSERT_TRUE(fs::create_directory(dir_ / "my views"));
+    struct Case {
+        const char* typed;
+        const char* written;  // the file made, relative to the test directory ("" none)
+        const char* posted;   // the message posted ("" none: the access error is shown)
+        const char* shown;    // the access error shown ("" none)
+        int actionState;
+    };
+    const Case cases[] = {
+        {"my views/north", "my views/north.vue", "Current view saved to~\"north.vue\"", "", -1},
+        {"$VUEDIR/my views/a b", "my views/a b.vue", "Current view saved to~\"a b.vue\"", "", -1},
+        {"no views/north", "", "", "Error: Directory~\"no views\"~does not exist.", -999},
+        {"  ", "", "Save vue file cancelled.", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+        clearMessages();
+        gMenuActionState = -1;
+        testsupport::UserThread hand([&] { answer(kVueQuestion, c.typed); });
+        onSaveVue();
+        hand.join();
+        if (*c.written != '\0') {
+            EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / c.written).find("azimuth"))
+                << c.written << " holds the view";
+        }
+        EXPECT_EQ(c.posted, postedMessageText(1));
+        if (*c.shown != '\0') EXPECT_EQ(c.shown, shownMessageText());
+        EXPECT_EQ(c.actionState, gMenuActionState);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no views")) << "nothing is made where the folder is missing";
+    EXPECT_FALSE(fs::exists(dir_ / "  .vue")) << "blanks alone name no file";
+    EXPECT_FALSE(fs::exists(dir_ / "my.vue")) << "no part of a name is taken for the whole";
+}
+
 TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
     {
         std::ofstream data(dir_ / "new.dat");

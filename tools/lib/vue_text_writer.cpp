@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "data/file_name_text.h"
+
 namespace tools {
 
 std::string buildVueText(const std::vector<std::pair<std::string, std::string>>& settings,
@@ -24,7 +26,8 @@ std::vector<std::pair<std::string, std::string>> demoVueSettings() {
 
 bool writeDemoScript(const std::string& directory, const std::string& modelPath, std::string* reason) {
     const std::filesystem::path base = std::filesystem::absolute(directory);
-    std::string script = "facesfile " + modelPath + "\n";
+    // Names with a blank are quoted, as in the views, so that the script reads them whole.
+    std::string script = "facesfile " + fileNameText(modelPath) + "\n";
     for (int azimuth = 0; azimuth < 360; azimuth += 30) {
         char name[32];
         std::snprintf(name, sizeof name, "demo-turn%03d.vue", azimuth);
@@ -35,7 +38,7 @@ bool writeDemoScript(const std::string& directory, const std::string& modelPath,
             if (reason != nullptr) *reason = "cannot write " + frame.string();
             return false;
         }
-        script += "vuefile " + frame.string() + "\nsleep 1\n";
+        script += "vuefile " + fileNameText(frame.string()) + "\nsleep 1\n";
     }
     const std::filesystem::path path = base / "demo.script";
     std::ofstream out(path, std::ios::binary);

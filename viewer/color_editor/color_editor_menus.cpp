@@ -573,7 +573,7 @@ void saveColorFile(int) {
     std::snprintf(question, sizeof question, "Please enter %s file name to~save, then press <return>", extension);
     std::string answer;
     // The typed name stands in the status window under the question, the extension after it.
-    if (!promptText(question, 15, 566, kColorEditorWindowId, extension, 0, &answer)) {
+    if (!promptText(question, 15, 566, kColorEditorWindowId, extension, kPromptFileName, &answer)) {
         showColorEditorMessage("Save color file cancelled");
         return;
     }

@@ -198,8 +198,7 @@ void onSpecifyCaptureFile() {
         return;
     }
     std::string answer;
-    const int answered =
-        promptText(kCaptureFileQuestion, 0, promptLineY(kCaptureFileQuestion), kMenuWindowId, nullptr, 0, &answer);
+    const int answered = promptFileName(kCaptureFileQuestion, nullptr, &answer);
     std::optional<std::string> path = answered ? expandEnvPath(answer.c_str()) : std::nullopt;
     // A file read in this run (a data set's, a model's, an overlay's...), or the log, would be
     // emptied at once by the open: refused before anything is asked or written, however the
@@ -422,8 +421,7 @@ std::string vrmlPromptTail() { return locateProgram("gzip").empty() ? ".wrl" : "
 void onSaveVrml() {
     std::string answer;
     const std::string tail = vrmlPromptTail();
-    if (!promptText(kVrmlNameQuestion, 0, promptLineY(kVrmlNameQuestion), kMenuWindowId,
-                    tail.c_str(), 0, &answer)) {
+    if (!promptFileName(kVrmlNameQuestion, tail.c_str(), &answer)) {
         showPrompt(1, "Save VRML file cancelled.");
         return;
     }

@@ -128,6 +128,13 @@ int askWords(const char* question, std::string& answer) {
     return answer.empty() ? 0 : 1;
 }
 
+int askFileName(const char* question, std::string& answer) {
+    answer.clear();
+    if (gSceneHooks.promptFileName == nullptr) return 0;
+    if (gSceneHooks.promptFileName(question, answer) == 0) return 0;
+    return answer.empty() ? 0 : 1;
+}
+
 void showMenuToggle(int menu, MenuToggleCallback callback, int state) {
     const MenuElementCounts* counts = countsOf(menu);
     if (counts == nullptr) return;

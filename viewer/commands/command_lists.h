@@ -37,6 +37,8 @@ int chooseNumberFromList(const char* title, int first, int last, int current);
 int askText(const char* question, std::string& answer);
 // The same for an answer of words (blanks allowed).
 int askWords(const char* question, std::string& answer);
+// The same for a file name, taken whole (blanks belong to it).
+int askFileName(const char* question, std::string& answer);
 
 // A list of check rows of either kind: the pop-up when all its rows fit one page, else the
 // scroll list, whose rows scroll above the fixed rows added by addFixed ("---" shows in the

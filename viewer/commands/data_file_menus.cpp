@@ -452,7 +452,8 @@ void createNewDataFile() {
 
     const std::string extension = getFileTypeExtension(kind);
     const std::optional<std::string> answer =
-        scatterPromptText("Enter new " + extension + " file name,~then press <return>:", extension, 0);
+        scatterPromptText("Enter new " + extension + " file name,~then press <return>:", extension,
+                          kScatterAnswerFileName);
     if (!answer) {
         scatterPostMessage(1, "Create new data cancelled.", 1);
         return;

@@ -162,7 +162,7 @@ void onSaveWellDisplayFile() {
         return;
     }
     std::string answer;
-    if (!askText("Please enter .bwd file name to~save, then press <return>:", answer)) {
+    if (!askFileName("Please enter .bwd file name to~save, then press <return>:", answer)) {
         postMessage(0, "Save well display file~cancelled", 1);
         return;
     }
@@ -234,7 +234,7 @@ int selectedQueryProgram(std::string* name, std::string* path) {
 
 void promptQueryProgram() {
     std::string answer;
-    if (!askText("Please enter data query~program name, then press~<return>:", answer)) return;
+    if (!askFileName("Please enter data query~program name, then press~<return>:", answer)) return;
     QueryProgram* known = nullptr;
     for (QueryProgram& program : gDisplaySettings.queryproglist)
         if (program.path == answer) known = &program;

@@ -102,7 +102,7 @@ void onSaveScreenAnnotation() {
     }
     const char* question = "Please enter .sann file name~to save, then press <return>:";
     std::string answer;
-    if (promptText(question, 0, promptLineY(question), kMenuWindowId, ".sann", 0, &answer) == 0 || answer.empty()) {
+    if (promptFileName(question, ".sann", &answer) == 0 || answer.empty()) {
         postMessage(0, "Save screen annotation file~cancelled", 1);
         return;
     }

@@ -481,7 +481,7 @@ void onSaveVue() {
     char question[160];
     std::snprintf(question, sizeof question, "Please enter %s file name to~save, then press <return>:", extension);
     std::string answer;
-    if (promptText(question, 0, promptLineY(question), kMenuWindowId, extension, 0, &answer) == 0 || answer.empty()) {
+    if (promptFileName(question, extension, &answer) == 0 || answer.empty()) {
         postMessage(0, "Save vue file cancelled.", 1);
         return;
     }

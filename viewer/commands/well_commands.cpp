@@ -844,7 +844,7 @@ void onInterpolateWell(int state) {
     }
     file->reinterpolationLine = findWell(file, well);
     std::string answer;
-    if (!askText("Please enter file name~for interpolation output,~then press <return>", answer)) {
+    if (!askFileName("Please enter file name~for interpolation output,~then press <return>", answer)) {
         showInterpolationToggle();
         postMessage(0, "Well interpolation cancelled.", 1);
         return;

@@ -226,6 +226,7 @@ int buildAnimationMenu() {
                   getOutputFormatExtension(gDisplaySettings.outputformat));
     menuSetFieldPrompt(kAnimation, base, prompt);
     menuSetFieldWidth(kAnimation, base, 12);
+    menuSetFieldTakesFileName(kAnimation, base);
     const int index = addMenuField(kAnimation, 22, 182, 63, " Images' start index", kNoMenuKey, kFieldInteger,
                                    gAnimImageOutput.start, 0.0, nullptr, onImageIndexField, 355, output, 1, 0);
     menuSetFieldPrompt(kAnimation, index,

@@ -52,6 +52,9 @@ void connectMenuSystem() {
     gSceneHooks.promptWords = [](const char* question, std::string& answer) {
         return promptAnswerWithBlanks(question != nullptr ? question : "", promptLineY(question), &answer);
     };
+    gSceneHooks.promptFileName = [](const char* question, std::string& answer) {
+        return promptFileName(question, nullptr, &answer);
+    };
 }
 
 namespace {

@@ -261,7 +261,10 @@ int promptValueField(int menu, int element, const char* prompt, std::string* tex
     showPrompt(0, "");
     const bool shown = menu == gCurrentMenu;
     if (shown) menuMarkFieldEdit(element);
-    const int answered = promptText(prompt, 0, promptLineY(prompt), kMenuWindowId, nullptr, 0, text);
+    const bool fileName = menu >= 0 && menu < kMenuCount && element >= 0 && element < gMenuCounts[menu].fields &&
+                          gMenuPanels[menu].fields[element].takesFileName;
+    const int answered = fileName ? promptFileName(prompt, nullptr, text)
+                                  : promptText(prompt, 0, promptLineY(prompt), kMenuWindowId, nullptr, kPromptOneWord, text);
     showPrompt(0, " ");
     if (shown) menuRedrawField(element, 2, 1);
     return answered;

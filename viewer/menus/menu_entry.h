@@ -42,7 +42,8 @@ void typeDialValue();
 // without typed entry calls its callback with 0, 0.0 and no text at once.
 void typeFieldValue(int menu, int element, int waitRelease);
 // The prompt of a value field: the field framed in red while its menu is on show, the
-// question asked at the y its line count calls for. 1 with the typed text, 0 for none.
+// question asked at the y its line count calls for; a field that takes a file name takes the
+// text whole, blanks and all. 1 with the typed text, 0 for none.
 int promptValueField(int menu, int element, const char* prompt, std::string* text);
 
 // ---------------------------------------------------------------- arrow steps

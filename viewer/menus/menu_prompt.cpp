@@ -284,17 +284,22 @@ int promptText(const char* question, int xOffset, int y, int window, const char*
     }
 
     if (typed.empty()) return 0;
-    if (!allowBlanks && typed.find(' ') != std::string::npos) return 0;
+    if (allowBlanks == kPromptOneWord && typed.find(' ') != std::string::npos) return 0;
+    if (allowBlanks == kPromptFileName && typed.find_first_not_of(' ') == std::string::npos) return 0;
     if (answer != nullptr) *answer = typed;
     return 1;
 }
 
 int promptAnswer(const std::string& question, int y, std::string* answer) {
     const int window = getCurrentWindow() == kColorEditorWindowId ? kColorEditorWindowId : kMenuWindowId;
-    return promptText(question.c_str(), 0, y, window, nullptr, 0, answer);
+    return promptText(question.c_str(), 0, y, window, nullptr, kPromptOneWord, answer);
 }
 
 int promptAnswerWithBlanks(const std::string& question, int y, std::string* answer) {
     const int window = getCurrentWindow() == kColorEditorWindowId ? kColorEditorWindowId : kMenuWindowId;
-    return promptText(question.c_str(), 0, y, window, nullptr, 1, answer);
+    return promptText(question.c_str(), 0, y, window, nullptr, kPromptWords, answer);
+}
+
+int promptFileName(const char* question, const char* tail, std::string* answer) {
+    return promptText(question, 0, promptLineY(question), kMenuWindowId, tail, kPromptFileName, answer);
 }

@@ -19,10 +19,20 @@ constexpr size_t kPromptCapacity = 1023;
 
 // ---------------------------------------------------------------- the prompt
 
+// What a typed line may hold (promptText's allowBlanks).
+// One word: a line that holds a blank is no answer (values, "(y/n) >" questions).
+constexpr int kPromptOneWord = 0;
+// Words: the blanks belong to the answer (an axis caption, a label).
+constexpr int kPromptWords = 1;
+// A file name, taken whole: the blanks belong to the name, so that whatever name a view or a
+// script can hold can be typed; a line of blanks alone is no name.
+constexpr int kPromptFileName = 2;
+
 // Asks question (none: no question shown) and reads the typed line: 1 with *answer set (when
-// answer is not null), 0 for none, when the line is empty or, unless allowBlanks is set,
-// holds a blank. The line's left end is xOffset + 970 (+ 977 in the colour editor) in
-// design units, its text stands at y - 75; tail (none: no tail) is shown after the caret.
+// answer is not null), 0 for none, when the line is empty or, as allowBlanks says (one of the
+// kinds above), holds a blank or blanks alone. The line's left end is xOffset + 970 (+ 977 in
+// the colour editor) in design units, its text stands at y - 75; tail (none: no tail) is
+// shown after the caret.
 // window is 8 (the menu window; over the main model window when the menu panel is not
 // shown, or in full-screen mode unless deferred drawing is on) or 10 (the colour editor).
 // Afterwards the menu is drawn again (menu window), the model window's pixels under the
@@ -36,6 +46,10 @@ int promptText(const char* question, int xOffset, int y, int window, const char*
 int promptAnswer(const std::string& question, int y, std::string* answer);
 // The same with blanks allowed in the answer, for texts of words (an axis caption).
 int promptAnswerWithBlanks(const std::string& question, int y, std::string* answer);
+// Asks for a file name in the menu window, the answer line under the question and tail (none:
+// no tail; the extension the program appends) after the caret: the name taken whole. 1 with
+// *answer set, 0 for none (an empty line, or blanks alone).
+int promptFileName(const char* question, const char* tail, std::string* answer);
 // The y of the answer line below a question in the menu window's message box: 970, 963 for
 // a question of two lines ('~' once), 957 for three, 953 for four or more (the band then
 // starts under the descenders of the fourth line, on the box's bottom edge).

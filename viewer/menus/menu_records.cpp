@@ -335,6 +335,7 @@ int menuAddValueField(int menu, int x, int y, int labelX, const char* label, con
     field.typedEntry = typedEntry;
     field.cutText = cutTextFlag;
     field.entryWidth = kDefaultFieldEntryWidth;
+    field.takesFileName = 0;
     if (append) ++count;
     setMenuFieldValue(menu, index, intValue, realValue, textValue);
     return index;
@@ -348,6 +349,11 @@ void menuSetFieldPrompt(int menu, int field, const char* prompt) {
 void menuSetFieldWidth(int menu, int field, int width) {
     if (!isBuiltMenu(menu) || field < 0 || field >= kMaxMenuFields) return;
     gMenuPanels[menu].fields[field].entryWidth = width > 0 ? width : kDefaultFieldEntryWidth;
+}
+
+void menuSetFieldTakesFileName(int menu, int field) {
+    if (!isBuiltMenu(menu) || field < 0 || field >= kMaxMenuFields) return;
+    gMenuPanels[menu].fields[field].takesFileName = 1;
 }
 
 int menuAddHeading(int menu, int x, int y, const char* text, int solid, int framed) {

@@ -238,6 +238,7 @@ struct MenuValueField {
     int typedEntry = 1;      // 0: the field acts as a button (callback with 0, 0.0, none)
     int cutText = 0;         // texts longer than the entry width are cut
     int entryWidth = kDefaultFieldEntryWidth;
+    int takesFileName = 0;   // the typed text is a file name, taken whole (blanks belong to it)
 };
 
 // A heading: framed headings are drawn centred in font 3 between engraved rules inside a
@@ -430,6 +431,9 @@ int menuAddValueField(int menu, int x, int y, int labelX, const char* label,
 void menuSetFieldPrompt(int menu, int field, const char* prompt);
 // The field's entry width in characters; 20 when width is not positive.
 void menuSetFieldWidth(int menu, int field, int width);
+// The field's typed text is a file name, taken whole, blanks and all. Nothing for a field
+// that is not there.
+void menuSetFieldTakesFileName(int menu, int field);
 // Up to 15 headings (x -1 with framed set for the usual centred heading); -1 when full.
 int menuAddHeading(int menu, int x, int y, const char* text, int solid, int framed);
 // The menu's title, shown centred at the top.

@@ -445,8 +445,7 @@ void outputImage() {
     std::string message;
     if (o.toFile && name.empty()) {
         std::string typed;
-        if (!promptText(kImageNameQuestion, 0, promptLineY(kImageNameQuestion), kMenuWindowId,
-                        getOutputFormatExtension(format), 0, &typed)) {
+        if (!promptFileName(kImageNameQuestion, getOutputFormatExtension(format), &typed)) {
             o.outputName.clear();
             clearWindow(gMainWindowId);
             postNote("Output file cancelled", 0);

@@ -23,6 +23,9 @@ void showPromptLine(int force, const char* text) { showPrompt(force, text != nul
 // The prompt line keeps its text: the help prompt after the current action is suppressed.
 void keepPromptLine() { gMenuActionState = -999; }
 
+// The library's file-name answer is the prompt's.
+static_assert(kScatterAnswerFileName == kPromptFileName, "one kind of answer for a file name");
+
 int promptForText(const char* question, int blanksAllowed, std::string& answer) {
     return promptText(question, 0, kAnswerLineY, kMenuWindow, nullptr, blanksAllowed, &answer);
 }

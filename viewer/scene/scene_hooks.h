@@ -102,6 +102,8 @@ struct SceneHooks {
     int (*promptText)(const char* question, std::string& answer) = nullptr;
     // The same for an answer of words: blanks allowed.
     int (*promptWords)(const char* question, std::string& answer) = nullptr;
+    // The same for a file name, taken whole (blanks belong to it; blanks alone are no answer).
+    int (*promptFileName)(const char* question, std::string& answer) = nullptr;
     // Pixel width of a text in bitmap font 1. Null: 8 pixels a character.
     int (*textWidthFont1)(const char* text) = nullptr;
     // The text fitted to the width of the message box ("..." and its tail when too long).

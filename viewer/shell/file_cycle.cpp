@@ -356,7 +356,12 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
             ++i;
             continue;
         }
-        std::vector<std::string> names = splitQuotedGroup(argument);
+        // The shell's own quoting hands over a name with a blank as one argument: a whole
+        // argument that names a file is that one file; the group syntax is for the others.
+        std::error_code error;
+        std::vector<std::string> names = std::filesystem::exists(argument, error)
+                                             ? std::vector<std::string>{argument}
+                                             : splitQuotedGroup(argument);
         if (names.empty()) continue;
         const std::string& first = names.front();
         int type = getFileType(first.c_str());
@@ -385,7 +390,7 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
             scriptGiven = true;
         } else if (first[0] != '-') {
             // Options this program does not know are passed over without a word, as ever.
-            noteAtStart("Of no known kind,~ignored: \"" + first + "\"");
+            noteAtStart("Of no known kind,~ignored: \"" + std::string(argument) + "\"");
         }
     }
     if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);

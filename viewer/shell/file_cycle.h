@@ -109,7 +109,8 @@ constexpr size_t kMaxListWordLength = 259;
 std::vector<std::string> splitQuotedGroup(const char* text);
 
 // Builds gFileCycleList from the command line (missing primary models are left out); the
-// first entry becomes current. scriptGiven is set when a .script file was named (its name is
+// first entry becomes current. An argument that names an existing file is that one file,
+// blanks and all; any other is a group (splitQuotedGroup). scriptGiven is set when a .script file was named (its name is
 // kept in gScriptName). Also rebuilds the -v option list. What was named but left out (a
 // model or vue file that cannot be read, a list file that does not open, a vue file that
 // follows no model of its kind, a name of no known kind, a -v text without a value) is said

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "data/file_name_text.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/strings.h"
@@ -64,8 +65,17 @@ std::chrono::steady_clock::time_point gBenchmarkStart;
 
 struct ScriptEntry {
     std::string keyword;
-    std::string value;   // the first word of the rest of the line ("" for none)
+    // The file name of a line that names a file, taken whole (quoted or bare); for the other
+    // lines the first word of the rest of the line. "" for none.
+    std::string value;
 };
+
+// Whether the keyword's value is a file name: the model lines, the vue frames and the names
+// of the outputs.
+bool takesFileName(const std::string& keyword) {
+    return classifyScriptKeyword(keyword) || keyword == "vuefile" || keyword == "screendumpfile" ||
+           keyword == "vrmlfile";
+}
 
 ScriptEntry parseLine(const std::string& line) {
     ScriptEntry entry;
@@ -76,9 +86,19 @@ ScriptEntry parseLine(const std::string& line) {
     if (end == std::string::npos) return entry;
     size_t valueStart = line.find_first_not_of(" \t", end);
     if (valueStart == std::string::npos) return entry;
+    if (takesFileName(entry.keyword)) {
+        // A name with a blank is written quoted, as in the views.
+        entry.value = readFileNameText(line.substr(valueStart));
+        return entry;
+    }
     size_t valueEnd = line.find_first_of(" \t", valueStart);
     entry.value = line.substr(valueStart, valueEnd == std::string::npos ? valueEnd : valueEnd - valueStart);
     return entry;
+}
+
+// "Script line too long:~<script> line <n>" (n counted from 1).
+std::string lineTooLongMessage(const std::string& script, int line) {
+    return "Script line too long:~" + script + " line " + std::to_string(line + 1);
 }
 
 // Reads the whole script; false when it cannot be opened.
@@ -343,9 +363,9 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         const int line = *lineCounter;
         if (line >= 0 && line < static_cast<int>(gLines.size()) && gLines[static_cast<size_t>(line)].size() > kMaxScriptLine) {
             beep();
-            const std::string where = state.path + " line " + std::to_string(line + 1);
+            const std::string message = lineTooLongMessage(state.path, line);
             reportScriptKeyword(state, keyword, 0);
-            showPrompt(1, "Script line too long:~" + where);
+            showPrompt(1, message);
             return 0;
         }
         ++*lineCounter;
@@ -520,6 +540,12 @@ int openScript() {
     std::string refusal = "Error: no model file named~in \"" + scriptName + "\".";
     for (const std::string& line : gLines) {
         ++lineNumber;
+        // A line past the format's limit was cut when read: its cut name would be looked for
+        // and not found.
+        if (line.size() > kMaxScriptLine) {
+            refusal = lineTooLongMessage(state.path, lineNumber);
+            break;
+        }
         const ScriptEntry entry = parseLine(line);
         const std::optional<std::string> value = entry.value.empty() ? std::nullopt : expandEnvPath(entry.value.c_str());
         if (!value) {

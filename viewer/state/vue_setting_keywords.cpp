@@ -116,7 +116,7 @@ namespace {
 // The one-field keywords
 // ---------------------------------------------------------------------------------------
 
-enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, Word };
+enum class Form { Switch, Integer, Real, Float, Color, RgbColour, Fraction, FileName };
 
 // The range of each keyword's value is the setting's one range (vue_value_bounds), judged
 // before the keyword reaches its interpreter.
@@ -134,7 +134,7 @@ FacesDisplaySettings& f = gFacesDisplaySettings;
 const SettingKeyword kGroup0[] = {
     {"animouton", Form::Switch, &gAnimImageOutput.on},
     {"animoutindex", Form::Integer, &gAnimImageOutput.start},
-    {"animoutbase", Form::Word, &gAnimImageOutput.base},
+    {"animoutbase", Form::FileName, &gAnimImageOutput.base},
     {"annfollowz", Form::Switch, &d.annfollowz},
     {"applyzonecols", Form::Switch, &f.applyZoneColors},
     {"axescappixwid", Form::Integer, &m.axescappixwid},
@@ -256,11 +256,10 @@ void applyTableEntry(const SettingKeyword& entry, const std::string& value) {
             for (int i = 0; i < 3; ++i) static_cast<float*>(entry.target)[i] = static_cast<float>(rgb[i]) / 255.0f;
         }
         break;
-    case Form::Word: {
-        size_t start = value.find_first_not_of(" \t");
-        if (start == std::string::npos) break;
-        size_t end = value.find_first_of(" \t", start);
-        *static_cast<std::string*>(entry.target) = value.substr(start, end == std::string::npos ? end : end - start);
+    case Form::FileName: {
+        // Taken whole, quoted or bare, as every file name of a view.
+        const std::string name = readFileNameText(value);
+        if (!name.empty()) *static_cast<std::string*>(entry.target) = name;
         break;
     }
     }

@@ -718,7 +718,7 @@ void writeVueAnimation(VueText& out) {
     out.integer("grd3animfront", gAnimation.frontToBack);
     out.real("grd3animframetime", gAnimation.frameTime);
     out.integer("animouton", gAnimImageOutput.on);
-    out.entryText("animoutbase", gAnimImageOutput.base);
+    out.fileName("animoutbase", gAnimImageOutput.base);
     out.integer("animoutindex", gAnimImageOutput.start);
 }
 
