@@ -141,7 +141,9 @@ TEST_F(VueSaveXTest, ANameWithABlankIsTakenWhole) {
                 << c.written << " holds the view";
         }
         EXPECT_EQ(c.posted, postedMessageText(1));
-        if (*c.shown != '\0') EXPECT_EQ(c.shown, shownMessageText());
+        if (*c.shown != '\0') {
+            EXPECT_EQ(c.shown, shownMessageText());
+        }
         EXPECT_EQ(c.actionState, gMenuActionState);
     }
     EXPECT_FALSE(fs::exists(dir_ / "no views")) << "nothing is made where the folder is missing";

@@ -180,6 +180,9 @@ TEST_F(VueSettingsTest, GroupZero) {
         {"animouton 2", [] { return gAnimImageOutput.on; }, 0},
         {"animoutindex 17", [] { return gAnimImageOutput.start; }, 17},
         {"animoutbase frames", [] { return gAnimImageOutput.base == "frames"; }, 1},
+        // A base name is a file name: taken whole, quoted or bare, as the writer writes it.
+        {"animoutbase \"my frames\"", [] { return gAnimImageOutput.base == "my frames"; }, 1},
+        {"animoutbase my frames", [] { return gAnimImageOutput.base == "my frames"; }, 1},
         {"applyzonecols 1", [] { return f.applyZoneColors; }, 1},
         // "all" is the inside, "outside" the other side, in any case: each row first sets
         // the other side, so that the reader must change it.

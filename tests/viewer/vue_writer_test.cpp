@@ -18,6 +18,7 @@
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/range_box.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -191,6 +192,7 @@ TEST_F(VueWriterTest, NumberAndLineForms) {
     gDisplaySettings.modelmanipKept = 1;
     gMouseMode = 1;
     gCurrentMenu = 20;
+    gAnimImageOutput.base = "my frames";
     const std::string text = state();
     EXPECT_EQ("30.2", valueOf(text, "azimuth")) << "view angles with one decimal";
     EXPECT_EQ("-12.3", valueOf(text, "inclination"));
@@ -203,6 +205,8 @@ TEST_F(VueWriterTest, NumberAndLineForms) {
     EXPECT_EQ("9", valueOf(text, "zctstart")) << "the stored first colour plus 8";
     EXPECT_EQ("\"North field\"", valueOf(text, "maintitle"));
     EXPECT_EQ("\"\"", valueOf(text, "subtitle")) << "a blank title as two double quotes";
+    EXPECT_EQ("\"my frames\"", valueOf(text, "animoutbase")) << "a file name with a blank, quoted";
+    gAnimImageOutput = AnimationImageOutput();
     EXPECT_EQ("\",\"", valueOf(text, "decimalpt"));
     EXPECT_EQ("\".\"", valueOf(text, "kilomark"));
     EXPECT_EQ("1", valueOf(text, "modelmanip"));
