@@ -2,7 +2,8 @@
 // the real X server (XTest): a value typed into a menu field and refused by its command stays
 // readable after the action ends, with the field showing the value still in effect, not the
 // one refused; the answer line of a question of two lines leaves both lines readable; and
-// a capture file or an image name that cannot be written is said and stays said, and so does a Z contour
+// a capture file or an image name that cannot be written (a name with a blank among them) is
+// said and stays said, and so does a Z contour
 // interval too fine for the contours on show, which is replaced by a fitted one, and what
 // OUTPUT's image size button says.
 #include <gtest/gtest.h>
@@ -240,6 +241,38 @@ TEST_F(TypedRefusalsXTest, PrintScreenIntoAMissingDirectorySaysTheDirectoryIsMis
     EXPECT_EQ("Error: Directory~\"/nonexistent\"~does not exist.", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/o3.rgb"));
+}
+
+// The capture file's and the image's names are taken whole, blanks and all: a folder with a
+// blank that is not there is said to be missing, as any other, not taken for a cancelled
+// answer.
+TEST_F(TypedRefusalsXTest, ANameWithABlankInAMissingFolderSaysTheFolderIsMissing) {
+    constexpr int kCaptureMenu = 6;
+    const std::string missing = "Error: Directory~\"/no such folder\"~does not exist.";
+    show(kCaptureMenu);
+    const std::string captureQuestion = "Enter capture file name,~then press <return>:";
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(970 + 39 - 9, 1024 - (722 - 10));
+        user.click(1);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return shownMessageText() == captureQuestion; }, testsupport::kStepWaitMs));
+        testsupport::typeText(user, "/no such folder/my cap.txt\r");
+    });
+    EXPECT_EQ(missing, shownMessageText()) << "the capture file";
+
+    const std::string imageQuestion = "Please enter image file name~to save, then press <return>:";
+    gDisplaySettings.outputformat = 78;  // SGI: no converter program needed
+    gOutputSettings = OutputSettings();
+    show(kOutputMenu);
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(300, 250);
+        user.focusWindowAt(300, 250);
+        ASSERT_TRUE(user.tapKey("Print"));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return shownMessageText() == imageQuestion; }, testsupport::kStepWaitMs));
+        testsupport::typeText(user, "/no such folder/my shot\r");
+    });
+    EXPECT_EQ(missing, shownMessageText()) << "the image";
 }
 
 TEST_F(TypedRefusalsXTest, AZContourIntervalTooFineIsFittedAndSaysSo) {
