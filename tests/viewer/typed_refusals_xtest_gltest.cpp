@@ -3,9 +3,8 @@
 // readable after the action ends, with the field showing the value still in effect, not the
 // one refused; the answer line of a question of two lines leaves both lines readable; and
 // a capture file or an image name that cannot be written (a name with a blank among them) is
-// said and stays said, and so does a Z contour
-// interval too fine for the contours on show, which is replaced by a fitted one, and what
-// OUTPUT's image size button says.
+// said and stays said, and so does a Z contour interval too fine for the contours on show,
+// which is replaced by a fitted one, and what OUTPUT's image size button says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
