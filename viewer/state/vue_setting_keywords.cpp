@@ -59,14 +59,14 @@ bool readVueReal(const std::string& value, double& out) {
 }
 
 bool readVueInteger(const std::string& value, int& out) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
-    // A real is no integer: "3.9" or "7e39" is not taken as its leading digits.
-    if (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0) return false;
-    out = static_cast<int>(parsed);
-    return true;
+    int parsed = 0;
+    switch (scanIntegerText(value.c_str(), &parsed)) {
+    case IntegerText::Taken: out = parsed; return true;
+    case IntegerText::NotANumber: return false;
+    case IntegerText::NotWhole: refuseKeywordValue(value, "not a whole number"); return false;
+    case IntegerText::OutOfRange: refuseKeywordValue(value, "beyond the integers"); return false;
+    }
+    return false;
 }
 
 bool readVueScreenPosition(const std::string& value, int& x, int& y) {

@@ -12,7 +12,10 @@ struct VueReadContext;
 // not have the form.
 // A real as "%f" reads it: leading blanks, a finite number, anything after it ignored.
 bool readVueReal(const std::string& value, double& out);
-// An integer in digits alone, as "%d" reads it (a real such as "3.9" or "7e39" is none).
+// An integer by the one rule of integer settings (scanIntegerText): its leading digits, letters
+// after them passed over ("7e" gives 7). A real ("3.9", "7e39") or a number beyond an int is
+// refused, said with the keyword being applied (refuseKeywordValue); a text without leading
+// digits is left to the caller without a word.
 bool readVueInteger(const std::string& value, int& out);
 // A screen position: two integers "x y"; x is taken when it lies within the work area's
 // width, y within its height, each on its own (the other is left as it was). False, and
