@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 bool platformIsNonInteractive() {
     const char* value = std::getenv("QUARRY_NONINTERACTIVE");
@@ -76,16 +77,19 @@ std::vector<std::string> platformBoxPages(const char* text, int maxLines) {
 
 namespace {
 
-// The box's own height beyond its lines of text (title bar, margins, the button row) and the
-// height of one line, in pixels, as the box's font lays them out.
-constexpr int kBoxFrameHeight = 120;
-constexpr int kBoxLineHeight = 25;
-
-// How many lines of text a box may hold and still fit the work area (no limit without one).
+// How many lines of text a box may hold and still fit the work area (no limit without one):
+// besides its lines a box has margins and a row of buttons, about five lines in all, and a
+// window manager may add a title bar.
 int boxLinesThatFit() {
+    constexpr int kTitleBar = 48;
+    constexpr int kFrameLines = 5;
+    // A line of a large font where the box's own cannot be measured.
+    constexpr int kLargeLine = 26;
     int x = 0, y = 0, width = 0, height = 0;
     if (!platformGetWorkArea(x, y, width, height) || height <= 0) return 1 << 30;
-    return std::max(5, (height - kBoxFrameHeight) / kBoxLineHeight);
+    int line = platform_internal::xMessageBoxLineHeight();
+    if (line <= 0) line = kLargeLine;
+    return std::max(5, (height - kTitleBar) / line - kFrameLines);
 }
 
 // One box on the screen: its answer, -1 when it was closed without a choice, -2 when no box

@@ -67,7 +67,7 @@ TEST(MessageBox, ATextThatOpensWithItsTitleIsNotPrefixedWithItAgain) {
 TEST(MessageBox, PagesExpandTabsAndHoldAtMostTheLinesThatFit) {
     const std::vector<std::string> one = platformBoxPages("\t-c\t\t\tUse large arrow cursor\n\t-dir <d>\tX", 10);
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0], std::string(8, ' ') + "-c" + std::string(30, ' ') + "Use large arrow cursor\n" +
+    EXPECT_EQ(one[0], std::string(8, ' ') + "-c" + std::string(22, ' ') + "Use large arrow cursor\n" +
                           std::string(8, ' ') + "-dir <d>" + std::string(8, ' ') + "X");
     EXPECT_EQ(platformBoxPages("é\tx", 5)[0], "é" + std::string(7, ' ') + "x") << "a character is one column";
 

@@ -274,7 +274,7 @@ std::string getUsageText() {
     text += "\tquarry <scriptfile> -options\n";
     text += "\nOPTIONS\n";
     text += "\t-c\t\t\tUse large arrow cursor\n";
-    text += "\t-dir <directory>\t\tSpecify the current working directory\n";
+    text += "\t-dir <directory>\tSpecify the current working directory\n";
     text += "\t-dual\t\t\tEnable dual screen display (if available)\n";
     text += "\t-h\t\t\tPrint command line argument help\n";
     text += "\t-hd <file>\t\tPrint data fields used and exit\n";
