@@ -495,17 +495,17 @@ TEST_F(CliVueTest, IntegerSettingsTakeTheirDigitsAndRefuseARealWithAMessage) {
     struct Case {
         const char* option;
         const char* keyword;
-        const char* written;  // the value the view is written with
+        const char* written;  // the value the view is written with (1 where it keeps its own)
         const char* said;     // the refusal in the log, "" for none
     };
     const Case cases[] = {
         {"animoutindex 7", "animoutindex", "7", ""},
         {"animoutindex 7e", "animoutindex", "7", ""},
         {"animoutindex 12abc", "animoutindex", "12", ""},
-        {"animoutindex 7e3", "animoutindex", "0", "Vue value refused: animoutindex 7e3 not a whole number (-v option)"},
-        {"lineantialias 1", "lineantialias", "1", ""},
-        {"lineantialias 1.5", "lineantialias", "0",
-         "Vue value refused: lineantialias 1.5 not a whole number (-v option)"},
+        {"animoutindex 7e3", "animoutindex", "1", "Vue value refused: animoutindex 7e3 not a whole number (-v option)"},
+        {"lineantialias 0", "lineantialias", "0", ""},
+        {"lineantialias 0.5", "lineantialias", "1",
+         "Vue value refused: lineantialias 0.5 not a whole number (-v option)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
