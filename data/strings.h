@@ -62,20 +62,6 @@ int parseFloat(const char* text, float* value);
 // A decimal integer followed only by white space; null or blank fails without storing.
 int parseInt(const char* text, int* value);
 
-// How the text of an integer setting reads. One rule for every reader of integers (typed
-// values, views, -v options, scripts): leading blanks, a decimal integer, and whatever letters
-// or blanks follow its digits passed over ("7e" gives 7, "25ab" 25); a fraction or an exponent
-// after the digits ("3.9", "3.", "7e3", "7E-2") makes the text a real, which is not taken as its
-// leading digits.
-enum class IntegerText {
-    Taken,       // *value holds the integer
-    NotANumber,  // no digits lead the text (a word such as "default" or "min")
-    NotWhole,    // a fraction or an exponent follows the digits
-    OutOfRange   // the integer lies beyond an int
-};
-// Reads text (null reads as NotANumber) by the rule above; *value is set only when Taken.
-IntegerText scanIntegerText(const char* text, int* value);
-
 // ---- Numbers --------------------------------------------------------------------------
 
 // The nearest integer, halves away from zero.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/integer_text.h"
 #include "data/strings.h"
 
 TEST(TextHelpers, NullSafeComparisons) {

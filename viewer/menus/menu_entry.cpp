@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "data/strings.h"
+#include "data/integer_text.h"
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_prompt.h"

@@ -52,8 +52,6 @@ private:
 
 // ---------------------------------------------------------------- number texts
 
-std::string formatSliderReal(double value) { return formatReal(value, 8); }
-
 std::string formatMenuInteger(int value) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);

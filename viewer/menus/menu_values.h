@@ -18,11 +18,6 @@
 std::string formatMenuInteger(int value);
 // "%f" of the value cut to two decimals (not rounded).
 std::string formatTwoDecimals(double value);
-// The text of a real slider value (a handle's value or an end of the track): formatReal with
-// eight significant digits, whether the slider has one, two or three handles, so that a
-// value reads the same in every form of its slider and a coordinate reads whole (six digits
-// show 6788500 as 6.79e+06).
-std::string formatSliderReal(double value);
 
 // ---------------------------------------------------------------- slider positions
 

@@ -541,6 +541,8 @@ void drawMenuSwitch(int kind, int element) {
 
 // ---------------------------------------------------------------- elements: sliders
 
+std::string formatSliderReal(double value) { return formatReal(value, 8); }
+
 namespace {
 
 // An end value of a slider, centred on x at y in font 5.

@@ -352,7 +352,7 @@ void interpretVueKeyword(int readType, const std::string& token) {
     if (context == nullptr) return;
     std::string key = stripKeywordIndex(token);
     toLowerInPlace(key);
-    context->keyword = key;
+    setAppliedVueKeyword(key);
 
     if (isRefusedFromOtherInstance(key, context->requester)) {
         readContinuation(more, nullptr);

@@ -377,20 +377,6 @@ std::string describeVueValuePlace() {
     return "(file " + context.path + ", line " + std::to_string(line) + ")";
 }
 
-void refuseKeywordValue(const std::string& value, const std::string& why) {
-    if (gContext == nullptr) return;
-    // The value as a message shows it: without the blanks around it, and cut short when long.
-    constexpr size_t kLongest = 40;
-    std::string shown;
-    const size_t start = value.find_first_not_of(" \t");
-    if (start != std::string::npos) {
-        const size_t end = value.find_last_not_of(" \t\r");
-        shown = value.substr(start, end - start + 1);
-        if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
-    }
-    refuseVueValue("Vue value refused: " + gContext->keyword + " " + shown + "~" + why);
-}
-
 void refuseVueValue(const std::string& text) {
     // A message box holds five lines: more refusals than these are counted, not kept.
     constexpr size_t kMostRefusalsSaid = 4;

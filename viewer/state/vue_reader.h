@@ -88,7 +88,6 @@ struct VueReadContext {
     std::vector<std::pair<const Model*, int>> fileColorModes;
     int logging = 0;                // a log is open and DERADERU holds "vuefile"
     int dispatched = 0;             // at least one keyword reached its interpreter
-    std::string keyword;            // the keyword being applied (lower case, index stripped)
     // What this read refused, with where, said together in one message (refuseVueValue):
     // the first few whole, the others counted.
     std::vector<std::string> refusals;
@@ -175,9 +174,6 @@ std::string describeVueValuePlace();
 // Refuses a value of the running read: text (what and why, '~' breaking lines) with the
 // value's place is added to the read's refusals, which are posted together in slot 2.
 void refuseVueValue(const std::string& text);
-// Refuses the value of the keyword being applied: "Vue value refused: <keyword> <value>~<why>",
-// the value without its surrounding blanks and cut short when long, through refuseVueValue.
-void refuseKeywordValue(const std::string& value, const std::string& why);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);

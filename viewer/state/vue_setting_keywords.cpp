@@ -15,6 +15,7 @@
 
 #include "color/color_tables.h"
 #include "data/file_name_text.h"
+#include "data/integer_text.h"
 #include "data/paths.h"
 #include "model/model.h"
 #include "data/strings.h"
@@ -56,6 +57,25 @@ bool readVueReal(const std::string& value, double& out) {
     if (end == text || !std::isfinite(parsed)) return false;
     out = parsed;
     return true;
+}
+
+namespace {
+std::string gAppliedKeyword;
+}  // namespace
+
+void setAppliedVueKeyword(const std::string& key) { gAppliedKeyword = key; }
+
+void refuseKeywordValue(const std::string& value, const std::string& why) {
+    // The value as a message shows it: without the blanks around it, and cut short when long.
+    constexpr size_t kLongest = 40;
+    std::string shown;
+    const size_t start = value.find_first_not_of(" \t");
+    if (start != std::string::npos) {
+        const size_t end = value.find_last_not_of(" \t\r");
+        shown = value.substr(start, end - start + 1);
+        if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
+    }
+    refuseVueValue("Vue value refused: " + gAppliedKeyword + " " + shown + "~" + why);
 }
 
 bool readVueInteger(const std::string& value, int& out) {

@@ -28,6 +28,14 @@ bool readVueColor(const std::string& value, int rgb[3]);
 // Quoted text: what stands between the first and the last double quote ("" for none).
 bool readVueQuoted(const std::string& value, std::string& out);
 
+// The keyword whose value the read applies now (lower case, index stripped), which the
+// refusals of its value name; the interpreter sets it before each keyword.
+void setAppliedVueKeyword(const std::string& key);
+// Refuses the value of the keyword being applied, through the read's refusals
+// (refuseVueValue): "Vue value refused: <keyword> <value>~<why>", the value without the
+// blanks around it and cut short when long. Nothing outside a read.
+void refuseKeywordValue(const std::string& value, const std::string& why);
+
 // Applies key (lower case, index stripped; index is the token's index or -1) when it is one of
 // the setting keywords. Returns 1 when the keyword was one of them (whether or not its value was
 // taken), 0 otherwise. "quit 1" ends the program here.

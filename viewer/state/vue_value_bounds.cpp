@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/strings.h"
+#include "data/integer_text.h"
 #include "viewer/shell/view_params.h"
 
 namespace {
