@@ -561,11 +561,15 @@ const FurtherText kFurtherTexts[] = {
     {112, "to add to the data files shown."},
     {113, "points: each data point is drawn as its symbol."},
     {114, "Its name is typed on the prompt line; points and lines are then added with the mouse."},
-    {115, "its points with the right mouse button in the model window. The right button picks in picking mode (Shift+` turns it on)."},
+    {115,
+     "its points with the right mouse button in the model window. "
+     "The right button picks in picking mode (Shift+` turns it on)."},
     {116, "a line of points to the active edit file."},
     {117, "The line keeps the points given so far."},
     {118, "to the picked data point or line. The right button picks in picking mode (Shift+` turns it on)."},
-    {119, "between two of its points, picked with the mouse. The right button picks in picking mode (Shift+` turns it on)."},
+    {119,
+     "between two of its points, picked with the mouse. "
+     "The right button picks in picking mode (Shift+` turns it on)."},
     {120, "which ends the current edit operation."},
     {121, "data file with its edits, under its own name or a new one."},
     {122, "light source, in degrees."},
@@ -757,7 +761,9 @@ const FurtherText kFurtherTexts[] = {
      "directory to another one, chosen in the \"Directories\" list. \"Done\" ends "
      "the choice."},
     {324, "settings as they change."},
-    {325, "such as lineid, wellid and featureid, of the picked data. The right button picks in picking mode (Shift+` turns it on)."},
+    {325,
+     "such as lineid, wellid and featureid, of the picked data. "
+     "The right button picks in picking mode (Shift+` turns it on)."},
     {327, "edit can then be redone."},
     {328, "points to be added without a prompt for each one."},
     {329, "and a stepped color scale."},
@@ -765,7 +771,9 @@ const FurtherText kFurtherTexts[] = {
     {331, "the first color used."},
     {332, "move the slice of that axis to the point picked."},
     {333, "cursor's scalebar markers white and in the scalebar colors."},
-    {334, "points with the mouse, to be saved in the capture file. The right button picks in picking mode (Shift+` turns it on)."},
+    {334,
+     "points with the mouse, to be saved in the capture file. "
+     "The right button picks in picking mode (Shift+` turns it on)."},
     {335, "faces models, typed on the prompt line."},
     {336, "may show the control data, the interpolated path or both."},
     {337, "which default values are typed, to be given to every new point."},
