@@ -2,7 +2,7 @@
 // terminal, `quarry -h`, `-V` and `-he` print their texts there and end at once, with no box
 // waiting for an answer. Started without a terminal, the usage is a box again, and every
 // page of it fits the screen: the user reads it page after page, Return closing each, and
-// the program ends.
+// the program ends. Without a display the texts are written out as before.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,9 +33,10 @@ struct TerminalRun {
 // Runs quarry with the option on a terminal of its own (script(1) gives it one), with the
 // tests' display and with boxes that wait for their answer. Bounded: a box that waits makes
 // the run end by the timeout (status 124), not the tests hang.
-TerminalRun runOnTerminal(const fs::path& dir, const std::string& option) {
-    const std::string inner = "exec env -u QUARRY_NONINTERACTIVE -u SVHOME -u QLIHOME " + quoted(QUARRY_BINARY) + " " +
-                              option;
+// unset: further variables left out ("-u DISPLAY" for a run without a display).
+TerminalRun runOnTerminal(const fs::path& dir, const std::string& option, const std::string& unset = "") {
+    const std::string inner = "exec env -u QUARRY_NONINTERACTIVE -u SVHOME -u QLIHOME " + unset + " " +
+                              quoted(QUARRY_BINARY) + " " + option;
     const std::string command = "cd " + quoted(dir.string()) + " && timeout -k 5 20 script -qec " + quoted(inner) +
                                 " /dev/null >out.txt 2>err.txt </dev/null";
     TerminalRun run;
@@ -71,6 +72,27 @@ TEST(HelpTexts, FromATerminalTheyArePrintedThereAndTheProgramEnds) {
                                                              << "\" on the terminal; it printed:\n" << run.out;
         }
     }
+}
+
+// Without a display the texts are written out as before: on the terminal they were asked
+// from, and without a terminal too (on standard error, where a box that cannot be shown
+// leaves its text), the program ending at once either way.
+TEST(HelpTexts, WithoutADisplayTheyAreWrittenOutAsBefore) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = scratch.path();
+    const TerminalRun onTerminal = runOnTerminal(dir, "-h", "-u DISPLAY");
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("Use large arrow cursor"), std::string::npos) << onTerminal.out;
+
+    const std::string command = "cd " + quoted(dir.string()) +
+                                " && timeout -k 5 20 env -u DISPLAY -u QUARRY_NONINTERACTIVE -u SVHOME -u QLIHOME " +
+                                quoted(QUARRY_BINARY) + " -h >out.txt 2>err.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+    const std::string err = readAll(dir / "err.txt");
+    EXPECT_NE(err.find("Usage:\n\tquarry <file1> <file2> <file3> etc.  -options\n"), std::string::npos) << err;
+    EXPECT_EQ(readAll(dir / "out.txt"), "") << "the usage goes where a box's text goes";
 }
 
 // Without a terminal the usage is shown as a box (pages of it, each with its title): every
