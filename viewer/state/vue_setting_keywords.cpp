@@ -84,7 +84,7 @@ bool readVueInteger(const std::string& value, int& out) {
     case IntegerText::Taken: out = parsed; return true;
     case IntegerText::NotANumber: return false;
     case IntegerText::NotWhole: refuseKeywordValue(value, "not a whole number"); return false;
-    case IntegerText::OutOfRange: refuseKeywordValue(value, "beyond the integers"); return false;
+    case IntegerText::OutOfRange: refuseKeywordValue(value, "beyond an integer's range"); return false;
     }
     return false;
 }
