@@ -6,6 +6,9 @@
 // returns its default answer at once, so that no test or batch run can hang.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Button sets.
 enum PlatformBoxButtons : int {
     kBoxOk = 0,
@@ -31,6 +34,15 @@ int platformMessageBox(const char* title, const char* text, PlatformBoxButtons b
                        PlatformBoxIcon icon = kIconInformation, int defaultAnswer = 0);
 // True when QUARRY_NONINTERACTIVE is 1.
 bool platformIsNonInteractive();
+// True when the program was started from a terminal: its standard output or standard error
+// is one, so that a text printed there is read where the command was typed.
+bool platformStartedFromTerminal();
+// The pages a box shows text on, each of at most maxLines lines (at least one line a page):
+// tabs are expanded to the next multiple of eight columns, since the box draws none and an
+// option would run into its description. A box shows its pages one after another (the
+// title followed by " (n of m)"), its buttons on the last, so that no box is taller than
+// the work area.
+std::vector<std::string> platformBoxPages(const char* text, int maxLines);
 // Sounds the terminal bell when standard error is a terminal (the only bell this platform
 // has without a sound server); otherwise nothing.
 void platformBeep();

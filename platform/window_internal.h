@@ -92,6 +92,10 @@ void syncXServer();
 // announces itself by the standard root window property); true when not on X, where SDL
 // is left to do it.
 bool windowManagerRuns();
+// The height in pixels of one line of a message box's text as SDL's X11 box lays it out: the
+// font the box asks the X server for (a 12-point medium roman face), its line height and the
+// two pixels the box adds; 0 when there is no X server or no such font.
+int xMessageBoxLineHeight();
 // True when the window's X window is gone although the window still counts as live.
 inline bool isLost(const PlatformWindowData* window) { return window->lostToOutside.load(); }
 

@@ -303,3 +303,28 @@ void platformFreeWindowPixels(PlatformSavedPixels* saved) {
     if (saved->image != nullptr) XDestroyImage(saved->image);
     delete saved;
 }
+
+int platform_internal::xMessageBoxLineHeight() {
+    // The fonts SDL's X11 message box asks for: a font set of any charset, else Latin-1.
+    static const char kBoxFontSet[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+    static const char kBoxFontLatin1[] = "-*-*-medium-r-normal--0-120-*-*-p-0-iso8859-1";
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    int height = 0;
+    char** missing = nullptr;
+    int missingCount = 0;
+    char* fallback = nullptr;
+    XFontSet fontSet = XCreateFontSet(display, kBoxFontSet, &missing, &missingCount, &fallback);
+    if (missing != nullptr) XFreeStringList(missing);
+    if (fontSet != nullptr) {
+        XRectangle ink, logical;
+        XmbTextExtents(fontSet, "Mg", 2, &ink, &logical);
+        height = logical.height;
+        XFreeFontSet(display, fontSet);
+    } else if (XFontStruct* font = XLoadQueryFont(display, kBoxFontLatin1)) {
+        height = font->ascent + font->descent;
+        XFreeFont(display, font);
+    }
+    XCloseDisplay(display);
+    return height > 0 ? height + 2 : 0;
+}

@@ -10,6 +10,9 @@ QUARRY_PACKAGES=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-liberation2
   libboost-dev libgtest-dev googletest libbenchmark-dev libpolyclipping-dev
   xvfb xauth x11-utils imagemagick
+  # The X server's core fonts: the message boxes draw their text with them (without them no
+  # box shows, and the tests of a box's size and of a run that must not wait cannot see one).
+  xfonts-base
   libx11-dev libxtst-dev libxcb1-dev
   libjpeg-turbo-progs
   # A test regenerates the plotting kernel's glyph tables from this font data.

@@ -168,6 +168,9 @@ int makeDemoModels(const std::string& directory) {
         description.fault = model.fault;
         description.faultColumn = model.columns / 2;
         description.name = path.stem().string();
+        // The planes inside each zone, as the demo model has them: a cut or chair mode shows
+        // closed walls, not a hole into the model.
+        description.rangePlanes = true;
         std::string reason;
         if (!makeDirectory(path.parent_path().string().c_str())) return 1;
         if (!writeFacesFile(path.string(), description, nullptr, &reason)) {

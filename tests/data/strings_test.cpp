@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/integer_text.h"
 #include "data/strings.h"
 
 TEST(TextHelpers, NullSafeComparisons) {
@@ -61,6 +62,33 @@ TEST(NumberParsing, StrictAboutTrailingText) {
     EXPECT_EQ(parseInt(nullptr, &i), 0);
     EXPECT_EQ(i, 42);
     EXPECT_EQ(parseInt("99999999999", &i), 0) << "overflow is refused";
+}
+
+// The one rule of integer settings: leading digits, letters after them passed over; a
+// fraction or an exponent makes a real, which is no integer.
+TEST(NumberParsing, IntegerTextsPassOverLettersAndRefuseReals) {
+    struct Case {
+        const char* text;
+        IntegerText read;
+        int value;
+    };
+    const Case cases[] = {
+        {"7", IntegerText::Taken, 7},         {" -12 ", IntegerText::Taken, -12},
+        {"7e", IntegerText::Taken, 7},        {"25ab", IntegerText::Taken, 25},
+        {"3 4", IntegerText::Taken, 3},       {"7e+", IntegerText::Taken, 7},
+        {"3.9", IntegerText::NotWhole, 0},    {"3.", IntegerText::NotWhole, 0},
+        {"7e3", IntegerText::NotWhole, 0},    {"7E-2", IntegerText::NotWhole, 0},
+        {"7e39", IntegerText::NotWhole, 0},   {"99999999999", IntegerText::OutOfRange, 0},
+        {"min", IntegerText::NotANumber, 0},  {"", IntegerText::NotANumber, 0},
+        {nullptr, IntegerText::NotANumber, 0},
+    };
+    for (const Case& c : cases) {
+        int value = -99;
+        const IntegerText read = scanIntegerText(c.text, &value);
+        const std::string shown = c.text != nullptr ? c.text : "(null)";
+        EXPECT_EQ(static_cast<int>(read), static_cast<int>(c.read)) << shown;
+        EXPECT_EQ(value, c.read == IntegerText::Taken ? c.value : -99) << shown << ": the value only when taken";
+    }
 }
 
 TEST(NumberComparison, TolerantAndNullAware) {

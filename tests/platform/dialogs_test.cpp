@@ -3,8 +3,10 @@
 // with its own title and a colon is written once, without the title in front.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
 
@@ -57,4 +59,34 @@ TEST(MessageBox, ATextThatOpensWithItsTitleIsNotPrefixedWithItAgain) {
         platformMessageBox(c.title, c.text, kBoxOk, kIconInformation);
         EXPECT_EQ(c.written, testing::internal::GetCapturedStderr()) << c.title << " / " << c.text;
     }
+}
+
+// A box lays each option apart from its description (it draws no tab: tabs become blanks to
+// the next multiple of eight columns) and shows a text taller than the screen on pages of at
+// most the lines that fit, nothing lost or repeated.
+TEST(MessageBox, PagesExpandTabsAndHoldAtMostTheLinesThatFit) {
+    const std::vector<std::string> one = platformBoxPages("\t-c\t\t\tUse large arrow cursor\n\t-dir <d>\tX", 10);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], std::string(8, ' ') + "-c" + std::string(22, ' ') + "Use large arrow cursor\n" +
+                          std::string(8, ' ') + "-dir <d>" + std::string(8, ' ') + "X");
+    EXPECT_EQ(platformBoxPages("é\tx", 5)[0], "é" + std::string(7, ' ') + "x") << "a character is one column";
+
+    std::string text;
+    for (int line = 1; line <= 23; ++line) text += "line " + std::to_string(line) + (line < 23 ? "\n" : "");
+    struct Case {
+        int maxLines;
+        size_t pages;
+    };
+    for (const Case& c : {Case{10, 3}, Case{23, 1}, Case{22, 2}, Case{1, 23}, Case{0, 23}}) {
+        const std::vector<std::string> pages = platformBoxPages(text.c_str(), c.maxLines);
+        EXPECT_EQ(pages.size(), c.pages) << "at most " << c.maxLines << " lines a page";
+        std::string joined;
+        for (const std::string& page : pages) {
+            const int lines = 1 + static_cast<int>(std::count(page.begin(), page.end(), '\n'));
+            EXPECT_LE(lines, std::max(1, c.maxLines)) << page;
+            joined += (joined.empty() ? "" : "\n") + page;
+        }
+        EXPECT_EQ(joined, text) << "at most " << c.maxLines << " lines a page";
+    }
+    EXPECT_EQ(platformBoxPages("last line ends\n", 1).size(), 1u) << "a closing line break opens no empty page";
 }

@@ -487,6 +487,44 @@ TEST_F(CliVueTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     }
 }
 
+// An integer setting given by a -v option is read by the one rule every reader of integers
+// keeps: letters after its digits are passed over ("7e" is 7), while a fraction or an exponent
+// is refused with a message naming the keyword and its place, also for a keyword whose value
+// has no bounds of its own, and the setting keeps what it had.
+TEST_F(CliVueTest, IntegerSettingsTakeTheirDigitsAndRefuseARealWithAMessage) {
+    struct Case {
+        const char* option;
+        const char* keyword;
+        const char* written;  // the value the view is written with (1 where it keeps its own)
+        const char* said;     // the refusal in the log, "" for none
+    };
+    const Case cases[] = {
+        {"animoutindex 7", "animoutindex", "7", ""},
+        {"animoutindex 7e", "animoutindex", "7", ""},
+        {"animoutindex 12abc", "animoutindex", "12", ""},
+        {"animoutindex 7e3", "animoutindex", "1", "Vue value refused: animoutindex 7e3 not a whole number (-v option)"},
+        {"lineantialias 0", "lineantialias", "0", ""},
+        {"lineantialias 0.5", "lineantialias", "1",
+         "Vue value refused: lineantialias 0.5 not a whole number (-v option)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove(dir_ / "out.vue");
+        fs::remove(dir_ / "log.txt");
+        start("model.faces -v " + quoted(c.option) + " -vo out.vue");
+        const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+        stop();
+        EXPECT_EQ(c.written, valueOf(written, c.keyword));
+        const std::string log = readAll(dir_ / "log.txt");
+        if (*c.said != '\0') {
+            EXPECT_NE(std::string::npos, log.find(c.said)) << "log: " << log;
+        } else {
+            EXPECT_EQ(std::string::npos, log.find("Vue value refused")) << "log: " << log;
+        }
+    }
+}
+
 // An axis caption of blanks and brackets, or with quotes inside, given by a -v option or by
 // the model's own vue file, reaches the view alike (the text between the first and the last
 // double quote); the -v option beside it applies as well.

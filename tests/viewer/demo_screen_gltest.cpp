@@ -275,3 +275,50 @@ TEST_F(DemoOnScreen, TheTitlesOfA640x480WindowStandWholeUnderItsTopEdge) {
     EXPECT_GE(bands[0].second - bands[0].first + 1, 15) << "the main title is not whole; white pixels per row: " << profile;
     quarry_.stop();
 }
+
+// The small models quarry-gen writes into models/ have the planes inside their zones, as the
+// demo model has: in chair mode the notch cut out of a model shows its walls, where a model
+// without them shows a hole through which the black background is seen. The same window
+// without chair mode is the reference: a pixel of the model there is not black in chair mode.
+TEST_F(DemoOnScreen, ChairModeOnTheSmallModelsShowsTheWallsOfTheNotch) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(generateDemo());
+    // The window's settled picture of the model with chair mode as given.
+    auto picture = [&](const std::string& model, int chair, std::vector<unsigned>* pixels) {
+        fs::remove(dir_ / "v.vue");
+        ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                                  testsupport::quoted(model) + " -v " +
+                                      testsupport::quoted("chairmode " + std::to_string(chair)) + " -vo v.vue"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir_ / "v.vue", "chairmode") ==
+                                                        std::to_string(chair); },
+                                           60000))
+            << "no view written\n" << quarry_.errors() << quarry_.log();
+        std::vector<unsigned> last;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                *pixels = user_.readScreen(0, 0, 900, 800);
+                const bool settled = *pixels == last && litPixels(user_, 0, 0, 900, 800) > 20000;
+                last = *pixels;
+                return settled;
+            },
+            30000))
+            << "the picture did not settle";
+        quarry_.stop();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled("3D Ivevuz:").empty(); }, 20000));
+    };
+    for (const char* model : {"models/anticline.faces", "models/faulted.faces"}) {
+        SCOPED_TRACE(model);
+        std::vector<unsigned> whole, chair;
+        ASSERT_NO_FATAL_FAILURE(picture(model, 0, &whole));
+        ASSERT_NO_FATAL_FAILURE(picture(model, 1, &chair));
+        ASSERT_EQ(whole.size(), chair.size());
+        int lit = 0, holes = 0;
+        for (size_t at = 0; at < whole.size(); ++at) {
+            if (whole[at] == 0) continue;
+            ++lit;
+            holes += chair[at] == 0;
+        }
+        EXPECT_LT(holes, lit / 100) << holes << " of the model's " << lit
+                                    << " pixels turn black in chair mode: the notch shows no walls";
+    }
+}

@@ -80,3 +80,15 @@ TEST(HelpPages, FurtherLinesFollowTheFirstJustifiedToOneWidth) {
     for (size_t i = 1; i < page.size(); ++i) text += (i > 1 ? " " : "") + collapsed(page[i]);
     EXPECT_EQ("directory to another one, chosen in the \"Directories\" list. \"Done\" ends the choice.", text);
 }
+
+// The pages of the elements that edit points with the right button say that it picks in
+// picking mode, and how it is turned on, whole within the page.
+TEST(HelpPages, TheEditElementsSayTheirPicksNeedPickingMode) {
+    // " Build line", " Pick feature", " Insert", " Delete", " Move", " Change", " Digitize".
+    for (int topic : {115, 118, 119, 163, 164, 325, 334}) {
+        std::string page;
+        for (const std::string& line : helpPageLines(topic)) page += (page.empty() ? "" : " ") + collapsed(line);
+        EXPECT_NE(page.find("The right button picks in picking mode (Shift+` turns it on)."), std::string::npos)
+            << topic << ": " << page;
+    }
+}

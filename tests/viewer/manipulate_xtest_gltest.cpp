@@ -16,6 +16,7 @@
 #include "support/user_script.h"
 #include "viewer/commands/grid3d_commands.h"
 #include "viewer/menus/menu_drawing.h"
+#include "viewer/menus/menu_values.h"
 #include "viewer/shell/messages.h"
 
 using namespace loading_test;
@@ -264,5 +265,75 @@ TEST_F(FacesLevelsXTest, TheLevelsSliderSpansTheOuterLevelsAndTakesATypedLevel) 
             EXPECT_EQ(gPropertySetState.lowerIndex, lowerBefore) << c.typed;
             EXPECT_EQ(shownMessageText(), "Error: Invalid real value") << c.typed;
         }
+    }
+}
+
+namespace {
+
+// A faces model in UTM metres (northings near 6.79 million) alone, with its Y lattice 500 m
+// apart: MANIPULATE on show in its layout without a 3D grid.
+class UtmSlicesXTest : public GridBesideFacesXTest {
+protected:
+    void SetUp() override {
+        LoadingTest::SetUp();
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
+        testsupport::openMenuSystem();
+        gDisplaySettings = DisplaySettings();
+        FacesFileDescription model;
+        model.xmin = 452000, model.xmax = 464000;
+        model.ymin = 6781000, model.ymax = 6793000;
+        model.zmin = 1800, model.zmax = 2600;
+        model.columns = 6, model.rows = 24;
+        writeFaces("model.faces", model);
+        makeCycle({"model.faces"});
+        int error = -1;
+        ASSERT_EQ(1, loadCycleEntry(gFileCycle, nullptr, 1, 1, &error));
+        setupModelRanges(1, 0);
+        setEventWindow(kMainWindowId);
+        redrawModelWindows(-1);
+        initMenu(-1, 0);
+        ASSERT_TRUE(testsupport::showMenuAfresh(kManipulate));
+    }
+};
+
+}  // namespace
+
+// A northing typed into the Y slicing slider's maximum box reads back whole in that box, in
+// chair mode (three handles) as without it (two handles), as the 3D CURSOR menu shows the
+// same axis: "6788500.0", not "6.79e+06".
+TEST_F(UtmSlicesXTest, ATypedNorthingReadsWholeInTheSliceBoxWithAndWithoutChairMode) {
+    ASSERT_EQ(gGridCut.nodeCount[1], 25);
+    struct Case {
+        bool chair;
+        const char* typed;
+        int index;  // the Y maximum's index it gives (nodes 500 m apart from 6781000)
+        const char* shown;
+    };
+    const Case cases[] = {{true, "6788500", 15, "6788500.0"}, {false, "6789000", 16, "6789000.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int kind = c.chair ? kMenuKindTripleSlider : kMenuKindRangeSlider;
+        auto element = [&] { return c.chair ? gMenuRoles.manipulateChairSlice[1] : gMenuRoles.manipulateSlice[1]; };
+        auto maximumIndex = [&] {
+            return c.chair ? gMenuPanels[kManipulate].tripleSliders[element()].indices[2]
+                           : gMenuPanels[kManipulate].rangeSliders[element()].indices[1];
+        };
+        bool chairAsAsked = false, taken = false;
+        testsupport::runMainLoopWithUser([&] {
+            focusModelWindow();
+            if (c.chair != (gDisplaySettings.chairmode != 0)) user.tapKey("Insert");
+            chairAsAsked = testsupport::waitUntil(
+                [&] { return (gDisplaySettings.chairmode != 0) == c.chair && isSliceTargetChairMode() == c.chair; },
+                testsupport::kStepWaitMs);
+            // The maximum's value box of the Y slider (layout P: the slider at 698, its boxes
+            // 6..22 below, the maximum's 187 right of the slider's 40).
+            clickMenuAt(1010 + 195, 698 - 14);
+            testsupport::typeText(user, std::string(c.typed) + "\r");
+            taken = testsupport::waitUntil([&] { return maximumIndex() == c.index; }, testsupport::kStepWaitMs);
+        });
+        ASSERT_TRUE(chairAsAsked);
+        ASSERT_TRUE(taken) << "the maximum's index is " << maximumIndex() << "; " << shownMessageText();
+        EXPECT_EQ(menuSliderValueText(kManipulate, kind, element(), c.chair ? 2 : 1), c.shown);
     }
 }

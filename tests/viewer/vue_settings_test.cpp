@@ -179,6 +179,9 @@ TEST_F(VueSettingsTest, GroupZero) {
         {"animouton 1", [] { return gAnimImageOutput.on; }, 1},
         {"animouton 2", [] { return gAnimImageOutput.on; }, 0},
         {"animoutindex 17", [] { return gAnimImageOutput.start; }, 17},
+        // Letters after an integer's digits are passed over.
+        {"animoutindex 7e", [] { return gAnimImageOutput.start; }, 7},
+        {"lineantialias 0abc", [] { return d.lineantialias; }, 0},
         {"animoutbase frames", [] { return gAnimImageOutput.base == "frames"; }, 1},
         // A base name is a file name: taken whole, quoted or bare, as the writer writes it.
         {"animoutbase \"my frames\"", [] { return gAnimImageOutput.base == "my frames"; }, 1},
@@ -370,6 +373,9 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"stereooffsetstep 7e39", [] { return gStereo.eyeOffsetStep; }, "not a whole number"},
         {"stereofocusstep 3.9", [] { return gStereo.focusStep; }, "not a whole number"},
         {"axespixwid 2.5", [] { return m.axespixwid; }, "not a whole number"},
+        {"animoutindex 7e3", [] { return gAnimImageOutput.start; }, "not a whole number"},
+        // Also where the keyword has no bounds of its own: its reader refuses it in words.
+        {"lineantialias 0.5", [] { return d.lineantialias; }, "not a whole number"},
         // A setting held in single precision is judged as the float it would hold.
         {"volumefactor 1e-50", [] { return m.volumefactor; }, "not above 0"},
         // A zoom or exaggeration above 0 lies within the range its keys reach.

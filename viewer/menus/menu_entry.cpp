@@ -2,14 +2,12 @@
 #include "viewer/menus/menu_entry.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "data/integer_text.h"
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_prompt.h"
@@ -32,24 +30,10 @@ constexpr int kArrowPromptY = 970;
 
 // ---------------------------------------------------------------- scanning
 
-// The leading number of a text as the C library reads it ("12abc" gives 12). Values that are
-// not finite (nan, inf) are no numbers here.
-// An integer's leading digits ("25ab" gives 25): a real ("2.5", "9e39") or a number beyond
-// an int is none, not its leading digits.
+// An integer by the one rule of integer settings: its leading digits ("25ab" gives 25); a real
+// ("2.5", "9e39") or a number beyond an int is none, not its leading digits.
 bool scanInteger(const std::string& text, int* value) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(start, &end, 10);
-    if (end == start || errno == ERANGE || parsed > INT_MAX || parsed < INT_MIN) return false;
-    // Letters after the digits are passed over, as they always were; a fraction or an
-    // exponent would make the answer a real whose leading digits are not what was meant.
-    const bool exponent = (*end == 'e' || *end == 'E') &&
-                          (std::isdigit(static_cast<unsigned char>(end[1])) != 0 ||
-                           ((end[1] == '+' || end[1] == '-') && std::isdigit(static_cast<unsigned char>(end[2])) != 0));
-    if (*end == '.' || exponent) return false;
-    *value = static_cast<int>(parsed);
-    return true;
+    return scanIntegerText(text.c_str(), value) == IntegerText::Taken;
 }
 
 bool scanReal(const std::string& text, double* value) {

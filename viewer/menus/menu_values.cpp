@@ -389,7 +389,6 @@ bool isManipulateChairSlice(int menu, int element) {
 // The box text of one handle of a two- or three-handle slider.
 std::string multiHandleText(const MenuSliderRange& range, int intValue, double realValue, int index, int menu,
                             int element, bool triple) {
-    int digits = triple ? 6 : 8;
     if (!isStepped(range)) {
         if (range.integerFlag) return formatMenuInteger(intValue);
         if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) return formatTwoDecimals(realValue);
@@ -398,7 +397,7 @@ std::string multiHandleText(const MenuSliderRange& range, int intValue, double r
             if (isNearlyEqual(realValue, gGrid3dModel->gridMinimum)) return "min";
             if (isNearlyEqual(realValue, gGrid3dModel->gridMaximum)) return "max";
         }
-        return formatReal(realValue, digits);
+        return formatSliderReal(realValue);
     }
     if (range.valueDisplay) {
         if (range.integerFlag) return formatMenuInteger(intValue);
@@ -408,7 +407,7 @@ std::string multiHandleText(const MenuSliderRange& range, int intValue, double r
         int ignored = 0;
         double value = 0.0;
         sliderValueOfIndex(range, index, &ignored, &value);
-        return formatReal(value, digits);
+        return formatSliderReal(value);
     }
     if (!triple && isPropertyLevelSlider(menu, element)) {
         if (index == 0) return "min";
@@ -429,14 +428,14 @@ std::string menuSliderValueText(int menu, int kind, int element, int handle) {
         if (!isStepped(range)) {
             if (range.integerFlag) return formatMenuInteger(slider.intValue);
             if (menu == 11) return fixDecimals(formatReal(slider.realValue, 6).c_str(), 2);
-            return formatReal(slider.realValue, 8);
+            return formatSliderReal(slider.realValue);
         }
         if (!range.valueDisplay) return formatMenuInteger(slider.index + range.indexBase);
         int intValue = 0;
         double realValue = 0.0;
         sliderValueOfIndex(range, slider.index, &intValue, &realValue);
         if (range.integerFlag) return formatMenuInteger(intValue);
-        return formatReal(static_cast<float>(realValue), 8);
+        return formatSliderReal(static_cast<float>(realValue));
     }
     if (kind == kMenuKindRangeSlider) {
         if (element >= kMaxMenuRangeSliders || handle < 0 || handle > 1) return std::string();

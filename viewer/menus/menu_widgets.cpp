@@ -541,6 +541,8 @@ void drawMenuSwitch(int kind, int element) {
 
 // ---------------------------------------------------------------- elements: sliders
 
+std::string formatSliderReal(double value) { return formatReal(value, 8); }
+
 namespace {
 
 // An end value of a slider, centred on x at y in font 5.
@@ -583,12 +585,10 @@ void multiHandleEndValues(const MenuSliderRange& range, int menu, int element, b
             out[end] = formatFloat(static_cast<float>(reals[end]));
         } else if (named) {
             out[end] = (end == 0 ? "< " : "> ") + formatReal(reals[end], 6);
-        } else if (triple) {
-            out[end] = formatReal(reals[end], 6);
-        } else if (menu == 11 && element == gMenuRoles.lightingTwoDecimals) {
+        } else if (!triple && menu == 11 && element == gMenuRoles.lightingTwoDecimals) {
             out[end] = formatTwoDecimals(reals[end]);
         } else {
-            out[end] = formatReal(reals[end], 8);
+            out[end] = formatSliderReal(reals[end]);
         }
     }
 }
@@ -609,8 +609,8 @@ void drawSlider(int element) {
         ends[0] = formatTwoDecimals(range.realMinimum);
         ends[1] = formatTwoDecimals(range.realMaximum);
     } else {
-        ends[0] = formatReal(range.realMinimum, 8);
-        ends[1] = formatReal(range.realMaximum, 8);
+        ends[0] = formatSliderReal(range.realMinimum);
+        ends[1] = formatSliderReal(range.realMaximum);
     }
     setMenuColor(gMenuColors.panel);
     fillRect(975, slider.y - 24, 1275, slider.y - 3);

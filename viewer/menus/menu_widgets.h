@@ -67,6 +67,11 @@ void drawSliderArrowButton(int x, int y, int left, int state, int enabled);
 // at y + textYOffset + 3, through drawMenuLabel.
 void drawValueBox(int x, int y, int width, const std::string& text, int textYOffset, int textWidth, int state,
                   int enabled);
+// The text of a real slider value (a handle's value box or an end of the track): formatReal
+// with eight significant digits, whether the slider has one, two or three handles, so that a
+// value reads the same in every form of its slider and a coordinate reads whole (six digits
+// show 6788500 as 6.79e+06).
+std::string formatSliderReal(double value);
 
 // ---------------------------------------------------------------- dials
 

@@ -37,6 +37,19 @@ void showBox(const char* title, const std::string& text) {
     platformMessageBox(title, text.c_str(), kBoxOk, icon);
 }
 
+// A text the user asked for at the start (the usage, the version, the environment help):
+// printed on standard output when the program was started from a terminal, where the user
+// reads it and the shell goes on at once; a box otherwise.
+void showAskedText(const char* title, const std::string& text) {
+    if (!platformStartedFromTerminal()) {
+        showBox(title, text);
+        return;
+    }
+    std::fputs(text.c_str(), stdout);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 // A usage line on standard output, as the console-style options report.
 int usageOnStdout(const char* text) {
     std::fputs(text, stdout);
@@ -238,7 +251,7 @@ int showEnvironmentHelp() {
     const char* name = "quarry.env-win32.txt";
     std::string content;
     if (!readHelpFile(name, content)) return helpFileMissing(name);
-    showBox("Environment variable help", content);
+    showAskedText("Environment variable help", content);
     return 0;
 }
 
@@ -246,7 +259,7 @@ int showVersionBox(int argc, char** argv) {
     char text[1200];
     std::snprintf(text, sizeof text, "%s: Version %s %s, %s\n", argc > 0 ? argv[0] : "quarry", kProgramVersion,
                   getPlatformName(), getBuildDate());
-    showBox("Usage", text);
+    showAskedText("Usage", text);
     return 0;
 }
 
@@ -261,7 +274,7 @@ std::string getUsageText() {
     text += "\tquarry <scriptfile> -options\n";
     text += "\nOPTIONS\n";
     text += "\t-c\t\t\tUse large arrow cursor\n";
-    text += "\t-dir <directory>\t\tSpecify the current working directory\n";
+    text += "\t-dir <directory>\tSpecify the current working directory\n";
     text += "\t-dual\t\t\tEnable dual screen display (if available)\n";
     text += "\t-h\t\t\tPrint command line argument help\n";
     text += "\t-hd <file>\t\tPrint data fields used and exit\n";
@@ -344,7 +357,7 @@ int answerHelpOption(int argc, char** argv) {
     const char* first = argv[1];
     if (isOption(first, "-V")) return showVersionBox(argc, argv);
     if (isOption(first, "-h") || isOption(first, "-help")) {
-        showBox("Usage", getUsageText());
+        showAskedText("Usage", getUsageText());
         return 0;
     }
     if (isOption(first, "-hd") || isOption(first, "-d")) return showHelpFile(argv, "quarry.dat.txt", argc, 1);

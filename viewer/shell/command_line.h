@@ -97,11 +97,14 @@ std::string getHelpDirectory();
 // Help option: copies the help file "name" of the help directory into argv[2]. Returns the
 // exit status (0) after writing or after the usage or error box.
 int showHelpFile(char** argv, const char* name, int argc, int toFile);
-// The whole environment help text in a box titled "Environment variable help". Returns 0.
+// The whole environment help text in a box titled "Environment variable help"; printed on
+// standard output instead when the program was started from a terminal. Returns 0.
 int showEnvironmentHelp();
-// The version box ("%s: Version %s %s, %s"). Returns 0.
+// The version box ("%s: Version %s %s, %s"); printed on standard output instead when the
+// program was started from a terminal. Returns 0.
 int showVersionBox(int argc, char** argv);
-// The usage text of the "Usage" box.
+// The usage text of the "Usage" box (printed on standard output instead when the program was
+// started from a terminal).
 std::string getUsageText();
 // Writes the environment lines of the log (variables of the start that are set).
 void logEnvironment();

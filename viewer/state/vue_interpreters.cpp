@@ -79,17 +79,6 @@ bool takesList(const std::string& key) {
 
 int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
 
-// A value as a message shows it: without the blanks around it, and cut short when long.
-std::string shownValue(const std::string& value) {
-    constexpr size_t kLongest = 40;
-    const size_t start = value.find_first_not_of(" \t");
-    if (start == std::string::npos) return std::string();
-    const size_t end = value.find_last_not_of(" \t\r");
-    std::string shown = value.substr(start, end - start + 1);
-    if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
-    return shown;
-}
-
 // The names of a list value: each double-quoted piece, or without quotes each word.
 std::vector<std::string> quotedNames(const std::string& value) {
     std::vector<std::string> names;
@@ -363,6 +352,7 @@ void interpretVueKeyword(int readType, const std::string& token) {
     if (context == nullptr) return;
     std::string key = stripKeywordIndex(token);
     toLowerInPlace(key);
+    setAppliedVueKeyword(key);
 
     if (isRefusedFromOtherInstance(key, context->requester)) {
         readContinuation(more, nullptr);
@@ -370,7 +360,7 @@ void interpretVueKeyword(int readType, const std::string& token) {
     }
     std::string why;
     if (!checkVueValueBounds(key, value, &why)) {
-        refuseVueValue("Vue value refused: " + key + " " + shownValue(value) + "~" + why);
+        refuseKeywordValue(value, why);
         readContinuation(more, nullptr);
         return;
     }

@@ -21,6 +21,7 @@
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_setting_keywords.h"
 
 namespace {
 
@@ -41,16 +42,8 @@ std::string firstWord(const std::string& value) {
     return value.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool readInteger(const std::string& value, int& out) {
-    std::string word = firstWord(value);
-    if (word.empty()) return false;
-    char* end = nullptr;
-    long parsed = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str()) return false;
-    if (parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
-    out = static_cast<int>(parsed);
-    return true;
-}
+// An integer by the rule of every integer setting (a real is refused and said).
+bool readInteger(const std::string& value, int& out) { return readVueInteger(value, out); }
 
 bool readReal(const std::string& value, double& out) {
     std::string word = firstWord(value);

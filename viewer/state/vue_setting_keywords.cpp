@@ -15,6 +15,7 @@
 
 #include "color/color_tables.h"
 #include "data/file_name_text.h"
+#include "data/integer_text.h"
 #include "data/paths.h"
 #include "model/model.h"
 #include "data/strings.h"
@@ -58,15 +59,34 @@ bool readVueReal(const std::string& value, double& out) {
     return true;
 }
 
+namespace {
+std::string gAppliedKeyword;
+}  // namespace
+
+void setAppliedVueKeyword(const std::string& key) { gAppliedKeyword = key; }
+
+void refuseKeywordValue(const std::string& value, const std::string& why) {
+    // The value as a message shows it: without the blanks around it, and cut short when long.
+    constexpr size_t kLongest = 40;
+    std::string shown;
+    const size_t start = value.find_first_not_of(" \t");
+    if (start != std::string::npos) {
+        const size_t end = value.find_last_not_of(" \t\r");
+        shown = value.substr(start, end - start + 1);
+        if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
+    }
+    refuseVueValue("Vue value refused: " + gAppliedKeyword + " " + shown + "~" + why);
+}
+
 bool readVueInteger(const std::string& value, int& out) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (end == text || parsed > std::numeric_limits<int>::max() || parsed < std::numeric_limits<int>::min()) return false;
-    // A real is no integer: "3.9" or "7e39" is not taken as its leading digits.
-    if (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0) return false;
-    out = static_cast<int>(parsed);
-    return true;
+    int parsed = 0;
+    switch (scanIntegerText(value.c_str(), &parsed)) {
+    case IntegerText::Taken: out = parsed; return true;
+    case IntegerText::NotANumber: return false;
+    case IntegerText::NotWhole: refuseKeywordValue(value, "not a whole number"); return false;
+    case IntegerText::OutOfRange: refuseKeywordValue(value, "beyond an integer's range"); return false;
+    }
+    return false;
 }
 
 bool readVueScreenPosition(const std::string& value, int& x, int& y) {

@@ -12,7 +12,10 @@ struct VueReadContext;
 // not have the form.
 // A real as "%f" reads it: leading blanks, a finite number, anything after it ignored.
 bool readVueReal(const std::string& value, double& out);
-// An integer in digits alone, as "%d" reads it (a real such as "3.9" or "7e39" is none).
+// An integer by the one rule of integer settings (scanIntegerText): its leading digits, letters
+// after them passed over ("7e" gives 7). A real ("3.9", "7e39") or a number beyond an int is
+// refused, said with the keyword being applied (refuseKeywordValue); a text without leading
+// digits is left to the caller without a word.
 bool readVueInteger(const std::string& value, int& out);
 // A screen position: two integers "x y"; x is taken when it lies within the work area's
 // width, y within its height, each on its own (the other is left as it was). False, and
@@ -24,6 +27,14 @@ bool readVueSwitch(const std::string& value, int& out);
 bool readVueColor(const std::string& value, int rgb[3]);
 // Quoted text: what stands between the first and the last double quote ("" for none).
 bool readVueQuoted(const std::string& value, std::string& out);
+
+// The keyword whose value the read applies now (lower case, index stripped), which the
+// refusals of its value name; the interpreter sets it before each keyword.
+void setAppliedVueKeyword(const std::string& key);
+// Refuses the value of the keyword being applied, through the read's refusals
+// (refuseVueValue): "Vue value refused: <keyword> <value>~<why>", the value without the
+// blanks around it and cut short when long. Nothing outside a read.
+void refuseKeywordValue(const std::string& value, const std::string& why);
 
 // Applies key (lower case, index stripped; index is the token's index or -1) when it is one of
 // the setting keywords. Returns 1 when the keyword was one of them (whether or not its value was

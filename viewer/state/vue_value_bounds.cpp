@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "data/integer_text.h"
 #include "viewer/shell/view_params.h"
 
 namespace {
@@ -271,15 +272,20 @@ bool checkVueValueBounds(const std::string& key, const std::string& value, std::
         const double parsed = std::strtod(text, &end);
         // A value that is not a number here is the interpreter's to judge.
         if (end == text) return true;
-        // An integer is written in digits alone: "7e39" or "3.9" is not read as its leading digits.
-        char* integerEnd = nullptr;
-        std::strtol(text, &integerEnd, 10);
-        if ((bounds->form & kWhole) != 0 && integerEnd != end) {
-            if (why != nullptr) *why = "not a whole number";
-            return false;
+        // An integer is read by the rule every reader of integers keeps: "7e39" or "3.9" is
+        // not read as its leading digits, and letters after the digits ("7e") are passed over.
+        double judged = parsed;
+        if ((bounds->form & kWhole) != 0) {
+            int integer = 0;
+            const IntegerText read = scanIntegerText(text, &integer);
+            if (read == IntegerText::NotWhole) {
+                if (why != nullptr) *why = "not a whole number";
+                return false;
+            }
+            if (read == IntegerText::Taken) judged = integer;
         }
         text = end;
-        std::string reason = judge(parsed, *bounds, false);
+        std::string reason = judge(judged, *bounds, false);
         if (!reason.empty()) {
             if (why != nullptr) *why = reason;
             return false;

@@ -1,0 +1,22 @@
+#include "data/integer_text.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+IntegerText scanIntegerText(const char* text, int* value) {
+    if (text == nullptr) return IntegerText::NotANumber;
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    const bool outOfRange = errno == ERANGE || parsed > 2147483647L || parsed < -2147483647L - 1;
+    errno = 0;
+    if (end == text) return IntegerText::NotANumber;
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const bool exponent = (*end == 'e' || *end == 'E') &&
+                          (digit(end[1]) || ((end[1] == '+' || end[1] == '-') && digit(end[2])));
+    if (*end == '.' || exponent) return IntegerText::NotWhole;
+    if (outOfRange) return IntegerText::OutOfRange;
+    *value = static_cast<int>(parsed);
+    return IntegerText::Taken;
+}

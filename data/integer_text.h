@@ -1,0 +1,15 @@
+// How the text of an integer setting reads: one rule for every reader of integers (typed
+// values, views, -v options, scripts).
+#pragma once
+
+// Leading blanks, a decimal integer, and whatever letters or blanks follow its digits passed
+// over ("7e" gives 7, "25ab" 25); a fraction or an exponent after the digits ("3.9", "3.",
+// "7e3", "7E-2") makes the text a real, which is not taken as its leading digits.
+enum class IntegerText {
+    Taken,       // *value holds the integer
+    NotANumber,  // no digits lead the text (a word such as "default" or "min")
+    NotWhole,    // a fraction or an exponent follows the digits
+    OutOfRange   // the integer lies beyond an int
+};
+// Reads text (null reads as NotANumber) by the rule above; *value is set only when Taken.
+IntegerText scanIntegerText(const char* text, int* value);
