@@ -356,6 +356,39 @@ TEST_F(ColorEditorWindowTest, TheBackupNeverWritesThroughALinkAtItsName) {
     EXPECT_EQ(0u, loading_test::readText(dir_ / "cfbak.tclr").rfind("# Version: 8.0\n\n    0    1    2\n", 0));
 }
 
+// The current folder is sticky and open to all (as /tmp is), and another user's file stands at
+// the time table's backup name: leaving the editor leaves it whole and says the backup could
+// not be saved. The user's own backup of another kind there, made for the user and the group
+// to read, is still written, and keeps that mode.
+TEST_F(ColorEditorWindowTest, AnotherUsersBackupInAStickyFolderIsLeftAndTheUsersOwnKeepsItsMode) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    const std::string theirs = "# the other user's colours\n";
+    const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        std::ofstream(dir_ / "cfbak.tclr") << theirs;
+        return ::chmod((dir_ / "cfbak.tclr").c_str(), 0666) == 0 ? std::string() : std::string("cannot plant");
+    });
+    ASSERT_EQ(planted, "");
+    std::string backup = "unchanged";
+    runAsUser(kEditorTime, [&](const EditorOnScreen&) { user.tapKey("Escape"); }, &backup);
+    EXPECT_EQ("", backup);
+    EXPECT_EQ(theirs, loading_test::readText(dir_ / "cfbak.tclr")) << "the other user's file was replaced";
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / "cfbak.tclr").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, testsupport::kOrdinaryUser) << "the other user's file changed owner";
+    EXPECT_EQ("Unable to save~\"cfbak.tclr\"", lastColorEditorMessage());
+
+    std::ofstream(dir_ / "cfbak.fclr") << "# an earlier backup\n";
+    ASSERT_EQ(::chmod((dir_ / "cfbak.fclr").c_str(), 0640), 0);
+    for (int i = 0; i < kColorTableSize; ++i) gFeatureColorTable[i] = RgbColor{i, 3, 4};
+    runAsUser(kEditorFeature, [&](const EditorOnScreen&) { user.tapKey("Escape"); }, &backup);
+    EXPECT_EQ("cfbak.fclr", backup);
+    EXPECT_EQ(0u, loading_test::readText(dir_ / "cfbak.fclr").rfind("# Version: 8.0\n\n    0    3    4\n", 0));
+    ASSERT_EQ(::stat((dir_ / "cfbak.fclr").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the backup did not keep the mode of the file it replaced";
+}
+
 TEST_F(ColorEditorWindowTest, EveryOperationOnZonePageThreeStaysOnItsPage) {
     ASSERT_TRUE(user.isOpen()) << user.error();
     for (int i = 0; i < kZoneColorTableSize; ++i) gZoneColorTable[i] = RgbColor{i, 255 - i, 7};
