@@ -328,7 +328,8 @@ TEST_F(CliTest, ALogOnStandardErrorIsWrittenToTheDescriptorTheRunWasGiven) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err.find("nothing is logged"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("Version 8.0 Linux"), std::string::npos) << "nothing logged: " << result.err;
-        EXPECT_TRUE(endsWith(result.err, "Usage: Error: quarry -ss <num>, where <num> is 2 or 3.\n")) << result.err;
+        EXPECT_NE(result.err.find("Usage: Error: quarry -ss <num>, where <num> is 2 or 3.\n"), std::string::npos);
+        EXPECT_NE(result.err.find("3D Ivevuz ended."), std::string::npos) << "the log stopped: " << result.err;
     }
 }
 

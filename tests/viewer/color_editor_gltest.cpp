@@ -377,7 +377,11 @@ TEST_F(ColorEditorWindowTest, AnotherUsersBackupInAStickyFolderIsLeftAndTheUsers
     struct stat status {};
     ASSERT_EQ(::stat((dir_ / "cfbak.tclr").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, testsupport::kOrdinaryUser) << "the other user's file changed owner";
-    EXPECT_EQ("Unable to save~\"cfbak.tclr\"", lastColorEditorMessage());
+    // Said in the editor's box, with the file and why in the log.
+    EXPECT_NE(logText().find("Unable to save\n\"cfbak.tclr\""), std::string::npos) << logText();
+    EXPECT_NE(logText().find("cfbak.tclr: another user's file, in a folder where only its owner may replace it"),
+              std::string::npos)
+        << logText();
 
     std::ofstream(dir_ / "cfbak.fclr") << "# an earlier backup\n";
     ASSERT_EQ(::chmod((dir_ / "cfbak.fclr").c_str(), 0640), 0);
