@@ -549,6 +549,48 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("mycolors.znclr.znclr"));
 }
 
+// Saving over a colour file with a second name, answering yes to the overwrite question: in a
+// folder open to all, where another user may have moved that name there, the file saved
+// becomes a new file, the other name keeps the old colours, and the status box says so; once
+// the folder is the user's alone, both names of another such file show the saved colours.
+TEST_F(ColorEditorWindowTest, SavingOverAFileWithASecondNameKeepsItOrSaysWhy) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    const std::string old = "1 2 3\n";
+    for (const char* name : {"shared", "alone"}) {
+        std::ofstream(dir_ / (std::string(name) + ".znclr")) << old;
+        fs::create_hard_link(dir_ / (std::string(name) + ".znclr"), dir_ / (std::string(name) + "-second"));
+    }
+    const auto asksToOverwrite = [] {
+        return testsupport::waitUntil(
+            [] { return lastColorEditorMessage().find("wish to overwrite? (y/n) >") != std::string::npos; }, kWait);
+    };
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    setAnswerPrompt(promptAnswer);
+    runAsUser(kEditorZone, [&](const EditorOnScreen&) {
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "shared");
+        EXPECT_TRUE(asksToOverwrite());
+        answer(user, "y");
+        EXPECT_TRUE(shows("\"shared.znclr\" saved~as a new file: its other~names keep the old content."));
+        // The folder the user's alone.
+        EXPECT_EQ(::chmod(dir_.c_str(), 0700), 0);
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "alone");
+        EXPECT_TRUE(asksToOverwrite());
+        answer(user, "y");
+        EXPECT_TRUE(shows("\"alone.znclr\" saved"));
+    });
+    setAnswerPrompt(nullptr);
+    std::error_code error;
+    EXPECT_FALSE(fs::equivalent(dir_ / "shared.znclr", dir_ / "shared-second", error));
+    EXPECT_EQ(old, loading_test::readText(dir_ / "shared-second")) << "the other name was written";
+    EXPECT_NE(old, loading_test::readText(dir_ / "shared.znclr"));
+    EXPECT_TRUE(fs::equivalent(dir_ / "alone.znclr", dir_ / "alone-second", error)) << "no longer one file";
+    EXPECT_NE(old, loading_test::readText(dir_ / "alone-second")) << "the other name missed the save";
+}
+
 // Saving over a colour file that is a link to another (mode 0600), answering yes to the
 // overwrite question: the link stays a link, the file it names holds the edited colours and
 // keeps its mode.
