@@ -16,7 +16,6 @@
 
 #include "data/input_file.h"
 #include "data/held_files.h"
-#include "data/fresh_file.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
 
@@ -207,7 +206,8 @@ bool printColorFile(FILE* file, int count, const int* red, const int* green, con
 }  // namespace
 
 int writeColorFile(const char* path, int count, const int* red, const int* green, const int* blue,
-                   const int* levels) {
+                   const int* levels, std::string* notice) {
+    if (notice != nullptr) notice->clear();
     if (!path || !*path || count < 0 || (count > 0 && (!red || !green || !blue))) {
         setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
         return 1;
@@ -229,43 +229,19 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
         setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, output.failureText().c_str());
         return 1;
     }
+    if (notice != nullptr) *notice = output.notice();
     return 0;
 }
 
-int writeColorBackup(const char* path, const RgbColor* table, int count, const int* levels) {
-    if (!path || !*path || count < 0 || (count > 0 && !table)) {
-        setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
-        return 1;
-    }
+int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels, std::string* notice) {
+    if (count < 0 || (count > 0 && !table)) return writeColorFile(path, -1, nullptr, nullptr, nullptr, nullptr, notice);
     std::vector<int> red(count), green(count), blue(count);
     for (int i = 0; i < count; ++i) {
         red[i] = table[i].red;
         green[i] = table[i].green;
         blue[i] = table[i].blue;
     }
-    FreshFile output;
-    if (!output.open(path, 0666)) {
-        setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, std::strerror(errno));
-        return 1;
-    }
-    if (!printColorFile(output.file(), count, red.data(), green.data(), blue.data(), levels) || !output.commit()) {
-        const int code = errno;
-        output.abandon();
-        setError(kErrWriteFailed, "Cannot write colour file %s: %s", path, std::strerror(code));
-        return 1;
-    }
-    return 0;
-}
-
-int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels) {
-    if (count < 0 || (count > 0 && !table)) return writeColorFile(path, -1, nullptr, nullptr, nullptr, nullptr);
-    std::vector<int> red(count), green(count), blue(count);
-    for (int i = 0; i < count; ++i) {
-        red[i] = table[i].red;
-        green[i] = table[i].green;
-        blue[i] = table[i].blue;
-    }
-    return writeColorFile(path, count, red.data(), green.data(), blue.data(), levels);
+    return writeColorFile(path, count, red.data(), green.data(), blue.data(), levels, notice);
 }
 
 // ---------------------------------------------------------------------------------------

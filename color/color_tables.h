@@ -105,21 +105,18 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count);
 
 // Writes a colour file of count entries from three component arrays; with levels it is a
 // Z colour file (index, R, G, B, level per line, index of entry 0 is 9). The file is
-// written through a temporary file in its directory and renamed over the target: a target
-// that is a symbolic link stays a link to the updated file, and the file replaced keeps its
-// permission bits.
+// written through the one writer (data/replacing_file.h), as every file the user names and
+// the colour editor's backup are: the user's own link stays a link to the updated file, the
+// file replaced keeps its mode, group and access list, and another user's file in a sticky
+// folder is refused.
 // Returns 0, or 1 when it cannot be created or written (the last error says why; the
-// target is then untouched).
+// target is then untouched). notice, when given, receives what the writer says of a write
+// that went through ("" for nothing), such as a file's other names keeping the old content.
 int writeColorFile(const char* path, int count, const int* red, const int* green,
-                   const int* blue, const int* levels);
+                   const int* blue, const int* levels, std::string* notice = nullptr);
 // The same from a table of colours.
-int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels);
-// A backup of a table of colours that the program keeps under a name of its own (the colour
-// editor's "cfbak" file in the current folder, which others may write): made anew beside
-// the name, following no link, and renamed onto it, so that a link or file found there is
-// replaced and never written through. 0, or 1 when it cannot be written (the last error
-// says why).
-int writeColorBackup(const char* path, const RgbColor* table, int count, const int* levels);
+int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels,
+                    std::string* notice = nullptr);
 
 // Loads a table of a kind. name holds a path or "defaults" and may be replaced by the
 // name actually used ("cf0" + extension in the current directory stands in for

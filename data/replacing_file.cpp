@@ -94,9 +94,10 @@ void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDi
 // Opening
 // ---------------------------------------------------------------------------------------
 
-bool ReplacingFile::fail(const std::string& path, int code) {
+bool ReplacingFile::fail(const std::string& path, int code, const std::string& reason) {
     failedPath_ = path;
     failureCode_ = code;
+    if (!reason.empty()) failureReason_ = reason;
     errno = code;
     return false;
 }
@@ -115,75 +116,139 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
     failureReason_.clear();
     failureCode_ = 0;
     keptCopy_.clear();
+    notice_.clear();
     if (target.empty()) return fail(target, ENOENT);
     if (!options.followOwnLinks) {
         target_ = target;
     } else if (!followOwnLinks(target, target_)) {
         return fail(target, errno);
     }
+    // The decision is taken on the file opened, not on the name looked at: a name another
+    // user changes between the look and the open is looked at again.
+    for (int look = 0; look < 8; ++look) {
+        const int decided = decide(options);
+        if (decided >= 0) return decided > 0;
+    }
+    return fail(target_, EAGAIN, "it changed again and again while it was being opened");
+}
+
+int ReplacingFile::decide(const ReplacingOptions& options) {
     PlatformNameInfo name;
     platformNameInfo(target_, &name);
-    // A rename over another user's entry in a sticky directory is refused by the system:
-    // said now, before anything is written.
+    // A rename over another user's entry in a sticky directory takes their file: said now,
+    // before anything is written.
     if (platformIsOthersEntryInStickyDirectory(target_)) {
-        failureReason_ = "another user's file, in a folder where only its owner may replace it";
-        return fail(target_, EPERM);
+        fail(target_, EPERM, "another user's file, in a folder where only its owner may replace it");
+        return 0;
     }
-    fs::path path(target_);
-    fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    // Only the user's own regular file is ever written in place: a file with more than one
-    // name keeps them all only when its own content changes (a new file renamed over one
-    // name would leave the others on the old content).
-    const bool ownFile = name.regular && name.ownedByUser;
-    if (ownFile && name.links > 1) {
-        const int opened = openInPlace(name);
-        if (opened != 0) return opened > 0;
-    }
+    const fs::path path(target_);
+    const std::string directory = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    // No file, a link (which a rename replaces) or something else at the name: a new file.
+    std::string lost;
+    if (!name.regular) return makeBeside(options, name, nullptr, directory, &lost) ? 1 : 0;
 
-    int refusal = 0;
-    const std::string base = path.filename().string();
+    bool writable = false;
+    FILE* existing = platformOpenTargetFile(target_, name, &writable);
+    if (existing == nullptr) {
+        // Another file at the name since it was looked at: looked at again.
+        if (errno == ESTALE || errno == ELOOP || errno == ENOENT) return -1;
+        const int code = errno;
+        // The user's own file with one name, which the user may neither read nor write, is
+        // still replaced as it was, keeping its mode.
+        if (code == EACCES && name.ownedByUser && name.links == 1)
+            return makeBeside(options, name, nullptr, directory, &lost) ? 1 : 0;
+        fail(target_, code);
+        return 0;
+    }
+    PlatformNameInfo opened;
+    platformOpenFileInfo(existing, &opened);
+    auto inPlaceOrRefuse = [&]() -> int {
+        if (!writable) {
+            std::fclose(existing);
+            fail(target_, EACCES);
+            return 0;
+        }
+        return openInPlace(existing) ? 1 : 0;
+    };
+    if (opened.links == 1 && !opened.ownedByUser) {
+        // A colleague's file the user may write: in place, where it keeps its owner, its
+        // group and its access list.
+        return inPlaceOrRefuse();
+    }
+    if (opened.links > 1 && platformOnlyUserChangesDirectory(directory)) {
+        // No one else can have moved a name of the file here: every name sees the save.
+        return inPlaceOrRefuse();
+    }
+    if (opened.links > 1) {
+        // Another user may have moved any of the user's hard links onto this name: only the
+        // name given is written, as a new file.
+        notice_ = target_ + " has other names, in a folder others may change: it is written as a new file, and its "
+                            "other names keep the old content";
+        const bool made = makeBeside(options, opened, existing, directory, &lost);
+        std::fclose(existing);
+        return made ? 1 : 0;
+    }
+    // The user's own file with one name: a new file beside it, renamed over it, keeping what
+    // the old one was. Where it cannot keep that, or its folder takes no new file, it is
+    // written in place.
+    if (makeBeside(options, opened, existing, directory, &lost)) {
+        if (lost.empty() || !writable) {
+            std::fclose(existing);
+            return 1;
+        }
+        abandon();
+    } else if (!writable) {
+        std::fclose(existing);
+        return 0;
+    }
+    failedPath_.clear();
+    failureReason_.clear();
+    failureCode_ = 0;
+    return openInPlace(existing) ? 1 : 0;
+}
+
+bool ReplacingFile::makeBeside(const ReplacingOptions& options, const PlatformNameInfo& name, FILE* existing,
+                               const std::string& directory, std::string* lost) {
+    lost->clear();
+    const std::string base = fs::path(target_).filename().string();
+    // A file that replaces another is made for the user alone and given the old one's
+    // access once made: never, even for a moment, wider than the file it replaces.
+    const int mode = name.regular ? 0600 : 0666;
     std::string temporary;
     FILE* fresh = nullptr;
     if (options.plainTemporaryName) {
         temporary = target_ + ".tmp";
-        fresh = platformCreateNewFile(temporary, 0666);
+        fresh = platformCreateNewFile(temporary, mode);
         if (fresh == nullptr && errno == EEXIST)
-            fresh = platformCreateNewTempFile(directory.string(), base + ".tmp", "", &temporary, 0666);
+            fresh = platformCreateNewTempFile(directory, base + ".tmp", "", &temporary, mode);
     } else {
-        fresh = platformCreateNewTempFile(directory.string(), "." + base + ".tmp", "", &temporary, 0666);
+        fresh = platformCreateNewTempFile(directory, "." + base + ".tmp", "", &temporary, mode);
     }
-    if (fresh == nullptr) refusal = errno;
-    if (fresh != nullptr) {
-        // Made following no link, used through this descriptor; the replaced file's access
-        // goes with its content, and a new file (or one in place of a link) keeps the mode
-        // it was made with.
-        if (name.regular) platformGiveOpenFileAccess(fresh, name);
-        PlatformFileStamp stamp;
-        platformFileStamp(fresh, &stamp);
-        temporaryDevice_ = stamp.device;
-        temporaryInode_ = stamp.inode;
-        file_ = fresh;
-        temporary_ = temporary;
-        return true;
+    if (fresh == nullptr) {
+        const int code = errno != 0 ? errno : EIO;
+        return fail(target_, code, std::string("no new file can be made in its folder ") + directory + " (" +
+                                       std::strerror(code) + ")");
     }
-    // The directory takes no new file: the user's own file may still be written in place.
-    if (ownFile) {
-        const int opened = openInPlace(name);
-        if (opened != 0) return opened > 0;
+    // Made following no link, used through this descriptor; the replaced file's access goes
+    // with its content.
+    if (existing != nullptr) {
+        platformCopyOpenFileAccess(existing, fresh, lost);
+    } else if (name.regular) {
+        platformGiveOpenFileAccess(fresh, name);
     }
-    return fail(directory.string(), refusal);
+    PlatformFileStamp stamp;
+    platformFileStamp(fresh, &stamp);
+    temporaryDevice_ = stamp.device;
+    temporaryInode_ = stamp.inode;
+    file_ = fresh;
+    temporary_ = temporary;
+    return true;
 }
 
-int ReplacingFile::openInPlace(const PlatformNameInfo& name) {
+bool ReplacingFile::openInPlace(FILE* target) {
     // Opened without following a link or creating anything, and confirmed through the
     // descriptor to be the very file looked at.
-    targetFile_ = platformOpenCheckedFile(target_, name);
-    if (targetFile_ == nullptr) {
-        // Not the file looked at (the name changed meanwhile): replaced by a rename instead.
-        if (errno == ESTALE || errno == ELOOP || errno == ENOENT) return 0;
-        fail(target_, errno);
-        return -1;
-    }
+    targetFile_ = target;
     std::setvbuf(targetFile_, nullptr, _IONBF, 0);
     // The new content is made in full elsewhere before anything of the target changes.
     file_ = createPrivateCopy(".quarry-new-", temporary_);
@@ -198,14 +263,14 @@ int ReplacingFile::openInPlace(const PlatformNameInfo& name) {
         temporary_.clear();
     }
     if (file_ == nullptr) {
-        const int code = errno;
+        const int code = errno != 0 ? errno : EIO;
         std::fclose(targetFile_);
         targetFile_ = nullptr;
-        fail(scratchDirectory(), code);
-        return -1;
+        return fail(target_, code, std::string("its new content cannot be made in ") + scratchDirectory() + " (" +
+                                       std::strerror(code) + ")");
     }
     inPlace_ = true;
-    return 1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -230,11 +295,14 @@ bool ReplacingFile::commit(bool sync) {
         }
     }
     if (!ok) {
-        // The new content could not be written: beside the target, that is the target's
-        // own failure; in place, the temporary directory's.
-        const std::string refused = inPlace_ ? scratchDirectory() : target_;
+        // The new content could not be written: beside the target, or, in place, in the
+        // temporary directory, which is said.
+        const bool inPlace = inPlace_;
         abandon();
-        return fail(refused, code);
+        if (inPlace)
+            return fail(target_, code, std::string("its new content cannot be made in ") + scratchDirectory() + " (" +
+                                           std::strerror(code) + ")");
+        return fail(target_, code);
     }
     if (inPlace_) return commitInPlace(sync);
     // Only the file made and written is put in place: a temporary renamed away by another
@@ -275,9 +343,10 @@ bool ReplacingFile::commitInPlace(bool sync) {
     std::string keptName;
     FILE* kept = createPrivateCopy(".quarry-old-", keptName);
     if (kept == nullptr) {
-        const int code = errno;
+        const int code = errno != 0 ? errno : EIO;
         abandon();
-        return fail(scratchDirectory(), code);
+        return fail(target_, code, std::string("its earlier content cannot be kept in ") + scratchDirectory() + " (" +
+                                       std::strerror(code) + ")");
     }
     auto dropKept = [&] {
         std::fclose(kept);

@@ -1,28 +1,33 @@
 // Writing a file in place of another without ever leaving it half written: the one place
-// that decides how every file the user names is written.
+// that decides how every file the user names is written, by what the write would change for
+// the people who share the file. Every decision is taken on the file opened (without
+// following a link and without creating it, confirmed through its descriptor to be the
+// regular file looked at, its device and inode):
 //
-// A ReplacingFile is a new temporary file in the target's own directory, created
-// exclusively and following no link under a fresh name (never an existing file or link). The
-// writer fills it, then commit flushes and closes it and renames it over the target in one
-// step; when the target was a regular file, the new file has its permission bits (and, where
-// allowed, its owner and group), given through the new file's descriptor, else the mode a
-// new file gets (read and write for all, less the file-creation mask). A symbolic link is
-// followed, and stays a link, only when every link on the way is the user's own and it leads
-// to the user's own regular file (or to no file yet); any other link is itself replaced. When
-// anything fails, or the writer gives up, the temporary file is removed and the target is left
-// as it was.
+// - No file at the name, or a link there (which a rename replaces; a symbolic link is
+//   followed, and stays a link, only when every link on the way is the user's own and it
+//   leads to the user's own regular file or to no file yet): a new file beside it, created
+//   exclusively following no link under a fresh name, renamed over the name at commit.
+// - The user's own file with one name: a new file beside it, renamed over it, keeping its
+//   mode, group, access list and extended attributes, never wider (where the group cannot be
+//   given, the group's rights are taken away). Where any of that cannot be kept, or its
+//   folder takes no new file, it is written in place.
+// - A file the user may write but does not own, with one name (a colleague's): in place, so
+//   that it keeps its owner, its group and its access list.
+// - A file with several names (hard links) in a folder only the user (and the administrator)
+//   may change: in place, so that every name sees the save.
+// - A file with several names in a folder others may change: another user may have moved
+//   any of the user's hard links onto the name, so only the name given is written, as a new
+//   file, and notice says that its other names keep the old content.
+// - Another user's entry in a sticky directory (which only its owner may replace): refused at
+//   open, with the file and the reason, before anything is written.
 //
-// Only a regular file of the user's own is ever written in place: where it has more than one
-// name (hard links), so that every name keeps the new content, or where its directory takes no
-// new file. It is opened without following a link and without creating it, and confirmed
-// through the open descriptor to be the file that was looked at; anything else is replaced by
-// a rename. The writer then fills a private copy in the temporary directory; commit keeps a
-// copy of what the target holds, then writes the new content over it and cuts it to its new
-// length. A write that fails part-way puts the kept content back, so that the target is again
-// what it was; only when even that fails is the kept copy left where failureText says.
-//
-// Another user's entry in a sticky directory (which only its owner may replace) is refused at
-// open, with the file and the reason, before anything is written.
+// A write in place fills a private copy in the temporary directory; commit keeps a copy of
+// what the target holds, then writes the new content over it and cuts it to its new length.
+// A write that fails part-way puts the kept content back, so that the target is again what
+// it was; only when even that fails is the kept copy left where failureText says. When
+// anything fails, or the writer gives up, the temporary files are removed and the target is
+// left as it was. Every failure names the file and why.
 #pragma once
 
 #include <cstdint>
@@ -71,15 +76,18 @@ public:
     // Closes and removes the temporary files; nothing when there are none.
     void abandon();
 
-    // True when the new content is written over the target itself (its directory takes no
-    // new file, or the target has more than one name).
+    // True when the new content is written over the target itself (above).
     bool writesInPlace() const { return inPlace_; }
+    // What the user is to be told of a write that goes through, "" for nothing: a file with
+    // other names, in a folder others may change, is written as a new file, and its other
+    // names keep the old content. Set at open.
+    const std::string& notice() const { return notice_; }
     // The name the new content is put at (a followed link's file, else the target).
     const std::string& targetPath() const { return target_; }
     // The file the writer fills ("" when none is open).
     const std::string& temporaryPath() const { return temporary_; }
-    // Why the last open or commit failed: the file or directory that refused and the
-    // system's reason ("" after a success).
+    // Why the last open or commit failed: the file that refused and the reason ("" after a
+    // success).
     const std::string& failedPath() const { return failedPath_; }
     int failureCode() const { return failureCode_; }
     // "<path>: <reason>", with where the earlier content is kept when it could not be put
@@ -90,11 +98,18 @@ public:
     const std::string& keptCopy() const { return keptCopy_; }
 
 private:
-    bool fail(const std::string& path, int code);
+    bool fail(const std::string& path, int code, const std::string& reason = std::string());
     bool commitInPlace(bool sync);
-    // 1 when the target is open for a write in place, 0 when it is not the file looked at
-    // (it is then replaced by a rename), -1 on failure (failureText telling why).
-    int openInPlace(const PlatformNameInfo& name);
+    // One look at the target and the decision: 1 when open, 0 on failure (failureText
+    // telling why), -1 when the name changed between the look and the open.
+    int decide(const ReplacingOptions& options);
+    // The new file beside the target, given the access of existing (the target open) or of
+    // name; *lost says what of the access could not be kept. False when no file can be made.
+    bool makeBeside(const ReplacingOptions& options, const PlatformNameInfo& name, FILE* existing,
+                    const std::string& directory, std::string* lost);
+    // Takes the target, open for writing, for a write in place. False (target closed) when
+    // no private copy can be made.
+    bool openInPlace(FILE* target);
 
     FILE* file_ = nullptr;
     FILE* targetFile_ = nullptr;  // the target opened for writing in place
@@ -107,4 +122,5 @@ private:
     std::string failureReason_;  // said in place of the system's text, when set
     int failureCode_ = 0;
     std::string keptCopy_;
+    std::string notice_;
 };

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <dirent.h>
 #include <grp.h>
 #include <linux/magic.h>
@@ -227,6 +229,18 @@ bool onProcessFileSystem(int descriptor) {
     return fstatfs(descriptor, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
+// The process's standard output or error (1 or 2) when name in folder, a folder of the
+// process file system, is that descriptor's own entry (/proc/self/fd/2, which /dev/stderr
+// and /dev/fd/2 lead to); -1 otherwise.
+int standardOutputNamed(int folder, const std::string& name) {
+    if (name != "1" && name != "2") return -1;
+    struct stat here, own;
+    if (fstat(folder, &here) != 0 || stat("/proc/self/fd", &own) != 0) return -1;
+    if (here.st_dev != own.st_dev || here.st_ino != own.st_ino) return -1;
+    const int descriptor = name == "1" ? 1 : 2;
+    return fcntl(descriptor, F_GETFD) >= 0 ? descriptor : -1;
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
@@ -318,6 +332,17 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
         // The kernel's own entries (/proc/self/fd/2 behind /dev/stderr) are the process's
         // own descriptors, which the user gave it: written after what they hold already.
         if (last && onProcessFileSystem(folder.get())) {
+            // Standard output or error itself, as the program was given it: opened again by
+            // its name it would be checked as a file of its own, and a pipe or file another
+            // user made for the process (as under sudo or a service) would be refused.
+            const int standard = standardOutputNamed(folder.get(), name);
+            if (standard >= 0) {
+                Descriptor copy(fcntl(standard, F_DUPFD_CLOEXEC, 0));
+                if (copy.get() < 0) return cannot(errno);
+                FILE* file = fdopen(copy.get(), "a");
+                if (file != nullptr) copy.release();
+                return file;
+            }
             Descriptor opened(
                 openat(folder.get(), name.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
             if (opened.get() < 0) return cannot(errno);
@@ -417,11 +442,9 @@ FILE* platformOpenLogForWriting(const std::string& path, const std::string& logS
 
 // ---------------------------------------------------------------- deciding where a write goes
 
-bool platformNameInfo(const std::string& path, PlatformNameInfo* info) {
-    if (info == nullptr) return false;
-    *info = PlatformNameInfo();
-    struct stat status;
-    if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
+namespace {
+
+void fillNameInfo(const struct stat& status, PlatformNameInfo* info) {
     info->exists = true;
     info->link = S_ISLNK(status.st_mode);
     info->regular = S_ISREG(status.st_mode);
@@ -434,46 +457,30 @@ bool platformNameInfo(const std::string& path, PlatformNameInfo* info) {
     info->mode = static_cast<unsigned>(status.st_mode & 07777);
     info->owner = static_cast<unsigned>(status.st_uid);
     info->group = static_cast<unsigned>(status.st_gid);
+}
+
+}  // namespace
+
+bool platformNameInfo(const std::string& path, PlatformNameInfo* info) {
+    if (info == nullptr) return false;
+    *info = PlatformNameInfo();
+    struct stat status;
+    if (path.empty() || lstat(path.c_str(), &status) != 0) return false;
+    fillNameInfo(status, info);
     return true;
 }
 
-FILE* platformOpenCheckedFile(const std::string& path, const PlatformNameInfo& checked) {
-    if (path.empty() || !checked.regular) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    // No O_CREAT: a name gone meanwhile is not made again here; no link is followed.
-    const int descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return nullptr;
-    // What was opened must be what was looked at: a name swapped between the look and the
-    // open leads elsewhere.
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() ||
-        static_cast<uint64_t>(status.st_dev) != checked.device ||
-        static_cast<uint64_t>(status.st_ino) != checked.inode) {
-        close(descriptor);
-        errno = ESTALE;
-        return nullptr;
-    }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(descriptor, "r+b");
-    if (file == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        errno = error;
-    }
-    return file;
-}
-
 bool platformIsOthersEntryInStickyDirectory(const std::string& path) {
-    if (path.empty() || geteuid() == 0) return false;
+    if (path.empty()) return false;
     struct stat entry, folder;
     if (lstat(path.c_str(), &entry) != 0 || entry.st_uid == geteuid()) return false;
     const size_t slash = path.find_last_of('/');
     const std::string directory =
         slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
     if (stat(directory.c_str(), &folder) != 0) return false;
-    return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != geteuid();
+    // The entry is its owner's, whoever owns the folder: the administrator, or the folder's
+    // owner, whom the system would let replace it, takes nobody's file either.
+    return (folder.st_mode & S_ISVTX) != 0;
 }
 
 bool platformNameIsOpenFile(const std::string& path, FILE* file) {
@@ -493,6 +500,96 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model) {
         (void)ignored;
     }
     return fchmod(descriptor, static_cast<mode_t>(model.mode & 0777)) == 0;
+}
+
+bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info) {
+    if (info == nullptr) return false;
+    *info = PlatformNameInfo();
+    struct stat status;
+    if (file == nullptr || fstat(fileno(file), &status) != 0) return false;
+    fillNameInfo(status, info);
+    return true;
+}
+
+FILE* platformOpenTargetFile(const std::string& path, const PlatformNameInfo& checked, bool* writable) {
+    if (writable != nullptr) *writable = false;
+    if (path.empty() || !checked.regular) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // No O_CREAT: a name gone meanwhile is not made again here; no link is followed.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    bool forWriting = true;
+    int descriptor = open(path.c_str(), O_RDWR | flags);
+    if (descriptor < 0 && errno == EACCES) {
+        forWriting = false;
+        descriptor = open(path.c_str(), O_RDONLY | flags);
+    }
+    if (descriptor < 0) return nullptr;
+    // What was opened must be what was looked at: a name swapped between the look and the
+    // open leads elsewhere.
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_dev) != checked.device ||
+        static_cast<uint64_t>(status.st_ino) != checked.inode) {
+        close(descriptor);
+        errno = ESTALE;
+        return nullptr;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(descriptor, forWriting ? "r+b" : "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    if (writable != nullptr) *writable = forWriting;
+    return file;
+}
+
+bool platformOnlyUserChangesDirectory(const std::string& directory) {
+    struct stat status;
+    if (directory.empty() || stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+    if (status.st_uid != geteuid() && status.st_uid != 0) return false;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost) {
+    if (lost != nullptr) lost->clear();
+    struct stat model;
+    if (from == nullptr || to == nullptr || fstat(fileno(from), &model) != 0) {
+        if (lost != nullptr) *lost = "its access";
+        return false;
+    }
+    const int source = fileno(from), target = fileno(to);
+    std::vector<std::string> missing;
+    // The owner first: a change of owner may clear mode bits. Without the right to give the
+    // owner, the group alone may still be given.
+    bool groupKept = fchown(target, model.st_uid, model.st_gid) == 0 ||
+                     fchown(target, static_cast<uid_t>(-1), model.st_gid) == 0;
+    if (!groupKept) {
+        struct stat made;
+        groupKept = fstat(target, &made) == 0 && made.st_gid == model.st_gid;
+    }
+    if (groupKept) {
+        // The permission bits and the access list together; without a list, the bits alone.
+        if (perm_copy_fd("", source, "", target, nullptr) != 0) {
+            // The group's bits may stand for a list's widest entry: the group gets none.
+            missing.push_back("its access list");
+            if (fchmod(target, model.st_mode & 0707) != 0) missing.push_back("its permissions");
+        }
+    } else {
+        // Another group would get the group's rights: nobody in the group gets any.
+        missing.push_back("its group");
+        if (fchmod(target, model.st_mode & 0707) != 0) missing.push_back("its permissions");
+    }
+    if (attr_copy_fd("", source, "", target, nullptr, nullptr) != 0)
+        missing.push_back("its extended attributes");
+    if (lost != nullptr) {
+        for (const std::string& part : missing) *lost += (lost->empty() ? "" : ", ") + part;
+    }
+    return missing.empty();
 }
 
 bool platformWriteAt(FILE* file, uint64_t offset, const void* buffer, size_t bytes) {

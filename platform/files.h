@@ -100,19 +100,36 @@ struct PlatformNameInfo {
 // Fills *info from path itself (a link is not followed). False when there is no such name (or
 // it cannot be looked at); *info then says it does not exist.
 bool platformNameInfo(const std::string& path, PlatformNameInfo* info);
-// Opens path for reading and writing in place, without following a link, without creating it
-// and without waiting on a pipe or device, and keeps it open only when the file opened is,
-// through its descriptor, the one checked: the same device and inode, a regular file, the
-// user's own. Null with errno when it cannot be opened or is not that file (then ESTALE).
-FILE* platformOpenCheckedFile(const std::string& path, const PlatformNameInfo& checked);
-// True when path names an entry that this user may not rename over: another user's entry in
-// a sticky directory (such as /tmp) that is not the user's. The system's administrator may.
+// True when path names another user's entry in a sticky directory (such as /tmp), which only
+// its owner may replace: the one writer leaves it alone even where the system would let the
+// administrator or the folder's owner replace it.
 bool platformIsOthersEntryInStickyDirectory(const std::string& path);
 // True when path names, without following a link, the very file the open file is.
 bool platformNameIsOpenFile(const std::string& path, FILE* file);
 // Gives the open file the permission bits of model and, where the system allows it, its
 // owner and group, through its descriptor. True when the permission bits were set.
 bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
+// Fills *info from an open file itself (fstat): what the descriptor has open, never a link.
+// False when the system cannot say.
+bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info);
+// Opens path as a write may find it: without following a link, without creating it and
+// without waiting on a pipe or device; for reading and writing where the user may write it,
+// else for reading alone (*writable then false). Kept open only when, through its
+// descriptor, it is a regular file and the very one checked (the same device and inode).
+// Null with errno when it cannot be opened (EACCES when the user may neither write nor read
+// it), ESTALE when the name now leads to another file, ELOOP when it is a link now.
+FILE* platformOpenTargetFile(const std::string& path, const PlatformNameInfo& checked, bool* writable);
+// True when no one but the user and the system's administrator may add, remove or rename
+// entries of the directory: it is theirs, and neither its group nor others may write it (an
+// access list's entries for other users and groups show in the group's bits).
+bool platformOnlyUserChangesDirectory(const std::string& directory);
+// Gives the new file to the access of the file that from has open, through both descriptors:
+// its owner and group where the system allows it, then its permission bits with its access
+// list, then its extended attributes. Never wider than from: when the group cannot be given,
+// the group's rights are taken away (and no access list is copied). True when all of it was
+// kept; otherwise *lost (when given) says what was not ("its group", "its access list",
+// "its extended attributes").
+bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost);
 
 // ---- replacing a file's content --------------------------------------------------------------
 

@@ -485,5 +485,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         hasSourceStamp = platformPathStamp(target, &sourceStamp);
         if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
     }
+    // What the writer says of the save, such as a file's other names keeping the old content.
+    if (reason != nullptr) *reason = output.notice();
     return kDataOk;
 }

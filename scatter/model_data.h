@@ -198,7 +198,8 @@ public:
     // model's own file and another program changed it since it was read (reason says so),
     // unless overwriteChanged allows it, or the records kept cannot be read again; 12 the
     // target cannot be written. With renew the model follows the new file (offsets, edited
-    // marks, time, path).
+    // marks, time, path). After a save, reason holds what the one writer said of it
+    // (ReplacingFile::notice, "" for nothing).
     int save(const char* newPath, int renew, std::string* reason = nullptr, bool overwriteChanged = false);
     // True when the model's own file is there but is not the file as it was read or last
     // saved: its size or modification time differ, or, where they are the same, its bytes

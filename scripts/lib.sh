@@ -15,6 +15,8 @@ QUARRY_PACKAGES=(
   xfonts-base
   libx11-dev libxtst-dev libxcb1-dev
   libjpeg-turbo-progs
+  # A file replaced by a new one keeps its access list and extended attributes.
+  libacl1-dev libattr1-dev
   # A test regenerates the plotting kernel's glyph tables from this font data.
   hershey-fonts-data
 )

@@ -1,6 +1,8 @@
 // Where saving a data file writes, and what a failed save leaves: through a symbolic link to
 // the file it names, keeping the file's permission bits, in place where the directory takes
-// no new file or the file has a second name (a hard link, which keeps the new content), and
+// no new file or the file has a second name (a hard link, which keeps the new content) in a
+// folder only the user may change, as a new file (which is said) where others may change it,
+// and
 // refused by a file size limit or a full disk (a small tmpfs) with the file
 // as it was, the reason said and the edits kept for a save that can succeed.
 //
@@ -118,6 +120,7 @@ enum Restriction : unsigned {
     kFileSizeLimit = 4,
     kFullDisk = 8,  // the file lives on the 64 KiB tmpfs
     kHardLink = 16, // the file has a second name, hard.dat beside it
+    kOpenFolder = 32,  // its folder is open to all for writing: another user may have moved a name there
 };
 
 struct SaveCase {
@@ -166,7 +169,8 @@ std::string describe(bool saved, const std::string& message, bool isNew, bool sa
 
 std::string expected(const SaveCase& c) {
     std::string text = describe(c.saved, c.message, c.saved, !c.saved || c.inPlace, "kept", c.link, "none");
-    if (c.restrictions & kHardLink) text += " hard.dat=the same file";
+    if (c.restrictions & kHardLink)
+        text += c.inPlace ? " hard.dat=the same file" : " hard.dat=another file holding the old content";
     if (!c.saved) text += " second save=saved records=" + std::to_string(kLoadedRecords + kAddedPoints);
     return text;
 }
@@ -228,6 +232,7 @@ std::string runCase(const fs::path& dir, const SaveCase& c) {
     if ((c.restrictions & kFullDisk) && !fillDisk(files)) return "cannot fill the disk";
     if (c.restrictions & kReadOnlyFile) fs::permissions(real, static_cast<fs::perms>(0444));
     if (c.restrictions & kReadOnlyDirectory) fs::permissions(files, static_cast<fs::perms>(0555));
+    if (c.restrictions & kOpenFolder) fs::permissions(files, static_cast<fs::perms>(0777));
     if (c.restrictions & kFileSizeLimit) {
         signal(SIGXFSZ, SIG_IGN);
         limit.rlim_cur = original.size() + 1024;
@@ -286,6 +291,9 @@ const std::vector<SaveCase> kCases = {
      "Data file saved to~\"d.dat\"", true},
     {"a file with a second name behind a symbolic link is written in place", true, kHardLink, 0600, true,
      "Data file saved to~\"d.dat\"", true},
+    {"a file with a second name in a folder open to all is saved as a new file, and that is said", false,
+     kHardLink | kOpenFolder, 0640, true,
+     "Data file saved to~\"d.dat\"~as a new file: its other~names keep the old content.", false},
     {"a full disk puts the old content of a file with a second name back in place", false, kFullDisk | kHardLink,
      0644, false, "Error: d.dat~not saved:~No space left on device.", true},
 };

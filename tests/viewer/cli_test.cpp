@@ -59,13 +59,17 @@ protected:
     }
 
     // Runs quarry in the test directory with the arguments and extra environment settings
-    // ("NAME=value"); SVHOME, QLIHOME, SV_LOGGING_FILE and DERADERU are cleared first.
-    RunResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+    // ("NAME=value"); SVHOME, QLIHOME, SV_LOGGING_FILE and DERADERU are cleared first. A
+    // launcher (shell words that end by starting the program, such as one that gives it
+    // another user) starts it when given.
+    RunResult run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                  const std::string& launcher = "") {
         // Bounded: a run that waits for good (on a pipe) fails rather than stopping the tests.
         std::string command = "cd " + quoted(dir_.string()) +
                               " && timeout -k 5 60 env -u SVHOME -u QLIHOME -u SV_LOGGING_FILE -u DERADERU QUARRY_NONINTERACTIVE=1 XDG_RUNTIME_DIR=" +
                               quoted(dir_.string());
         for (const std::string& setting : environment) command += " " + quoted(setting);
+        if (!launcher.empty()) command += " " + launcher;
         command += " " + quoted(QUARRY_BINARY);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
         command += " >" + quoted((dir_ / "stdout.txt").string()) + " 2>" + quoted((dir_ / "stderr.txt").string()) +
@@ -309,6 +313,24 @@ TEST_F(CliTest, ALogPathAnotherUserCouldLeadElsewhereWritesNothing) {
         }
     }
     EXPECT_EQ(readAll(shared / "their.log"), theirs);
+}
+
+// SV_LOGGING_FILE names standard error, by each of its names, while standard error is a file
+// another user made for the run (as under sudo or a service, where the user could not open
+// it): the log goes to the descriptor the run was given, never opened again by its name.
+TEST_F(CliTest, ALogOnStandardErrorIsWrittenToTheDescriptorTheRunWasGiven) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    for (const char* name : {"/dev/stderr", "/dev/fd/2", "/proc/self/fd/2"}) {
+        SCOPED_TRACE(name);
+        RunResult result = run({"-ss", "4"}, {std::string("SV_LOGGING_FILE=") + name},
+                               "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("nothing is logged"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Version 8.0 Linux"), std::string::npos) << "nothing logged: " << result.err;
+        EXPECT_NE(result.err.find("Usage: Error: quarry -ss <num>, where <num> is 2 or 3.\n"), std::string::npos);
+        EXPECT_NE(result.err.find("3D Ivevuz ended."), std::string::npos) << "the log stopped: " << result.err;
+    }
 }
 
 TEST_F(CliTest, DebugVariableEchoesArguments) {

@@ -356,6 +356,43 @@ TEST_F(ColorEditorWindowTest, TheBackupNeverWritesThroughALinkAtItsName) {
     EXPECT_EQ(0u, loading_test::readText(dir_ / "cfbak.tclr").rfind("# Version: 8.0\n\n    0    1    2\n", 0));
 }
 
+// The current folder is sticky and open to all (as /tmp is), and another user's file stands at
+// the time table's backup name: leaving the editor leaves it whole and says the backup could
+// not be saved. The user's own backup of another kind there, made for the user and the group
+// to read, is still written, and keeps that mode.
+TEST_F(ColorEditorWindowTest, AnotherUsersBackupInAStickyFolderIsLeftAndTheUsersOwnKeepsItsMode) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    const std::string theirs = "# the other user's colours\n";
+    const std::string planted = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        std::ofstream(dir_ / "cfbak.tclr") << theirs;
+        return ::chmod((dir_ / "cfbak.tclr").c_str(), 0666) == 0 ? std::string() : std::string("cannot plant");
+    });
+    ASSERT_EQ(planted, "");
+    std::string backup = "unchanged";
+    runAsUser(kEditorTime, [&](const EditorOnScreen&) { user.tapKey("Escape"); }, &backup);
+    EXPECT_EQ("", backup);
+    EXPECT_EQ(theirs, loading_test::readText(dir_ / "cfbak.tclr")) << "the other user's file was replaced";
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / "cfbak.tclr").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, testsupport::kOrdinaryUser) << "the other user's file changed owner";
+    // Said in the editor's box, with the file and why in the log.
+    EXPECT_NE(logText().find("Unable to save\n\"cfbak.tclr\""), std::string::npos) << logText();
+    EXPECT_NE(logText().find("cfbak.tclr: another user's file, in a folder where only its owner may replace it"),
+              std::string::npos)
+        << logText();
+
+    std::ofstream(dir_ / "cfbak.fclr") << "# an earlier backup\n";
+    ASSERT_EQ(::chmod((dir_ / "cfbak.fclr").c_str(), 0640), 0);
+    for (int i = 0; i < kColorTableSize; ++i) gFeatureColorTable[i] = RgbColor{i, 3, 4};
+    runAsUser(kEditorFeature, [&](const EditorOnScreen&) { user.tapKey("Escape"); }, &backup);
+    EXPECT_EQ("cfbak.fclr", backup);
+    EXPECT_EQ(0u, loading_test::readText(dir_ / "cfbak.fclr").rfind("# Version: 8.0\n\n    0    3    4\n", 0));
+    ASSERT_EQ(::stat((dir_ / "cfbak.fclr").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u) << "the backup did not keep the mode of the file it replaced";
+}
+
 TEST_F(ColorEditorWindowTest, EveryOperationOnZonePageThreeStaysOnItsPage) {
     ASSERT_TRUE(user.isOpen()) << user.error();
     for (int i = 0; i < kZoneColorTableSize; ++i) gZoneColorTable[i] = RgbColor{i, 255 - i, 7};
@@ -510,6 +547,48 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     EXPECT_TRUE(fs::exists(dir_ / "mycolors.znclr.znclr"));
     EXPECT_EQ(before, loading_test::readText(dir_ / "mycolors.znclr")) << "the answer no keeps the file";
     EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("mycolors.znclr.znclr"));
+}
+
+// Saving over a colour file with a second name, answering yes to the overwrite question: in a
+// folder open to all, where another user may have moved that name there, the file saved
+// becomes a new file, the other name keeps the old colours, and the status box says so; once
+// the folder is the user's alone, both names of another such file show the saved colours.
+TEST_F(ColorEditorWindowTest, SavingOverAFileWithASecondNameKeepsItOrSaysWhy) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    const std::string old = "1 2 3\n";
+    for (const char* name : {"shared", "alone"}) {
+        std::ofstream(dir_ / (std::string(name) + ".znclr")) << old;
+        fs::create_hard_link(dir_ / (std::string(name) + ".znclr"), dir_ / (std::string(name) + "-second"));
+    }
+    const auto asksToOverwrite = [] {
+        return testsupport::waitUntil(
+            [] { return lastColorEditorMessage().find("wish to overwrite? (y/n) >") != std::string::npos; }, kWait);
+    };
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    setAnswerPrompt(promptAnswer);
+    runAsUser(kEditorZone, [&](const EditorOnScreen&) {
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "shared");
+        EXPECT_TRUE(asksToOverwrite());
+        answer(user, "y");
+        EXPECT_TRUE(shows("\"shared.znclr\" saved~as a new file: its other~names keep the old content."));
+        // The folder the user's alone.
+        EXPECT_EQ(::chmod(dir_.c_str(), 0700), 0);
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "alone");
+        EXPECT_TRUE(asksToOverwrite());
+        answer(user, "y");
+        EXPECT_TRUE(shows("\"alone.znclr\" saved"));
+    });
+    setAnswerPrompt(nullptr);
+    std::error_code error;
+    EXPECT_FALSE(fs::equivalent(dir_ / "shared.znclr", dir_ / "shared-second", error));
+    EXPECT_EQ(old, loading_test::readText(dir_ / "shared-second")) << "the other name was written";
+    EXPECT_NE(old, loading_test::readText(dir_ / "shared.znclr"));
+    EXPECT_TRUE(fs::equivalent(dir_ / "alone.znclr", dir_ / "alone-second", error)) << "no longer one file";
+    EXPECT_NE(old, loading_test::readText(dir_ / "alone-second")) << "the other name missed the save";
 }
 
 // Saving over a colour file that is a link to another (mode 0600), answering yes to the

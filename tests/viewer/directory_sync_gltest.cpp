@@ -210,6 +210,47 @@ TEST_F(DirectorySync, AHardLinkedFileInTheInputDirectoryIsNotApplied) {
     EXPECT_EQ(b_.process.waitForEnd(10), -2) << "still running";
 }
 
+// A sticky exchange folder open to all (as /tmp is), where another user has taken every name
+// the viewer's views would be published under (its process id is known once it starts): no
+// view is published, the other user's files are left whole, and that is said once, however
+// many redraws follow. The viewer runs as an ordinary user; the test, root, is the other.
+TEST_F(DirectorySync, EveryOutputNameTakenByAnotherUserIsSaidOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const uid_t user = testsupport::kOrdinaryUser;
+    ASSERT_EQ(::chmod(x_.c_str(), 01777), 0);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(a_.dir / "model.faces"));
+    for (const fs::path& path : {a_.dir, a_.dir / "model.faces"}) ASSERT_EQ(::chown(path.c_str(), user, user), 0);
+    // The names are taken before the program starts, by the process that becomes it.
+    const std::string theirs = "taken by another user\n";
+    a_.process.setLauncher("sh -c 'for n in $(seq -f %05g 1 3000); do echo taken by another user > " + x_.string() +
+                           "/sv$$_$n.vue; done; exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"' sh");
+    const std::string home = testsupport::quoted(a_.dir.string());
+    ASSERT_TRUE(a_.process.start(a_.dir, "HOME=" + home + " XDG_RUNTIME_DIR=" + home + " SV_MODELWIN_GEOM=600x450+0+0",
+                                 "model.faces -m -vo v.vue -so " + x()));
+    const std::string said = "no view published in";
+    ASSERT_TRUE(a_.process.waitForLog(said, testsupport::kStartWaitMs)) << a_.process.logTail() << a_.process.errors();
+    EXPECT_NE(a_.process.log().find("no view published in\n\"" + x_.string() + "/\":\nsv"), std::string::npos)
+        << a_.process.logTail();
+    testsupport::XTestDriver::pause(500);
+    const int saidAtFirst = a_.process.logCount(said);
+    const size_t writtenAtFirst = a_.written().size();
+    // More redraws, each of which would publish a view.
+    drag(a_);
+    drag(a_);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return a_.written().size() >= writtenAtFirst + 2; }, 10000))
+        << a_.process.logTail();
+    testsupport::XTestDriver::pause(500);
+    EXPECT_EQ(a_.process.logCount(said), saidAtFirst) << "said again: " << a_.process.logTail();
+    EXPECT_EQ(a_.process.waitForEnd(10), -2) << "still running";
+    a_.process.stop();
+    int left = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(x_)) {
+        EXPECT_EQ(testsupport::readAll(entry.path()), theirs) << entry.path();
+        ++left;
+    }
+    EXPECT_EQ(left, 3000) << "only the other user's files stand in the folder";
+}
+
 // Exchange files are applied in the order their writer made them: after 99,999 files the
 // counter has six digits, and sv5_100000.vue is newer than sv5_99999.vue.
 TEST_F(DirectorySync, ExchangeFilesAreAppliedInCounterOrder) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/held_files.h"
+#include "data/sv_error.h"
 #include "model/model.h"
 #include "viewer/color_editor/color_editor_draw.h"
 #include "viewer/color_editor/color_editor_menus.h"
@@ -16,6 +17,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/windows.h"
 
 ColorEditorState gColorEditor;
@@ -659,10 +661,17 @@ void backupColorTable(int) {
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
         if (const std::string refused = heldFileRefusal(name.c_str(), editorTableOwner(kind)); !refused.empty()) {
             showColorEditorMessage(refused.c_str());
-        } else if (writeColorBackup(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
-            gColorEditor.backupName = name;
         } else {
-            showColorEditorMessage(("Unable to save~\"" + name + "\"").c_str());
+            // Written as every file the user names is: another user's file at the name in a
+            // sticky folder is refused, and the file replaced keeps its mode.
+            clearErrors();
+            if (writeColorTable(name.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) == 0) {
+                gColorEditor.backupName = name;
+            } else {
+                // The file and why, in the log; the box keeps its short form.
+                logLinef("%s", getErrorText());
+                showColorEditorMessage(("Unable to save~\"" + name + "\"").c_str());
+            }
         }
     }
     applyEditedColors(kind);

@@ -608,12 +608,14 @@ int saveEditedColorsAs(const std::string& typedName) {
     const int size = editorTableSize(kind);
     RgbColor table[kMaxEditorTable];
     for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
-    if (writeColorTable(path.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr) != 0) {
+    std::string notice;
+    if (writeColorTable(path.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr, &notice) != 0) {
         beep();
         showQuoted("Unable to save~", path, "");
         return 0;
     }
-    showQuoted("", path, " saved");
+    // A file with other names, in a folder others may change, became a new file: said.
+    showQuoted("", path, notice.empty() ? " saved" : " saved~as a new file: its other~names keep the old content.");
     holdReadFile(path, HeldFile::Read, editorTableOwner(kind));
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {

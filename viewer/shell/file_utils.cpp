@@ -106,9 +106,16 @@ int moveFileReplacing(const char* from, const char* to) {
         return refuse(failed + ": " + std::strerror(code), code);
     }
     if (!output.commit()) return refuse(output.failureText(), output.failureCode());
+    writeNotice(output.notice());
     std::error_code error;
     fs::remove(from, error);
     return 1;
+}
+
+void writeNotice(const std::string& notice) {
+    if (notice.empty()) return;
+    std::fprintf(stderr, "quarry: %s\n", notice.c_str());
+    logLinef("%s", notice.c_str());
 }
 
 int removeDirFiles(const char* directory) {
@@ -172,6 +179,7 @@ int writeFileReplacing(const char* path, const std::string& text) {
         setError(kErrWriteFailed, "Writing %s failed: %s", path, output.failureText().c_str());
         return 0;
     }
+    writeNotice(output.notice());
     return 1;
 }
 

@@ -23,11 +23,11 @@ bool expandUserPath(const char* path, std::string* expanded, std::string* messag
 // 1 when a file can be created in directory and removed again, else 0.
 int isWritableDirectory(const char* directory);
 // Moves the finished file from (the program's own regular file) onto to, through the one
-// writer of data/replacing_file.h: its content goes into a new file beside to, renamed onto
-// it, or, where to is the user's own regular file with more than one name (hard links), over
-// that file in place, so that every name shows it (its old content kept and put back when the
-// write fails part-way). A to that is a symbolic link is itself replaced by the file. The new
-// file has the replaced file's permission bits, else the mode a new file gets. from is
+// writer of data/replacing_file.h, which decides by what the write would change for those
+// who share to: a new file beside to, renamed onto it, or to itself written in place (its old
+// content kept and put back when the write fails part-way). A to that is a symbolic link is
+// itself replaced by the file. A replaced file's access goes to the new one, else it gets the
+// mode a new file gets; what the writer says of the write (writeNotice) is said. from is
 // removed once the new content stands. 1 on success, 0 on failure (the last error then holds
 // the reason, such as another user's file in a sticky folder; from and to are left as they
 // were).
@@ -43,7 +43,11 @@ int removeDir(const char* directory);
 int pathExists(const char* path);
 // 1 when path names a regular file that can be opened for reading.
 int isReadableFile(const char* path);
-// Writes text to path through a temporary file (created exclusively, flushed, put in place
-// of path: data/replacing_file.h), keeping the replaced file's permission bits and writing
-// through a symbolic link. 1 on success; 0 with path untouched and the last error set.
+// Writes text to path through the one writer (data/replacing_file.h), keeping what the
+// replaced file was and writing through the user's own symbolic link; what the writer says of
+// the write (writeNotice) is said. 1 on success; 0 with path untouched and the last error set.
 int writeFileReplacing(const char* path, const std::string& text);
+// Says what the one writer tells of a write that went through (ReplacingFile::notice), such
+// as a file's other names keeping the old content: on standard error and in the log. Nothing
+// for "".
+void writeNotice(const std::string& notice);

@@ -48,6 +48,8 @@ bool gAfterRedrawVueActive = false;
 bool gAfterRedrawVueRefusalSaid = false;
 // The last reason -vo wrote nothing for, said on the terminal once.
 std::string gAfterRedrawVueFailureSaid;
+// What the writer last said of a write of -vo's file, said once.
+std::string gAfterRedrawVueNoticeSaid;
 
 bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 
@@ -378,6 +380,7 @@ void setAfterRedrawVue(const char* path) {
     gAfterRedrawVuePath = path != nullptr ? path : "";
     gAfterRedrawVueActive = !gAfterRedrawVuePath.empty();
     gAfterRedrawVueRefusalSaid = false;
+    gAfterRedrawVueNoticeSaid.clear();
 }
 
 void writeAfterRedrawVue() {
@@ -429,6 +432,11 @@ void writeAfterRedrawVue() {
         sayNothingWritten();
     } else {
         gAfterRedrawVueFailureSaid.clear();
+        // Said once: the view is written again at every redraw.
+        if (output.notice() != gAfterRedrawVueNoticeSaid) {
+            gAfterRedrawVueNoticeSaid = output.notice();
+            if (!output.notice().empty()) writeNotice("-vo: " + output.notice());
+        }
     }
     clearErrors();
 }

@@ -242,6 +242,13 @@ void writeSyncOutput() {
             logLinef("Error: Renaming %s to %s", temporary.c_str(), final.c_str());
             logLine(" ");
         }
+        // Another user's file at the name (in a sticky folder only its owner may replace it)
+        // keeps the view from those who follow: said once, until a view is published again.
+        if (!s.outputFailureSaid) {
+            s.outputFailureSaid = true;
+            sayNow("Error: no view published in~\"" + s.outputDir + "\":~" + getBaseName(final) + ": " +
+                   (error != 0 ? std::strerror(error) : getErrorText()));
+        }
         return;
     }
     s.outputFailureSaid = false;
