@@ -101,10 +101,9 @@ std::string PlatformPrivateDirectory::heldPath() const {
     return descriptor_ < 0 ? std::string() : "/proc/self/fd/" + std::to_string(descriptor_);
 }
 
-bool PlatformPrivateDirectory::nameIsHeld() const {
+bool PlatformPrivateDirectory::isRemoved() const {
     struct stat status;
-    return descriptor_ >= 0 && lstat(path_.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_dev == device_ && status.st_ino == inode_;
+    return descriptor_ >= 0 && fstat(descriptor_, &status) == 0 && status.st_nlink == 0;
 }
 
 FILE* PlatformPrivateDirectory::createFile(const std::string& name, int mode) const {

@@ -38,8 +38,8 @@ public:
     // descriptor table), whatever is renamed over its name, for code that must be given a
     // path: "/proc/self/fd/N".
     std::string heldPath() const;
-    // Whether the folder's name still names the folder held (not a link, the same directory).
-    bool nameIsHeld() const;
+    // Whether the folder held has been removed (by anyone): nothing can be made in it.
+    bool isRemoved() const;
 
     // Makes the new file name inside it exclusively, following no link, open for reading and
     // writing ("w+b") with the permission bits of mode less the file-creation mask. Null

@@ -165,8 +165,11 @@ TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFi
     quarry.stop();
     EXPECT_EQ(status, 0) << quarry.errors() << quarry.logTail();
 
-    for (const std::string& name : kept)
-        EXPECT_EQ(readAll(mine / name), "the user's own " + name + "\n") << name << " in the linked folder was changed";
+    for (const std::string& name : kept) {
+        const std::string now = readAll(mine / name);
+        EXPECT_TRUE(now == "the user's own " + name + "\n")
+            << name << " in the linked folder was changed: now " << now.size() << " bytes";
+    }
     for (const fs::path& dump : dumps) {
         const std::string image = readAll(dump);
         if (dump.extension() == ".jpg") {

@@ -103,7 +103,10 @@ std::string temporaryBase() { return gTempDir.empty() ? std::string("/tmp") : gT
 }  // namespace
 
 PlatformPrivateDirectory* outputTempDirectory() {
-    if (gOutputTempDirectory.isOpen()) return &gOutputTempDirectory;
+    // Kept for the run, whatever is renamed over its name; made again only when it has been
+    // removed (a cleaner of the temporary directory), since nothing can be made in it then.
+    if (gOutputTempDirectory.isOpen() && !gOutputTempDirectory.isRemoved()) return &gOutputTempDirectory;
+    gOutputTempDirectory.close();
     if (!gOutputTempDirectory.make(temporaryBase(), kOutputFolderPrefix + std::to_string(platformProcessId()) + "-")) {
         logLine(gOutputTempDirectory.failureText().c_str());
         return nullptr;
