@@ -121,7 +121,7 @@ protected:
 // program's folder away and puts a link to the user's folder at its name, and back, without
 // end, while a script writes 40 screen dumps (SGI files moved into place and JPEG files made
 // by convert and cjpeg). The user's files under the converters' names stay whole; every
-// dump stands, as its kind of file; no folder of the program's is left.
+// dump stands, as its kind of file; the run's one folder is emptied at the end.
 TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFilesWhole) {
     if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
     if (!testsupport::onPath("convert") || !testsupport::onPath("cjpeg")) GTEST_SKIP() << "convert and cjpeg needed";
@@ -178,8 +178,13 @@ TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFi
             EXPECT_EQ(image.compare(0, 2, "\x01\xda"), 0) << dump << " is not an SGI image";
         }
     }
-    EXPECT_TRUE(namesStartingWith(shared, "quarry-").empty()) << "a folder of the program's is left";
-    EXPECT_TRUE(namesStartingWith(shared, ".away-").empty()) << "a folder of the program's is left";
+    // One folder for the run, emptied at the end; the folder itself is left only when the
+    // other user had moved it away at that moment (whatever stands at its name then is not
+    // the program's to remove).
+    std::vector<std::string> left = namesStartingWith(shared, "quarry-");
+    for (const std::string& name : namesStartingWith(shared, ".away-")) left.push_back(name);
+    EXPECT_LE(left.size(), 1u) << "folders of the program's are left";
+    for (const std::string& name : left) EXPECT_TRUE(fs::is_empty(shared / name)) << name << " is left with files in it";
 }
 
 // Folders "quarry-<pid>-XXXXXX" in the temporary directory: the user's own whose process has
@@ -258,7 +263,9 @@ TEST_F(PrivateFolder, ARelativePathEntryIsDroppedBeforeAnyLibraryStarts) {
     const std::string errors = quarry.errors();
     EXPECT_NE(errors.find(said), std::string::npos) << errors;
     EXPECT_EQ(errors.find(said), errors.rfind(said)) << "said more than once";
-    EXPECT_TRUE(fs::exists(work / (zipped ? "scene.wrl.gz" : "scene.wrl"))) << quarry.logTail();
+    const std::string scene = zipped ? "scene.wrl.gz" : "scene.wrl";
+    EXPECT_TRUE(fs::exists(work / scene)) << quarry.logTail();
+    EXPECT_NE(quarry.log().find("VRML saved to\n\"" + scene + "\""), std::string::npos) << quarry.logTail();
 }
 
 // The ordinary PATH: nothing is said.
