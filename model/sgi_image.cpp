@@ -301,15 +301,19 @@ bool encodeSgiImage(const uint32_t* pixels, int width, int height, int channels,
     return true;
 }
 
-int longstoimage(const uint32_t* pixels, const std::string& path, int width, int height, int channels,
-                 std::string* error) {
-    std::vector<unsigned char> bytes;
-    if (!encodeSgiImage(pixels, width, height, channels, &bytes)) {
-        fail(error, "longstoimage: cannot write an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                        " with " + std::to_string(channels) + " channels");
-        return 1;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
+namespace {
+
+// Encodes the pixels into bytes (false, with the diagnostic, for a bad size or channel count).
+bool encodeForFile(const uint32_t* pixels, int width, int height, int channels, std::vector<unsigned char>* bytes,
+                   std::string* error) {
+    if (encodeSgiImage(pixels, width, height, channels, bytes)) return true;
+    fail(error, "longstoimage: cannot write an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " with " + std::to_string(channels) + " channels");
+    return false;
+}
+
+// Writes the bytes into the open file and closes it.
+int writeEncoded(const std::vector<unsigned char>& bytes, FILE* file, std::string* error) {
     if (file == nullptr) {
         fail(error, "longstoimage: can't open output file");
         return 1;
@@ -321,4 +325,22 @@ int longstoimage(const uint32_t* pixels, const std::string& path, int width, int
         return 2;
     }
     return 0;
+}
+
+}  // namespace
+
+int longstoimage(const uint32_t* pixels, FILE* file, int width, int height, int channels, std::string* error) {
+    std::vector<unsigned char> bytes;
+    if (!encodeForFile(pixels, width, height, channels, &bytes, error)) {
+        if (file != nullptr) std::fclose(file);
+        return 1;
+    }
+    return writeEncoded(bytes, file, error);
+}
+
+int longstoimage(const uint32_t* pixels, const std::string& path, int width, int height, int channels,
+                 std::string* error) {
+    std::vector<unsigned char> bytes;
+    if (!encodeForFile(pixels, width, height, channels, &bytes, error)) return 1;
+    return writeEncoded(bytes, std::fopen(path.c_str(), "wb"), error);
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ int readSgiImage(const unsigned char* bytes, size_t size, const std::string& nam
 // 2 a write failed ("longstoimage: not enough space for image!!"); the diagnostic goes to
 // *error when given. A bad size or channel count is refused with 1 before the file is made.
 int longstoimage(const uint32_t* pixels, const std::string& path, int width, int height, int channels,
+                 std::string* error = nullptr);
+// The same into a file the caller made and opened (it is closed here, whatever the result):
+// 1 when it is null.
+int longstoimage(const uint32_t* pixels, FILE* file, int width, int height, int channels,
                  std::string* error = nullptr);
 // The bytes longstoimage would write, into *out (a bad size or channel count gives false).
 bool encodeSgiImage(const uint32_t* pixels, int width, int height, int channels, std::vector<unsigned char>* out);

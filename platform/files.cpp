@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/directory_walk.h"
+
 std::string platformExecutablePath() {
     char buffer[PATH_MAX + 1];
     ssize_t length = readlink("/proc/self/exe", buffer, PATH_MAX);
@@ -652,8 +654,8 @@ int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::strin
     }
     const int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return -1;
-    DIR* directory = fdopendir(descriptor);
-    if (directory == nullptr) {
+    std::vector<std::string> names;
+    if (!platformNamesAt(descriptor, &names)) {
         const int error = errno;
         close(descriptor);
         errno = error;
@@ -664,12 +666,6 @@ int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::strin
         ++failed;
         if (failures != nullptr) failures->push_back(path + "/" + name + ": " + reason);
     };
-    // The names first: removing while reading may skip entries.
-    std::vector<std::string> names;
-    while (struct dirent* entry = readdir(directory)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) names.push_back(name);
-    }
     for (const std::string& name : names) {
         struct stat status;
         if (fstatat(descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
@@ -679,6 +675,6 @@ int platformRemoveDirectoryFiles(const std::string& path, std::vector<std::strin
         }
         if (unlinkat(descriptor, name.c_str(), 0) != 0 && errno != ENOENT) note(name.c_str(), std::strerror(errno));
     }
-    closedir(directory);
+    close(descriptor);
     return failed;
 }

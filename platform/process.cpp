@@ -26,8 +26,12 @@ int statusOf(int waitStatus) {
 
 }  // namespace
 
-int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments,
-                         const std::string& directory) {
+namespace {
+
+// Starts the program with its working directory given by name or by a descriptor held on
+// it (-1: none).
+int startProcess(const std::string& path, const std::vector<std::string>& arguments, const std::string& directory,
+                 int directoryDescriptor) {
     gLastProcessError.clear();
     if (path.find('/') == std::string::npos) {
         // A bare name would be searched for; the caller must have found the program.
@@ -42,7 +46,11 @@ int platformStartProcess(const std::string& path, const std::vector<std::string>
     pid_t child = 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    if (directoryDescriptor >= 0) {
+        posix_spawn_file_actions_addfchdir_np(&actions, directoryDescriptor);
+    } else if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
     int error = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -50,6 +58,22 @@ int platformStartProcess(const std::string& path, const std::vector<std::string>
         return -1;
     }
     return static_cast<int>(child);
+}
+
+}  // namespace
+
+int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments,
+                         const std::string& directory) {
+    return startProcess(path, arguments, directory, -1);
+}
+
+int platformStartProcessIn(const std::string& path, const std::vector<std::string>& arguments,
+                           int directoryDescriptor) {
+    if (directoryDescriptor < 0) {
+        gLastProcessError = "cannot start " + path + ": no working directory held";
+        return -1;
+    }
+    return startProcess(path, arguments, std::string(), directoryDescriptor);
 }
 
 int platformWaitProcess(int processId) {
@@ -86,6 +110,12 @@ void platformTerminateProcess(int processId) {
 
 int platformRunProcess(const std::string& path, const std::vector<std::string>& arguments) {
     int child = platformStartProcess(path, arguments);
+    if (child < 0) return -1;
+    return platformWaitProcess(child);
+}
+
+int platformRunProcessIn(const std::string& path, const std::vector<std::string>& arguments, int directoryDescriptor) {
+    int child = platformStartProcessIn(path, arguments, directoryDescriptor);
     if (child < 0) return -1;
     return platformWaitProcess(child);
 }

@@ -14,6 +14,11 @@
 // it is). The process id (above 0), or -1 with platformLastProcessError set.
 int platformStartProcess(const std::string& path, const std::vector<std::string>& arguments,
                          const std::string& directory = std::string());
+// As platformStartProcess, with the child's working directory the directory held open at
+// directoryDescriptor (fchdir): what is renamed over that directory's name meanwhile is not
+// where the child works. -1 (platformLastProcessError) when it cannot start.
+int platformStartProcessIn(const std::string& path, const std::vector<std::string>& arguments,
+                           int directoryDescriptor);
 // Waits for the child to end. Its exit status (0..255), 128 + the signal number when a
 // signal ended it, or -1 when the id is not a child of ours.
 int platformWaitProcess(int processId);
@@ -25,6 +30,8 @@ int platformPollProcess(int processId);
 void platformTerminateProcess(int processId);
 // Starts the program and waits: its exit status, or -1 when it could not be started.
 int platformRunProcess(const std::string& path, const std::vector<std::string>& arguments);
+// platformStartProcessIn and wait: its exit status, or -1 when it could not be started.
+int platformRunProcessIn(const std::string& path, const std::vector<std::string>& arguments, int directoryDescriptor);
 // The id of this process.
 int platformProcessId();
 // Why the last start failed ("" when none).

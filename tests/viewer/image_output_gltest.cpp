@@ -33,6 +33,7 @@
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
+#include "platform/private_directory.h"
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
@@ -212,8 +213,8 @@ TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
     }
     EXPECT_EQ(leftovers(), 0);
     // The capture and the converters' files stay in the program's own directory.
-    ASSERT_FALSE(outputTempDirectory().empty());
-    EXPECT_TRUE(fs::is_empty(outputTempDirectory()));
+    ASSERT_NE(outputTempDirectory(), nullptr);
+    EXPECT_TRUE(fs::is_empty(outputTempDirectory()->path()));
 }
 
 TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionAndCancellingWritesNothing) {
@@ -353,7 +354,7 @@ TEST_F(ImageOutputTest, PrintingHandsLpAPngOfThePicturesSize) {
     EXPECT_TRUE(looksLikeTheWindow(decode(dir_ + "/printed.png", dir_), main().width, main().height, 0));
     // Printer-only output leaves no file of its own.
     EXPECT_EQ(leftovers(), 0);
-    EXPECT_TRUE(fs::is_empty(outputTempDirectory()));
+    EXPECT_TRUE(fs::is_empty(outputTempDirectory()->path()));
     // Without lp: a clear message.
     setenv("PATH", (dir_ + "/empty").c_str(), 1);
     outputImage();

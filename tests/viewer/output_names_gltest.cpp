@@ -211,8 +211,8 @@ TEST_F(OutputNames, AnotherUsersNameInASharedFolderLeavesEveryFileAsItWas) {
     }
 }
 
-// A stand-in "convert" records where it is asked to write and what that folder is, then writes
-// its picture there. The folder is the program's own (in the temporary directory, the user's
+// A stand-in "convert" records the folder it works in and whether it was given a path, then
+// writes its picture under the name it was given. The folder is the program's own (in the temporary directory, the user's
 // alone) and is gone once the program has ended; the picture stands at its name with the mode
 // a new file gets, and nothing else is left beside it.
 TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
@@ -224,7 +224,8 @@ TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
     std::ofstream(dir / "bin" / "convert") << "#!/bin/sh\n"
                                               "for last in \"$@\"; do :; done\n"
                                               "out=\"${last#*:}\"\n"
-                                              "folder=$(dirname \"$out\")\n"
+                                              "case \"$out\" in */*) echo \"$out\" > \"$CONVERT_NOTES/path.txt\";; esac\n"
+                                              "folder=$(pwd -P)\n"
                                               "stat -c '%a %u' \"$folder\" > \"$CONVERT_NOTES/mode.txt\"\n"
                                               "printf '%s\\n' \"$folder\" > \"$CONVERT_NOTES/folder.txt\"\n"
                                               "printf 'GIF89a from the stand-in\\n' > \"$out\"\n";
@@ -246,7 +247,8 @@ TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
 
     std::string folder = readAll(dir / "folder.txt");
     if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-    EXPECT_EQ(fs::path(folder).parent_path(), dir / "tmp") << "not in the program's own folder: " << folder;
+    EXPECT_EQ(fs::path(folder).parent_path(), dir / "tmp") << "not working in the program's own folder: " << folder;
+    EXPECT_FALSE(fs::exists(dir / "path.txt")) << "given a path, not a name inside its folder: " << readAll(dir / "path.txt");
     EXPECT_NE(fs::path(folder), dir / "tmp");
     EXPECT_EQ(readAll(dir / "mode.txt"), "700 " + std::to_string(geteuid()) + "\n") << "not for the user alone";
     EXPECT_FALSE(fs::exists(folder)) << "the program's folder is left behind";

@@ -260,6 +260,39 @@ TEST_F(VrmlOutputTest, CaptureRedrawWritesIntoTheFileAndNoFacesModelMeansNoFaces
     }
 }
 
+// A save says what it saved, by the name the file has; the compressed file records no name
+// of the program's own for it (gunzip -N then gives it the name it has, or its own name).
+TEST_F(VrmlOutputTest, ASaveIsSaidByTheFilesNameAndTheCompressedFileRecordsNoOtherName) {
+    loadFaces();
+    const bool zipped = !locateProgram("gzip").empty();
+    const std::string path = (dir_ / "north.wrl").string();
+    ASSERT_EQ(saveVrml(path.c_str()), 1);
+    const std::string target = zipped ? path + ".gz" : path;
+    ASSERT_TRUE(pathExists(target.c_str()));
+    const std::string log = logText();
+    const size_t said = log.find("VRML saved to");
+    ASSERT_NE(said, std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + fs::path(target).filename().string() + "\"", said), std::string::npos) << log.substr(said);
+    if (!zipped) return;
+    // The gzip header: flags at byte 3, FNAME (0x08) followed by the name after 10 bytes.
+    const std::string bytes = readText(target);
+    ASSERT_GT(bytes.size(), 10u);
+    ASSERT_EQ(bytes.compare(0, 2, "\x1f\x8b"), 0);
+    if (bytes[3] & 0x08) {
+        const std::string recorded = bytes.c_str() + 10;
+        EXPECT_EQ(recorded, "north.wrl") << "the file records another name";
+    }
+    // What gunzip -N makes of it in a folder of its own.
+    fs::create_directories(dir_ / "unpacked");
+    fs::copy_file(target, dir_ / "unpacked" / "copy.wrl.gz");
+    ASSERT_EQ(std::system(("cd " + testsupport::quoted((dir_ / "unpacked").string()) + " && gunzip -N copy.wrl.gz").c_str()),
+              0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "unpacked")) names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0] == "copy.wrl" || names[0] == "north.wrl") << "gunzip -N restored " << names[0];
+}
+
 TEST_F(VrmlOutputTest, AFailingGzipOrAnUnsetVariableLeavesNoFile) {
     // gzip that fails: reported, and neither the plain nor a compressed file is left.
     fs::create_directories(dir_ / "bin");

@@ -5,7 +5,9 @@
 // and answers with a vue file that turns the view and the well-design mode on; the viewer
 // applies and deletes it and asks the user to pick the well. Esc ends the viewer, which ends
 // the toolbox and removes its files. What another user plants under the two names in the
-// start folder is neither read nor touched.
+// start folder is neither read nor touched, nor is a folder of the user's that another user
+// puts at the name of the toolbox's own folder. The button pressed while the toolbox runs
+// keeps it running.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -43,6 +45,7 @@ const char* const kStandIn = R"(#!/bin/sh
 printf '%s\n' "$@" > "$TOOLBOX_NOTES/args.txt"
 pwd > "$TOOLBOX_NOTES/cwd.txt"
 echo $$ > "$TOOLBOX_NOTES/toolbox.pid"
+echo $$ >> "$TOOLBOX_NOTES/starts.txt"
 i=0
 while [ ! -s "$2" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done
 cp "$2" "$TOOLBOX_NOTES/seen.vue"
@@ -180,4 +183,76 @@ TEST_F(WellToolboxOnScreen, WhatAnotherUserPlantsUnderTheNamesIsNeitherReadNorTo
     EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
     EXPECT_EQ(view, testsupport::readAll(work / "toolbox.vue"));
     EXPECT_EQ(answer, testsupport::readAll(work / "toolbox_vues" / "answer.vue")) << "an applied answer is deleted";
+}
+
+// The temporary directory is open to all (0777, not sticky). Once the toolbox runs, the other
+// user renames its folder away and puts at its name a link to a folder of the user's that
+// holds a view, an answer directory with a file and a view of the user's in it. The redraws
+// that follow, the answers polled and the stop at the end go to the toolbox's own folder:
+// the linked folder's files stay whole, and the link stays.
+TEST_F(WellToolboxOnScreen, AFolderSwappedForALinkLeavesThatFoldersFilesWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path work = dir_ / "work", victim = dir_ / "victimdir";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir_ / "tmp").c_str(), 0777), 0);
+    fs::create_directories(victim / "toolbox_vues");
+    const std::string view = "azimuth 12\n", keep = "the user's notes\n", answer = "azimuth 21\n";
+    std::ofstream(victim / "toolbox.vue") << view;
+    std::ofstream(victim / "toolbox_vues" / "keep.txt") << keep;
+    std::ofstream(victim / "toolbox_vues" / "sv1_00001.vue") << answer;
+    startAndOpenTheToolbox(work);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
+        << quarry_.errors() << quarry_.log();
+    std::string cwd = testsupport::readAll(work / "cwd.txt");
+    if (!cwd.empty() && cwd.back() == '\n') cwd.pop_back();
+    const fs::path home(cwd);
+    ASSERT_EQ(home.parent_path(), dir_ / "tmp");
+    const fs::path away = dir_ / "tmp" / "moved-away";
+    const std::string swapped = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        if (::rename(home.c_str(), away.c_str()) != 0) return std::string("rename: ") + std::strerror(errno);
+        if (::symlink(victim.c_str(), home.c_str()) != 0) return std::string("symlink: ") + std::strerror(errno);
+        return "";
+    });
+    ASSERT_EQ(swapped, "");
+    // Redraws, each of which writes the toolbox's view, and time for the answers to be polled.
+    for (int press = 0; press < 4; ++press) {
+        user_.moveTo(450, 400);
+        user_.tapKey("Left");
+        testsupport::XTestDriver::pause(400);
+    }
+    testsupport::XTestDriver::pause(1500);
+    EXPECT_TRUE(fs::exists(away / "toolbox.vue")) << "the view goes to the toolbox's own folder";
+    user_.moveTo(450, 400);
+    user_.tapKey("Escape");
+    EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
+    EXPECT_EQ(view, testsupport::readAll(victim / "toolbox.vue")) << "written through the link";
+    EXPECT_EQ(keep, testsupport::readAll(victim / "toolbox_vues" / "keep.txt")) << "removed through the link";
+    EXPECT_EQ(answer, testsupport::readAll(victim / "toolbox_vues" / "sv1_00001.vue")) << "read through the link";
+    EXPECT_GT(std::fabs(azimuth() - 21.0), 0.05) << "the user's view in the linked folder was applied";
+    EXPECT_TRUE(fs::is_symlink(home)) << "what stands at the name is not the program's to remove";
+    EXPECT_FALSE(fs::exists(away / "toolbox_vues")) << "the toolbox's own files are removed where the folder is";
+}
+
+// The button pressed a second time while the toolbox runs: one start (the program is not
+// ended and started again), the same toolbox still running, and the user told.
+TEST_F(WellToolboxOnScreen, PressingTheButtonAgainWhileItRunsStartsItOnce) {
+    const fs::path work = dir_ / "work";
+    startAndOpenTheToolbox(work);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "seen.vue"); }, 20000))
+        << quarry_.errors() << quarry_.log();
+    const int pid = std::atoi(testsupport::readAll(work / "toolbox.pid").c_str());
+    ASSERT_GT(pid, 0);
+    user_.moveTo(buttonX(55), buttonY(283));  // " Well Positioning Toolbox" again
+    user_.click(1);
+    EXPECT_TRUE(quarry_.waitForLog("Well toolbox is already running.", 10000)) << quarry_.logTail();
+    testsupport::XTestDriver::pause(1000);
+    EXPECT_EQ(std::to_string(pid) + "\n", testsupport::readAll(work / "starts.txt")) << "started more than once";
+    EXPECT_EQ(1, quarry_.logCount("zuduvuruvazor \"toolbox_vues\" \"toolbox.vue\""));
+    EXPECT_EQ(0, ::kill(pid, 0)) << "the running toolbox was ended";
+    user_.moveTo(450, 400);
+    user_.tapKey("Escape");
+    EXPECT_EQ(0, quarry_.waitForEnd(15000)) << quarry_.errors();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the toolbox was ended";
 }

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,8 +19,8 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
-#include "platform/temp_files.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
@@ -106,13 +104,15 @@ void maximumImageSize(int size[2], bool fit) {
     }
 }
 
-// Moves a finished result over the target through the one writer (which gives it the
-// replaced file's mode, else a new file's); on failure the result is removed and the reason
-// (another user's file in a shared folder, a full disk) is logged.
-bool replaceTarget(const std::string& result, const std::string& target, std::string* error) {
-    if (moveFileReplacing(result.c_str(), target.c_str())) return true;
-    logLine(getErrorText());
-    std::remove(result.c_str());
+// Puts a finished result (open for reading from the program's folder) in place of the
+// target through the one writer (which gives it the replaced file's mode, else a new file's);
+// on failure the reason (another user's file in a shared folder, a full disk) is logged.
+bool replaceTarget(FILE* result, const std::string& name, const std::string& target, std::string* error) {
+    if (result != nullptr && copyOpenFileReplacing(result, name.c_str(), target.c_str())) return true;
+    if (result == nullptr)
+        logLinef("%s: %s", name.c_str(), std::strerror(errno));
+    else
+        logLine(getErrorText());
     if (error) *error = "Failed to create~" + target + "!";
     return false;
 }
@@ -178,7 +178,8 @@ int checkConverters(int format, std::string* message) {
     return 1;
 }
 
-int runConverter(const std::vector<std::string>& arguments, const std::string& output, std::string* error) {
+int runConverter(const PlatformPrivateDirectory& folder, const std::vector<std::string>& arguments,
+                 const std::string& output, std::string* error) {
     std::string command;
     for (const std::string& argument : arguments) command += (command.empty() ? "" : " ") + argument;
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", command.c_str());
@@ -186,12 +187,16 @@ int runConverter(const std::vector<std::string>& arguments, const std::string& o
     const std::string program = arguments.empty() ? std::string() : locateProgram(arguments[0].c_str());
     std::vector<std::string> vector = arguments;
     if (!vector.empty()) vector[0] = program;
-    const int status = program.empty() ? -1 : platformRunProcess(program, vector);
+    const int status = program.empty() ? -1 : platformRunProcessIn(program, vector, folder.descriptor());
     if (status != 0) logLinef("%s ended with status %d", arguments.empty() ? "" : arguments[0].c_str(), status);
-    std::error_code sizeError;
-    const bool empty = !isReadableFile(output.c_str()) || std::filesystem::file_size(output, sizeError) == 0 || sizeError;
+    bool empty = true;
+    if (FILE* made = folder.openFile(output)) {
+        PlatformFileStamp stamp;
+        empty = !platformFileStamp(made, &stamp) || stamp.size == 0;
+        std::fclose(made);
+    }
     if (status != 0 || empty) {
-        if (error) *error = "Failed to create~" + output + "!";
+        if (error) *error = "Failed to create~" + folder.pathOf(output) + "!";
         return 0;
     }
     if (error) error->clear();
@@ -242,61 +247,58 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
     // GL's bytes R, G, B, A in memory become the words of the SGI layout.
     reorderPixelBytes(pixels.data(), pixels.size());
 
-    const std::string& directory = outputTempDirectory();
-    if (directory.empty()) {
+    PlatformPrivateDirectory* folder = outputTempDirectory();
+    if (folder == nullptr) {
         if (error) *error = "Error: Can't open file~for writing!";
         return 0;
     }
-    const std::string capture = directory + "/capture.rgb";
+    // The converters work inside the program's own folder, reached through the descriptor
+    // held on it and given the names inside it: nothing another user renames or links in the
+    // temporary directory reaches them. The finished picture then goes into place through
+    // the one writer.
+    const char* const capture = "capture.rgb";
+    const char* const ppm = "capture.ppm";
+    const std::string converted = std::string("converted") + getOutputFormatExtension(formatOfPath(path));
+    for (const std::string& name : {std::string(capture), std::string(ppm), converted}) folder->remove(name);
     std::string diagnostic;
-    const int written = longstoimage(pixels.data(), capture, width, height, 3, &diagnostic);
+    FILE* captureFile = folder->createFile(capture);
+    const int written = longstoimage(pixels.data(), captureFile, width, height, 3, &diagnostic);
     if (written != 0) {
+        if (captureFile == nullptr) diagnostic += ": " + folder->pathOf(capture) + ": " + std::strerror(errno);
         logLine(diagnostic.c_str());
         if (error) *error = written == 1 ? "Error: Can't open file~for writing!" : "longstoimage: not enough~space for image!";
-        std::remove(capture.c_str());
+        folder->remove(capture);
         return 0;
     }
     if (path.empty()) {
         // Printer only: the picture is printed from its own rendering; no file is left.
-        std::remove(capture.c_str());
+        folder->remove(capture);
         return 1;
     }
 
-    // The converters write inside the program's own folder, which no one else may enter:
-    // nothing another user renames or links there reaches them. The finished picture then
-    // goes into place through the one writer.
     const int format = formatOfPath(path);
     bool done = false;
-    std::string result;
     if (format == kFormatSgi || format == kFormatSgiAlt) {
-        result = directory + "/converted.rgb";
-        std::error_code renameError;
-        std::filesystem::rename(capture, result, renameError);
-        done = !renameError;
+        done = folder->rename(capture, converted);
         if (!done && error) *error = "Failed to create~" + path + "!";
     } else if (format == kFormatGif || format == kFormatTiff) {
         const char* prefix = format == kFormatGif ? "gif:" : "tiff:";
-        result = directory + "/converted" + getOutputFormatExtension(format);
-        std::remove(result.c_str());
-        done = runConverter({"convert", "sgi:" + capture, prefix + result}, result, error);
+        done = runConverter(*folder, {"convert", std::string("sgi:") + capture, prefix + converted}, converted, error);
     } else if (format == kFormatJpeg) {
-        const std::string ppm = directory + "/capture.ppm";
-        result = directory + "/converted.jpg";
-        std::remove(result.c_str());
-        std::remove(ppm.c_str());
-        done = runConverter({"convert", "sgi:" + capture, "ppm:" + ppm}, ppm, error);
+        done = runConverter(*folder, {"convert", std::string("sgi:") + capture, std::string("ppm:") + ppm}, ppm, error);
         if (done) {
-            done = runConverter({"cjpeg", "-outfile", result, "-quality", std::to_string(gModelSettings.outputquality), ppm},
-                                result, error);
+            done = runConverter(*folder,
+                                {"cjpeg", "-outfile", converted, "-quality", std::to_string(gModelSettings.outputquality), ppm},
+                                converted, error);
         }
-        std::remove(ppm.c_str());
+        folder->remove(ppm);
     } else if (error) {
         *error = "Error: " + quotedBase(path) + " is not an~image file name.";
     }
-    std::remove(capture.c_str());
-    if (done) done = replaceTarget(result, path, error);
+    folder->remove(capture);
+    if (done) done = replaceTarget(folder->openFile(converted), folder->pathOf(converted), path, error);
+    folder->remove(converted);
     if (!done) {
-        if (!result.empty()) std::remove(result.c_str());
         if (error && error->empty()) *error = "Failed to create~" + path + "!";
         return 0;
     }

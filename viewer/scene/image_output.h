@@ -62,9 +62,13 @@ std::string sequenceFileName(const ImageSequence& sequence, int n);
 // 1 when the programs the format needs are found; else 0 with *message naming the first
 // missing one ("Error: \"convert\" program not~found, and is required for~gif output.").
 int checkConverters(int format, std::string* message);
-// Runs the program (found first) with the arguments and waits: 1 when it ended with status
-// 0 and the output file exists and can be read, else 0 with *error "Failed to create~<path>!".
-int runConverter(const std::vector<std::string>& arguments, const std::string& output, std::string* error);
+// Runs the program (found first) with the arguments and waits, working in the program's
+// private folder (the arguments name files inside it): 1 when it ended with status 0 and
+// the output file inside the folder is a regular file with something in it, else 0 with
+// *error "Failed to create~<path>!".
+class PlatformPrivateDirectory;
+int runConverter(const PlatformPrivateDirectory& folder, const std::vector<std::string>& arguments,
+                 const std::string& output, std::string* error);
 
 // ---- capture -------------------------------------------------------------------------------------
 

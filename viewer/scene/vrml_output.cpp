@@ -18,7 +18,7 @@
 #include "model/vol.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "platform/temp_files.h"
+#include "platform/private_directory.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -103,7 +103,11 @@ struct VrmlStream {
 };
 
 VrmlStream gStream;
-std::string gTemporaryPath;
+// The scene's file inside the program's private folder (reached through the folder's
+// descriptor), and what gzip makes of it.
+const char* const kSceneName = "scene.wrl";
+const char* const kZippedSceneName = "scene.wrl.gz";
+PlatformPrivateDirectory* gSceneFolder = nullptr;
 int gDiffuseCache[3] = {-1, -1, -1};
 int gEmissiveCache[3] = {-1, -1, -1};
 bool gAnnotationBindingPending = true;
@@ -176,10 +180,10 @@ void discardTemporary() {
         gVrmlFile = nullptr;
     }
     gStream.buffer.clear();
-    if (!gTemporaryPath.empty()) {
-        std::remove(gTemporaryPath.c_str());
-        std::remove((gTemporaryPath + ".gz").c_str());
-        gTemporaryPath.clear();
+    if (gSceneFolder != nullptr) {
+        gSceneFolder->remove(kSceneName);
+        gSceneFolder->remove(kZippedSceneName);
+        gSceneFolder = nullptr;
     }
 }
 
@@ -217,8 +221,13 @@ int vrmlOpen(const char* path, int compress) {
     // Written, and compressed, inside the program's own folder, which no one else may enter:
     // nothing another user renames or links there reaches gzip. The finished scene then goes
     // into place through the one writer.
-    const std::string& directory = outputTempDirectory();
-    gVrmlFile = directory.empty() ? nullptr : platformCreateNewTempFile(directory, "scene-", ".wrl", &gTemporaryPath);
+    gSceneFolder = outputTempDirectory();
+    if (gSceneFolder != nullptr) {
+        // What a run stopped half-way left there goes first.
+        gSceneFolder->remove(kSceneName);
+        gSceneFolder->remove(kZippedSceneName);
+        gVrmlFile = gSceneFolder->createFile(kSceneName, 0600);
+    }
     if (gVrmlFile == nullptr) {
         discardTemporary();
         failMessage(quotedBaseName(path) + "~cannot be opened because~it does not have write~permission!");
@@ -260,37 +269,45 @@ int vrmlClose(const char* path, int compress) {
     const bool closed = std::fclose(gVrmlFile) == 0;
     gVrmlFile = nullptr;
     if (!written || !closed) {
-        logLinef("Writing %s failed", gTemporaryPath.c_str());
+        logLinef("Writing %s failed", gSceneFolder->pathOf(kSceneName).c_str());
         discardTemporary();
         failMessage("Error: Unable to write~" + quotedBaseName(path) + "!");
         return 0;
     }
-    std::string produced = gTemporaryPath;
+    const char* produced = kSceneName;
     std::string target = path;
     if (compress) {
         char prompt[600];
         std::snprintf(prompt, sizeof prompt, "Zipping to~%s%s ...", path, ".gz");
         showPrompt(1, prompt);
+        // gzip works in the private folder on the name inside it; -n keeps the folder's name
+        // for the scene out of the compressed file, so that gunzip -N gives the file the name
+        // it is saved under.
         const std::string gzip = locateProgram("gzip");
-        int status = gzip.empty() ? -1 : platformRunProcess(gzip, {gzip, "-f", gTemporaryPath});
-        produced = gTemporaryPath + ".gz";
+        const int status = gzip.empty() ? -1 : platformRunProcessIn(gzip, {gzip, "-n", "-f", kSceneName}, gSceneFolder->descriptor());
+        produced = kZippedSceneName;
         target += ".gz";
-        if (status != 0 || !isReadableFile(produced.c_str())) {
-            logLinef("gzip -f %s ended with status %d", gTemporaryPath.c_str(), status);
+        FILE* zipped = status == 0 ? gSceneFolder->openFile(produced) : nullptr;
+        if (zipped != nullptr) std::fclose(zipped);
+        if (zipped == nullptr) {
+            logLinef("gzip -n -f %s ended with status %d", gSceneFolder->pathOf(kSceneName).c_str(), status);
             discardTemporary();
             failMessage("Error: gzip failed to~compress " + quotedBaseName(path) + "!");
             return 0;
         }
     }
     // The one writer gives it the replaced file's mode, else a new file's.
-    if (!moveFileReplacing(produced.c_str(), target.c_str())) {
+    if (!copyOpenFileReplacing(gSceneFolder->openFile(produced), gSceneFolder->pathOf(produced).c_str(), target.c_str())) {
         logLine(getErrorText());
         discardTemporary();
         failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!");
         return 0;
     }
-    std::remove(gTemporaryPath.c_str());
-    gTemporaryPath.clear();
+    discardTemporary();
+    // Said once the file stands, in place of the "Zipping to" line.
+    const std::string saved = "VRML saved to~" + quotedBaseName(target.c_str());
+    postMessage(0, saved.c_str(), 1);
+    postMessage(0, nullptr, -1);
     return 1;
 }
 

@@ -58,19 +58,20 @@ int isWritableDirectory(const char* directory) {
     return fs::remove(name, error) ? 1 : 0;
 }
 
-int moveFileReplacing(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr) return 0;
-    auto refuse = [&](const std::string& reason, int code) {
-        setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, reason.c_str());
-        errno = code;
+namespace {
+
+int refuseMove(const char* from, const char* to, const std::string& reason, int code) {
+    setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, reason.c_str());
+    errno = code;
+    return 0;
+}
+
+}  // namespace
+
+int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
+    if (source == nullptr || name == nullptr || to == nullptr) {
+        if (source != nullptr) std::fclose(source);
         return 0;
-    };
-    // The finished file is the program's own, read through the descriptor that checked it.
-    bool refused = false;
-    FILE* source = platformOpenOwnRegularFile(from, &refused);
-    if (source == nullptr) {
-        const int code = refused ? EPERM : (errno != 0 ? errno : ENOENT);
-        return refuse(std::string(from) + ": " + std::strerror(code), code);
     }
     // Its content goes where the one writer decides: over a file of the user's own with
     // other names in place, else into a new file renamed onto the name (a link there is
@@ -80,7 +81,7 @@ int moveFileReplacing(const char* from, const char* to) {
     ReplacingFile output;
     if (!output.open(to, options)) {
         std::fclose(source);
-        return refuse(output.failureText(), output.failureCode());
+        return refuseMove(name, to, output.failureText(), output.failureCode());
     }
     std::vector<char> buffer(size_t{1} << 16);
     int code = 0;
@@ -95,7 +96,7 @@ int moveFileReplacing(const char* from, const char* to) {
         if (got < buffer.size()) {
             if (std::ferror(source)) {
                 code = errno != 0 ? errno : EIO;
-                failed = from;
+                failed = name;
             }
             break;
         }
@@ -103,10 +104,23 @@ int moveFileReplacing(const char* from, const char* to) {
     std::fclose(source);
     if (code != 0) {
         output.abandon();
-        return refuse(failed + ": " + std::strerror(code), code);
+        return refuseMove(name, to, failed + ": " + std::strerror(code), code);
     }
-    if (!output.commit()) return refuse(output.failureText(), output.failureCode());
+    if (!output.commit()) return refuseMove(name, to, output.failureText(), output.failureCode());
     writeNotice(output.notice());
+    return 1;
+}
+
+int moveFileReplacing(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return 0;
+    // The finished file is the program's own, read through the descriptor that checked it.
+    bool refused = false;
+    FILE* source = platformOpenOwnRegularFile(from, &refused);
+    if (source == nullptr) {
+        const int code = refused ? EPERM : (errno != 0 ? errno : ENOENT);
+        return refuseMove(from, to, std::string(from) + ": " + std::strerror(code), code);
+    }
+    if (!copyOpenFileReplacing(source, from, to)) return 0;
     std::error_code error;
     fs::remove(from, error);
     return 1;

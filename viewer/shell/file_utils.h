@@ -5,6 +5,8 @@
 // the current directory changed.
 #pragma once
 
+#include <cstdio>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -32,6 +34,11 @@ int isWritableDirectory(const char* directory);
 // the reason, such as another user's file in a sticky folder; from and to are left as they
 // were).
 int moveFileReplacing(const char* from, const char* to);
+// The same from a finished file the caller has open for reading (named name in messages),
+// such as one made in the program's private folder and reached through it: its content is
+// put in place of to by the one writer as above. The source is closed here; removing it is
+// the caller's. 1 on success, 0 on failure (the last error then holds the reason).
+int copyOpenFileReplacing(FILE* source, const char* name, const char* to);
 // Deletes every file of directory; subdirectories are left. No link is followed: a
 // directory name that is a link is refused, a link inside is removed as a link. 1 on
 // success, 0 when the directory does not exist (or is a link) or an entry could not be

@@ -5,8 +5,6 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
@@ -14,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/offscreen.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "scatter/data_drawing.h"
@@ -28,7 +27,7 @@
 namespace {
 
 OffscreenTarget* gTarget = nullptr;
-std::string gOutputTempDirectory;
+PlatformPrivateDirectory gOutputTempDirectory;
 
 const char* const kDocumentName = "Quarry: Printing Screen Image";
 
@@ -95,22 +94,36 @@ void installOffscreenRendering() { gFrameHooks.isOffscreenActive = isOffscreenRe
 
 // ---------------------------------------------------------------- temporary directory
 
-const std::string& outputTempDirectory() {
-    // Used again only while the name still is the user's own directory, looked at without
-    // following a link: in a temporary directory others may write, the name may have been
-    // swapped for a link or for a directory of another user's.
-    if (!gOutputTempDirectory.empty() && platformIsOwnDirectory(gOutputTempDirectory)) return gOutputTempDirectory;
-    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    gOutputTempDirectory = platformCreateTempDirectory(base, "quarry-" + std::to_string(platformProcessId()) + "-");
-    if (gOutputTempDirectory.empty()) logLine(platformLastTempFileError().c_str());
-    return gOutputTempDirectory;
+namespace {
+
+const char* const kOutputFolderPrefix = "quarry-";
+
+std::string temporaryBase() { return gTempDir.empty() ? std::string("/tmp") : gTempDir; }
+
+}  // namespace
+
+PlatformPrivateDirectory* outputTempDirectory() {
+    // Kept for the run, whatever is renamed over its name; made again only when it has been
+    // removed (a cleaner of the temporary directory), since nothing can be made in it then.
+    if (gOutputTempDirectory.isOpen() && !gOutputTempDirectory.isRemoved()) return &gOutputTempDirectory;
+    gOutputTempDirectory.close();
+    if (!gOutputTempDirectory.make(temporaryBase(), kOutputFolderPrefix + std::to_string(platformProcessId()) + "-")) {
+        logLine(gOutputTempDirectory.failureText().c_str());
+        return nullptr;
+    }
+    return &gOutputTempDirectory;
 }
 
 void removeOutputTempDirectory() {
-    if (gOutputTempDirectory.empty()) return;
-    std::error_code ignored;
-    if (platformIsOwnDirectory(gOutputTempDirectory)) std::filesystem::remove_all(gOutputTempDirectory, ignored);
-    gOutputTempDirectory.clear();
+    if (!gOutputTempDirectory.isOpen()) return;
+    const std::string path = gOutputTempDirectory.path();
+    if (!gOutputTempDirectory.removeAll()) logLinef("Removing %s: %s", path.c_str(), gOutputTempDirectory.failureText().c_str());
+}
+
+void removeStaleOutputTempDirectories() {
+    std::vector<std::string> removed;
+    platformRemoveStaleDirectories(temporaryBase(), kOutputFolderPrefix, &removed);
+    for (const std::string& path : removed) logLinef("Removed %s, left by a run that has ended", path.c_str());
 }
 
 // ---------------------------------------------------------------- printing
@@ -163,8 +176,8 @@ int printModelView() {
     glFlush();
 
     std::vector<unsigned char> rgba;
-    const std::string& directory = outputTempDirectory();
-    if (directory.empty() || readOffscreenPixels(gTarget, 0, 0, width, height, &rgba) == 0) {
+    PlatformPrivateDirectory* directory = outputTempDirectory();
+    if (directory == nullptr || readOffscreenPixels(gTarget, 0, 0, width, height, &rgba) == 0) {
         postError("Error: The picture could not~be read for printing.");
         return 0;
     }
@@ -172,23 +185,32 @@ int printModelView() {
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = sgiPixel(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
     }
-    const std::string capture = directory + "/print.rgb";
-    const std::string picture = directory + "/print.png";
+    // Made, converted and printed inside the program's folder, reached through its
+    // descriptor: convert and lp work there and are given the names inside it.
+    const char* const capture = "print.rgb";
+    const char* const picture = "print.png";
+    directory->remove(capture);
+    directory->remove(picture);
     std::string error;
-    if (longstoimage(words.data(), capture, width, height, 3, &error) != 0) {
+    if (longstoimage(words.data(), directory->createFile(capture), width, height, 3, &error) != 0) {
         logLine(error.c_str());
+        directory->remove(capture);
         postError("Error: Can't open file~for writing!");
         return 0;
     }
-    int status = platformRunProcess(convert, {convert, "sgi:" + capture, "png:" + picture});
-    std::remove(capture.c_str());
-    if (status != 0 || !isReadableFile(picture.c_str())) {
-        std::remove(picture.c_str());
-        postError("Failed to create~" + picture + "!");
+    const int descriptor = directory->descriptor();
+    int status = platformRunProcessIn(convert, {convert, std::string("sgi:") + capture, std::string("png:") + picture},
+                                      descriptor);
+    directory->remove(capture);
+    FILE* printed = status == 0 ? directory->openFile(picture) : nullptr;
+    if (printed != nullptr) std::fclose(printed);
+    if (printed == nullptr) {
+        directory->remove(picture);
+        postError("Failed to create~" + directory->pathOf(picture) + "!");
         return 0;
     }
-    status = platformRunProcess(lp, printCommand(lp, picture));
-    std::remove(picture.c_str());
+    status = platformRunProcessIn(lp, printCommand(lp, picture), descriptor);
+    directory->remove(picture);
     if (status != 0) {
         postError("Error: Printing failed~(lp ended with status " + std::to_string(status) + ").");
         return 0;

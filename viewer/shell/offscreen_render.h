@@ -39,11 +39,17 @@ int printModelView();
 // and the document name "Quarry: Printing Screen Image", the file.
 std::vector<std::string> printCommand(const std::string& lpPath, const std::string& picture);
 
-// The program's own temporary directory (made on first use inside the temporary directory,
-// readable by the owner only), where captures and converter files live; "" when it cannot be
-// made. Removed with everything in it by removeOutputTempDirectory (at exit).
-const std::string& outputTempDirectory();
+// The program's own folder for captures and converter files: made on first use inside the
+// temporary directory as "quarry-<pid>-XXXXXX", for the user alone, and worked in only
+// through the descriptor held on it (another user who may write the temporary directory can
+// swap its name for a link; nothing the program does there follows the name). Null when it
+// cannot be made. Removed with everything in it by removeOutputTempDirectory (at exit).
+class PlatformPrivateDirectory;
+PlatformPrivateDirectory* outputTempDirectory();
 void removeOutputTempDirectory();
+// Removes the capture folders in the temporary directory that runs ended by a kill left
+// behind: the user's own folders of that name whose process is gone (start-up).
+void removeStaleOutputTempDirectories();
 
 // Installs the off-screen query of the redraw frame (start-up).
 void installOffscreenRendering();

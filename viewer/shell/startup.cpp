@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/memory.h"
+#include "platform/private_directory.h"
 #include "platform/window.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/commands/commands.h"
@@ -166,7 +167,23 @@ void logPlatformLine(const char* line, bool expected) {
 
 // ---- entry -------------------------------------------------------------------------------------
 
+void dropRelativePathEntries() {
+    const std::vector<std::string> dropped = platformDropRelativePathEntries();
+    if (dropped.empty()) return;
+    std::string named;
+    for (const std::string& entry : dropped) {
+        if (!named.empty()) named += ", ";
+        named += entry.empty() ? std::string("\"\" (empty: the current directory)") : "\"" + entry + "\"";
+    }
+    std::fprintf(stderr, "quarry: PATH entries that are not absolute were dropped, so that no program is run from the "
+                         "current directory: %s\n",
+                 named.c_str());
+}
+
 int quarryMain(int argc, char** argv) {
+    // Before any library starts (SDL's audio and input start D-Bus, which runs programs found
+    // on PATH) and before any helper: no program is ever run from the start folder.
+    dropRelativePathEntries();
     if (isScreenDepthRefused(platformScreenBitsPerPixel())) {
         platformMessageBox("Quarry", kColorDepthRefusal, kBoxOk, kIconError);
         return 0;
@@ -210,6 +227,8 @@ void runQuarry(int argc, char** argv) {
     std::string displayName;
     int status = parseCommandLine(argc, argv, displayName);
     if (status != kContinueStartup) exitProgram(status);
+    // Capture folders that killed runs left in the temporary directory.
+    removeStaleOutputTempDirectories();
     installProgramHooks();
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();

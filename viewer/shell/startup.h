@@ -39,7 +39,10 @@ extern int gLastEventCode;
 // place that connects the folders. runQuarry calls it first; it opens nothing.
 void installProgramHooks();
 
-// The entry point: refuses an 8-bit display ("Quarry" box, status 0), otherwise runQuarry.
+// Keeps the process's PATH to absolute entries (before any library starts): a relative or
+// empty entry is dropped, and said once on standard error, naming each.
+void dropRelativePathEntries();
+// The entry point: drops relative PATH entries, refuses an 8-bit display ("Quarry" box, status 0), otherwise runQuarry.
 // Returns only the refusal's status.
 int quarryMain(int argc, char** argv);
 // The start-up sequence and the main loop. Does not return.

@@ -87,6 +87,9 @@ struct SyncDirState {
     int reading = 0;
     int deleteAfterRead = 1;
     std::string inputDir, outputDir;  // each ending in '/'
+    // Where the input directory is reached ("" for inputDir itself), ending in '/'.
+    std::string inputReached;
+    const std::string& inputReach() const { return inputReached.empty() ? inputDir : inputReached; }
     size_t inputIndex = 0;            // the next name of the listing; 0: list afresh
     std::vector<std::string> listing;
     int outputCounter = 1;
@@ -125,9 +128,12 @@ void sayNow(const std::string& text) {
 
 }  // namespace
 
-void setSyncInputDir(const std::string& directory) {
+void setSyncInputDir(const std::string& directory) { setSyncInputDir(directory, std::string()); }
+
+void setSyncInputDir(const std::string& directory, const std::string& reached) {
     SyncDirState& s = syncDir();
     s.inputDir = withSlash(directory);
+    s.inputReached = withSlash(reached);
     s.inputActive = s.inputDir.empty() ? 0 : 1;
     s.inputIndex = 0;
     s.listing.clear();
@@ -152,6 +158,12 @@ void setSyncInputActive(int flag) {
     SyncDirState& s = syncDir();
     s.inputActive = flag != 0 && !s.inputDir.empty() ? 1 : 0;
     s.inputIndex = 0;
+    if (!s.inputActive && !s.inputReached.empty()) {
+        // The folder it was reached through is let go with it: neither path leads to it any
+        // more.
+        s.inputDir.clear();
+        s.inputReached.clear();
+    }
 }
 
 void setSyncDeleteAfterRead(int flag) { syncDir().deleteAfterRead = flag != 0 ? 1 : 0; }
@@ -347,10 +359,11 @@ FILE* nextInputFile(SyncDirState& s, std::string* chosen) {
         const std::string& name = s.listing[s.inputIndex];
         if (isOwnSyncFile(name, id) || s.undeleted.count(name) != 0) continue;
         const std::string path = s.inputDir + name;
-        if (!pathExists(path.c_str())) continue;  // taken meanwhile
-        if (!isExchangeFileName(name) && !hasSettled(s, name, path)) continue;
+        const std::string reached = s.inputReach() + name;
+        if (!pathExists(reached.c_str())) continue;  // taken meanwhile
+        if (!isExchangeFileName(name) && !hasSettled(s, name, reached)) continue;
         bool refused = false, linked = false;
-        FILE* file = platformOpenOwnRegularFile(path, &refused, &linked);
+        FILE* file = platformOpenOwnRegularFile(reached, &refused, &linked);
         if (file == nullptr) {
             if (refused && s.passedOver.insert(name).second && isLogging()) {
                 if (linked)
@@ -388,12 +401,13 @@ int pollSyncInputDir(int* found) {
     if (s.inputIndex == 0) {
         s.listing.clear();
         bool failed = false;
-        listDirByType(s.inputDir, syncInputFileType(currentPrimaryType(), isWellToolboxLinked()), s.listing, &failed);
+        listDirByType(s.inputReach(), syncInputFileType(currentPrimaryType(), isWellToolboxLinked()), s.listing, &failed);
         if (failed) {
             // The directory went away (or lost its permissions): polling stops.
             const std::string directory = s.inputDir;
             s.inputActive = 0;
             s.inputDir.clear();
+            s.inputReached.clear();
             sayNow("Error: synchronized input directory~\"" + directory + "\"~cannot be read any more.~Input is off.");
             return 0;
         }
@@ -417,6 +431,7 @@ int pollSyncInputDir(int* found) {
     if (s.inputIndex >= s.listing.size()) s.inputIndex = 0;
 
     const std::string path = s.inputDir + name;
+    const std::string reached = s.inputReach() + name;
     if (isLogging()) logLinef("Synchronized input: applying %s", path.c_str());
     s.reading = 1;
     int status = 1;
@@ -426,11 +441,11 @@ int pollSyncInputDir(int* found) {
     readVueStream(file, path.c_str(), &status, VueRequester::Synchronisation);
     if (!s.deleteAfterRead) {
         s.undeleted.insert(name);
-    } else if (!stamped || !namesSameFile(path, opened)) {
+    } else if (!stamped || !namesSameFile(reached, opened)) {
         // Another file has taken the name since it was opened: it is not this one to delete,
         // and is judged on its own at the next listing.
         if (isLogging()) logLinef("Synchronized input: %s was replaced while it was read; left", path.c_str());
-    } else if (std::remove(path.c_str()) != 0) {
+    } else if (std::remove(reached.c_str()) != 0) {
         // Never applied twice: the name is passed over from now on.
         s.undeleted.insert(name);
         sayNow("Error: can't delete synchronized~input \"" + path + "\".~It is not applied again.");

@@ -75,6 +75,10 @@ bool isOwnSyncFile(const std::string& name, int id);
 // The exchange directories. Each setter keeps the name with a trailing '/' and turns its
 // side on (the input's listing starts afresh); an empty name turns it off.
 void setSyncInputDir(const std::string& directory);
+// The same for a directory inside a folder the program holds by a descriptor: named by
+// directory in messages and the log, reached by reached (a path through the held folder,
+// PlatformPrivateDirectory::heldPath) for every listing, read and deletion.
+void setSyncInputDir(const std::string& directory, const std::string& reached);
 void setSyncOutputDir(const std::string& directory);
 const std::string& getSyncInputDir();
 const std::string& getSyncOutputDir();

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,8 @@
 #include "data/sv_error.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
-#include "platform/temp_files.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
@@ -32,22 +31,24 @@ struct ToolboxState {
     int running = 0;
     int processId = -1;
     int vaZizera = 0;
-    // The program's own folder for the toolbox (made for the user alone at each start; ""
-    // when none), its answer directory and the view file, as full paths.
-    std::string home;
-    std::string directory;
-    std::string vueFile;
 };
 ToolboxState gToolbox;
+// The program's own folder for the toolbox (made for the user alone at each start), held by
+// a descriptor from its making to its removal: the view file is written, the answers read and
+// everything removed through it, and the toolbox works in it, whatever another user who may
+// write the temporary directory renames over its name.
+PlatformPrivateDirectory gToolboxHome;
 
-// The toolbox's folder and everything the viewer made in it removed; nothing outside it.
+// The toolbox's folder and everything the viewer made in it removed, through the folder held;
+// nothing outside it.
 void removeToolboxHome() {
-    if (gToolbox.home.empty()) return;
-    std::remove(gToolbox.vueFile.c_str());
-    removeDir(gToolbox.directory.c_str());
+    if (!gToolboxHome.isOpen()) return;
+    gToolboxHome.remove(kToolboxVueName);
+    gToolboxHome.remove(std::string(kToolboxVueName) + ".tmp");
+    if (!gToolboxHome.remove(kToolboxDirectory) && isLogging())
+        logLinef("removeDir() failed for directory: %s.", gToolboxHome.pathOf(kToolboxDirectory).c_str());
     // Whatever the toolbox left of its own stays for the user to see; an empty folder goes.
-    std::remove(gToolbox.home.c_str());
-    gToolbox.home.clear();
+    gToolboxHome.removeFolder();
 }
 
 // Makes the toolbox's folder: a new folder of the user's alone in the temporary directory,
@@ -56,21 +57,26 @@ void removeToolboxHome() {
 // take the names first.
 bool makeToolboxHome() {
     const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    const std::string home = platformCreateTempDirectory(base, "quarry-toolbox-");
-    if (home.empty()) {
-        if (isLogging()) logLinef("Well toolbox: %s", platformLastTempFileError().c_str());
+    if (!gToolboxHome.make(base, "quarry-toolbox-")) {
+        if (isLogging()) logLinef("Well toolbox: %s", gToolboxHome.failureText().c_str());
         return false;
     }
-    gToolbox.home = home;
-    gToolbox.directory = home + "/" + kToolboxDirectory;
-    gToolbox.vueFile = home + "/" + kToolboxVueName;
-    if (!platformMakeOwnDirectory(gToolbox.directory)) {
-        if (isLogging()) logLinef("Well toolbox: %s: %s", gToolbox.directory.c_str(), std::strerror(errno));
-        std::remove(home.c_str());
-        gToolbox.home.clear();
+    if (!gToolboxHome.makeDirectory(kToolboxDirectory)) {
+        if (isLogging())
+            logLinef("Well toolbox: %s: %s", gToolboxHome.pathOf(kToolboxDirectory).c_str(), std::strerror(errno));
+        gToolboxHome.removeAll();
         return false;
     }
     return true;
+}
+
+// Whether the started toolbox still runs (one that ended by itself, as when its user closed
+// it, is reaped).
+bool toolboxProcessRuns() {
+    if (gToolbox.processId <= 0) return false;
+    if (platformPollProcess(gToolbox.processId) == -2) return true;
+    gToolbox.processId = -1;
+    return false;
 }
 
 }  // namespace
@@ -87,7 +93,14 @@ void stopWellToolbox() {
 }
 
 int startWellToolbox() {
+    if (gToolbox.running && toolboxProcessRuns()) {
+        // Pressed again while it runs: the running toolbox is kept (starting it again would
+        // lose what its user is doing there); it gets the view on the screen.
+        postMessage(0, "Well toolbox is already running.", 1);
+        return 0;
+    }
     if (gToolbox.running) {
+        // It ended by itself: its folder goes, and it starts afresh.
         stopWellToolbox();
     } else if (isSyncInputActive()) {
         std::string answer;
@@ -117,7 +130,8 @@ int startWellToolbox() {
     const std::string program = locateProgram(kToolboxProgram);
     const int id = program.empty()
                        ? -1
-                       : platformStartProcess(program, {program, kToolboxDirectory, kToolboxVueName}, gToolbox.home);
+                       : platformStartProcessIn(program, {program, kToolboxDirectory, kToolboxVueName},
+                                                gToolboxHome.descriptor());
     if (id <= 0) {
         gToolbox.running = 0;
         char text[256];
@@ -129,21 +143,30 @@ int startWellToolbox() {
     }
     gToolbox.processId = id;
     gToolbox.running = 1;
-    // Its answers arrive as synchronisation input.
-    setSyncInputDir(gToolbox.directory);
+    // Its answers arrive as synchronisation input, read through the folder held.
+    setSyncInputDir(gToolboxHome.pathOf(kToolboxDirectory), gToolboxHome.heldPath() + "/" + kToolboxDirectory);
     return 0;
 }
 
 void writeToolboxVue() {
-    if (!gToolbox.linked || gToolbox.home.empty()) return;
-    // Made anew beside the view file in the toolbox's own folder, following no link, then
-    // renamed onto it.
-    std::string temporary;
+    if (!gToolbox.linked || !gToolboxHome.isOpen()) return;
+    // Made anew beside the view file in the toolbox's own folder, through the folder held and
+    // following no link, then renamed onto it.
+    const std::string temporary = std::string(kToolboxVueName) + ".tmp";
+    gToolboxHome.remove(temporary);
     errno = 0;
-    if (writeVueFileFresh(gToolbox.vueFile.c_str(), 1, 0666, &temporary) < 0 && isLogging()) {
-        const int error = errno;
-        logLinef("Copying %s to %s", temporary.c_str(), gToolbox.vueFile.c_str());
-        logLine(std::strerror(error));
+    FILE* file = gToolboxHome.createFile(temporary, 0666);
+    bool written = file != nullptr && writeVueStream(file, gToolboxHome.pathOf(temporary).c_str(), 1) != 0;
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (written) written = gToolboxHome.rename(temporary, kToolboxVueName);
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        gToolboxHome.remove(temporary);
+        if (isLogging()) {
+            logLinef("Copying %s to %s", gToolboxHome.pathOf(temporary).c_str(),
+                     gToolboxHome.pathOf(kToolboxVueName).c_str());
+            logLine(std::strerror(error));
+        }
     }
 }
 

@@ -4,7 +4,10 @@
 // are given to the program as they are, relative to its working directory: a folder of the
 // program's own, made for the user alone in the temporary directory at each start, so that
 // nothing another user puts in the start folder is read or written by either side. The
-// viewer keeps them as full paths. Main thread only.
+// viewer holds that folder by a descriptor from its making to its removal and works in it
+// only through it (the view written, the answers read and removed, the toolbox started
+// there), so that another user who may write the temporary directory and swaps the folder's
+// name for a link reaches nothing of anyone's. Main thread only.
 #pragma once
 
 // The toolbox's own names: its program, its answer directory and the view file it reads.
@@ -12,7 +15,9 @@ inline constexpr const char* kToolboxProgram = "zuduvuruvazor";
 inline constexpr const char* kToolboxDirectory = "toolbox_vues";
 inline constexpr const char* kToolboxVueName = "toolbox.vue";
 
-// Starts the toolbox: a running toolbox stopped first, directory input in use given up only
+// Starts the toolbox: a toolbox that still runs is kept as it is ("Well toolbox is already
+// running.", 0: pressing the button again only sends it the view); one that ended by itself is
+// cleared away and started afresh; directory input in use given up only
 // when the user says yes; a new folder of its own made (with an empty answer directory); the
 // program (found in the program's directory or on PATH) started there with the argument
 // vector "toolbox_vues", "toolbox.vue", not waited for; the answer directory becomes the

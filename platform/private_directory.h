@@ -1,0 +1,89 @@
+// Folders of the program's own in a shared temporary directory.
+//
+// A private folder is made for the user alone (mkdtemp, then opened without following a
+// link and confirmed through its descriptor to be the user's own directory) and worked in
+// through that descriptor from its making to its removal: files are made, opened, renamed
+// and removed with openat, renameat and unlinkat, helpers start with it as their working
+// directory (platformStartProcessIn) and are given names inside it. Another user who may
+// write the temporary directory can rename the folder away and put a link or a folder of
+// his own at its name: nothing the program does in the folder follows the name, so nothing
+// of anyone's outside it is written, read or deleted. Its removal is a walk that never
+// follows a link, and the folder itself goes only while its name still is it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class PlatformPrivateDirectory {
+public:
+    PlatformPrivateDirectory() = default;
+    PlatformPrivateDirectory(const PlatformPrivateDirectory&) = delete;
+    PlatformPrivateDirectory& operator=(const PlatformPrivateDirectory&) = delete;
+    // Lets the descriptor go; the folder stays (remove() removes it).
+    ~PlatformPrivateDirectory() { close(); }
+
+    // Makes a new folder in base named prefix + six unique characters, for the user alone.
+    // False, with errno and failureText telling why, when none can be made or the folder
+    // opened is not the one made (a link, another user's directory).
+    bool make(const std::string& base, const std::string& prefix);
+    bool isOpen() const { return descriptor_ >= 0; }
+    // The descriptor held on the folder (-1 when none).
+    int descriptor() const { return descriptor_; }
+    // The folder's name as made: for messages and the log only, never to reach it.
+    const std::string& path() const { return path_; }
+    // A name inside the folder as a path, for messages.
+    std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
+    // A path that reaches the folder itself through the descriptor (the process's own
+    // descriptor table), whatever is renamed over its name, for code that must be given a
+    // path: "/proc/self/fd/N".
+    std::string heldPath() const;
+    // Whether the folder held has been removed (by anyone): nothing can be made in it.
+    bool isRemoved() const;
+
+    // Makes the new file name inside it exclusively, following no link, open for reading and
+    // writing ("w+b") with the permission bits of mode less the file-creation mask. Null
+    // with errno when it cannot be made (EEXIST when the name is taken).
+    FILE* createFile(const std::string& name, int mode = 0600) const;
+    // Opens name inside it for reading, without following a link and without waiting on a
+    // pipe; kept only when it is a regular file (null, errno EINVAL, otherwise).
+    FILE* openFile(const std::string& name) const;
+    // Makes the directory name inside it, for the user alone.
+    bool makeDirectory(const std::string& name) const;
+    // Renames from onto to, both inside it.
+    bool rename(const std::string& from, const std::string& to) const;
+    // Removes name inside it: a file or a link as itself, a directory with everything in it
+    // by a walk that never follows a link. True when it is gone (or was never there).
+    bool remove(const std::string& name) const;
+    // Removes everything in the folder (as remove does), then the folder as removeFolder
+    // does. True when the folder is gone.
+    bool removeAll();
+    // Removes the folder itself when it is empty and its name still is it (a folder another
+    // user renamed away is left where he put it, and whatever stands at its name is not
+    // touched), and lets the descriptor go. True when the folder is gone.
+    bool removeFolder();
+    // Lets the descriptor go without removing anything.
+    void close();
+
+    const std::string& failureText() const { return failure_; }
+
+private:
+    int descriptor_ = -1;
+    std::string path_;
+    unsigned long long device_ = 0, inode_ = 0;
+    std::string failure_;
+};
+
+// Removes the folders in base named prefix + a process id + "-" + six characters that are
+// the user's own (no link) and whose process is gone, as a killed run leaves them; each by a
+// walk that never follows a link. Another user's folder, a link, a name of another form and
+// the folder of a running process stay. The paths removed go to *removed (when given).
+// Returns how many were removed.
+int platformRemoveStaleDirectories(const std::string& base, const std::string& prefix,
+                                   std::vector<std::string>* removed = nullptr);
+
+// Drops the entries of the process's own PATH that are not absolute (".", "bin", and an empty
+// entry, which means the current directory), so that no library and no child started from now
+// on runs a program from the start folder. Returns the entries dropped (an empty entry as "");
+// PATH is left as it was when there are none.
+std::vector<std::string> platformDropRelativePathEntries();

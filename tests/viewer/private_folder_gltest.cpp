@@ -1,0 +1,281 @@
+// Black-box: the program's private folder in a temporary directory others may write, and
+// what a run takes from its start. The test (root) runs quarry as the user and plays the
+// other user as nobody. While a script writes its screen dumps, the other user swaps the
+// program's "quarry-<pid>-XXXXXX" folder again and again for a link to a folder of the user's
+// that holds files of the names the converters use: those files stay whole, every dump is
+// written, through the converters too, and the folder goes at the end. A folder of that name
+// that a killed run left is removed at the next start, while a running process's folder,
+// another user's look-alike and a link stay. A relative or empty PATH entry is dropped before
+// any library starts, and said: a "dbus-launch" in the start folder never runs.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ordinary_user.h"
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readAll;
+
+// Runs step again and again in a child process that is the other user (nobody), until the
+// stop file appears or the time is up; the step is whole at every stop.
+class OtherUserLoop {
+public:
+    OtherUserLoop(fs::path stopFile, std::function<void()> step) : stop_(std::move(stopFile)), step_(std::move(step)) {}
+    ~OtherUserLoop() { finish(); }
+    bool start(int seconds) {
+        child_ = fork();
+        if (child_ != 0) return child_ > 0;
+        if (setgroups(0, nullptr) != 0 || setresgid(testsupport::kOrdinaryUser, testsupport::kOrdinaryUser,
+                                                    testsupport::kOrdinaryUser) != 0 ||
+            setresuid(testsupport::kOrdinaryUser, testsupport::kOrdinaryUser, testsupport::kOrdinaryUser) != 0)
+            _exit(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        struct stat status;
+        while (std::chrono::steady_clock::now() < end && ::stat(stop_.c_str(), &status) != 0) step_();
+        _exit(0);
+    }
+    // Stops the loop and waits for it: its exit status (2 when it could not become the
+    // other user).
+    int finish() {
+        if (child_ <= 0) return -1;
+        std::ofstream(stop_) << "stop\n";
+        int status = 0;
+        waitpid(child_, &status, 0);
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    fs::path stop_;
+    std::function<void()> step_;
+    pid_t child_ = -1;
+};
+
+// The names in a folder that begin with prefix (links and files too).
+std::vector<std::string> namesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    if (DIR* directory = ::opendir(folder.c_str())) {
+        while (struct dirent* entry = ::readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(prefix, 0) == 0) names.push_back(name);
+        }
+        ::closedir(directory);
+    }
+    return names;
+}
+
+// A process id no process has: a child that has ended and been reaped.
+pid_t endedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+class PrivateFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.isOpen()) << user_.error();
+        ASSERT_FALSE(scratch_.path().empty());
+        root_ = fs::canonical(scratch_.path());
+        // The other user must reach the shared folders.
+        ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    }
+
+    std::string environment(const fs::path& temporary) const {
+        return "PATH=/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0 SV_TMPDIR=" +
+               testsupport::quoted(temporary.string());
+    }
+
+    testsupport::XTestDriver user_;
+    testsupport::ScratchDir scratch_;
+    fs::path root_;
+};
+
+}  // namespace
+
+// The other user, who may write the temporary directory (0777, not sticky), renames the
+// program's folder away and puts a link to the user's folder at its name, and back, without
+// end, while a script writes 40 screen dumps (SGI files moved into place and JPEG files made
+// by convert and cjpeg). The user's files under the converters' names stay whole; every
+// dump stands, as its kind of file; the run's one folder is emptied at the end.
+TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFilesWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    if (!testsupport::onPath("convert") || !testsupport::onPath("cjpeg")) GTEST_SKIP() << "convert and cjpeg needed";
+    const fs::path work = root_ / "work", shared = root_ / "shared", mine = root_ / "mine";
+    fs::create_directories(work / "out");
+    fs::create_directories(shared);
+    fs::create_directories(mine);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(mine.c_str(), 0700), 0);
+    const std::vector<std::string> kept = {"capture.rgb", "capture.ppm", "converted.rgb", "converted.jpg"};
+    for (const std::string& name : kept) std::ofstream(mine / name) << "the user's own " << name << "\n";
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::string script = "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\n";
+    std::vector<fs::path> dumps;
+    for (int i = 1; i <= 40; ++i) {
+        dumps.push_back(work / "out" / ("shot_" + std::to_string(i) + (i % 4 == 0 ? ".jpg" : ".rgb")));
+        script += "screendumpfile " + dumps.back().string() + "\n";
+    }
+    script += "quit\n";
+    std::ofstream(work / "run.script") << script;
+
+    OtherUserLoop swapper(root_ / "stop", [&] {
+        for (const std::string& name : namesStartingWith(shared, "quarry-")) {
+            const fs::path at = shared / name, away = shared / (".away-" + name);
+            struct stat status;
+            if (::lstat(at.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
+            if (::rename(at.c_str(), away.c_str()) != 0) continue;
+            ::symlink(mine.c_str(), at.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(400));
+            ::unlink(at.c_str());
+            ::rename(away.c_str(), at.c_str());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    });
+    ASSERT_TRUE(swapper.start(120));
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, environment(shared), "run.script"));
+    const int status = quarry.waitForEnd(90000);
+    EXPECT_EQ(swapper.finish(), 0) << "the other user's loop";
+    quarry.stop();
+    EXPECT_EQ(status, 0) << quarry.errors() << quarry.logTail();
+
+    for (const std::string& name : kept) {
+        const std::string now = readAll(mine / name);
+        EXPECT_TRUE(now == "the user's own " + name + "\n")
+            << name << " in the linked folder was changed: now " << now.size() << " bytes";
+    }
+    for (const fs::path& dump : dumps) {
+        const std::string image = readAll(dump);
+        if (dump.extension() == ".jpg") {
+            EXPECT_EQ(image.compare(0, 3, "\xff\xd8\xff"), 0) << dump << " is not a JPEG file";
+        } else {
+            EXPECT_EQ(image.compare(0, 2, "\x01\xda"), 0) << dump << " is not an SGI image";
+        }
+    }
+    // One folder for the run, emptied at the end; the folder itself is left only when the
+    // other user had moved it away at that moment (whatever stands at its name then is not
+    // the program's to remove).
+    std::vector<std::string> left = namesStartingWith(shared, "quarry-");
+    for (const std::string& name : namesStartingWith(shared, ".away-")) left.push_back(name);
+    EXPECT_LE(left.size(), 1u) << "folders of the program's are left";
+    for (const std::string& name : left) EXPECT_TRUE(fs::is_empty(shared / name)) << name << " is left with files in it";
+}
+
+// Folders "quarry-<pid>-XXXXXX" in the temporary directory: the user's own whose process has
+// ended goes at the start, with what is in it (a link inside removed as a link); the folder of
+// a process that runs, another user's folder of that form, a link of that form and a name of
+// another form stay.
+TEST_F(PrivateFolder, AFolderLeftByAKilledRunIsRemovedAtTheNextStart) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path work = root_ / "work", temporary = root_ / "tmp", outside = root_ / "outside";
+    fs::create_directories(work);
+    fs::create_directories(temporary);
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "outside\n";
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
+
+    const std::string ended = std::to_string(endedProcessId());
+    const std::string running = std::to_string(getpid());
+    const fs::path left = temporary / ("quarry-" + ended + "-aB3dE9");
+    fs::create_directories(left / "sub");
+    std::ofstream(left / "capture.rgb") << "half a capture";
+    std::ofstream(left / "sub" / "x.txt") << "x";
+    fs::create_directory_symlink(outside, left / "link");
+    const fs::path live = temporary / ("quarry-" + running + "-Live12");
+    const fs::path theirs = temporary / ("quarry-" + ended + "-Nob0dy");
+    const fs::path linked = temporary / ("quarry-" + ended + "-L1nked");
+    const fs::path otherForm = temporary / "quarry-toolbox-Abc123";
+    for (const fs::path& folder : {live, theirs, otherForm}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "file.txt") << "stays";
+    }
+    ASSERT_EQ(::lchown(theirs.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryUser), 0);
+    fs::create_directory_symlink(outside, linked);
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, environment(temporary), "run.script"));
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the folder of an ended run stays";
+    EXPECT_NE(quarry.log().find("Removed " + left.string() + ", left by a run that has ended"), std::string::npos)
+        << quarry.logTail();
+    EXPECT_EQ(readAll(outside / "keep.txt"), "outside\n") << "the walk followed a link";
+    for (const fs::path& folder : {live, theirs, otherForm}) EXPECT_EQ(readAll(folder / "file.txt"), "stays") << folder;
+    EXPECT_TRUE(fs::is_symlink(linked));
+}
+
+// PATH=".::/usr/bin:/bin" with a "dbus-launch" of another user's in the start folder (SDL's
+// libraries start D-Bus, which looks for it on PATH): it never runs, standard error says
+// once which entries were dropped, and programs on the absolute entries still serve (gzip
+// for the script's VRML scene).
+TEST_F(PrivateFolder, ARelativePathEntryIsDroppedBeforeAnyLibraryStarts) {
+    const fs::path work = root_ / "work";
+    fs::create_directories(work);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    const fs::path marker = root_ / "ran.txt";
+    for (const char* program : {"dbus-launch", "gzip"}) {
+        std::ofstream(work / program) << "#!/bin/sh\necho " << program << " >> " << marker.string() << "\n";
+        ASSERT_EQ(::chmod((work / program).c_str(), 0755), 0);
+    }
+    const bool zipped = testsupport::onPath("gzip");
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautovrml 1\nvrmlfile "
+                                       << (work / "scene.wrl").string() << "\nquit\n";
+
+    testsupport::QuarryProcess quarry;
+    // Without a session bus named, D-Bus looks for one by starting dbus-launch.
+    quarry.setLauncher("env -u DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(quarry.start(work,
+                             "PATH=.::/usr/bin:/bin SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0 SV_TMPDIR=" +
+                                 testsupport::quoted(work.string()),
+                             "run.script"));
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+    EXPECT_FALSE(fs::exists(marker)) << "a program in the start folder ran: " << readAll(marker);
+    const std::string said =
+        "quarry: PATH entries that are not absolute were dropped, so that no program is run from the current "
+        "directory: \".\", \"\" (empty: the current directory)\n";
+    const std::string errors = quarry.errors();
+    EXPECT_NE(errors.find(said), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(said), errors.rfind(said)) << "said more than once";
+    const std::string scene = zipped ? "scene.wrl.gz" : "scene.wrl";
+    EXPECT_TRUE(fs::exists(work / scene)) << quarry.logTail();
+    EXPECT_NE(quarry.log().find("VRML saved to\n\"" + scene + "\""), std::string::npos) << quarry.logTail();
+}
+
+// The ordinary PATH: nothing is said.
+TEST_F(PrivateFolder, AnAbsolutePathIsKeptWithoutAWord) {
+    const fs::path work = root_ / "work";
+    fs::create_directories(work);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, environment(work), "run.script"));
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+    EXPECT_EQ(quarry.errors().find("PATH"), std::string::npos) << quarry.errors();
+}
