@@ -221,6 +221,22 @@ TEST_F(ScriptTest, ARefusedValueIsSaidByTheNextFrameAndTheScriptGoesOn) {
     EXPECT_EQ(std::string::npos, log.find("vue file: a.vue")) << log;
     run("autoscreendump 1\nautoscreendump off\ninterrupt\n");
     EXPECT_EQ(0, gScriptState.autoScreenDump);
+    // A frame whose vue file refuses a value of its own says both, a line each; the log
+    // keeps the script's refusal whole.
+    const std::string bad = write("bad.vue", "# Version: 8.0\n\nazimuth 400\n");
+    clearMessages();
+    gLog = new LogFile(dir_.file("both.txt").c_str());
+    run("scriptcycle 0\nsleep 1.5\nvuefile " + bad + "\n");
+    delete gLog;
+    gLog = nullptr;
+    const std::string both = shownMessageText();
+    EXPECT_NE(std::string::npos, both.find("run.script, line 2)~")) << both;
+    EXPECT_NE(std::string::npos, both.find("bad.vue, line 3)")) << both;
+    std::ifstream bothFile(dir_.file("both.txt"));
+    const std::string bothLog((std::istreambuf_iterator<char>(bothFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, bothLog.find("Script value refused: sleep 1.5 not a whole number (file " +
+                                              dir_.file("run.script") + ", line 2)"))
+        << bothLog;
 }
 
 TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -205,6 +206,12 @@ IntegerText readScriptInteger(const std::string& value, const int* lineCounter, 
     const std::string refusal = "Script value refused: " + keyword + " " + refusedValueText(value) + "~" + why + "~" + place;
     const std::string earlier = postedMessageText(2);
     postMessage(1, (earlier.empty() ? refusal : joinMessages({earlier, refusal})).c_str(), 2);
+    // The box may have to shorten several refusals; the log keeps each one whole.
+    if (isLogging()) {
+        std::string line = refusal;
+        std::replace(line.begin(), line.end(), '~', ' ');
+        logLine(line.c_str());
+    }
     return read;
 }
 
@@ -411,7 +418,16 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
     if (keyword == "vuefile") {
         const std::optional<std::string> path = expandEnvPath(value.c_str());
         int status = 1;
+        // The refusals of the lines before the frame are said beside the read's own, which
+        // take the same slot.
+        const std::string refusedBefore = postedMessageText(2);
         if (path) readVueFile(path->c_str(), 0, 0, &status, VueRequester::Script);
+        const std::string refusedInRead = postedMessageText(2);
+        if (!refusedBefore.empty() && refusedInRead != refusedBefore) {
+            const std::string both =
+                refusedInRead.empty() ? refusedBefore : joinMessages({refusedBefore, refusedInRead});
+            postMessage(1, both.c_str(), 2);
+        }
         if (status != 0) {
             // The frame still shows the model as it stands (a model line just before it was
             // loaded without drawing); the error comes after, so the frame does not wipe it.
