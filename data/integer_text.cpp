@@ -20,3 +20,13 @@ IntegerText scanIntegerText(const char* text, int* value) {
     *value = static_cast<int>(parsed);
     return IntegerText::Taken;
 }
+
+const char* integerTextRefusal(IntegerText read) {
+    switch (read) {
+    case IntegerText::NotWhole: return "not a whole number";
+    case IntegerText::OutOfRange: return "beyond an integer's range";
+    case IntegerText::Taken:
+    case IntegerText::NotANumber: return nullptr;
+    }
+    return nullptr;
+}

@@ -13,3 +13,7 @@ enum class IntegerText {
 };
 // Reads text (null reads as NotANumber) by the rule above; *value is set only when Taken.
 IntegerText scanIntegerText(const char* text, int* value);
+// The words a refusal gives for a read that is not taken: "not a whole number" (NotWhole),
+// "beyond an integer's range" (OutOfRange); null for Taken and NotANumber, which are not
+// refused (a word is its reader's to judge).
+const char* integerTextRefusal(IntegerText read);

@@ -339,3 +339,24 @@ TEST_F(CliScriptTest, ADemoMadeInAFolderWithABlankRunsItsScript) {
     EXPECT_EQ(std::string::npos, readAll(dir_ / "err.txt").find("cannot be found")) << readAll(dir_ / "err.txt");
     stop();
 }
+
+// A script given on the command line refuses a real where it reads an integer, says so with
+// the script as it was named and the line, and goes on to its frame.
+TEST_F(CliScriptTest, AScriptsRealIntegerValueIsRefusedWithItsLineAndTheFrameFollows) {
+    std::ofstream(dir_ / "in.vue") << "# Version: 8.0\n\nazimuth 33\n";
+    const std::string script = (dir_ / "run.script").string();
+    std::ofstream(script) << "facesfile " << (dir_ / "model.faces").string()
+                          << "\nminframetime 2.5\nvuefile " << (dir_ / "in.vue").string() << "\nscriptcycle 0\n";
+    start("run.script -vo out.vue", "SV_LOGGING_FILE=" + quoted((dir_ / "log.txt").string()));
+    const std::string log = waitForFile(dir_ / "log.txt", "Script value refused");
+    EXPECT_NE(std::string::npos,
+              log.find("Script value refused: minframetime 2.5 not a whole number (file run.script, line 2)"))
+        << log << "err: " << readAll(dir_ / "err.txt");
+    std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+    for (int round = 0; round < testsupport::kStepWaitMs / 50 && entries(written)["azimuth"] != "33"; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        written = readAll(dir_ / "out.vue");
+    }
+    EXPECT_EQ("33", entries(written)["azimuth"]) << "the frame after the refused line was shown";
+    stop();
+}

@@ -162,6 +162,83 @@ TEST_F(ScriptTest, SleepWaitsItsSeconds) {
     EXPECT_EQ(2, gScriptState.sleepSeconds);
 }
 
+// An integer value is read by the one rule of integer settings: letters after its digits
+// are passed over, a real or a number beyond an int is refused with the script and the line,
+// and the line is without effect; a word is left without effect and without a word.
+TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLine) {
+    struct Case {
+        const char* value;
+        int kept;          // the minimum frame time the script leaves
+        const char* why;   // the refusal's reason; null when nothing is refused
+    };
+    const Case cases[] = {
+        {"3", 3, nullptr},
+        {"3x", 3, nullptr},
+        {"3.9", 2, "not a whole number"},
+        {"3e2", 2, "not a whole number"},
+        {"99999999999", 2, "beyond an integer's range"},
+        {"fast", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        clearMessages();
+        showMessageBox(" ", 0);
+        run(std::string("minframetime 2\nminframetime ") + c.value + "\ninterrupt\n");
+        EXPECT_EQ(1, gScriptState.interrupted);
+        EXPECT_EQ(c.kept, gScriptState.savedMinFrameTime);
+        const std::string refusal = c.why == nullptr ? std::string(" ")
+                                                     : std::string("Script value refused: minframetime ") + c.value +
+                                                           "~" + c.why + "~(file " + gScriptState.path + ", line 2)";
+        EXPECT_EQ(refusal, shownMessageText());
+    }
+}
+
+// A refused value does not stop the script: its frame still comes, and says the refusal in
+// place of its name; a refused switch stays as it was, a word switches it off.
+TEST_F(ScriptTest, ARefusedValueIsSaidByTheNextFrameAndTheScriptGoesOn) {
+    const std::string a = write("a.vue", "# Version: 8.0\n\nazimuth 10\n");
+    clearMessages();
+    const auto start = std::chrono::steady_clock::now();
+    run("scriptcycle 0\nsleep 1.5\nvuefile " + a + "\nautoscreendump 1\nautoscreendump 0.5\ninterrupt\n");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0)
+        << "the refused sleep waits nothing";
+    EXPECT_EQ(0, gScriptState.sleepSeconds);
+    EXPECT_FLOAT_EQ(10.0f, azimuth());
+    EXPECT_EQ(1, gScriptState.autoScreenDump);
+    EXPECT_EQ(1, gScriptState.interrupted);
+    EXPECT_EQ("Script value refused: autoscreendump 0.5~not a whole number~(file " + gScriptState.path + ", line 5)",
+              shownMessageText());
+    // The frame said the first refusal: the log has it, not the frame's name.
+    gLog = new LogFile(dir_.file("log.txt").c_str());
+    run("scriptcycle 0\nsleep 1.5\nvuefile " + a + "\n");
+    delete gLog;
+    gLog = nullptr;
+    std::ifstream logFile(dir_.file("log.txt"));
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, log.find("Script value refused: sleep 1.5\nnot a whole number\n(file " +
+                                          dir_.file("run.script") + ", line 2)"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("vue file: a.vue")) << log;
+    run("autoscreendump 1\nautoscreendump off\ninterrupt\n");
+    EXPECT_EQ(0, gScriptState.autoScreenDump);
+    // A frame whose vue file refuses a value of its own says both, a line each; the log
+    // keeps the script's refusal whole.
+    const std::string bad = write("bad.vue", "# Version: 8.0\n\nazimuth 400\n");
+    clearMessages();
+    gLog = new LogFile(dir_.file("both.txt").c_str());
+    run("scriptcycle 0\nsleep 1.5\nvuefile " + bad + "\n");
+    delete gLog;
+    gLog = nullptr;
+    const std::string both = shownMessageText();
+    EXPECT_NE(std::string::npos, both.find("run.script, line 2)~")) << both;
+    EXPECT_NE(std::string::npos, both.find("bad.vue, line 3)")) << both;
+    std::ifstream bothFile(dir_.file("both.txt"));
+    const std::string bothLog((std::istreambuf_iterator<char>(bothFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, bothLog.find("Script value refused: sleep 1.5 not a whole number (file " +
+                                              dir_.file("run.script") + ", line 2)"))
+        << bothLog;
+}
+
 TEST_F(ScriptTest, ThePreScanNeedsAValueOnEveryLineBeforeTheFirstModel) {
     const std::string model = write("model.faces", "not read by the pre-scan\n");
     gScriptName = write("bad.script", "interrupt\nfacesfile " + model + "\n");

@@ -232,6 +232,8 @@ Sample VueKeywordWalk::sampleFor(const std::string& k) const {
         if (k == "propcolorfile") p.first = "defaults";
         if (k == "isosurfinout") p = {"outside", "inside", p.before};
         if (k == "propctstart") p.first = "5";
+        // A switch is a whole number: "1.5" is refused, not read as 1.
+        if (k == "pcontinuous" || k == "pcontinuousinit") p = {"1", "0", p.before};
         return p;
     }
     // The drape's registration file that "imageplanar" shows on the Z plane; the Z plane's

@@ -182,6 +182,7 @@ TEST_F(VueSettingsTest, GroupZero) {
         // Letters after an integer's digits are passed over.
         {"animoutindex 7e", [] { return gAnimImageOutput.start; }, 7},
         {"lineantialias 0abc", [] { return d.lineantialias; }, 0},
+        {"imagetrans 1x", [] { return f.imageTransparent; }, 1},
         {"animoutbase frames", [] { return gAnimImageOutput.base == "frames"; }, 1},
         // A base name is a file name: taken whole, quoted or bare, as the writer writes it.
         {"animoutbase \"my frames\"", [] { return gAnimImageOutput.base == "my frames"; }, 1},
@@ -376,6 +377,7 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"animoutindex 7e3", [] { return gAnimImageOutput.start; }, "not a whole number"},
         // Also where the keyword has no bounds of its own: its reader refuses it in words.
         {"lineantialias 0.5", [] { return d.lineantialias; }, "not a whole number"},
+        {"imagetrans 1.5", [] { return f.imageTransparent; }, "not a whole number"},
         // A setting held in single precision is judged as the float it would hold.
         {"volumefactor 1e-50", [] { return m.volumefactor; }, "not above 0"},
         // A zoom or exaggeration above 0 lies within the range its keys reach.

@@ -46,6 +46,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_setting_keywords.h"
 #include "data/input_file.h"
 
 DrapeImage* gDrapeImages[kDrapeSlots] = {nullptr, nullptr, nullptr, nullptr};
@@ -1040,10 +1041,10 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
     std::istringstream in(value);
     std::string word;
     in >> word;
+    // A switch is read by the one rule of integer settings: "1x" is on, "0.5" refused.
     auto integer = [&word](int* out) {
-        char* end = nullptr;
-        long v = std::strtol(word.c_str(), &end, 10);
-        if (end == word.c_str()) return false;
+        int v = 0;
+        if (!readVueInteger(word, v)) return false;
         *out = v != 0 ? 1 : 0;
         return true;
     };

@@ -4,13 +4,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "data/file_name_text.h"
 #include "data/held_files.h"
+#include "data/integer_text.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -35,6 +38,7 @@
 #include "viewer/state/sync.h"
 #include "viewer/state/vue_data_files.h"
 #include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_setting_keywords.h"
 
 ScriptState gScriptState;
 int gScriptLine = 0;
@@ -162,6 +166,12 @@ void reportScriptKeyword(ScriptState& state, const std::string& keyword, int wit
     if (withMessage) showPrompt(1, "Error: \"" + keyword + "\" not~a valid script keyword!");
 }
 
+// The refusals posted since the last frame are said now: at the end of a run, or by a frame
+// that has no name of its own to show.
+void sayPostedRefusals() {
+    if (hasPendingMessage()) postMessage(0, nullptr, -1);
+}
+
 // The normal end of a script: the benchmark's time is shown when it ran.
 void endScript(ScriptState& state) {
     gLines.clear();
@@ -176,6 +186,33 @@ void endScript(ScriptState& state) {
         gBenchmarkOn = 0;
     }
     resetRun(state);
+    sayPostedRefusals();
+}
+
+// An integer value of a script line by the one rule of integer settings (scanIntegerText).
+// A real or a number beyond an int is refused: posted (with the refusals of earlier lines
+// not yet said) as "Script value refused: <keyword> <value>~<why>~(file <script>, line <n>)"
+// for the next frame to say in place of its name; the line is then without effect, as one
+// whose value is a word.
+IntegerText readScriptInteger(const std::string& value, const int* lineCounter, const ScriptState& state,
+                              const std::string& keyword, int* number) {
+    const IntegerText read = scanIntegerText(value.c_str(), number);
+    const char* why = integerTextRefusal(read);
+    if (why == nullptr) return read;
+    // The counter has already passed the line: it is the line's number counted from 1.
+    const std::string place = lineCounter != nullptr
+                                  ? "(file " + state.path + ", line " + std::to_string(*lineCounter) + ")"
+                                  : "(file " + state.path + ")";
+    const std::string refusal = "Script value refused: " + keyword + " " + refusedValueText(value) + "~" + why + "~" + place;
+    const std::string earlier = postedMessageText(2);
+    postMessage(1, (earlier.empty() ? refusal : joinMessages({earlier, refusal})).c_str(), 2);
+    // The box may have to shorten several refusals; the log keeps each one whole.
+    if (isLogging()) {
+        std::string line = refusal;
+        std::replace(line.begin(), line.end(), '~', ' ');
+        logLine(line.c_str());
+    }
+    return read;
 }
 
 void interruptScript(ScriptState& state) {
@@ -271,7 +308,11 @@ int runLinesToVueFrame(ScriptState& state) {
     if (ahead >= static_cast<int>(gLines.size())) {
         redrawModelWindows(-1);
         showMenu(gCurrentMenu, 0);
-        showPrompt(0, " ");
+        if (hasPendingMessage()) {
+            sayPostedRefusals();
+        } else {
+            showPrompt(0, " ");
+        }
         return 1;
     }
     while (gScriptLine <= ahead) {
@@ -371,13 +412,22 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         ++*lineCounter;
     }
     int number = 0;
-    const bool isNumber = std::sscanf(value.c_str(), "%d", &number) == 1;
+    const auto readNumber = [&]() { return readScriptInteger(value, lineCounter, state, keyword, &number); };
     if (classifyScriptKeyword(keyword)) return 2;
     if (keyword == "pfield" || keyword == "zfield") return 1;
     if (keyword == "vuefile") {
         const std::optional<std::string> path = expandEnvPath(value.c_str());
         int status = 1;
+        // The refusals of the lines before the frame are said beside the read's own, which
+        // take the same slot.
+        const std::string refusedBefore = postedMessageText(2);
         if (path) readVueFile(path->c_str(), 0, 0, &status, VueRequester::Script);
+        const std::string refusedInRead = postedMessageText(2);
+        if (!refusedBefore.empty() && refusedInRead != refusedBefore) {
+            const std::string both =
+                refusedInRead.empty() ? refusedBefore : joinMessages({refusedBefore, refusedInRead});
+            postMessage(1, both.c_str(), 2);
+        }
         if (status != 0) {
             // The frame still shows the model as it stands (a model line just before it was
             // loaded without drawing); the error comes after, so the frame does not wipe it.
@@ -399,14 +449,15 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         return 1;
     }
     if (keyword == "sleep") {
-        if (isNumber) {
+        if (readNumber() == IntegerText::Taken) {
             state.sleepSeconds = number;
-            if (number > 0) sleepCentiseconds(number * 100);
+            // A sleep longer than the centiseconds an int holds (eight months) waits that long.
+            if (number > 0) sleepCentiseconds(number > INT_MAX / 100 ? INT_MAX : number * 100);
         }
         return 1;
     }
     if (keyword == "minframetime") {
-        if (isNumber) {
+        if (readNumber() == IntegerText::Taken) {
             setMinFrameTime(state, number);
             state.savedMinFrameTime = number;
             state.lastFrameTime = static_cast<long long>(std::time(nullptr));
@@ -415,22 +466,29 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         return 1;
     }
     if (keyword == "benchmark") {
-        if (isNumber) {
+        if (readNumber() == IntegerText::Taken) {
             gBenchmarkStart = std::chrono::steady_clock::now();
             gBenchmarkOn = 1;
         }
         return 1;
     }
     if (keyword == "scriptcycle") {
-        if (isNumber) state.cycle = number != 0 ? 1 : 0;
+        if (readNumber() == IntegerText::Taken) state.cycle = number != 0 ? 1 : 0;
         return 1;
     }
+    // A word switches the outputs off; a refused value leaves them as they were.
     if (keyword == "autoscreendump") {
-        state.autoScreenDump = isNumber && number != 0 ? 1 : 0;
+        const IntegerText read = readNumber();
+        if (read == IntegerText::Taken || read == IntegerText::NotANumber) {
+            state.autoScreenDump = read == IntegerText::Taken && number != 0 ? 1 : 0;
+        }
         return 1;
     }
     if (keyword == "autovrml") {
-        state.autoVrml = isNumber && number != 0 ? 1 : 0;
+        const IntegerText read = readNumber();
+        if (read == IntegerText::Taken || read == IntegerText::NotANumber) {
+            state.autoVrml = read == IntegerText::Taken && number != 0 ? 1 : 0;
+        }
         return 1;
     }
     if (keyword == "screendumpfile") {
@@ -444,6 +502,7 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
     }
     if (keyword == "interrupt") {
         interruptScript(state);
+        sayPostedRefusals();
         return 0;
     }
     if (keyword == "quit") {

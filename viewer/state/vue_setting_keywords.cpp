@@ -65,8 +65,7 @@ std::string gAppliedKeyword;
 
 void setAppliedVueKeyword(const std::string& key) { gAppliedKeyword = key; }
 
-void refuseKeywordValue(const std::string& value, const std::string& why) {
-    // The value as a message shows it: without the blanks around it, and cut short when long.
+std::string refusedValueText(const std::string& value) {
     constexpr size_t kLongest = 40;
     std::string shown;
     const size_t start = value.find_first_not_of(" \t");
@@ -75,17 +74,21 @@ void refuseKeywordValue(const std::string& value, const std::string& why) {
         shown = value.substr(start, end - start + 1);
         if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
     }
-    refuseVueValue("Vue value refused: " + gAppliedKeyword + " " + shown + "~" + why);
+    return shown;
+}
+
+void refuseKeywordValue(const std::string& value, const std::string& why) {
+    refuseVueValue("Vue value refused: " + gAppliedKeyword + " " + refusedValueText(value) + "~" + why);
 }
 
 bool readVueInteger(const std::string& value, int& out) {
     int parsed = 0;
-    switch (scanIntegerText(value.c_str(), &parsed)) {
-    case IntegerText::Taken: out = parsed; return true;
-    case IntegerText::NotANumber: return false;
-    case IntegerText::NotWhole: refuseKeywordValue(value, "not a whole number"); return false;
-    case IntegerText::OutOfRange: refuseKeywordValue(value, "beyond an integer's range"); return false;
+    const IntegerText read = scanIntegerText(value.c_str(), &parsed);
+    if (read == IntegerText::Taken) {
+        out = parsed;
+        return true;
     }
+    if (const char* why = integerTextRefusal(read)) refuseKeywordValue(value, why);
     return false;
 }
 

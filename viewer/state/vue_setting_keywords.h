@@ -31,6 +31,9 @@ bool readVueQuoted(const std::string& value, std::string& out);
 // The keyword whose value the read applies now (lower case, index stripped), which the
 // refusals of its value name; the interpreter sets it before each keyword.
 void setAppliedVueKeyword(const std::string& key);
+// A value as a refusal shows it: without the blanks around it, and cut short after 40
+// characters ("...").
+std::string refusedValueText(const std::string& value);
 // Refuses the value of the keyword being applied, through the read's refusals
 // (refuseVueValue): "Vue value refused: <keyword> <value>~<why>", the value without the
 // blanks around it and cut short when long. Nothing outside a read.

@@ -279,7 +279,7 @@ bool checkVueValueBounds(const std::string& key, const std::string& value, std::
             int integer = 0;
             const IntegerText read = scanIntegerText(text, &integer);
             if (read == IntegerText::NotWhole) {
-                if (why != nullptr) *why = "not a whole number";
+                if (why != nullptr) *why = integerTextRefusal(read);
                 return false;
             }
             if (read == IntegerText::Taken) judged = integer;
