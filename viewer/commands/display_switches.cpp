@@ -4,7 +4,7 @@
 #include "scatter/glyph_roles.h"
 #include "scatter/model_data.h"
 #include "viewer/commands/command_lists.h"
-#include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/model_lists.h"
@@ -107,7 +107,7 @@ void setTimeInfoBox(int state) {
     }
     gDisplaySettings.timeinfowin = state != 0 ? 1 : 0;
     if (gDisplaySettings.timeinfowin) {
-        drawAnimationInfoBox(1, gMainWindowId);
+        drawTimeBoxInFrame(1);
         return;
     }
     gFrameDrawn = 0;
