@@ -267,7 +267,8 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
             const std::vector<unsigned> running = read();
             const TimeBoxPlace runningBox = findTimeBox(running, width, height);
             EXPECT_TRUE(runningBox.found && runningBox.left == box.left && runningBox.base == box.base)
-                << "the box while the animation runs";
+                << "the box while the animation runs (found " << runningBox.found << " at " << runningBox.left << ", "
+                << runningBox.base << " to " << runningBox.right << "; before at " << box.left << ", " << box.base << " to " << box.right << ")";
             EXPECT_GT(boxInk(running), boxInk(before) * 8 / 10) << "the box while the animation runs";
             EXPECT_GT(currentInk(running), 10) << "the current time under \"Current\"";
             EXPECT_GT(statusInk(user), 20) << "the status line asks for Escape while the animation runs";

@@ -75,7 +75,7 @@ TEST(MessageBoxBounds, ALongNameInAMessageLeavesNothingOutsideTheStatusBox) {
     // of it around the box.
     ASSERT_TRUE(user.focusWindowAt(300, 300));
     user.tapKey("w");
-    ASSERT_TRUE(quarry.waitForLog("Save vue")) << quarry.logTail();
+    ASSERT_TRUE(quarry.waitForLog(".vue file name")) << quarry.logTail();
     testsupport::XTestDriver::pause(500);
     const Ink asked = messageInk(user);
     EXPECT_GT(asked.inside, 20) << "the question in the box";
