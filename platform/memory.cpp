@@ -230,6 +230,18 @@ void platformPreferLargePages(void* block, size_t bytes) {
 #include <sanitizer/lsan_interface.h>
 #endif
 
+LibraryStartAllocations::LibraryStartAllocations() {
+#ifdef QUARRY_LEAK_CHECK
+    __lsan_disable();
+#endif
+}
+
+LibraryStartAllocations::~LibraryStartAllocations() {
+#ifdef QUARRY_LEAK_CHECK
+    __lsan_enable();
+#endif
+}
+
 void platformEndProcessNow(int status) {
 #ifdef QUARRY_LEAK_CHECK
     __lsan_do_leak_check();

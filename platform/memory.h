@@ -49,6 +49,19 @@ void platformPreferLargePages(void* block, size_t bytes);
 // start-up (the video subsystem's), which would mark the pages for copying.
 void platformWarmHeap(size_t bytes);
 
+// While one lives, the leak check of a sanitized build passes over what this thread
+// allocates (nothing changes in other builds): for the start of a library whose own
+// bookkeeping (SDL's video subsystem and the hints it keeps) lasts as long as the process and
+// is never handed back, since the program ends without tearing the library down. Windows,
+// surfaces and whatever else the program asks of the library later are checked as ever.
+class LibraryStartAllocations {
+public:
+    LibraryStartAllocations();
+    ~LibraryStartAllocations();
+    LibraryStartAllocations(const LibraryStartAllocations&) = delete;
+    LibraryStartAllocations& operator=(const LibraryStartAllocations&) = delete;
+};
+
 // Ends the process at once with status, as _Exit does (no destructors, no atexit work: the
 // program's state needs no tearing down). In a build with AddressSanitizer or
 // LeakSanitizer the leak check runs first, which _Exit would skip: a leak then ends the
