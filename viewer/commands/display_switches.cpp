@@ -102,7 +102,7 @@ void onRotationAxes(int state) {
 void setTimeInfoBox(int state) {
     // Only a file animated by time has a time box; the toggle shows the setting again.
     if (!canAnimateTime()) {
-        showMenuToggle(kMenuAnimation, setTimeInfoBox, gDisplaySettings.timeinfowin);
+        showMenuToggle(kMenuAnimation, setTimeInfoBox, timeBoxOnShow() ? 1 : 0);
         return;
     }
     gDisplaySettings.timeinfowin = state != 0 ? 1 : 0;
