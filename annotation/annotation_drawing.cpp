@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -36,6 +38,25 @@ void srftxcAt(double x, double y, int lineNumber, const std::string& text) {
 }
 
 std::vector<float> toFloats(const std::vector<double>& values) { return std::vector<float>(values.begin(), values.end()); }
+
+// The places of a text list, each once, in their order, as the kernel takes them (floats).
+// The text of one list drawn again where it already stands would only lay its strokes over
+// themselves, and every drawn text costs dozens of stroke primitives: a list of a million
+// lines at one point is one text, not a million copies of its strokes.
+void distinctPlaces(const std::vector<double>& xs, const std::vector<double>& ys, std::vector<float>* x,
+                    std::vector<float>* y) {
+    std::unordered_set<uint64_t> seen;
+    const size_t count = std::min(xs.size(), ys.size());
+    for (size_t i = 0; i < count; ++i) {
+        const float px = static_cast<float>(xs[i]), py = static_cast<float>(ys[i]);
+        uint32_t bitsX = 0, bitsY = 0;
+        std::memcpy(&bitsX, &px, sizeof bitsX);
+        std::memcpy(&bitsY, &py, sizeof bitsY);
+        if (!seen.insert((uint64_t{bitsX} << 32) | bitsY).second) continue;
+        x->push_back(px);
+        y->push_back(py);
+    }
+}
 
 int typeOf(const AnnotationNode* node) { return node != nullptr && node->attributes != nullptr ? node->attributes->type : 0; }
 
@@ -74,7 +95,8 @@ void drawTextNode(const AnnotationNode* node, double xs, double ys, const Polygo
         } else if (ownText(node) != nullptr) {
             krtSetanc(10 - set.anchor);
             krtSetang(angleOf(node));
-            std::vector<float> x = toFloats(node->x), y = toFloats(node->y);
+            std::vector<float> x, y;
+            distinctPlaces(node->x, node->y, &x, &y);
             srftxc(x, y, 1, *ownText(node));
         }
         return;

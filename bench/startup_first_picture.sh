@@ -22,7 +22,11 @@
 # picture at the window's size is given beside it.
 #
 # Usage: bench/startup_first_picture.sh [runs]   (default 5 runs of each model and program,
-# interleaved). Needs a display of at least 970 x 1024 (DISPLAY set, e.g. Xvfb at
+# interleaved).
+#        bench/startup_first_picture.sh --against OTHER_QUARRY [runs]   (default 11): quarry
+# against another build of it (OTHER_QUARRY, its bin/quarry: the build before a change) on
+# the large model, alternated run by run, without f3d; prints each build's median and
+# minimum milliseconds to the first picture and the difference of the medians. Needs a display of at least 970 x 1024 (DISPLAY set, e.g. Xvfb at
 # 1280x1024x24 with GLX) without a window manager or other windows over 0,0 970 x 1024;
 # QUARRY_BUILD names the build directory (default: build beside this folder), F3D_PROGRAM
 # the f3d to run (default f3d on the PATH; Debian's f3d package is installed when missing, a
@@ -36,12 +40,20 @@ generator="$build/bin/quarry-gen"
 poller="$build/bench/first_picture_poll"
 floor="$build/bench/bench_first_picture_floor"
 f3d=${F3D_PROGRAM:-f3d}
-runs=${1:-5}
+against=""
+if [ "${1:-}" = "--against" ]; then
+  against=${2:?startup_first_picture: --against needs a quarry program}
+  [ -x "$against" ] || { echo "startup_first_picture: $against is not a program" >&2; exit 1; }
+  shift 2
+  runs=${1:-11}
+else
+  runs=${1:-5}
+fi
 for program in "$quarry" "$generator" "$poller" "$floor"; do
   [ -x "$program" ] || { echo "startup_first_picture: $program is not built" >&2; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "startup_first_picture: no DISPLAY (run under Xvfb)" >&2; exit 1; }
-if ! command -v "$f3d" >/dev/null; then
+if [ -z "$against" ] && ! command -v "$f3d" >/dev/null; then
   echo "startup_first_picture: installing f3d for the comparison" >&2
   if [ "$(id -u)" -eq 0 ]; then apt-get install -y -q f3d >&2; else sudo apt-get install -y -q f3d >&2; fi
 fi
@@ -97,12 +109,12 @@ poller_times() {
 # One start of quarry: prints "milliseconds rss_at_picture_kB rss_settled_kB screen_1%_ms
 # screen_20%_ms".
 run_quarry() {
-  local model=$1 vue="$work/after.vue" start end first settled
+  local model=$1 program=${2:-$quarry} vue="$work/after.vue" start end first settled
   rm -f "$vue"
   start_poller 0,0,0
   start=$(now_ms)
   env -u SVHOME -u QLIHOME -u DERADERU QUARRY_NONINTERACTIVE=1 SV_MODELWIN_GEOM=970x1024+0+0 \
-    "$quarry" -vo "$vue" "$model" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+    "$program" -vo "$vue" "$model" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
   pid=$!
   local waited=0
   until [ -s "$vue" ]; do
@@ -152,6 +164,41 @@ run_floor() {
   pid=""
   echo "$screen"
 }
+
+# quarry against another build of it: the large model, alternated, the other build first.
+if [ -n "$against" ]; then
+  echo "quarry: $quarry; against: $against; large model, $large_triangles triangles"
+  echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+  : >"$work/this.txt"
+  : >"$work/other.txt"
+  for ((r = 0; r < runs; r++)); do
+    run_quarry "$work/large.faces" "$against" >>"$work/other.txt"
+    run_quarry "$work/large.faces" "$quarry" >>"$work/this.txt"
+  done
+  echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "each run (ms to the vue file): this build | the other build"
+  paste -d'|' <(awk '{ print $1 }' "$work/this.txt") <(awk '{ print $1 }' "$work/other.txt") | sed 's/|/ | /'
+  awk -v this_file="$work/this.txt" -v other_file="$work/other.txt" -v runs="$runs" '
+function median(values, n,    i, j, t) {
+  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (values[j] < values[i]) { t = values[i]; values[i] = values[j]; values[j] = t }
+  return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+}
+function column(file, values,    n, line, f) {
+  n = 0
+  while ((getline line < file) > 0) { n++; split(line, f, " "); values[n] = f[1] }
+  close(file)
+  return n
+}
+BEGIN {
+  n = column(this_file, a); m = column(other_file, b)
+  ma = median(a, n); mb = median(b, m)
+  printf "%-14s %10s %10s\n", "large model", "median ms", "min ms"
+  printf "%-14s %10.0f %10d\n", "this build", ma, a[1]
+  printf "%-14s %10.0f %10d\n", "other build", mb, b[1]
+  printf "this build over the other: %+.0f ms (%.2f times), %d runs of each, alternated\n", ma - mb, ma / mb, runs
+}'
+  exit 0
+fi
 
 small_bytes=$(stat -c %s "$work/small.faces")
 large_bytes=$(stat -c %s "$work/large.faces")

@@ -124,14 +124,26 @@ bool populate(void* block, size_t bytes) {
     return madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0;
 }
 
+// Reads a byte of each page of [start, end), memory the warming thread still owns: under a
+// hypervisor a page the kernel has mapped can still cost a trap at its first access from the
+// program, and read here, on the warming thread, that cost is paid ahead too. The value read
+// is thrown away.
+void touchPages(uintptr_t start, uintptr_t end) {
+    constexpr uintptr_t kPage = 4096;
+    unsigned sum = 0;
+    for (uintptr_t page = (start + kPage - 1) & ~(kPage - 1); page < end; page += kPage)
+        sum += *reinterpret_cast<const volatile unsigned char*>(page);
+    static std::atomic<unsigned> sink;
+    sink.store(sum, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void platformWarmHeap(size_t bytes) {
     // Pieces below the size that goes to a mapping of its own, so that all of it is heap,
-    // given back at once: they join the heap's free top, which the policy keeps, and the
-    // program's next allocations come from them. Their pages are mapped on a thread of
-    // their own while the program goes on; a page the program reaches first simply faults
-    // in as it would have (mapping ahead changes no contents).
+    // each given back once it is warmed: they join the heap's free top, which the policy
+    // keeps, and the program's next allocations come from them. Their pages are mapped on a
+    // thread of their own while the program goes on.
     constexpr size_t kPiece = size_t{8} << 20;
     // No more than half of what the heap keeps when it is given back (a free top of the
     // policy's size goes straight back to the system, warmed or not) nor a quarter of the
@@ -165,31 +177,32 @@ void platformWarmHeap(size_t bytes) {
         else spans.emplace_back(start, start + kPiece);
     }
     beginWarming();
-    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) std::free(*piece);
     constexpr uintptr_t kStep = uintptr_t{4} << 20;
-    auto warm = [spans] {
-        for (const auto& span : spans) {
-            void* start = reinterpret_cast<void*>(span.first);
-            const size_t bytes = span.second - span.first;
-            platformPreferLargePages(start, bytes);
-            // Step by step from the bottom, where the program's next allocations come from,
-            // so that the warmed memory stays ahead of them. Only the kernel maps the pages:
-            // the program never reads memory it has freed (the next owner of a piece may be
-            // writing it), and a piece that went to a mapping of its own is gone with its
-            // free.
-            bool mapped = true;
-            for (uintptr_t step = span.first; mapped && step < span.second; step += kStep) {
-                const uintptr_t stepEnd = std::min(span.second, step + kStep);
+    // The thread owns the pieces until each is warmed: it maps and reads a piece's pages,
+    // then gives the piece back, from the bottom, where the program's next allocations come
+    // from, so that warmed memory is there for them soon and stays ahead of them. Nothing
+    // is read after its free: the next owner of a piece may be writing it.
+    auto warm = [spans, pieces] {
+        for (const auto& span : spans) platformPreferLargePages(reinterpret_cast<void*>(span.first), span.second - span.first);
+        bool mapped = true;
+        for (void* piece : pieces) {
+            const uintptr_t start = reinterpret_cast<uintptr_t>(piece);
+            for (uintptr_t step = start; mapped && step < start + kPiece; step += kStep) {
+                const uintptr_t stepEnd = std::min(start + kPiece, step + kStep);
                 mapped = populate(reinterpret_cast<void*>(step), stepEnd - step);
+                if (mapped) touchPages(step, stepEnd);
             }
-            if (!mapped) break;
+            // A system that cannot map ahead gives the rest back untouched.
+            std::free(piece);
         }
         endWarming();
     };
     try {
         std::thread(warm).detach();
     } catch (const std::system_error&) {
-        endWarming();  // no thread to be had: nothing is warmed
+        // No thread to be had: nothing is warmed.
+        for (void* piece : pieces) std::free(piece);
+        endWarming();
     }
 }
 
@@ -216,6 +229,18 @@ void platformPreferLargePages(void* block, size_t bytes) {
 #ifdef QUARRY_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
+
+LibraryStartAllocations::LibraryStartAllocations() {
+#ifdef QUARRY_LEAK_CHECK
+    __lsan_disable();
+#endif
+}
+
+LibraryStartAllocations::~LibraryStartAllocations() {
+#ifdef QUARRY_LEAK_CHECK
+    __lsan_enable();
+#endif
+}
 
 void platformEndProcessNow(int status) {
 #ifdef QUARRY_LEAK_CHECK

@@ -39,13 +39,28 @@ void platformPreferLargePages(void* block, size_t bytes);
 // the caller goes on: each page would otherwise cost a fault when first touched (tens of
 // microseconds on a virtual machine, where the GL driver's first frame alone touches tens
 // of megabytes), while mapping ahead costs about a microsecond a page. Large pages back it
-// where the system has them. Only the kernel maps them: the program reads nothing it has
-// freed. The heap is not trimmed while the thread works. The memory stays with the process
+// where the system has them. The thread holds each piece of the memory while it maps it and
+// reads a byte of each page (under a hypervisor a mapped page can still trap at its first
+// access, and that is paid ahead too), and only then gives it back: the program reads
+// nothing it has freed. The heap is not trimmed while the thread works. The memory stays with the process
 // (call platformKeepFreedMemory first: no more than half of what it keeps is warmed, and
 // never more than a quarter of the machine's memory) and is resident from then on. A system that
 // cannot map ahead is left as it is. Call after any fork of the process's libraries at
 // start-up (the video subsystem's), which would mark the pages for copying.
 void platformWarmHeap(size_t bytes);
+
+// While one lives, the leak check of a sanitized build passes over what this thread
+// allocates (nothing changes in other builds): for the start of a library whose own
+// bookkeeping (SDL's video subsystem and the hints it keeps) lasts as long as the process and
+// is never handed back, since the program ends without tearing the library down. Windows,
+// surfaces and whatever else the program asks of the library later are checked as ever.
+class LibraryStartAllocations {
+public:
+    LibraryStartAllocations();
+    ~LibraryStartAllocations();
+    LibraryStartAllocations(const LibraryStartAllocations&) = delete;
+    LibraryStartAllocations& operator=(const LibraryStartAllocations&) = delete;
+};
 
 // Ends the process at once with status, as _Exit does (no destructors, no atexit work: the
 // program's state needs no tearing down). In a build with AddressSanitizer or

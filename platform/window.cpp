@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/memory.h"
 #include "platform/window_internal.h"
 
 // ---- registry and start-up ----------------------------------------------------------------
@@ -135,6 +136,8 @@ using namespace platform_internal;
 
 bool platformInitialize() {
     if (gVideoState != 0) return gVideoState == 1;
+    // The hints and the video subsystem are SDL's own for the rest of the run.
+    LibraryStartAllocations start;
     // Ctrl+C in the terminal ends the program the ordinary way.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -485,6 +488,9 @@ void platformSwapWindowInBackground(PlatformWindow window, PlatformGlContext con
                 SDL_GL_SwapWindow(sdl);
                 SDL_GL_MakeCurrent(sdl, nullptr);
             }
+            // SDL keeps per-thread data (the current context) for a thread it did not make
+            // until told: each swap's thread would leave its data behind.
+            SDL_TLSCleanup();
             endBackgroundSwap();
         }).detach();
         return;

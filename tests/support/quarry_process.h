@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <sstream>
@@ -27,6 +28,31 @@ inline testing::AssertionResult writeZonedModel(const std::filesystem::path& pat
     std::string error;
     if (!writeFacesFile(path.string(), model, nullptr, &error)) return testing::AssertionFailure() << error;
     return testing::AssertionSuccess();
+}
+
+// The peak resident size (VmHWM, bytes) of the quarry process whose working directory is dir;
+// 0 when there is none.
+inline size_t peakResidentBytes(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path binary = fs::canonical(QUARRY_BINARY, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        if (fs::read_symlink(entry.path() / "exe", linkError) != binary) continue;
+        if (fs::read_symlink(entry.path() / "cwd", linkError) != dir) continue;
+        std::ifstream status(entry.path() / "status");
+        std::string word;
+        while (status >> word) {
+            if (word == "VmHWM:") {
+                size_t kilobytes = 0;
+                status >> kilobytes;
+                return kilobytes * 1024;
+            }
+        }
+    }
+    return 0;
 }
 
 // A small faces model of two zones written at path, for a run to open.

@@ -164,12 +164,14 @@ int statusInk(testsupport::XTestDriver& user) {
 
 }  // namespace
 
-// The time information box ("timeinfowin") through a data animation started with its key
-// (Ctrl+T): before the animation it shows the time range; while the animation runs (growing
-// lines stepped by the arrow keys or sequenced by themselves, and front points) it stays,
-// with the current time under "Current"; when the animation has ended it is still there, the
-// status line no longer asks for Escape, and the program runs on. The box is found on the
-// screen by its scale, wherever the window stands it.
+// The time information box through a data animation started with its key (Ctrl+T), with
+// the "timeinfowin" switch as a new view has it: before the animation it shows the time
+// range; while the animation runs (growing lines stepped by the arrow keys or sequenced by
+// themselves, and front points, stepped or sequenced) it stays, with the current time under
+// "Current"; when the animation has ended it is still there, the status line no longer asks
+// for Escape, and the program runs on. With the switch turned off, the box is on show at
+// none of these times. The box is found on the screen by its scale, wherever the window
+// stands it.
 TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndStaysAfter) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
@@ -177,11 +179,16 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         const char* name;
         const char* settings;  // vue lines
         bool stepped;          // the arrow keys step it
+        bool boxShown;         // the switch is left as it is
     };
     const Mode modes[] = {
-        {"growing lines, stepped", "autosequence 0\n", true},
-        {"growing lines, sequenced", "autosequence 1\nframetime 0.4\n", false},
-        {"front points", "growanimate 0\nautosequence 1\nframetime 0.4\n", false},
+        {"growing lines, stepped", "autosequence 0\n", true, true},
+        {"growing lines, sequenced", "autosequence 1\nframetime 0.4\n", false, true},
+        {"front points, sequenced", "growanimate 0\nautosequence 1\nframetime 0.4\n", false, true},
+        {"front points, stepped", "growanimate 0\nautosequence 0\n", true, true},
+        {"growing lines, the box turned off", "timeinfowin 0\nautosequence 0\n", true, false},
+        {"front points, the box turned off", "timeinfowin 0\ngrowanimate 0\nautosequence 1\nframetime 0.4\n", false,
+         false},
     };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
@@ -197,7 +204,7 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
                          << ' ' << (line == 0 ? "A" : "B") << ' ' << line * 30 + i * 4 << '\n';
                 }
             }
-            std::ofstream(dir / "t.dvue") << "zfield z\ntimeinfowin 1\n" << mode.settings;
+            std::ofstream(dir / "t.dvue") << "zfield z\n" << mode.settings;
         }
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "t.dat t.dvue"));
@@ -205,8 +212,41 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         testsupport::XTestDriver::pause(1000);
         const int width = 900, height = 800;
         auto read = [&] { return user.readScreen(0, 0, width, height); };
+        auto startAnimation = [&] {
+            ASSERT_TRUE(user.focusWindowAt(300, 300));
+            user.keyDown("Control_L");
+            user.tapKey("t");
+            user.keyUp("Control_L");
+            ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
+        };
+        // The next frame: a step by the arrow key, or the time a sequenced frame or two takes.
+        auto nextFrame = [&] {
+            if (mode.stepped) {
+                testsupport::XTestDriver::pause(300);
+                user.tapKey("Right");
+            }
+            testsupport::XTestDriver::pause(mode.stepped ? 700 : 600);
+        };
+        // A sequenced animation ends by itself after its ten steps.
+        auto endAnimation = [&] {
+            if (mode.stepped) user.tapKey("Escape");
+            testsupport::XTestDriver::pause(mode.stepped ? 1500 : 5000);
+        };
         const std::vector<unsigned> before = read();
         const TimeBoxPlace box = findTimeBox(before, width, height);
+        if (!mode.boxShown) {
+            EXPECT_FALSE(box.found) << "the box turned off is not shown before the animation";
+            startAnimation();
+            for (int frame = 0; frame < 3; ++frame) {
+                nextFrame();
+                EXPECT_FALSE(findTimeBox(read(), width, height).found)
+                    << "the box turned off while the animation runs, frame " << frame;
+            }
+            endAnimation();
+            EXPECT_FALSE(findTimeBox(read(), width, height).found) << "the box turned off after the animation";
+            EXPECT_EQ(quarry.waitForEnd(10), -2) << "still running";
+            continue;
+        }
         ASSERT_TRUE(box.found) << "the time box is shown before the animation";
         // The box around its scale, and the value under "Current": centred over the scale,
         // between 18 and 36 rows above its base line.
@@ -219,28 +259,21 @@ TEST(DataAnimationScreen, TheTimeBoxShowsTheCurrentTimeWhileTheAnimationRunsAndS
         };
         EXPECT_LT(currentInk(before), 5) << "no current time outside the animation";
 
-        ASSERT_TRUE(user.focusWindowAt(300, 300));
-        user.keyDown("Control_L");
-        user.tapKey("t");
-        user.keyUp("Control_L");
-        ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
-        if (mode.stepped) {
-            for (int i = 0; i < 2; ++i) {
-                testsupport::XTestDriver::pause(300);
-                user.tapKey("Right");
-            }
+        startAnimation();
+        // Frames one after another, each with the box and the time it has reached.
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            nextFrame();
+            const std::vector<unsigned> running = read();
+            const TimeBoxPlace runningBox = findTimeBox(running, width, height);
+            EXPECT_TRUE(runningBox.found && runningBox.left == box.left && runningBox.base == box.base)
+                << "the box while the animation runs (found " << runningBox.found << " at " << runningBox.left << ", "
+                << runningBox.base << " to " << runningBox.right << "; before at " << box.left << ", " << box.base << " to " << box.right << ")";
+            EXPECT_GT(boxInk(running), boxInk(before) * 8 / 10) << "the box while the animation runs";
+            EXPECT_GT(currentInk(running), 10) << "the current time under \"Current\"";
+            EXPECT_GT(statusInk(user), 20) << "the status line asks for Escape while the animation runs";
         }
-        testsupport::XTestDriver::pause(1000);
-        const std::vector<unsigned> running = read();
-        const TimeBoxPlace runningBox = findTimeBox(running, width, height);
-        EXPECT_TRUE(runningBox.found && runningBox.left == box.left && runningBox.base == box.base)
-            << "the box while the animation runs";
-        EXPECT_GT(boxInk(running), boxInk(before) * 8 / 10) << "the box while the animation runs";
-        EXPECT_GT(currentInk(running), 10) << "the current time under \"Current\"";
-        EXPECT_GT(statusInk(user), 20) << "the status line asks for Escape while the animation runs";
-        if (mode.stepped) user.tapKey("Escape");
-        // A sequenced animation ends by itself after its ten steps.
-        testsupport::XTestDriver::pause(mode.stepped ? 1500 : 5000);
+        endAnimation();
         const std::vector<unsigned> after = read();
         EXPECT_TRUE(findTimeBox(after, width, height).found) << "the box after the animation";
         EXPECT_GT(boxInk(after), boxInk(before) * 8 / 10) << "the box after the animation";

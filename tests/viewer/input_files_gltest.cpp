@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using testsupport::QuarryProcess;
+using testsupport::peakResidentBytes;
 using testsupport::quoted;
 using testsupport::readAll;
 
@@ -30,30 +31,6 @@ using testsupport::readAll;
 constexpr int kRunWaitMs = 90000;
 
 constexpr size_t kHundredMegabytes = size_t{100} << 20;
-
-// The peak resident size (VmHWM, bytes) of the quarry process whose working directory is dir;
-// 0 when there is none.
-size_t peakResidentBytes(const fs::path& dir) {
-    std::error_code error;
-    const fs::path binary = fs::canonical(QUARRY_BINARY, error);
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code linkError;
-        if (fs::read_symlink(entry.path() / "exe", linkError) != binary) continue;
-        if (fs::read_symlink(entry.path() / "cwd", linkError) != dir) continue;
-        std::ifstream status(entry.path() / "status");
-        std::string word;
-        while (status >> word) {
-            if (word == "VmHWM:") {
-                size_t kilobytes = 0;
-                status >> kilobytes;
-                return kilobytes * 1024;
-            }
-        }
-    }
-    return 0;
-}
 
 // Waits until path holds text; false when the time ran out.
 bool waitForText(const fs::path& path, const std::string& text, int timeoutMs) {

@@ -276,9 +276,19 @@ TEST(MessageLayout, PlacesLinesOnTheirBaselinesAndCentresThem) {
   EXPECT_EQ(layoutMessage("0123456789~ab", 310, 1.0f, tenPerCharacter).x, 1075);
   // Scale 2 halves the offset: (620 - 100) / 2 / 2 = 130.
   EXPECT_EQ(layoutMessage("0123456789", 620, 2.0f, tenPerCharacter).x, 1100);
-  // A line that nearly fills the box: offset below 5 gives 975.
-  EXPECT_EQ(layoutMessage(std::string(31, 'w') + "~x", 310, 1.0f, tenPerCharacter).x, 975);
-  // One long line is wrapped to the window width less 14.
+  // A line wider than the inside of the box (290 of 310 px at scale 1) is cut to "..." and
+  // its end, and stands inside the box.
+  const MessageLayout cut = layoutMessage(std::string(20, 'w') + std::string(11, 'e') + "~x", 310, 1.0f,
+                                          tenPerCharacter);
+  EXPECT_EQ(cut.lines[0], "..." + std::string(15, 'w') + std::string(11, 'e'));
+  EXPECT_EQ(cut.x, 980);
+  // A name without a blank after the first wrap is cut the same way.
+  const MessageLayout name = layoutMessage("ignored: " + std::string(40, 'n'), 310, 1.0f, tenPerCharacter);
+  ASSERT_EQ(name.lines.size(), 2u);
+  EXPECT_EQ(name.lines[0], "ignored:");
+  EXPECT_EQ(name.lines[1], "..." + std::string(26, 'n'));
+  EXPECT_GE(name.x, kMessageBoxLeft);
+  // One long line is wrapped to the inside of the box.
   MessageLayout wrapped = layoutMessage(std::string(20, 'a') + " " + std::string(20, 'b') +
                                             " " + std::string(20, 'c'),
                                         310, 1.0f, tenPerCharacter);

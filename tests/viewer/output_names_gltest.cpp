@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "model/sgi_image.h"
 #include "support/ordinary_user.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
@@ -259,7 +261,8 @@ TEST_F(OutputNames, TheConverterWritesInsideAFolderOfTheProgramsOwn) {
 }
 
 // SV_STEREO_DUALPRINT set at the start: the script's screen dump is written as a left and a
-// right image, in place of the one picture.
+// right image, in place of the one picture: two pictures of the same model as two eyes see
+// it, the same size, the model in the same rows of both and the pictures different there.
 TEST_F(OutputNames, StereoDualprintWritesALeftAndARightImage) {
     const fs::path dir = root_ / "stereo";
     fs::create_directories(dir);
@@ -275,9 +278,55 @@ TEST_F(OutputNames, StereoDualprintWritesALeftAndARightImage) {
     testsupport::XTestDriver::pause(1000);
     endWithEscape(quarry);
     EXPECT_FALSE(fs::exists(dir / "shot.rgb")) << "one picture, not a pair";
-    for (const char* eye : {"shot_l.rgb", "shot_r.rgb"}) {
-        const std::string image = readAll(dir / eye);
-        EXPECT_GT(image.size(), 512u) << eye;
-        EXPECT_EQ(image.compare(0, 2, "\x01\xda"), 0) << eye << " is not an SGI image";
+    // The model's pixels (all but the black background) of each eye: their count, the rows
+    // they span and their mean column.
+    struct Eye {
+        SgiImage image;
+        long count = 0;
+        int top = -1, bottom = -1;
+        double meanColumn = 0;
+    };
+    Eye eyes[2];
+    const char* names[2] = {"shot_l.rgb", "shot_r.rgb"};
+    for (int e = 0; e < 2; ++e) {
+        const std::string bytes = readAll(dir / names[e]);
+        ASSERT_EQ(bytes.compare(0, 2, "\x01\xda"), 0) << names[e] << " is not an SGI image";
+        std::string error;
+        Eye& eye = eyes[e];
+        ASSERT_EQ(readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), names[e], &eye.image,
+                               &error),
+                  1)
+            << names[e] << ": " << error;
+        double columns = 0;
+        for (int row = 0; row < eye.image.height; ++row) {
+            for (int column = 0; column < eye.image.width; ++column) {
+                if ((eye.image.pixels[static_cast<size_t>(row) * eye.image.width + column] & 0xFFFFFF00u) == 0) continue;
+                ++eye.count;
+                columns += column;
+                if (eye.top < 0) eye.top = row;
+                eye.bottom = row;
+            }
+        }
+        ASSERT_GT(eye.count, 500) << names[e] << " shows no model";
+        eye.meanColumn = columns / static_cast<double>(eye.count);
     }
+    const Eye& left = eyes[0];
+    const Eye& right = eyes[1];
+    ASSERT_EQ(left.image.width, right.image.width);
+    ASSERT_EQ(left.image.height, right.image.height);
+    // The eyes see the model from two places side by side: the pictures differ, yet only in
+    // the rows the model spans (bottom row first in the files), and by a little.
+    size_t differing = 0, differingOutside = 0;
+    for (size_t i = 0; i < left.image.pixels.size(); ++i) {
+        if (left.image.pixels[i] == right.image.pixels[i]) continue;
+        ++differing;
+        const int row = static_cast<int>(i / static_cast<size_t>(left.image.width));
+        if (row < std::min(left.top, right.top) || row > std::max(left.bottom, right.bottom)) ++differingOutside;
+    }
+    EXPECT_GT(differing, left.image.pixels.size() / 200) << "the two eyes see the same picture";
+    EXPECT_EQ(differingOutside, 0u) << "the pictures differ where neither shows the model";
+    EXPECT_LE(std::abs(left.top - right.top), 3) << "the eyes are side by side, not one above the other";
+    EXPECT_LE(std::abs(left.bottom - right.bottom), 3) << "the eyes are side by side, not one above the other";
+    EXPECT_LT(std::abs(left.count - right.count), left.count / 10) << "the same model in both";
+    EXPECT_LT(std::abs(left.meanColumn - right.meanColumn), 10.0) << "the same model in both, near the same place";
 }

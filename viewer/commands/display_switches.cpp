@@ -4,7 +4,7 @@
 #include "scatter/glyph_roles.h"
 #include "scatter/model_data.h"
 #include "viewer/commands/command_lists.h"
-#include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/model_lists.h"
@@ -102,12 +102,12 @@ void onRotationAxes(int state) {
 void setTimeInfoBox(int state) {
     // Only a file animated by time has a time box; the toggle shows the setting again.
     if (!canAnimateTime()) {
-        showMenuToggle(kMenuAnimation, setTimeInfoBox, gDisplaySettings.timeinfowin);
+        showMenuToggle(kMenuAnimation, setTimeInfoBox, timeBoxOnShow() ? 1 : 0);
         return;
     }
     gDisplaySettings.timeinfowin = state != 0 ? 1 : 0;
     if (gDisplaySettings.timeinfowin) {
-        drawAnimationInfoBox(1, gMainWindowId);
+        drawTimeBoxInFrame(1);
         return;
     }
     gFrameDrawn = 0;

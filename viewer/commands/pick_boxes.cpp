@@ -124,8 +124,10 @@ void drawStereoInfoBox(int toFront, int windowId) {
 
 namespace {
 
+// Widths in the font the text is drawn in, whichever font was selected last (a message shown
+// in between leaves its own).
 BoxTextMeasure screenMeasure() {
-    return [](int font, const std::string& text) { return getTextWidth(font, text); };
+    return [](int font, const std::string& text) { return measureTextInFont(font, text); };
 }
 
 // Lays out the box, then sizes its record to the picture keeping the top edge (keepRight:

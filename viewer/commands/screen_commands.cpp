@@ -189,7 +189,7 @@ bool autoRemoveShowsNow() {
     if (main == nullptr) return false;
     if (main->infoBox.visible && isSmallMainWindow(kMainWindowId)) return true;
     for (const OverlayBox& box : gOverlayBoxes)
-        if (box.visible && box.isHiddenInSmallWindow(kMainWindowId)) return true;
+        if (box.isShown() && box.isHiddenInSmallWindow(kMainWindowId)) return true;
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include "viewer/menus/menu_values.h"
 #include "viewer/scene/drape_images.h"
 #include "viewer/scene/faces_settings.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
@@ -177,7 +178,8 @@ int buildAnimationMenu() {
     addMenuToggle(kAnimation, 39, 659, 63, " Auto sequencing", kNoMenuKey, gDataAnimation.autoSequencing, "",
                   "Automatic sequencing~being used", "", "Manual sequencing~being used", onAutoSequencingToggle, 153,
                   c.on(d));
-    addMenuToggle(kAnimation, 39, 630, 63, " Time information box", kNoMenuKey, gDisplaySettings.timeinfowin, "",
+    // On while the time box is on show (its one rule), off without a file to animate.
+    addMenuToggle(kAnimation, 39, 630, 63, " Time information box", kNoMenuKey, timeBoxOnShow() ? 1 : 0, "",
                   "Time information box displayed", "", "Time information box removed", setTimeInfoBox, 193, c.on(d));
     addMenuRadio(kAnimation, 0, 39, 602, 63, " Growing lines", kNoMenuKey, gDataAnimation.growingLines,
                  "Please  wait...", "Growing lines will~be animated", onGrowingLinesRadio, 152, c.on(d));

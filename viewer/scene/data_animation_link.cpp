@@ -6,7 +6,6 @@
 
 #include "scatter/model_data.h"
 #include "scatter/time_animation.h"
-#include "viewer/commands/pick_boxes.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -67,7 +66,7 @@ void takeSettings() {
     gTimeAnimation.autoSequence = gDataAnimation.autoSequencing;
     gTimeAnimation.growingLines = gDataAnimation.growingLines;
     gTimeAnimation.frameTime = gDataAnimation.frameTime;
-    gTimeAnimation.timeInfoBox = gDisplaySettings.timeinfowin;
+    gTimeAnimation.timeInfoBox = timeBoxOnShow() ? 1 : 0;
 }
 
 void start() {
@@ -125,7 +124,7 @@ void redrawAll() {
 // Growing lines draw over the picture in the front buffer, and the box with them; front
 // points are drawn inside a whole frame, whose swap would hide a box drawn in front: the box
 // goes into that frame.
-void drawTimeBox() { drawAnimationInfoBox(gTimeAnimation.growingLines ? 1 : 0, kMainWindowId); }
+void drawTimeBox() { drawTimeBoxInFrame(gTimeAnimation.growingLines ? 1 : 0); }
 void startClock() { startTimer(); }
 double secondsElapsed() { return elapsedSeconds(); }
 void sleepHundredths(int n) { sleepCentiseconds(n); }

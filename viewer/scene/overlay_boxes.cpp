@@ -163,8 +163,17 @@ void OverlayBox::rescale() {
     y = scaled(baseY);
     width = scaled(baseWidth);
     height = scaled(baseHeight);
-    visible = baseVisible;
-    if (kind == kBoxAnimation && activeFileAnimates()) visible = 1;
+    visible = kind == kBoxAnimation ? (timeBoxOnShow() ? 1 : 0) : baseVisible;
+}
+
+bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
+
+bool timeBoxOnShow() { return activeFileAnimates() && gDisplaySettings.timeinfowin != 0; }
+
+void drawTimeBoxInFrame(int toFront) {
+    OverlayBox& box = gOverlayBoxes[kBoxAnimation];
+    if (!box.isShown() || box.isHiddenInSmallWindow(gMainWindowId)) return;
+    drawAnimationInfoBox(toFront, gMainWindowId);
 }
 
 void OverlayBox::getPlace(int* placeX, int* placeY) const {
@@ -194,7 +203,7 @@ void OverlayBox::clampToWindow(const WindowRecord& record) {
 bool OverlayBox::contains(int pointX, int pointY) const {
     const int id = getEventWindow();
     if (id != gMainWindowId && id != gStereoWindowId) return false;
-    if (!visible) return false;
+    if (!isShown()) return false;
     return pointX >= x && pointX <= x + width && pointY >= y && pointY <= y + height;
 }
 
@@ -225,16 +234,16 @@ void markOverlayBoxesStale() {
 // ---- drawing -------------------------------------------------------------------------------
 
 void drawOverlayBox(OverlayBox& box, int toFront, int windowId) {
-    if (!box.visible || box.isHiddenInSmallWindow(windowId)) return;
+    if (!box.isShown() || box.isHiddenInSmallWindow(windowId)) return;
     switch (box.kind) {
     case kBoxSurfaceQuery: drawSurfaceQueryBox(windowId); break;
     case kBoxDataQuery: drawDataQueryBox(toFront, windowId); break;
     case kBoxLogo: drawLogo(toFront, windowId); break;
     case kBoxStereo: drawStereoInfoBox(toFront, windowId); break;
     case kBoxAnimation:
-        if (!answers(gFrameHooks.isDataAnimationRunning) && !answers(gFrameHooks.isGridAnimationRunning)) {
-            drawAnimationInfoBox(toFront, windowId);
-        }
+        // A running time animation draws the box into each of its frames itself, with the
+        // current time (drawTimeBoxInFrame).
+        if (!answers(gFrameHooks.isDataAnimationRunning)) drawAnimationInfoBox(toFront, windowId);
         break;
     case kBoxVolume: drawVolumeBox(toFront, windowId); break;
     case kBoxWellExtension: drawWellExtensionBox(windowId); break;

@@ -50,9 +50,12 @@ struct OverlayBox {
     // Stores kind, base values and base visibility, clears option and text, then rescales.
     void init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight, int newBaseVisible);
     // Pixels from the base values: each times gScreenScaleX when gScreenScaleY is above 1,
-    // else as they are (truncated). Visible becomes the base visibility, except that the
-    // animation box shows while the active data file animates by time (mode not 3).
+    // else as they are (truncated). Visible becomes the base visibility, except for the
+    // animation box, which follows timeBoxOnShow.
     void rescale();
+    // Whether the box is on show: its visible flag, except for the animation box, which is
+    // on show exactly when timeBoxOnShow says so, whatever its flag last held.
+    bool isShown() const;
     // Keeps the box 2 pixels inside the window: a box past the right (top) edge moves left
     // (down), then x and y are at least 2.
     void clampToWindow(const WindowRecord& record);
@@ -78,6 +81,15 @@ struct OverlayBox {
 };
 
 extern OverlayBox gOverlayBoxes[kOverlayBoxCount];
+
+// The one rule for the time box (the animation box): on show while the active data file
+// can be animated by time (mode not 3) and the "timeinfowin" switch is on (as it is until
+// the user or a vue file turns it off). It decides at load, in every frame of a data
+// animation of either kind, during a 3D grid sweep and afterwards.
+bool timeBoxOnShow();
+// Draws the time box as a time animation's frame does (into the front buffer when toFront
+// is set), when it is on show and the main window is not too small for it.
+void drawTimeBoxInFrame(int toFront);
 
 // Every box back to its base values (after a load or a reset of the model ranges).
 void rescaleOverlayBoxes();

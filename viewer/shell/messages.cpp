@@ -1,7 +1,10 @@
 #include "viewer/shell/messages.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -206,11 +209,16 @@ MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuSc
   static const int kBaselineOffsets[kMaxMessageLines][kMaxMessageLines] = {
       {46}, {40, 59}, {34, 53, 72}, {32, 50, 68, 86}, {28, 46, 64, 82, 100}};
   MessageLayout layout;
+  // The inside of the box in pixels of the menu window.
+  const int inside = menuScaleX > 0.0f
+                         ? static_cast<int>(static_cast<float>(kMessageBoxRight - kMessageBoxLeft) * menuScaleX)
+                         : menuWidth - 20;
   splitMessageLines(text, &layout.lines);
   if (layout.lines.size() == 1) {
     std::string single = layout.lines[0];
-    wrapMessageLine(single, menuWidth - 14, &layout.lines, measure);
+    wrapMessageLine(single, inside, &layout.lines, measure);
   }
+  for (std::string& line : layout.lines) line = fitTextWithEllipsis(line, inside, measure);
   int widest = 0;
   for (const std::string& line : layout.lines) widest = std::max(widest, measure(line));
   float offset = menuScaleX > 0.0f
@@ -392,6 +400,29 @@ void beginPlainDrawing() {
   glDisable(GL_LINE_STIPPLE);
 }
 
+// Keeps what is drawn next inside the status box's painted area (fillRect 978, 868, 1272,
+// 992 of the current projection), which every message paints anew: no part of a message can
+// stay behind outside it. glPopAttrib ends it.
+void clipToStatusBox() {
+  glPushAttrib(GL_SCISSOR_BIT);
+  GLdouble model[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  GLdouble x0 = 0, y0 = 0, x1 = 0, y1 = 0, z = 0;
+  if (gluProject(978.0, 868.0, 0.0, model, projection, viewport, &x0, &y0, &z) != GL_TRUE ||
+      gluProject(1272.0, 992.0, 0.0, model, projection, viewport, &x1, &y1, &z) != GL_TRUE) {
+    return;
+  }
+  const int left = static_cast<int>(std::lround(std::min(x0, x1)));
+  const int bottom = static_cast<int>(std::lround(std::min(y0, y1)));
+  const int right = static_cast<int>(std::lround(std::max(x0, x1)));
+  const int top = static_cast<int>(std::lround(std::max(y0, y1)));
+  glScissor(left, bottom, std::max(0, right - left + 1), std::max(0, top - bottom + 1));
+  glEnable(GL_SCISSOR_TEST);
+}
+
 void popModelOverlay() {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -457,7 +488,9 @@ void showMessageBoxAgain(const std::string& text, int flag) {
   float boxScaleX = 1.0f;
   messageBoxSize(&boxWidth, &boxScaleX);
   MessageLayout layout = layoutMessage(message, boxWidth, boxScaleX);
+  clipToStatusBox();
   drawMessageLayout(layout);
+  glPopAttrib();
   glFlush();
   glPopAttrib();
   if (overModel) {

@@ -106,10 +106,17 @@ struct MessageLayout {
   std::vector<int> baselines;
   int x = 975;
 };
+// The inside of the status box, within its frame, in virtual units of the menu strip: every
+// line of a message stands in it, so that the next message, which paints the box anew,
+// leaves nothing of this one.
+constexpr int kMessageBoxLeft = 980, kMessageBoxRight = 1270;
+constexpr int kMessageBoxBottom = 868, kMessageBoxTop = 992;
 // Lays out a message for a menu window of menuWidth pixels and x scale menuScaleX: split
-// into lines, a single line wrapped to menuWidth - 14, centred by its widest line (left
-// edge 970 + (menuWidth - widest) / 2 / menuScaleX when that offset is at least 5, else
-// 975), baselines 985 - the offsets of its line count.
+// into lines, a single line wrapped to the inside of the status box; any line still wider
+// than that inside (a long name without blanks) is cut to "..." and its end
+// (fitTextWithEllipsis), the end of a name being what tells it. The lines are centred by
+// the widest (left edge 970 + (menuWidth - widest) / 2 / menuScaleX when that offset is at
+// least 5, else 975), baselines 985 - the offsets of its line count.
 MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,
                             const TextMeasure& measure = measureMessageText);
 

@@ -59,7 +59,8 @@ struct DisplaySettings {
     // ---- animation --------------------------------------------------------------------------
     // The animations' own settings (autosequence, growanimate, frametime, grd3anim...,
     // animout...) live in viewer/shell/animation.h.
-    int timeinfowin = 0;
+    // The time box: on unless turned off (timeBoxOnShow, viewer/scene/overlay_boxes.h).
+    int timeinfowin = 1;
 
     // ---- axes -------------------------------------------------------------------------------
     std::string axescaption[3];         // "xaxescaption", "yaxescaption", "zaxescaption"

@@ -1,0 +1,77 @@
+// An annotation costs the program a small multiple of its file, in a real quarry run: a
+// surface text whose list goes on for a million more lines of one point inside the model's
+// box (each line a place of the same text) is drawn in the first picture without the
+// program growing by more than a few times the file, where every place used to become a
+// copy of the text's strokes (gigabytes, and no picture).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHeader =
+    "# Type: annotation data\n# Version: 8\n# Format: free\n# Field: 1 x\n# Field: 2 y\n"
+    "# Units: unknown\n# End:\n";
+// Places more than the test waits for under a loaded machine.
+constexpr int kRunWaitMs = 90000;
+
+// Runs quarry on the model and the annotation in dir until its first picture (the vue file
+// that -vo asks for) and gives its peak resident size; 0 when there was no picture in time or
+// the peak passed limit first (the run is stopped then).
+size_t peakUntilFirstPicture(const fs::path& dir, const std::string& annotation, size_t limit, std::string* said) {
+    testsupport::QuarryProcess quarry;
+    if (!quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0", "\"model.faces " + annotation + "\" -vo out.vue")) return 0;
+    size_t peak = 0;
+    bool pictured = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunWaitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        peak = std::max(peak, testsupport::peakResidentBytes(dir));
+        if (peak > limit) break;
+        if (testsupport::vueFileWord(dir / "out.vue", "annotation") == "1") {
+            pictured = true;
+            break;
+        }
+        if (quarry.waitForEnd(0) != -2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    peak = std::max(peak, testsupport::peakResidentBytes(dir));
+    *said = quarry.errors().substr(0, 2000);
+    quarry.stop();
+    fs::remove(dir / "out.vue");
+    return pictured && peak <= limit ? peak : 0;
+}
+
+}  // namespace
+
+TEST(AnnotationSize, AMillionPlacesOfOneSurfaceTextCostAFewTimesTheirFile) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));  // its box: 0..1000 across
+    const std::string text = std::string(kHeader) + "SRFTXT 5 0\n400 600 \"Quarry demo field\"\n";
+    std::ofstream(dir / "one.ann") << text;
+    {
+        std::ofstream many(dir / "many.ann");
+        many << text;
+        for (int i = 0; i < 1000000; ++i) many << "1 2\n";
+    }
+    const size_t fileBytes = fs::file_size(dir / "many.ann");
+    std::string said;
+    const size_t one = peakUntilFirstPicture(dir, "one.ann", size_t{4} << 30, &said);
+    ASSERT_GT(one, 0u) << "no picture with the one-line text: " << said;
+    // A million double pairs held as the file gives them, twice that while their list grows:
+    // about six times a file of such short lines; eight is the bound.
+    const size_t limit = one + 8 * fileBytes;
+    const size_t many = peakUntilFirstPicture(dir, "many.ann", limit, &said);
+    EXPECT_GT(many, 0u) << "no picture within the bound of " << (limit >> 20) << " MB (the one-line text: "
+                        << (one >> 20) << " MB; the file: " << (fileBytes >> 20) << " MB): " << said;
+}
