@@ -140,7 +140,7 @@ ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, con
 }
 
 std::string loadedDataSetRefusal(const std::string& path) {
-    return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as another~data set: choose~another name.";
+    return "Error: " + refusedFileName(path.c_str()) + " is~loaded as another~data set: choose~another name.";
 }
 
 std::string heldOrLoadedFileRefusal(const std::string& path, const ModelData* skip, const ModelData* alsoSkip) {

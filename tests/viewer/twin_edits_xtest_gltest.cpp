@@ -1121,6 +1121,37 @@ TEST_F(WriteTargetsOnScreen, DroppingLaterEditsStillOffersTheEditsSavedIntoTheOu
     EXPECT_EQ(records("twin.dat"), kRecords + 2);
 }
 
+// The interpolation switched off (its set dropped, twin.dat held by nothing any more) and on
+// again into twin.dat: the interpolator's own last output is written again, no refusal said.
+// Then switched off once more, and the control data saved as twin.dat: the dropped set's file
+// takes the save, after the overwrite question.
+TEST_F(WriteTargetsOnScreen, ADroppedSetsFileIsWrittenAgainByTheInterpolatorAndBySaveAs) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    const auto toggle = [&] { clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10)); };
+    const std::vector<unsigned> on = interpolateToggle();
+    toggle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interpolateToggle() != on; }, testsupport::kStepWaitMs))
+        << "the interpolation was not switched off\n" << logTail();
+    fs::remove(dir_ / "args.txt");
+    interpolate();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(fs::exists(dir_ / "args.txt")) << "the interpolator did not run again";
+    EXPECT_EQ(logCount("loaded as a data set"), 0) << logTail();
+
+    const std::vector<unsigned> again = interpolateToggle();
+    toggle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interpolateToggle() != again; }, testsupport::kStepWaitMs))
+        << "the interpolation was not switched off\n" << logTail();
+    saveActiveAs("twin", true);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(logCount("loaded as a data set"), 0) << logTail();
+    exitPlainly();
+    EXPECT_EQ(records("twin.dat"), kRecords);
+}
+
 // The open capture file (cap.dat) as the interpolation output and as " Save as...": both
 // refused before any question, the capture file as it was.
 TEST_F(WriteTargetsOnScreen, TheOpenCaptureFileIsRefusedAsInterpolationOutputAndAsSaveAs) {
