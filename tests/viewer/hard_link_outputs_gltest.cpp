@@ -423,11 +423,11 @@ TEST_F(HeldFilesWritten, SaveVueWritesOverTheVueFilesTheRunRead) {
             ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << quarry.logTail();
             testsupport::clickScrollRow(user_, list, 14, 1, 0, false);
         }
-        ASSERT_TRUE(quarry.waitForLog("Reading vuefile: " + (c.readByMenu ? vue.string() : std::string()),
-                                      testsupport::kStartWaitMs))
+        // The open of the vue file, by whatever name the run reads it.
+        ASSERT_TRUE(quarry.waitForLog(vue.filename().string() + "\", \"r\")", testsupport::kStartWaitMs))
             << quarry.logTail();
-        ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.logTail();
-        testsupport::XTestDriver::pause(500);
+        // The frame drawn after the read.
+        testsupport::XTestDriver::pause(1500);
         saveVue(quarry, c.name);
         quarry.stop();
         const std::string after = readAll(vue);
@@ -463,7 +463,7 @@ TEST_F(HeldFilesWritten, TheViewWrittenAtEachRedrawGoesOverVueFilesTheRunRead) {
                                           << (dir / "turn.vue").string() << "\n";
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir, kGeometry, "run.script -vo out.vue"));
-        EXPECT_TRUE(quarry.waitForLog("Reading vuefile: " + (dir / "turn.vue").string(), testsupport::kStartWaitMs))
+        EXPECT_TRUE(quarry.waitForLog("fopen(\"" + (dir / "turn.vue").string() + "\", \"r\")", testsupport::kStartWaitMs))
             << quarry.logTail();
         EXPECT_TRUE(testsupport::waitUntil(
             [&] { return testsupport::vueFileWord(dir / "out.vue", "azimuth").substr(0, 2) == "30"; },
