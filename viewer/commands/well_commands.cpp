@@ -727,6 +727,25 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     return heldFileRefusal(output.c_str(), old);
 }
 
+namespace {
+
+// What the interpolator last wrote, and where: written over again without a question even
+// once the set read from it is dropped (the interpolation switched off and on again).
+struct InterpolatorOutput {
+    std::string path;
+    PlatformFileStamp stamp;
+    bool known = false;
+};
+InterpolatorOutput gLastInterpolatorOutput;
+
+bool isLastInterpolatorOutput(const std::string& output) {
+    PlatformFileStamp now;
+    return gLastInterpolatorOutput.known && isSamePath(output.c_str(), gLastInterpolatorOutput.path.c_str()) &&
+           platformPathStamp(output, &now) && now == gLastInterpolatorOutput.stamp;
+}
+
+}  // namespace
+
 bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::string& output,
                         const std::function<bool()>& offers) {
     const std::string refused = interpolationOutputRefusal(control, old, output);
@@ -738,8 +757,9 @@ bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::str
     // The program's own output is written again without a question; a file anyone else
     // wrote since (another set saved there, since dropped) is the user's to give.
     PlatformFileStamp now;
-    const bool ownOutput = old != nullptr && old->hasInterpolationOutputStamp && platformPathStamp(output, &now) &&
-                           now == old->interpolationOutputStamp;
+    const bool ownOutput = (old != nullptr && old->hasInterpolationOutputStamp && platformPathStamp(output, &now) &&
+                            now == old->interpolationOutputStamp) ||
+                           isLastInterpolatorOutput(output);
     if (!ownOutput && !confirmOverwrite(output, kMainWindowId)) {
         showInterpolationToggle();
         // Again after an edit, the edit's own message follows in slot 1: this one stays.
@@ -808,6 +828,9 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     interpolated->interpolationOutputSaved = 0;
     interpolated->hasInterpolationOutputStamp =
         platformPathStamp(interpolated->interpolationOutput, &interpolated->interpolationOutputStamp);
+    gLastInterpolatorOutput.path = interpolated->interpolationOutput;
+    gLastInterpolatorOutput.stamp = interpolated->interpolationOutputStamp;
+    gLastInterpolatorOutput.known = interpolated->hasInterpolationOutputStamp;
     return interpolated;
 }
 
