@@ -244,9 +244,10 @@ std::string heldFileRefusal(const char* path, const void* owner, const void* als
     return "Error: " + refusedFileName(path) + " is~" + what + ":~choose another name.";
 }
 
-std::string refusedFileName(const char* path) {
+std::string refusedFileName(const char* path, const std::string& asRead) {
     // The file the name reaches, as the overwrite questions say it.
-    const std::string reached = path != nullptr ? reachedFileName(path) : std::string();
+    std::string reached = path != nullptr ? reachedFileName(path) : std::string();
+    if (!reached.empty() && !asRead.empty()) reached = absoluteName(asRead) == absoluteName(path) ? "" : absoluteName(asRead);
     return "\"" + nameToShow(path) + "\"" + (reached.empty() ? "" : "~(" + reached + ")");
 }
 

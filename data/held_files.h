@@ -74,8 +74,9 @@ int findHeldFile(const char* path, HeldFile* kind = nullptr, const void* owner =
 // by "~(FILE)" when it reaches another file (reachedFileName); "" when path reaches none.
 std::string heldFileRefusal(const char* path, const void* owner = nullptr, const void* alsoOwner = nullptr);
 // The name of path in a refusal: "NAME" in quotes, as messages show it, then "~(FILE)" when
-// it reaches another file (reachedFileName).
-std::string refusedFileName(const char* path);
+// it reaches another file (reachedFileName). With asRead, the name by which the holder read
+// the file that path reaches: that name is the file's, and nothing is added when path is it.
+std::string refusedFileName(const char* path, const std::string& asRead = std::string());
 // The refusal of path as a file to load (heldFileRefusal's text) when it reaches the capture
 // file or the log, which the program writes into as it goes; "" otherwise: a file read
 // before may be read again.

@@ -408,7 +408,10 @@ TEST_F(DataMenusTest, ANewFileUnderALoadedSetsNameIsRefused) {
         user_.runs = {choose(-101)};
         user_.answers = {(dir_ / name).string()};
         createNewDataFile();
-        EXPECT_TRUE(posted("Error: \"" + std::string(name) + ".dat\" is~loaded as another~data set: choose~another name."));
+        // The link is said with the file it reaches.
+        const std::string reached = std::string(name) == "a" ? "" : "~(" + fs::canonical(path).string() + ")";
+        EXPECT_TRUE(posted("Error: \"" + std::string(name) + ".dat\"" + reached +
+                           " is~loaded as another~data set: choose~another name."));
         EXPECT_EQ(1, gDataFileList->count());
     }
     std::ifstream now(path);

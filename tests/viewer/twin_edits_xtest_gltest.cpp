@@ -98,6 +98,8 @@ protected:
             << quarry_.errors() << logTail();
     }
     fs::path tieArgs() const { return dir_ / "tie_args.txt"; }
+    // How a refusal names the file another name reaches, after that name.
+    std::string reaching(const std::string& file) const { return "\n(" + (dir_ / file).string() + ")"; }
     // While this file exists the interpolator fails with the code it holds.
     fs::path failFile() const { return dir_ / "wellpath_fails"; }
 
@@ -1193,7 +1195,7 @@ TEST_F(WriteTargetsOnScreen, TheLogIsNotLoadedAsADataSet) {
     fs::create_symlink("log.txt", dir_ / "lg.dat");
     start("'base.dat control.dat lg.dat'");
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\" is\nthe log file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("fopen(\"lg.dat\""), 0) << logTail();
     exitPlainly();
     EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "lg.dat")) << testsupport::readAll(dir_ / "out.vue");
@@ -1212,7 +1214,7 @@ TEST_F(WriteTargetsOnScreen, AVueSaveThroughALinkToALoadedSetIsRefused) {
     keyOverModel("w");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
     testsupport::typeText(user_, "x\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.dvue\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.dvue\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
     EXPECT_EQ(logCount("Current view saved to"), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
@@ -1239,7 +1241,7 @@ TEST_F(WriteTargetsOnScreen, MenuSavesThroughAHardLinkToAFileTheRunReadAreRefuse
     keyOverModel("w");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
     testsupport::typeText(user_, "hl\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"hl.dvue\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"hl.dvue\"" + reaching("ann.sann") + " is\na loaded file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
 
     before = menuPixels();
@@ -1248,7 +1250,7 @@ TEST_F(WriteTargetsOnScreen, MenuSavesThroughAHardLinkToAFileTheRunReadAreRefuse
     clickAt(kMenuLeft + 39 - 9, 1024 - (722 - 10));
     ASSERT_TRUE(quarry_.waitForLog("Enter capture file name,\nthen press <return>:")) << logTail();
     testsupport::typeText(user_, "cap.txt\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"cap.txt\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"cap.txt\"" + reaching("ann.sann") + " is\na loaded file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
 
     before = menuPixels();
@@ -1279,7 +1281,7 @@ TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefu
     keyOverModel("F8", "Control_L");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .sann file name\nto save, then press <return>:")) << logTail();
     testsupport::typeText(user_, "x\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
     exitPlainly();
@@ -1295,12 +1297,12 @@ TEST_F(WriteTargetsOnScreen, AColourFileSaveOntoALoadedSetTheLogOrTheCaptureFile
     fs::create_symlink("log.txt", dir_ / "lg.fclr");
     struct Target {
         const char* typed;
-        const char* refusal;
+        std::string refusal;
     };
     const Target targets[] = {
-        {"lnk", "Error: \"lnk.fclr\" is\nloaded as a data set:\nchoose another name."},
-        {"hard", "Error: \"hard.fclr\" is\nloaded as a data set:\nchoose another name."},
-        {"lg", "Error: \"lg.fclr\" is\nthe log file:\nchoose another name."},
+        {"lnk", "Error: \"lnk.fclr\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name."},
+        {"hard", "Error: \"hard.fclr\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name."},
+        {"lg", "Error: \"lg.fclr\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name."},
         {"cap", "Error: \"cap.fclr\" is\nthe open capture file:\nchoose another name."},
     };
     start();
@@ -1358,7 +1360,8 @@ TEST_F(WriteTargetsOnScreen, SaveThroughANameThatBecameALinkToAnotherLoadedSetIs
     fs::remove(dir_ / "control.dat");
     fs::create_symlink("base.dat", dir_ / "control.dat");
     keyOverModel("w", "Control_L");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\" is\nloaded as another\ndata set: choose\nanother name."))
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\"" + reaching("base.dat") +
+                                   " is\nloaded as another\ndata set: choose\nanother name."))
         << logTail();
     EXPECT_EQ(logCount("changed since it was read."), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
@@ -1452,8 +1455,12 @@ TEST_F(WriteTargetsOnScreen, AnAfterRedrawVueNamingALoadedSetsFileWritesNothingA
         fs::remove(dir_ / "log.txt");
         ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
                                   std::string("'base.dat control.dat' -vo ") + name));
-        const std::string said =
-            "-vo: Error: \"" + fs::path(name).filename().string() + "\" is loaded as a data set: choose another name.";
+        // A link or a hard link is said with the file it reaches; the way through the linked
+        // directory is taken to that file itself.
+        const bool throughDirectory = std::string(name) == "alias/base.dat";
+        const std::string said = "-vo: Error: \"" + fs::path(name).filename().string() + "\"" +
+                                 (throughDirectory ? "" : " (" + (dir_ / "base.dat").string() + ")") +
+                                 " is loaded as a data set: choose another name.";
         ASSERT_TRUE(quarry_.waitForLog(said, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
         // One more frame (the VIEW menu shown) that would write it.
         const int frames = logCount("Rendering...");
@@ -1477,13 +1484,14 @@ TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRe
     fs::create_symlink("base.dat", dir_ / "lnk.wrl");
     struct Road {
         const char* lines;  // the script's output lines
-        const char* refusal;
+        std::string refusal;
     };
+    const std::string base = reaching("base.dat");
     const Road roads[] = {
-        {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\" is\nloaded as a data set:\nchoose another name."},
-        {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\" is\nloaded as a data set:\nchoose another name."},
-        {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\" is\nthe log file:\nchoose another name."},
-        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\" is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name."},
+        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\"" + base + " is\nloaded as a data set:\nchoose another name."},
     };
     const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
     for (const Road& road : roads) {

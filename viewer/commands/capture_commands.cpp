@@ -239,8 +239,11 @@ void onSpecifyCaptureFile() {
     // name is spelled. So would a loaded data set's file that was never read (a new set
     // saved since under the name).
     std::string refused = path ? heldFileRefusal(path->c_str()) : std::string();
-    if (refused.empty() && path && findLoadedDataSet(*path, nullptr) != nullptr)
-        refused = "Error: " + refusedFileName(path->c_str()) + " is~loaded as a data set:~choose another name.";
+    if (refused.empty() && path) {
+        if (const ModelData* set = findLoadedDataSet(*path, nullptr))
+            refused = "Error: " + refusedFileName(path->c_str(), set->filePath()) +
+                      " is~loaded as a data set:~choose another name.";
+    }
     if (!refused.empty()) {
         resetCaptureRadio();
         refuse(refused.c_str());
