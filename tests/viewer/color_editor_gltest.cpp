@@ -595,7 +595,7 @@ TEST_F(ColorEditorWindowTest, DeleteRefusesAFileHeldByAnotherKind) {
     int status = -1;
     loadColorFile(kColorKindTime, name, gTimeColorTable, kColorTableSize, status);
     ASSERT_EQ(0, status);
-    gColorEditor.kind = kEditorZone;
+    openAndDraw(kEditorZone);
     EXPECT_EQ(0, deleteColorFileByName("t.tclr"));
     EXPECT_EQ("Error: \"t.tclr\" is~a loaded file:~choose another name.", lastColorEditorMessage());
     EXPECT_TRUE(fs::exists(dir_ / "t.tclr"));
