@@ -798,8 +798,9 @@ TEST_F(SpellingsOnScreen, SaveAsNamingALoadedFileByAnotherNameIsRefusedAndAskedA
     int asked = 1;
     for (const char* answer : {"lnk", "hard", "alias/base"}) {
         SCOPED_TRACE(answer);
-        const std::string refusal =
-            std::string("Error: \"") + fs::path(answer).filename().string() + ".dat\" is\nloaded as another\ndata set: choose\nanother name.";
+        // Each is said with the loaded set's own name for the file.
+        const std::string refusal = std::string("Error: \"") + fs::path(answer).filename().string() + ".dat\"" +
+                                    reaching("base.dat") + " is\nloaded as another\ndata set: choose\nanother name.";
         const int before = logCount(refusal);
         testsupport::typeText(user_, std::string(answer) + "\r");
         EXPECT_TRUE(waitForLogCount(refusal, before + 1)) << logTail();
