@@ -1218,7 +1218,10 @@ TEST_F(TieLinesTest, AResultThatIsAnotherLoadedSetsFileIsRefused) {
         setenv("QUARRY_TIE_RESULT", result, 1);
         user_.messages.clear();
         computeFunnel();
-        EXPECT_TRUE(posted(std::string("dazedidoz: its result~\"") + result + "\" is~loaded as another~data set."))
+        // The link is said with the loaded set's own name for the file.
+        const std::string reached = std::string(result) == "b.dat" ? "" : "~(" + (dir_ / "b.dat").string() + ")";
+        EXPECT_TRUE(posted(std::string("dazedidoz: its result~\"") + result + "\"" + reached +
+                           " is~loaded as another~data set."))
             << result;
         EXPECT_EQ(old, gActiveEditFile) << result;
         EXPECT_EQ(2, gDataFileList->count()) << result;

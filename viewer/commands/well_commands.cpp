@@ -196,8 +196,9 @@ bool isControlFileName(const std::string& control, const std::string& output) {
     return isSamePath(control.c_str(), output.c_str()) != 0;
 }
 
-std::string loadedOutputRefusal(const std::string& output) {
-    return "Error: Cannot overwrite loaded~data \"" + nameToShow(output.c_str()) + "\"~with interpolated data.";
+std::string loadedOutputRefusal(const std::string& output, const ModelData* set) {
+    const std::string asRead = set != nullptr ? set->filePath() : std::string();
+    return "Error: Cannot overwrite loaded~data " + refusedFileName(output.c_str(), asRead) + "~with interpolated data.";
 }
 
 std::string makeInterpolationTempFile(const std::string& extension) {
@@ -721,7 +722,7 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     if (isControlFileName(control->filePath(), output)) return "Error: Cannot overwrite control~data with interpolated data.";
     // Another loaded data set would be written over under the user's hands (its edits and
     // the set itself lost), and loading the output would replace that set.
-    if (findLoadedDataSet(output, control, old) != nullptr) return loadedOutputRefusal(output);
+    if (const ModelData* set = findLoadedDataSet(output, control, old)) return loadedOutputRefusal(output, set);
     // Nor any other file read in this run: only the old interpolation's own output is
     // written again.
     return heldFileRefusal(output.c_str(), old);
