@@ -727,13 +727,15 @@ TEST_F(SpellingsOnScreen, AnInterpolationOutputReachingALoadedFileByAnotherNameI
     if (HasFatalFailure()) return;
     const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
     const std::string controlBefore = testsupport::readAll(dir_ / "control.dat");
+    // Each other name is said with the loaded set's own name for the file.
+    const std::string base = reaching("base.dat");
     const struct {
         const char* answer;
-        const char* refusal;
+        std::string refusal;
     } cases[] = {
-        {"lnk", "Error: Cannot overwrite loaded\ndata \"lnk.dat\"\nwith interpolated data."},
-        {"hard", "Error: Cannot overwrite loaded\ndata \"hard.dat\"\nwith interpolated data."},
-        {"alias/base", "Error: Cannot overwrite loaded\ndata \"base.dat\"\nwith interpolated data."},
+        {"lnk", "Error: Cannot overwrite loaded\ndata \"lnk.dat\"" + base + "\nwith interpolated data."},
+        {"hard", "Error: Cannot overwrite loaded\ndata \"hard.dat\"" + base + "\nwith interpolated data."},
+        {"alias/base", "Error: Cannot overwrite loaded\ndata \"base.dat\"" + base + "\nwith interpolated data."},
         {"alias/control", "Error: Cannot overwrite control\ndata with interpolated data."},
     };
     for (const auto& c : cases) {
