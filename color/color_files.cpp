@@ -215,6 +215,7 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
     // Written beside the file it replaces and put in its place in one step: a link stays a
     // link to the updated file, and the file keeps its permissions.
     ReplacingFile output;
+    const HeldFileMark before = markHeldFile(path);
     if (!output.open(path)) {
         setError(kErrCannotWrite, "Cannot create colour file %s: %s", path, output.failureText().c_str());
         return 1;
@@ -230,6 +231,8 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
         return 1;
     }
     if (notice != nullptr) *notice = output.notice();
+    // A colour file read and saved back stays held as it was.
+    followSavedFile(before, path);
     return 0;
 }
 
@@ -303,7 +306,11 @@ void loadColorFile(int kind, std::string& name, RgbColor* table, int count, int&
         name = "defaults";
     }
 
+    // A kind with one table lets go of the file it was read from when the table is replaced;
+    // the property tables are many, each kept by its own property, and their files stay held.
+    const bool oneTable = kind != kColorKindProperty && kind != kColorKindSeismic;
     if (name == "defaults") {
+        if (oneTable) releaseHeldFileOwner(colorFileOwner(kind));
         std::copy(work.begin(), work.end(), table);
         status = 1;
         return;
@@ -319,7 +326,9 @@ void loadColorFile(int kind, std::string& name, RgbColor* table, int count, int&
         if (kind == kColorKindZ) std::fill(gZColorLevels, gZColorLevels + std::min(count, kZColorLevelCount), -1);
         return;
     }
-    // Read in this run: no writer takes it, but the table of its kind may be saved back.
+    // Held from every writer while its table is kept, but the table of its kind may be saved
+    // back.
+    if (oneTable) releaseHeldFileOwner(colorFileOwner(kind));
     holdReadFile(name, HeldFile::Read, colorFileOwner(kind));
     std::copy(work.begin(), work.end(), table);
 }

@@ -59,14 +59,18 @@ Held gOpen[2];
 
 Held& openOf(HeldFile kind) { return gOpen[kind == HeldFile::Capture ? 0 : 1]; }
 
-// A file read in this run. Held for good: an owner may write it, nobody else; a file also
-// read without an owner (or only by owners gone since) is written by nobody.
+// A file read and still held. Each holding is one holder's, counted once however often it
+// read the file; a null holder holds it for the rest of the run.
+struct Holder {
+    const void* holder = nullptr;
+    HeldFile kind = HeldFile::Read;
+    Holding holding = Holding::Reads;
+};
+
 struct ReadFile {
     Identity identity;
-    HeldFile kind = HeldFile::Read;
-    std::string name;  // absolute, as it was read: the file's name in questions
-    bool ownerless = false;
-    std::vector<const void*> owners;
+    std::string name;  // absolute, as it was first read: the file's name in questions
+    std::vector<Holder> holders;
 };
 
 std::vector<ReadFile>& readFiles() {
@@ -84,21 +88,45 @@ std::string absoluteName(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
-void holdIdentity(const Identity& identity, const std::string& path, HeldFile kind, const void* owner) {
-    if (kind != HeldFile::DataSet) kind = HeldFile::Read;
+ReadFile* readFileOf(const Identity& identity) {
     std::vector<ReadFile>& files = readFiles();
     auto found = std::find_if(files.begin(), files.end(), [&](const ReadFile& f) { return f.identity == identity; });
-    if (found == files.end()) {
-        files.push_back(ReadFile{identity, kind, absoluteName(path), false, {}});
-        found = files.end() - 1;
+    return found == files.end() ? nullptr : &*found;
+}
+
+void holdIdentity(const Identity& identity, const std::string& path, HeldFile kind, const void* holder,
+                  Holding holding) {
+    if (kind != HeldFile::DataSet) kind = HeldFile::Read;
+    // Held for the run, a file is written by nobody.
+    if (holder == nullptr) holding = Holding::Reads;
+    ReadFile* file = readFileOf(identity);
+    if (file == nullptr) {
+        readFiles().push_back(ReadFile{identity, absoluteName(path), {}});
+        file = &readFiles().back();
     }
-    // A data set's file is said to be one whichever way it was read first.
-    if (kind == HeldFile::DataSet) found->kind = kind;
-    if (owner == nullptr) {
-        found->ownerless = true;
-    } else if (std::find(found->owners.begin(), found->owners.end(), owner) == found->owners.end()) {
-        found->owners.push_back(owner);
+    for (Holder& each : file->holders) {
+        if (each.holder != holder) continue;
+        // A data set's file is said to be one whichever way it was read first; a holder
+        // that once only read it does not become its writer.
+        if (kind == HeldFile::DataSet) each.kind = kind;
+        if (holding == Holding::Reads) each.holding = holding;
+        return;
     }
+    file->holders.push_back(Holder{holder, kind, holding});
+}
+
+// Removes holder's holding of the files matching, and every file nothing holds any more.
+template <typename Match>
+void letGo(const void* holder, Match matches) {
+    std::vector<ReadFile>& files = readFiles();
+    for (ReadFile& file : files) {
+        if (!matches(file)) continue;
+        file.holders.erase(std::remove_if(file.holders.begin(), file.holders.end(),
+                                          [&](const Holder& each) { return each.holder == holder; }),
+                           file.holders.end());
+    }
+    files.erase(std::remove_if(files.begin(), files.end(), [](const ReadFile& f) { return f.holders.empty(); }),
+                files.end());
 }
 
 }  // namespace
@@ -117,42 +145,64 @@ void holdFile(HeldFile kind, std::FILE* stream, const std::string& path) {
     held.held = true;
 }
 
-void holdReadFile(const std::string& path, HeldFile kind, const void* owner) {
+void holdReadFile(const std::string& path, HeldFile kind, const void* holder, Holding holding) {
     Identity identity;
-    if (identityOf(path.c_str(), &identity)) holdIdentity(identity, path, kind, owner);
+    if (identityOf(path.c_str(), &identity)) holdIdentity(identity, path, kind, holder, holding);
 }
 
-void holdReadStream(std::FILE* stream, const std::string& path, HeldFile kind, const void* owner) {
+void holdReadStream(std::FILE* stream, const std::string& path, HeldFile kind, const void* holder, Holding holding) {
     Identity identity;
     // What was read, whatever became of the name meanwhile.
     if (stream != nullptr && identityAt(fileno(stream), "", &identity)) {
-        holdIdentity(identity, path, kind, owner);
+        holdIdentity(identity, path, kind, holder, holding);
         return;
     }
-    holdReadFile(path, kind, owner);
+    holdReadFile(path, kind, holder, holding);
 }
 
-void releaseHeldFileOwner(const void* owner) {
-    if (owner == nullptr) return;
-    for (ReadFile& file : readFiles()) {
-        file.owners.erase(std::remove(file.owners.begin(), file.owners.end(), owner), file.owners.end());
-    }
+void releaseHeldFileOwner(const void* holder) {
+    if (holder == nullptr) return;
+    letGo(holder, [](const ReadFile&) { return true; });
 }
 
-void forgetHeldFile(const std::string& path, const void* owner) {
+void forgetHeldFile(const std::string& path, const void* holder) {
     Identity identity;
-    if (owner == nullptr || !identityOf(path.c_str(), &identity)) return;
-    std::vector<ReadFile>& files = readFiles();
-    for (auto file = files.begin(); file != files.end(); ++file) {
-        if (!(file->identity == identity)) continue;
-        file->owners.erase(std::remove(file->owners.begin(), file->owners.end(), owner), file->owners.end());
-        if (file->owners.empty() && !file->ownerless) files.erase(file);
-        return;
-    }
+    if (holder == nullptr || !identityOf(path.c_str(), &identity)) return;
+    letGo(holder, [&](const ReadFile& file) { return file.identity == identity; });
 }
 
 void releaseHeldFile(HeldFile kind) {
     if (kind == HeldFile::Capture || kind == HeldFile::Log) openOf(kind) = Held();
+}
+
+HeldFileMark markHeldFile(const std::string& path) {
+    HeldFileMark mark;
+    Identity identity;
+    if (!identityOf(path.c_str(), &identity)) return mark;
+    mark.found = true;
+    mark.device = identity.device;
+    mark.inode = identity.inode;
+    mark.bornSeconds = identity.bornSeconds;
+    mark.bornNanoseconds = identity.bornNanoseconds;
+    return mark;
+}
+
+void followSavedFile(const HeldFileMark& before, const std::string& path) {
+    if (!before.found) return;
+    Identity old;
+    old.device = static_cast<dev_t>(before.device);
+    old.inode = static_cast<ino_t>(before.inode);
+    old.bornSeconds = before.bornSeconds;
+    old.bornNanoseconds = before.bornNanoseconds;
+    Identity now;
+    if (!identityOf(path.c_str(), &now) || now == old) return;
+    ReadFile* file = readFileOf(old);
+    if (file == nullptr) return;
+    // The new file takes the old one's holders; the old one, gone or another name's now, is
+    // nothing the program read any more.
+    const std::vector<Holder> holders = file->holders;
+    readFiles().erase(readFiles().begin() + (file - readFiles().data()));
+    for (const Holder& each : holders) holdIdentity(now, path, each.kind, each.holder, each.holding);
 }
 
 int findHeldFile(const char* path, HeldFile* kind, const void* owner, const void* alsoOwner) {
@@ -164,16 +214,21 @@ int findHeldFile(const char* path, HeldFile* kind, const void* owner, const void
         if (kind != nullptr) *kind = each;
         return 1;
     }
-    for (const ReadFile& file : readFiles()) {
-        if (!(file.identity == identity)) continue;
-        auto owns = [&](const void* who) {
-            return who != nullptr && std::find(file.owners.begin(), file.owners.end(), who) != file.owners.end();
-        };
-        if (!file.ownerless && (owns(owner) || owns(alsoOwner))) return 0;
-        if (kind != nullptr) *kind = file.kind;
-        return 1;
+    const ReadFile* file = readFileOf(identity);
+    if (file == nullptr) return 0;
+    // Written only by its own writer, when nothing else holds it.
+    bool blocked = false;
+    HeldFile blockedKind = HeldFile::Read;
+    for (const Holder& each : file->holders) {
+        const bool writer = each.holding == Holding::Writes && each.holder != nullptr &&
+                            (each.holder == owner || each.holder == alsoOwner);
+        if (writer) continue;
+        blocked = true;
+        if (each.kind == HeldFile::DataSet) blockedKind = HeldFile::DataSet;
     }
-    return 0;
+    if (!blocked) return 0;
+    if (kind != nullptr) *kind = blockedKind;
+    return 1;
 }
 
 std::string heldFileRefusal(const char* path, const void* owner, const void* alsoOwner) {
@@ -186,7 +241,14 @@ std::string heldFileRefusal(const char* path, const void* owner, const void* als
     case HeldFile::DataSet: what = "loaded as a data set"; break;
     case HeldFile::Read: break;
     }
-    return "Error: \"" + nameToShow(path) + "\" is~" + what + ":~choose another name.";
+    return "Error: " + refusedFileName(path) + " is~" + what + ":~choose another name.";
+}
+
+std::string refusedFileName(const char* path, const std::string& asRead) {
+    // The file the name reaches, as the overwrite questions say it.
+    std::string reached = path != nullptr ? reachedFileName(path) : std::string();
+    if (!reached.empty() && !asRead.empty()) reached = absoluteName(asRead) == absoluteName(path) ? "" : absoluteName(asRead);
+    return "\"" + nameToShow(path) + "\"" + (reached.empty() ? "" : "~(" + reached + ")");
 }
 
 std::string openHeldFileRefusal(const char* path) {
@@ -211,9 +273,9 @@ std::string reachedFileName(const std::string& path) {
     // A hard link: the file's other name, as the program read it or beside it.
     Identity identity;
     if (!identityOf(path.c_str(), &identity)) return std::string();
-    for (const ReadFile& file : readFiles()) {
-        if (file.identity == identity && file.name != typed && file.name != real) return file.name;
-    }
+    // A file the program read is named as it was read, and not at all when that is the name
+    // typed.
+    if (const ReadFile* file = readFileOf(identity)) return file->name != typed && file->name != real ? file->name : "";
     const std::string directory = fs::path(real).parent_path().string();
     const std::string own = fs::path(real).filename().string();
     std::string other;

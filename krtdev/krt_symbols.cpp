@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/held_files.h"
 #include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
@@ -301,6 +302,9 @@ void krtSetSymbolFile(const char* path, int report) {
     SymbolStore& store = gSymbols;
     store.path.reset();
     if (path != nullptr) store.path = expandEnvPath(path);
+    // The symbol file named is held from every writer; one named before is let go.
+    releaseHeldFileOwner(&gSymbols);
+    if (store.path) holdReadFile(*store.path, HeldFile::Read, &gSymbols, Holding::Reads);
     store.report = report;
     // A file named after symbols were first asked for is read at the next symbol.
     store.read = false;
@@ -344,6 +348,7 @@ int readSymbols() {
     if (!store.path) return -1;
     errno = 0;
     std::FILE* file = openInputFile(*store.path, "r");
+    if (file != nullptr) holdReadStream(file, *store.path, HeldFile::Read, &gSymbols, Holding::Reads);
     if (file == nullptr) {
         if (store.report)
             std::fprintf(stderr, "readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),

@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "data/held_files.h"
 #include "data/strings.h"
 #include "data/paths.h"
 
@@ -24,7 +25,11 @@ Model::Model(const char* givenPath) : owner(this), next(this), previous(this) {
     if (getFileTime(givenPath, &time)) timeStamp = static_cast<uint32_t>(static_cast<uint64_t>(time));
 }
 
-Model::~Model() { unlink(); }
+Model::~Model() {
+    unlink();
+    // What it read is let go with it (held still when something else holds it).
+    releaseHeldFileOwner(this);
+}
 
 void Model::setPath(const char* givenPath) {
     path.clear();

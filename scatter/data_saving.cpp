@@ -143,12 +143,13 @@ ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, con
     return nullptr;
 }
 
-std::string loadedDataSetRefusal(const std::string& path) {
-    return "Error: \"" + nameToShow(path.c_str()) + "\" is~loaded as another~data set: choose~another name.";
+std::string loadedDataSetRefusal(const std::string& path, const ModelData* set) {
+    const std::string asRead = set != nullptr ? set->filePath() : std::string();
+    return "Error: " + refusedFileName(path.c_str(), asRead) + " is~loaded as another~data set: choose~another name.";
 }
 
 std::string heldOrLoadedFileRefusal(const std::string& path, const ModelData* skip, const ModelData* alsoSkip) {
-    if (findLoadedDataSet(path, skip, alsoSkip) != nullptr) return loadedDataSetRefusal(path);
+    if (const ModelData* set = findLoadedDataSet(path, skip, alsoSkip)) return loadedDataSetRefusal(path, set);
     // The files skip and alsoSkip read are theirs to write back; every other file read in
     // this run is held.
     return heldFileRefusal(path.c_str(), skip, alsoSkip);

@@ -28,8 +28,9 @@ int saveDataFileAs(ModelData* model, const char* refusedPath = nullptr, const ch
 // The loaded data set (a list member, or a twin kept off the list) whose file is path,
 // other than skip and alsoSkip; null when there is none.
 ModelData* findLoadedDataSet(const std::string& path, const ModelData* skip, const ModelData* alsoSkip = nullptr);
-// The refusal of a name that a loaded data set's file holds, naming the file as messages do.
-std::string loadedDataSetRefusal(const std::string& path);
+// The refusal of a name that a loaded data set's file holds, naming the file as messages do
+// and, when the name is another of that file's, the set's own name for it (set, when known).
+std::string loadedDataSetRefusal(const std::string& path, const ModelData* set = nullptr);
 // The refusal of path as a file to write or to load as a data set: loadedDataSetRefusal when
 // it is the file of a loaded data set other than skip and alsoSkip, else heldFileRefusal
 // (data/held_files.h) with skip and alsoSkip as the owners that may write back the files

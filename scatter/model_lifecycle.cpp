@@ -242,7 +242,7 @@ void ModelData::createEditingParts(ModelData* list) {
 }
 
 ModelData::~ModelData() {
-    // What it read stays held; nobody writes it back now.
+    // What it read is let go (held still when something else holds it).
     releaseHeldFileOwner(this);
     header.reset();
     coordinates.reset();

@@ -164,8 +164,10 @@ TEST_F(CliTest, HelpIntoTheLogIsRefused) {
         SCOPED_TRACE(target);
         RunResult result = run({"-hk", target}, {"SV_LOGGING_FILE=" + logPath.string()});
         EXPECT_EQ(result.status, 0);
+        // The link is said with the file it reaches.
+        const std::string reached = std::string(target) == "lg.txt" ? " (" + fs::canonical(logPath).string() + ")" : "";
         expectErrorTail(result.err,
-                        std::string("Error: \"") + target + "\" is the log file: choose another name.\n",
+                        std::string("Error: \"") + target + "\"" + reached + " is the log file: choose another name.\n",
                         std::string("quarry -hk ") + target);
         const std::string log = readAll(logPath);
         EXPECT_EQ(log.rfind("Version ", 0), 0u) << "the log lost its record: " << log.substr(0, 200);

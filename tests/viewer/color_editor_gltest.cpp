@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "color_editor_support.h"
+#include "data/held_files.h"
 #include "support/gl_window_fixture.h"
 #include "support/ordinary_user.h"
 #include "support/scratch_dir.h"
@@ -620,4 +621,63 @@ TEST_F(ColorEditorWindowTest, SavingOverALinkUpdatesTheFileItNamesAndKeepsItsMod
     EXPECT_EQ(static_cast<int>(fs::perms::owner_read | fs::perms::owner_write),
               static_cast<int>(fs::status(target).permissions() & fs::perms::all))
         << "the file keeps its mode";
+}
+
+// A zone colour file read as the zone table (with a second name, a hard link the user made)
+// saved back into twice by the editor, "y" to each overwrite question: the question names no
+// other file (the name typed is the file read), each save writes it, and after each the file
+// is still held from every other writer (the capture file's check refuses it).
+TEST_F(ColorEditorWindowTest, SavingBackIntoTheFileReadKeepsItHeld) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    const fs::path file = dir_ / "z.znclr";
+    {
+        std::ofstream colours(file);
+        for (int i = 0; i < kZoneColorTableSize; ++i) colours << i << ' ' << 255 - i << ' ' << (i * 7) % 256 << '\n';
+    }
+    fs::create_hard_link(file, dir_ / "Hz_znclr.pdat");
+    std::string name = "z.znclr";
+    int status = -1;
+    loadColorFile(kColorKindZone, name, gZoneColorTable, kZoneColorTableSize, status);
+    ASSERT_EQ(0, status);
+    gColorTableFiles.zone = name;
+    setAnswerPrompt(promptAnswer);
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        // Another program's line at its end, which the save takes away.
+        std::ofstream(file, std::ios::app) << "# a note\n";
+        const std::string before = loading_test::readText(file);
+        runAsUser(kEditorZone, [&](const EditorOnScreen&) {
+            user.tapKey("s");
+            EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+            answer(user, "z");
+            EXPECT_TRUE(shows("\"z.znclr\"~exists in directory. Do you~wish to overwrite? (y/n) >"))
+                << "asked: " << lastColorEditorMessage();
+            answer(user, "y");
+            EXPECT_TRUE(shows("\"z.znclr\" saved"));
+        });
+        EXPECT_NE(before, loading_test::readText(file)) << "the save did not write the file";
+        EXPECT_EQ("Error: \"z.znclr\" is~a loaded file:~choose another name.", heldFileRefusal(file.c_str()))
+            << "the saved file is no longer held";
+    }
+    setAnswerPrompt(nullptr);
+}
+
+// " Delete file" of the zone editor: a file held by another kind (the time table's colour
+// file) is refused and stays; a colour file nothing holds is deleted.
+TEST_F(ColorEditorWindowTest, DeleteRefusesAFileHeldByAnotherKind) {
+    {
+        std::ofstream colours(dir_ / "t.tclr");
+        for (int i = 0; i < kColorTableSize; ++i) colours << i << ' ' << 255 - i << ' ' << i << '\n';
+    }
+    std::ofstream(dir_ / "loose.znclr") << "10 20 30\n";
+    std::string name = "t.tclr";
+    int status = -1;
+    loadColorFile(kColorKindTime, name, gTimeColorTable, kColorTableSize, status);
+    ASSERT_EQ(0, status);
+    openAndDraw(kEditorZone);
+    EXPECT_EQ(0, deleteColorFileByName("t.tclr"));
+    EXPECT_EQ("Error: \"t.tclr\" is~a loaded file:~choose another name.", lastColorEditorMessage());
+    EXPECT_TRUE(fs::exists(dir_ / "t.tclr"));
+    EXPECT_EQ(1, deleteColorFileByName("loose.znclr"));
+    EXPECT_FALSE(fs::exists(dir_ / "loose.znclr"));
 }

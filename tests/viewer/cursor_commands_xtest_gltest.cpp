@@ -300,13 +300,15 @@ TEST_F(CursorCommandsXTest, ACaptureFileNamingALoadedDataSetsFileIsRefused) {
     std::ifstream in(dir_ / "d.dat");
     std::stringstream original;
     original << in.rdbuf();
+    // Another name of the file is said with the file it reaches, as it was read.
+    const std::string reached = "~(" + (std::filesystem::canonical(dir_) / "d.dat").string() + ")";
     const struct {
         const char* typed;
-        const char* refusal;
+        std::string refusal;
     } cases[] = {
         {"d.dat", "Error: \"d.dat\" is~loaded as a data set:~choose another name."},
-        {"lnk.dat", "Error: \"lnk.dat\" is~loaded as a data set:~choose another name."},
-        {"hard.dat", "Error: \"hard.dat\" is~loaded as a data set:~choose another name."},
+        {"lnk.dat", "Error: \"lnk.dat\"" + reached + " is~loaded as a data set:~choose another name."},
+        {"hard.dat", "Error: \"hard.dat\"" + reached + " is~loaded as a data set:~choose another name."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -408,7 +408,10 @@ TEST_F(DataMenusTest, ANewFileUnderALoadedSetsNameIsRefused) {
         user_.runs = {choose(-101)};
         user_.answers = {(dir_ / name).string()};
         createNewDataFile();
-        EXPECT_TRUE(posted("Error: \"" + std::string(name) + ".dat\" is~loaded as another~data set: choose~another name."));
+        // The link is said with the file it reaches.
+        const std::string reached = std::string(name) == "a" ? "" : "~(" + fs::canonical(path).string() + ")";
+        EXPECT_TRUE(posted("Error: \"" + std::string(name) + ".dat\"" + reached +
+                           " is~loaded as another~data set: choose~another name."));
         EXPECT_EQ(1, gDataFileList->count());
     }
     std::ifstream now(path);
@@ -1215,7 +1218,10 @@ TEST_F(TieLinesTest, AResultThatIsAnotherLoadedSetsFileIsRefused) {
         setenv("QUARRY_TIE_RESULT", result, 1);
         user_.messages.clear();
         computeFunnel();
-        EXPECT_TRUE(posted(std::string("dazedidoz: its result~\"") + result + "\" is~loaded as another~data set."))
+        // The link is said with the loaded set's own name for the file.
+        const std::string reached = std::string(result) == "b.dat" ? "" : "~(" + (dir_ / "b.dat").string() + ")";
+        EXPECT_TRUE(posted(std::string("dazedidoz: its result~\"") + result + "\"" + reached +
+                           " is~loaded as another~data set."))
             << result;
         EXPECT_EQ(old, gActiveEditFile) << result;
         EXPECT_EQ(2, gDataFileList->count()) << result;

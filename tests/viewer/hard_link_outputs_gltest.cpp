@@ -3,8 +3,9 @@
 // the last after the user types "y" to the overwrite question) written over a file that has
 // a second name (a hard link). Both names stay one file and both show the new output;
 // nothing else is left beside them. The same outputs, and an animation's frames, named
-// after a file the run has read (by its own name, a hard link, a hard link with an image
-// file's extension) are refused, and that file is left as it was.
+// after a file the run holds (by its own name, a hard link, a hard link with an image
+// file's extension) are refused, and that file is left as it was; a file's own writer (a
+// view over a vue file read, a screen annotation into its file) still writes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
@@ -217,9 +220,13 @@ protected:
         if (viewByVo) arguments += std::string(" -vo ") + c.target;
         testsupport::QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0", arguments));
+        // A hard link is said with the name of the file it reaches, as that file was read.
+        const std::string reached = std::string(c.target) == c.loaded ? "" : (dir / c.loaded).string();
         const std::string refusal =
-            viewByVo ? "-vo: Error: \"" + std::string(c.target) + "\" is a loaded file: choose another name."
-                     : "Error: \"" + std::string(c.target) + "\" is\na loaded file:\nchoose another name.";
+            viewByVo ? "-vo: Error: \"" + std::string(c.target) + "\"" + (reached.empty() ? "" : " (" + reached + ")") +
+                           " is a loaded file: choose another name."
+                     : "Error: \"" + std::string(c.target) + "\"" + (reached.empty() ? "" : "\n(" + reached + ")") +
+                           " is\na loaded file:\nchoose another name.";
         // Said before the first write, which comes after every file named has been read.
         EXPECT_TRUE(quarry.waitForLog(refusal, testsupport::kStartWaitMs)) << quarry.logTail() << quarry.errors();
         quarry.stop();
@@ -232,13 +239,13 @@ protected:
 
 }  // namespace
 
-// -vo naming a file the run read (a model of each kind, an overlay, the colour file, the
-// draped image and its registration file, the view read, the script) by its own name or by a
-// hard link: the view is never written there, and that is said.
+// -vo naming a file the run holds (a model of each kind, an overlay, the colour file, the
+// draped image and its registration file, the running script) by its own name or by a hard
+// link: the view is never written there, and that is said. A vue file read is the view
+// writer's own (HeldFilesWritten).
 TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAFacesRunRead) {
     const HeldCase cases[] = {
         {Reads::Faces, "model.faces", "model.faces"}, {Reads::Faces, "model.faces", "hl.vue"},
-        {Reads::Faces, "model.vue", "model.vue"},     {Reads::Faces, "model.vue", "hl.vue"},
         {Reads::Faces, "a.ann", "a.ann"},             {Reads::Faces, "a.ann", "hl.vue"},
         {Reads::Faces, "s.sann", "s.sann"},           {Reads::Faces, "s.sann", "hl.vue"},
         {Reads::Faces, "w.bwd", "w.bwd"},             {Reads::Faces, "w.bwd", "hl.vue"},
@@ -256,8 +263,7 @@ TEST_F(HeldFilesRefused, TheViewWrittenAtEachRedrawTakesNoFileAGridRunRead) {
     const HeldCase cases[] = {
         {Reads::Grid3d, "grid.3grd", "grid.3grd"},    {Reads::Grid3d, "grid.3grd", "hl.vue"},
         {Reads::Grid3d, "zones.3igrd", "zones.3igrd"}, {Reads::Grid3d, "zones.3igrd", "hl.vue"},
-        {Reads::Grid3d, "grid.3gvue", "grid.3gvue"},  {Reads::Grid2d, "terrain.2grd", "terrain.2grd"},
-        {Reads::Grid2d, "terrain.2grd", "hl.vue"},
+        {Reads::Grid2d, "terrain.2grd", "terrain.2grd"}, {Reads::Grid2d, "terrain.2grd", "hl.vue"},
     };
     for (const HeldCase& c : cases) run(c, true);
 }
@@ -302,7 +308,8 @@ TEST_F(HeldFilesRefused, AnAnimationFrameNamedAfterAFileTheRunReadStopsTheAnimat
     user_.keyDown("Control_L");
     user_.tapKey("t");
     user_.keyUp("Control_L");
-    const std::string refusal = "Error: \"fr_1.rgb\" is\na loaded file:\nchoose another name.";
+    const std::string refusal =
+        "Error: \"fr_1.rgb\"\n(" + (dir / "a.ann").string() + ") is\na loaded file:\nchoose another name.";
     EXPECT_TRUE(quarry.waitForLog(refusal)) << quarry.logTail();
     // Time for the frames that would follow.
     testsupport::XTestDriver::pause(3000);
@@ -314,4 +321,232 @@ TEST_F(HeldFilesRefused, AnAnimationFrameNamedAfterAFileTheRunReadStopsTheAnimat
     const size_t said = log.rfind(refusal);
     ASSERT_NE(said, std::string::npos);
     EXPECT_EQ(log.find("saved)", said), std::string::npos) << log.substr(said);
+}
+
+namespace {
+
+// The ordinary work beside those refusals: a vue file read is the view writer's own, and a
+// view is written over it by " Save vue" (after the overwrite question, as the user types
+// it) and by -vo at each redraw; a screen annotation saves back into its own file, again and
+// again, and stays held from the capture file after each save.
+class HeldFilesWritten : public HardLinkOutputs {
+protected:
+    static constexpr int kModelX = 300, kModelY = 250, kMenuLeft = 970;
+    static constexpr const char* kGeometry = "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=600x500+0+0";
+
+    // A directory of its own with the two-zone model in it.
+    fs::path caseDir(const std::string& name) {
+        const fs::path dir = dir_ / name;
+        fs::create_directories(dir);
+        EXPECT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+        return dir;
+    }
+    std::vector<unsigned> menuPixels() { return user_.readScreen(kMenuLeft, 0, 310, 1024); }
+    // The menu window once it changed from before and is done drawing.
+    bool waitForMenuChange(const std::vector<unsigned>& before) {
+        return testsupport::waitUntil(
+            [&] {
+                const std::vector<unsigned> now = menuPixels();
+                return now != before && now == menuPixels();
+            },
+            testsupport::kStepWaitMs);
+    }
+    void keyOverModel(const char* key) {
+        user_.moveTo(kModelX, kModelY);
+        user_.tapKey(key);
+    }
+    // The menu of that key (over the model window) on show.
+    void showMenu(const char* key, const char* what) {
+        const std::vector<unsigned> before = menuPixels();
+        keyOverModel(key);
+        EXPECT_TRUE(waitForMenuChange(before)) << what << " is not shown";
+    }
+    // " Save vue" (VIEW, w) named name, "y" to the overwrite question: the view saved.
+    void saveVue(testsupport::QuarryProcess& quarry, const std::string& name) {
+        showMenu("3", "VIEW");
+        keyOverModel("w");
+        ASSERT_TRUE(quarry.waitForLog("Please enter .vue file name to\nsave, then press <return>:")) << quarry.logTail();
+        testsupport::typeText(user_, name + "\r");
+        ASSERT_TRUE(quarry.waitForLog("\"" + name + ".vue\"\nexists in directory. Do you\nwish to overwrite? (y/n) >"))
+            << quarry.logTail();
+        testsupport::typeText(user_, "y\r");
+        ASSERT_TRUE(quarry.waitForLog("Current view saved to\n\"" + name + ".vue\"")) << quarry.logTail();
+    }
+    // CAPTURE DATA (7), " Specify capture file" named name.
+    void specifyCaptureFile(testsupport::QuarryProcess& quarry, const std::string& name) {
+        showMenu("7", "CAPTURE DATA");
+        const int asked = quarry.logCount("Enter capture file name,\nthen press <return>:");
+        user_.moveTo(kMenuLeft + 39 - 9, 1024 - (722 - 10));
+        user_.click(1);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return quarry.logCount("Enter capture file name,\nthen press <return>:") > asked; },
+            testsupport::kStepWaitMs))
+            << quarry.logTail();
+        testsupport::typeText(user_, name + "\r");
+    }
+};
+
+}  // namespace
+
+// " Save vue" over each vue file a faces run read: the model's own view, the start folder's
+// defaults.vue, a view read with " Read vue", a script's frame view. The question is asked,
+// "y" writes the view there.
+TEST_F(HeldFilesWritten, SaveVueWritesOverTheVueFilesTheRunRead) {
+    ASSERT_TRUE(user_.isOpen()) << user_.error();
+    struct Case {
+        const char* what;
+        const char* name;       // the vue file's name without ".vue"
+        const char* arguments;  // run.script, where there is one, reads frame.vue
+        bool readByMenu;        // read with " Read vue" once the model is shown
+    };
+    const Case cases[] = {
+        {"the model's own view", "model", "model.faces", false},
+        {"the start folder's defaults.vue", "defaults", "model.faces", false},
+        {"a view read with Read vue", "seen", "model.faces", true},
+        {"a script's frame view", "frame", "run.script", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = caseDir(std::string("save-") + c.name);
+        const fs::path vue = dir / (std::string(c.name) + ".vue");
+        std::ofstream(vue) << "azimuth 60\n";
+        std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile " << (dir / "model.faces").string()
+                                          << "\nvuefile " << vue.string() << "\n";
+        const std::string before = readAll(vue);
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, kGeometry, c.arguments));
+        if (c.readByMenu) {
+            ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.logTail();
+            // " Read vue" (e): seen.vue is the one row of the file list.
+            keyOverModel("e");
+            testsupport::ListWindow side, list;
+            ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << quarry.logTail();
+            testsupport::clickScrollRow(user_, list, 14, 1, 0, false);
+        }
+        // The open of the vue file, by whatever name the run reads it.
+        ASSERT_TRUE(quarry.waitForLog(vue.filename().string() + "\", \"r\")", testsupport::kStartWaitMs))
+            << quarry.logTail();
+        // The frame drawn after the read.
+        testsupport::XTestDriver::pause(1500);
+        saveVue(quarry, c.name);
+        quarry.stop();
+        const std::string after = readAll(vue);
+        EXPECT_NE(after, before) << c.name << ".vue was not written";
+        EXPECT_NE(testsupport::vueFileWord(vue, "inclination"), "") << "the whole view is written: " << after.substr(0, 80);
+        EXPECT_EQ(quarry.logCount("is\na loaded file"), 0) << quarry.logTail();
+    }
+}
+
+// -vo over the model's own view, and over a view a script reads back: written at every
+// redraw, before and after the read, so that the file follows the view as it turns.
+TEST_F(HeldFilesWritten, TheViewWrittenAtEachRedrawGoesOverVueFilesTheRunRead) {
+    {
+        SCOPED_TRACE("-vo model.vue");
+        const fs::path dir = caseDir("vo-own");
+        std::ofstream(dir / "model.vue") << "azimuth 60\n";
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, kGeometry, "model.faces -vo model.vue"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir / "model.vue", "inclination") != ""; },
+                                           testsupport::kStartWaitMs))
+            << quarry.logTail() << quarry.errors();
+        quarry.stop();
+        EXPECT_EQ(testsupport::vueFileWord(dir / "model.vue", "azimuth").substr(0, 2), "60") << "the view read is the one written";
+        EXPECT_EQ(quarry.errors().find("-vo:"), std::string::npos) << quarry.errors();
+    }
+    {
+        SCOPED_TRACE("-vo out.vue read back by the script, then the view turned");
+        const fs::path dir = caseDir("vo-read-back");
+        std::ofstream(dir / "out.vue") << "azimuth 90\n";
+        std::ofstream(dir / "turn.vue") << "azimuth 30\n";
+        std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile " << (dir / "model.faces").string()
+                                          << "\nvuefile " << (dir / "out.vue").string() << "\nvuefile "
+                                          << (dir / "turn.vue").string() << "\n";
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, kGeometry, "run.script -vo out.vue"));
+        EXPECT_TRUE(quarry.waitForLog("fopen(\"" + (dir / "turn.vue").string() + "\", \"r\")", testsupport::kStartWaitMs))
+            << quarry.logTail();
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return testsupport::vueFileWord(dir / "out.vue", "azimuth").substr(0, 2) == "30"; },
+            testsupport::kStartWaitMs))
+            << "out.vue holds azimuth " << testsupport::vueFileWord(dir / "out.vue", "azimuth") << "\n"
+            << quarry.logTail() << quarry.errors();
+        quarry.stop();
+        EXPECT_EQ(quarry.errors().find("-vo:"), std::string::npos) << quarry.errors();
+    }
+}
+
+// The symbol file of -symbolFile is held: -vo naming it is refused, and it stays as it was.
+// The view still goes to another name.
+TEST_F(HeldFilesWritten, TheSymbolFileIsRefusedAsTheViewsTarget) {
+    for (const char* target : {"sym.def", "out.vue"}) {
+        SCOPED_TRACE(target);
+        const fs::path dir = caseDir(std::string("symbols-") + target);
+        ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir / "a.ann").string()));
+        std::ofstream(dir / "sym.def") << "# the run's symbols\n";
+        const std::string before = readAll(dir / "sym.def");
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, kGeometry, std::string("'model.faces a.ann' -symbolFile sym.def -vo ") + target));
+        if (std::string(target) == "sym.def") {
+            EXPECT_TRUE(quarry.waitForLog("-vo: Error: \"sym.def\" is a loaded file: choose another name.",
+                                          testsupport::kStartWaitMs))
+                << quarry.logTail() << quarry.errors();
+        } else {
+            EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir / target, "inclination") != ""; },
+                                               testsupport::kStartWaitMs))
+                << quarry.logTail() << quarry.errors();
+        }
+        quarry.stop();
+        EXPECT_EQ(readAll(dir / "sym.def"), before) << "the symbol file was written over";
+    }
+}
+
+// The screen annotation saved back into the file it was read from (SCREEN, Ctrl+F8), twice,
+// "y" to each overwrite question: each save writes the file, and after each the file is still
+// held: " Specify capture file" naming it is refused and it keeps the annotation.
+TEST_F(HeldFilesWritten, TheScreenAnnotationSavesBackAndStaysHeldFromTheCaptureFile) {
+    ASSERT_TRUE(user_.isOpen()) << user_.error();
+    const fs::path dir = caseDir("screen-annotation");
+    std::ofstream(dir / "s.sann") << "txtpos 0 500\ntxtstr \"A heading\"\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, kGeometry, "model.faces -v 'screenannfile s.sann'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.logTail();
+    testsupport::XTestDriver::pause(500);
+    const std::string refusal = "Error: \"s.sann\" is\na loaded file:\nchoose another name.";
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        std::ofstream(dir / "s.sann", std::ios::app) << "\n";  // the save must put back what it holds
+        const std::string changed = readAll(dir / "s.sann");
+        showMenu("8", "SCREEN");
+        const int asked = quarry.logCount("Please enter .sann file name\nto save, then press <return>:");
+        user_.moveTo(kModelX, kModelY);
+        testsupport::tapWithModifier(user_, "Control_L", "F8");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return quarry.logCount("Please enter .sann file name\nto save, then press <return>:") > asked; },
+            testsupport::kStepWaitMs))
+            << quarry.logTail();
+        const int questions = quarry.logCount("\"s.sann\"\nexists in directory. Do you\nwish to overwrite? (y/n) >");
+        testsupport::typeText(user_, "s\r");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return quarry.logCount("\"s.sann\"\nexists in directory. Do you\nwish to overwrite? (y/n) >") > questions;
+            },
+            testsupport::kStepWaitMs))
+            << quarry.logTail();
+        const int saved = quarry.logCount("Saved\n\"s.sann\"");
+        testsupport::typeText(user_, "y\r");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount("Saved\n\"s.sann\"") > saved; },
+                                           testsupport::kStepWaitMs))
+            << quarry.logTail();
+        const std::string written = readAll(dir / "s.sann");
+        EXPECT_NE(written, changed) << "the save did not write the file";
+        EXPECT_NE(written.find("A heading"), std::string::npos) << written;
+
+        const int refused = quarry.logCount(refusal);
+        specifyCaptureFile(quarry, "s.sann");
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(refusal) > refused; }, testsupport::kStepWaitMs))
+            << quarry.logTail();
+        EXPECT_EQ(readAll(dir / "s.sann"), written) << "the capture file took the annotation's file";
+    }
+    quarry.stop();
 }

@@ -620,9 +620,10 @@ TEST_F(ScreenAnnotationTest, SaveScreenAnnotationWritesUnderTheTypedName) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "$SANNDIR"));
 }
 
-// The annotation's own save may write back the file it was read from, and no other file
-// read in this run: one read before and let go (another annotation loaded since) is refused.
-TEST_F(ScreenAnnotationTest, SaveWritesBackItsOwnFileButNoOtherFileRead) {
+// The annotation's own save may write back the file it was read from; a file read before
+// and let go (another annotation loaded since) is held by nothing and is written too, after
+// the overwrite question. The annotation then follows that file, and lets its own go.
+TEST_F(ScreenAnnotationTest, SaveWritesBackItsOwnFileAndAFileLetGo) {
     const std::string first = writeText("first.sann", "rgbcolor 255 0 0\nrectanglefill 20 20 60 60\n");
     const std::string secondText = "rgbcolor 0 255 0\nrectanglefill 30 30 90 90\n";
     const std::string second = writeText("second.sann", secondText);
@@ -632,26 +633,26 @@ TEST_F(ScreenAnnotationTest, SaveWritesBackItsOwnFileButNoOtherFileRead) {
     moveScreenAnnotationItem(0, 7, 5);  // an edit to keep
     const std::string edited = formatScreenAnnotation();
     ASSERT_NE(secondText, edited);
-    const std::string firstText = testsupport::readAll(first);
     setenv("SANNDIR", dir_.c_str(), 1);
     setAnswerPrompt(promptAnswer);  // the overwrite question at the prompt line, as the program asks it
     struct Case {
         const char* typed;
-        const char* answer;  // to the overwrite question, "" when none is asked
         const char* message;
+        std::string path;  // the annotation's file afterwards
     };
     const Case cases[] = {
-        {"$SANNDIR/first", "", "is~a loaded file"},
-        {"$SANNDIR/second", "y", "Saved~\"second.sann\""},
+        {"$SANNDIR/second", "Saved~\"second.sann\"", second},
+        {"$SANNDIR/first", "Saved~\"first.sann\"", first},
+        {"$SANNDIR/second", "Saved~\"second.sann\"", second},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
         clearMessages();
-        saveScreenAnnotationAs(c.typed, c.answer);
-        EXPECT_NE(std::string::npos, postedMessageText(1).find(c.message)) << "said: " << postedMessageText(1);
+        saveScreenAnnotationAs(c.typed, "y");
+        EXPECT_EQ(c.message, postedMessageText(1));
+        EXPECT_EQ(c.path, gScreenAnnotation.path);
+        EXPECT_EQ(edited, testsupport::readAll(c.path)) << "the file saved holds the annotation";
     }
     setAnswerPrompt(nullptr);
     unsetenv("SANNDIR");
-    EXPECT_EQ(firstText, testsupport::readAll(first)) << "the file read before stays as it was";
-    EXPECT_EQ(edited, testsupport::readAll(second)) << "the annotation's own file takes the edit";
 }

@@ -98,6 +98,8 @@ protected:
             << quarry_.errors() << logTail();
     }
     fs::path tieArgs() const { return dir_ / "tie_args.txt"; }
+    // How a refusal names the file another name reaches, after that name.
+    std::string reaching(const std::string& file) const { return "\n(" + (dir_ / file).string() + ")"; }
     // While this file exists the interpolator fails with the code it holds.
     fs::path failFile() const { return dir_ / "wellpath_fails"; }
 
@@ -725,13 +727,15 @@ TEST_F(SpellingsOnScreen, AnInterpolationOutputReachingALoadedFileByAnotherNameI
     if (HasFatalFailure()) return;
     const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
     const std::string controlBefore = testsupport::readAll(dir_ / "control.dat");
+    // Each other name is said with the loaded set's own name for the file.
+    const std::string base = reaching("base.dat");
     const struct {
         const char* answer;
-        const char* refusal;
+        std::string refusal;
     } cases[] = {
-        {"lnk", "Error: Cannot overwrite loaded\ndata \"lnk.dat\"\nwith interpolated data."},
-        {"hard", "Error: Cannot overwrite loaded\ndata \"hard.dat\"\nwith interpolated data."},
-        {"alias/base", "Error: Cannot overwrite loaded\ndata \"base.dat\"\nwith interpolated data."},
+        {"lnk", "Error: Cannot overwrite loaded\ndata \"lnk.dat\"" + base + "\nwith interpolated data."},
+        {"hard", "Error: Cannot overwrite loaded\ndata \"hard.dat\"" + base + "\nwith interpolated data."},
+        {"alias/base", "Error: Cannot overwrite loaded\ndata \"base.dat\"" + base + "\nwith interpolated data."},
         {"alias/control", "Error: Cannot overwrite control\ndata with interpolated data."},
     };
     for (const auto& c : cases) {
@@ -796,8 +800,9 @@ TEST_F(SpellingsOnScreen, SaveAsNamingALoadedFileByAnotherNameIsRefusedAndAskedA
     int asked = 1;
     for (const char* answer : {"lnk", "hard", "alias/base"}) {
         SCOPED_TRACE(answer);
-        const std::string refusal =
-            std::string("Error: \"") + fs::path(answer).filename().string() + ".dat\" is\nloaded as another\ndata set: choose\nanother name.";
+        // Each is said with the loaded set's own name for the file.
+        const std::string refusal = std::string("Error: \"") + fs::path(answer).filename().string() + ".dat\"" +
+                                    reaching("base.dat") + " is\nloaded as another\ndata set: choose\nanother name.";
         const int before = logCount(refusal);
         testsupport::typeText(user_, std::string(answer) + "\r");
         EXPECT_TRUE(waitForLogCount(refusal, before + 1)) << logTail();
@@ -1121,6 +1126,37 @@ TEST_F(WriteTargetsOnScreen, DroppingLaterEditsStillOffersTheEditsSavedIntoTheOu
     EXPECT_EQ(records("twin.dat"), kRecords + 2);
 }
 
+// The interpolation switched off (its set dropped, twin.dat held by nothing any more) and on
+// again into twin.dat: the interpolator's own last output is written again, no refusal said.
+// Then switched off once more, and the control data saved as twin.dat: the dropped set's file
+// takes the save, after the overwrite question.
+TEST_F(WriteTargetsOnScreen, ADroppedSetsFileIsWrittenAgainByTheInterpolatorAndBySaveAs) {
+    start();
+    if (HasFatalFailure()) return;
+    interpolate();
+    if (HasFatalFailure()) return;
+    const auto toggle = [&] { clickAt(kMenuLeft + 39 - 9, 1024 - (544 - 10)); };
+    const std::vector<unsigned> on = interpolateToggle();
+    toggle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interpolateToggle() != on; }, testsupport::kStepWaitMs))
+        << "the interpolation was not switched off\n" << logTail();
+    fs::remove(dir_ / "args.txt");
+    interpolate();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(fs::exists(dir_ / "args.txt")) << "the interpolator did not run again";
+    EXPECT_EQ(logCount("loaded as a data set"), 0) << logTail();
+
+    const std::vector<unsigned> again = interpolateToggle();
+    toggle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return interpolateToggle() != again; }, testsupport::kStepWaitMs))
+        << "the interpolation was not switched off\n" << logTail();
+    saveActiveAs("twin", true);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(logCount("loaded as a data set"), 0) << logTail();
+    exitPlainly();
+    EXPECT_EQ(records("twin.dat"), kRecords);
+}
+
 // The open capture file (cap.dat) as the interpolation output and as " Save as...": both
 // refused before any question, the capture file as it was.
 TEST_F(WriteTargetsOnScreen, TheOpenCaptureFileIsRefusedAsInterpolationOutputAndAsSaveAs) {
@@ -1162,7 +1198,7 @@ TEST_F(WriteTargetsOnScreen, TheLogIsNotLoadedAsADataSet) {
     fs::create_symlink("log.txt", dir_ / "lg.dat");
     start("'base.dat control.dat lg.dat'");
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\" is\nthe log file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"lg.dat\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("fopen(\"lg.dat\""), 0) << logTail();
     exitPlainly();
     EXPECT_FALSE(holdsName(dataEditFiles(dir_ / "out.vue"), "lg.dat")) << testsupport::readAll(dir_ / "out.vue");
@@ -1181,7 +1217,7 @@ TEST_F(WriteTargetsOnScreen, AVueSaveThroughALinkToALoadedSetIsRefused) {
     keyOverModel("w");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
     testsupport::typeText(user_, "x\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.dvue\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.dvue\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
     EXPECT_EQ(logCount("Current view saved to"), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
@@ -1208,7 +1244,7 @@ TEST_F(WriteTargetsOnScreen, MenuSavesThroughAHardLinkToAFileTheRunReadAreRefuse
     keyOverModel("w");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .dvue file name to\nsave, then press <return>:")) << logTail();
     testsupport::typeText(user_, "hl\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"hl.dvue\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"hl.dvue\"" + reaching("ann.sann") + " is\na loaded file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
 
     before = menuPixels();
@@ -1217,7 +1253,7 @@ TEST_F(WriteTargetsOnScreen, MenuSavesThroughAHardLinkToAFileTheRunReadAreRefuse
     clickAt(kMenuLeft + 39 - 9, 1024 - (722 - 10));
     ASSERT_TRUE(quarry_.waitForLog("Enter capture file name,\nthen press <return>:")) << logTail();
     testsupport::typeText(user_, "cap.txt\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"cap.txt\" is\na loaded file:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"cap.txt\"" + reaching("ann.sann") + " is\na loaded file:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
 
     before = menuPixels();
@@ -1248,7 +1284,7 @@ TEST_F(WriteTargetsOnScreen, AScreenAnnotationSaveThroughALinkToALoadedSetIsRefu
     keyOverModel("F8", "Control_L");
     ASSERT_TRUE(quarry_.waitForLog("Please enter .sann file name\nto save, then press <return>:")) << logTail();
     testsupport::typeText(user_, "x\r");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\" is\nloaded as a data set:\nchoose another name.")) << logTail();
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"x.sann\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name.")) << logTail();
     EXPECT_EQ(logCount("wish to overwrite"), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
     exitPlainly();
@@ -1264,12 +1300,12 @@ TEST_F(WriteTargetsOnScreen, AColourFileSaveOntoALoadedSetTheLogOrTheCaptureFile
     fs::create_symlink("log.txt", dir_ / "lg.fclr");
     struct Target {
         const char* typed;
-        const char* refusal;
+        std::string refusal;
     };
     const Target targets[] = {
-        {"lnk", "Error: \"lnk.fclr\" is\nloaded as a data set:\nchoose another name."},
-        {"hard", "Error: \"hard.fclr\" is\nloaded as a data set:\nchoose another name."},
-        {"lg", "Error: \"lg.fclr\" is\nthe log file:\nchoose another name."},
+        {"lnk", "Error: \"lnk.fclr\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name."},
+        {"hard", "Error: \"hard.fclr\"" + reaching("base.dat") + " is\nloaded as a data set:\nchoose another name."},
+        {"lg", "Error: \"lg.fclr\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name."},
         {"cap", "Error: \"cap.fclr\" is\nthe open capture file:\nchoose another name."},
     };
     start();
@@ -1327,7 +1363,8 @@ TEST_F(WriteTargetsOnScreen, SaveThroughANameThatBecameALinkToAnotherLoadedSetIs
     fs::remove(dir_ / "control.dat");
     fs::create_symlink("base.dat", dir_ / "control.dat");
     keyOverModel("w", "Control_L");
-    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\" is\nloaded as another\ndata set: choose\nanother name."))
+    EXPECT_TRUE(quarry_.waitForLog("Error: \"control.dat\"" + reaching("base.dat") +
+                                   " is\nloaded as another\ndata set: choose\nanother name."))
         << logTail();
     EXPECT_EQ(logCount("changed since it was read."), 0) << logTail();
     EXPECT_EQ(testsupport::readAll(dir_ / "base.dat"), baseBefore);
@@ -1421,8 +1458,12 @@ TEST_F(WriteTargetsOnScreen, AnAfterRedrawVueNamingALoadedSetsFileWritesNothingA
         fs::remove(dir_ / "log.txt");
         ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
                                   std::string("'base.dat control.dat' -vo ") + name));
-        const std::string said =
-            "-vo: Error: \"" + fs::path(name).filename().string() + "\" is loaded as a data set: choose another name.";
+        // A link or a hard link is said with the file it reaches; the way through the linked
+        // directory is taken to that file itself.
+        const bool throughDirectory = std::string(name) == "alias/base.dat";
+        const std::string said = "-vo: Error: \"" + fs::path(name).filename().string() + "\"" +
+                                 (throughDirectory ? "" : " (" + (dir_ / "base.dat").string() + ")") +
+                                 " is loaded as a data set: choose another name.";
         ASSERT_TRUE(quarry_.waitForLog(said, testsupport::kStartWaitMs)) << logTail() << quarry_.errors();
         // One more frame (the VIEW menu shown) that would write it.
         const int frames = logCount("Rendering...");
@@ -1446,13 +1487,14 @@ TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRe
     fs::create_symlink("base.dat", dir_ / "lnk.wrl");
     struct Road {
         const char* lines;  // the script's output lines
-        const char* refusal;
+        std::string refusal;
     };
+    const std::string base = reaching("base.dat");
     const Road roads[] = {
-        {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\" is\nloaded as a data set:\nchoose another name."},
-        {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\" is\nloaded as a data set:\nchoose another name."},
-        {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\" is\nthe log file:\nchoose another name."},
-        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\" is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
+        {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name."},
+        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\"" + base + " is\nloaded as a data set:\nchoose another name."},
     };
     const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
     for (const Road& road : roads) {

@@ -234,3 +234,45 @@ TEST_F(VueSaveXTest, ACalculatedWellDisplayIsOfferedForSavingFirst) {
     setenv("PATH", path.c_str(), 1);
     removeGeneratedWellDisplay();
 }
+
+// A calculated well display saved as wells.bwd, calculated again and saved again under the
+// same name: the file it showed before is the display's own and held by nothing else once
+// the new display replaces it, so the overwrite question is asked and "y" writes it.
+TEST_F(VueSaveXTest, ACalculatedWellDisplaySavesAgainOverItsEarlierSave) {
+    {
+        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
+        const std::vector<uint8_t>& bytes = sample.bytes();
+        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
+                                                    << "\" \"$2\"\n";
+        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        onCalculateWellDisplay();
+        ASSERT_FALSE(generatedWellDisplayPath().empty()) << postedMessageText(1);
+        if (save == 2) std::ofstream(dir_ / "wells.bwd", std::ios::trunc) << "an older display\n";
+        clearMessages();
+        testsupport::UserThread hand([&] {
+            answer("Please enter .bwd file name to~save, then press <return>:", "wells");
+            if (save == 2) {
+                ASSERT_TRUE(testsupport::waitUntil(
+                    [] { return shownMessageText().find("wish to overwrite?") != std::string::npos; },
+                    testsupport::kStepWaitMs))
+                    << "asked instead: " << shownMessageText();
+                user.focusWindowAt(kMainLeft + 300, kMainTop + 250);
+                testsupport::typeText(user, "y\r");
+            }
+        });
+        onSaveWellDisplayFile();
+        hand.join();
+        EXPECT_EQ("\"wells.bwd\" saved", postedMessageText(1));
+        EXPECT_EQ(testsupport::readAll(dir_ / "sample.bwd"), testsupport::readAll(dir_ / "wells.bwd"));
+    }
+    setenv("PATH", path.c_str(), 1);
+    removeGeneratedWellDisplay();
+}

@@ -641,6 +641,14 @@ void deleteColorFile(int) {
 }
 
 int deleteColorFileByName(const std::string& path) {
+    // A file held by another kind (a model, a data set, another kind's colour file, the
+    // capture file, the log) is not the editor's to delete, by whatever name it is chosen.
+    if (const std::string refused = heldFileRefusal(path.c_str(), editorTableOwner(gColorEditor.kind));
+        !refused.empty()) {
+        beep();
+        showColorEditorMessage(refused.c_str());
+        return 0;
+    }
     if ((checkFileAccess(path.c_str(), "w") & kAccessWrite) == 0) {
         beep();
         showQuoted("", path, "~cannot be deleted because~it does not have delete~permission!");

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "data/held_files.h"
+#include "data/replacing_file.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "model/face_draw.h"
+#include "platform/files.h"
 #include "model/faces.h"
 #include "model/surf.h"
 #include "model/triangle_visitor.h"
@@ -191,6 +193,44 @@ void onCursor3d(int state) { setCursor3dOn(state, 1, 1); }
 
 // ---- the capture file ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The capture file, emptied and kept open to be written into as the captures come. It is put
+// in the name's place by the one writer, as every output is (the user's own link followed, the
+// mode and access of the file it replaces kept); what stays open is the very file put there:
+// the writer's new file through a second descriptor, or, where the writer wrote in place, that
+// file opened again without following a link and confirmed to be the one it wrote. Null when
+// any step fails.
+FILE* openCaptureFile(const std::string& path) {
+    ReplacingFile output;
+    if (!output.open(path)) return nullptr;
+    FILE* kept = nullptr;
+    if (!output.writesInPlace()) {
+        kept = platformDuplicateFile(output.file(), "w");
+        if (kept == nullptr) {
+            output.abandon();
+            return nullptr;
+        }
+    }
+    if (!output.commit()) {
+        if (kept != nullptr) std::fclose(kept);
+        return nullptr;
+    }
+    if (kept != nullptr) return kept;
+    PlatformNameInfo written;
+    if (!platformNameInfo(output.targetPath(), &written)) return nullptr;
+    bool writable = false;
+    FILE* reopened = platformOpenTargetFile(output.targetPath(), written, &writable);
+    if (reopened != nullptr && !writable) {
+        std::fclose(reopened);
+        errno = EACCES;
+        return nullptr;
+    }
+    return reopened;
+}
+
+}  // namespace
+
 void onSpecifyCaptureFile() {
     if (gCapture.stream != nullptr) {
         refuse("Capture file name is~already specified.");
@@ -205,8 +245,11 @@ void onSpecifyCaptureFile() {
     // name is spelled. So would a loaded data set's file that was never read (a new set
     // saved since under the name).
     std::string refused = path ? heldFileRefusal(path->c_str()) : std::string();
-    if (refused.empty() && path && findLoadedDataSet(*path, nullptr) != nullptr)
-        refused = "Error: \"" + nameToShow(path->c_str()) + "\" is~loaded as a data set:~choose another name.";
+    if (refused.empty() && path) {
+        if (const ModelData* set = findLoadedDataSet(*path, nullptr))
+            refused = "Error: " + refusedFileName(path->c_str(), set->filePath()) +
+                      " is~loaded as a data set:~choose another name.";
+    }
     if (!refused.empty()) {
         resetCaptureRadio();
         refuse(refused.c_str());
@@ -225,7 +268,7 @@ void onSpecifyCaptureFile() {
         clearMessages();
         return;
     }
-    gCapture.stream = std::fopen(path->c_str(), "w+");
+    gCapture.stream = openCaptureFile(*path);
     if (gCapture.stream == nullptr) {
         beep();
         const char* slash = std::strrchr(path->c_str(), '/');

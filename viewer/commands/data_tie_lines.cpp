@@ -69,9 +69,9 @@ std::optional<std::string> readResultPath(const std::string& outputFile) {
 void replaceActiveEditFile(ModelData* old, const std::string& resultPath) {
     // A result that is another loaded data set's file, however its name is spelled, would
     // make two sets of one file, each saving over the other's edits.
-    if (findLoadedDataSet(resultPath, old, old->twin) != nullptr) {
-        refuseWith((std::string(kTieLineProgram) + ": its result~\"" + nameToShow(resultPath.c_str()) +
-                    "\" is~loaded as another~data set.")
+    if (const ModelData* set = findLoadedDataSet(resultPath, old, old->twin)) {
+        refuseWith((std::string(kTieLineProgram) + ": its result~" + refusedFileName(resultPath.c_str(), set->filePath()) +
+                    " is~loaded as another~data set.")
                        .c_str());
         return;
     }

@@ -95,7 +95,6 @@ void flowVectorAngles(const float vector[3], double zExaggeration, float* dip, f
 int readFlowVectorGrid(const std::string& path) {
     FILE* stream = openInputFile(path, "rb");
     if (stream == nullptr) return kFlowVectorCannotOpen;
-    holdReadStream(stream, path);
     const std::string reading = "Reading " + path + "...";
     postMessage(1, reading.c_str(), 1);
     postMessage(1, nullptr, 0);
@@ -141,6 +140,9 @@ int readFlowVectorGrid(const std::string& path) {
     field->coneSize = static_cast<float>(gModelBounds.viewRadius * 0.025);
     if (filled == 0) return kFlowVectorNoneInside;
     gFlowVectorField = std::move(field);
+    // Held from every writer while its vectors are shown; the grid they replace is let go.
+    releaseHeldFileOwner(&gFlowVectorField);
+    holdReadFile(path, HeldFile::Read, &gFlowVectorField, Holding::Reads);
     return kFlowVectorsLoaded;
 }
 
@@ -167,6 +169,7 @@ void scaleFlowVectors() {
 
 void releaseFlowVectors() {
     gFlowVectorField.reset();
+    releaseHeldFileOwner(&gFlowVectorField);
     gDisplaySettings.flowvectorfile.clear();
 }
 

@@ -172,8 +172,9 @@ void onSaveWellDisplayFile() {
         postMessage(1, ("Cannot expand~\"" + answer + ".bwd\"").c_str(), 1);
         return;
     }
-    // A file read in this run, the capture file or the log is never written over.
-    if (const std::string refused = heldFileRefusal(path->c_str()); !refused.empty()) {
+    // A file held, the capture file or the log is never written over; the file shown is the
+    // display's own, saved back into after the overwrite question.
+    if (const std::string refused = heldFileRefusal(path->c_str(), gBwdFile); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         gMenuActionState = -999;
@@ -194,6 +195,8 @@ void onSaveWellDisplayFile() {
         return;
     }
     gSecondaryOverlays.wellDisplayFile = makeModelFullPath(path->c_str());
+    // The file the display now names is held as the one it was read from.
+    holdReadFile(*path, HeldFile::Read, gBwdFile, Holding::Writes);
     removeGeneratedWellDisplay();
     postMessage(0, ("\"" + baseName(*path) + "\" saved").c_str(), 1);
 }

@@ -493,9 +493,10 @@ void onSaveVue() {
         return;
     }
     const std::string& path = *expanded;
-    // A file read in this run (a link to it among them), the capture file or the log is
-    // never written over with a view, whatever the answer to the overwrite question.
-    if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
+    // A file held (a link to it among them), the capture file or the log is never written
+    // over with a view, whatever the answer to the overwrite question; a vue file read is
+    // the view writer's own.
+    if (const std::string refused = heldFileRefusal(path.c_str(), vueFilesOwner()); !refused.empty()) {
         platformBeep();
         postMessage(1, refused.c_str(), 1);
         gMenuActionState = -999;
@@ -510,7 +511,10 @@ void onSaveVue() {
         postMessage(0, "Save vue file cancelled.", 1);
         return;
     }
+    const HeldFileMark before = markHeldFile(path);
     if (writeVueFile(path.c_str(), 0) != 0) {
+        // A vue file read and saved over is still held from other writers.
+        followSavedFile(before, path);
         postMessage(0, ("Current view saved to~" + quotedBaseName(path)).c_str(), 1);
     } else {
         platformBeep();

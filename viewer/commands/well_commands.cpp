@@ -196,8 +196,9 @@ bool isControlFileName(const std::string& control, const std::string& output) {
     return isSamePath(control.c_str(), output.c_str()) != 0;
 }
 
-std::string loadedOutputRefusal(const std::string& output) {
-    return "Error: Cannot overwrite loaded~data \"" + nameToShow(output.c_str()) + "\"~with interpolated data.";
+std::string loadedOutputRefusal(const std::string& output, const ModelData* set) {
+    const std::string asRead = set != nullptr ? set->filePath() : std::string();
+    return "Error: Cannot overwrite loaded~data " + refusedFileName(output.c_str(), asRead) + "~with interpolated data.";
 }
 
 std::string makeInterpolationTempFile(const std::string& extension) {
@@ -721,11 +722,30 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     if (isControlFileName(control->filePath(), output)) return "Error: Cannot overwrite control~data with interpolated data.";
     // Another loaded data set would be written over under the user's hands (its edits and
     // the set itself lost), and loading the output would replace that set.
-    if (findLoadedDataSet(output, control, old) != nullptr) return loadedOutputRefusal(output);
+    if (const ModelData* set = findLoadedDataSet(output, control, old)) return loadedOutputRefusal(output, set);
     // Nor any other file read in this run: only the old interpolation's own output is
     // written again.
     return heldFileRefusal(output.c_str(), old);
 }
+
+namespace {
+
+// What the interpolator last wrote, and where: written over again without a question even
+// once the set read from it is dropped (the interpolation switched off and on again).
+struct InterpolatorOutput {
+    std::string path;
+    PlatformFileStamp stamp;
+    bool known = false;
+};
+InterpolatorOutput gLastInterpolatorOutput;
+
+bool isLastInterpolatorOutput(const std::string& output) {
+    PlatformFileStamp now;
+    return gLastInterpolatorOutput.known && isSamePath(output.c_str(), gLastInterpolatorOutput.path.c_str()) &&
+           platformPathStamp(output, &now) && now == gLastInterpolatorOutput.stamp;
+}
+
+}  // namespace
 
 bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::string& output,
                         const std::function<bool()>& offers) {
@@ -738,8 +758,9 @@ bool mayInterpolateInto(const ModelData* control, ModelData* old, const std::str
     // The program's own output is written again without a question; a file anyone else
     // wrote since (another set saved there, since dropped) is the user's to give.
     PlatformFileStamp now;
-    const bool ownOutput = old != nullptr && old->hasInterpolationOutputStamp && platformPathStamp(output, &now) &&
-                           now == old->interpolationOutputStamp;
+    const bool ownOutput = (old != nullptr && old->hasInterpolationOutputStamp && platformPathStamp(output, &now) &&
+                            now == old->interpolationOutputStamp) ||
+                           isLastInterpolatorOutput(output);
     if (!ownOutput && !confirmOverwrite(output, kMainWindowId)) {
         showInterpolationToggle();
         // Again after an edit, the edit's own message follows in slot 1: this one stays.
@@ -808,6 +829,9 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
     interpolated->interpolationOutputSaved = 0;
     interpolated->hasInterpolationOutputStamp =
         platformPathStamp(interpolated->interpolationOutput, &interpolated->interpolationOutputStamp);
+    gLastInterpolatorOutput.path = interpolated->interpolationOutput;
+    gLastInterpolatorOutput.stamp = interpolated->interpolationOutputStamp;
+    gLastInterpolatorOutput.known = interpolated->hasInterpolationOutputStamp;
     return interpolated;
 }
 

@@ -70,8 +70,9 @@ std::string wellPathExitMessage(const std::string& output, int code);
 // Whether an interpolation output is the control file, however spelled (isSamePath: a link,
 // a hard link or a linked directory reach it; a name differing in letter case does not).
 bool isControlFileName(const std::string& control, const std::string& output);
-// The refusal of an interpolation output that another loaded data set's file holds.
-std::string loadedOutputRefusal(const std::string& output);
+// The refusal of an interpolation output that another loaded data set's file holds (set,
+// when known: its own name for the file is said after another name of it).
+std::string loadedOutputRefusal(const std::string& output, const ModelData* set = nullptr);
 // A new, empty temporary file for edited control data, made exclusively in a directory of
 // its own made for the user alone in gTempDir (which others may write: the data are saved
 // into the file, and the interpolator reads it, by its name): "inputTmp_<pid>" and a unique

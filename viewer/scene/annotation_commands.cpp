@@ -471,6 +471,7 @@ int loadPlanarAnnotation() {
         destroyDataObject(s.object);
         s.object = nullptr;
     }
+    releaseHeldFileOwner(&s);
     showPrompt(1, "Reading " + s.path + "...");
     AnnotationFileSettings settings;
     ColorDefinitions colors;
@@ -504,7 +505,8 @@ int loadPlanarAnnotation() {
         return 0;
     }
     reportAnnotationProblems(s.path, problems);
-    holdReadFile(s.path);
+    // Held from every writer while it is loaded.
+    holdReadFile(s.path, HeldFile::Read, &s, Holding::Reads);
     s.metric = settings.metric;
     s.fileScale = settings.scale;
     resetAnnotationPrimitives();
@@ -551,6 +553,7 @@ void clearPlanarAnnotation() {
     PlanarAnnotationState& s = gPlanarAnnotation;
     if (s.object != nullptr) destroyDataObject(s.object);
     s.object = nullptr;
+    releaseHeldFileOwner(&s);
     s.path.clear();
     gSecondaryOverlays.annotationFile.clear();
     freeAnnotationDrape();

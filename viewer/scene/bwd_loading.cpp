@@ -77,7 +77,8 @@ int loadBwdFile(const char* path) {
     }
     if (status == kBwdLoaded) {
         gSecondaryOverlays.wellDisplayFile = makeModelFullPath(file.c_str());
-        holdReadFile(file);
+        // Held from every other writer while it is shown; the display saves back into it.
+        holdReadFile(file, HeldFile::Read, gBwdFile, Holding::Writes);
         gDisplaySettings.bwdon = 1;
         setViewChanged(1, -1);
         if (gWellDisplayMenuHooks.setWellDisplayToggle != nullptr) gWellDisplayMenuHooks.setWellDisplayToggle(1);

@@ -248,6 +248,8 @@ void createDrapeImage(const int textureSize[2], const std::string& path, DrapeIm
 
 void resetDrapeImage(DrapeImage* image) {
     if (image == nullptr) return;
+    // The files it was read from are let go with it.
+    releaseHeldFileOwner(image);
     image->flags = 0;
     if (image->texture != nullptr) {
         // The faces drawing holds the zone drape's texture; it lets go first.
@@ -303,7 +305,7 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
         return image;
     }
     // The image shown is held from every writer, as its registration file is.
-    holdReadFile(imagePath);
+    holdReadFile(imagePath, HeldFile::Read, image, Holding::Reads);
     int imageSize[2] = {picture.width, picture.height};
     double scale[2];
     int textureSize[2];
@@ -373,7 +375,7 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     int size[2] = {0, 0};
     int status = 1;
     *image = readRegistrationFile(*image, text, size, &status);
-    if (status != 1) holdReadFile(path);
+    if (status != 1) holdReadFile(path, HeldFile::Read, *image, Holding::Reads);
     setCursorShape(cursor);
     if (report) reportDrapeReadStatus(size, path, status);
     return status == 1 ? 1 : 0;

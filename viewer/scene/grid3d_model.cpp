@@ -127,12 +127,14 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         gPropertySet.takeSharedLevels(this->path, propertyName_, shared, table, colorFile, start, step);
     }
     setLevels(shared, table, colorFile, start, step);
-    holdReadFile(path);
+    // Held from every writer while the grid is loaded.
+    holdReadFile(path, HeldFile::Read, this, Holding::Reads);
     status = 0;
 }
 
 ModelGrid3d::~ModelGrid3d() {
     if (renderer && indicatorLoaded) renderer->dropIndicatorGrid();
+    releaseHeldFileOwner(&indicatorPath);
 }
 
 // ---- view set-up -----------------------------------------------------------------------------

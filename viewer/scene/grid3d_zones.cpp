@@ -93,6 +93,7 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
     const int shape = getCursorShape();
     setCursorShape(21);
     if (renderer->indicator != nullptr) renderer->dropIndicatorGrid();
+    releaseHeldFileOwner(&indicatorPath);
     // Kept by its full path, so that the grid is read again from there after a change of
     // directory.
     if (newPath != nullptr) indicatorPath = makeModelFullPath(newPath);
@@ -103,7 +104,8 @@ int ModelGrid3d::loadIndicatorGrid(const char* newPath) {
         return 1;
     }
     indicatorLoaded = 1;
-    holdReadFile(indicatorPath);
+    // Held from every writer while the grid shows its zones.
+    holdReadFile(indicatorPath, HeldFile::Read, &indicatorPath, Holding::Reads);
     zoneCount = static_cast<int>(namesOf(*renderer, true).size());
     faultBlockCount = static_cast<int>(namesOf(*renderer, false).size());
     zoneSwitches.assign(zoneCount, 1);
@@ -126,6 +128,7 @@ void ModelGrid3d::dropIndicatorGrid() {
         renderer->dropIndicatorGrid();
         indicatorLoaded = 0;
     }
+    releaseHeldFileOwner(&indicatorPath);
     indicatorPath.clear();
 }
 

@@ -66,10 +66,13 @@ bool OverlayFile::refresh(const std::string& path) {
     path_ = path;
     stamp_ = stamp;
     loaded_ = known;
+    // Held from every writer while its lines are kept.
+    holdReadFile(path, HeldFile::Read, this, Holding::Reads);
     return true;
 }
 
 void OverlayFile::clear() {
+    releaseHeldFileOwner(this);
     polylines_.clear();
     lineVertices.clear();
     lineKey[7] = -1;
@@ -231,7 +234,6 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     // another file.
     kept = makeModelFullPath(path);
     setFlag = 1;
-    holdReadFile(path);
     return 1;
 }
 

@@ -337,11 +337,15 @@ int saveScreenAnnotation() {
         postMessage(0, nullptr, -999);
         return 0;
     }
+    // The annotation now follows the file it left (a new file in the old one's place, or
+    // another name): that file is held as its own, the one it came from let go.
+    releaseHeldFileOwner(&gScreenAnnotation);
+    holdReadFile(path, HeldFile::Read, &gScreenAnnotation);
     return 1;
 }
 
 void freeScreenAnnotation() {
-    // The file it came from stays held, now written by nobody.
+    // The file it came from is let go (held still when something else holds it).
     releaseHeldFileOwner(&gScreenAnnotation);
     gScreenAnnotation.items.clear();
     gScreenAnnotation.path.clear();

@@ -66,6 +66,11 @@ void refuseUnsupported(const char* path, const char* kinds) {
     postMessage(1, text.c_str(), 3);
 }
 
+// The holder (data/held_files.h) of the files a faces model or a 2D grid was read from, with
+// the unsliced source a sliced faces file names (the slicer reads it again on a re-slice):
+// let go with the model.
+const char kPrimaryModelFiles = 0;
+
 // ---- primary loaders ---------------------------------------------------------------------------
 
 bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, std::string* title2) {
@@ -109,6 +114,9 @@ bool loadFacesPrimary(const std::string& path, int flags, std::string* title1, s
         }
     }
     if (failed || gFacesModel == nullptr) return false;
+    if (!gSliceState.unslicedSource.empty()) {
+        holdReadFile(gSliceState.unslicedSource, HeldFile::Read, &kPrimaryModelFiles, Holding::Reads);
+    }
     hasPlainVolumes(gFacesModel, &gSliceState.hasPlainVolumes);
     describeFacesModel(title1, title2);
     return true;
@@ -306,8 +314,9 @@ int loadPrimaryModel(const char* file, const char* directory, const char* vuePat
         setCursorShape(0);
         return 0;
     }
-    // Read in this run: no writer takes it from here on (a data set holds its own file).
-    if (primaryType == 1 || primaryType == 6 || primaryType == 38) holdReadFile(path);
+    // No writer takes it while the model is loaded (a data set and a 3D grid hold their own
+    // files).
+    if (primaryType == 1 || primaryType == 38) holdReadFile(path, HeldFile::Read, &kPrimaryModelFiles, Holding::Reads);
 
     gPropertySet.refresh();
     saveInitialExtents(gModelBounds.zExaggeration, gModelBounds.minimum[0], gModelBounds.maximum[0],
@@ -479,6 +488,7 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
 
 void unloadPrimaryModel(int unloadAll) {
     releaseFacesModel();
+    releaseHeldFileOwner(&kPrimaryModelFiles);
     // A 3D grid goes with its primary model: as the primary itself, or inside its space.
     if (gGrid3dModel != nullptr && (gGrid3dModel->primaryFlag || unloadAll)) releaseGrid3dModel();
     gPrimaryIsGrid2d = false;

@@ -29,6 +29,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/commands/commands.h"
 #include "viewer/state/sync.h"
+#include "viewer/state/vue_reader.h"
 
 int gChangeFlags[kChangeFlagCount] = {};
 int gFrameDrawn = 1;
@@ -385,10 +386,10 @@ void setAfterRedrawVue(const char* path) {
 
 void writeAfterRedrawVue() {
     if (!gAfterRedrawVueActive || gFrameHooks.writeVueFile == nullptr) return;
-    // A file read in this run (the view's name may reach it by a link, a hard link or
-    // another directory's way), the capture file or the log is never written over: said once,
-    // and nothing is written while it is one of them.
-    if (const std::string refused = heldFileRefusal(gAfterRedrawVuePath.c_str()); !refused.empty()) {
+    // A file held (the view's name may reach it by a link, a hard link or another
+    // directory's way), the capture file or the log is never written over: said once, and
+    // nothing is written while it is one of them. A vue file read is the view writer's own.
+    if (const std::string refused = heldFileRefusal(gAfterRedrawVuePath.c_str(), vueFilesOwner()); !refused.empty()) {
         if (!gAfterRedrawVueRefusalSaid) {
             gAfterRedrawVueRefusalSaid = true;
             std::string text = refused;
@@ -422,6 +423,7 @@ void writeAfterRedrawVue() {
         return;
     }
     const std::string temporary = output.temporaryPath();
+    const HeldFileMark before = markHeldFile(gAfterRedrawVuePath);
     // Only a file the writer reports written may replace the target.
     if (gFrameHooks.writeVueFile(output.file(), temporary.c_str(), 0) == 0) {
         logLinef("Unable to write %s", temporary.c_str());
@@ -431,6 +433,8 @@ void writeAfterRedrawVue() {
         logLinef("%s", output.failureText().c_str());
         sayNothingWritten();
     } else {
+        // A vue file read and written over is still held from other writers.
+        followSavedFile(before, gAfterRedrawVuePath);
         gAfterRedrawVueFailureSaid.clear();
         // Said once: the view is written again at every redraw.
         if (output.notice() != gAfterRedrawVueNoticeSaid) {

@@ -111,8 +111,10 @@ bool loadLines(const std::string& path) {
     gLinesLoaded = false;
     FILE* file = openLoggedFile(path.c_str(), "r");
     if (file == nullptr) return false;
-    // The running script is held from every writer.
-    holdReadStream(file, path);
+    // The running script is held from every writer while it runs (the one it replaces is
+    // let go).
+    releaseHeldFileOwner(&gScriptState);
+    holdReadStream(file, path, HeldFile::Read, &gScriptState, Holding::Reads);
     std::string line;
     int c = 0;
     bool pending = false;
@@ -155,13 +157,19 @@ void resetRun(ScriptState& state) {
     setMinFrameTime(state, 0);
 }
 
+// The script is done with: its file is let go.
+void forgetScript(ScriptState& state) {
+    releaseHeldFileOwner(&state);
+    state.path.clear();
+}
+
 // Ends the script on an error; with a message naming the keyword.
 void reportScriptKeyword(ScriptState& state, const std::string& keyword, int withMessage) {
     gLines.clear();
     gLinesLoaded = false;
     resetRun(state);
     state.interrupted = 0;
-    state.path.clear();
+    forgetScript(state);
     gScriptName.clear();
     if (withMessage) showPrompt(1, "Error: \"" + keyword + "\" not~a valid script keyword!");
 }
@@ -176,7 +184,7 @@ void sayPostedRefusals() {
 void endScript(ScriptState& state) {
     gLines.clear();
     gLinesLoaded = false;
-    state.path.clear();
+    forgetScript(state);
     gScriptName.clear();
     if (gBenchmarkOn) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gBenchmarkStart).count();
@@ -587,7 +595,7 @@ int openScript() {
     if (!loadLines(state.path)) {
         beep();
         showPrompt(1, "Unable to open~\"" + state.path + "\"");
-        state.path.clear();
+        forgetScript(state);
         gScriptName.clear();
         return 0;
     }
@@ -630,7 +638,7 @@ int openScript() {
     }
     beep();
     if (!found) showPrompt(1, refusal);
-    state.path.clear();
+    forgetScript(state);
     gScriptName.clear();
     return 0;
 }
@@ -648,7 +656,7 @@ void runScript(int restart) {
             beep();
             postMessage(1, ("Unable to open~\"" + state.path + "\"").c_str(), 3);
             postMessage(0, nullptr, -1);
-            state.path.clear();
+            forgetScript(state);
             return;
         }
     }

@@ -215,6 +215,11 @@ void rebuildAllMenus() {
 // The context
 // ---------------------------------------------------------------------------------------
 
+const void* vueFilesOwner() {
+    static const char owner = 0;
+    return &owner;
+}
+
 VueReadContext* getVueReadContext() { return gContext; }
 
 ModelLoadUnderWay::ModelLoadUnderWay(const std::string& path) { gModelsUnderWay.push_back(path); }
@@ -478,10 +483,11 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
         const bool logged = pass < 3 && context->logging;
         if (logged) logLinef("Reading vuefile: %s", passPath.c_str());
         if (openVuePass(*context, pass, passPath)) {
-            // A vue file read is held from every writer; the files exchanged with peers
-            // and sync folders are theirs.
+            // A vue file read is held from every writer of another kind, for the run: a view
+            // may be written over it. The files exchanged with peers and sync folders are
+            // theirs.
             const bool exchanged = requester == VueRequester::Synchronisation || requester == VueRequester::Peer;
-            if (pass < 3 && !exchanged) holdReadStream(context->file, passPath);
+            if (pass < 3 && !exchanged) holdReadStream(context->file, passPath, HeldFile::Read, vueFilesOwner());
             if (pass == 2 && status != nullptr) *status = 0;
             // The model's own view belongs to its load.
             const bool ownView = pass == 2 && (path == nullptr || path[0] == '\0');

@@ -115,6 +115,10 @@ public:
 };
 bool isModelLoadUnderWay(const std::string& path);
 
+// The holder (data/held_files.h) of every vue file read: held for the rest of the run from
+// writers of other kinds, while a view may still be written over it (" Save vue", -vo).
+const void* vueFilesOwner();
+
 // The context of the latest (or running) read; null before the first read.
 VueReadContext* getVueReadContext();
 // Takes the current context out of the reader (a nested read then makes its own) and gives
