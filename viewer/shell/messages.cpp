@@ -31,6 +31,9 @@ namespace {
 
 bool gHasLastMessage = false;
 std::string gLastMessage;
+// A failed load posted and not shown yet, and the one shown while nothing else has been.
+std::string gFailureToShow;
+std::string gStandingFailure;
 MenuPromptSource gMenuPromptSource = nullptr;
 MenuStatusBoxPainter gMenuStatusBoxPainter = nullptr;
 MenuMessageAreaClearer gMenuMessageAreaClearer = nullptr;
@@ -101,6 +104,25 @@ const char* postMessage(int kind, const char* text, int slot) {
   }
   for (MessageSlot& each : gMessageSlots) each = MessageSlot();
   return nullptr;
+}
+
+void reportFailedLoad(const std::string& text, int slot) {
+  gFailureToShow = text.substr(0, kMaxMessageLength);
+  std::string line = gFailureToShow;
+  for (char& c : line) {
+    if (c == '~' || c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "quarry: %s\n", line.c_str());
+  std::fflush(stderr);
+  postMessage(1, text.c_str(), slot);
+}
+
+const std::string& standingFailure() { return gStandingFailure; }
+
+void showStandingFailure(const std::string& text) {
+  if (text.empty()) return;
+  showMessageBoxAgain(text, 1);
+  gStandingFailure = text;
 }
 
 bool hasPendingMessage() {
@@ -411,7 +433,14 @@ void drawMessageLayout(const MessageLayout& layout) {
 
 void showMessageBox(const std::string& text, int flag) {
   const std::string message = text.substr(0, kMaxMessageLength);
-  if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+  const bool blank = message.find_first_not_of(" \t") == std::string::npos;
+  if (!blank) logLine(message.c_str(), 1);
+  if (!gFailureToShow.empty() && message == gFailureToShow) {
+    gStandingFailure = message;
+    gFailureToShow.clear();
+  } else if (!blank) {
+    gStandingFailure.clear();
+  }
   showMessageBoxAgain(message, flag);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -87,6 +88,11 @@ int redrawModelWindows(int id) {
     const auto frameStart = std::chrono::steady_clock::now();
     const bool message = showsRenderingMessage();
     const bool messageSeen = gPreviousFrameSeconds < 0.0 || gPreviousFrameSeconds >= kSeenFrameSeconds;
+    // What was said before the frame (a file a view named that could not be read) is said
+    // after it: the frame's "Rendering..." and the blank that ends it would replace it unseen.
+    std::optional<HeldMessages> saidBefore;
+    if (message && hasPendingMessage()) saidBefore.emplace();
+    const std::string standing = standingFailure();
     if (message) {
         postMessage(0, "Rendering...", 1);
         if (messageSeen)
@@ -145,13 +151,24 @@ int redrawModelWindows(int id) {
     gShowPreviousFrame = 0;
     gManipulationFrame = 0;
     for (int& flag : gChangeFlags) flag = 0;
-    if (message) {
+    if (message && hasPendingMessage()) {
+        // What the frame had to say (an overlay read at its first frame) stays in place of the
+        // blank.
+        postMessage(0, nullptr, 0);
+    } else if (message && !standing.empty()) {
+        // A file that failed to load stays said in place of the blank.
+        showStandingFailure(standing);
+    } else if (message) {
         postMessage(0, " ", 3);
         // Unless "Rendering..." was drawn, a box whose last message is a blank shows it still.
         if (!messageSeen && messageBoxShowsBlank())
             passPostedMessage();
         else
             postMessage(0, nullptr, -1);
+    }
+    if (saidBefore) {
+        saidBefore->release();
+        postMessage(0, nullptr, 0);
     }
     gPreviousFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     refreshViewSliders();
