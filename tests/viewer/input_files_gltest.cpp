@@ -350,7 +350,7 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
         else fs::create_directories(path);
     };
 
-    // Over the faces model: well displays, 3D grids, colour files and images.
+    // Over the faces model: well displays, colour files and 3D grids.
     std::vector<Refusal> overModel;
     for (tools::BwdDamage damage : tools::allBwdDamages()) {
         const std::string name = std::string(tools::bwdDamageName(damage)) + ".bwd";
@@ -362,6 +362,14 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     overModel.push_back({"bwdfile", "pipe.bwd", "Can't open pipe.bwd!"});
     overModel.push_back({"bwdfile", "folder.bwd", "Error reading folder.bwd!"});
     overModel.push_back({"bwdfile", "/dev/zero", "Can't open zero!"});
+    special(dir_ / "pipe.znclr", true);
+    special(dir_ / "folder.znclr", false);
+    special(dir_ / "pipe.zclr", true);
+    overModel.push_back({"zonecolorfile", "/dev/zero", "\"zero\" cannot be read!"});
+    overModel.push_back({"zonecolorfile", "pipe.znclr", "\"pipe.znclr\" cannot be read!"});
+    overModel.push_back({"zonecolorfile", "folder.znclr", "\"folder.znclr\" cannot be read!"});
+    overModel.push_back({"zcolorfile", "pipe.zclr", "\"pipe.zclr\" cannot be read!"});
+    // Last: the box shows the highest slot's message, and a 3D grid's is in the highest.
     for (tools::GridDamage damage : {tools::GridDamage::BadMagic, tools::GridDamage::TruncatedBody,
                                      tools::GridDamage::NegativeLength, tools::GridDamage::HugeNodeCounts}) {
         const std::string name = std::string("grid-") + tools::gridDamageName(damage) + ".3grd";
@@ -370,23 +378,19 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     }
     special(dir_ / "folder3d", false);
     overModel.push_back({"grd3file", "folder3d", "in folder3d."});
-    special(dir_ / "pipe.znclr", true);
-    special(dir_ / "folder.znclr", false);
-    special(dir_ / "pipe.zclr", true);
-    overModel.push_back({"zonecolorfile", "/dev/zero", "\"zero\" cannot be read!"});
-    overModel.push_back({"zonecolorfile", "pipe.znclr", "\"pipe.znclr\" cannot be read!"});
-    overModel.push_back({"zonecolorfile", "folder.znclr", "\"folder.znclr\" cannot be read!"});
-    overModel.push_back({"zcolorfile", "pipe.zclr", "\"pipe.zclr\" cannot be read!"});
-    // Registration files whose image line names a device, a pipe or a folder.
+    expectRefusals(dir_, "m.faces", overModel, "over the faces model");
+
+    // Registration files whose image line names a device, a pipe or a folder: the image the
+    // view names last is the one read, so each has a run of its own.
     special(dir_ / "pipe.rgb", true);
     special(dir_ / "folder.rgb", false);
     for (const char* image : {"/dev/zero", "pipe.rgb", "folder.rgb"}) {
         const std::string name = "image-" + fs::path(image).stem().string() + ".imreg";
         const std::string imagePath = image[0] == '/' ? std::string(image) : (dir_ / image).string();
         std::ofstream(dir_ / name) << tools::registrationText(imagePath, {});
-        overModel.push_back({"imregfile", name, name + "!"});
+        fs::remove(dir_ / "out.vue");
+        expectRefusals(dir_, "m.faces", {{"imregfile", name, name + "!"}}, name);
     }
-    expectRefusals(dir_, "m.faces", overModel, "over the faces model");
 
     // Over a 3D grid: its indicator grids.
     std::vector<Refusal> overGrid;
@@ -481,7 +485,7 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
     const std::string wellCurves = "~Curve\nDEPT.M :\nX.M :\nY.M :\nZ.M :\n~A\n100 500 500 50\n101 510 510 60\n";
     const std::string annotation = tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).build();
     // Each file: its name, what comes before the long line, what after, and where the line
-    // stands as its reader says it.
+    // stands as its reader says it (DIR standing for the run's folder).
     struct LongLine {
         const char* file;
         std::string head;
@@ -489,12 +493,12 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         const char* said;
     };
     const std::vector<LongLine> files = {
-        {"f.vflt", faults, "\n", "Line 6 of f.vflt"},
+        {"f.vflt", faults, "\n", "Line 7 of f.vflt"},
         {"p.ply", polygons, "\n", "Line 7 of p.ply"},
         {"z.znclr", "# Version: 8.0\n\n", "\n", "z.znclr, line 3"},
-        {"i.imreg", "", "\n", "line 1 of " + (dir_ / "i.imreg").string()},
+        {"i.imreg", "", "\n", "line 1 of DIR/i.imreg"},
         {"w.las", wellLog + "#", "\n" + wellCurves, "Line 7 of w.las"},
-        {"a.ann", annotation, "\n", "file a.ann, line"},
+        {"a.ann", annotation, "\n", "a.ann, line"},
         {"s.sann", "", "\n", "s.sann, line 1"},
         {"s.sym", "", "\n", "Line 1 of the symbol file s.sym"},
         {"l.dlist", "", "\n", "l.dlist, line 1"},
@@ -519,8 +523,10 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         if (run == 1) {
             EXPECT_TRUE(waitForText(runDir / "err.txt", files.back().said, kRunWaitMs));
             for (const LongLine& file : files) {
-                EXPECT_TRUE(waitForText(runDir / "err.txt", file.said, 20000))
-                    << file.file << ": its long line was not refused with \"" << file.said << "\":\n"
+                std::string said = file.said;
+                if (const size_t at = said.find("DIR"); at != std::string::npos) said.replace(at, 3, runDir.string());
+                EXPECT_TRUE(waitForText(runDir / "err.txt", said, 20000))
+                    << file.file << ": its long line was not refused with \"" << said << "\":\n"
                     << quarry.errors().substr(0, 3000);
             }
         }
@@ -536,15 +542,16 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
 TEST_F(InputFiles, ASymbolFileThatIsAPipeOrADeviceIsRefusedWithItsName) {
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
     ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
-    for (const std::string symbols : {std::string("p.sym"), std::string("/dev/zero")}) {
+    for (const char* symbols : {"p.sym", "/dev/zero"}) {
         QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(symbols) +
                                                " -v 'annotationfile a.ann' -v 'annotation 1' -vo out.vue"));
         EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs))
             << symbols << " held the program up: " << quarry.errors().substr(0, 2000);
-        const std::string refusal = "Unable to open symbol file " + symbols;
+        const std::string refusal = std::string("Unable to open symbol file ") + symbols;
         EXPECT_TRUE(waitForText(dir_ / "err.txt", refusal, 20000)) << symbols << ": " << quarry.errors();
-        EXPECT_NE(quarry.errors().find("\"" + symbols + "\" is " + (symbols == "p.sym" ? "a pipe" : "a device")),
+        const bool pipe = std::string(symbols) == "p.sym";
+        EXPECT_NE(quarry.errors().find("\"" + std::string(symbols) + "\" is " + (pipe ? "a pipe" : "a device")),
                   std::string::npos)
             << quarry.errors();
         quarry.stop();

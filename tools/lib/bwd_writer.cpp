@@ -10,6 +10,8 @@ namespace tools {
 namespace {
 
 constexpr int32_t kMagic = 0x626C696E;  // "blin"
+// The block every header ends with, read and passed over.
+const std::string kSkippedBlock = "skipped block";
 
 void putBigEndian(std::vector<uint8_t>& out, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -43,7 +45,7 @@ BwdWriter::BwdWriter(float version, double sizeScale, const double origin[3], do
         int32(c.green);
         int32(c.blue);
     }
-    lengthText("skipped block");
+    lengthText(kSkippedBlock);
 }
 
 BwdWriter& BwdWriter::int32(int32_t value) {
@@ -290,9 +292,10 @@ std::vector<uint8_t> damagedBwdFile(BwdDamage damage) {
     case BwdDamage::NegativeColorCount:
     case BwdDamage::TruncatedHeader: {
         // The colour count stands before the four entries (12 bytes each) and the skipped
-        // block's empty text (4 bytes) that end the header.
+        // block (its length and text) that end the header.
+        const size_t header = BwdWriter(8.0f, 1.0, origin, 0.0, colors).bytes().size();
+        const size_t count = header - (4 + kSkippedBlock.size()) - 12 * colors.size() - 4;
         std::vector<uint8_t> bytes = w.bytes();
-        const size_t count = bytes.size() - 4 - 12 * colors.size() - 4;
         if (damage == BwdDamage::TruncatedHeader) {
             bytes.resize(count + 4 + 12 + 5);
             return bytes;
