@@ -134,6 +134,8 @@ bool hasPendingMessage() {
 
 void clearMessages() {
   for (MessageSlot& slot : gMessageSlots) slot = MessageSlot();
+  // A failure posted and held to be shown later still stands once shown.
+  gStandingFailure.clear();
   gMenuActionState = -1;
 }
 

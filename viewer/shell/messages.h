@@ -50,7 +50,7 @@ const char* postMessage(int kind, const char* text, int slot);
 bool hasPendingMessage();
 // The text posted to slot 1..3 and not shown yet ("" for an empty slot or another number).
 std::string postedMessageText(int slot);
-// Empties the three slots; gMenuActionState = -1.
+// Empties the three slots and forgets the standing failure; gMenuActionState = -1.
 void clearMessages();
 // The messages posted so far, taken out of their slots while a redraw would show them for
 // an instant only (or pass them unseen) and put back by release(), so that they are said

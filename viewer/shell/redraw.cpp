@@ -58,6 +58,8 @@ bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 // renderer, so "Rendering..." is drawn when the previous frame lasted this long or longer
 // (and on the first frame); it is posted and logged on every frame either way.
 constexpr double kSeenFrameSeconds = 1.0 / 60.0;
+// What a frame says while it draws.
+const char* const kRenderingMessage = "Rendering...";
 double gPreviousFrameSeconds = -1.0;  // none yet
 
 bool gPromptHeld = false;
@@ -94,7 +96,7 @@ int redrawModelWindows(int id) {
     if (message && hasPendingMessage()) saidBefore.emplace();
     const std::string standing = standingFailure();
     if (message) {
-        postMessage(0, "Rendering...", 1);
+        postMessage(0, kRenderingMessage, 1);
         if (messageSeen)
             postMessage(0, nullptr, -1);
         else
@@ -155,9 +157,13 @@ int redrawModelWindows(int id) {
         // What the frame had to say (an overlay read at its first frame) stays in place of the
         // blank.
         postMessage(0, nullptr, 0);
-    } else if (message && !standing.empty()) {
-        // A file that failed to load stays said in place of the blank.
-        showStandingFailure(standing);
+    } else if (message && (!standing.empty() || !standingFailure().empty())) {
+        // A file that failed to load (before the frame, or in it: an image read at its first
+        // frame) stays said in place of the blank, unless the frame said something else.
+        const std::string last = shownMessageText();
+        const std::string& failure = standingFailure().empty() ? standing : standingFailure();
+        if (last == kRenderingMessage || last.find_first_not_of(" \t") == std::string::npos || last == failure)
+            showStandingFailure(failure);
     } else if (message) {
         postMessage(0, " ", 3);
         // Unless "Rendering..." was drawn, a box whose last message is a blank shows it still.
