@@ -21,6 +21,7 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/screen_capture.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/faces_writer.h"
@@ -580,6 +581,46 @@ TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(view));
     quarry.stop();
+}
+
+// The status box's text, dark red on grey, in the menu panel at the screen's top right: its
+// pixels counted.
+int statusBoxTextPixels(const fs::path& shot) {
+    testsupport::ScreenImage screen;
+    const std::string failure = testsupport::captureScreen(shot, &screen);
+    EXPECT_EQ(failure, "");
+    if (!failure.empty()) return -1;
+    int count = 0;
+    for (int y = 0; y < std::min(screen.height, 200); ++y) {
+        for (int x = std::max(0, screen.width - 330); x < screen.width; ++x) {
+            const unsigned char* p = screen.at(x, y);
+            if (p[0] >= 80 && p[0] <= 140 && p[1] <= 20 && p[2] <= 20) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(InputFiles, AFailedLoadStaysSaidInTheStatusBoxAfterTheFrames) {
+    writeBytes(dir_ / "broken.bwd", tools::damagedBwdFile(tools::BwdDamage::TruncatedRecord));
+    ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write((dir_ / "good.bwd").string()));
+    // The broken display says so after the start's frames; the good one leaves the box blank.
+    int pixels[2] = {0, 0};
+    const char* const files[2] = {"broken.bwd", "good.bwd"};
+    for (int run = 0; run < 2; ++run) {
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", std::string("m.faces -v 'bwdfile ") + files[run] + "' -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        // The frame the window's first showing asks for comes after the view is written.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        pixels[run] = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        if (run == 0) {
+            EXPECT_NE(quarry.log().find("Error reading broken.bwd!"), std::string::npos) << quarry.logTail();
+        }
+    }
+    EXPECT_GT(pixels[0], 40) << "the failure is not on show in the status box";
+    EXPECT_LT(pixels[1], 10) << "an ordinary load leaves the status box blank";
 }
 
 }  // namespace
