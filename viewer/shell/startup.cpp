@@ -122,10 +122,6 @@ const char* vuePathOf(const FileCycle* entry) {
 // What largestFileNamed found at the start.
 uintmax_t gStartupFileBytes = 0;
 
-}  // namespace
-
-namespace {
-
 // The kinds whose reading takes about three times the file: faces files, grids and data sets.
 // Overlays, colour files, views and lists are read line by line or in small pieces.
 bool isModelKind(const std::string& name) {
