@@ -64,19 +64,30 @@ std::string describeInputOpenFailure(const char* path, int error) {
     return std::strerror(error);
 }
 
-InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit) {
+InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit, LineBreaks breaks) {
     line.clear();
-    int c = std::fgetc(file);
-    if (c == EOF) return InputLine::End;
+    // One lock for the line: a line of many megabytes is passed over in a moment.
+    flockfile(file);
+    int c = getc_unlocked(file);
+    if (c == EOF) {
+        funlockfile(file);
+        return InputLine::End;
+    }
     bool tooLong = false;
     while (c != EOF && c != '\n') {
+        if (c == '\r' && breaks == LineBreaks::AnyBreak) {
+            const int next = getc_unlocked(file);
+            if (next != '\n' && next != EOF) ungetc(next, file);
+            break;
+        }
         if (line.size() < limit) {
             line.push_back(static_cast<char>(c));
         } else {
             tooLong = true;
         }
-        c = std::fgetc(file);
+        c = getc_unlocked(file);
     }
+    funlockfile(file);
     if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
     return tooLong ? InputLine::TooLong : InputLine::Line;
 }

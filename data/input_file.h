@@ -32,12 +32,17 @@ std::string describeInputOpenFailure(const char* path, int error);
 
 // What readBoundedLine found.
 enum class InputLine { End, Line, TooLong };
+// What ends a line: a line feed (a carriage return before it is dropped), or also a lone
+// carriage return, as files written on any system have them.
+enum class LineBreaks { LineFeed, AnyBreak };
 
 // Reads the rest of the current line of file into line, without its line break (and a
 // carriage return before it). End when the file ended before any character; TooLong when
 // the line holds more than limit characters: the line then keeps its first limit characters
-// and the rest of the line is passed over, read but not kept.
-InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit);
+// and the rest of the line is passed over, read but not kept, so that what a line costs
+// stays within the bound however long it is.
+InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit,
+                          LineBreaks breaks = LineBreaks::LineFeed);
 
 // The input limits that several readers share. A line or word longer than these is no value
 // the reader could keep, and is refused with its file and line.

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "data/grid_file.h"
+#include "data/input_file.h"
 #include "data/strings.h"
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
@@ -15,22 +16,10 @@
 namespace {
 
 // The next line without its end: LF, CR LF and a lone CR each end a line, as files written
-// on any system have them. False at the end of the file.
-bool readLine(FILE* stream, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::getc(stream)) != EOF) {
-        any = true;
-        if (c == '\n') return true;
-        if (c == '\r') {
-            const int next = std::getc(stream);
-            if (next != '\n' && next != EOF) std::ungetc(next, stream);
-            return true;
-        }
-        line += static_cast<char>(c);
-    }
-    return any;
+// on any system have them. End at the end of the file; TooLong for a line longer than any
+// record (what was kept of it is no line to take apart).
+InputLine readLine(FILE* stream, std::string& line) {
+    return readBoundedLine(stream, line, kLongestRecordLine, LineBreaks::AnyBreak);
 }
 
 std::string trimmed(const std::string& text) {
@@ -99,8 +88,13 @@ DataHeaderPtr readLasFile(FILE* stream, const char* path) {
     int position = 0;
     int lineNumber = 0;
     std::string line;
-    while (readLine(stream, line)) {
+    for (InputLine read; (read = readLine(stream, line)) != InputLine::End;) {
         ++lineNumber;
+        if (read == InputLine::TooLong) {
+            setErrorText("Line %d of %s is longer than %zu characters, more than a record holds", lineNumber,
+                         nameOf(path), kLongestRecordLine);
+            return nullptr;
+        }
         if (trimmed(line).empty()) continue;
         bool marked = line[0] == '~' || line[0] == '#';
         header->description += (marked ? line.substr(1) : line) + "\n";
@@ -153,7 +147,14 @@ DataHeaderPtr readHorizonTable(FILE* stream, const char* path) {
     size_t slash = tablePath.rfind('/');
     std::string directory = slash == std::string::npos ? std::string() : tablePath.substr(0, slash);
     std::string line;
-    while (readLine(stream, line)) {
+    int lineNumber = 0;
+    for (InputLine read; (read = readLine(stream, line)) != InputLine::End;) {
+        ++lineNumber;
+        if (read == InputLine::TooLong) {
+            setErrorText("Line %d of %s is longer than %zu characters, more than a record holds", lineNumber,
+                         nameOf(path), kLongestRecordLine);
+            return nullptr;
+        }
         if (!line.empty() && line[0] == '#') continue;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');

@@ -618,7 +618,7 @@ const Command kCommands[] = {
      "  A well display file: the sample with every record kind (V 7.0, 7.01, 7.99, 8.0 or 8.01;\n"
      "  --palette without a colour table), the demo's two wells, or a broken variant\n"
      "  (bad-magic, truncated-record, negative-count, one-point-path, bad-color-index,\n"
-     "  count-past-end).\n",
+     "  count-past-end, huge-color-count, negative-color-count, truncated-header, nul-bytes).\n",
      1, makeWellDisplay},
     {"conformal",
      "conformal <directory>\n"

@@ -141,7 +141,8 @@ TEST(QuarryGenCommandLine, BadOptionValuesAreRefusedWithTheOptionAndWhatItTakes)
         {{"bwd", "b.bwd", "--version"}, "quarry-gen bwd: --version needs a value: 7.0, 7.01, 7.99, 8.0 or 8.01\n"},
         {{"bwd", "b.bwd", "--damage", "dented"},
          "quarry-gen bwd: --damage takes one of bad-magic, truncated-record, negative-count, one-point-path, "
-         "bad-color-index or count-past-end, not 'dented'\n"},
+         "bad-color-index, count-past-end, huge-color-count, negative-color-count, truncated-header or nul-bytes, "
+         "not 'dented'\n"},
         {{"bwd", "b.bwd", "--version", "7.01", "--palette"}, ""},
         {{"bwd", "b.bwd", "--version", "8"}, ""},
         {{"faces", "m.faces", "--zones", "0"}, "quarry-gen faces: --zones takes a whole number from 1 to 1000, not '0'\n"},

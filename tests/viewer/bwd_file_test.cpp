@@ -242,7 +242,7 @@ TEST_F(BwdFileTest, BrokenFilesAreRefusedWithTheirMessage) {
                                             tools::damagedBwdFile(damage));
         const int status = loadBwdFile(path.c_str());
         const std::string name = std::string(tools::bwdDamageName(damage)) + ".bwd";
-        const bool magic = damage == tools::BwdDamage::BadMagic;
+        const bool magic = damage == tools::BwdDamage::BadMagic || damage == tools::BwdDamage::NulBytes;
         EXPECT_EQ(status, magic ? kBwdBadMagic : kBwdReadError) << name;
         EXPECT_EQ(slot(1), magic ? "Error: Incorrect magic number~in " + name + "!" : "Error reading " + name + "!");
         EXPECT_EQ(gBwdFile, nullptr) << name << ": the good display was deleted and nothing loaded";

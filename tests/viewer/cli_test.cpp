@@ -155,6 +155,18 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
 
+// A help page beyond what a help page is: the one true reason is said, and no other.
+TEST_F(CliTest, AHelpPageOverOneMegabyteIsSaidToBeTooLargeAndNothingElse) {
+    fs::create_directories(dir_ / "home" / "help");
+    std::ofstream(dir_ / "home" / "help" / "quarry.key.txt", std::ios::binary) << std::string((1u << 20) + 1, 'k');
+    RunResult result = run({"-hk", "copy.txt"}, {"SVHOME=" + (dir_ / "home").string()});
+    EXPECT_EQ(result.status, 0);
+    expectErrorTail(result.err, "Error: Help file \"quarry.key.txt\" is larger than 1 MB; it is not shown.\n",
+                    "quarry -hk, a help page of 1 MB and a byte");
+    EXPECT_EQ(result.err.find("not found"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
+}
+
 // A help text asked into the log, by its name or by a link to it: refused, and the log
 // keeps the run's record.
 TEST_F(CliTest, HelpIntoTheLogIsRefused) {

@@ -2,20 +2,32 @@
 // regular file only (a pipe nobody writes and a device under a reader's own extension are
 // refused at once, named, and the program goes on), a line far beyond any value is refused
 // without the program growing by it, a view whose "modelload" names its own model is read
-// once, and a list file with one endless line says so once.
+// once, and a list file with one endless line says so once. Every damaged or special file
+// under every file keyword is refused naming the file, on standard error and in the status
+// box, while the same keywords still load ordinary files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <random>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/screen_capture.h"
+#include "tools/lib/annotation_writer.h"
+#include "tools/lib/bwd_writer.h"
+#include "tools/lib/faces_writer.h"
+#include "tools/lib/grid_writer.h"
+#include "tools/lib/indicator_writer.h"
+#include "tools/lib/sgi_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +177,9 @@ TEST_F(InputFiles, ASynchronisedInputFileOfAHundredMegabytesIsRefusedWithoutTheP
     ASSERT_GT(before, 0u);
     writeSparseFile(dir_ / "in" / "sv7777777_1.vue", "azimuth 33\nmaintitle \"", kHundredMegabytes, "\"\n");
     EXPECT_TRUE(quarry.waitForLog("is larger than 16 MB", kRunWaitMs)) << quarry.logTail();
+    // Said on standard error too, with the file's name.
+    EXPECT_TRUE(waitForText(dir_ / "err.txt", "/in/sv7777777_1.vue\" is larger than 16 MB", 20000))
+        << quarry.errors().substr(0, 2000);
     const size_t after = peakResidentBytes(dir_);
     quarry.stop();
     EXPECT_LT(after, before + kHundredMegabytes / 4)
@@ -201,6 +216,388 @@ TEST_F(InputFiles, AListFileWithOneEndlessLineOfWordsSaysSoOnce) {
     const std::string said = quarry.errors();
     EXPECT_EQ(countOf(said, "l.dlist"), 1) << said.substr(0, 2000);
     EXPECT_NE(said.find("l.dlist, line 1"), std::string::npos) << said.substr(0, 2000);
+}
+
+// ---- failed loads name their file -----------------------------------------------------------
+
+// The small 3D grid the faces model's box holds (0..1000 x 0..1000 x 0..100), with its zones.
+constexpr double kGridBox[6] = {0, 1000, 0, 1000, 0, 100};
+constexpr int kGridNx = 6, kGridNy = 5, kGridNz = 4;
+
+tools::GridFilePlan smallGridPlan() {
+    tools::GridFilePlan grid;
+    grid.is3d = true;
+    grid.nx = kGridNx, grid.ny = kGridNy, grid.nz = kGridNz;
+    for (int n = 0; n < kGridNx * kGridNy * kGridNz; ++n) grid.values.push_back(1.0f + static_cast<float>(n));
+    for (int i = 0; i < 6; ++i) grid.box[i] = kGridBox[i];
+    grid.valueName = "Porosity";
+    return grid;
+}
+
+tools::IndicatorGridPlan smallZonesPlan() {
+    tools::IndicatorGridPlan zones;
+    zones.nx = kGridNx, zones.ny = kGridNy, zones.nz = kGridNz;
+    zones.geometryCode = 2;
+    zones.geometry = {kGridBox[0], kGridBox[1], kGridBox[2], kGridBox[3], kGridBox[4], kGridBox[5]};
+    zones.attributes = {{"Zone", {"Upper", "Lower"}, {0, 1}}, {"FaultBlock", {"West", "East"}, {0, 1}}};
+    for (int k = 0; k < kGridNz; ++k)
+        for (int n = 0; n < kGridNx * kGridNy; ++n) zones.codes.push_back(static_cast<uint16_t>(k % 2));
+    return zones;
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> bytesOf(const fs::path& path) {
+    const std::string text = readAll(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A file given to a run under a keyword ("" for the model itself, first on the command line)
+// and a text the run's line on standard error says of it: its name and what failed. A file
+// the model's own view names is not given again.
+struct Refusal {
+    std::string keyword;
+    std::string file;
+    std::string said;
+    bool inModelView = false;
+};
+
+// What stands on the "quarry: " lines of standard error.
+std::string programLines(const std::string& errors) {
+    std::string lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("quarry: ", 0) == 0) lines += line + "\n";
+    return lines;
+}
+
+// The log with the status box's line breaks as blanks: what the box showed, line by line.
+std::string shownText(const QuarryProcess& quarry) {
+    std::string log = quarry.log();
+    for (char& c : log)
+        if (c == '\n') c = ' ';
+    return log;
+}
+
+// Runs quarry in dir on the model given with every refusal's file under its keyword; each
+// is refused with the failure named on standard error, the last one also in the status box,
+// and the program goes on to write the view it shows (unless the model itself failed).
+void expectRefusals(const fs::path& dir, const std::string& model, const std::vector<Refusal>& refusals,
+                    const std::string& what) {
+    std::string arguments = model;
+    for (const Refusal& refusal : refusals) {
+        if (refusal.inModelView) continue;
+        if (refusal.keyword.empty()) arguments = quoted(refusal.file) + " " + arguments;
+        else arguments += " -v " + quoted(refusal.keyword + " " + refusal.file);
+    }
+    const bool modelRefused = !refusals.empty() && refusals.front().keyword.empty();
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "", arguments + " -vo out.vue")) << what;
+    if (!modelRefused) {
+        EXPECT_TRUE(waitForText(dir / "out.vue", "#winysize", kRunWaitMs))
+            << what << ": the program did not go on: " << quarry.errors().substr(0, 2000);
+    }
+    const Refusal& last = refusals.back();
+    EXPECT_TRUE(waitForText(dir / "err.txt", last.said, kRunWaitMs)) << what << ": " << quarry.errors();
+    // Said in the status box, where it stands after the frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shownText(quarry).find(last.said) == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(shownText(quarry).find(last.said), std::string::npos)
+        << what << ", " << last.file << ": the status box never said \"" << last.said << "\"\n" << quarry.logTail();
+    quarry.stop();
+    const std::string said = programLines(quarry.errors());
+    for (const Refusal& refusal : refusals) {
+        EXPECT_NE(said.find(refusal.said), std::string::npos)
+            << what << ": " << (refusal.keyword.empty() ? "the model" : refusal.keyword) << " " << refusal.file
+            << " was refused without \"" << refusal.said << "\" on standard error:\n" << said;
+    }
+}
+
+TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
+    const fs::path grids = dir_ / "grids";
+    fs::create_directories(grids);
+    ASSERT_TRUE(tools::writeGridFile((grids / "g.3grd").string(), smallGridPlan()));
+    ASSERT_TRUE(tools::writeIndicatorGrid((grids / "zones.3igrd").string(), smallZonesPlan()));
+    const std::vector<uint8_t> zones = bytesOf(grids / "zones.3igrd");
+    auto special = [](const fs::path& path, bool pipe) {
+        if (pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        else fs::create_directories(path);
+    };
+
+    // Over the faces model: well displays, colour files and 3D grids.
+    std::vector<Refusal> overModel;
+    for (tools::BwdDamage damage : tools::allBwdDamages()) {
+        const std::string name = std::string(tools::bwdDamageName(damage)) + ".bwd";
+        writeBytes(dir_ / name, tools::damagedBwdFile(damage));
+        overModel.push_back({"bwdfile", name, name + "!"});
+    }
+    special(dir_ / "pipe.bwd", true);
+    special(dir_ / "folder.bwd", false);
+    overModel.push_back({"bwdfile", "pipe.bwd", "Can't open pipe.bwd!"});
+    overModel.push_back({"bwdfile", "folder.bwd", "Error reading folder.bwd!"});
+    overModel.push_back({"bwdfile", "/dev/zero", "Can't open zero!"});
+    special(dir_ / "pipe.znclr", true);
+    special(dir_ / "folder.znclr", false);
+    special(dir_ / "pipe.zclr", true);
+    overModel.push_back({"zonecolorfile", "/dev/zero", "\"zero\" cannot be read!"});
+    overModel.push_back({"zonecolorfile", "pipe.znclr", "\"pipe.znclr\" cannot be read!"});
+    overModel.push_back({"zonecolorfile", "folder.znclr", "\"folder.znclr\" cannot be read!"});
+    overModel.push_back({"zcolorfile", "pipe.zclr", "\"pipe.zclr\" cannot be read!"});
+    // Last: the box shows the highest slot's message, and a 3D grid's is in the highest.
+    for (tools::GridDamage damage : {tools::GridDamage::BadMagic, tools::GridDamage::TruncatedBody,
+                                     tools::GridDamage::NegativeLength, tools::GridDamage::HugeNodeCounts}) {
+        const std::string name = std::string("grid-") + tools::gridDamageName(damage) + ".3grd";
+        writeBytes(dir_ / name, tools::damagedGridFile(damage, tools::GridLayout::NewLittle));
+        overModel.push_back({"grd3file", name, "in " + name + "."});
+    }
+    special(dir_ / "folder3d", false);
+    overModel.push_back({"grd3file", "folder3d", "in folder3d."});
+    expectRefusals(dir_, "m.faces", overModel, "over the faces model");
+
+    // Registration files whose image line names a device, a pipe or a folder: the image the
+    // view names last is the one read, so each has a run of its own.
+    special(dir_ / "pipe.rgb", true);
+    special(dir_ / "folder.rgb", false);
+    for (const char* image : {"/dev/zero", "pipe.rgb", "folder.rgb"}) {
+        const std::string name = "image-" + fs::path(image).stem().string() + ".imreg";
+        const std::string imagePath = image[0] == '/' ? std::string(image) : (dir_ / image).string();
+        std::ofstream(dir_ / name) << tools::registrationText(imagePath, {});
+        fs::remove(dir_ / "out.vue");
+        expectRefusals(dir_, "m.faces", {{"imregfile", name, name + "!"}}, name);
+    }
+
+    // Over a 3D grid: its indicator grids.
+    std::vector<Refusal> overGrid;
+    for (tools::IndicatorDamage damage : tools::allIndicatorDamages()) {
+        if (!tools::indicatorDamageRefused(damage)) continue;
+        const std::string name = std::string(tools::indicatorDamageName(damage)) + ".3igrd";
+        writeBytes(grids / name, tools::damagedIndicatorGrid(damage, false));
+        overGrid.push_back({"grd3indicatorfile", name, "grid " + name + "."});
+    }
+    writeBytes(grids / "header-alone.3igrd", std::vector<uint8_t>(zones.begin(), zones.begin() + 64));
+    writeBytes(grids / "truncated-body.3igrd", std::vector<uint8_t>(zones.begin(), zones.end() - 7));
+    writeBytes(grids / "nul.3igrd", std::vector<uint8_t>(zones.size(), 0));
+    special(grids / "pipe.3igrd", true);
+    special(grids / "folder.3igrd", false);
+    for (const char* name : {"header-alone.3igrd", "truncated-body.3igrd", "nul.3igrd", "pipe.3igrd", "folder.3igrd"})
+        overGrid.push_back({"grd3indicatorfile", name, std::string("grid ") + name + "."});
+    overGrid.push_back({"grd3indicatorfile", "/dev/zero", "grid zero."});
+    expectRefusals(grids, "g.3grd", overGrid, "over the 3D grid");
+
+    // The property colour file a view names, as a device, a pipe or a folder.
+    special(dir_ / "pipe.pclr", true);
+    special(dir_ / "folder.pclr", false);
+    for (const char* name : {"/dev/zero", "pipe.pclr", "folder.pclr"}) {
+        const fs::path runDir = dir_ / ("run-" + fs::path(name).filename().string());
+        fs::create_directories(runDir);
+        fs::copy_file(dir_ / "m.faces", runDir / "m.faces");
+        const std::string path = name[0] == '/' ? std::string(name) : (dir_ / name).string();
+        std::ofstream(runDir / "m.vue") << "# Version: 8.0\n\npfieldgroup\t\t(Face) property\npropcolorfile\t\t"
+                                        << path << "\npfilegroup\t\tfaces\n";
+        const std::string said = "\"" + fs::path(name).filename().string() + "\" cannot be read!";
+        expectRefusals(runDir, "m.faces", {{"propcolorfile", path, said, true}}, "the property colour file");
+    }
+
+    // Damaged models, each the model of its own run (the file choice follows).
+    const std::vector<uint8_t> model = bytesOf(dir_ / "m.faces");
+    std::vector<uint8_t> badTable = model, badSections = model, randomBody(model.begin(), model.begin() + 24);
+    badTable[4] = badTable[5] = badTable[6] = 0;
+    badTable[7] = 3;  // the string table at offset 3
+    badSections[12] = 0x7F;
+    badSections[13] = badSections[14] = badSections[15] = 0xFF;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4096; ++i) randomBody.push_back(static_cast<uint8_t>(random()));
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> models = {
+        {"empty.faces", {}},
+        {"header-alone.faces", std::vector<uint8_t>(model.begin(), model.begin() + 24)},
+        {"random-body.faces", randomBody},
+        {"word4.faces", badTable},
+        {"word12.faces", badSections},
+        {"truncated.2grd", tools::damagedGridFile(tools::GridDamage::TruncatedBody, tools::GridLayout::NewLittle)},
+        {"bad-magic.2grd", tools::damagedGridFile(tools::GridDamage::BadMagic, tools::GridLayout::OldBig)},
+    };
+    for (const auto& [name, bytes] : models) {
+        const fs::path runDir = dir_ / ("run-" + name);
+        fs::create_directories(runDir);
+        writeBytes(runDir / name, bytes);
+        expectRefusals(runDir, "", {{"", name, "Read error occurred in " + name + "."}}, name);
+    }
+}
+
+TEST_F(InputFiles, TheSameKeywordsStillLoadOrdinaryFiles) {
+    ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write((dir_ / "good.bwd").string()));
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "g.3grd").string(), smallGridPlan()));
+    ASSERT_TRUE(tools::writeIndicatorGrid((dir_ / "zones.3igrd").string(), smallZonesPlan()));
+    std::ofstream(dir_ / "good.znclr") << "10 20 30\n40 50 60\n70 80 90\n";
+    std::ofstream(dir_ / "good.zclr") << "9 10 20 30 0\n10 40 50 60 50\n";
+    ASSERT_TRUE(tools::writeDrapeImage(dir_.string(), "picture", 8, 8, kGridBox[0], kGridBox[2], kGridBox[1],
+                                       kGridBox[3]));
+    const std::vector<std::pair<std::string, std::string>> given = {
+        {"bwdfile", "good.bwd"},         {"grd3file", "g.3grd"},         {"grd3indicatorfile", "zones.3igrd"},
+        {"zonecolorfile", "good.znclr"}, {"zcolorfile", "good.zclr"},   {"imregfile", "picture.imreg"}};
+    std::string arguments = "m.faces";
+    for (const auto& [keyword, file] : given) arguments += " -v " + quoted(keyword + " " + file);
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+    ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    quarry.stop();
+    EXPECT_EQ(programLines(quarry.errors()), "") << "an ordinary file was refused";
+    const std::string view = readAll(dir_ / "out.vue");
+    for (const auto& [keyword, file] : given) {
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", keyword).find(file), std::string::npos)
+            << keyword << " " << file << " is not in the view written:\n" << view.substr(0, 3000);
+    }
+}
+
+// Every text reader, given one line of 64 MB (what no value holds): the line is refused with
+// its file and line, and the program keeps within what it needs for the ordinary files.
+TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBound) {
+    constexpr size_t kLongLine = size_t{64} << 20;
+    const std::string polygons = "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# End:\npolygon p\n";
+    const std::string faults = "# Type: polygon\n# Format: free\n# Field: 1 x\n# Field: 2 y\n# Field: 3 fltnum\n# End:\n";
+    const std::string wellLog = "~Version\nVERS. 2.0:\nWRAP. NO:\n~Well\nNULL. -999.25:\nWELL. W1:\n";
+    const std::string wellCurves = "~Curve\nDEPT.M :\nX.M :\nY.M :\nZ.M :\n~A\n100 500 500 50\n101 510 510 60\n";
+    const std::string annotation = tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).build();
+    // Each file: its name, what comes before the long line, what after, and where the line
+    // stands as its reader says it (DIR standing for the run's folder).
+    struct LongLine {
+        const char* file;
+        std::string head;
+        std::string tail;
+        const char* said;
+    };
+    const std::vector<LongLine> files = {
+        {"f.vflt", faults, "\n", "Line 7 of f.vflt"},
+        {"p.ply", polygons, "\n", "Line 7 of p.ply"},
+        {"z.znclr", "# Version: 8.0\n\n", "\n", "z.znclr, line 3"},
+        {"i.imreg", "", "\n", "line 1 of DIR/i.imreg"},
+        {"w.las", wellLog + "#", "\n" + wellCurves, "Line 7 of w.las"},
+        {"a.ann", annotation, "\n", "a.ann, line"},
+        {"s.sann", "", "\n", "s.sann, line 1"},
+        {"s.sym", "", "\n", "Line 1 of the symbol file s.sym"},
+        {"l.dlist", "", "\n", "l.dlist, line 1"},
+    };
+    const std::string arguments = "m.faces l.dlist -symbolFile s.sym -v 'annotationfile a.ann' -v 'annotation 1' "
+                                  "-v 'vfltfile f.vflt' -v 'plydatafile p.ply' -v 'zonecolorfile z.znclr' "
+                                  "-v 'imregfile i.imreg' -v 'dataeditfile w.las' -v 'screenannfile s.sann' "
+                                  "-vo out.vue";
+    // The peak of a run with each file without its long line, then of one with it.
+    size_t peaks[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        const fs::path runDir = dir_ / ("run" + std::to_string(run));
+        fs::create_directories(runDir);
+        fs::copy_file(dir_ / "m.faces", runDir / "m.faces");
+        for (const LongLine& file : files) {
+            if (run == 0) std::ofstream(runDir / file.file, std::ios::binary) << file.head << "\n" << file.tail;
+            else writeSparseFile(runDir / file.file, file.head, kLongLine, file.tail);
+        }
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(runDir, "", arguments));
+        ASSERT_TRUE(waitForText(runDir / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        if (run == 1) {
+            EXPECT_TRUE(waitForText(runDir / "err.txt", files.back().said, kRunWaitMs));
+            for (const LongLine& file : files) {
+                std::string said = file.said;
+                if (const size_t at = said.find("DIR"); at != std::string::npos) said.replace(at, 3, runDir.string());
+                EXPECT_TRUE(waitForText(runDir / "err.txt", said, 20000))
+                    << file.file << ": its long line was not refused with \"" << said << "\":\n"
+                    << quarry.errors().substr(0, 3000);
+            }
+        }
+        peaks[run] = peakResidentBytes(runDir);
+        ASSERT_GT(peaks[run], 0u);
+        quarry.stop();
+        fs::remove_all(runDir);
+    }
+    EXPECT_LT(peaks[1], peaks[0] + kLongLine / 2)
+        << "ordinary files: " << (peaks[0] >> 20) << " MB; with a 64 MB line in each: " << (peaks[1] >> 20) << " MB";
+}
+
+TEST_F(InputFiles, ASymbolFileThatIsAPipeOrADeviceIsRefusedWithItsName) {
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
+    ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
+    for (const char* symbols : {"p.sym", "/dev/zero"}) {
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(symbols) +
+                                               " -v 'annotationfile a.ann' -v 'annotation 1' -vo out.vue"));
+        EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs))
+            << symbols << " held the program up: " << quarry.errors().substr(0, 2000);
+        const std::string refusal = std::string("Unable to open symbol file ") + symbols;
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", refusal, 20000)) << symbols << ": " << quarry.errors();
+        const bool pipe = std::string(symbols) == "p.sym";
+        EXPECT_NE(quarry.errors().find("\"" + std::string(symbols) + "\" is " + (pipe ? "a pipe" : "a device")),
+                  std::string::npos)
+            << quarry.errors();
+        quarry.stop();
+        fs::remove(dir_ / "out.vue");
+    }
+}
+
+TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
+    fs::create_directories(dir_ / "in");
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "m.faces -si in -vo out.vue"));
+    ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    const fs::path view = dir_ / "in" / "sv7777777_1.vue";
+    {
+        std::ofstream out(dir_ / "in" / "partial.tmp");
+        out << "azimuth 33\n";
+        for (int i = 0; i < 200000; ++i) out << "modelload " << (dir_ / "m.faces").string() << "\n";
+    }
+    fs::rename(dir_ / "in" / "partial.tmp", view);
+    EXPECT_TRUE(waitForText(dir_ / "err.txt", "loads more than", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    const std::string said = programLines(quarry.errors());
+    EXPECT_NE(said.find(view.string()), std::string::npos) << said;
+    // Read (and so taken out of the folder) once it was cut short.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(view) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(view));
+    quarry.stop();
+}
+
+// The status box's text, dark red on grey, in the menu panel at the screen's top right: its
+// pixels counted.
+int statusBoxTextPixels(const fs::path& shot) {
+    testsupport::ScreenImage screen;
+    const std::string failure = testsupport::captureScreen(shot, &screen);
+    EXPECT_EQ(failure, "");
+    if (!failure.empty()) return -1;
+    int count = 0;
+    for (int y = 0; y < std::min(screen.height, 200); ++y) {
+        for (int x = std::max(0, screen.width - 330); x < screen.width; ++x) {
+            const unsigned char* p = screen.at(x, y);
+            if (p[0] >= 80 && p[0] <= 140 && p[1] <= 20 && p[2] <= 20) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(InputFiles, AFailedLoadStaysSaidInTheStatusBoxAfterTheFrames) {
+    writeBytes(dir_ / "broken.bwd", tools::damagedBwdFile(tools::BwdDamage::TruncatedRecord));
+    ASSERT_TRUE(tools::sampleWellDisplay(8.0f, true).write((dir_ / "good.bwd").string()));
+    // The broken display says so after the start's frames; the good one leaves the box blank.
+    int pixels[2] = {0, 0};
+    const char* const files[2] = {"broken.bwd", "good.bwd"};
+    for (int run = 0; run < 2; ++run) {
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", std::string("m.faces -v 'bwdfile ") + files[run] + "' -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        // The frame the window's first showing asks for comes after the view is written.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        pixels[run] = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        if (run == 0) {
+            EXPECT_NE(quarry.log().find("Error reading broken.bwd!"), std::string::npos) << quarry.logTail();
+        }
+    }
+    EXPECT_GT(pixels[0], 40) << "the failure is not on show in the status box";
+    EXPECT_LT(pixels[1], 10) << "an ordinary load leaves the status box blank";
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST(Startup, IdentityStrings) {
     EXPECT_FALSE(gIdentity.buildDate.empty());
 }
 
-// The heap is warmed at the start for the largest file the command line names: options and
-// their values, a directory and a missing name count for nothing; a group in quotes counts
-// each of its files.
+// The heap is warmed at the start for the largest model file the command line names:
+// options, -v values, a directory, a missing name and files of other kinds (a list, an
+// overlay) count for nothing; a group in quotes counts each of its files.
 TEST(Startup, LargestFileNamedOnTheCommandLine) {
   testsupport::ScratchDir scratch;
   ASSERT_FALSE(scratch.path().empty());
@@ -194,7 +194,8 @@ TEST(Startup, LargestFileNamedOnTheCommandLine) {
     return scratch.file(name);
   };
   const std::string small = write("small.faces", 100), large = write("large.faces", 5000),
-                    vue = write("view.vue", 300), grouped = write("grid.g3d", 7000);
+                    vue = write("view.vue", 300), grouped = write("grid.3grd", 7000),
+                    list = write("models.dlist", 9000), colours = write("zones.znclr", 9000);
   struct Case {
     std::vector<std::string> arguments;
     uintmax_t largest;
@@ -207,6 +208,8 @@ TEST(Startup, LargestFileNamedOnTheCommandLine) {
       {{"-t", large}, 5000},  // an option's value that names a file is looked at too
       {{small + " " + grouped}, 7000},
       {{scratch.path(), scratch.file("missing.faces")}, 0},
+      {{small, list}, 100},
+      {{small, "-v", "zonecolorfile " + colours, "-v", grouped}, 100},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words = {"quarry"};

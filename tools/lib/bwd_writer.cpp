@@ -10,6 +10,8 @@ namespace tools {
 namespace {
 
 constexpr int32_t kMagic = 0x626C696E;  // "blin"
+// The block every header ends with, read and passed over.
+const std::string kSkippedBlock = "skipped block";
 
 void putBigEndian(std::vector<uint8_t>& out, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -43,7 +45,7 @@ BwdWriter::BwdWriter(float version, double sizeScale, const double origin[3], do
         int32(c.green);
         int32(c.blue);
     }
-    lengthText("skipped block");
+    lengthText(kSkippedBlock);
 }
 
 BwdWriter& BwdWriter::int32(int32_t value) {
@@ -234,8 +236,10 @@ BwdWriter demoWellDisplay() {
 // ---- broken variants ---------------------------------------------------------------------------------
 
 std::vector<BwdDamage> allBwdDamages() {
-    return {BwdDamage::BadMagic,   BwdDamage::TruncatedRecord, BwdDamage::NegativeCount,
-            BwdDamage::OnePointPath, BwdDamage::BadColorIndex, BwdDamage::CountPastEnd};
+    return {BwdDamage::BadMagic,       BwdDamage::TruncatedRecord,    BwdDamage::NegativeCount,
+            BwdDamage::OnePointPath,   BwdDamage::BadColorIndex,      BwdDamage::CountPastEnd,
+            BwdDamage::HugeColorCount, BwdDamage::NegativeColorCount, BwdDamage::TruncatedHeader,
+            BwdDamage::NulBytes};
 }
 
 const char* bwdDamageName(BwdDamage damage) {
@@ -246,6 +250,10 @@ const char* bwdDamageName(BwdDamage damage) {
     case BwdDamage::OnePointPath: return "one-point-path";
     case BwdDamage::BadColorIndex: return "bad-color-index";
     case BwdDamage::CountPastEnd: return "count-past-end";
+    case BwdDamage::HugeColorCount: return "huge-color-count";
+    case BwdDamage::NegativeColorCount: return "negative-color-count";
+    case BwdDamage::TruncatedHeader: return "truncated-header";
+    case BwdDamage::NulBytes: return "nul-bytes";
     }
     return "";
 }
@@ -280,6 +288,24 @@ std::vector<uint8_t> damagedBwdFile(BwdDamage damage) {
     case BwdDamage::CountPastEnd:
         w.path(zeros, zeros, {0.0f, -10.0f}, {0.0f, 10.0f}).track(0.0f, 1.0f).int32(6).int32(1 << 28).float32(1.0f);
         return w.bytes();
+    case BwdDamage::HugeColorCount:
+    case BwdDamage::NegativeColorCount:
+    case BwdDamage::TruncatedHeader: {
+        // The colour count stands before the four entries (12 bytes each) and the skipped
+        // block (its length and text) that end the header.
+        const size_t header = BwdWriter(8.0f, 1.0, origin, 0.0, colors).bytes().size();
+        const size_t count = header - (4 + kSkippedBlock.size()) - 12 * colors.size() - 4;
+        std::vector<uint8_t> bytes = w.bytes();
+        if (damage == BwdDamage::TruncatedHeader) {
+            bytes.resize(count + 4 + 12 + 5);
+            return bytes;
+        }
+        const uint32_t word = damage == BwdDamage::HugeColorCount ? 0x7FFFFFFFu : static_cast<uint32_t>(-7);
+        for (int i = 0; i < 4; ++i) bytes[count + i] = static_cast<uint8_t>(word >> (24 - 8 * i));
+        return bytes;
+    }
+    case BwdDamage::NulBytes:
+        return std::vector<uint8_t>(sampleWellDisplay(8.0f, true).bytes().size(), 0);
     }
     return w.bytes();
 }

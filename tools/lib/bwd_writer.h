@@ -87,7 +87,11 @@ enum class BwdDamage {
     NegativeCount,    // a curve of -3 points
     OnePointPath,     // a path of one point
     BadColorIndex,    // a line style of colour 4 with a table of four
-    CountPastEnd      // a curve that claims more points than the file holds
+    CountPastEnd,     // a curve that claims more points than the file holds
+    HugeColorCount,   // a colour count of 2^31 - 1
+    NegativeColorCount,  // a colour count of -7
+    TruncatedHeader,  // the file ends inside the colour table
+    NulBytes          // the sample's length of NUL bytes
 };
 std::vector<BwdDamage> allBwdDamages();
 const char* bwdDamageName(BwdDamage damage);

@@ -500,8 +500,7 @@ int loadPlanarAnnotation() {
     setCursorShape(0);
     if (s.object == nullptr) {
         // In the error slot, where the redraw's own prompt lines do not replace it.
-        const std::string text = "Error opening \"" + getBaseName(s.path) + "\"";
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad("Error opening \"" + getBaseName(s.path) + "\"", 3);
         return 0;
     }
     reportAnnotationProblems(s.path, problems);

@@ -84,7 +84,7 @@ int loadBwdFile(const char* path) {
         if (gWellDisplayMenuHooks.setWellDisplayToggle != nullptr) gWellDisplayMenuHooks.setWellDisplayToggle(1);
         return 0;
     }
-    postMessage(1, statusMessage(status, name).c_str(), 1);
+    reportFailedLoad(statusMessage(status, name), 1);
     return status;
 }
 

@@ -61,9 +61,10 @@ double gPlanePosition[2] = {0.0, 0.0};
 
 constexpr uint32_t kGreyTexel = 0xFFA0A0A0u;  // bytes 160, 160, 160, 255
 
+// An image that could not be read, said at once.
 void postError(const std::string& text) {
     beep();
-    postMessage(1, text.c_str(), 1);
+    reportFailedLoad(text, 1);
     postMessage(0, nullptr, -1);
 }
 
@@ -341,9 +342,8 @@ void reportDrapeReadStatus(const int size[2], const std::string& path, int statu
     char text[1200];
     switch (status) {
         case 1:
-            beep();
-            std::snprintf(text, sizeof text, "Error: Unable to read~%s!", path.c_str());
-            break;
+            postError("Error: Unable to read~" + path + "!");
+            return;
         case 2:
             std::snprintf(text, sizeof text, "Warning: Image size exceeded~machine limit. Image clipped to~%d by %d.",
                           size[0], size[1]);
@@ -365,10 +365,26 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
         if (report) postError("Error: Unable to open~" + path + "!");
         return 1;
     }
-    std::string text;
-    char block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0 && text.size() < (1u << 20)) text.append(block, got);
+    // The image's name and three pairs of control point lines are all the file says; each
+    // line is read within the record readers' bound, and a longer one is refused with its
+    // place.
+    constexpr int kRegistrationLines = 7;
+    std::string text, line;
+    int number = 0;
+    for (InputLine read; number < kRegistrationLines && (read = readBoundedLine(file, line, kLongestRecordLine)) !=
+                                                            InputLine::End;) {
+        ++number;
+        if (read == InputLine::TooLong) {
+            std::fclose(file);
+            if (report) {
+                postError("Error: line " + std::to_string(number) + " of~" + path + "~is longer than " +
+                          std::to_string(kLongestRecordLine) + " characters!");
+            }
+            return 1;
+        }
+        text += line;
+        text += '\n';
+    }
     std::fclose(file);
     const int cursor = getCursorShape();
     setCursorShape(20);

@@ -82,8 +82,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
         int code = 0;
         if (!checkModelCompatibility(space, *primarySpace, code)) {
             beep();
-            std::string text = makeUnitMismatchMessage(path, code);
-            postMessage(1, text.c_str(), 3);
+            reportFailedLoad(makeUnitMismatchMessage(path, code), 3);
             return;
         }
     }
@@ -97,8 +96,7 @@ ModelGrid3d::ModelGrid3d(const char* path, int primary, int& status) : Model(pat
     }
     if (renderer->isEntirelyNull()) {
         beep();
-        std::string text = "Error: " + getBaseName(std::string(path)) + "~entirely null.";
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad("Error: " + getBaseName(std::string(path)) + "~entirely null.", 3);
         return;
     }
     gridMinimum = renderer->minValue();

@@ -216,8 +216,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
     destroyDataObject(object);
     if (!compatible) {
         beep();
-        const std::string text = makeUnitMismatchMessage(path, code);
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad(makeUnitMismatchMessage(path, code), 3);
         return 0;
     }
     // Read now, so that a file the reader refuses is said with the other load messages (said
@@ -227,7 +226,7 @@ int selectOverlay(const char* path, OverlayFile& file, std::string& kept, int& s
         beep();
         const char* text = getErrorText();
         const std::string reason = text != nullptr && text[0] != '\0' ? text : loadErrorText(path, 1);
-        postMessage(1, reason.c_str(), 3);
+        reportFailedLoad(reason, 3);
         return 0;
     }
     // Named by its full path: a later change of directory must not make the name reach

@@ -248,8 +248,7 @@ int readScreenAnnotation(const std::string& path) {
     if (gLog != nullptr) gLog->logOpen(path.c_str(), "r");
     std::FILE* file = openInputFile(path, "rb");
     if (file == nullptr) {
-        const std::string text = "Unable to open~\"" + getBaseName(path) + "\"";
-        postMessage(1, text.c_str(), 1);
+        reportFailedLoad("Unable to open~\"" + getBaseName(path) + "\"", 1);
         return 0;
     }
     // Line by line, each within what an item's line can hold (a text as wide as any window

@@ -97,13 +97,17 @@ std::string findSuiteDirectory(const char* leaf) {
     return findInstalledDirectory(leaf);
 }
 
-// Reads the whole help file; false when there is no help directory or the file does not open.
-bool readHelpFile(const char* name, std::string& text) {
+// What readHelpFile found.
+enum class HelpRead { Read, Missing, TooLarge };
+
+// Reads the whole help file: Missing when there is no help directory or the file does not
+// open (or cannot be read), TooLarge for a file over 1 MB, which is not kept.
+HelpRead readHelpFile(const char* name, std::string& text) {
     std::string directory = getHelpDirectory();
-    if (directory.empty()) return false;
+    if (directory.empty()) return HelpRead::Missing;
     std::string path = directory + name;
     FILE* file = openLoggedFile(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return HelpRead::Missing;
     // A help page is a few screens of text: one far larger is no help page and is not kept.
     constexpr size_t kLargestHelpFile = 1u << 20;
     char buffer[2000];
@@ -116,15 +120,20 @@ bool readHelpFile(const char* name, std::string& text) {
         }
         text.append(buffer, count);
     }
-    if (tooLarge) std::fprintf(stderr, "quarry: help file %s is larger than 1 MB; it is not shown\n", path.c_str());
-    bool failed = tooLarge || std::ferror(file) != 0;
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return !failed;
+    if (tooLarge) return HelpRead::TooLarge;
+    return failed ? HelpRead::Missing : HelpRead::Read;
 }
 
-int helpFileMissing(const char* name) {
+// Says why the help file was not shown, the one true reason; 0.
+int helpFileNotShown(const char* name, HelpRead found) {
     char text[1200];
-    std::snprintf(text, sizeof text, "Error: Help file \"%s\" not found!", name);
+    if (found == HelpRead::TooLarge) {
+        std::snprintf(text, sizeof text, "Error: Help file \"%s\" is larger than 1 MB; it is not shown.", name);
+    } else {
+        std::snprintf(text, sizeof text, "Error: Help file \"%s\" not found!", name);
+    }
     showBox("Error", text);
     return 0;
 }
@@ -225,7 +234,9 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
         return 0;
     }
     std::string content;
-    if (!readHelpFile(name, content)) return helpFileMissing(name);
+    if (const HelpRead found = readHelpFile(name, content); found != HelpRead::Read) {
+        return helpFileNotShown(name, found);
+    }
     if (!toFile) {
         showBox("Environment variable help", content);
         return 0;
@@ -250,7 +261,9 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
 int showEnvironmentHelp() {
     const char* name = "quarry.env-win32.txt";
     std::string content;
-    if (!readHelpFile(name, content)) return helpFileMissing(name);
+    if (const HelpRead found = readHelpFile(name, content); found != HelpRead::Read) {
+        return helpFileNotShown(name, found);
+    }
     showAskedText("Environment variable help", content);
     return 0;
 }

@@ -34,6 +34,9 @@ namespace {
 
 bool gHasLastMessage = false;
 std::string gLastMessage;
+// A failed load posted and not shown yet, and the one shown while nothing else has been.
+std::string gFailureToShow;
+std::string gStandingFailure;
 MenuPromptSource gMenuPromptSource = nullptr;
 MenuStatusBoxPainter gMenuStatusBoxPainter = nullptr;
 MenuMessageAreaClearer gMenuMessageAreaClearer = nullptr;
@@ -106,6 +109,25 @@ const char* postMessage(int kind, const char* text, int slot) {
   return nullptr;
 }
 
+void reportFailedLoad(const std::string& text, int slot) {
+  gFailureToShow = text.substr(0, kMaxMessageLength);
+  std::string line = gFailureToShow;
+  for (char& c : line) {
+    if (c == '~' || c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "quarry: %s\n", line.c_str());
+  std::fflush(stderr);
+  postMessage(1, text.c_str(), slot);
+}
+
+const std::string& standingFailure() { return gStandingFailure; }
+
+void showStandingFailure(const std::string& text) {
+  if (text.empty()) return;
+  showMessageBoxAgain(text, 1);
+  gStandingFailure = text;
+}
+
 bool hasPendingMessage() {
   for (const MessageSlot& slot : gMessageSlots) {
     if (slot.filled) return true;
@@ -115,6 +137,8 @@ bool hasPendingMessage() {
 
 void clearMessages() {
   for (MessageSlot& slot : gMessageSlots) slot = MessageSlot();
+  // A failure posted and held to be shown later still stands once shown.
+  gStandingFailure.clear();
   gMenuActionState = -1;
 }
 
@@ -442,7 +466,14 @@ void drawMessageLayout(const MessageLayout& layout) {
 
 void showMessageBox(const std::string& text, int flag) {
   const std::string message = text.substr(0, kMaxMessageLength);
-  if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+  const bool blank = message.find_first_not_of(" \t") == std::string::npos;
+  if (!blank) logLine(message.c_str(), 1);
+  if (!gFailureToShow.empty() && message == gFailureToShow) {
+    gStandingFailure = message;
+    gFailureToShow.clear();
+  } else if (!blank) {
+    gStandingFailure.clear();
+  }
   showMessageBoxAgain(message, flag);
 }
 

@@ -50,7 +50,7 @@ const char* postMessage(int kind, const char* text, int slot);
 bool hasPendingMessage();
 // The text posted to slot 1..3 and not shown yet ("" for an empty slot or another number).
 std::string postedMessageText(int slot);
-// Empties the three slots; gMenuActionState = -1.
+// Empties the three slots and forgets the standing failure; gMenuActionState = -1.
 void clearMessages();
 // The messages posted so far, taken out of their slots while a redraw would show them for
 // an instant only (or pass them unseen) and put back by release(), so that they are said
@@ -68,6 +68,18 @@ class HeldMessages {
  private:
   MessageSlot slots_[3];
 };
+// A file left out of a load, said the same way by every reader: text (which names the file
+// as the box shows it) is posted into slot 1..3 with kind 1, and written at once to standard
+// error as "quarry: " and the text with its line breaks as blanks, so that a run started from
+// a terminal or a script learns which file failed, and why, as the status box says it.
+void reportFailedLoad(const std::string& text, int slot = 1);
+// The failed load shown last in the box while no other message has been shown since ("" for
+// none): the frames draw their own "Rendering..." and blank, and then show it again, so that
+// it stands until something else is said.
+const std::string& standingFailure();
+// Shows text, the standing failure a frame replaced, again (not logged again) and keeps it
+// standing.
+void showStandingFailure(const std::string& text);
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
 // lines; else one line each, fitted to the box ("..." before what is cut), the fifth line

@@ -63,7 +63,7 @@ std::string baseName(const char* path) { return getBaseName(std::string(path != 
 // names the file and says why.
 void refuseUnsupported(const char* path, const char* kinds) {
     std::string text = "Error: " + baseName(path) + "~cannot be shown:~" + kinds + "~are not supported yet.";
-    postMessage(1, text.c_str(), 3);
+    reportFailedLoad(text, 3);
 }
 
 // The holder (data/held_files.h) of the files a faces model or a 2D grid was read from, with
@@ -148,7 +148,7 @@ bool loadGrid2dPrimary(const std::string& path, std::string* title1, std::string
     if (grid->gridFlags & kGrid2dEntirelyNull) {
         Grid2dImFree(grid, 1);
         std::string text = "Error: " + name + "~is entirely null.";
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad(text, 3);
         return false;
     }
     SpaceCheckProjection(&grid->space, path.c_str(), nullptr, false);
@@ -192,7 +192,7 @@ int loadGrid3dSecondary(const std::string& path) {
     if (gGrid3dModel != nullptr && gGrid3dModel->isSameFile(path.c_str())) return kSecondaryAlreadyLoaded;
     if (gGrid3dModel != nullptr && gGrid3dModel->primaryFlag) {
         std::string text = "Error: " + baseName(path.c_str()) + "~cannot be shown:~the primary model~is a 3D grid.";
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad(text, 3);
         return kSecondaryRefused;
     }
     clearErrors();
@@ -236,7 +236,7 @@ bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll
     if (status != 7 || file == nullptr) {
         delete file;
         if (unloadAll || gDataFileList->count() == 0) destroyDataFileList(gDataFileList);
-        if (!message.empty()) postMessage(1, message.c_str(), 3);
+        if (!message.empty()) reportFailedLoad(message, 3);
         else reportLoadError(path.c_str(), 1);
         return false;
     }
@@ -420,7 +420,7 @@ int loadSecondaryData(const std::string& path, int show) {
     Model* file = addDataFile(path.c_str(), 0, 0, status, message);
     if (status != kDataFileAdded || file == nullptr) {
         if (status == kDataFileNotAdded) {
-            if (!message.empty()) postMessage(1, message.c_str(), 3);
+            if (!message.empty()) reportFailedLoad(message, 3);
             else if (gSceneHooks.loadDataFile == nullptr) refuseUnsupported(path.c_str(), "data files");
         }
         return status == kDataFileAdded ? kSecondaryRefused : status;
@@ -445,7 +445,7 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     std::optional<std::string> expanded = expandEnvPath(path);
     if (!expanded || expanded->size() > 1023) {
         std::string text = std::string("Error: cannot expand~") + path + ".";
-        postMessage(1, text.c_str(), 3);
+        reportFailedLoad(text, 3);
         return kSecondaryRefused;
     }
     const std::string& file = *expanded;
@@ -555,7 +555,7 @@ std::string loadErrorText(const char* path, int code) {
 
 void reportLoadError(const char* path, int code) {
     std::string text = loadErrorText(path, code);
-    if (!text.empty()) postMessage(1, text.c_str(), 3);
+    if (!text.empty()) reportFailedLoad(text, 3);
 }
 
 void resetFileState() {

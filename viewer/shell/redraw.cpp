@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -60,6 +61,8 @@ bool answers(int (*query)()) { return query != nullptr && query() != 0; }
 // renderer, so "Rendering..." is drawn when the previous frame lasted this long or longer
 // (and on the first frame); it is posted and logged on every frame either way.
 constexpr double kSeenFrameSeconds = 1.0 / 60.0;
+// What a frame says while it draws.
+const char* const kRenderingMessage = "Rendering...";
 double gPreviousFrameSeconds = -1.0;  // none yet
 
 bool gPromptHeld = false;
@@ -90,8 +93,13 @@ int redrawModelWindows(int id) {
     const auto frameStart = std::chrono::steady_clock::now();
     const bool message = showsRenderingMessage();
     const bool messageSeen = gPreviousFrameSeconds < 0.0 || gPreviousFrameSeconds >= kSeenFrameSeconds;
+    // What was said before the frame (a file a view named that could not be read) is said
+    // after it: the frame's "Rendering..." and the blank that ends it would replace it unseen.
+    std::optional<HeldMessages> saidBefore;
+    if (message && hasPendingMessage()) saidBefore.emplace();
+    const std::string standing = standingFailure();
     if (message) {
-        postMessage(0, "Rendering...", 1);
+        postMessage(0, kRenderingMessage, 1);
         if (messageSeen)
             postMessage(0, nullptr, -1);
         else
@@ -148,13 +156,28 @@ int redrawModelWindows(int id) {
     gShowPreviousFrame = 0;
     gManipulationFrame = 0;
     for (int& flag : gChangeFlags) flag = 0;
-    if (message) {
+    if (message && hasPendingMessage()) {
+        // What the frame had to say (an overlay read at its first frame) stays in place of the
+        // blank.
+        postMessage(0, nullptr, 0);
+    } else if (message && (!standing.empty() || !standingFailure().empty())) {
+        // A file that failed to load (before the frame, or in it: an image read at its first
+        // frame) stays said in place of the blank, unless the frame said something else.
+        const std::string last = shownMessageText();
+        const std::string& failure = standingFailure().empty() ? standing : standingFailure();
+        if (last == kRenderingMessage || last.find_first_not_of(" \t") == std::string::npos || last == failure)
+            showStandingFailure(failure);
+    } else if (message) {
         postMessage(0, " ", 3);
         // Unless "Rendering..." was drawn, a box whose last message is a blank shows it still.
         if (!messageSeen && messageBoxShowsBlank())
             passPostedMessage();
         else
             postMessage(0, nullptr, -1);
+    }
+    if (saidBefore) {
+        saidBefore->release();
+        postMessage(0, nullptr, 0);
     }
     gPreviousFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     refreshViewSliders();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/file_types.h"
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
 #include "platform/dialogs.h"
@@ -122,17 +123,32 @@ const char* vuePathOf(const FileCycle* entry) {
 // What largestFileNamed found at the start.
 uintmax_t gStartupFileBytes = 0;
 
+// The kinds whose reading takes about three times the file: faces files, grids and data sets.
+// Overlays, colour files, views and lists are read line by line or in small pieces.
+bool isModelKind(const std::string& name) {
+    switch (getFileType(name.c_str())) {
+    case 1: case 6: case 25: case 35: case 38: case 69: case 71: case 99: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 uintmax_t largestFileNamed(int argc, char** argv) {
     uintmax_t largest = 0;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr || argv[i][0] == '-') continue;
+        if (argv[i] == nullptr) continue;
+        // A -v value is a setting: a file it names is read when the setting is.
+        if (std::string(argv[i]) == "-v") {
+            ++i;
+            continue;
+        }
+        if (argv[i][0] == '-') continue;
         std::istringstream names(argv[i]);
         std::string name;
         while (names >> name) {
             std::error_code error;
-            if (!std::filesystem::is_regular_file(name, error)) continue;
+            if (!isModelKind(name) || !std::filesystem::is_regular_file(name, error)) continue;
             const uintmax_t bytes = std::filesystem::file_size(name, error);
             if (!error) largest = std::max(largest, bytes);
         }

@@ -66,9 +66,11 @@ void noteStartupStep(const char* step);
 // Window tables, records, geometry and the main model window (first = 1), or with first = 0
 // a refresh of the main model window. The display name is accepted and not used here.
 void initWindows(int first, const std::string& displayName);
-// The size of the largest file the command line names (its arguments that are no options,
-// each split at its spaces as a group of files in quotes is), 0 when none names a file: what
-// the first model to load may need of the heap is mapped ahead while the windows open.
+// The size of the largest model file (faces, grid or data set) the command line names (its
+// arguments that are no options nor -v values, each split at its spaces as a group of files
+// in quotes is), 0 when none names one: what the first model to load may need of the heap is
+// mapped ahead while the windows open. Other files (lists, overlays, colour files) are read
+// in pieces, and count for nothing however large.
 uintmax_t largestFileNamed(int argc, char** argv);
 // View and display settings to their start values; with full, also ends redraw suppression,
 // menu-drawing suspension, deferred drawing, full-screen display and the previous frame.

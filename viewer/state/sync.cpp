@@ -119,10 +119,11 @@ std::string withSlash(const std::string& directory) {
 
 int currentPrimaryType() { return gFileCycle != nullptr ? gFileCycle->primaryType() : 0; }
 
-// A message posted and shown at once, and logged.
+// A synchronisation file or folder that could not be read or written, said at once (on
+// standard error too, as every failed load is) and logged.
 void sayNow(const std::string& text) {
     if (isLogging()) logLine(text.c_str());
-    postMessage(1, text.c_str(), 1);
+    reportFailedLoad(text, 1);
     postMessage(1, nullptr, 0);
 }
 

@@ -323,7 +323,7 @@ void applyDataEditFile(const std::string& value, VueReadContext& context) {
     const std::optional<std::string> path = expandEnvPath(given.c_str());
     if (!path) {
         beep();
-        postMessage(1, ("Error: cannot expand~" + given + ".").c_str(), 3);
+        reportFailedLoad("Error: cannot expand~" + given + ".", 3);
         return;
     }
     context.editFileName = *path;
@@ -342,7 +342,8 @@ void applyDataEditFile(const std::string& value, VueReadContext& context) {
     if (status == kDataFileUnchanged && gDataFileList != nullptr) file = gDataFileList->findByFileName(path->c_str());
     if (!message.empty()) {
         beep();
-        postMessage(1, message.c_str(), 3);
+        if (file == nullptr) reportFailedLoad(message, 3);
+        else postMessage(1, message.c_str(), 3);
     }
     if (file == nullptr) return;
     setCurrentDataFile(file, 0);
@@ -528,7 +529,7 @@ bool rebuildPrimaryDataFile(const std::string& pField, const std::string& zField
         delete built;
         if (!message.empty()) {
             beep();
-            postMessage(1, message.c_str(), 3);
+            reportFailedLoad(message, 3);
         }
         return false;
     }

@@ -299,6 +299,16 @@ void applyModelLoad(const std::string& value) {
         logLinef("modelload %s: that model is being loaded already; not loaded again", loading.c_str());
         return;
     }
+    // Each load replaces the model the one before loaded: a view that loads more models than
+    // any view names is no view, and would keep the program loading for hours.
+    constexpr int kMostModelLoads = 16;
+    if (VueReadContext* reading = getVueReadContext(); reading != nullptr && ++reading->modelLoads > kMostModelLoads) {
+        const std::string where = describeVueValuePlace();
+        reportFailedLoad("Error: the view loads more than~" + std::to_string(kMostModelLoads) +
+                         " models; the rest is not read~" + where);
+        gVueReadStop = 1;
+        return;
+    }
     ModelLoadUnderWay underWay(loading);
     const int suspended = suspendVuePass();
     VueReadContext* context = detachVueReadContext();

@@ -18,6 +18,7 @@
 #include "data/paths.h"
 #include "data/space.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "data/strings.h"
 #include "model/faces.h"
 #include "viewer/color_editor/color_editor.h"
@@ -289,7 +290,7 @@ void applyIndicatorFile(ModelGrid3d& grid, const std::string& value) {
     if (grid.indicatorLoaded && !grid.primaryFlag) grid.dropIndicatorGrid();
     if (grid.loadIndicatorGrid(path.c_str()) != 0) {
         beep();
-        postMessage(1, ("Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + ".").c_str(), 1);
+        reportFailedLoad("Error: cannot read indicator~grid " + std::string(getBaseName(path.c_str())) + ".", 1);
         return;
     }
     grid.requestRebuild();
@@ -467,10 +468,11 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
     }
     std::string* stored = editorKindFileName(kind);
     int status = 0;
+    clearErrors();
     loadColorFile(editorColorTableKind(kind), name, editorKindTable(kind), editorTableSize(kind), status);
     if (status >= 2) {
         beep();
-        postMessage(1, ("\"" + std::string(getBaseName(name.c_str())) + "\" cannot be read!").c_str(), 1);
+        reportUnreadableColorFile(name);
         return true;
     }
     if (stored != nullptr) *stored = name;

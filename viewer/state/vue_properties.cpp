@@ -11,6 +11,7 @@
 #include "data/file_name_text.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "model/faces.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
@@ -416,7 +417,8 @@ void applyVueEntries(VueReadContext& context) {
             // 6. Colours.
             if (!entry.colorFile.empty() && !isSamePath(entry.colorFile.c_str(), set.mirror.colorFile.c_str()) &&
                 entry.colorFile != set.mirror.colorFile) {
-                set.loadColorTable(entry.colorFile);
+                clearErrors();
+                if (set.loadColorTable(entry.colorFile) >= 2) reportUnreadableColorFile(entry.colorFile);
             }
             if (entry.colorStart >= 0) set.setColorStart(entry.colorStart);
             if (entry.colorStep != kVueStepUnset) set.setColorStep(entry.colorStep);

@@ -7,6 +7,7 @@
 #include "data/input_file.h"
 #include "data/held_files.h"
 #include "data/sv_alloc.h"
+#include "data/sv_error.h"
 #include "data/strings.h"
 #include "platform/files.h"
 #include "viewer/menus/menu_system.h"
@@ -403,6 +404,12 @@ void refuseVueValue(const std::string& text) {
         std::replace(line.begin(), line.end(), '~', ' ');
         logLine(line.c_str());
     }
+}
+
+void reportUnreadableColorFile(const std::string& name) {
+    std::string text = "\"" + getBaseName(name) + "\" cannot be read!";
+    if (getErrorCode() != 0) text += std::string("~") + getErrorText();
+    reportFailedLoad(text, 1);
 }
 
 bool isVueKeywordAdmitted(int readType, int position) {

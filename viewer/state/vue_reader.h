@@ -93,6 +93,7 @@ struct VueReadContext {
     std::vector<std::string> refusals;
     int refusalsLeftOut = 0;
     int peerCutsRefused = 0;        // a peer's cut that would run the slicer was refused
+    int modelLoads = 0;             // the models "modelload" loaded in this read
     // The line breaks of the pass's file counted so far, so that finding a value's line
     // reads each part of the file once however many values are refused.
     struct LineCount {
@@ -178,6 +179,9 @@ std::string describeVueValuePlace();
 // Refuses a value of the running read: text (what and why, '~' breaking lines) with the
 // value's place is added to the read's refusals, which are posted together in slot 2.
 void refuseVueValue(const std::string& text);
+// A colour file a view names that could not be read (status 2 or 3 of loadColorFile): said
+// with its name and the reader's reason (the line it refused, or why it did not open).
+void reportUnreadableColorFile(const std::string& name);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);
