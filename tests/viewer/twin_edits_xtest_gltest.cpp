@@ -382,6 +382,54 @@ TEST_F(PrivateFolderOnScreen, TheInterpolatorsFolderSwappedForALinkLeavesThatFol
     exitSaving(1);  // the control data's added point
 }
 
+// The same other user while the tie-line program runs: the program's result file is written,
+// read and removed inside the folder the viewer holds, the result is loaded, and the file of
+// the result file's name in the folder he linked stays whole.
+TEST_F(PrivateFolderOnScreen, TheTieLineFolderSwappedForALinkLeavesThatFoldersFilesWhole) {
+    const fs::path victim = dir_ / "victim";
+    fs::create_directories(victim);
+    std::ofstream(victim / "keep.txt") << "keep\n";
+    std::ofstream(dir_ / "bin" / "dazedidoz", std::ios::trunc)
+        << "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$TIE_ARGS.part\"\n"
+           "case \"$2\" in */*) d=$(dirname \"$2\") ;; *) d=. ;; esac\n"
+           "d=$(cd \"$d\" && pwd -P)\n"
+           "printf 'not yours\\n' > \"$TIE_VICTIM/$(basename \"$2\")\"\n"
+           "mv \"$d\" \"$d.moved\" && ln -s \"$TIE_VICTIM\" \"$d\"\n"
+           "echo \"$TIE_RESULT\" > \"$2\"\n"
+           "mv \"$TIE_ARGS.part\" \"$TIE_ARGS\"\n";
+    moreEnvironment_ = " TIE_VICTIM=" + victim.string();
+    start();
+    if (HasFatalFailure()) return;
+    createTieLines();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(tieArgs()); }, testsupport::kStepWaitMs))
+        << "the tie-line program did not run\n" << logTail();
+    // The result the program named is read.
+    EXPECT_TRUE(quarry_.waitForLog("fopen(\"" + (dir_ / "tied.dat").string() + "\", \"rb\")")) << logTail();
+    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
+    int planted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
+        if (entry.path().filename() == "keep.txt") continue;
+        ++planted;
+        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+    // The viewer empties the folder once the result is loaded.
+    const auto emptied = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp"))
+            if (!entry.is_symlink() && !fs::is_empty(entry.path())) return false;
+        return true;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(emptied, testsupport::kStepWaitMs));
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) {
+        if (entry.is_symlink()) continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(std::string::npos, name.find(".moved")) << name;
+    }
+    exitSaving(0);
+}
+
 // The interpolated well as the primary data (its control data the primary file), saved under
 // another name in the offer before it is interpolated again: the file cycle's entry, which
 // the save gave the new name, names the new interpolation once it is on show.
