@@ -23,6 +23,7 @@
 #include "scatter/pick_fields.h"
 #include "scatter/scatter_hooks.h"
 #include "platform/dialogs.h"
+#include "platform/process.h"
 #include "support/scripted_lists.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/data_menu_commands.h"
@@ -1139,13 +1140,21 @@ protected:
         DataMenusTest::SetUp();
         fs::create_directories(dir_ / "bin");
         // The stand-in records its arguments, then by QUARRY_TIE_MODE writes the result's
-        // name into the file it was given, fails, or names a file that is not there.
+        // name into the file it was given, fails, or names a file that is not there. With
+        // "swap" it first plays another user who may write the temporary directory: it puts
+        // a file of its output's name into QUARRY_TIE_DIR/victim, renames the folder its
+        // output is in to the same name with ".moved" added and puts a link to victim there.
         const fs::path script = dir_ / "bin" / "dazedidoz";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "printf '%s\\n' \"$@\" > \"$QUARRY_TIE_ARGS\"\n"
                                  "case \"$QUARRY_TIE_MODE\" in\n"
                                  "  fail) exit 3 ;;\n"
                                  "  missing) echo \"$QUARRY_TIE_DIR/gone.dat\" > \"$2\" ;;\n"
+                                 "  swap) case \"$2\" in */*) d=$(dirname \"$2\") ;; *) d=. ;; esac\n"
+                                 "    d=$(cd \"$d\" && pwd -P)\n"
+                                 "    printf 'not yours\\n' > \"$QUARRY_TIE_DIR/victim/$(basename \"$2\")\"\n"
+                                 "    mv \"$d\" \"$d.moved\" && ln -s \"$QUARRY_TIE_DIR/victim\" \"$d\"\n"
+                                 "    echo \"$QUARRY_TIE_DIR/$QUARRY_TIE_RESULT\" > \"$2\" ;;\n"
                                  "  *) echo \"$QUARRY_TIE_DIR/$QUARRY_TIE_RESULT extra words\" > \"$2\" ;;\n"
                                  "esac\n";
         fs::permissions(script, fs::perms::owner_all);
@@ -1182,6 +1191,51 @@ TEST_F(TieLinesTest, TheResultReplacesTheActiveEditFile) {
     EXPECT_EQ(1, gDataFileList->count());
     EXPECT_EQ(0, dynamic_cast<ModelData*>(gActiveEditFile)->editStatus);
     EXPECT_TRUE(temporaryDirectoryEmpty());
+}
+
+// The program writes its result's name into "tmp_<pid>.fnl" in the private folder it runs in,
+// and the viewer reads and removes it through the folder held. Another user who may write the
+// temporary directory renames that folder away while the program runs and puts a link to a
+// folder of someone else's at its name, holding a file of the result file's name: the result
+// is still loaded, and that folder's files stay whole.
+TEST_F(TieLinesTest, TheResultIsReadAndRemovedThroughTheFolderHeld) {
+    const fs::path victim = dir_ / "victim";
+    fs::create_directories(victim);
+    const std::string resultName = "tmp_" + std::to_string(platformProcessId()) + ".fnl";
+    for (const char* mode : {"ordinary", "swap"}) {
+        SCOPED_TRACE(mode);
+        const bool swapped = std::string(mode) == "swap";
+        setenv("QUARRY_TIE_MODE", mode, 1);
+        const std::string tied = std::string("tied_") + mode + ".dat";
+        writeData(tied, {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top"), inside(0.6, 0.5, 0.5, "top")});
+        setenv("QUARRY_TIE_RESULT", tied.c_str(), 1);
+        std::ofstream(victim / "keep.txt") << "keep\n";
+        destroyDataFileList(gDataFileList);
+        add(writeData("a.dat", {"x", "y", "z", "featureid"}, {inside(0.5, 0.5, 0.5, "top")}));
+        computeFunnel();
+        const std::vector<std::string> args = arguments();
+        ASSERT_EQ(3u, args.size());
+        EXPECT_EQ(resultName, args[1]) << "a name inside the folder the program runs in";
+        ASSERT_NE(nullptr, gActiveEditFile);
+        EXPECT_EQ(tied, getBaseName(gActiveEditFile->path)) << "the result is loaded";
+        std::ifstream keep(victim / "keep.txt");
+        std::string line;
+        EXPECT_TRUE(std::getline(keep, line) && line == "keep");
+        if (swapped) {
+            std::ifstream planted(victim / resultName);
+            EXPECT_TRUE(std::getline(planted, line) && line == "not yours") << "the planted file is whole";
+        }
+        // Nothing of the viewer's is left: with the other user, only his link and the folder he
+        // moved away, emptied.
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(swapped) << name;
+            if (entry.is_symlink()) continue;
+            EXPECT_NE(std::string::npos, name.find(".moved")) << name;
+            EXPECT_TRUE(fs::is_empty(entry.path())) << name;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) fs::remove_all(entry.path());
+    }
 }
 
 TEST_F(TieLinesTest, AFailedRunChangesNothingAndLeavesNoTemporaryFile) {

@@ -88,7 +88,7 @@ protected:
             "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0 PATH=" + bin + ":/usr/bin:/bin" +
             " SV_TMPDIR=" + (dir_ / "tmp").string() + " WELLPATH_ARGS=" + (dir_ / "args.txt").string() +
             " WELLPATH_FAIL_FILE=" + failFile().string() +
-            " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string();
+            " TIE_ARGS=" + tieArgs().string() + " TIE_RESULT=" + (dir_ / "tied.dat").string() + moreEnvironment_;
         ASSERT_TRUE(quarry_.start(dir_, environment,
                                   files + " -v 'dataeditfile " + editFile + "' -v 'cursor3d 1' "
                                   "-v 'xcursor3d 0' -v 'ycursor3d 0' -v 'zcursor3d -1e9' -v 'initmenu wellpos' "
@@ -244,6 +244,8 @@ protected:
     fs::path dir_;
     testsupport::QuarryProcess quarry_;
     bool edited_ = false;
+    // More variables for quarry's environment (" NAME=value" each).
+    std::string moreEnvironment_;
 };
 
 const char* const kKeptControl = "Data file \"control.dat\" has\nunsaved edits and stays\nloaded.";
@@ -346,6 +348,88 @@ TEST_P(TwinEditsOnScreen, TheEditedMemberIsOfferedItsSaveAndKeptOrSaved) {
 std::string caseName(const ::testing::TestParamInfo<TwinCase>& info) {
     static const char* const kPaths[] = {"AddFile", "InterpolationOff", "InterpolatedAgain", "TieLines"};
     return std::string(kPaths[static_cast<int>(info.param.path)]) + (info.param.answer == Answer::Keep ? "Keep" : "Save");
+}
+
+// Another user who may write the temporary directory renames the private folder that holds
+// the edited control data away while the interpolator runs, and puts a link to someone else's
+// folder at its name, holding a file of the copy's name (the stand-in plays him): the
+// interpolator reads the user's own copy (the added point is in the output), and that
+// folder's files stay whole; the viewer leaves only his link and the folder he moved, emptied.
+class PrivateFolderOnScreen : public TwinEditsOnScreen {};
+
+TEST_F(PrivateFolderOnScreen, TheInterpolatorsFolderSwappedForALinkLeavesThatFoldersFilesWhole) {
+    const fs::path victim = dir_ / "victim";
+    fs::create_directories(victim);
+    std::ofstream(victim / "keep.txt") << "keep\n";
+    moreEnvironment_ = " WELLPATH_SWAP=" + victim.string();
+    start();
+    if (HasFatalFailure()) return;
+    addPoint();
+    interpolate();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
+    int planted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
+        if (entry.path().filename() == "keep.txt") continue;
+        ++planted;
+        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) {
+        if (entry.is_symlink()) continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(std::string::npos, name.find(".moved")) << name;
+        EXPECT_TRUE(fs::is_empty(entry.path())) << name;
+    }
+    exitSaving(1);  // the control data's added point
+}
+
+// The same other user while the tie-line program runs: the program's result file is written,
+// read and removed inside the folder the viewer holds, the result is loaded, and the file of
+// the result file's name in the folder he linked stays whole.
+TEST_F(PrivateFolderOnScreen, TheTieLineFolderSwappedForALinkLeavesThatFoldersFilesWhole) {
+    const fs::path victim = dir_ / "victim";
+    fs::create_directories(victim);
+    std::ofstream(victim / "keep.txt") << "keep\n";
+    std::ofstream(dir_ / "bin" / "dazedidoz", std::ios::trunc)
+        << "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$TIE_ARGS.part\"\n"
+           "case \"$2\" in */*) d=$(dirname \"$2\") ;; *) d=. ;; esac\n"
+           "d=$(cd \"$d\" && pwd -P)\n"
+           "printf 'not yours\\n' > \"$TIE_VICTIM/$(basename \"$2\")\"\n"
+           "mv \"$d\" \"$d.moved\" && ln -s \"$TIE_VICTIM\" \"$d\"\n"
+           "echo \"$TIE_RESULT\" > \"$2\"\n"
+           "mv \"$TIE_ARGS.part\" \"$TIE_ARGS\"\n";
+    moreEnvironment_ = " TIE_VICTIM=" + victim.string();
+    start();
+    if (HasFatalFailure()) return;
+    createTieLines();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(tieArgs()); }, testsupport::kStepWaitMs))
+        << "the tie-line program did not run\n" << logTail();
+    // The result the program named is read.
+    EXPECT_TRUE(quarry_.waitForLog("fopen(\"" + (dir_ / "tied.dat").string() + "\", \"rb\")")) << logTail();
+    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
+    int planted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
+        if (entry.path().filename() == "keep.txt") continue;
+        ++planted;
+        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+    // The viewer empties the folder once the result is loaded.
+    const auto emptied = [&] {
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp"))
+            if (!entry.is_symlink() && !fs::is_empty(entry.path())) return false;
+        return true;
+    };
+    EXPECT_TRUE(testsupport::waitUntil(emptied, testsupport::kStepWaitMs));
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) {
+        if (entry.is_symlink()) continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(std::string::npos, name.find(".moved")) << name;
+    }
+    exitSaving(0);
 }
 
 // The interpolated well as the primary data (its control data the primary file), saved under

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/private_directory.h"
+#include "platform/process.h"
 #include "grid3d_support.h"
 #include "support/scripted_prompts.h"
 #include "support/scratch_dir.h"
@@ -435,23 +437,85 @@ TEST(WellInterpolation, AnOutputNamedLikeTheControlFileIsRefused) {
     EXPECT_FALSE(isControlFileName("/data/wells.dat", "/other/wells.dat"));
 }
 
-TEST(WellInterpolation, TheTemporaryCopyIsMadeExclusivelyUnderAUniqueName) {
+TEST(WellInterpolation, TheEditedCopysFolderIsNewAndTheUsersAlone) {
     testsupport::ScratchDir dir;
     const std::string savedTempDir = gTempDir;
     gTempDir = dir.path();
-    const std::string first = makeInterpolationTempFile(".dat");
-    const std::string second = makeInterpolationTempFile(".dat");
-    ASSERT_FALSE(first.empty());
-    EXPECT_NE(first, second);
-    EXPECT_NE(std::string::npos, fs::path(first).filename().string().find("inputTmp_"));
-    EXPECT_EQ(".dat", fs::path(first).extension().string());
-    // Each in a directory of its own in the temporary directory, for the user alone: nobody
-    // else can put anything at its name between the save and the interpolator's read.
-    EXPECT_EQ(fs::path(dir.path()), fs::path(first).parent_path().parent_path());
-    EXPECT_EQ(fs::perms::owner_all, fs::status(fs::path(first).parent_path()).permissions() & fs::perms::all);
-    removeInterpolationTempFile(first);
-    removeInterpolationTempFile(second);
-    EXPECT_FALSE(fs::exists(fs::path(first).parent_path())) << "the directory goes with the file";
+    PlatformPrivateDirectory first, second;
+    ASSERT_TRUE(makeInterpolationFolder(first));
+    ASSERT_TRUE(makeInterpolationFolder(second));
+    EXPECT_NE(first.path(), second.path());
+    const std::string prefix = "inputTmp_" + std::to_string(platformProcessId()) + "_";
+    EXPECT_EQ(0u, fs::path(first.path()).filename().string().rfind(prefix, 0)) << first.path();
+    EXPECT_EQ(prefix.size() + 6, fs::path(first.path()).filename().string().size()) << first.path();
+    // In the temporary directory, for the user alone.
+    EXPECT_EQ(fs::path(dir.path()), fs::path(first.path()).parent_path());
+    EXPECT_EQ(fs::perms::owner_all, fs::status(first.path()).permissions() & fs::perms::all);
+    EXPECT_EQ("inputTmp_" + std::to_string(platformProcessId()) + ".dat", interpolationInputName(".dat"));
+    EXPECT_TRUE(first.removeAll());
+    EXPECT_TRUE(second.removeAll());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    gTempDir = savedTempDir;
+}
+
+// Edited control data are saved into the private folder and the program reads them there by
+// their name. Another user who may write the temporary directory renames the folder away while
+// the program runs and puts a link to a folder of someone else's at its name, holding a file
+// of the copy's name: the program still reads the user's own copy, and that folder's files stay
+// whole. Without the other user, the folder is gone afterwards.
+TEST_F(WellInterpolationRun, EditedDataAreReadAndRemovedThroughTheFolderHeld) {
+    const std::string savedTempDir = gTempDir;
+    const fs::path temporary = fs::path(scratch_.path()) / "tmp";
+    const fs::path victim = fs::path(scratch_.path()) / "victim";
+    fs::create_directories(temporary);
+    fs::create_directories(victim);
+    gTempDir = temporary.string();
+    const std::string copyName = "inputTmp_" + std::to_string(platformProcessId()) + ".dat";
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "folder swapped for a link" : "ordinary run");
+        std::ofstream(victim / "keep.txt") << "keep\n";
+        if (swapped)
+            setenv("WELLPATH_SWAP", victim.c_str(), 1);
+        else
+            unsetenv("WELLPATH_SWAP");
+        ModelData* control = dynamic_cast<ModelData*>(gActiveEditFile);
+        ASSERT_NE(nullptr, control);
+        control->editStatus = 1;
+        const std::string output = (fs::path(scratch_.path()) / (swapped ? "twin2" : "twin1")).string();
+        gAnswer = output;
+        onInterpolateWell(1);
+        unsetenv("WELLPATH_SWAP");
+        ASSERT_EQ(1, isActiveWellInterpolated()) << testsupport::postedMessage();
+        const std::vector<std::string> args = arguments();
+        ASSERT_EQ(15u, args.size());
+        EXPECT_EQ(copyName, args[7]) << "the copy's name inside the folder the program runs in";
+        EXPECT_EQ(output + ".dat", args[9]);
+        std::ifstream written(output + ".dat");
+        std::stringstream text;
+        text << written.rdbuf();
+        EXPECT_EQ(std::string::npos, text.str().find("not yours")) << "the program read the user's own copy";
+        EXPECT_FALSE(text.str().empty());
+        // The other folder keeps its files.
+        std::ifstream keep(victim / "keep.txt");
+        std::string line;
+        EXPECT_TRUE(std::getline(keep, line) && line == "keep");
+        if (swapped) {
+            std::ifstream planted(victim / copyName);
+            EXPECT_TRUE(std::getline(planted, line) && line == "not yours") << "the planted file is whole";
+        }
+        // Nothing of the viewer's is left: without the other user the temporary directory is
+        // empty; with him, only his link and the folder he moved away, emptied.
+        for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(swapped) << name;
+            if (entry.is_symlink()) continue;
+            EXPECT_NE(std::string::npos, name.find(".moved")) << name;
+            EXPECT_TRUE(fs::is_empty(entry.path())) << name;
+        }
+        onInterpolateWell(0);
+        ASSERT_EQ(0, isActiveWellInterpolated());
+        for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) fs::remove_all(entry.path());
+    }
     gTempDir = savedTempDir;
 }
 

@@ -4,8 +4,11 @@
 // The program ("dazedidoz") is a companion of the viewer, looked for in the program's own
 // directory and on PATH. It is given an argument vector (never a shell line): "-funnel",
 // the file it is to write the result's name into, the active edit file's absolute path and,
-// for a .pdat file, "-property". That file lives in a fresh private directory of the
-// temporary directory, removed afterwards. While the program runs the windows keep being
+// for a .pdat file, "-property". That file lives in a fresh private folder of the temporary
+// directory, held by a descriptor from its making to its removal: the program runs in it and
+// is given the file's name there, the viewer reads the file and removes the folder through
+// the descriptor, so another user who may write the temporary directory and renames a link
+// over the folder's name changes nothing the program writes or the viewer reads or removes. While the program runs the windows keep being
 // painted and Escape stops it. Only a program that ended with status 0 and named an existing
 // data file has its result loaded; anything else leaves the data files as they were.
 #include <cstdio>
@@ -22,8 +25,8 @@
 #include "data/input_file.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
-#include "platform/temp_files.h"
 #include "scatter/data_saving.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
@@ -41,11 +44,9 @@ namespace {
 
 constexpr const char* kTieLineProgram = "dazedidoz";
 
-// The result file's path: the first word of the output, with $NAME variables expanded; it
-// must name an existing data file.
-std::optional<std::string> readResultPath(const std::string& outputFile) {
-    std::FILE* in = openInputFile(outputFile, "r");
-    if (in == nullptr) return std::nullopt;
+// The result file's path: the first word of the program's output file (open), with $NAME
+// variables expanded; it must name an existing data file.
+std::optional<std::string> readResultPath(std::FILE* in) {
     // The first word, no longer than a path and its quotes: a longer word names no file.
     std::string word;
     int c = std::fgetc(in);
@@ -54,7 +55,6 @@ std::optional<std::string> readResultPath(const std::string& outputFile) {
         word += static_cast<char>(c);
         c = std::fgetc(in);
     }
-    std::fclose(in);
     if (word.empty() || word.size() > kLongestInputPath) return std::nullopt;
     std::optional<std::string> path = expandEnvPath(word.c_str());
     if (!path) return std::nullopt;
@@ -139,13 +139,14 @@ void computeFunnel() {
         refuseWith(programNotFoundText(kTieLineProgram).c_str());
         return;
     }
-    const std::string directory = platformCreateTempDirectory(gTempDir.empty() ? std::string("/tmp") : gTempDir, "tmp_");
-    if (directory.empty()) {
-        if (isLogging()) logLine(platformLastTempFileError().c_str());
+    PlatformPrivateDirectory folder;
+    if (!folder.make(gTempDir.empty() ? std::string("/tmp") : gTempDir, "tmp_")) {
+        if (isLogging()) logLine(folder.failureText().c_str());
         refuseWith("Error: can't open temporary~funnel file.");
         return;
     }
-    const std::string outputFile = joinPath(directory.c_str(), ("tmp_" + std::to_string(platformProcessId()) + ".fnl").c_str());
+    // A name inside the folder, where the program runs.
+    const std::string outputFile = "tmp_" + std::to_string(platformProcessId()) + ".fnl";
 
     std::vector<std::string> arguments = {program, "-funnel", outputFile, file->fullPath};
     if (getFileType(file->fullPath.c_str()) == kTypePropertyData) arguments.push_back("-property");
@@ -155,7 +156,7 @@ void computeFunnel() {
     if (std::getenv("DERADERU") != nullptr) std::printf("\n%s\n", commandLine.c_str());
     if (isLogging()) logLine(commandLine.c_str());
 
-    const int processId = platformStartProcess(program, arguments);
+    const int processId = platformStartProcessIn(program, arguments, folder.descriptor());
     int status = processId > 0 ? waitForChildOrEscape(processId) : -1;
     if (processId <= 0) {
         refuseWith((std::string(kTieLineProgram) + ": system call~failed!").c_str());
@@ -166,16 +167,17 @@ void computeFunnel() {
     } else if (status != 0) {
         refuseWith((std::string(kTieLineProgram) + ":~failed with exit status " + std::to_string(status) + ".").c_str());
     } else {
-        std::error_code error;
-        if (!std::filesystem::exists(outputFile, error)) {
+        std::FILE* in = folder.openFile(outputFile);
+        const std::optional<std::string> result = in != nullptr ? readResultPath(in) : std::nullopt;
+        if (in != nullptr) std::fclose(in);
+        if (in == nullptr) {
             refuseWith("Error: can't open temporary~funnel file.");
-        } else if (std::optional<std::string> result = readResultPath(outputFile)) {
+        } else if (result) {
             replaceActiveEditFile(file, *result);
         } else {
             refuseWith((std::string(kTieLineProgram) + ":~no data file named~in its result.").c_str());
         }
     }
-    std::error_code error;
-    std::filesystem::remove_all(directory, error);
+    folder.removeAll();
     scatterSetCursorShape(cursor);
 }

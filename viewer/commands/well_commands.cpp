@@ -14,6 +14,7 @@
 #include "data/paths.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
 #include "scatter/column_roles.h"
 #include "scatter/data_saving.h"
@@ -45,7 +46,6 @@
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
-#include "platform/temp_files.h"
 
 int gWellInterpolation = 0;
 WellExtensionState gWellExtension;
@@ -149,12 +149,20 @@ std::vector<std::string> wellPathArguments(const std::string& program, const std
 }
 
 int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
-                       const std::string& zField) {
+                       const std::string& zField, const PlatformPrivateDirectory* folder) {
     const WellDistanceUnits units = currentWellDistanceUnits();
     const double distance = gDisplaySettings.interpdist * (units.known ? units.ratio : 1.0);
     const std::string program = locateProgram(kWellPathProgram);
+    // Run in the private folder, the program reads its input by its name there; the output
+    // is the user's own name, from where the viewer was started.
+    std::string outputGiven = output;
+    if (folder != nullptr && !output.empty() && output[0] != '/') {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(output, error);
+        if (!error) outputGiven = absolute.string();
+    }
     const std::vector<std::string> arguments =
-        wellPathArguments(program.empty() ? kWellPathProgram : program, well, input, output, distance, zField);
+        wellPathArguments(program.empty() ? kWellPathProgram : program, well, input, outputGiven, distance, zField);
     // The command line as a user would type it, each value quoted.
     std::string commandLine = arguments[0];
     for (size_t i = 1; i < arguments.size(); ++i) {
@@ -165,7 +173,8 @@ int runWellPathProgram(const std::string& well, const std::string& input, const 
     logLine(commandLine.c_str());
     if (program.empty()) return kWellPathProgramMissing;
     setCursorShape(20);
-    const int code = platformRunProcess(program, arguments);
+    const int code = folder != nullptr ? platformRunProcessIn(program, arguments, folder->descriptor())
+                                       : platformRunProcess(program, arguments);
     setCursorShape(0);
     return code;
 }
@@ -201,21 +210,21 @@ std::string loadedOutputRefusal(const std::string& output, const ModelData* set)
     return "Error: Cannot overwrite loaded~data " + refusedFileName(output.c_str(), asRead) + "~with interpolated data.";
 }
 
-std::string makeInterpolationTempFile(const std::string& extension) {
-    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    const std::string prefix = "inputTmp_" + std::to_string(platformProcessId()) + "_";
-    const std::string directory = platformCreateTempDirectory(base, prefix);
-    if (directory.empty()) return "";
-    const std::string path = platformCreateTempFile(directory, prefix, extension);
-    if (path.empty()) std::remove(directory.c_str());
-    return path;
+std::string interpolationInputName(const std::string& extension) {
+    return "inputTmp_" + std::to_string(platformProcessId()) + extension;
 }
 
-void removeInterpolationTempFile(const std::string& path) {
-    if (path.empty()) return;
-    std::remove(path.c_str());
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) std::remove(path.substr(0, slash).c_str());
+bool makeInterpolationFolder(PlatformPrivateDirectory& folder) {
+    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
+    if (folder.make(base, "inputTmp_" + std::to_string(platformProcessId()) + "_")) return true;
+    if (isLogging()) logLinef("Well interpolation: %s", folder.failureText().c_str());
+    return false;
+}
+
+bool saveInterpolationInput(ModelData* control, const PlatformPrivateDirectory& folder, const std::string& name) {
+    // Saved through the folder held (its path in the process's own descriptor table), never
+    // through the folder's name in the temporary directory.
+    return folder.isOpen() && control->save((folder.heldPath() + "/" + name).c_str(), 0) == kDataOk;
 }
 
 // ---------------------------------------------------------------- units
@@ -779,19 +788,25 @@ ModelData* reinterpolateWell(ModelData* control, const std::string& well, const 
         return nullptr;
     }
     std::string input = control->filePath();
-    std::string temporary;
+    // Unsaved edits go to a copy in a private folder of the temporary directory, held by a
+    // descriptor from its making to its removal; the program runs in it and is given the
+    // copy's name there, so that another user who may write the temporary directory and
+    // renames a link over the folder's name changes nothing the program reads or the viewer
+    // removes.
+    PlatformPrivateDirectory folder;
     if (control->editStatus != 0) {
-        temporary = makeInterpolationTempFile(dataExtension(control));
-        if (temporary.empty() || control->save(temporary.c_str(), 0) != kDataOk) {
-            removeInterpolationTempFile(temporary);
+        const std::string name = interpolationInputName(dataExtension(control));
+        if (!makeInterpolationFolder(folder) || !saveInterpolationInput(control, folder, name)) {
+            if (folder.isOpen()) folder.removeAll();
             showInterpolationToggle();
             postMessage(0, "Error: Cannot save edited~data file to temporary file.~Well interpolation cancelled.", 1);
             return nullptr;
         }
-        input = temporary;
+        input = name;
     }
-    const int code = runWellPathProgram(well, input, output, firstZFieldName(control));
-    removeInterpolationTempFile(temporary);
+    const int code = runWellPathProgram(well, input, output, firstZFieldName(control),
+                                        folder.isOpen() ? &folder : nullptr);
+    if (folder.isOpen()) folder.removeAll();
     const std::string message = wellPathExitMessage(output, code);
     if (!message.empty()) {
         platformBeep();

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ModelData;
+class PlatformPrivateDirectory;
 
 // ---------------------------------------------------------------- extension geometry
 
@@ -60,11 +61,13 @@ std::vector<std::string> wellPathArguments(const std::string& program, const std
                                            const std::string& zField);
 // Runs sv_wellpath with the interval distance (times the Z-per-XY ratio when the model has
 // both units); the command line goes to standard output when DERADERU is set and to the
-// log. The exit code, kWellPathProgramMissing when the program is in neither the program's
-// directory nor PATH, or -1 when it could not be started.
+// log. With a folder the program runs in it (input is then a name inside it, and a relative
+// output is given as the absolute path it names from here). The exit code,
+// kWellPathProgramMissing when the program is in neither the program's directory nor PATH,
+// or -1 when it could not be started.
 constexpr int kWellPathProgramMissing = -127;
 int runWellPathProgram(const std::string& well, const std::string& input, const std::string& output,
-                       const std::string& zField);
+                       const std::string& zField, const PlatformPrivateDirectory* folder = nullptr);
 // The message for an exit code (empty for none: code 0 with a readable output).
 std::string wellPathExitMessage(const std::string& output, int code);
 // Whether an interpolation output is the control file, however spelled (isSamePath: a link,
@@ -73,13 +76,16 @@ bool isControlFileName(const std::string& control, const std::string& output);
 // The refusal of an interpolation output that another loaded data set's file holds (set,
 // when known: its own name for the file is said after another name of it).
 std::string loadedOutputRefusal(const std::string& output, const ModelData* set = nullptr);
-// A new, empty temporary file for edited control data, made exclusively in a directory of
-// its own made for the user alone in gTempDir (which others may write: the data are saved
-// into the file, and the interpolator reads it, by its name): "inputTmp_<pid>" and a unique
-// tail for both, then the extension for the file. "" when none can be made.
-std::string makeInterpolationTempFile(const std::string& extension);
-// Removes such a file and its directory.
-void removeInterpolationTempFile(const std::string& path);
+// The name of the copy of edited control data inside the interpolation's private folder:
+// "inputTmp_<pid>" and the data file's extension.
+std::string interpolationInputName(const std::string& extension);
+// Makes the private folder for that copy in gTempDir (which others may write): a new folder
+// for the user alone named "inputTmp_<pid>_" and six unique characters, held by its
+// descriptor. False (logged) when none can be made.
+bool makeInterpolationFolder(PlatformPrivateDirectory& folder);
+// Saves the control data as name inside the folder held, through its descriptor. False when
+// the save fails.
+bool saveInterpolationInput(ModelData* control, const PlatformPrivateDirectory& folder, const std::string& name);
 
 // The checks before an interpolation (each refusal beeps, resets the toggle and posts): a
 // data file with well or line ids and known XY and Z units. 1 when they pass.
