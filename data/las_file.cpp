@@ -31,6 +31,13 @@ std::string trimmed(const std::string& text) {
 
 const char* nameOf(const char* path) { return path != nullptr ? path : "(stdin)"; }
 
+// A line longer than any record: said with its file and line, and nothing is read.
+DataHeaderPtr refuseLongLine(int lineNumber, const char* path) {
+    setErrorText("Line %d of %s is longer than %zu characters, more than a record holds", lineNumber, nameOf(path),
+                 kLongestRecordLine);
+    return nullptr;
+}
+
 // One curve line: the field it defines, or false when it has no mnemonic.
 bool parseCurve(const std::string& line, double lasNull, bool* depthTaken, FieldDef* field) {
     size_t start = line.find_first_not_of(" \t");
@@ -90,11 +97,7 @@ DataHeaderPtr readLasFile(FILE* stream, const char* path) {
     std::string line;
     for (InputLine read; (read = readLine(stream, line)) != InputLine::End;) {
         ++lineNumber;
-        if (read == InputLine::TooLong) {
-            setErrorText("Line %d of %s is longer than %zu characters, more than a record holds", lineNumber,
-                         nameOf(path), kLongestRecordLine);
-            return nullptr;
-        }
+        if (read == InputLine::TooLong) return refuseLongLine(lineNumber, path);
         if (trimmed(line).empty()) continue;
         bool marked = line[0] == '~' || line[0] == '#';
         header->description += (marked ? line.substr(1) : line) + "\n";
@@ -150,11 +153,7 @@ DataHeaderPtr readHorizonTable(FILE* stream, const char* path) {
     int lineNumber = 0;
     for (InputLine read; (read = readLine(stream, line)) != InputLine::End;) {
         ++lineNumber;
-        if (read == InputLine::TooLong) {
-            setErrorText("Line %d of %s is longer than %zu characters, more than a record holds", lineNumber,
-                         nameOf(path), kLongestRecordLine);
-            return nullptr;
-        }
+        if (read == InputLine::TooLong) return refuseLongLine(lineNumber, path);
         if (!line.empty() && line[0] == '#') continue;
         std::vector<char> buffer(line.begin(), line.end());
         buffer.push_back('\0');

@@ -190,8 +190,8 @@ TEST_F(CursorCommandsXTest, CaptureFileCollectsTheRecordsAndRefusalsLeaveItAlone
     onSaveCursorPosition();
     EXPECT_EQ("Capture file name must~first be specified.", slot(1)) << "no file yet";
     clearMessages();
-    withTyping("a b", [] { onSpecifyCaptureFile(); });
-    EXPECT_EQ(0, isCaptureFileOpen()) << "a name with a blank counts as none";
+    withTyping("   ", [] { onSpecifyCaptureFile(); });
+    EXPECT_EQ(0, isCaptureFileOpen()) << "blanks alone are no name";
 
     withTyping("cap.txt", [] { onSpecifyCaptureFile(); });
     ASSERT_EQ(1, isCaptureFileOpen());
