@@ -367,6 +367,42 @@ TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
 
 // A VRML file of the scene gives the annotation the colours the screen shows: those of the
 // file's own colour definitions, not the viewer's palette entries of the same numbers.
+// A text list keeps the strokes of its text once and each further place as a move of them;
+// the picture is the one of the same text written out at each place, the place by the box's
+// west edge (where the edge cuts the text) included.
+TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPlace) {
+    loadModel();
+    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "3 500"};
+    // A turned text.
+    std::vector<std::string> list = {"SRFTXT 5 30", places[0] + " \"Q5 demo\""};
+    std::vector<std::string> each;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) list.push_back(places[i]);
+        each.push_back("SRFTXT 5 30");
+        each.push_back(places[i] + " \"Q5 demo\"");
+    }
+    ASSERT_EQ(loadSecondaryFile(writeAnnotation("each.ann", each).c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> whole = render();
+    EXPECT_TRUE(gAnnotationDevice.repeats.empty());
+    const size_t wholeLines = gAnnotationDevice.lines.size();
+    ASSERT_EQ(loadSecondaryFile(writeAnnotation("list.ann", list).c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> moved = render();
+    ASSERT_EQ(gAnnotationDevice.repeats.size(), 1u);
+    EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 2)) << "all but the first and the cut one";
+    EXPECT_LT(gAnnotationDevice.lines.size(), wholeLines / 2);
+    gDisplaySettings.annotation = 0;
+    const std::vector<unsigned char> bare = render();
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 4) {
+            if (std::abs(a[i] - b[i]) > 8 || std::abs(a[i + 1] - b[i + 1]) > 8 || std::abs(a[i + 2] - b[i + 2]) > 8) ++count;
+        }
+        return count;
+    };
+    EXPECT_GT(differing(whole, bare), 30u) << "the texts show";
+    EXPECT_EQ(differing(whole, moved), 0u);
+}
+
 TEST_F(AnnotationDisplayTest, AVrmlFileTakesTheAnnotationsOwnColours) {
     loadModel();
     tools::AnnotationFileBuilder file;
