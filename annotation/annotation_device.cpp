@@ -1,6 +1,9 @@
 // The annotation device of the plotting kernel.
 #include "annotation/annotation_device.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "annotation/ear_clipping.h"
 #include "krtdev/krtdev.h"
 
@@ -128,7 +131,109 @@ int resetAnnotationPrimitives() {
     gAnnotationDevice.lines.shrink_to_fit();
     gAnnotationDevice.polygons.clear();
     gAnnotationDevice.polygons.shrink_to_fit();
+    gAnnotationDevice.repeats.clear();
+    gAnnotationDevice.repeats.shrink_to_fit();
+    gAnnotationDevice.placing = false;
+    gAnnotationDevice.repeat = -1;
     return 1;
+}
+
+// ---- places of one text ----------------------------------------------------------------
+
+namespace {
+
+// The primitives [first, end) of a list are alike: one colour and width, convex. Only such
+// strokes open a repeat, so that a repeat draws as one batch wherever its places fall.
+bool alike(const std::vector<AnnotationPrimitive>& list, size_t first) {
+    for (size_t i = first; i < list.size(); ++i) {
+        const AnnotationPrimitive& p = list[i];
+        if (p.color != list[first].color || p.pixelWidth != list[first].pixelWidth || !p.convex) return false;
+    }
+    return true;
+}
+
+// Whether the primitives from `first` on are those from `model` on moved by one offset (the
+// first point's move, set in dx and dy when none is given yet), to within tolerance: the
+// kernel places each stroke point from the text's place in floats, so the same text at
+// another place moves every point by the same amount but for the last bits.
+bool movedCopy(const std::vector<AnnotationPrimitive>& list, size_t model, size_t count, size_t first,
+               float tolerance, bool* haveOffset, float* dx, float* dy) {
+    if (list.size() - first != count) return false;
+    for (size_t k = 0; k < count; ++k) {
+        const AnnotationPrimitive& a = list[model + k];
+        const AnnotationPrimitive& b = list[first + k];
+        if (a.color != b.color || a.pixelWidth != b.pixelWidth || a.convex != b.convex || a.count() != b.count()) {
+            return false;
+        }
+        for (int i = 0; i < a.count(); ++i) {
+            if (!*haveOffset) {
+                *dx = b.x[i] - a.x[i];
+                *dy = b.y[i] - a.y[i];
+                *haveOffset = true;
+            }
+            if (!(std::fabs(b.x[i] - a.x[i] - *dx) <= tolerance) || !(std::fabs(b.y[i] - a.y[i] - *dy) <= tolerance)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void closeRepeat(AnnotationDeviceState& d) {
+    if (d.repeat >= 0 && d.repeats[d.repeat].offsets.empty()) d.repeats.pop_back();
+    d.repeat = -1;
+}
+
+}  // namespace
+
+void beginAnnotationPlaces() {
+    AnnotationDeviceState& d = gAnnotationDevice;
+    d.placing = d.recording;
+    d.repeat = -1;
+    d.placeLine = d.lines.size();
+    d.placePolygon = d.polygons.size();
+}
+
+void endAnnotationPlace() {
+    AnnotationDeviceState& d = gAnnotationDevice;
+    if (!d.placing) return;
+    // The place's last stroke waits in the kernel until something flushes it.
+    krtQlpbnd();
+    const size_t line = d.placeLine, polygon = d.placePolygon;
+    if (line == d.lines.size() && polygon == d.polygons.size()) return;  // nothing drawn here
+    if (d.repeat >= 0) {
+        AnnotationRepeat& r = d.repeats[d.repeat];
+        // A hundredth of a pixel of a picture of the whole frame a thousand pixels across.
+        const float tolerance = static_cast<float>(1e-5 * std::max(d.frame.halfRange[0], d.frame.halfRange[1]));
+        bool haveOffset = false;
+        float dx = 0, dy = 0;
+        if (movedCopy(d.lines, r.firstLine, r.lineCount, line, tolerance, &haveOffset, &dx, &dy) &&
+            movedCopy(d.polygons, r.firstPolygon, r.polygonCount, polygon, tolerance, &haveOffset, &dx, &dy)) {
+            d.lines.resize(line);
+            d.polygons.resize(polygon);
+            r.offsets.push_back(dx);
+            r.offsets.push_back(dy);
+            return;
+        }
+        closeRepeat(d);
+    }
+    if (alike(d.lines, line) && alike(d.polygons, polygon)) {
+        AnnotationRepeat r;
+        r.firstLine = line;
+        r.lineCount = d.lines.size() - line;
+        r.firstPolygon = polygon;
+        r.polygonCount = d.polygons.size() - polygon;
+        d.repeats.push_back(std::move(r));
+        d.repeat = static_cast<int>(d.repeats.size()) - 1;
+    }
+    d.placeLine = d.lines.size();
+    d.placePolygon = d.polygons.size();
+}
+
+void endAnnotationPlaces() {
+    AnnotationDeviceState& d = gAnnotationDevice;
+    closeRepeat(d);
+    d.placing = false;
 }
 
 // ---- colours ---------------------------------------------------------------------------

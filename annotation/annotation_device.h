@@ -5,6 +5,7 @@
 // Filled polygons are split into convex pieces on the way in. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,18 @@ struct AnnotationFrame {
     double center[3] = {0, 0, 0};
 };
 
-// The device's state and its two lists.
+// The places after the first of one text drawn alike at each: its strokes are kept once, as
+// the primitives [firstLine, firstLine + lineCount) and [firstPolygon, firstPolygon +
+// polygonCount) of the lists, and each further place is their translation (a pair in
+// offsets), drawn right after them in list order. A text list of a million places is then
+// one text's strokes and a million pairs, where each place used to keep dozens of primitives.
+struct AnnotationRepeat {
+    size_t firstLine = 0, lineCount = 0;
+    size_t firstPolygon = 0, polygonCount = 0;
+    std::vector<float> offsets;  // x, y pairs, in the primitives' coordinates
+};
+
+// The device's state and its lists.
 struct AnnotationDeviceState {
     // Stores only while an annotation tree is plotted: the axis captions and the well
     // displays plot through the same kernel, and their strokes are not annotation.
@@ -43,6 +55,11 @@ struct AnnotationDeviceState {
     AnnotationFrame frame;
     std::vector<AnnotationPrimitive> lines;
     std::vector<AnnotationPrimitive> polygons;
+    std::vector<AnnotationRepeat> repeats;  // in list order
+    // The places of one text being plotted (see beginAnnotationPlaces).
+    bool placing = false;
+    size_t placeLine = 0, placePolygon = 0;  // where the current place's primitives begin
+    int repeat = -1;                         // the repeat the places go on, -1 for none
 };
 extern AnnotationDeviceState gAnnotationDevice;
 
@@ -54,8 +71,17 @@ void annotationDeviceCallback(int& op, int& unit, int& count, int& dimension, fl
 // Stores count device points: kind 1 or 7 a line, 9 a polygon (split into convex pieces, one
 // primitive each; a piece of fewer than 3 points is kept but never drawn).
 void addAnnotationPrimitive(int count, int kind, const float* x, const float* y);
-// Empties both lists; 1.
+// Empties the lists; 1.
 int resetAnnotationPrimitives();
+
+// The places of one text: what is plotted between beginAnnotationPlaces and
+// endAnnotationPlaces is one place after another, each closed by endAnnotationPlace. A place
+// whose primitives are those of the place that opened the current repeat moved by one offset
+// is kept as that offset; any other place is kept whole and the next place may open a repeat.
+void beginAnnotationPlaces();
+void endAnnotationPlace();
+void endAnnotationPlaces();
+
 
 // ---- colours ---------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "annotation/annotation_commands.h"
+#include "annotation/annotation_device.h"
 #include "annotation/line_labels.h"
 #include "data/file_types.h"
 #include "data/sv_error.h"
@@ -26,15 +27,14 @@ namespace {
 
 constexpr double kRadians = 3.14159265358979323846 / 180.0;
 
-void srftxc(std::vector<float>& x, std::vector<float>& y, int lineNumber, const std::string& text) {
+void srftxc(float* x, float* y, int count, int lineNumber, const std::string& text) {
     AnnotationPlotGrid& g = gAnnotationPlotGrid;
-    krtSrftxc(x.data(), y.data(), static_cast<int>(x.size()), lineNumber, 1, text.c_str(),
-              static_cast<int>(text.size()), g.elevations, 2, 2, g.work, 1);
+    krtSrftxc(x, y, count, lineNumber, 1, text.c_str(), static_cast<int>(text.size()), g.elevations, 2, 2, g.work, 1);
 }
 
 void srftxcAt(double x, double y, int lineNumber, const std::string& text) {
-    std::vector<float> px = {static_cast<float>(x)}, py = {static_cast<float>(y)};
-    srftxc(px, py, lineNumber, text);
+    float px = static_cast<float>(x), py = static_cast<float>(y);
+    srftxc(&px, &py, 1, lineNumber, text);
 }
 
 std::vector<float> toFloats(const std::vector<double>& values) { return std::vector<float>(values.begin(), values.end()); }
@@ -97,7 +97,14 @@ void drawTextNode(const AnnotationNode* node, double xs, double ys, const Polygo
             krtSetang(angleOf(node));
             std::vector<float> x, y;
             distinctPlaces(node->x, node->y, &x, &y);
-            srftxc(x, y, 1, *ownText(node));
+            // Place by place, so that the device keeps the strokes of the text once and each
+            // further place where it draws alike as a move of them.
+            beginAnnotationPlaces();
+            for (size_t i = 0; i < x.size(); ++i) {
+                srftxcAt(x[i], y[i], 1, *ownText(node));
+                endAnnotationPlace();
+            }
+            endAnnotationPlaces();
         }
         return;
     }
@@ -235,7 +242,7 @@ void drawSymbolNode(const AnnotationNode* node, bool topLevel) {
     krtSetsym(set.pattern);
     krtSettxt(1, set.size);
     std::vector<float> x = toFloats(node->x), y = toFloats(node->y);
-    srftxc(x, y, 1, "");
+    srftxc(x.data(), y.data(), static_cast<int>(x.size()), 1, "");
 }
 
 void drawSiblings(AnnotationNode* first, double xs, double ys, PolygonLabelPlacement* placements, bool topLevel,

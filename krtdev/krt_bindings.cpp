@@ -99,6 +99,7 @@ void krtSetarw(int startKind, float startSize, int endKind, float endSize) {
 
 void krtSetlwd(float width) { setlwd(width); }
 void krtQlipltWidth(float width) { qliplt(width, width, 14); }
+void krtQlpbnd() { qlpbnd(); }
 void krtSetpen(int regular, int bold) { setpen(regular, bold); }
 
 void krtQltxsz(const char* text, int count, float height, float& width) {

@@ -241,6 +241,9 @@ void krtSetslb(int flag, float height);
 void krtSettov(int flag);
 // The pen primitive: page point and operation.
 void krtQliplt(float x, float y, int op);
+// Sends the gathered polyline and then the page bounds to the device, as every surface text
+// does first: what was plotted so far has all reached the device.
+void krtQlpbnd();
 // Lower-left corner (x, y) of a width x height label inside the polygon xs, ys (n points);
 // status 0 found, 1 not found.
 void krtQlsllc(float* xs, float* ys, int n, float width, float height, double& x, double& y,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,72 @@ TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
 
 // A VRML file of the scene gives the annotation the colours the screen shows: those of the
 // file's own colour definitions, not the viewer's palette entries of the same numbers.
+// A text list keeps the strokes of its text once and each further place as a move of them;
+// the picture is the one of the same text written out at each place, the place by the box's
+// west edge (where the edge cuts the text) included.
+TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPlace) {
+    loadModel();
+    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "3 500"};
+    // A turned text.
+    std::vector<std::string> list = {"SRFTXT 5 30", places[0] + " \"Q5 demo\""};
+    std::vector<std::string> each;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0) list.push_back(places[i]);
+        each.push_back("SRFTXT 5 30");
+        each.push_back(places[i] + " \"Q5 demo\"");
+    }
+    setenv("PATH", "/nonexistent", 1);  // no gzip: the VRML files stay plain text
+    // The annotation part of the scene in VRML: every place's strokes, in order.
+    auto vrmlAnnotation = [&](const char* name) {
+        const std::string scene = (dir_ / name).string();
+        EXPECT_EQ(saveVrml(scene.c_str()), 1);
+        const std::string text = loading_test::readText(scene);
+        const size_t at = text.find("# Annotation");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    ASSERT_EQ(loadSecondaryFile(writeAnnotation("each.ann", each).c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> whole = render();
+    EXPECT_TRUE(gAnnotationDevice.repeats.empty());
+    const size_t wholeLines = gAnnotationDevice.lines.size();
+    const std::string wholeVrml = vrmlAnnotation("each.wrl");
+    ASSERT_EQ(loadSecondaryFile(writeAnnotation("list.ann", list).c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> moved = render();
+    // The same words, and numbers alike but for the last bits of the floats.
+    auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) out.push_back(word);
+        return out;
+    };
+    const std::vector<std::string> a = words(wholeVrml), b = words(vrmlAnnotation("list.wrl"));
+    EXPECT_NE(wholeVrml.find("IndexedLineSet"), std::string::npos);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const double va = std::strtod(a[i].c_str(), &endA), vb = std::strtod(b[i].c_str(), &endB);
+        if (endA != a[i].c_str() && endB != b[i].c_str()) {
+            EXPECT_NEAR(va, vb, 0.01) << "word " << i;
+        } else {
+            EXPECT_EQ(a[i], b[i]) << "word " << i;
+        }
+    }
+    ASSERT_EQ(gAnnotationDevice.repeats.size(), 1u);
+    EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 2)) << "all but the first and the cut one";
+    EXPECT_LT(gAnnotationDevice.lines.size(), wholeLines / 2);
+    gDisplaySettings.annotation = 0;
+    const std::vector<unsigned char> bare = render();
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 4) {
+            if (std::abs(a[i] - b[i]) > 8 || std::abs(a[i + 1] - b[i + 1]) > 8 || std::abs(a[i + 2] - b[i + 2]) > 8) ++count;
+        }
+        return count;
+    };
+    EXPECT_GT(differing(whole, bare), 30u) << "the texts show";
+    EXPECT_EQ(differing(whole, moved), 0u);
+}
+
 TEST_F(AnnotationDisplayTest, AVrmlFileTakesTheAnnotationsOwnColours) {
     loadModel();
     tools::AnnotationFileBuilder file;

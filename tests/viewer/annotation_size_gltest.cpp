@@ -1,8 +1,8 @@
 // An annotation costs the program a small multiple of its file, in a real quarry run: a
-// surface text whose list goes on for a million more lines of one point inside the model's
-// box (each line a place of the same text) is drawn in the first picture without the
-// program growing by more than a few times the file, where every place used to become a
-// copy of the text's strokes (gigabytes, and no picture).
+// surface text whose list goes on for a million more lines inside the model's box (each line
+// a place of the same text, all one point or all different) is drawn in the first picture
+// without the program growing by more than a few times the file, where every place used to
+// become a copy of the text's strokes (gigabytes, and no picture).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,6 +50,17 @@ size_t peakUntilFirstPicture(const fs::path& dir, const std::string& annotation,
     return pictured && peak <= limit ? peak : 0;
 }
 
+// The places of one surface text: a million lines of one point, or a million points all
+// different inside the model's box, each place then drawing the text (the strokes of a text
+// are kept once and each further place as its move; only a place the box edge cuts keeps its
+// own strokes). times: the bound in files above the run with the one-line text.
+struct PlacesCase {
+    const char* name;
+    const char* text;
+    std::string (*line)(int i);
+    size_t times;
+};
+
 }  // namespace
 
 TEST(AnnotationSize, AMillionPlacesOfOneSurfaceTextCostAFewTimesTheirFile) {
@@ -57,21 +68,30 @@ TEST(AnnotationSize, AMillionPlacesOfOneSurfaceTextCostAFewTimesTheirFile) {
     ASSERT_FALSE(scratch.path().empty());
     const fs::path dir = fs::canonical(scratch.path());
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));  // its box: 0..1000 across
-    const std::string text = std::string(kHeader) + "SRFTXT 5 0\n400 600 \"Quarry demo field\"\n";
-    std::ofstream(dir / "one.ann") << text;
-    {
-        std::ofstream many(dir / "many.ann");
-        many << text;
-        for (int i = 0; i < 1000000; ++i) many << "1 2\n";
-    }
-    const size_t fileBytes = fs::file_size(dir / "many.ann");
+    std::ofstream(dir / "one.ann") << kHeader << "SRFTXT 5 0\n400 600 \"Quarry demo field\"\n";
     std::string said;
     const size_t one = peakUntilFirstPicture(dir, "one.ann", size_t{4} << 30, &said);
     ASSERT_GT(one, 0u) << "no picture with the one-line text: " << said;
-    // A million double pairs held as the file gives them, twice that while their list grows:
-    // about six times a file of such short lines; eight is the bound.
-    const size_t limit = one + 8 * fileBytes;
-    const size_t many = peakUntilFirstPicture(dir, "many.ann", limit, &said);
-    EXPECT_GT(many, 0u) << "no picture within the bound of " << (limit >> 20) << " MB (the one-line text: "
-                        << (one >> 20) << " MB; the file: " << (fileBytes >> 20) << " MB): " << said;
+    // One point: a million double pairs held as the file gives them, twice that while their
+    // list grows, about six times a file of such short lines; eight is the bound. A thousand
+    // by a thousand points: the pairs, their floats, the set that finds repeated places and a
+    // move per place, about twelve and a half times the file; sixteen is the bound.
+    const PlacesCase cases[] = {
+        {"one point", "Quarry demo field", [](int) { return std::string("1 2\n"); }, 8},
+        {"a thousand by a thousand points", "5",
+         [](int i) { return std::to_string(i % 1000) + " " + std::to_string(i / 1000) + "\n"; }, 16},
+    };
+    for (const PlacesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream many(dir / "many.ann");
+            many << kHeader << "SRFTXT 5 0\n400 600 \"" << c.text << "\"\n";
+            for (int i = 0; i < 1000000; ++i) many << c.line(i);
+        }
+        const size_t fileBytes = fs::file_size(dir / "many.ann");
+        const size_t limit = one + c.times * fileBytes;
+        const size_t many = peakUntilFirstPicture(dir, "many.ann", limit, &said);
+        EXPECT_GT(many, 0u) << "no picture within the bound of " << (limit >> 20) << " MB (the one-line text: "
+                            << (one >> 20) << " MB; the file: " << (fileBytes >> 20) << " MB): " << said;
+    }
 }

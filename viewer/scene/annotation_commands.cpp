@@ -133,11 +133,14 @@ void plotOncePerLoad() {
 // ---- GL batches of the primitives -----------------------------------------------------------
 
 // Consecutive primitives of one colour (and width) become one vertex array, so that the
-// drawing order stays the list order while a file of many lines costs a few calls.
+// drawing order stays the list order while a file of many lines costs a few calls. The
+// further places of a repeated text are a batch of their own: the text's vertices once and
+// the offsets of its places, drawn in pieces of a bounded scratch array.
 struct Batch {
     int color = 1;
     int pixelWidth = 1;
     std::vector<float> vertices;  // x, y pairs: segment ends for lines, triangles for polygons
+    const std::vector<float>* offsets = nullptr;  // a repeat's x, y pairs; null for a plain batch
 };
 
 struct Batches {
@@ -148,33 +151,99 @@ struct Batches {
 };
 Batches gBatches;
 
+void appendLineVertices(const AnnotationPrimitive& line, std::vector<float>& v) {
+    for (int i = 0; i + 1 < line.count(); ++i) v.insert(v.end(), {line.x[i], line.y[i], line.x[i + 1], line.y[i + 1]});
+}
+
+void appendPieceVertices(const AnnotationPrimitive& piece, std::vector<float>& v) {
+    for (int i = 1; i + 1 < piece.count(); ++i) {
+        v.insert(v.end(), {piece.x[0], piece.y[0], piece.x[i], piece.y[i], piece.x[i + 1], piece.y[i + 1]});
+    }
+}
+
+// The batches of one list: its primitives in order, each repeat's batch right after the last
+// primitive of its text (first and count give a repeat's primitives in this list).
+void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
+               size_t AnnotationRepeat::*count, bool polygons, std::vector<Batch>& out,
+               std::vector<const AnnotationPrimitive*>& concave) {
+    const std::vector<AnnotationRepeat>& repeats = gAnnotationDevice.repeats;
+    size_t next = 0;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const AnnotationPrimitive& p = list[k];
+        if (polygons && p.count() > 2 && !p.convex) {
+            concave.push_back(&p);
+        } else if (p.count() > (polygons ? 2 : 1)) {
+            if (out.empty() || out.back().offsets != nullptr || out.back().color != p.color ||
+                out.back().pixelWidth != p.pixelWidth) {
+                out.push_back(Batch{p.color, p.pixelWidth, {}, nullptr});
+            }
+            if (polygons) {
+                appendPieceVertices(p, out.back().vertices);
+            } else {
+                appendLineVertices(p, out.back().vertices);
+            }
+        }
+        while (next < repeats.size()) {
+            const AnnotationRepeat& r = repeats[next];
+            if (r.*count == 0 || r.*first + r.*count - 1 < k) {
+                ++next;
+                continue;
+            }
+            if (r.*first + r.*count - 1 > k) break;
+            ++next;
+            Batch batch{list[r.*first].color, list[r.*first].pixelWidth, {}, &r.offsets};
+            for (size_t i = r.*first; i < r.*first + r.*count; ++i) {
+                if (polygons) {
+                    appendPieceVertices(list[i], batch.vertices);
+                } else {
+                    appendLineVertices(list[i], batch.vertices);
+                }
+            }
+            if (!batch.vertices.empty()) out.push_back(std::move(batch));
+        }
+    }
+}
+
 void buildBatches() {
     Batches& b = gBatches;
     b.lines.clear();
     b.polygons.clear();
     b.concave.clear();
-    for (const AnnotationPrimitive& line : gAnnotationDevice.lines) {
-        if (b.lines.empty() || b.lines.back().color != line.color || b.lines.back().pixelWidth != line.pixelWidth) {
-            b.lines.push_back(Batch{line.color, line.pixelWidth, {}});
-        }
-        std::vector<float>& v = b.lines.back().vertices;
-        for (int i = 0; i + 1 < line.count(); ++i) {
-            v.insert(v.end(), {line.x[i], line.y[i], line.x[i + 1], line.y[i + 1]});
-        }
-    }
-    for (const AnnotationPrimitive& piece : gAnnotationDevice.polygons) {
-        if (piece.count() <= 2) continue;
-        if (!piece.convex) {
-            b.concave.push_back(&piece);
-            continue;
-        }
-        if (b.polygons.empty() || b.polygons.back().color != piece.color) b.polygons.push_back(Batch{piece.color, 0, {}});
-        std::vector<float>& v = b.polygons.back().vertices;
-        for (int i = 1; i + 1 < piece.count(); ++i) {
-            v.insert(v.end(), {piece.x[0], piece.y[0], piece.x[i], piece.y[i], piece.x[i + 1], piece.y[i + 1]});
-        }
-    }
+    batchList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount, false, b.lines,
+              b.concave);
+    batchList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount, true,
+              b.polygons, b.concave);
     b.generation = gPlanarAnnotation.listGeneration;
+}
+
+// Draws a batch: a plain one at once, a repeat's copies moved by their offsets through a
+// scratch array of at most a few hundred kilobytes.
+void drawBatch(const Batch& batch, GLenum mode) {
+    if (batch.offsets == nullptr) {
+        glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
+        glDrawArrays(mode, 0, static_cast<int>(batch.vertices.size() / 2));
+        return;
+    }
+    static std::vector<float> scratch;
+    constexpr size_t kScratchFloats = size_t{1} << 16;
+    const std::vector<float>& v = batch.vertices;
+    const std::vector<float>& offsets = *batch.offsets;
+    const size_t copies = offsets.size() / 2;
+    const size_t perDraw = std::max<size_t>(1, kScratchFloats / v.size());
+    for (size_t start = 0; start < copies; start += perDraw) {
+        const size_t end = std::min(copies, start + perDraw);
+        scratch.resize((end - start) * v.size());
+        float* out = scratch.data();
+        for (size_t c = start; c < end; ++c) {
+            const float dx = offsets[2 * c], dy = offsets[2 * c + 1];
+            for (size_t i = 0; i < v.size(); i += 2) {
+                *out++ = v[i] + dx;
+                *out++ = v[i + 1] + dy;
+            }
+        }
+        glVertexPointer(2, GL_FLOAT, 0, scratch.data());
+        glDrawArrays(mode, 0, static_cast<int>(scratch.size() / 2));
+    }
 }
 
 void setPrimitiveColor(int index) {
@@ -284,19 +353,36 @@ private:
 void handToVrml(double height, int side) {
     std::vector<VrmlPolyline> lines, areas;
     const double* c = gAnnotationDevice.frame.center;
-    auto convert = [&](const AnnotationPrimitive& p) {
+    auto convert = [&](const AnnotationPrimitive& p, float dx, float dy) {
         VrmlPolyline v;
         v.colorIndex = p.color;
         // The colours the screen shows: the file's own colour definitions where it has them.
         annotationColorOfIndex(v.rgb[0], v.rgb[1], v.rgb[2], p.color);
         for (int i = 0; i < p.count(); ++i) {
-            v.x.push_back(p.x[i] + c[0]);
-            v.y.push_back(p.y[i] + c[1]);
+            v.x.push_back(p.x[i] + dx + c[0]);
+            v.y.push_back(p.y[i] + dy + c[1]);
         }
         return v;
     };
-    for (const AnnotationPrimitive& p : gAnnotationDevice.lines) lines.push_back(convert(p));
-    for (const AnnotationPrimitive& p : gAnnotationDevice.polygons) areas.push_back(convert(p));
+    // Each list in its drawing order: a repeated text's places after its own strokes.
+    auto convertList = [&](const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
+                           size_t AnnotationRepeat::*count, std::vector<VrmlPolyline>& out) {
+        size_t next = 0;
+        const std::vector<AnnotationRepeat>& repeats = gAnnotationDevice.repeats;
+        for (size_t k = 0; k < list.size(); ++k) {
+            out.push_back(convert(list[k], 0.0f, 0.0f));
+            for (; next < repeats.size(); ++next) {
+                const AnnotationRepeat& r = repeats[next];
+                if (r.*count != 0 && r.*first + r.*count - 1 > k) break;
+                if (r.*count == 0 || r.*first + r.*count - 1 < k) continue;
+                for (size_t o = 0; o + 1 < r.offsets.size(); o += 2) {
+                    for (size_t i = r.*first; i <= k; ++i) out.push_back(convert(list[i], r.offsets[o], r.offsets[o + 1]));
+                }
+            }
+        }
+    };
+    convertList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount, lines);
+    convertList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount, areas);
     vrmlWriteAnnotation(lines, areas, height + gModelBounds.center[2], side);
 }
 
@@ -322,15 +408,13 @@ void drawAnnotationPrimitives(double height, int withColor, int vrmlSide) {
             // The farthest fragment of a smoothed line lies half its width and a pixel of
             // fringe from its centre.
             nearer.set((batch.pixelWidth / 2.0 + 1.0) * slope);
-            glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
-            glDrawArrays(GL_LINES, 0, static_cast<int>(batch.vertices.size() / 2));
+            drawBatch(batch, GL_LINES);
         }
     }
     if (smooth) glDisable(GL_LINE_SMOOTH);
     for (const Batch& batch : gBatches.polygons) {
         if (withColor) setPrimitiveColor(batch.color);
-        glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<int>(batch.vertices.size() / 2));
+        drawBatch(batch, GL_TRIANGLES);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     for (const AnnotationPrimitive* piece : gBatches.concave) {
