@@ -350,6 +350,19 @@ std::string caseName(const ::testing::TestParamInfo<TwinCase>& info) {
     return std::string(kPaths[static_cast<int>(info.param.path)]) + (info.param.answer == Answer::Keep ? "Keep" : "Save");
 }
 
+// The other user's folder after the swap: its own file and the one he planted under the
+// program's name, both as he left them.
+void expectVictimWhole(const fs::path& victim) {
+    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
+    int planted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
+        if (entry.path().filename() == "keep.txt") continue;
+        ++planted;
+        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
+    }
+    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+}
+
 // Another user who may write the temporary directory renames the private folder that holds
 // the edited control data away while the interpolator runs, and puts a link to someone else's
 // folder at its name, holding a file of the copy's name (the stand-in plays him): the
@@ -367,14 +380,7 @@ TEST_F(PrivateFolderOnScreen, TheInterpolatorsFolderSwappedForALinkLeavesThatFol
     addPoint();
     interpolate();
     if (HasFatalFailure()) return;
-    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
-    int planted = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
-        if (entry.path().filename() == "keep.txt") continue;
-        ++planted;
-        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
-    }
-    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+    expectVictimWhole(victim);
     for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp")) {
         if (entry.is_symlink()) continue;
         const std::string name = entry.path().filename().string();
@@ -409,14 +415,7 @@ TEST_F(PrivateFolderOnScreen, TheTieLineFolderSwappedForALinkLeavesThatFoldersFi
         << "the tie-line program did not run\n" << logTail();
     // The result the program named is read.
     EXPECT_TRUE(quarry_.waitForLog("fopen(\"" + (dir_ / "tied.dat").string() + "\", \"rb\")")) << logTail();
-    EXPECT_EQ("keep\n", testsupport::readAll(victim / "keep.txt"));
-    int planted = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(victim)) {
-        if (entry.path().filename() == "keep.txt") continue;
-        ++planted;
-        EXPECT_EQ("not yours\n", testsupport::readAll(entry.path())) << entry.path();
-    }
-    EXPECT_EQ(1, planted) << "the file the other user put there is whole";
+    expectVictimWhole(victim);
     // The viewer empties the folder once the result is loaded.
     const auto emptied = [&] {
         for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "tmp"))

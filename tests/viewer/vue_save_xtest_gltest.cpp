@@ -61,6 +61,21 @@ protected:
 
     // Waits until the prompt line asks the question, then types the answer and Return into
     // the model window.
+    // A stand-in well display generator, first on PATH, that hands out sample.bwd as the
+    // calculated display. The PATH it replaced, to be put back.
+    std::string putWellDisplayGeneratorOnPath() {
+        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
+        const std::vector<uint8_t>& bytes = sample.bytes();
+        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        fs::create_directories(dir_ / "bin");
+        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
+                                                    << "\" \"$2\"\n";
+        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
+        const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+        return path;
+    }
     void answer(const char* question, const std::string& typed) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs))
             << "asked instead: " << shownMessageText();
@@ -197,18 +212,7 @@ TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {
 // A well display calculated and not saved yet: " Save vue" first asks whether to save it;
 // "y" goes on to the well display's own save (its name typed too), "n" leaves it unsaved.
 TEST_F(VueSaveXTest, ACalculatedWellDisplayIsOfferedForSavingFirst) {
-    {
-        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
-        const std::vector<uint8_t>& bytes = sample.bytes();
-        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
-                                                    << "\" \"$2\"\n";
-        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
-    }
-    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+    const std::string path = putWellDisplayGeneratorOnPath();
     struct Case {
         const char* answer;
         bool saved;
@@ -239,18 +243,7 @@ TEST_F(VueSaveXTest, ACalculatedWellDisplayIsOfferedForSavingFirst) {
 // same name: the file it showed before is the display's own and held by nothing else once
 // the new display replaces it, so the overwrite question is asked and "y" writes it.
 TEST_F(VueSaveXTest, ACalculatedWellDisplaySavesAgainOverItsEarlierSave) {
-    {
-        const tools::BwdWriter sample = tools::sampleWellDisplay(8.0f, true);
-        const std::vector<uint8_t>& bytes = sample.bytes();
-        std::ofstream(dir_ / "sample.bwd", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        fs::create_directories(dir_ / "bin");
-        std::ofstream(dir_ / "bin" / "daridevuzo3d") << "#!/bin/sh\ncp \"" << (dir_ / "sample.bwd").string()
-                                                    << "\" \"$2\"\n";
-        fs::permissions(dir_ / "bin" / "daridevuzo3d", fs::perms::owner_all);
-    }
-    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
-    setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+    const std::string path = putWellDisplayGeneratorOnPath();
     for (int save = 1; save <= 2; ++save) {
         SCOPED_TRACE("save " + std::to_string(save));
         onCalculateWellDisplay();
