@@ -125,6 +125,34 @@ protected:
         hand.join();
         return seen;
     }
+    // Print Screen over the model window with OUTPUT on show (SGI format: no converter
+    // needed), then the image name typed at its question, while the main loop runs.
+    void printScreenAndType(const std::string& typed) {
+        const std::string question = "Please enter image file name~to save, then press <return>:";
+        gDisplaySettings.outputformat = 78;
+        gOutputSettings = OutputSettings();
+        show(kOutputMenu);
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(300, 250);
+            user.focusWindowAt(300, 250);
+            ASSERT_TRUE(user.tapKey("Print"));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+            testsupport::typeText(user, typed + "\r");
+        });
+    }
+    // CAPTURE's " Specify capture file" clicked (the radio's diamond, left of and below its
+    // builder's place), then the name typed at its question.
+    void specifyCaptureFileAndType(const std::string& typed) {
+        constexpr int kCaptureMenu = 6;
+        const std::string question = "Enter capture file name,~then press <return>:";
+        show(kCaptureMenu);
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + 39 - 9, 1024 - (722 - 10));
+            user.click(1);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+            testsupport::typeText(user, typed + "\r");
+        });
+    }
     // The text the menu's field of that label shows; "" without one.
     static std::string fieldTextByLabel(int menu, const std::string& label) {
         for (int i = 0; i < gMenuCounts[menu].fields; ++i) {
@@ -208,16 +236,7 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfAFourLineQuestionLeavesEveryLineWhole)
 }
 
 TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
-    constexpr int kCaptureMenu = 6;
-    show(kCaptureMenu);
-    const std::string question = "Enter capture file name,~then press <return>:";
-    testsupport::runMainLoopWithUser([&] {
-        // " Specify capture file": the radio's diamond, left of and below its builder's place.
-        user.moveTo(970 + 39 - 9, 1024 - (722 - 10));
-        user.click(1);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
-        testsupport::typeText(user, "/no-such-directory/cap.txt\r");
-    });
+    specifyCaptureFileAndType("/no-such-directory/cap.txt");
     EXPECT_EQ("Error: Directory~\"/no-such-directory\"~does not exist.", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
 }
@@ -225,18 +244,7 @@ TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
 // Print Screen over the model window, then a name in a directory that does not exist: the
 // refusal names the missing directory instead of blaming a permission, and nothing is written.
 TEST_F(TypedRefusalsXTest, PrintScreenIntoAMissingDirectorySaysTheDirectoryIsMissing) {
-    const std::string question = "Please enter image file name~to save, then press <return>:";
-    gDisplaySettings.outputformat = 78;  // SGI: no converter program needed
-    gOutputSettings = OutputSettings();
-    // OUTPUT on show, its " Send output" bound to Print Screen.
-    show(kOutputMenu);
-    testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        user.focusWindowAt(300, 250);
-        ASSERT_TRUE(user.tapKey("Print"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
-        testsupport::typeText(user, "/nonexistent/o3\r");
-    });
+    printScreenAndType("/nonexistent/o3");
     EXPECT_EQ("Error: Directory~\"/nonexistent\"~does not exist.", shownMessageText());
     EXPECT_GT(messagePixelsOnScreen(), 50) << "the error must still be readable once the action is over";
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/o3.rgb"));
@@ -246,31 +254,10 @@ TEST_F(TypedRefusalsXTest, PrintScreenIntoAMissingDirectorySaysTheDirectoryIsMis
 // blank that is not there is said to be missing, as any other, not taken for a cancelled
 // answer.
 TEST_F(TypedRefusalsXTest, ANameWithABlankInAMissingFolderSaysTheFolderIsMissing) {
-    constexpr int kCaptureMenu = 6;
     const std::string missing = "Error: Directory~\"/no such folder\"~does not exist.";
-    show(kCaptureMenu);
-    const std::string captureQuestion = "Enter capture file name,~then press <return>:";
-    testsupport::runMainLoopWithUser([&] {
-        user.moveTo(970 + 39 - 9, 1024 - (722 - 10));
-        user.click(1);
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return shownMessageText() == captureQuestion; }, testsupport::kStepWaitMs));
-        testsupport::typeText(user, "/no such folder/my cap.txt\r");
-    });
+    specifyCaptureFileAndType("/no such folder/my cap.txt");
     EXPECT_EQ(missing, shownMessageText()) << "the capture file";
-
-    const std::string imageQuestion = "Please enter image file name~to save, then press <return>:";
-    gDisplaySettings.outputformat = 78;  // SGI: no converter program needed
-    gOutputSettings = OutputSettings();
-    show(kOutputMenu);
-    testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        user.focusWindowAt(300, 250);
-        ASSERT_TRUE(user.tapKey("Print"));
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return shownMessageText() == imageQuestion; }, testsupport::kStepWaitMs));
-        testsupport::typeText(user, "/no such folder/my shot\r");
-    });
+    printScreenAndType("/no such folder/my shot");
     EXPECT_EQ(missing, shownMessageText()) << "the image";
 }
 

@@ -92,44 +92,11 @@ private:
 
 }  // namespace
 
-TEST_F(VueSaveXTest, TheTypedNameIsExpandedAndItsPlaceCheckedBeforeWriting) {
-    struct Case {
-        const char* typed;
-        const char* written;  // the file made, relative to the test directory ("" none)
-        const char* message;  // what the user is told last ("" the access error)
-        int actionState;
-    };
-    const Case cases[] = {
-        {"$VUEDIR/view", "view.vue", "Current view saved to~\"view.vue\"", -1},
-        {"nowhere/view", "", "", -999},
-        {"", "", "Save vue file cancelled.", -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
-        clearMessages();
-        gMenuActionState = -1;
-        testsupport::UserThread hand([&] { answer(kVueQuestion, c.typed); });
-        onSaveVue();
-        hand.join();
-        if (*c.written != '\0') {
-            EXPECT_TRUE(fs::exists(dir_ / c.written));
-            EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / c.written).find("azimuth"));
-        }
-        EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << "nothing is made where it cannot be written";
-        EXPECT_FALSE(fs::exists(dir_ / "$VUEDIR")) << "the variable is not taken as a name";
-        if (*c.message != '\0') {
-            EXPECT_EQ(c.message, postedMessageText(1));
-        } else {
-            EXPECT_EQ("Error: Directory~\"nowhere\"~does not exist.", shownMessageText()) << "the directory as typed";
-        }
-        EXPECT_EQ(c.actionState, gMenuActionState);
-    }
-}
-
-// A name with a blank is taken whole, as a view can name it: the view goes into the folder
-// "my views" under a name with a blank; a folder with a blank that is not there is said to be
-// missing, as any other, and blanks alone are no name. None of them is a cancelled save.
-TEST_F(VueSaveXTest, ANameWithABlankIsTakenWhole) {
+// The name typed is expanded ($NAME variables) and given the vue extension; its folder is
+// checked before anything is written. A name with a blank is taken whole, as a view can name
+// it: the view goes into the folder "my views" under a name with a blank; a folder with a
+// blank that is not there is said to be missing, as any other, and blanks alone are no name.
+TEST_F(VueSaveXTest, TheTypedNameIsExpandedTakenWholeAndItsPlaceCheckedBeforeWriting) {
     ASSERT_TRUE(fs::create_directory(dir_ / "my views"));
     struct Case {
         const char* typed;
@@ -139,6 +106,9 @@ TEST_F(VueSaveXTest, ANameWithABlankIsTakenWhole) {
         int actionState;
     };
     const Case cases[] = {
+        {"$VUEDIR/view", "view.vue", "Current view saved to~\"view.vue\"", "", -1},
+        {"nowhere/view", "", "", "Error: Directory~\"nowhere\"~does not exist.", -999},
+        {"", "", "Save vue file cancelled.", "", -1},
         {"my views/north", "my views/north.vue", "Current view saved to~\"north.vue\"", "", -1},
         {"$VUEDIR/my views/a b", "my views/a b.vue", "Current view saved to~\"a b.vue\"", "", -1},
         {"no views/north", "", "", "Error: Directory~\"no views\"~does not exist.", -999},
@@ -161,7 +131,9 @@ TEST_F(VueSaveXTest, ANameWithABlankIsTakenWhole) {
         }
         EXPECT_EQ(c.actionState, gMenuActionState);
     }
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << "nothing is made where it cannot be written";
     EXPECT_FALSE(fs::exists(dir_ / "no views")) << "nothing is made where the folder is missing";
+    EXPECT_FALSE(fs::exists(dir_ / "$VUEDIR")) << "the variable is not taken as a name";
     EXPECT_FALSE(fs::exists(dir_ / "  .vue")) << "blanks alone name no file";
     EXPECT_FALSE(fs::exists(dir_ / "my.vue")) << "no part of a name is taken for the whole";
 }
