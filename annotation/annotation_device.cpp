@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "annotation/ear_clipping.h"
 #include "krtdev/krtdev.h"
@@ -92,14 +94,23 @@ void annotationDeviceCallback(int& op, int&, int& count, int&, float* x, float* 
     }
 }
 
+namespace {
+
+// A device coordinate on an axis as a model coordinate relative to the recorded centre.
+double toModel(const AnnotationDeviceState& d, int axis, float device) {
+    return d.frame.minimum[axis] + d.scale[axis] * (device - d.pageMin[axis]);
+}
+
+}  // namespace
+
 void addAnnotationPrimitive(int count, int kind, const float* x, const float* y) {
     AnnotationDeviceState& d = gAnnotationDevice;
     if (!d.recording || count <= 0) return;
     if (count > 1000) count = 1000;
     std::vector<double> mx(count), my(count);
     for (int i = 0; i < count; ++i) {
-        mx[i] = d.frame.minimum[0] + d.scale[0] * (x[i] - d.pageMin[0]);
-        my[i] = d.frame.minimum[1] + d.scale[1] * (y[i] - d.pageMin[1]);
+        mx[i] = toModel(d, 0, x[i]);
+        my[i] = toModel(d, 1, y[i]);
     }
     if (kind == 1 || kind == 7) {
         AnnotationPrimitive line;
@@ -133,14 +144,101 @@ int resetAnnotationPrimitives() {
     gAnnotationDevice.polygons.shrink_to_fit();
     gAnnotationDevice.repeats.clear();
     gAnnotationDevice.repeats.shrink_to_fit();
+    if (gAnnotationDevice.placing) krtSetPageClipping(true);
     gAnnotationDevice.placing = false;
     gAnnotationDevice.repeat = -1;
     return 1;
 }
 
+// ---- clipping ------------------------------------------------------------------------------
+
+void AnnotationBox::add(float x, float y) {
+    if (minX > maxX) {
+        minX = maxX = x;
+        minY = maxY = y;
+        return;
+    }
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+bool AnnotationBox::within(const AnnotationClip& clip, float dx, float dy) const {
+    return minX + dx >= clip.minX && maxX + dx <= clip.maxX && minY + dy >= clip.minY && maxY + dy <= clip.maxY;
+}
+
+bool AnnotationBox::meets(const AnnotationClip& clip) const {
+    return minX <= maxX && minY <= maxY && minX <= clip.maxX && maxX >= clip.minX && minY <= clip.maxY &&
+           maxY >= clip.minY;
+}
+
+bool clipAnnotationSegment(float& x1, float& y1, float& x2, float& y2, const AnnotationClip& clip) {
+    // a is the end with the smaller x, c the end with the smaller y; put back at the end.
+    const bool swappedX = x1 > x2;
+    if (swappedX) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (!(x1 <= clip.maxX && x2 >= clip.minX)) return false;
+    if (x1 < clip.minX) {
+        y1 += (clip.minX - x1) * (y2 - y1) / (x2 - x1);
+        x1 = clip.minX;
+    }
+    if (x2 > clip.maxX) {
+        y2 = y1 + (clip.maxX - x1) * (y2 - y1) / (x2 - x1);
+        x2 = clip.maxX;
+    }
+    const bool swappedY = y1 > y2;
+    if (swappedY) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    if (!(y1 <= clip.maxY && y2 >= clip.minY)) return false;
+    if (y1 < clip.minY) {
+        x1 += (clip.minY - y1) * (x2 - x1) / (y2 - y1);
+        y1 = clip.minY;
+    }
+    if (y2 > clip.maxY) {
+        x2 = x1 + (clip.maxY - y1) * (x2 - x1) / (y2 - y1);
+        y2 = clip.maxY;
+    }
+    if (swappedY != swappedX) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    return true;
+}
+
 // ---- places of one text ----------------------------------------------------------------
 
 namespace {
+
+// The box of the primitives of a list from `first` on.
+void addToBox(const std::vector<AnnotationPrimitive>& list, size_t first, AnnotationBox& box) {
+    for (size_t k = first; k < list.size(); ++k) {
+        for (int i = 0; i < list[k].count(); ++i) box.add(list[k].x[i], list[k].y[i]);
+    }
+}
+
+// The lines of a list from `first` on replaced by their pieces inside the rectangle.
+void clipLinesFrom(std::vector<AnnotationPrimitive>& lines, size_t first, const AnnotationClip& clip) {
+    std::vector<AnnotationPrimitive> pieces;
+    for (size_t k = first; k < lines.size(); ++k) {
+        const AnnotationPrimitive& line = lines[k];
+        clipAnnotationPolyline(line.x.data(), line.y.data(), line.count(), clip,
+                               [&](const std::vector<float>& x, const std::vector<float>& y) {
+                                   AnnotationPrimitive piece;
+                                   piece.color = line.color;
+                                   piece.pixelWidth = line.pixelWidth;
+                                   piece.x = x;
+                                   piece.y = y;
+                                   pieces.push_back(std::move(piece));
+                               });
+    }
+    lines.resize(first);
+    for (AnnotationPrimitive& piece : pieces) lines.push_back(std::move(piece));
+}
 
 // The primitives [first, end) of a list are alike: one colour and width, convex. Only such
 // strokes open a repeat, so that a repeat draws as one batch wherever its places fall.
@@ -179,9 +277,23 @@ bool movedCopy(const std::vector<AnnotationPrimitive>& list, size_t model, size_
     return true;
 }
 
+// Closes the current repeat. One that holds only the place that opened it (the list's last
+// primitives) is let go: its strokes are kept as they are, clipped where the page edge cuts.
 void closeRepeat(AnnotationDeviceState& d) {
-    if (d.repeat >= 0 && d.repeats[d.repeat].offsets.empty()) d.repeats.pop_back();
+    if (d.repeat >= 0 && d.repeats[d.repeat].offsets.size() <= 2) {
+        const AnnotationRepeat& r = d.repeats[d.repeat];
+        if (!r.lineBox.within(r.clip)) clipLinesFrom(d.lines, r.firstLine, r.clip);
+        d.repeats.pop_back();
+    }
     d.repeat = -1;
+}
+
+// The primitives of a list from `first` on, moved out of it.
+std::vector<AnnotationPrimitive> takeFrom(std::vector<AnnotationPrimitive>& list, size_t first) {
+    std::vector<AnnotationPrimitive> taken(std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(first)),
+                                           std::make_move_iterator(list.end()));
+    list.resize(first);
+    return taken;
 }
 
 }  // namespace
@@ -190,6 +302,17 @@ void beginAnnotationPlaces() {
     AnnotationDeviceState& d = gAnnotationDevice;
     d.placing = d.recording;
     d.repeat = -1;
+    if (d.placing) {
+        // The device clips the places' lines itself: a place the page edge cuts is then still a
+        // move of the first place's strokes, and a copy of them clipped where it is drawn.
+        float device[4];
+        krtPageClipOnDevice(device);
+        d.placeClip.minX = static_cast<float>(toModel(d, 0, std::min(device[0], device[1])));
+        d.placeClip.maxX = static_cast<float>(toModel(d, 0, std::max(device[0], device[1])));
+        d.placeClip.minY = static_cast<float>(toModel(d, 1, std::min(device[2], device[3])));
+        d.placeClip.maxY = static_cast<float>(toModel(d, 1, std::max(device[2], device[3])));
+        krtSetPageClipping(false);
+    }
     d.placeLine = d.lines.size();
     d.placePolygon = d.polygons.size();
 }
@@ -199,8 +322,16 @@ void endAnnotationPlace() {
     if (!d.placing) return;
     // The place's last stroke waits in the kernel until something flushes it.
     krtQlpbnd();
-    const size_t line = d.placeLine, polygon = d.placePolygon;
+    size_t line = d.placeLine, polygon = d.placePolygon;
     if (line == d.lines.size() && polygon == d.polygons.size()) return;  // nothing drawn here
+    AnnotationBox box;
+    addToBox(d.lines, line, box);
+    addToBox(d.polygons, polygon, box);
+    if (!box.meets(d.placeClip)) {  // wholly off the page: the kernel would draw nothing of it
+        d.lines.resize(line);
+        d.polygons.resize(polygon);
+        return;
+    }
     if (d.repeat >= 0) {
         AnnotationRepeat& r = d.repeats[d.repeat];
         // A hundredth of a pixel of a picture of the whole frame a thousand pixels across.
@@ -215,16 +346,31 @@ void endAnnotationPlace() {
             r.offsets.push_back(dy);
             return;
         }
+        // The repeat is closed with this place out of the lists, as closing it may clip the
+        // strokes of the place that opened it.
+        std::vector<AnnotationPrimitive> placeLines = takeFrom(d.lines, line);
+        std::vector<AnnotationPrimitive> placePolygons = takeFrom(d.polygons, polygon);
         closeRepeat(d);
+        line = d.lines.size();
+        polygon = d.polygons.size();
+        std::move(placeLines.begin(), placeLines.end(), std::back_inserter(d.lines));
+        std::move(placePolygons.begin(), placePolygons.end(), std::back_inserter(d.polygons));
     }
     if (alike(d.lines, line) && alike(d.polygons, polygon)) {
+        // Its strokes are drawn through its offsets, the first its own place's (0, 0), clipped
+        // where the page edge cuts like any other place's.
         AnnotationRepeat r;
         r.firstLine = line;
         r.lineCount = d.lines.size() - line;
         r.firstPolygon = polygon;
         r.polygonCount = d.polygons.size() - polygon;
+        r.offsets = {0.0f, 0.0f};
+        addToBox(d.lines, line, r.lineBox);
+        r.clip = d.placeClip;
         d.repeats.push_back(std::move(r));
         d.repeat = static_cast<int>(d.repeats.size()) - 1;
+    } else if (!box.within(d.placeClip)) {
+        clipLinesFrom(d.lines, line, d.placeClip);  // kept as the kernel would have clipped it
     }
     d.placeLine = d.lines.size();
     d.placePolygon = d.polygons.size();
@@ -233,6 +379,7 @@ void endAnnotationPlace() {
 void endAnnotationPlaces() {
     AnnotationDeviceState& d = gAnnotationDevice;
     closeRepeat(d);
+    if (d.placing) krtSetPageClipping(true);
     d.placing = false;
 }
 

@@ -30,15 +30,65 @@ struct AnnotationFrame {
     double center[3] = {0, 0, 0};
 };
 
-// The places after the first of one text drawn alike at each: its strokes are kept once, as
-// the primitives [firstLine, firstLine + lineCount) and [firstPolygon, firstPolygon +
-// polygonCount) of the lists, and each further place is their translation (a pair in
-// offsets), drawn right after them in list order. A text list of a million places is then
-// one text's strokes and a million pairs, where each place used to keep dozens of primitives.
+// The rectangle the kernel clips lines to (its page), in the primitives' coordinates.
+struct AnnotationClip {
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// A box of the primitives' coordinates: x min, x max, y min, y max (empty: min above max).
+struct AnnotationBox {
+    float minX = 1, maxX = -1, minY = 1, maxY = -1;
+    void add(float x, float y);
+    // Moved by (dx, dy), the box lies within the rectangle.
+    bool within(const AnnotationClip& clip, float dx = 0, float dy = 0) const;
+    // Some of it lies on or inside the rectangle (not for an empty box, nor one of NaN).
+    bool meets(const AnnotationClip& clip) const;
+};
+
+// Clips the segment (x1, y1)-(x2, y2) to the rectangle as the kernel clips a line at its page
+// edge, by x and then by y; false when nothing of it is inside. The ends keep their order.
+bool clipAnnotationSegment(float& x1, float& y1, float& x2, float& y2, const AnnotationClip& clip);
+// The pieces of a polyline inside the rectangle, cut where it leaves and starts again where it
+// comes back, as the kernel hands a clipped line to its device: each piece of two points or
+// more is given to `piece` as its x and y arrays.
+template <typename Piece>
+void clipAnnotationPolyline(const float* x, const float* y, int count, const AnnotationClip& clip, Piece&& piece) {
+    std::vector<float> px, py;
+    auto flush = [&] {
+        if (px.size() > 1) piece(px, py);
+        px.clear();
+        py.clear();
+    };
+    for (int i = 1; i < count; ++i) {
+        float x1 = x[i - 1], y1 = y[i - 1], x2 = x[i], y2 = y[i];
+        if (!clipAnnotationSegment(x1, y1, x2, y2, clip)) continue;
+        if (px.empty() || x1 != x[i - 1] || y1 != y[i - 1]) {
+            flush();
+            px.push_back(x1);
+            py.push_back(y1);
+        }
+        px.push_back(x2);
+        py.push_back(y2);
+    }
+    flush();
+}
+
+// The places of one text drawn alike at each: its strokes are kept once, as the primitives
+// [firstLine, firstLine + lineCount) and [firstPolygon, firstPolygon + polygonCount) of the
+// lists, and each place is their translation (a pair in offsets, the first (0, 0) for the
+// place that gave them), drawn in the place of the strokes in list order. A text list of a
+// million places is then one text's strokes and a million pairs, where each place used to
+// keep dozens of primitives. The kernel hands the places' lines over unclipped: a place whose
+// lines (lineBox moved by its offset) reach past the clip rectangle is clipped to it where it
+// is drawn or written. Its fills need no clipping: the kernel clips fills itself, and a place
+// whose fills it cut is a move of the first place's only where the first place's were cut
+// alike.
 struct AnnotationRepeat {
     size_t firstLine = 0, lineCount = 0;
     size_t firstPolygon = 0, polygonCount = 0;
     std::vector<float> offsets;  // x, y pairs, in the primitives' coordinates
+    AnnotationBox lineBox;       // of the lines at offset (0, 0)
+    AnnotationClip clip;
 };
 
 // The device's state and its lists.
@@ -58,6 +108,7 @@ struct AnnotationDeviceState {
     std::vector<AnnotationRepeat> repeats;  // in list order
     // The places of one text being plotted (see beginAnnotationPlaces).
     bool placing = false;
+    AnnotationClip placeClip;                // the kernel's page while the places are plotted
     size_t placeLine = 0, placePolygon = 0;  // where the current place's primitives begin
     int repeat = -1;                         // the repeat the places go on, -1 for none
 };
@@ -75,9 +126,12 @@ void addAnnotationPrimitive(int count, int kind, const float* x, const float* y)
 int resetAnnotationPrimitives();
 
 // The places of one text: what is plotted between beginAnnotationPlaces and
-// endAnnotationPlaces is one place after another, each closed by endAnnotationPlace. A place
-// whose primitives are those of the place that opened the current repeat moved by one offset
-// is kept as that offset; any other place is kept whole and the next place may open a repeat.
+// endAnnotationPlaces is one place after another, each closed by endAnnotationPlace. The
+// kernel's lines come unclipped meanwhile. A place whose primitives are those of the place
+// that opened the current repeat moved by one offset is kept as that offset, cut by the page
+// edge or not; a place wholly off the page is dropped; any other place opens a repeat when
+// its strokes are alike (one colour and width, convex), and is kept whole otherwise, its
+// lines clipped. A repeat that no further place joins is let go, its place kept whole.
 void beginAnnotationPlaces();
 void endAnnotationPlace();
 void endAnnotationPlaces();

@@ -206,6 +206,21 @@ void sendToDevice(int op, int count, float* x, float* y) {
     callPlotDevice(op, unit, count, dimension, x, y);
 }
 
+}  // namespace
+
+void krtSetPageClipping(bool on) { gKrtPlotState.clipping = on; }
+
+void krtPageClipOnDevice(float rect[4]) {
+    const DeviceTransform device = deviceTransform();
+    const float* clip = gKrtFrameState.pageClip;
+    rect[0] = device.x(clip[0]);
+    rect[1] = device.x(clip[1]);
+    rect[2] = device.y(clip[2]);
+    rect[3] = device.y(clip[3]);
+}
+
+namespace {
+
 // Sends the gathered polyline when it has more than one point; no polyline stays open.
 void flush() {
     KrtPlotState& plot = gKrtPlotState;

@@ -185,7 +185,7 @@ void qliplt(float x, float y, int op);
 // (unchanged), -1 cut, 1 outside. The end points come back in the order they went in.
 void qldclp(float x1, float y1, float x2, float y2, const float rect[4], float& ox1, float& oy1,
             float& ox2, float& oy2, int& code);
-// qldclp on points {x, y} while page clipping is on (always).
+// qldclp on points {x, y} while page clipping is on; the points unchanged (code 0) while off.
 void qlclip(const float from[2], const float to[2], const float rect[4], float fromOut[2],
             float toOut[2], int& code);
 // Record writers of the plot-file device (nothing while there is no plot-file stream): the

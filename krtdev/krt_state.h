@@ -533,7 +533,7 @@ struct KrtPlotState {
     // Drawn-extent box, page units: switched on and emptied by NULMAP and MSHVUE.
     bool extentOn = false;
     float extentMinX = 100, extentMinY = 100, extentMaxX = -100, extentMaxY = -100;
-    bool clipping = true;  // page clipping; never switched off
+    bool clipping = true;  // line clipping to the page (krtSetPageClipping)
     // Arrays of the device calls that carry a few values (frame, page corners, width).
     float callX[kKrtDeviceDimension];
     float callY[kKrtDeviceDimension];

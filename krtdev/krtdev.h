@@ -303,6 +303,12 @@ void krtSetDevicePen(int pen);
 int krtGetRegularPen();
 int krtGetBoldPen();
 
+// Whether lines are clipped to the page clip rectangle (on unless a device that clips them
+// itself turns it off; fills are clipped either way).
+void krtSetPageClipping(bool on);
+// The page clip rectangle in device coordinates: xmin, xmax, ymin, ymax.
+void krtPageClipOnDevice(float rect[4]);
+
 // Pen colours, by pen number from 0. The table holds 73 default pens from its first use; it
 // grows by 100 entries whenever a pen at or beyond its size is set, and never shrinks.
 // Sets pen `pen` (0 or more; others are ignored) to R, G, B (each clamped to 0..255) and the

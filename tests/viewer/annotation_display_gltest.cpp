@@ -368,12 +368,13 @@ TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
 
 // A VRML file of the scene gives the annotation the colours the screen shows: those of the
 // file's own colour definitions, not the viewer's palette entries of the same numbers.
-// A text list keeps the strokes of its text once and each further place as a move of them;
-// the picture is the one of the same text written out at each place, the place by the box's
-// west edge (where the edge cuts the text) included.
+// A text list keeps the strokes of its text once and each further place as a move of them,
+// the places the box's edges cut included; the picture and the VRML scene are those of the
+// same text written out at each place.
 TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPlace) {
     loadModel();
-    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "3 500"};
+    // Cut by the west and the north edge, and one wholly off the box.
+    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "3 500", "500 999", "-400 500"};
     // A turned text.
     std::vector<std::string> list = {"SRFTXT 5 30", places[0] + " \"Q5 demo\""};
     std::vector<std::string> each;
@@ -419,7 +420,14 @@ TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPl
         }
     }
     ASSERT_EQ(gAnnotationDevice.repeats.size(), 1u);
-    EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 2)) << "all but the first and the cut one";
+    EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 1))
+        << "every place but the one off the box, the cut ones too";
+    const AnnotationRepeat& repeat = gAnnotationDevice.repeats[0];
+    int cut = 0;
+    for (size_t o = 0; o + 1 < repeat.offsets.size(); o += 2) {
+        if (!repeat.lineBox.within(repeat.clip, repeat.offsets[o], repeat.offsets[o + 1])) ++cut;
+    }
+    EXPECT_EQ(cut, 2) << "the places by the west and the north edge reach past the box";
     EXPECT_LT(gAnnotationDevice.lines.size(), wholeLines / 2);
     gDisplaySettings.annotation = 0;
     const std::vector<unsigned char> bare = render();

@@ -2,7 +2,8 @@
 // surface text whose list goes on for a million more lines inside the model's box (each line
 // a place of the same text, all one point or all different) is drawn in the first picture
 // without the program growing by more than a few times the file, where every place used to
-// become a copy of the text's strokes (gigabytes, and no picture).
+// become a copy of the text's strokes (gigabytes, and no picture); places the box's edge cuts
+// cost what places inside cost.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,8 +53,8 @@ size_t peakUntilFirstPicture(const fs::path& dir, const std::string& annotation,
 
 // The places of one surface text: a million lines of one point, or a million points all
 // different inside the model's box, each place then drawing the text (the strokes of a text
-// are kept once and each further place as its move; only a place the box edge cuts keeps its
-// own strokes). times: the bound in files above the run with the one-line text.
+// are kept once and each further place as its move, a place the box edge cuts included).
+// times: the bound in files above the run with the one-line text.
 struct PlacesCase {
     const char* name;
     const char* text;
@@ -94,4 +95,31 @@ TEST(AnnotationSize, AMillionPlacesOfOneSurfaceTextCostAFewTimesTheirFile) {
         EXPECT_GT(many, 0u) << "no picture within the bound of " << (limit >> 20) << " MB (the one-line text: "
                             << (one >> 20) << " MB; the file: " << (fileBytes >> 20) << " MB): " << said;
     }
+}
+
+// A text some 66 wide centred on fifty thousand points a few units inside the box's west
+// edge, which cuts every place: each is a move of the text, clipped where it is drawn, and
+// costs what the same places further inside cost, where a cut place used to keep its own
+// strokes (kilobytes each).
+TEST(AnnotationSize, PlacesTheBoxEdgeCutsCostWhatPlacesInsideCost) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));  // its box: 0..1000 across
+    auto write = [&](const char* name, double west) {
+        std::ofstream file(dir / name);
+        file << kHeader << "SRFTXT 5 0\n";
+        for (int i = 0; i < 50000; ++i) {
+            file << west + (i % 50) * 0.1 << " " << i / 50 << (i == 0 ? " \"Quarry demo field\"\n" : "\n");
+        }
+    };
+    write("inside.ann", 528.0);
+    write("cut.ann", 28.0);  // 0 to 5 of the text's 33 west of its point beyond the edge
+    std::string said;
+    const size_t inside = peakUntilFirstPicture(dir, "inside.ann", size_t{4} << 30, &said);
+    ASSERT_GT(inside, 0u) << "no picture with the places inside: " << said;
+    const size_t limit = inside + (size_t{16} << 20);
+    const size_t cut = peakUntilFirstPicture(dir, "cut.ann", limit, &said);
+    EXPECT_GT(cut, 0u) << "no picture within " << (limit >> 20) << " MB (the places inside: " << (inside >> 20)
+                       << " MB): " << said;
 }

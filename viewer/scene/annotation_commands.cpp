@@ -140,7 +140,7 @@ struct Batch {
     int color = 1;
     int pixelWidth = 1;
     std::vector<float> vertices;  // x, y pairs: segment ends for lines, triangles for polygons
-    const std::vector<float>* offsets = nullptr;  // a repeat's x, y pairs; null for a plain batch
+    const AnnotationRepeat* repeat = nullptr;  // the repeat whose places it draws; null for a plain batch
 };
 
 struct Batches {
@@ -161,19 +161,53 @@ void appendPieceVertices(const AnnotationPrimitive& piece, std::vector<float>& v
     }
 }
 
-// The batches of one list: its primitives in order, each repeat's batch right after the last
-// primitive of its text (first and count give a repeat's primitives in this list).
+// Walks the primitives of one list in order beside the repeats (first and count give a
+// repeat's primitives in this list).
+class RepeatCursor {
+public:
+    RepeatCursor(size_t AnnotationRepeat::*first, size_t AnnotationRepeat::*count) : first_(first), count_(count) {}
+    // The repeat whose strokes include primitive k (k rising from call to call); null for none.
+    const AnnotationRepeat* at(size_t k) {
+        const std::vector<AnnotationRepeat>& repeats = gAnnotationDevice.repeats;
+        while (next_ < repeats.size() &&
+               (repeats[next_].*count_ == 0 || repeats[next_].*first_ + repeats[next_].*count_ <= k)) {
+            ++next_;
+        }
+        return next_ < repeats.size() && repeats[next_].*first_ <= k ? &repeats[next_] : nullptr;
+    }
+    size_t first(const AnnotationRepeat& r) const { return r.*first_; }
+    bool last(const AnnotationRepeat& r, size_t k) const { return k + 1 == r.*first_ + r.*count_; }
+
+private:
+    size_t AnnotationRepeat::*first_;
+    size_t AnnotationRepeat::*count_;
+    size_t next_ = 0;
+};
+
+// The batches of one list: its primitives in order, a repeat's batch (its strokes at every
+// place) where its strokes stand.
 void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
                size_t AnnotationRepeat::*count, bool polygons, std::vector<Batch>& out,
                std::vector<const AnnotationPrimitive*>& concave) {
-    const std::vector<AnnotationRepeat>& repeats = gAnnotationDevice.repeats;
-    size_t next = 0;
+    RepeatCursor repeats(first, count);
     for (size_t k = 0; k < list.size(); ++k) {
         const AnnotationPrimitive& p = list[k];
-        if (polygons && p.count() > 2 && !p.convex) {
+        const AnnotationRepeat* r = repeats.at(k);
+        if (r != nullptr) {
+            if (!repeats.last(*r, k)) continue;
+            Batch batch{list[repeats.first(*r)].color, list[repeats.first(*r)].pixelWidth, {}, r};
+            for (size_t i = repeats.first(*r); i <= k; ++i) {
+                if (polygons) {
+                    appendPieceVertices(list[i], batch.vertices);
+                } else {
+                    appendLineVertices(list[i], batch.vertices);
+                }
+            }
+            if (!batch.vertices.empty()) out.push_back(std::move(batch));
+        } else if (polygons && p.count() > 2 && !p.convex) {
             concave.push_back(&p);
         } else if (p.count() > (polygons ? 2 : 1)) {
-            if (out.empty() || out.back().offsets != nullptr || out.back().color != p.color ||
+            if (out.empty() || out.back().repeat != nullptr || out.back().color != p.color ||
                 out.back().pixelWidth != p.pixelWidth) {
                 out.push_back(Batch{p.color, p.pixelWidth, {}, nullptr});
             }
@@ -182,24 +216,6 @@ void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRe
             } else {
                 appendLineVertices(p, out.back().vertices);
             }
-        }
-        while (next < repeats.size()) {
-            const AnnotationRepeat& r = repeats[next];
-            if (r.*count == 0 || r.*first + r.*count - 1 < k) {
-                ++next;
-                continue;
-            }
-            if (r.*first + r.*count - 1 > k) break;
-            ++next;
-            Batch batch{list[r.*first].color, list[r.*first].pixelWidth, {}, &r.offsets};
-            for (size_t i = r.*first; i < r.*first + r.*count; ++i) {
-                if (polygons) {
-                    appendPieceVertices(list[i], batch.vertices);
-                } else {
-                    appendLineVertices(list[i], batch.vertices);
-                }
-            }
-            if (!batch.vertices.empty()) out.push_back(std::move(batch));
         }
     }
 }
@@ -217,17 +233,19 @@ void buildBatches() {
 }
 
 // Draws a batch: a plain one at once, a repeat's copies moved by their offsets through a
-// scratch array of at most a few hundred kilobytes.
+// scratch array of at most a few hundred kilobytes; the segments of a copy of lines the page
+// edge cuts are clipped to it (a repeat's fills lie within it).
 void drawBatch(const Batch& batch, GLenum mode) {
-    if (batch.offsets == nullptr) {
+    if (batch.repeat == nullptr) {
         glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
         glDrawArrays(mode, 0, static_cast<int>(batch.vertices.size() / 2));
         return;
     }
     static std::vector<float> scratch;
     constexpr size_t kScratchFloats = size_t{1} << 16;
+    const AnnotationRepeat& r = *batch.repeat;
     const std::vector<float>& v = batch.vertices;
-    const std::vector<float>& offsets = *batch.offsets;
+    const std::vector<float>& offsets = r.offsets;
     const size_t copies = offsets.size() / 2;
     const size_t perDraw = std::max<size_t>(1, kScratchFloats / v.size());
     for (size_t start = 0; start < copies; start += perDraw) {
@@ -236,13 +254,28 @@ void drawBatch(const Batch& batch, GLenum mode) {
         float* out = scratch.data();
         for (size_t c = start; c < end; ++c) {
             const float dx = offsets[2 * c], dy = offsets[2 * c + 1];
-            for (size_t i = 0; i < v.size(); i += 2) {
-                *out++ = v[i] + dx;
-                *out++ = v[i + 1] + dy;
+            if (mode != GL_LINES || r.lineBox.within(r.clip, dx, dy)) {
+                for (size_t i = 0; i + 1 < v.size(); i += 2) {
+                    *out++ = v[i] + dx;
+                    *out++ = v[i + 1] + dy;
+                }
+                continue;
+            }
+            for (size_t i = 0; i + 3 < v.size(); i += 4) {
+                float x1 = v[i] + dx, y1 = v[i + 1] + dy, x2 = v[i + 2] + dx, y2 = v[i + 3] + dy;
+                if (!clipAnnotationSegment(x1, y1, x2, y2, r.clip)) continue;
+                *out++ = x1;
+                *out++ = y1;
+                *out++ = x2;
+                *out++ = y2;
             }
         }
+        const int vertices = static_cast<int>((out - scratch.data()) / 2);
         glVertexPointer(2, GL_FLOAT, 0, scratch.data());
-        glDrawArrays(mode, 0, static_cast<int>(scratch.size() / 2));
+        glDrawArrays(mode, 0, vertices);
+        // A driver may keep what it is given until the frame ends: the strokes of a million
+        // places would all be held there.
+        glFlush();
     }
 }
 
@@ -364,19 +397,37 @@ void handToVrml(double height, int side) {
         }
         return v;
     };
-    // Each list in its drawing order: a repeated text's places after its own strokes.
+    // Each list in its drawing order: a repeated text's places where its strokes stand.
     auto convertList = [&](const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
                            size_t AnnotationRepeat::*count, std::vector<VrmlPolyline>& out) {
-        size_t next = 0;
-        const std::vector<AnnotationRepeat>& repeats = gAnnotationDevice.repeats;
+        const bool ofLines = &list == &gAnnotationDevice.lines;
+        RepeatCursor repeats(first, count);
         for (size_t k = 0; k < list.size(); ++k) {
-            out.push_back(convert(list[k], 0.0f, 0.0f));
-            for (; next < repeats.size(); ++next) {
-                const AnnotationRepeat& r = repeats[next];
-                if (r.*count != 0 && r.*first + r.*count - 1 > k) break;
-                if (r.*count == 0 || r.*first + r.*count - 1 < k) continue;
-                for (size_t o = 0; o + 1 < r.offsets.size(); o += 2) {
-                    for (size_t i = r.*first; i <= k; ++i) out.push_back(convert(list[i], r.offsets[o], r.offsets[o + 1]));
+            const AnnotationRepeat* r = repeats.at(k);
+            if (r == nullptr) {
+                out.push_back(convert(list[k], 0.0f, 0.0f));
+                continue;
+            }
+            if (!repeats.last(*r, k)) continue;
+            for (size_t o = 0; o + 1 < r->offsets.size(); o += 2) {
+                const float dx = r->offsets[o], dy = r->offsets[o + 1];
+                const bool cut = ofLines && !r->lineBox.within(r->clip, dx, dy);
+                for (size_t i = repeats.first(*r); i <= k; ++i) {
+                    if (!cut) {
+                        out.push_back(convert(list[i], dx, dy));
+                        continue;
+                    }
+                    AnnotationPrimitive moved = list[i], piece = list[i];
+                    for (int j = 0; j < moved.count(); ++j) {
+                        moved.x[j] += dx;
+                        moved.y[j] += dy;
+                    }
+                    clipAnnotationPolyline(moved.x.data(), moved.y.data(), moved.count(), r->clip,
+                                           [&](const std::vector<float>& x, const std::vector<float>& y) {
+                                               piece.x = x;
+                                               piece.y = y;
+                                               out.push_back(convert(piece, 0.0f, 0.0f));
+                                           });
                 }
             }
         }
