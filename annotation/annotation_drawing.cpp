@@ -75,6 +75,18 @@ const PolygonLabelPlacement* findPolygonLabelPlacement(const PolygonLabelPlaceme
     return nullptr;
 }
 
+// Plots place after place, each through plot(i), so that the device keeps the strokes drawn
+// alike at every place once and each further place as a move of them.
+template <typename Plot>
+void plotPlaces(size_t count, Plot&& plot) {
+    beginAnnotationPlaces();
+    for (size_t i = 0; i < count; ++i) {
+        plot(i);
+        endAnnotationPlace();
+    }
+    endAnnotationPlaces();
+}
+
 // ---- nodes ---------------------------------------------------------------------------------
 
 void drawTextNode(const AnnotationNode* node, double xs, double ys, const PolygonLabelPlacement* placements,
@@ -97,14 +109,7 @@ void drawTextNode(const AnnotationNode* node, double xs, double ys, const Polygo
             krtSetang(angleOf(node));
             std::vector<float> x, y;
             distinctPlaces(node->x, node->y, &x, &y);
-            // Place by place, so that the device keeps the strokes of the text once and each
-            // further place where it draws alike as a move of them.
-            beginAnnotationPlaces();
-            for (size_t i = 0; i < x.size(); ++i) {
-                srftxcAt(x[i], y[i], 1, *ownText(node));
-                endAnnotationPlace();
-            }
-            endAnnotationPlaces();
+            plotPlaces(x.size(), [&](size_t i) { srftxcAt(x[i], y[i], 1, *ownText(node)); });
         }
         return;
     }
@@ -136,14 +141,14 @@ void drawTextNode(const AnnotationNode* node, double xs, double ys, const Polygo
         }
         krtSetang(angleOf(node));
         SymbolLabelStack stack;
-        for (int i = 0; i < parent->count(); ++i) {
+        plotPlaces(static_cast<size_t>(parent->count()), [&](size_t i) {
             double x = 0, y = 0;
             int anchor = 5;
             placeSymbolLabel(node, parent, parent->x[i], parent->y[i], xs, ys, stack, &x, &y, &anchor);
             krtSetanc(10 - anchor);
             srftxcAt(x, y, 1, *text);
             if (parent->count() >= 2) stack = SymbolLabelStack();
-        }
+        });
         return;
     }
     case kAttrLine: {
@@ -241,8 +246,9 @@ void drawSymbolNode(const AnnotationNode* node, bool topLevel) {
     if (topLevel) krtQlipltWidth(set.priority);
     krtSetsym(set.pattern);
     krtSettxt(1, set.size);
-    std::vector<float> x = toFloats(node->x), y = toFloats(node->y);
-    srftxc(x.data(), y.data(), static_cast<int>(x.size()), 1, "");
+    std::vector<float> x, y;
+    distinctPlaces(node->x, node->y, &x, &y);
+    plotPlaces(x.size(), [&](size_t i) { srftxc(&x[i], &y[i], 1, 1, ""); });
 }
 
 void drawSiblings(AnnotationNode* first, double xs, double ys, PolygonLabelPlacement* placements, bool topLevel,

@@ -366,39 +366,28 @@ TEST_F(AnnotationDisplayTest, ADrapeOnOneZoneColoursOnlyThatZone) {
     EXPECT_EQ(redZones, 1);
 }
 
-// A VRML file of the scene gives the annotation the colours the screen shows: those of the
-// file's own colour definitions, not the viewer's palette entries of the same numbers.
 // A text list keeps the strokes of its text once and each further place as a move of them,
-// the places the box's edges cut included; the picture and the VRML scene are those of the
-// same text written out at each place.
-TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPlace) {
+// the places the box's edges cut included; so does a symbol list. The picture and the VRML
+// scene are those of the same text or symbol written out at each place.
+TEST_F(AnnotationDisplayTest, ATextOrSymbolListAtManyPlacesDrawsAsWrittenAtEachPlace) {
     loadModel();
-    // Cut by the west and the north edge, and one wholly off the box.
-    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "3 500", "500 999", "-400 500"};
-    // A turned text.
-    std::vector<std::string> list = {"SRFTXT 5 30", places[0] + " \"Q5 demo\""};
-    std::vector<std::string> each;
-    for (size_t i = 0; i < places.size(); ++i) {
-        if (i > 0) list.push_back(places[i]);
-        each.push_back("SRFTXT 5 30");
-        each.push_back(places[i] + " \"Q5 demo\"");
-    }
+    // Cut by the west and the north edge, and one wholly off the box. (A stroke's end on the
+    // edge itself may come out a point more or less, as the kernel clips in its page's floats.)
+    const std::vector<std::string> places = {"150 200", "450 260", "600 520", "300 800", "1 500", "500 999", "-400 500"};
+    struct Case {
+        const char* command;
+        const char* text;  // after the first place; "" for none
+    };
+    const Case cases[] = {{"SRFTXT 5 30", " \"Q5 demo\""}, {"SETCHR 3 0.6\nSRFSYM 7 3 6 45", ""}};  // a turned text; a symbol
     setenv("PATH", "/nonexistent", 1);  // no gzip: the VRML files stay plain text
     // The annotation part of the scene in VRML: every place's strokes, in order.
-    auto vrmlAnnotation = [&](const char* name) {
+    auto vrmlAnnotation = [&](const std::string& name) {
         const std::string scene = (dir_ / name).string();
         EXPECT_EQ(saveVrml(scene.c_str()), 1);
         const std::string text = loading_test::readText(scene);
         const size_t at = text.find("# Annotation");
         return at == std::string::npos ? std::string() : text.substr(at);
     };
-    ASSERT_EQ(loadSecondaryFile(writeAnnotation("each.ann", each).c_str(), 14, 1), kSecondaryLoaded);
-    const std::vector<unsigned char> whole = render();
-    EXPECT_TRUE(gAnnotationDevice.repeats.empty());
-    const size_t wholeLines = gAnnotationDevice.lines.size();
-    const std::string wholeVrml = vrmlAnnotation("each.wrl");
-    ASSERT_EQ(loadSecondaryFile(writeAnnotation("list.ann", list).c_str(), 14, 1), kSecondaryLoaded);
-    const std::vector<unsigned char> moved = render();
     // The same words, and numbers alike but for the last bits of the floats.
     auto words = [](const std::string& text) {
         std::vector<std::string> out;
@@ -406,31 +395,6 @@ TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPl
         for (std::string word; in >> word;) out.push_back(word);
         return out;
     };
-    const std::vector<std::string> a = words(wholeVrml), b = words(vrmlAnnotation("list.wrl"));
-    EXPECT_NE(wholeVrml.find("IndexedLineSet"), std::string::npos);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        char* endA = nullptr;
-        char* endB = nullptr;
-        const double va = std::strtod(a[i].c_str(), &endA), vb = std::strtod(b[i].c_str(), &endB);
-        if (endA != a[i].c_str() && endB != b[i].c_str()) {
-            EXPECT_NEAR(va, vb, 0.01) << "word " << i;
-        } else {
-            EXPECT_EQ(a[i], b[i]) << "word " << i;
-        }
-    }
-    ASSERT_EQ(gAnnotationDevice.repeats.size(), 1u);
-    EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 1))
-        << "every place but the one off the box, the cut ones too";
-    const AnnotationRepeat& repeat = gAnnotationDevice.repeats[0];
-    int cut = 0;
-    for (size_t o = 0; o + 1 < repeat.offsets.size(); o += 2) {
-        if (!repeat.lineBox.within(repeat.clip, repeat.offsets[o], repeat.offsets[o + 1])) ++cut;
-    }
-    EXPECT_EQ(cut, 2) << "the places by the west and the north edge reach past the box";
-    EXPECT_LT(gAnnotationDevice.lines.size(), wholeLines / 2);
-    gDisplaySettings.annotation = 0;
-    const std::vector<unsigned char> bare = render();
     auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         size_t count = 0;
         for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 4) {
@@ -438,10 +402,56 @@ TEST_F(AnnotationDisplayTest, ATextListAtManyPlacesDrawsAsTheTextWrittenAtEachPl
         }
         return count;
     };
-    EXPECT_GT(differing(whole, bare), 30u) << "the texts show";
-    EXPECT_EQ(differing(whole, moved), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        gDisplaySettings.annotation = 1;
+        std::vector<std::string> list = {c.command, places[0] + c.text};
+        std::vector<std::string> each;
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (i > 0) list.push_back(places[i]);
+            each.push_back(c.command);
+            each.push_back(places[i] + c.text);
+        }
+        const std::string name = c.text[0] != '\0' ? "text" : "symbol";
+        ASSERT_EQ(loadSecondaryFile(writeAnnotation(name + "-each.ann", each).c_str(), 14, 1), kSecondaryLoaded);
+        const std::vector<unsigned char> whole = render();
+        EXPECT_TRUE(gAnnotationDevice.repeats.empty());
+        const size_t wholeLines = gAnnotationDevice.lines.size();
+        const std::string wholeVrml = vrmlAnnotation(name + "-each.wrl");
+        ASSERT_EQ(loadSecondaryFile(writeAnnotation(name + "-list.ann", list).c_str(), 14, 1), kSecondaryLoaded);
+        const std::vector<unsigned char> moved = render();
+        const std::vector<std::string> a = words(wholeVrml), b = words(vrmlAnnotation(name + "-list.wrl"));
+        EXPECT_NE(wholeVrml.find("IndexedLineSet"), std::string::npos);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            char* endA = nullptr;
+            char* endB = nullptr;
+            const double va = std::strtod(a[i].c_str(), &endA), vb = std::strtod(b[i].c_str(), &endB);
+            if (endA != a[i].c_str() && endB != b[i].c_str()) {
+                EXPECT_NEAR(va, vb, 0.01) << "word " << i;
+            } else {
+                EXPECT_EQ(a[i], b[i]) << "word " << i;
+            }
+        }
+        ASSERT_EQ(gAnnotationDevice.repeats.size(), 1u);
+        EXPECT_EQ(gAnnotationDevice.repeats[0].offsets.size(), 2 * (places.size() - 1))
+            << "every place but the one off the box, the cut ones too";
+        const AnnotationRepeat& repeat = gAnnotationDevice.repeats[0];
+        int cut = 0;
+        for (size_t o = 0; o + 1 < repeat.offsets.size(); o += 2) {
+            if (!repeat.lineBox.within(repeat.clip, repeat.offsets[o], repeat.offsets[o + 1])) ++cut;
+        }
+        EXPECT_EQ(cut, 2) << "the places on the west and the north edge reach past the box";
+        EXPECT_LT(gAnnotationDevice.lines.size(), wholeLines / 2);
+        gDisplaySettings.annotation = 0;
+        const std::vector<unsigned char> bare = render();
+        EXPECT_GT(differing(whole, bare), 30u) << "the places show";
+        EXPECT_EQ(differing(whole, moved), 0u);
+    }
 }
 
+// A VRML file of the scene gives the annotation the colours the screen shows: those of the
+// file's own colour definitions, not the viewer's palette entries of the same numbers.
 TEST_F(AnnotationDisplayTest, AVrmlFileTakesTheAnnotationsOwnColours) {
     loadModel();
     tools::AnnotationFileBuilder file;

@@ -51,13 +51,13 @@ size_t peakUntilFirstPicture(const fs::path& dir, const std::string& annotation,
     return pictured && peak <= limit ? peak : 0;
 }
 
-// The places of one surface text: a million lines of one point, or a million points all
-// different inside the model's box, each place then drawing the text (the strokes of a text
-// are kept once and each further place as its move, a place the box edge cuts included).
-// times: the bound in files above the run with the one-line text.
+// The places of a surface text or symbol: a million lines of one point, or a million points
+// all different inside the model's box, each place then drawing the text or the symbol (its
+// strokes are kept once and each further place as their move, a place the box edge cuts
+// included). times: the bound in files above the run with the one-line text.
 struct PlacesCase {
     const char* name;
-    const char* text;
+    const char* head;  // the command and its first place
     std::string (*line)(int i);
     size_t times;
 };
@@ -78,15 +78,17 @@ TEST(AnnotationSize, AMillionPlacesOfOneSurfaceTextCostAFewTimesTheirFile) {
     // by a thousand points: the pairs, their floats, the set that finds repeated places and a
     // move per place, about twelve and a half times the file; sixteen is the bound.
     const PlacesCase cases[] = {
-        {"one point", "Quarry demo field", [](int) { return std::string("1 2\n"); }, 8},
-        {"a thousand by a thousand points", "5",
+        {"one point", "SRFTXT 5 0\n400 600 \"Quarry demo field\"\n", [](int) { return std::string("1 2\n"); }, 8},
+        {"a thousand by a thousand points", "SRFTXT 5 0\n400 600 \"5\"\n",
+         [](int i) { return std::to_string(i % 1000) + " " + std::to_string(i / 1000) + "\n"; }, 16},
+        {"a symbol at a thousand by a thousand points", "SETCHR 3 0.15\nSRFSYM 7 3 6 45\n400 600\n",
          [](int i) { return std::to_string(i % 1000) + " " + std::to_string(i / 1000) + "\n"; }, 16},
     };
     for (const PlacesCase& c : cases) {
         SCOPED_TRACE(c.name);
         {
             std::ofstream many(dir / "many.ann");
-            many << kHeader << "SRFTXT 5 0\n400 600 \"" << c.text << "\"\n";
+            many << kHeader << c.head;
             for (int i = 0; i < 1000000; ++i) many << c.line(i);
         }
         const size_t fileBytes = fs::file_size(dir / "many.ann");
