@@ -1,8 +1,11 @@
 #include "data/integer_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 IntegerText scanIntegerText(const char* text, int* value) {
     if (text == nullptr) return IntegerText::NotANumber;
@@ -18,6 +21,23 @@ IntegerText scanIntegerText(const char* text, int* value) {
     if (*end == '.' || exponent) return IntegerText::NotWhole;
     if (outOfRange) return IntegerText::OutOfRange;
     *value = static_cast<int>(parsed);
+    return IntegerText::Taken;
+}
+
+IntegerText scanIntegerWords(const char* text, int* values, int count) {
+    if (text == nullptr) return IntegerText::NotANumber;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    std::vector<int> read(static_cast<size_t>(count > 0 ? count : 0));
+    for (int& value : read) {
+        while (blank(*text)) ++text;
+        const char* wordEnd = text;
+        while (*wordEnd != '\0' && !blank(*wordEnd)) ++wordEnd;
+        const std::string word(text, wordEnd);
+        const IntegerText result = scanIntegerText(word.c_str(), &value);
+        if (result != IntegerText::Taken) return result;
+        text = wordEnd;
+    }
+    std::copy(read.begin(), read.end(), values);
     return IntegerText::Taken;
 }
 

@@ -13,6 +13,11 @@ enum class IntegerText {
 };
 // Reads text (null reads as NotANumber) by the rule above; *value is set only when Taken.
 IntegerText scanIntegerText(const char* text, int* value);
+// Reads count integers, one per blank-separated word, each by the rule above (letters after a
+// word's digits passed over up to the next blank: "10x 20" gives 10 and 20). The first word
+// not taken decides what is returned; values is set only when every word is Taken. Words
+// after the count are not read.
+IntegerText scanIntegerWords(const char* text, int* values, int count);
 // The words a refusal gives for a read that is not taken: "not a whole number" (NotWhole),
 // "beyond an integer's range" (OutOfRange); null for Taken and NotANumber, which are not
 // refused (a word is its reader's to judge).

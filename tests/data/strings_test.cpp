@@ -91,6 +91,38 @@ TEST(NumberParsing, IntegerTextsPassOverLettersAndRefuseReals) {
     }
 }
 
+// Values of several integers read each word by the one rule; the first word not taken decides,
+// and nothing is set unless every word is there.
+TEST(IntegerText, SeveralWordsReadEachByTheRule) {
+    struct Case {
+        const char* text;
+        IntegerText read;
+        int first, second;
+    };
+    const Case cases[] = {
+        {" 10  -20 ", IntegerText::Taken, 10, -20},
+        {"10x 20ab and more", IntegerText::Taken, 10, 20},
+        {"10\t20", IntegerText::Taken, 10, 20},
+        {"10 2.5", IntegerText::NotWhole, 0, 0},
+        {"7e3 1", IntegerText::NotWhole, 0, 0},
+        {"1 99999999999", IntegerText::OutOfRange, 0, 0},
+        {"10", IntegerText::NotANumber, 0, 0},
+        {"a 10", IntegerText::NotANumber, 0, 0},
+        {"10,20", IntegerText::NotANumber, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int values[2] = {-99, -99};
+        EXPECT_EQ(static_cast<int>(scanIntegerWords(c.text, values, 2)), static_cast<int>(c.read)) << c.text;
+        if (c.read == IntegerText::Taken) {
+            EXPECT_EQ(values[0], c.first) << c.text;
+            EXPECT_EQ(values[1], c.second) << c.text;
+        } else {
+            EXPECT_EQ(values[0], -99) << c.text << ": nothing set";
+            EXPECT_EQ(values[1], -99) << c.text << ": nothing set";
+        }
+    }
+}
+
 TEST(NumberComparison, TolerantAndNullAware) {
     EXPECT_EQ(isNearlyEqual(1e-300, 0), 1);
     EXPECT_EQ(isNearlyEqual(1e10, 1e10 + 1e-6), 1);

@@ -128,6 +128,16 @@ TEST_F(ScreenAnnotationFileTest, KeywordsAreToldByTheirHash) {
     EXPECT_EQ(items[3].text.fontName, "Times-Roman");
 }
 
+// A record's numbers are read as every integer of the program is: letters after the digits
+// passed over, a real or a number beyond an integer leaving the record out.
+TEST_F(ScreenAnnotationFileTest, RecordNumbersAreReadByTheIntegerRule) {
+    parseScreenAnnotation("circle 10 20 5px\ncircle 1 2 3.5\nrectangle 1 2 3 99999999999\ncircle 4 5 6\n", "n.sann");
+    const auto& items = gScreenAnnotation.items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].circle.radius, 5);
+    EXPECT_EQ(items[1].circle.x, 4);
+}
+
 TEST_F(ScreenAnnotationFileTest, ReadingStopsAtAKeywordWithNothingAfterIt) {
     parseScreenAnnotation("circle 1 2 3\nrectangle\nline 1 2 3 4\n", "z.sann");
     ASSERT_EQ(gScreenAnnotation.items.size(), 1u);

@@ -375,6 +375,21 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"stereofocusstep 3.9", [] { return gStereo.focusStep; }, "not a whole number"},
         {"axespixwid 2.5", [] { return m.axespixwid; }, "not a whole number"},
         {"animoutindex 7e3", [] { return gAnimImageOutput.start; }, "not a whole number"},
+        // The same rule for every number of a value of several.
+        {"maintitlepos 10 2.5", [] { return d.maintitlepos[0] * 1e4 + d.maintitlepos[1]; }, "not a whole number"},
+        {"timewinpos 10 99999999999",
+         [] {
+             int x = 0, y = 0;
+             gOverlayBoxes[kBoxAnimation].getPlace(&x, &y);
+             return x * 1e4 + y;
+         },
+         "beyond an integer's range"},
+        {"bckgrndrgb 10 20 3e2",
+         [] {
+             const RgbColor& c = gBackgroundColors.background;
+             return c.red * 1e6 + c.green * 1e3 + c.blue;
+         },
+         "not a whole number"},
         // Also where the keyword has no bounds of its own: its reader refuses it in words.
         {"lineantialias 0.5", [] { return d.lineantialias; }, "not a whole number"},
         {"imagetrans 1.5", [] { return f.imageTransparent; }, "not a whole number"},

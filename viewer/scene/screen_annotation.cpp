@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "data/input_file.h"
+#include "data/integer_text.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "viewer/menus/menu_drawing.h"
@@ -172,7 +173,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         switch (keywordHash(token)) {
         case kLine:
             if (!in.restOfLine(rest)) return;
-            if (std::sscanf(rest.c_str(), "%d%d%d%d", &v[0], &v[1], &v[2], &v[3]) == 4) {
+            if (scanIntegerWords(rest.c_str(), v, 4) == IntegerText::Taken) {
                 ScreenLine& line = add(ScreenItemKind::Line).line;
                 line = {v[0], v[1], v[2], v[3], templ.line.width, {color[0], color[1], color[2]}};
             }
@@ -181,7 +182,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         case kCircleFill: {
             const bool filled = keywordHash(token) == kCircleFill;
             if (!in.restOfLine(rest)) return;
-            if (std::sscanf(rest.c_str(), "%d%d%d", &v[0], &v[1], &v[2]) == 3) {
+            if (scanIntegerWords(rest.c_str(), v, 3) == IntegerText::Taken) {
                 ScreenCircle& circle = add(ScreenItemKind::Circle).circle;
                 circle = {v[0], v[1], v[2], filled ? 1 : 0, {color[0], color[1], color[2]}};
             }
@@ -191,7 +192,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         case kRectangleFill: {
             const bool filled = keywordHash(token) == kRectangleFill;
             if (!in.restOfLine(rest)) return;
-            if (std::sscanf(rest.c_str(), "%d%d%d%d", &v[0], &v[1], &v[2], &v[3]) == 4) {
+            if (scanIntegerWords(rest.c_str(), v, 4) == IntegerText::Taken) {
                 ScreenRectangle& box = add(ScreenItemKind::Rectangle).rectangle;
                 box = {v[0], v[1], v[2], v[3], filled ? 1 : 0, {color[0], color[1], color[2]}};
             }
@@ -199,14 +200,14 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         }
         case kTxtPos:
             if (!in.restOfLine(rest)) return;
-            if (std::sscanf(rest.c_str(), "%d%d", &v[0], &v[1]) == 2) {
+            if (scanIntegerWords(rest.c_str(), v, 2) == IntegerText::Taken) {
                 templ.text.x = v[0];
                 templ.text.y = v[1];
             }
             break;
         case kRgbColor:
             if (!in.restOfLine(rest)) return;
-            if (std::sscanf(rest.c_str(), "%d%d%d", &v[0], &v[1], &v[2]) == 3) copyColor(color, v);
+            if (scanIntegerWords(rest.c_str(), v, 3) == IntegerText::Taken) copyColor(color, v);
             break;
         case kTxtStr: {
             if (!in.restOfLine(rest)) return;

@@ -569,7 +569,7 @@ bool applyTitleKeyword(const std::string& key, const std::string& value) {
             return true;
         }
         int xy[2] = {0, 0};
-        if (std::sscanf(value.c_str(), "%d %d", &xy[0], &xy[1]) != 2) return true;
+        if (!readVueIntegers(value, xy, 2)) return true;
         (which == 0 ? d.maintitleposDefault : d.subtitleposDefault) = 0;
         std::copy(xy, xy + 2, which == 0 ? d.maintitlepos : d.subtitlepos);
         placeTitle(which, text, 0, xy[0], xy[1]);

@@ -92,16 +92,18 @@ bool readVueInteger(const std::string& value, int& out) {
     return false;
 }
 
+bool readVueIntegers(const std::string& value, int* out, int count) {
+    const IntegerText read = scanIntegerWords(value.c_str(), out, count);
+    if (read == IntegerText::Taken) return true;
+    if (const char* why = integerTextRefusal(read)) refuseKeywordValue(value, why);
+    return false;
+}
+
 bool readVueScreenPosition(const std::string& value, int& x, int& y) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    const long readX = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    text = end;
-    const long readY = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    if (readX >= 0 && readX <= gWorkAreaWidth) x = static_cast<int>(readX);
-    if (readY >= 0 && readY <= gWorkAreaHeight) y = static_cast<int>(readY);
+    int xy[2] = {0, 0};
+    if (!readVueIntegers(value, xy, 2)) return false;
+    if (xy[0] >= 0 && xy[0] <= gWorkAreaWidth) x = xy[0];
+    if (xy[1] >= 0 && xy[1] <= gWorkAreaHeight) y = xy[1];
     return true;
 }
 
@@ -113,15 +115,9 @@ bool readVueSwitch(const std::string& value, int& out) {
 }
 
 bool readVueColor(const std::string& value, int rgb[3]) {
-    const char* text = value.c_str();
-    long parts[3];
-    for (long& part : parts) {
-        char* end = nullptr;
-        part = std::strtol(text, &end, 10);
-        if (end == text) return false;
-        text = end;
-    }
-    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::clamp(parts[i], 0L, 255L));
+    int parts[3] = {0, 0, 0};
+    if (!readVueIntegers(value, parts, 3)) return false;
+    for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(parts[i], 0, 255);
     return true;
 }
 

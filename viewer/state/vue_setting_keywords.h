@@ -17,13 +17,16 @@ bool readVueReal(const std::string& value, double& out);
 // refused, said with the keyword being applied (refuseKeywordValue); a text without leading
 // digits is left to the caller without a word.
 bool readVueInteger(const std::string& value, int& out);
+// count integers, a word each, each by the rule of readVueInteger (scanIntegerWords), refused
+// and said alike; out is set only when all are there.
+bool readVueIntegers(const std::string& value, int* out, int count);
 // A screen position: two integers "x y"; x is taken when it lies within the work area's
 // width, y within its height, each on its own (the other is left as it was). False, and
 // nothing taken, when two integers are not there.
 bool readVueScreenPosition(const std::string& value, int& x, int& y);
 // A switch: "0" or "1".
 bool readVueSwitch(const std::string& value, int& out);
-// A colour: three integers, each clamped into 0..255.
+// A colour: three integers (readVueIntegers), each clamped into 0..255.
 bool readVueColor(const std::string& value, int rgb[3]);
 // Quoted text: what stands between the first and the last double quote ("" for none).
 bool readVueQuoted(const std::string& value, std::string& out);
