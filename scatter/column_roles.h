@@ -238,7 +238,9 @@ struct TimeRole {
     // Growing lines: drawing into the main window's front buffer, one step per frame,
     // the redraw after a step back, and the cursors reset at the end.
     void beginPointSequence();
-    void stepPointSequence();
+    // 1 when the step drew its frame (the last one too), 0 when it ended without drawing
+    // (Escape).
+    int stepPointSequence();
     void redrawToCurrentTime();
     void endPointSequence();
     // Front points: one frame inside the scene draw, and the points of that frame.

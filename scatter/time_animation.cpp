@@ -232,14 +232,14 @@ void TimeRole::beginPointSequence() {
     stepNumber = 0;
 }
 
-void TimeRole::stepPointSequence() {
+int TimeRole::stepPointSequence() {
     ModelData& model = *owner;
     if (!firstFrame) {
         if (!gTimeAnimation.autoSequence) {
             int key = waitForStepKey();
             if (key == 27) {
                 running = 0;
-                return;
+                return 0;
             }
             if (key == 37) {
                 stepNumber -= 2;
@@ -256,7 +256,7 @@ void TimeRole::stepPointSequence() {
             if (gTimeAnimation.nextKeyEvent(0, &code, &pressed) && code == 27 && !pressed) {
                 running = 0;
                 if (gTimeAnimation.escaped != nullptr) gTimeAnimation.escaped();
-                return;
+                return 0;
             }
         }
     }
@@ -308,13 +308,14 @@ void TimeRole::stepPointSequence() {
     }
     if (isNearlyEqual(currentTime, timeMax)) {
         running = 0;
-        return;
+        return 1;
     }
     ++stepNumber;
     currentTime = std::fmin(timeMin + stepNumber * timeStep, timeMax);
     firstFrame = 0;
     sleepRestOfFrame();
     restartClock();
+    return 1;
 }
 
 void TimeRole::redrawToCurrentTime() {

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "model/sgi_image.h"
 #include "platform/events.h"
+#include "support/run_program.h"
+#include "viewer/scene/scene_draw.h"
+#include "viewer/shell/gl_draw.h"
+#include "viewer/shell/model_setup.h"
+#include "viewer/shell/projection.h"
 #include "support/gl_window_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
@@ -125,6 +132,120 @@ TEST_F(AnimationTest, ImageOutputWritesOnePassOfNumberedFiles) {
     EXPECT_EQ(gAnimation.state, 1);
     EXPECT_TRUE(gGrid->prepared_);
     EXPECT_EQ(gGrid->shown_, (std::vector<int>{2, 3, 1}));
+}
+
+namespace {
+
+// The picture of the sweep: a red bar as wide as 40 pixels a slice of the grid's X index.
+void drawSliceBar(int windowId) {
+    if (gGrid == nullptr) return;
+    const WindowRecord& record = *getWindowRecord(windowId);
+    pushOverlayProjection(0.0f, static_cast<float>(record.width), 0.0f, static_cast<float>(record.height));
+    setColorRgb(255, 0, 0);
+    fillRect(0, 0, 40 * gGrid->sliceIndex(0), record.height / 2);
+    popOverlayProjection();
+}
+
+// The window's pixels each time the sweep shows its slice in the menu (after the frame and
+// its picture are written), from X's own image of it (at 100, 100).
+class ScreenNotingGrid : public StandInGrid {
+public:
+    ScreenNotingGrid(int lower, int upper, testsupport::XTestDriver& user) : StandInGrid(lower, upper), user_(user) {}
+    void showSliceInMenu(int axis, int index) override {
+        shots_.push_back(user_.readScreen(100, 100, 300, 200));
+        StandInGrid::showSliceInMenu(axis, index);
+    }
+    testsupport::XTestDriver& user_;
+    std::vector<std::vector<unsigned>> shots_;
+};
+
+// The columns of the red bar in the middle row of the lower half of a screen read (300 wide,
+// rows top-down), or of a written picture.
+int barWidthOnScreen(const std::vector<unsigned>& pixels) {
+    int width = 0;
+    for (int x = 0; x < 300; ++x) width += (pixels[static_cast<size_t>(150) * 300 + x] & 0xFFFFFFu) == 0xFF0000u;
+    return width;
+}
+
+// A written SGI picture as screen pixels (rows top-down, 0xRRGGBB).
+std::vector<unsigned> pictureAsScreen(const std::string& path) {
+    std::vector<unsigned> pixels;
+    SgiImage image;
+    std::string error;
+    const std::string bytes = testsupport::readAll(path);
+    if (readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path, &image, &error) != 1)
+        return pixels;
+    for (int row = image.height - 1; row >= 0; --row) {
+        for (int column = 0; column < image.width; ++column)
+            pixels.push_back(image.pixels[static_cast<size_t>(row) * image.width + column] >> 8);
+    }
+    return pixels;
+}
+
+}  // namespace
+
+// Each image of the sweep is the window as it shows the slice, one distinct picture per
+// slice; when the pass ends the window shows the slice the grid is left on (the first), and a
+// screen dump then writes what the window shows.
+TEST_F(AnimationTest, SweepImagesAreTheWindowAndThePassEndsShowingTheSliceHeld) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir dir;
+    auto* grid = new ScreenNotingGrid(1, 3, user);
+    gGrid = grid;
+    gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawSliceBar;
+    gModelSettings.cursor3d = 1;
+    gDisplaySettings.outputformat = kFormatSgi;
+    gAnimImageOutput.on = 1;
+    gAnimImageOutput.base = dir.file("sweep");
+    gAnimImageOutput.start = 1;
+    runGridAnimation(1);
+    ASSERT_EQ(grid->shots_.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        const std::vector<unsigned> picture = pictureAsScreen(dir.file("sweep_" + std::to_string(n) + ".rgb"));
+        ASSERT_EQ(picture.size(), 300u * 200u) << n;
+        EXPECT_EQ(barWidthOnScreen(picture), 40 * n) << "image " << n << " shows slice " << n;
+        EXPECT_TRUE(picture == grid->shots_[static_cast<size_t>(n) - 1]) << "image " << n << " is the window as shown";
+    }
+    EXPECT_EQ(grid->sliceIndex(0), 1);
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> window = user.readScreen(100, 100, 300, 200);
+    EXPECT_EQ(barWidthOnScreen(window), 40) << "the window shows the slice the grid holds";
+    gAnimImageOutput.on = 0;
+    gOutputSettings.presetName = dir.file("after.rgb");
+    outputImage();
+    EXPECT_TRUE(pictureAsScreen(dir.file("after.rgb")) == window) << "a screen dump after the sweep is the window";
+    gSceneLayers = SceneLayers();
+    gModelSettings.cursor3d = 0;
+}
+
+// A start index whose images would be numbered beyond the largest integer is refused, with
+// the message, before the sweep starts; one that leaves room for every image is taken.
+TEST_F(AnimationTest, AStartIndexLeavingNoNumberForEveryImageIsRefusedBeforeTheStart) {
+    testsupport::ScratchDir dir;
+    gDisplaySettings.outputformat = kFormatSgi;
+    gAnimImageOutput.on = 1;
+    gAnimImageOutput.base = dir.file("edge");
+    const struct {
+        int start;
+        bool refused;
+    } cases[] = {{INT_MAX, true}, {INT_MAX - 1, true}, {INT_MAX - 2, false}};
+    for (const auto& c : cases) {
+        delete gGrid;
+        gGrid = new StandInGrid(1, 3);
+        gAnimImageOutput.start = c.start;
+        postMessage(0, " ", 1);
+        runGridAnimation(1);
+        EXPECT_EQ(gGrid->prepared_, !c.refused) << c.start;
+        EXPECT_EQ(gAnimation.state, 1) << c.start;
+        const std::string last = dir.file("edge_" + std::to_string(INT_MAX) + ".rgb");
+        EXPECT_EQ(fs::exists(last), !c.refused) << c.start;
+        EXPECT_FALSE(fs::exists(dir.file("edge_-2147483648.rgb"))) << c.start;
+        if (c.refused) {
+            EXPECT_NE(repeatLastMessage()->find("Images' start index"), std::string::npos) << *repeatLastMessage();
+        }
+        EXPECT_EQ(animationIndexRefusal(c.start, 3).empty(), !c.refused) << c.start;
+    }
 }
 
 TEST_F(AnimationTest, SpacePausesAndEscapeStopsTheSweepFromTheKeyboard) {

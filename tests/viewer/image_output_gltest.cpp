@@ -4,6 +4,7 @@
 // swept with the real pointer (XTest).
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "viewer/menus/menu_records.h"
+#include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scene_draw.h"
@@ -322,6 +324,33 @@ TEST_F(ImageOutputTest, ALargerPictureKeepsTheTitleUnderItsTopEdge) {
     setMainAndSubTitles(1, 0, "", "");
 }
 
+// The titles' boxes keep their places when the boxes are rescaled (a model or a data set
+// loaded), in the window and while a larger picture is drawn.
+TEST_F(ImageOutputTest, TitlesKeepTheirPlacesThroughARescaleOfTheBoxes) {
+    setMainAndSubTitles(1, 1, "MAIN TITLE", "SUB TITLE");
+    const OverlayBox mainBox = gOverlayBoxes[kBoxMainTitle], subBox = gOverlayBoxes[kBoxSubTitle];
+    ASSERT_GT(mainBox.y, main().height / 2);
+    rescaleOverlayBoxes();
+    for (const auto& [before, kind] : {std::pair{mainBox, kBoxMainTitle}, std::pair{subBox, kBoxSubTitle}}) {
+        const OverlayBox& now = gOverlayBoxes[kind];
+        EXPECT_EQ(now.x, before.x) << kind;
+        EXPECT_EQ(now.y, before.y) << kind;
+        EXPECT_EQ(now.width, before.width) << kind;
+        EXPECT_EQ(now.visible, 1) << kind;
+    }
+    // Moved for a picture twice the window's size, a rescale keeps them where the picture has
+    // them; moved back, where the window has them.
+    moveTitlesForPictureSize(main().width, main().height, 2 * main().width, 2 * main().height);
+    const int pictureY = gOverlayBoxes[kBoxMainTitle].y;
+    rescaleOverlayBoxes();
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, pictureY);
+    moveTitlesForPictureSize(2 * main().width, 2 * main().height, main().width, main().height);
+    rescaleOverlayBoxes();
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].x, mainBox.x);
+    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, mainBox.y);
+    setMainAndSubTitles(1, 1, "", "");
+}
+
 TEST_F(ImageOutputTest, AFailingConverterLeavesTheOldTarget) {
     const std::string target = dir_ + "/kept.gif";
     std::ofstream(target) << "old picture";
@@ -387,7 +416,167 @@ void drawQuarterNotingLineWidth(int windowId) {
     drawQuarter(windowId);
 }
 
+// What the frames drawn for a picture had: the four line widths and the font set.
+struct FrameNote {
+    int axes, rotationAxes, labels, dataLines, fontSet;
+};
+std::vector<FrameNote> gFrameNotes;
+void drawQuarterNotingWidthsAndFonts(int windowId) {
+    gFrameNotes.push_back(FrameNote{gModelSettings.axespixwid, gRotationAxesLineWidth, gModelSettings.axeslabpixwid,
+                                    gDataDraw.lineWidth, gFonts.largeSet});
+    drawQuarter(windowId);
+}
+
+// How many pixels of a written picture differ from the screen's (rows top-down, 0xRRGGBB) by
+// more than tolerance in a colour.
+long differingFromScreen(const Decoded& d, const std::vector<unsigned>& screen, int tolerance) {
+    long count = 0;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const unsigned p = screen[static_cast<size_t>(y) * d.width + x];
+            const int want[3] = {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff)};
+            const size_t i = (static_cast<size_t>(y) * d.width + x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(static_cast<unsigned char>(d.rgb[i + c]) - want[c]) > tolerance) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// Fills a square into the main window's front buffer over the frame on show, as a pick's
+// mark or box is drawn between frames.
+void markFrontBuffer(int x, int y, int size) {
+    makeWindowCurrent(gMainWindowId);
+    const WindowRecord& record = *getWindowRecord(gMainWindowId);
+    const int previous = switchToFrontBuffer(gMainWindowId, 1);
+    pushOverlayProjection(0.0f, static_cast<float>(record.width), 0.0f, static_cast<float>(record.height));
+    setColorRgb(0, 255, 0);
+    fillRect(x, y, x + size, y + size);
+    popOverlayProjection();
+    glFlush();
+    restoreDrawBuffer(gMainWindowId, previous);
+}
+
 }  // namespace
+
+// At the window's own size the picture written is the window as drawn, read back and never
+// drawn again: what was drawn over the frame since (a mark in the front buffer, as the data
+// query box is) is in it, the title keeps the window's own font in a window under 800 pixels
+// wide, and the file equals X's own image of the window. No frame is drawn for it.
+TEST_F(ImageOutputTest, ADumpAtTheWindowsSizeIsTheWindowAsDrawn) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    gBackgroundColors.foreground = RgbColor{255, 255, 255};
+    setMainAndSubTitles(1, 0, "TITLE IN THE WINDOW", "");
+    redrawModelWindows(gMainWindowId);
+    testsupport::drainMessages();
+    markFrontBuffer(220, 40, 30);
+    testsupport::XTestDriver::pause(200);
+    // The window is at 40, 60 from the screen's top left.
+    const std::vector<unsigned> window = user.readScreen(40, 60, main().width, main().height);
+    gDisplaySettings.outputformat = kFormatSgi;
+    gOutputSettings.presetName = dir_ + "/drawn.rgb";
+    gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarterNotingLineWidth;
+    gDrawnLineWidths.clear();
+    outputImage();
+    EXPECT_TRUE(gDrawnLineWidths.empty()) << "the scene was drawn again for the picture";
+    const Decoded d = decode(dir_ + "/drawn.rgb", dir_);
+    ASSERT_EQ(d.width, main().width);
+    ASSERT_EQ(d.height, main().height);
+    int colour[3];
+    d.at(235, 55, colour);
+    EXPECT_EQ(colour[1], 255) << "the mark drawn over the frame is in the picture";
+    EXPECT_EQ(colour[0], 0);
+    EXPECT_EQ(differingFromScreen(d, window, 2), 0) << "pixels differing from the window";
+    // The window itself is as it was.
+    EXPECT_EQ(user.readScreen(40, 60, main().width, main().height), window);
+    setMainAndSubTitles(1, 0, "", "");
+}
+
+// A partial image is the swept area of the window as drawn; when the output ends the window
+// shows its picture again in place of the area's outline over a cleared window.
+TEST_F(ImageOutputTest, APartialImageIsTheAreaShownAndTheWindowShowsItsPictureAfter) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    markFrontBuffer(100, 90, 20);
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> before = user.readScreen(40, 60, main().width, main().height);
+    gDisplaySettings.outputformat = kFormatSgi;
+    OutputSettings& o = gOutputSettings;
+    o.partial = 1;
+    // Window pixels x 60..220, y 80..200 from the bottom-left.
+    o.area[0] = main().x + 60;
+    o.area[1] = main().x + 220;
+    o.area[2] = main().y + 80;
+    o.area[3] = main().y + 200;
+    o.presetName = dir_ + "/area.rgb";
+    outputImage();
+    const Decoded d = decode(dir_ + "/area.rgb", dir_);
+    ASSERT_EQ(d.width, 160);
+    ASSERT_EQ(d.height, 120);
+    // The area in the window's rows top-down: 240 - 200 = 40 .. 160.
+    std::vector<unsigned> area;
+    for (int y = 40; y < 160; ++y)
+        for (int x = 60; x < 220; ++x) area.push_back(before[static_cast<size_t>(y) * main().width + x]);
+    EXPECT_EQ(differingFromScreen(d, area, 2), 0) << "pixels of the area differing from the window";
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> after = user.readScreen(40, 60, main().width, main().height);
+    const unsigned quarter = after[static_cast<size_t>(200) * main().width + 40] & 0xFFFFFFu;
+    const unsigned background = after[static_cast<size_t>(20) * main().width + 280] & 0xFFFFFFu;
+    EXPECT_EQ(quarter, 0xFF0000u) << "the red quarter is on show again";
+    EXPECT_EQ(background, 0x0000C8u) << "the background is on show again";
+    o.partial = 0;
+}
+
+// " Maximum allowed" draws the two axes line widths, the axis-label width and the data line
+// width one pixel wider, and the screen keeps its widths; a picture drawn at its size takes
+// the font set of its width: up to 800 pixels, up to 2000, and above.
+TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
+    gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarterNotingWidthsAndFonts;
+    gDisplaySettings.outputformat = kFormatSgi;
+    setAxesLineWidth(1);
+    gModelSettings.axeslabpixwid = 1;
+    gDataDraw.lineWidth = 1;
+    const struct {
+        int mode, width, height;
+        int wider;  // lines one pixel wider
+        int fontSet;
+    } cases[] = {
+        {1, 0, 0, 1, -1},  // the maximum: its width decides the set
+        {2, 700, 300, 0, 0},
+        {2, 801, 300, 0, 1},
+        {2, 2000, 300, 0, 1},
+        {2, 2001, 300, 0, 2},
+    };
+    for (const auto& c : cases) {
+        gDisplaySettings.outputimgsize = c.mode;
+        gDisplaySettings.outputimgxsize = c.width;
+        gDisplaySettings.outputimgysize = c.height;
+        gOutputSettings.presetName = dir_ + "/sized.rgb";
+        gFrameNotes.clear();
+        outputImage();
+        const Decoded d = decode(dir_ + "/sized.rgb", dir_);
+        ASSERT_EQ(gFrameNotes.size(), 1u) << c.mode << " " << c.width;
+        const FrameNote& n = gFrameNotes[0];
+        EXPECT_EQ(n.axes, 1 + c.wider) << c.mode << " " << c.width;
+        EXPECT_EQ(n.rotationAxes, 2 + c.wider) << c.mode << " " << c.width;
+        EXPECT_EQ(n.labels, 1 + c.wider) << c.mode << " " << c.width;
+        EXPECT_EQ(n.dataLines, 1 + c.wider) << c.mode << " " << c.width;
+        EXPECT_EQ(n.fontSet, c.fontSet >= 0 ? c.fontSet : pictureFontSet(d.width)) << c.mode << " " << c.width;
+        if (c.mode == 2) {
+            EXPECT_EQ(d.width, c.width);
+        }
+        EXPECT_EQ(gModelSettings.axespixwid, 1);
+        EXPECT_EQ(gRotationAxesLineWidth, 2);
+        EXPECT_EQ(gModelSettings.axeslabpixwid, 1);
+        EXPECT_EQ(gDataDraw.lineWidth, 1);
+    }
+    gDisplaySettings.outputimgsize = 0;
+}
 
 // " Sweep area" as a user sweeps it with the real pointer (XTest): after the button the left
 // button is pressed in the model window and dragged; the band shows over the picture (which

@@ -4,6 +4,8 @@
 // gTimeAnimation.
 #include <GL/gl.h>
 
+#include <cmath>
+
 #include "scatter/model_data.h"
 #include "scatter/time_animation.h"
 #include "viewer/scene/color_key.h"
@@ -79,9 +81,19 @@ void beginSequence() {
 }
 int step() {
     TimeRole* role = activeTimeRole();
-    if (role == nullptr) return 0;
-    if (gDataAnimation.growingLines && role->running) role->stepPointSequence();
-    return role->running;
+    if (role == nullptr || !role->running) return kStepStopped;
+    if (!gDataAnimation.growingLines) return kStepDrawn;
+    if (!role->stepPointSequence()) return kStepStopped;
+    return role->running ? kStepDrawn : kStepDrawnLast;
+}
+long long frameCount() {
+    const TimeRole* role = activeTimeRole();
+    if (role == nullptr || !(role->timeStep > 0.0f)) return 1;
+    // The times from the start by the step, the last clamped to the end.
+    const double steps = (static_cast<double>(role->timeMax) - role->timeMin) / role->timeStep;
+    if (!(steps > 0.0)) return 1;
+    if (steps > 1e15) return static_cast<long long>(1e15);
+    return static_cast<long long>(std::ceil(steps - 1e-6)) + 1;
 }
 void finish() {
     TimeRole* role = activeTimeRole();
@@ -164,7 +176,8 @@ void resetTimeLevels() {
     // The time key's entries are the bands between its levels, as the points are coloured.
     gColorKey[kKeyTime] = gTimeLevelValues.empty() ? 0 : static_cast<int>(gTimeLevelValues.size()) + 1;
     buildColorKeyLabels(4);
-    rescaleOverlayBoxes();
+    // The time box is shown or hidden by the new time field; every other box keeps its place.
+    gOverlayBoxes[kBoxAnimation].rescale();
 }
 
 void resetTimeRange() {
@@ -182,6 +195,7 @@ void installDataAnimation() {
     h.start = start;
     h.beginSequence = beginSequence;
     h.step = step;
+    h.frameCount = frameCount;
     h.finish = finish;
     h.canAnimateTime = canAnimateTime;
     h.setTimeStep = setTimeStep;

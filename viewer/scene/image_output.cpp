@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +16,18 @@
 #include "data/sv_error.h"
 #include "data/held_files.h"
 #include "model/sgi_image.h"
+#include "scatter/data_drawing.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/gl_buffers.h"
 #include "platform/keys.h"
 #include "platform/private_directory.h"
 #include "platform/process.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_prompt.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/axes_drawing.h"
 #include "viewer/scene/window_titles.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_utils.h"
@@ -117,9 +121,55 @@ bool replaceTarget(FILE* result, const std::string& name, const std::string& tar
     return false;
 }
 
+// The main window's picture held for the output under way (width 0: none).
+struct HeldPicture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // GL's RGBA bytes, bottom row first
+};
+HeldPicture gHeldPicture;
+
+// The main window's pixels as it shows them: the last frame presented, with whatever was
+// drawn into its front buffer over it since (a pick's box, the growing lines, the time box).
+// Nothing is drawn again. A frame shown by the swap alone is first brought into the front
+// buffer, which a renderer may keep apart from the window.
+void readWindowAsDrawn(int x0, int y0, int width, int height, uint32_t* pixels) {
+    makeWindowCurrent(gMainWindowId);
+    WindowRecord& main = *getWindowRecord(gMainWindowId);
+    if (main.doubleBuffered && main.frontBehind) {
+        platformCopyBackToFront(getWindowHandle(gMainWindowId));
+        main.frontBehind = 0;
+    }
+    glFinish();
+    GLint readBuffer = GL_BACK;
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_FRONT);
+    glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPopClientAttrib();
+    glReadBuffer(static_cast<GLenum>(readBuffer));
+}
+
+// Holds the whole main window as drawn for the output under way; releaseWindowPicture lets
+// it go.
+void holdWindowPicture() {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    gHeldPicture = HeldPicture();
+    if (getWindowHandle(gMainWindowId) == nullptr || main.width <= 0 || main.height <= 0) return;
+    std::vector<uint32_t> pixels(static_cast<size_t>(main.width) * main.height);
+    readWindowAsDrawn(0, 0, main.width, main.height, pixels.data());
+    gHeldPicture.pixels = std::move(pixels);
+    gHeldPicture.width = main.width;
+    gHeldPicture.height = main.height;
+}
+
+void releaseWindowPicture() { gHeldPicture = HeldPicture(); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- names and formats
+
+int pictureFontSet(int width) { return width <= 800 ? 0 : width <= 2000 ? 1 : kPictureFontSet; }
 
 const char* getOutputFormatName(int format) {
     switch (format) {
@@ -152,7 +202,8 @@ void makeStereoImageNames(const std::string& path, std::string* left, std::strin
 }
 
 std::string sequenceFileName(const ImageSequence& sequence, int n) {
-    return sequence.base + "_" + std::to_string(sequence.start + n - 1) + getOutputFormatExtension(gDisplaySettings.outputformat);
+    return sequence.base + "_" + std::to_string(static_cast<long long>(sequence.start) + n - 1) +
+           getOutputFormatExtension(gDisplaySettings.outputformat);
 }
 
 // ---------------------------------------------------------------- converters
@@ -228,7 +279,18 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
         return 0;
     }
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    if (isOffscreenRenderActive()) {
+    if (gHeldPicture.width > 0 && !isOffscreenRenderActive()) {
+        // The window as it was shown when the output began (the picture on show before a
+        // prompt or the swept area's outline was drawn over it).
+        if (x0 < 0 || y0 < 0 || x1 > gHeldPicture.width || y1 > gHeldPicture.height) {
+            if (error) *error = "Error: Can't allocate~memory for glReadPixels!";
+            return 0;
+        }
+        for (int row = 0; row < height; ++row) {
+            const uint32_t* from = gHeldPicture.pixels.data() + static_cast<size_t>(y0 + row) * gHeldPicture.width + x0;
+            std::memcpy(pixels.data() + static_cast<size_t>(row) * width, from, static_cast<size_t>(width) * 4);
+        }
+    } else if (isOffscreenRenderActive()) {
         std::vector<unsigned char> rgba;
         if (readOffscreenRender(x0, y0, width, height, &rgba) == 0) {
             if (error) *error = "Error: Can't allocate~memory for glReadPixels!";
@@ -236,13 +298,7 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
         }
         std::memcpy(pixels.data(), rgba.data(), rgba.size());
     } else {
-        makeWindowCurrent(gMainWindowId);
-        glFinish();
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_FRONT);
-        glReadPixels(x0, y0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glPopClientAttrib();
+        readWindowAsDrawn(x0, y0, width, height, pixels.data());
     }
     // GL's bytes R, G, B, A in memory become the words of the SGI layout.
     reorderPixelBytes(pixels.data(), pixels.size());
@@ -319,10 +375,22 @@ int renderAtImageSize(int width, int height, std::string* error) {
     glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 0.0f);
     glEnable(GL_NORMALIZE);
     setupLighting(-1);
-    resetFonts(width <= 800 ? 0 : 1);
+    resetFonts(pictureFontSet(width));
     setImageReloadFlag(gMainWindowId, 1);
     setDisplayListRebuild(-1, 1);
 
+    // The largest picture draws its lines one pixel wider, so that they keep their weight
+    // among its many more pixels.
+    const bool thicker = gDisplaySettings.outputimgsize == 1;
+    ModelDependentSettings& m = gModelSettings;
+    const int keepAxes = m.axespixwid, keepRotationAxes = gRotationAxesLineWidth, keepLabels = m.axeslabpixwid,
+              keepDataLines = gDataDraw.lineWidth;
+    if (thicker) {
+        ++m.axespixwid;
+        ++gRotationAxesLineWidth;
+        ++m.axeslabpixwid;
+        ++gDataDraw.lineWidth;
+    }
     WindowRecord& main = *getWindowRecord(gMainWindowId);
     const int keepWidth = main.width, keepHeight = main.height;
     main.width = width;
@@ -335,6 +403,12 @@ int renderAtImageSize(int width, int height, std::string* error) {
     moveTitlesForPictureSize(width, height, keepWidth, keepHeight);
     main.width = keepWidth;
     main.height = keepHeight;
+    if (thicker) {
+        m.axespixwid = keepAxes;
+        gRotationAxesLineWidth = keepRotationAxes;
+        m.axeslabpixwid = keepLabels;
+        gDataDraw.lineWidth = keepDataLines;
+    }
     gOutputSettings.renderingForOutput = 0;
     setImageReloadFlag(gMainWindowId, 1);
     setDisplayListRebuild(-1, 1);
@@ -354,14 +428,28 @@ int renderAndWrite(const std::string& path, int resize, int x0, int x1, int y0, 
     return done;
 }
 
-// One eye of a stereo pair drawn off-screen and written to name as renderAndWrite does.
+// One eye of a stereo pair (the eye selector 1 left, 2 right) written to name: drawn
+// off-screen at the image size with resize, else drawn in the main window, which is then read
+// as drawn.
 int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, const std::string& name,
                     std::string* error) {
     const int keepMode = gStereo.mode, keepOneBuffer = gStereo.oneBuffer, keepMask = gStereo.eyeMask;
     gStereo.mode = 1;
     gStereo.oneBuffer = 1;
     gStereo.eyeMask = eyeMask;
-    const int done = renderAndWrite(name, resize, x0, x1, y0, y1, error);
+    setCursorShape(20);
+    int done = 0;
+    if (resize) {
+        done = renderAndWrite(name, resize, x0, x1, y0, y1, error);
+    } else {
+        WindowRecord& main = *getWindowRecord(gMainWindowId);
+        makeWindowCurrent(gMainWindowId);
+        // Each eye is drawn into the whole window (one buffer), at the window's size.
+        glViewport(0, 0, main.width, main.height);
+        redrawModelWindows(gMainWindowId);
+        glFlush();
+        done = writeScreenImage(name, x0, x1, y0, y1, error);
+    }
     gStereo.mode = keepMode;
     gStereo.oneBuffer = keepOneBuffer;
     gStereo.eyeMask = keepMask;
@@ -403,6 +491,8 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
         done = error.empty() && renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
         if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
         gOutputSettings.stereoPair = 0;
+        // The window drew the eyes one by one: it shows its own frame again.
+        if (!resize && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);
     }
     if (!done) {
         postError(error.empty() ? "Failed to create~" + path + "!" : error);
@@ -442,6 +532,21 @@ void outputImage() {
     if (!o.partial) mainWindowRectangle(o.area);
     std::string name = o.presetName;
     o.presetName.clear();
+    // At the window's size the picture written is the window as it is drawn now, held before
+    // the area's outline or a prompt is drawn over it. A stereo pair draws its eyes instead.
+    const bool windowPicture = gDisplaySettings.outputimgsize != 1 && gDisplaySettings.outputimgsize != 2 &&
+                               !(o.stereoPair && !(o.toPrinter && !o.toFile));
+    if (windowPicture) holdWindowPicture();
+    // The picture the window shows again when the output ends: the outline of a partial
+    // area, or the blank a full screen is cleared to, is no part of it.
+    struct ShowWindowAgain {
+        bool cleared = false;
+        ~ShowWindowAgain() {
+            releaseWindowPicture();
+            if (cleared && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);
+        }
+    } showAgain;
+    showAgain.cleared = o.partial != 0;
     if (o.partial) drawOutputArea();
 
     std::string message;
@@ -482,6 +587,7 @@ void outputImage() {
         if (gFullScreen) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             clearWindow(gMainWindowId);
+            showAgain.cleared = true;
         }
     } else if (!name.empty()) {
         if (!expandUserPath(name.c_str(), &name, &problem)) {
@@ -523,35 +629,46 @@ void outputImage() {
             done = saveScreenImage(name, 1, 0, width, 0, height);
             break;
         }
-        default:
-            // The window's own size, drawn again off-screen: a read of the window itself would
-            // take whatever covers it on the screen. A partial image is the swept area of
-            // that picture.
-            if (o.partial) {
-                const WindowRecord& main = *getWindowRecord(gMainWindowId);
-                done = saveScreenImage(name, kOutputWindowPart, o.area[0] - main.x, o.area[1] - main.x,
-                                       o.area[2] - main.y, o.area[3] - main.y);
-            } else {
-                done = saveScreenImage(name, 1, 0, o.area[1] - o.area[0], 0, o.area[3] - o.area[2]);
-            }
+        default: {
+            // The window's own size: the window as drawn, read from its buffers (which hold its
+            // whole picture also where other windows cover it), never drawn again; a partial
+            // image is the swept area of it.
+            const WindowRecord& main = *getWindowRecord(gMainWindowId);
+            done = saveScreenImage(name, 0, o.area[0] - main.x, o.area[1] - main.x, o.area[2] - main.y, o.area[3] - main.y);
             break;
+        }
     }
     o.outputName.clear();
     if (done) postNote(message, 0);
 }
 
+std::string animationIndexRefusal(int start, long long frames) {
+    if (frames < 1) frames = 1;
+    if (static_cast<long long>(start) + frames - 1 <= INT_MAX) return std::string();
+    char text[300];
+    std::snprintf(text, sizeof text, "Error: Images' start index %d~leaves no number for~%lld images (largest %d).",
+                  start, frames, INT_MAX);
+    return text;
+}
+
 int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
+    // A frame beyond the last number an index holds ends the animation (frames stepped by
+    // hand are not counted ahead).
+    if (const std::string refused = animationIndexRefusal(sequence.start, n); !refused.empty()) {
+        postError(refused);
+        return 0;
+    }
     const int printing = gOutputSettings.toPrinter;
     gOutputSettings.toPrinter = 0;
-    if (gOutputSettings.partial) clearWindow(gMainWindowId);
     const std::string name = sequenceFileName(sequence, n);
     const WindowRecord& main = *getWindowRecord(gMainWindowId);
     gOutputSettings.outputName = name;
     std::string error;
     setCursorShape(20);
-    int done = renderAtImageSize(main.width, main.height, &error);
-    if (done) done = writeScreenImage(name, 0, main.width, 0, main.height, &error);
-    endOffscreenCapture();
+    // The frame as the window shows it, over the whole window also in partial mode: what the
+    // animation added to it since the frame was drawn (the growing lines, the time box) is in
+    // it, and nothing is drawn or stepped again.
+    const int done = writeScreenImage(name, 0, main.width, 0, main.height, &error);
     setCursorShape(0);
     gOutputSettings.outputName.clear();
     gOutputSettings.toPrinter = printing;
@@ -782,8 +899,9 @@ void pointerInMainWindow(const WindowRecord& main, int* x, int* y) {
 }
 
 // Follows the pointer with the band from the press until the left button is released. The
-// band is drawn exclusive-or into the front buffer over the picture; the last one stays as
-// the outline of the area until the next frame. The corner at the release in *endX, *endY.
+// band is drawn exclusive-or into the front buffer over the picture, and drawn once more at
+// the release, which takes it away: the picture is left as it was, for a partial image to be
+// written from. The corner at the release in *endX, *endY.
 void followSweep(const WindowRecord& main, int pressX, int pressY, int* endX, int* endY) {
     const int previous = getCurrentWindow();
     makeWindowCurrent(main.id);
@@ -821,10 +939,7 @@ void followSweep(const WindowRecord& main, int pressX, int pressY, int* endX, in
     // The release is where the button went up: the band follows it there.
     int x = 0, y = 0;
     pointerInMainWindow(main, &x, &y);
-    if (x != lastX || y != lastY) {
-        drawBand(pressX, pressY, lastX, lastY);
-        drawBand(pressX, pressY, x, y);
-    }
+    drawBand(pressX, pressY, lastX, lastY);
     *endX = x;
     *endY = y;
     glPopAttrib();

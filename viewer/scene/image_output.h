@@ -78,20 +78,28 @@ void reorderPixelBytes(uint32_t* pixels, size_t count);
 // one is active), writes the SGI capture and makes path from it by its type. An empty path
 // writes only the capture (printer-only output). 1, or 0 with *error the message.
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error);
+// The font set of a picture drawn width pixels wide: 0 up to 800, 1 up to 2000, 2 above.
+int pictureFontSet(int width);
 // Draws the main model view off-screen at width x height. 1, or 0 with *error when no target
 // could be made (the off-screen rendering is then not active).
 int renderAtImageSize(int width, int height, std::string* error);
 // Captures and writes one image (or the stereo pair) and prints when printing is on.
-// resize 1: draw the scene off-screen at x1 - x0 by y1 - y0; kOutputWindowPart: draw it
-// off-screen at the main window's size and write the bounds (window pixels) of it. 1 on
-// success; on failure the message is posted and 0 returned.
+// resize 0: the bounds (window pixels) of the main window as drawn, not drawn again (each
+// eye of a stereo pair is drawn in the window and read); 1: draw the scene off-screen at
+// x1 - x0 by y1 - y0; kOutputWindowPart: draw it off-screen at the main window's size and
+// write the bounds of it. 1 on success; on failure the message is posted and 0 returned.
 constexpr int kOutputWindowPart = 2;
 int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1);
 // The " Send output" action.
 void outputImage();
-// One frame of an animation saved as sequence frame n over the whole window; the text and
-// the name on the prompt line. 1 when written.
+// One frame of an animation saved as sequence frame n: the whole window as drawn (also in
+// partial mode), read without drawing it again; "%s~(%s saved)" with the text and the name
+// on the prompt line. 1 when written; 0 with the message posted when it cannot be (its
+// number beyond the integers among them).
 int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text);
+// Why frames 1..frames of a sequence starting at start cannot all be numbered (the last
+// number beyond the largest integer), "" when they can.
+std::string animationIndexRefusal(int start, long long frames);
 // The output area outlined over the main model window.
 void drawOutputArea();
 

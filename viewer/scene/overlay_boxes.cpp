@@ -166,6 +166,20 @@ void OverlayBox::rescale() {
     visible = kind == kBoxAnimation ? (timeBoxOnShow() ? 1 : 0) : baseVisible;
 }
 
+void OverlayBox::takePlaceAsBase() {
+    const float s = screenScale();
+    baseX = static_cast<int>(std::lround(static_cast<float>(x) / s));
+    baseY = static_cast<int>(std::lround(static_cast<float>(y) / s));
+    baseWidth = static_cast<int>(std::lround(static_cast<float>(width) / s));
+    baseHeight = static_cast<int>(std::lround(static_cast<float>(height) / s));
+}
+
+void OverlayBox::moveBase(int pixelsX, int pixelsY) {
+    const float s = screenScale();
+    baseX += static_cast<int>(std::lround(static_cast<float>(pixelsX) / s));
+    baseY += static_cast<int>(std::lround(static_cast<float>(pixelsY) / s));
+}
+
 bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
 
 bool timeBoxOnShow() { return activeFileAnimates() && gDisplaySettings.timeinfowin != 0; }

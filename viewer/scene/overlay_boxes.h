@@ -53,6 +53,10 @@ struct OverlayBox {
     // else as they are (truncated). Visible becomes the base visibility, except for the
     // animation box, which follows timeBoxOnShow.
     void rescale();
+    // The base place and size become the present ones (in screen-scale units).
+    void takePlaceAsBase();
+    // Moves the base place by pixels; a move by the opposite pixels is its exact undoing.
+    void moveBase(int pixelsX, int pixelsY);
     // Whether the box is on show: its visible flag, except for the animation box, which is
     // on show exactly when timeBoxOnShow says so, whatever its flag last held.
     bool isShown() const;

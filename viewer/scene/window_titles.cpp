@@ -132,6 +132,8 @@ int setTitle(const TitleSpec& request) {
     box.y = t.y0;
     box.width = t.x1 - t.x0 + 16;
     box.height = t.y1 - t.y0;
+    // A rescale of the boxes (a model or a data set loaded) puts the box back where it is.
+    box.takePlaceAsBase();
     return box.width;
 }
 
@@ -199,8 +201,12 @@ void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int to
     for (int which = 0; which < 2; ++which) {
         OverlayBox& box = titleBox(which);
         // Halves truncate toward zero, so the move back is the exact opposite.
-        if (gTitles[which].centred) box.x += (toWidth - fromWidth) / 2;
+        const int moveX = gTitles[which].centred ? (toWidth - fromWidth) / 2 : 0;
+        box.x += moveX;
         box.y += toHeight - fromHeight;
+        // The base place moves with it: a rescale while the picture is drawn keeps the title
+        // where the picture has it.
+        box.moveBase(moveX, toHeight - fromHeight);
     }
 }
 

@@ -92,6 +92,24 @@ ImageSequence sequenceOfOutput() {
     return sequence;
 }
 
+// With image output on, an animation whose frames would be numbered beyond the largest
+// integer is refused before it starts, with the message: true when refused.
+bool refuseUnnumberedImages(long long frames) {
+    if (!gAnimImageOutput.on) return false;
+    const std::string refused = animationIndexRefusal(gAnimImageOutput.start, frames);
+    if (refused.empty()) return false;
+    beep();
+    postSlot1(refused.c_str());
+    return true;
+}
+
+// The frames of one pass of the sweep: the slices between the cuts, there and back again
+// when it swings.
+long long sweepFrameCount(GridSweepGrid& grid, const GridAnimation& state) {
+    const long long slices = static_cast<long long>(grid.upperCut(state.axis)) - grid.lowerCut(state.axis) + 1;
+    return state.cycle == 0 ? slices : 2 * slices;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the sweep
@@ -199,7 +217,13 @@ void animateGrid(GridAnimation& state) {
         if (state.state != 0) return;
         completed = stepGridSweep(*grid, state);
         grid->showSliceInMenu(state.axis, state.sliceIndex);
-        if (gAnimImageOutput.on && completed) break;
+        if (gAnimImageOutput.on && completed) {
+            // The pass put the grid back on its first slice: the window shows it, as a
+            // screen dump then writes it.
+            grid->markSlicesChanged();
+            redrawModelWindows(gMainWindowId);
+            break;
+        }
         const int sleep = frameSleepCentiseconds(state.frameTime, nowSeconds() - frameStart);
         if (sleep > 0) sleepCentiseconds(sleep);
     }
@@ -220,6 +244,10 @@ void runGridAnimation(int on) {
         return;
     }
     if (on) {
+        if (refuseUnnumberedImages(sweepFrameCount(*grid, gAnimation))) {
+            refuseSweepToggle(runGridAnimation);
+            return;
+        }
         gAnimation.state = 0;
         beginGridSweep(gAnimation, *grid);
         refreshAnimationMenu();
@@ -243,6 +271,10 @@ void pauseGridAnimation(int on) {
         gAnimation.sliceIndex = grid->sliceIndex(gAnimation.axis);
         gGridAnimation = gAnimation;
     } else {
+        if (refuseUnnumberedImages(sweepFrameCount(*grid, gAnimation))) {
+            refuseSweepToggle(pauseGridAnimation);
+            return;
+        }
         endGridSweep(*grid, gAnimation);
         gAnimation.state = 0;
         refreshAnimationMenu();
@@ -357,6 +389,8 @@ void runDataAnimation() {
         postSlot1(message.c_str());
         return;
     }
+    const DataAnimationHooks& hooks = gDataAnimationHooks;
+    if (refuseUnnumberedImages(hooks.frameCount != nullptr ? hooks.frameCount() : 1)) return;
     if (gDataAnimation.autoSequencing) {
         showPrompt(1, "Press the Escape key to exit~animation before completed.");
     } else if (gDataAnimation.growingLines) {
@@ -374,18 +408,23 @@ void runDataAnimation() {
         // The lines grow in the front buffer over one full picture.
         redrawModelWindows(-1);
         if (h.beginSequence != nullptr) h.beginSequence();
-        while (h.step != nullptr && h.step() != 0) {
+        // Every frame drawn is written, the last one too.
+        for (int stepped = h.step != nullptr ? h.step() : kStepStopped; stepped != kStepStopped;
+             stepped = h.step()) {
             ++frame;
             if (gAnimImageOutput.on && !dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation")) {
                 frameRefused = true;
                 break;
             }
+            if (stepped == kStepDrawnLast) break;
         }
     } else {
         // Front points: every frame is a full picture whose scene draws the front points.
         do {
             setCursorShape(20);
             redrawModelWindows(-1);
+            // A frame left by Escape holds no front points: it is not one of the animation's.
+            if (gDataAnimation.interrupted) break;
             ++frame;
             if (gAnimImageOutput.on && !dumpAnimationFrame(sequenceOfOutput(), frame, "Data animation"))
                 frameRefused = true;

@@ -70,6 +70,7 @@ extern DataAnimation gDataAnimation;
 
 // What the data animation needs of the active data file's time role (installed by the data
 // models' owner). Null entries answer "none".
+enum : int { kStepStopped = 0, kStepDrawn = 1, kStepDrawnLast = 2 };
 struct DataAnimationHooks {
     int (*hasActiveFile)() = nullptr;
     int (*hasTimeField)() = nullptr;
@@ -78,11 +79,15 @@ struct DataAnimationHooks {
     int (*timeDecreasesAlongLine)() = nullptr;
     int (*timeNotIncreasingAlongLine)() = nullptr;
     int (*hasLineOrWellIds)() = nullptr;
-    // The time role's animation: start, one step (1 while it runs), back to the start.
-    // Growing lines draw into the front buffer between beginSequence and finish.
+    // The time role's animation: start, one step, back to the start. Growing lines draw
+    // into the front buffer between beginSequence and finish; their step answers
+    // kStepDrawn, kStepDrawnLast or kStepStopped (ended without drawing). Front points
+    // draw in the frame; their step answers kStepDrawn while they run, else kStepStopped.
     void (*start)() = nullptr;
     void (*beginSequence)() = nullptr;
     int (*step)() = nullptr;
+    // The frames one run draws stepping on its own (1 at least).
+    long long (*frameCount)() = nullptr;
     void (*finish)() = nullptr;
     // 1 when the time column has values and each point has at most one Z column (the
     // settings below act only then).

@@ -457,6 +457,7 @@ const FontTableEntry& getFontTableEntry(int index) {
 
 int chooseLargeFontSet(int large, int screenHeight) {
   if (large == -1) return screenHeight > 768 ? 1 : 0;
+  if (large >= kPictureFontSet) return kPictureFontSet;
   return large != 0 ? 1 : 0;
 }
 
@@ -517,6 +518,9 @@ namespace {
 
 // A table row's size in tenths of a point in the large or the small set.
 int tableFontSize(const FontTableEntry& entry, int largeSet) {
+  // A picture more than 2000 pixels wide is about twice a screen's width: its texts keep
+  // their share of it at twice the screen's sizes.
+  if (largeSet == kPictureFontSet) return 2 * entry.largeSize;
   return largeSet ? entry.largeSize : entry.smallSize;
 }
 

@@ -154,15 +154,17 @@ struct BitmapFontSet {
 };
 extern BitmapFontSet gFonts;
 
-// Whether the large set is used for the argument of resetFonts: 1 or 0 decide; -1 chooses
-// the large set when the screen's vertical resolution exceeds 768 pixels.
+// The set of pictures drawn more than 2000 pixels wide: the large set at twice its sizes.
+constexpr int kPictureFontSet = 2;
+// The set for the argument of resetFonts: 2 (kPictureFontSet), 1 (large) or 0 (small) decide;
+// -1 chooses the large set when the screen's vertical resolution exceeds 768 pixels.
 int chooseLargeFontSet(int large, int screenHeight);
 // Em height in pixels of a font of the given size in tenths of a point at dpi dots per inch:
 // the point size in tenths of pixels, truncated, then divided by 10 and rounded.
 int fontPixelHeight(int tenthsOfPoint, double dpi);
 
-// Empties the font slots (deleting the fonts made so far) and chooses the set: large 1, 0,
-// or -1 by the screen's resolution.
+// Empties the font slots (deleting the fonts made so far) and chooses the set: large 2, 1,
+// 0, or -1 by the screen's resolution.
 void resetFonts(int large);
 // Has every font of the table in the set resetFonts(-1) would choose made ahead, on a thread
 // of its own, so that the first texts of the menus and the banner find them made.

@@ -109,6 +109,9 @@ int redrawModelWindows(int id) {
     if (id == kMenuWindowId || id == kMenuTwinWindowId) id = gMainWindowId;
     std::vector<WindowRecord*> records = listWindowsToDraw(id);
     const bool sideBySide = gWindowLayout.sideBySideStereo;
+    // Side by side, each window shows its own eye unless one eye is chosen for all of them
+    // (a stereo pair's output draws each eye in turn).
+    const int eyeSelector = gStereo.eyeMask;
     for (size_t index = 0; index < records.size(); ++index) {
         WindowRecord& record = *records[index];
         prepareWindowFrame(record);
@@ -118,8 +121,9 @@ int redrawModelWindows(int id) {
         }
         copyViewToGlobals(record.id);
         if (sideBySide) {
-            gStereo.eyeMask = index == 0 ? 1 : 2;
+            gStereo.eyeMask = eyeSelector == 1 || eyeSelector == 2 ? eyeSelector : index == 0 ? 1 : 2;
             drawStereoFrame(record);
+            gStereo.eyeMask = eyeSelector;
         } else {
             if (gStereo.mode != 0) {
                 drawStereoFrame(record);

@@ -1,0 +1,228 @@
+// Black-box: the pictures quarry writes at its window's size are the window as drawn, held
+// against X's own image of the window at that moment: each eye of a side-by-side stereo pair,
+// every frame of a data animation's images (growing lines and front points), and the titles
+// of a view where a data set with a time field loads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/sgi_image.h"
+#include "support/quarry_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/faces_writer.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readAll;
+
+// A written SGI picture as screen pixels (rows top-down, 0xRRGGBB); empty when unreadable.
+std::vector<unsigned> pictureAsScreen(const fs::path& path, int* width = nullptr) {
+    std::vector<unsigned> pixels;
+    SgiImage image;
+    std::string error;
+    const std::string bytes = readAll(path);
+    if (readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.string(), &image,
+                     &error) != 1)
+        return pixels;
+    for (int row = image.height - 1; row >= 0; --row) {
+        for (int column = 0; column < image.width; ++column)
+            pixels.push_back(image.pixels[static_cast<size_t>(row) * image.width + column] >> 8);
+    }
+    if (width) *width = image.width;
+    return pixels;
+}
+
+// Pixels of two pictures of one size differing by more than 8 in a colour; -1 for other sizes.
+long differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size() || a.empty()) return -1;
+    long count = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff)) > 8) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// Waits until the numbered images base_1.rgb, base_2.rgb, ... stop appearing; their count.
+int settledImageCount(const fs::path& dir, const std::string& base) {
+    auto count = [&] {
+        int n = 0;
+        while (fs::exists(dir / (base + "_" + std::to_string(n + 1) + ".rgb"))) ++n;
+        return n;
+    };
+    int last = -1, stable = 0;
+    for (int round = 0; round < 120 && stable < 6; ++round) {
+        testsupport::XTestDriver::pause(250);
+        const int now = count();
+        stable = now == last && now > 0 ? stable + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// Five lines of forty points, each with a time from 2000 to 2039: the default step (a tenth
+// of the range) gives the eleven times 2000, 2003.9, ... 2039.
+void writeTimedLines(const fs::path& path) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 5;
+    plan.pointsPerLine = 40;
+    plan.time = true;
+    plan.step = 40.0;
+    plan.xyShare = 1.0;
+    ASSERT_TRUE(tools::writeScatterFile(path.string(), plan));
+}
+
+constexpr int kTimeSteps = 11;
+
+class WindowDump : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_FALSE(scratch.path().empty());
+        dir = fs::canonical(scratch.path());
+    }
+    // Runs a data animation with its key (Ctrl+T) in a 400 x 400 window at the screen's top
+    // left, writing its images as g_<n>.rgb; the images' count once they stop appearing.
+    int animate(const std::string& options) {
+        writeTimedLines(dir / "t.dat");
+        if (!quarry.start(dir, "SV_MODELWIN_GEOM=400x400+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                          "t.dat -v 'zfield z' -v 'animouton 1' -v 'animoutbase g' -v 'outputformat 1' " + options))
+            return -1;
+        if (!quarry.waitForLog("Rendering...")) return -1;
+        testsupport::XTestDriver::pause(1000);
+        if (!user.focusWindowAt(200, 200)) return -1;
+        user.keyDown("Control_L");
+        user.tapKey("t");
+        user.keyUp("Control_L");
+        return settledImageCount(dir, "g");
+    }
+
+    testsupport::XTestDriver user;
+    testsupport::ScratchDir scratch;
+    fs::path dir;
+    testsupport::QuarryProcess quarry;
+};
+
+}  // namespace
+
+// Growing lines: one image per frame, the last frame included; each frame's picture differs
+// from the one before as the lines grow, and the last one is what the window shows when the
+// animation has ended (its lines grown in full).
+TEST_F(WindowDump, GrowingLinesImagesAreTheFramesTheWindowShows) {
+    const int images = animate("");
+    ASSERT_EQ(images, kTimeSteps) << quarry.logTail() << quarry.errors();
+    std::vector<unsigned> previous;
+    for (int n = 1; n <= images; ++n) {
+        const std::vector<unsigned> picture = pictureAsScreen(dir / ("g_" + std::to_string(n) + ".rgb"));
+        ASSERT_EQ(picture.size(), 400u * 400u) << n;
+        if (n > 1) {
+            EXPECT_GT(differing(picture, previous), 20) << "image " << n << " shows its lines grown further";
+        }
+        previous = picture;
+    }
+    const std::vector<unsigned> window = user.readScreen(0, 0, 400, 400);
+    EXPECT_LE(differing(previous, window), 20) << "the last image is the window at the end";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
+
+// Front points: one image for each of the eleven time steps (none stepped twice), each its
+// own picture, the last the window at the end.
+TEST_F(WindowDump, FrontPointsWriteOneImagePerTimeStep) {
+    const int images = animate("-v 'growanimate 0'");
+    ASSERT_EQ(images, kTimeSteps) << quarry.logTail() << quarry.errors();
+    std::vector<unsigned> previous;
+    for (int n = 1; n <= images; ++n) {
+        const std::vector<unsigned> picture = pictureAsScreen(dir / ("g_" + std::to_string(n) + ".rgb"));
+        ASSERT_EQ(picture.size(), 400u * 400u) << n;
+        if (n > 1) {
+            EXPECT_GT(differing(picture, previous), 20) << "image " << n << " shows the points of its time";
+        }
+        previous = picture;
+    }
+    const std::vector<unsigned> window = user.readScreen(0, 0, 400, 400);
+    EXPECT_LE(differing(previous, window), 20) << "the last image is the window at the end";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
+
+// Side-by-side stereo (-ss 2) with SV_STEREO_DUALPRINT: the left image is the main window's
+// eye and the right image the partner window's, each as the window shows it, and the two
+// differ as the eyes do.
+TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
+    FacesFileDescription description;
+    description.zones = 2;
+    description.info = "*FacesFromType|fenc";
+    std::string error;
+    ASSERT_TRUE(writeFacesFile((dir / "model.faces").string(), description, nullptr, &error)) << error;
+    std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile shot.rgb\n";
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MENUWIN_GEOM=310x1024+970+0",
+                             "-ss 2 -n pair -v 'outputformat 1' run.script"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return fs::exists(dir / "shot_l.rgb") && fs::exists(dir / "shot_r.rgb"); }, 30000))
+        << quarry.logTail() << quarry.errors();
+    testsupport::XTestDriver::pause(1500);
+    std::vector<unsigned long> windows;
+    testsupport::waitUntil([&] { return (windows = user.findWindowsTitled("3D Ivevuz (pair):")).size() == 2; }, 5000);
+    ASSERT_EQ(2u, windows.size()) << "main and partner windows";
+    int x[2], y[2], width[2], height[2];
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(user.windowGeometry(windows[i], x[i], y[i], width[i], height[i]));
+    const int mainWindow = x[0] < x[1] ? 0 : 1, partner = 1 - mainWindow;
+    const std::vector<unsigned> left = pictureAsScreen(dir / "shot_l.rgb");
+    const std::vector<unsigned> right = pictureAsScreen(dir / "shot_r.rgb");
+    const std::vector<unsigned> mainShown = user.readScreen(x[mainWindow], y[mainWindow], width[mainWindow], height[mainWindow]);
+    const std::vector<unsigned> partnerShown = user.readScreen(x[partner], y[partner], width[partner], height[partner]);
+    ASSERT_EQ(left.size(), mainShown.size()) << "the left image is the main window's size";
+    ASSERT_EQ(right.size(), partnerShown.size()) << "the right image is the partner window's size";
+    const long eyes = differing(left, right);
+    EXPECT_GT(eyes, static_cast<long>(left.size() / 400)) << "the two images are one eye's picture";
+    EXPECT_LT(differing(left, mainShown), eyes / 10 + 1) << "the left image is the main window's eye";
+    // The menu window (at x 970) covers the partner's right part, and the colour key stands
+    // in the main window's lower left: the columns left of the menu, the rows above the key.
+    const int seen = std::min(width[partner], 970 - x[partner]);
+    const int rows = height[partner] * 2 / 3;
+    ASSERT_GT(seen, width[partner] / 2);
+    auto region = [&](const std::vector<unsigned>& pixels) {
+        std::vector<unsigned> part;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < seen; ++column) part.push_back(pixels[static_cast<size_t>(row) * width[partner] + column]);
+        return part;
+    };
+    const long eyesThere = differing(region(left), region(right));
+    EXPECT_GT(eyesThere, 200) << "the eyes differ where the model is";
+    EXPECT_LT(differing(region(right), region(partnerShown)), eyesThere / 10 + 1) << "the right image is the partner window's eye";
+}
+
+// A view with titles that holds only a data set with a time field: the titles stand at the
+// top of the window, as they do without the time field, and none at its bottom-left.
+TEST_F(WindowDump, TitlesStayAtTheTopWhenADataSetWithTimeLoads) {
+    writeTimedLines(dir / "t.dat");
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=500x400+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                             "t.dat -v 'zfield z' -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
+                             "-v 'forgrndrgb 255 255 255'"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
+    testsupport::XTestDriver::pause(1500);
+    const std::vector<unsigned> window = user.readScreen(0, 0, 500, 400);
+    auto white = [&](int row0, int row1, int column0, int column1) {
+        int count = 0;
+        for (int row = row0; row < row1; ++row)
+            for (int column = column0; column < column1; ++column)
+                count += (window[static_cast<size_t>(row) * 500 + column] & 0xF0F0F0u) == 0xF0F0F0u;
+        return count;
+    };
+    EXPECT_GT(white(0, 70, 100, 400), 40) << "titles at the top of the window\n" << quarry.logTail();
+    EXPECT_LT(white(330, 400, 0, 120), 5) << "no title at the bottom-left of the window";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
