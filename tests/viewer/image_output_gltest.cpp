@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "model/sgi_image.h"
 #include "scatter/data_drawing.h"
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
@@ -559,16 +560,17 @@ TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
         gOutputSettings.presetName = dir_ + "/sized.rgb";
         gFrameNotes.clear();
         outputImage();
-        const Decoded d = decode(dir_ + "/sized.rgb", dir_);
+        int width = 0, height = 0;
+        ASSERT_EQ(sizeofimage(dir_ + "/sized.rgb", &width, &height), 1) << c.mode << " " << c.width;
         ASSERT_EQ(gFrameNotes.size(), 1u) << c.mode << " " << c.width;
         const FrameNote& n = gFrameNotes[0];
         EXPECT_EQ(n.axes, 1 + c.wider) << c.mode << " " << c.width;
         EXPECT_EQ(n.rotationAxes, 2 + c.wider) << c.mode << " " << c.width;
         EXPECT_EQ(n.labels, 1 + c.wider) << c.mode << " " << c.width;
         EXPECT_EQ(n.dataLines, 1 + c.wider) << c.mode << " " << c.width;
-        EXPECT_EQ(n.fontSet, c.fontSet >= 0 ? c.fontSet : pictureFontSet(d.width)) << c.mode << " " << c.width;
+        EXPECT_EQ(n.fontSet, c.fontSet >= 0 ? c.fontSet : pictureFontSet(width)) << c.mode << " " << c.width;
         if (c.mode == 2) {
-            EXPECT_EQ(d.width, c.width);
+            EXPECT_EQ(width, c.width);
         }
         EXPECT_EQ(gModelSettings.axespixwid, 1);
         EXPECT_EQ(gRotationAxesLineWidth, 2);

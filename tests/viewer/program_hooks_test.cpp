@@ -123,7 +123,7 @@ std::vector<Table> installedTables() {
          {HOOK(gDataAnimationHooks, hasActiveFile), HOOK(gDataAnimationHooks, hasTimeField),
           HOOK(gDataAnimationHooks, timeDecreasesAlongLine), HOOK(gDataAnimationHooks, timeNotIncreasingAlongLine),
           HOOK(gDataAnimationHooks, hasLineOrWellIds), HOOK(gDataAnimationHooks, start),
-          HOOK(gDataAnimationHooks, beginSequence), HOOK(gDataAnimationHooks, step),
+          HOOK(gDataAnimationHooks, beginSequence), HOOK(gDataAnimationHooks, step), HOOK(gDataAnimationHooks, frameCount),
           HOOK(gDataAnimationHooks, finish), HOOK(gDataAnimationHooks, canAnimateTime),
           HOOK(gDataAnimationHooks, setTimeStep), HOOK(gDataAnimationHooks, timeStep)}},
         {"scatter/time_animation.h", "TimeAnimationHooks",

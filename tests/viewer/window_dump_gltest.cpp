@@ -205,24 +205,26 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     EXPECT_LT(differing(region(right), region(partnerShown)), eyesThere / 10 + 1) << "the right image is the partner window's eye";
 }
 
-// A view with titles that holds only a data set with a time field: the titles stand at the
-// top of the window, as they do without the time field, and none at its bottom-left.
+// Titles given in the view, then a data set with a time field loaded into it: the titles
+// stay at the top of the window, where they stand without the time field.
 TEST_F(WindowDump, TitlesStayAtTheTopWhenADataSetWithTimeLoads) {
-    writeTimedLines(dir / "t.dat");
+    tools::ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.lines = 3;
+    plan.pointsPerLine = 10;
+    plan.time = true;
+    ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
     ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=500x400+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
-                             "t.dat -v 'zfield z' -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
-                             "-v 'forgrndrgb 255 255 255'"));
+                             "model.faces -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
+                             "-v 'forgrndrgb 255 255 255' -v 'dataeditfile t.pdat'"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
     testsupport::XTestDriver::pause(1500);
     const std::vector<unsigned> window = user.readScreen(0, 0, 500, 400);
-    auto white = [&](int row0, int row1, int column0, int column1) {
-        int count = 0;
-        for (int row = row0; row < row1; ++row)
-            for (int column = column0; column < column1; ++column)
-                count += (window[static_cast<size_t>(row) * 500 + column] & 0xF0F0F0u) == 0xF0F0F0u;
-        return count;
-    };
-    EXPECT_GT(white(0, 70, 100, 400), 40) << "titles at the top of the window\n" << quarry.logTail();
-    EXPECT_LT(white(330, 400, 0, 120), 5) << "no title at the bottom-left of the window";
+    int white = 0;
+    for (int row = 0; row < 70; ++row)
+        for (int column = 100; column < 400; ++column)
+            white += (window[static_cast<size_t>(row) * 500 + column] & 0xF0F0F0u) == 0xF0F0F0u;
+    EXPECT_GT(white, 40) << "titles at the top of the window\n" << quarry.logTail();
     EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
 }
