@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "loading_support.h"
+#include "model/sgi_image.h"
 #include "scatter/model_data.h"
 #include "scatter/scatter_hooks.h"
 #include "support/gl_window_fixture.h"
@@ -30,6 +31,7 @@
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/scatter_link.h"
@@ -37,6 +39,7 @@
 #include "viewer/shell/banner.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/model_setup.h"
+#include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/startup.h"
@@ -218,6 +221,48 @@ TEST_F(DataPickXTest, RightPressPicksThePointDrawsItWhiteAndFillsTheQueryBox) {
     const unsigned char* own = b1->coordinates->zValues[0].color;
     EXPECT_FALSE(own[0] == 255 && own[1] == 255 && own[2] == 255) << "coloured by time again";
     EXPECT_NE(kWhite, frontPixel(wx, wy)) << "redrawn in its own colour";
+}
+
+// A screen dump at the window's size while a pick's query box is on show: the picture
+// written holds the box, and is the window as X shows it then, pixel for pixel; the window
+// keeps the box.
+TEST_F(DataPickXTest, AScreenDumpHoldsTheQueryBoxOnShow) {
+    DataPoint* b1 = pointOf("B", 0);
+    ASSERT_NE(b1, nullptr);
+    model->display->pointDisplay = 1;
+    model->display->invalidate();
+    redrawModelWindows(-1);
+    rightPressOn(*b1);
+    ASSERT_EQ(b1, gDataEditPick.point);
+    const OverlayBox& box = gOverlayBoxes[kBoxDataQuery];
+    ASSERT_EQ(1, box.visible);
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> window = user.readScreen(kLeft, kTop, kWidth, kHeight);
+    gDisplaySettings.outputformat = kFormatSgi;
+    gDisplaySettings.outputimgsize = 0;
+    gOutputSettings = OutputSettings();
+    gOutputSettings.presetName = (dir_ / "pick.rgb").string();
+    outputImage();
+    removeOutputTempDirectory();
+    SgiImage image;
+    std::string error;
+    const std::string bytes = readText(dir_ / "pick.rgb");
+    ASSERT_EQ(1, readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "pick.rgb", &image, &error))
+        << error << " " << shownMessageText();
+    ASSERT_EQ(kWidth, image.width);
+    ASSERT_EQ(kHeight, image.height);
+    // Pixel (x, y up) of the picture as 0xRRGGBB.
+    auto at = [&](int x, int y) { return image.pixels[static_cast<size_t>(y) * kWidth + x] >> 8; };
+    EXPECT_EQ(0xFFFFFFu, at(box.x, box.y + box.height / 2)) << "the box's left frame is in the picture";
+    long differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if ((window[static_cast<size_t>(kHeight - 1 - y) * kWidth + x] & 0xFFFFFFu) != at(x, y)) ++differing;
+        }
+    }
+    EXPECT_EQ(0, differing) << "pixels differing from the window";
+    EXPECT_EQ(1, box.visible) << "the window keeps the box";
+    EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2));
 }
 
 TEST_F(DataPickXTest, PickedPointSnapAndTheCaptureFileTakeThePickedPoint) {
