@@ -585,9 +585,19 @@ void shiftLookPointOnce(int keyCode) {
     const double exaggeration = gModelBounds.zExaggeration != 0.0f ? gModelBounds.zExaggeration : 1.0;
     e1[2] /= exaggeration;
     e2[2] /= exaggeration;
-    // The eye stays where it is; the line of sight turns.
-    setLookPoint(record->lookX + e1[0] - e2[0], record->lookY + e1[1] - e2[1], record->lookZ + e1[2] - e2[2], 0,
-                 record->id);
+    // The eye stays where it is; the line of sight turns, as far as the look point's range
+    // reaches: a view written with it must read back.
+    double look[3] = {record->lookX + e1[0] - e2[0], record->lookY + e1[1] - e2[1], record->lookZ + e1[2] - e2[2]};
+    bool limited = false;
+    limitLookPoint(look, &limited);
+    setLookPoint(look[0], look[1], look[2], 0, record->id);
+    if (limited) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Look point must be~between %g and %g", settingRangeMinimum("xlookpoint"),
+                      settingRangeMaximum("xlookpoint"));
+        // Posted, so that the key's own "Look point shifted ..." does not take its place.
+        command_support::refuse(text, 1);
+    }
     if (record->id == kMainWindowId && gViewMenuHooks.setLookField != nullptr)
         for (int axis = 0; axis < 3; ++axis) gViewMenuHooks.setLookField(axis, getLookCoordinate(*record, axis));
     redrawModelWindows(record->id);
