@@ -122,8 +122,9 @@ int saveDataFile(ModelData* model, const char* newPath) {
     // The saved state is where undo starts from.
     model->editHistory = std::make_unique<EditHistory>(model);
     scatterSetCursorShape(0);
-    // A file with other names, in a folder others may change, became a new file: said.
-    scatterPostMessage(0,
+    // A file with other names, in a folder others may change, became a new file: said. It
+    // stands through the frames that follow.
+    scatterPostStandingMessage(0,
                        "Data file saved to~\"" + target + "\"" +
                            (reason.empty() ? std::string() : "~as a new file: its other~names keep the old content."),
                        3);

@@ -145,6 +145,13 @@ void scatterPostMessage(int kind, const std::string& text, int slot) {
     if (gScatterHooks.postMessage != nullptr) gScatterHooks.postMessage(kind, text.c_str(), slot);
 }
 
+void scatterPostStandingMessage(int kind, const std::string& text, int slot) {
+    if (gScatterHooks.postStandingMessage != nullptr)
+        gScatterHooks.postStandingMessage(kind, text.c_str(), slot);
+    else
+        scatterPostMessage(kind, text, slot);
+}
+
 void scatterShowMessages() {
     if (gScatterHooks.showMessages != nullptr) gScatterHooks.showMessages();
 }

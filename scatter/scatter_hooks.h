@@ -163,6 +163,9 @@ struct ScatterHooks {
     std::string (*fitMessageText)(const std::string& text) = nullptr;
     // Stores a message (kind 0 plain, 1 error or warning) in slot 1..3. Null: dropped.
     void (*postMessage)(int kind, const char* text, int slot) = nullptr;
+    // Stores a message as postMessage does, to stand once shown through the frames that
+    // follow, until something else is said (a file saved). Null: as postMessage.
+    void (*postStandingMessage)(int kind, const char* text, int slot) = nullptr;
     // Shows the stored messages and empties the slots. Null: nothing.
     void (*showMessages)() = nullptr;
     // Records the opening of a file in the log file, when there is one. Null: nothing.
@@ -252,6 +255,7 @@ int scatterTextWidth(int font, const std::string& text);
 int scatterSetCursorShape(int shape);
 std::string scatterFitMessageText(const std::string& text);
 void scatterPostMessage(int kind, const std::string& text, int slot);
+void scatterPostStandingMessage(int kind, const std::string& text, int slot);
 void scatterShowMessages();
 void scatterLogFileOpen(const char* path, const char* mode);
 int scatterConfirmOverwrite(const char* path);

@@ -360,3 +360,24 @@ TEST_F(CliScriptTest, AScriptsRealIntegerValueIsRefusedWithItsLineAndTheFrameFol
     EXPECT_EQ("33", entries(written)["azimuth"]) << "the frame after the refused line was shown";
     stop();
 }
+
+// The -v options apply the same way whatever the first argument is, a model or a script
+// that loads it: the value is applied (and written by -vo), a value out of range is refused
+// on standard error, and a file an option names is read (a missing one said).
+TEST_F(CliScriptTest, VueOptionsApplyAlikeWithAModelOrAScript) {
+    std::ofstream(dir_ / "run.script") << "facesfile " << (dir_ / "model.faces").string() << "\nscriptcycle 0\n";
+    const std::string options = " -v " + quoted("bckgrndrgb 255 0 0") + " -v " + quoted("zoom 1e9") + " -v " +
+                                quoted("screenannfile bad.sann") + " -vo out.vue";
+    for (const char* first : {"model.faces", "run.script"}) {
+        SCOPED_TRACE(first);
+        fs::remove(dir_ / "out.vue");
+        start(std::string(first) + options);
+        const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        ASSERT_FALSE(written.empty()) << "err: " << readAll(dir_ / "err.txt");
+        stop();
+        EXPECT_EQ("255 0 0", entries(written)["bckgrndrgb"]) << "the -v value is applied";
+        const std::string err = readAll(dir_ / "err.txt");
+        EXPECT_NE(std::string::npos, err.find("quarry: Vue value refused: zoom")) << "the refusal is said: " << err;
+        EXPECT_NE(std::string::npos, err.find("bad.sann")) << "the screen annotation file is read: " << err;
+    }
+}

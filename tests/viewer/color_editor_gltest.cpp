@@ -662,6 +662,34 @@ TEST_F(ColorEditorWindowTest, SavingBackIntoTheFileReadKeepsItHeld) {
     setAnswerPrompt(nullptr);
 }
 
+// " Delete file" of the zone editor refuses the zone table's own file, which the run holds
+// (given by "zonecolorfile"), naming what holds it; once a Save as under a new name has
+// made the table that file's, the old file is let go: another writer may take it and the
+// editor may delete it, while the new one is held.
+TEST_F(ColorEditorWindowTest, DeleteRefusesTheTablesOwnFileUntilSaveAsLetsItGo) {
+    {
+        std::ofstream colours(dir_ / "z.znclr");
+        for (int i = 0; i < kZoneColorTableSize; ++i) colours << i << ' ' << 255 - i << ' ' << i << '\n';
+    }
+    std::string name = "z.znclr";
+    int status = -1;
+    loadColorFile(kColorKindZone, name, gZoneColorTable, kZoneColorTableSize, status);
+    ASSERT_EQ(0, status);
+    gColorTableFiles.zone = name;
+    openAndDraw(kEditorZone);
+    EXPECT_EQ(0, deleteColorFileByName("z.znclr"));
+    EXPECT_EQ("Error: \"z.znclr\" is~the zone color table in use:~it is not deleted.", lastColorEditorMessage());
+    EXPECT_TRUE(fs::exists(dir_ / "z.znclr"));
+
+    ASSERT_EQ(1, saveEditedColorsAs("renamed"));
+    EXPECT_EQ("", heldFileRefusal((dir_ / "z.znclr").c_str())) << "the old file is let go";
+    EXPECT_NE("", heldFileRefusal((dir_ / "renamed.znclr").c_str())) << "the new file is held";
+    EXPECT_EQ(1, deleteColorFileByName("z.znclr"));
+    EXPECT_FALSE(fs::exists(dir_ / "z.znclr"));
+    EXPECT_EQ(0, deleteColorFileByName("renamed.znclr"));
+    EXPECT_TRUE(fs::exists(dir_ / "renamed.znclr"));
+}
+
 // " Delete file" of the zone editor: a file held by another kind (the time table's colour
 // file) is refused and stays; a colour file nothing holds is deleted.
 TEST_F(ColorEditorWindowTest, DeleteRefusesAFileHeldByAnotherKind) {

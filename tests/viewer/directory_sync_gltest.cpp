@@ -233,11 +233,13 @@ TEST_F(DirectorySync, EveryOutputNameTakenByAnotherUserIsSaidOnce) {
         << a_.process.logTail();
     testsupport::XTestDriver::pause(500);
     const int saidAtFirst = a_.process.logCount(said);
-    const size_t writtenAtFirst = a_.written().size();
+    // Each view tries names until one takes it: here every name it tries is passed over.
+    const std::string tried = "passed over:";
+    const int triedAtFirst = a_.process.logCount(tried);
     // More redraws, each of which would publish a view.
     drag(a_);
     drag(a_);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return a_.written().size() >= writtenAtFirst + 2; }, 10000))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return a_.process.logCount(tried) >= triedAtFirst + 2; }, 10000))
         << a_.process.logTail();
     testsupport::XTestDriver::pause(500);
     EXPECT_EQ(a_.process.logCount(said), saidAtFirst) << "said again: " << a_.process.logTail();
@@ -249,6 +251,64 @@ TEST_F(DirectorySync, EveryOutputNameTakenByAnotherUserIsSaidOnce) {
         ++left;
     }
     EXPECT_EQ(left, 3000) << "only the other user's files stand in the folder";
+}
+
+// -so publishes through the one writer and the held set: a name of its sequence that the run
+// holds (the model's view file, read at start) or that another user's entry takes in a sticky
+// folder (the program runs as root, the entry is nobody's) is passed over, left whole, and
+// the view goes to the next name; that is said once, however many views follow.
+TEST_F(DirectorySync, AnOutputNameHeldOrTakenIsPassedOverForTheNext) {
+    struct Case {
+        const char* what;
+        const char* taken;      // the name taken, by counter
+        const char* published;  // the name the view that would have gone there goes to
+        std::string launcher;   // plants the file at the name (the shell's id is the program's)
+        std::string reason;
+    };
+    const std::string x = x_.string();
+    const Case cases[] = {
+        {"the model's view file", "00002", "00003",
+         "sh -c 'printf \"azimuth 77\\n\" > " + x + "/sv$$_00002.vue; exec \"$@\" " + x + "/sv$$_00002.vue' sh",
+         "(a loaded file)"},
+        {"another user's entry in a sticky folder", "00001", "00002",
+         "sh -c 'printf \"azimuth 77\\n\" > " + x + "/sv$$_00001.vue; chown 65534:65534 " + x +
+             "/sv$$_00001.vue; exec \"$@\"' sh",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reason.empty() && geteuid() != 0) continue;  // playing another user needs root
+        for (const fs::directory_entry& entry : fs::directory_iterator(x_)) fs::remove(entry.path());
+        for (const char* left : {"v.vue", "log.txt", "err.txt"}) fs::remove(a_.dir / left);
+        ASSERT_EQ(::chmod(x_.c_str(), 01777), 0);
+        Viewer viewer;
+        viewer.dir = a_.dir;
+        viewer.modelX = a_.modelX, viewer.modelY = a_.modelY;
+        viewer.process.setLauncher(c.launcher);
+        start(viewer, 0, "-so " + this->x());
+        std::string pid;
+        for (const fs::directory_entry& entry : fs::directory_iterator(x_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 10 && name.compare(name.size() - 10, 10, std::string("_") + c.taken + ".vue") == 0)
+                pid = name.substr(2, name.size() - 12);
+        }
+        ASSERT_FALSE(pid.empty()) << "the planted file";
+        const fs::path taken = x_ / ("sv" + pid + "_" + c.taken + ".vue");
+        const fs::path published = x_ / ("sv" + pid + "_" + c.published + ".vue");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(published); }, 10000)) << viewer.process.logTail();
+        drag(viewer);
+        testsupport::XTestDriver::pause(500);
+        EXPECT_EQ(testsupport::readAll(taken), "azimuth 77\n") << "the taken name is left whole";
+        EXPECT_NE(testsupport::readAll(published).find("azimuth"), std::string::npos) << "a view is published";
+        const std::string said = "passed over";
+        const std::string err = viewer.process.errors();
+        size_t count = 0;
+        for (size_t at = err.find(said); at != std::string::npos; at = err.find(said, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << err;
+        EXPECT_NE(err.find("\"" + taken.filename().string() + "\" passed over " + c.reason), std::string::npos) << err;
+        EXPECT_NE(err.find("view published as \"" + published.filename().string() + "\""), std::string::npos) << err;
+        viewer.process.stop();
+    }
 }
 
 // Exchange files are applied in the order their writer made them: after 99,999 files the

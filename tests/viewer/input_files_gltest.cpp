@@ -600,4 +600,45 @@ TEST_F(InputFiles, AFailedLoadStaysSaidInTheStatusBoxAfterTheFrames) {
     EXPECT_LT(pixels[1], 10) << "an ordinary load leaves the status box blank";
 }
 
+// A view value refused at start (by -v, or in the model's own view) stays on show in the
+// status box after the start's frames, as a failed load does, and standard error says it
+// once; a value taken leaves the box blank.
+TEST_F(InputFiles, AViewValueRefusedAtStartStaysSaidAndIsSaidOnStandardError) {
+    struct Run {
+        const char* what;
+        std::string arguments;
+        const char* ownView;  // the model's own view file's text ("": none)
+        bool refused;
+    };
+    const Run runs[] = {
+        {"-v", "m.faces -v 'zoom 1e9' -vo out.vue", "", true},
+        {"the model's own view", "m.faces -vo out.vue", "# Version: 8.0\n\nzoom 1e9\n", true},
+        {"a value taken", "m.faces -v 'zoom 2' -vo out.vue", "", false},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        fs::remove(dir_ / "out.vue");
+        fs::remove(dir_ / "m.vue");
+        if (run.ownView[0] != '\0') std::ofstream(dir_ / "m.vue") << run.ownView;
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", run.arguments));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        const std::string said = programLines(quarry.errors());
+        size_t count = 0;
+        for (size_t at = said.find("quarry: Vue value refused: zoom"); at != std::string::npos;
+             at = said.find("quarry: Vue value refused: zoom", at + 1))
+            ++count;
+        if (run.refused) {
+            EXPECT_GT(pixels, 40) << "the refusal is not on show in the status box";
+            EXPECT_EQ(count, 1u) << said;
+        } else {
+            EXPECT_LT(pixels, 10) << "a value taken leaves the status box blank";
+            EXPECT_EQ(count, 0u) << said;
+        }
+    }
+}
+
 }  // namespace

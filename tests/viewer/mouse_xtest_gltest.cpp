@@ -14,6 +14,8 @@
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/startup.h"
 #include "viewer/shell/view_params.h"
+#include "viewer/state/vue_reader.h"
+#include "viewer/state/vue_writer.h"
 
 using namespace loading_test;
 
@@ -109,4 +111,38 @@ TEST_F(MouseXTest, MiddleDragMovesTheInfoBoxAndAnOverlayBoxKeptInsideTheWindow) 
     EXPECT_EQ(stereoY, stereo.y);
     EXPECT_EQ(infoX + 100, info.x) << "the box on top took the press";
     stereo.visible = 0;
+}
+
+// The colour key dragged with the real pointer stands at the same pixel after the view the
+// program writes is read back, again and again, whatever the screen's scale: the place is
+// read as it is written.
+TEST_F(MouseXTest, TheColourKeyDraggedKeepsItsPlaceThroughViewsReadBack) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    const int startX = info.x, startY = info.y;
+    dragWithPointer(2, startX + 40, kMainHeight - (startY + 40), 101, -37);
+    const int placeX = info.x, placeY = info.y;
+    ASSERT_EQ(startX + 101, placeX);
+    const float savedScaleX = gScreenScaleX, savedScaleY = gScreenScaleY;
+    const std::string path = (dir_ / "key.vue").string();
+    struct Scale {
+        float x, y;
+    };
+    for (const Scale& scale : {Scale{1.0f, 1.0f}, Scale{0.9375f, 1.0625f}}) {
+        SCOPED_TRACE("screen scale " + std::to_string(scale.x));
+        gScreenScaleX = scale.x;
+        gScreenScaleY = scale.y;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+            info.x = info.y = 7;
+            int status = 1;
+            readVueFile(path.c_str(), 0, 0, &status);
+            ASSERT_EQ(0, status);
+            EXPECT_EQ(placeX, info.x) << "read " << round + 1;
+            EXPECT_EQ(placeY, info.y) << "read " << round + 1;
+        }
+    }
+    gScreenScaleX = savedScaleX;
+    gScreenScaleY = savedScaleY;
 }

@@ -143,7 +143,7 @@ std::vector<Table> installedTables() {
           HOOK(gScatterHooks, runChoiceList), HOOK(gScatterHooks, showChoiceList),
           HOOK(gScatterHooks, closeChoiceList), HOOK(gScatterHooks, cursorPosition), HOOK(gScatterHooks, textWidth),
           HOOK(gScatterHooks, setCursorShape), HOOK(gScatterHooks, fitMessageText),
-          HOOK(gScatterHooks, postMessage), HOOK(gScatterHooks, showMessages), HOOK(gScatterHooks, logFileOpen),
+          HOOK(gScatterHooks, postMessage), HOOK(gScatterHooks, postStandingMessage), HOOK(gScatterHooks, showMessages), HOOK(gScatterHooks, logFileOpen),
           HOOK(gScatterHooks, confirmOverwrite), HOOK(gScatterHooks, menusBuilt), HOOK(gScatterHooks, initMenu),
           HOOK(gScatterHooks, menuOnShow), HOOK(gScatterHooks, showMenu), HOOK(gScatterHooks, editEntireLine),
           HOOK(gScatterHooks, countFeatureKey), HOOK(gScatterHooks, reinterpolateActiveWell),

@@ -304,6 +304,36 @@ TEST_F(SettingRangesXTest, ViewsWrittenAtTheEndsTheControlsReachReadBackWhole) {
          },
          [] { EXPECT_EQ(0, setFocusPointStep(0)); }, [] { return gStereo.focusStep; },
          [] { gStereo.focusStep = 3; }, 0},
+        // From north, Ctrl+Left turns the line of sight west of the eye: the look point moves
+        // east, a ten-thousandth of the zoomed view's distance short of the end first.
+        {"look point shifted east with Ctrl+Left through the X server, to the farthest", "xlookpoint",
+         [&] {
+             setAzimuth(0.0f, -1);
+             setInclination(0.0f, -1);
+             setZoom(gView.defaultZoom * 1e5f, -1);
+             const double distance = main().zoom * gModelBounds.viewRadius;
+             onLookPointX(0, 1e15 - 1e-4 * distance, "");
+             ASSERT_LT(getLookCoordinate(main(), 0), 1e15);
+             testsupport::runMainLoopWithUser([&] {
+                 user.moveTo(300, 250);
+                 ASSERT_TRUE(user.focusWindowAt(300, 250));
+                 user.keyDown("Control_L");
+                 user.tapKey("Left");
+                 XTestDriver::pause(200);
+                 user.keyUp("Control_L");
+             });
+             EXPECT_EQ(1e15, getLookCoordinate(main(), 0)) << "the shift stops at the end: " << told();
+         },
+         [&] {
+             testsupport::runMainLoopWithUser([&] {
+                 user.keyDown("Control_L");
+                 user.tapKey("Left");
+                 XTestDriver::pause(200);
+                 user.keyUp("Control_L");
+             });
+         },
+         [] { return getLookCoordinate(*getWindowRecord(kMainWindowId), 0); }, [] { onLookPointX(0, 500.0, "500"); },
+         0},
         {"X axis caption of 60 characters, as AXES keeps it", "xaxescaption",
          [&] { gDisplaySettings.axescaption[0] = sixty; }, nullptr,
          [&] { return gDisplaySettings.axescaption[0] == sixty ? 1.0 : 0.0; },

@@ -1567,7 +1567,8 @@ TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRe
     fs::create_symlink("base.dat", dir_ / "lnk.rgb");
     fs::create_hard_link(dir_ / "base.dat", dir_ / "hard.rgb");
     fs::create_symlink("log.txt", dir_ / "lg.rgb");
-    fs::create_symlink("base.dat", dir_ / "lnk.wrl");
+    // A scene's one file is the name given when it ends in ".gz" (compressed or not).
+    fs::create_symlink("base.dat", dir_ / "lnk.wrl.gz");
     struct Road {
         const char* lines;  // the script's output lines
         std::string refusal;
@@ -1577,7 +1578,7 @@ TEST_F(WriteTargetsOnScreen, AScriptsScreenDumpOrSceneOntoALoadedSetOrTheLogIsRe
         {"autoscreendump 1\nscreendumpfile lnk.rgb\n", "Error: \"lnk.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
         {"autoscreendump 1\nscreendumpfile hard.rgb\n", "Error: \"hard.rgb\"" + base + " is\nloaded as a data set:\nchoose another name."},
         {"autoscreendump 1\nscreendumpfile lg.rgb\n", "Error: \"lg.rgb\"" + reaching("log.txt") + " is\nthe log file:\nchoose another name."},
-        {"autovrml 1\nvrmlfile lnk.wrl\n", "Error: \"lnk.wrl\"" + base + " is\nloaded as a data set:\nchoose another name."},
+        {"autovrml 1\nvrmlfile lnk.wrl.gz\n", "Error: \"lnk.wrl.gz\"" + base + " is\nloaded as a data set:\nchoose another name."},
     };
     const std::string baseBefore = testsupport::readAll(dir_ / "base.dat");
     for (const Road& road : roads) {

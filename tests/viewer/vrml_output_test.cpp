@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -317,12 +318,59 @@ TEST_F(VrmlOutputTest, AFailingGzipOrAnUnsetVariableLeavesNoFile) {
     EXPECT_EQ(saveVrml("$QUARRY_TEST_UNSET_DIR/scene.wrl"), 0);
     EXPECT_NE(logText().find("$QUARRY_TEST_UNSET_DIR"), std::string::npos);
 
-    // An existing target the user does not overwrite (the non-interactive answer is no).
+    // An existing target the user does not overwrite (the non-interactive answer is no): the
+    // file the save would write, which a name ending in ".gz" is with compression or without.
     setenv("PATH", savedPath_.c_str(), 1);
-    const std::string kept = (dir_ / "kept.wrl").string();
+    const std::string kept = (dir_ / "kept.wrl.gz").string();
     { std::ofstream(kept) << "old"; }
     EXPECT_EQ(saveVrml(kept.c_str()), 0);
     EXPECT_EQ(readText(kept), "old");
+}
+
+// A loaded file whose path holds a double quote and a backslash: the Info node's string
+// holds them escaped, and a VRML reader takes the file.
+TEST_F(VrmlOutputTest, QuotesAndBackslashesInALoadedPathAreEscaped) {
+    FacesFileDescription d;
+    d.zones = 2;
+    d.columns = 4;
+    d.rows = 4;
+    const std::string name = "say \"hi\" back\\slash.faces";
+    loadFaces(d, name.c_str());
+    const std::string path = (dir_ / "quoted.wrl").string();
+    ASSERT_EQ(vrmlOpen(path.c_str(), 0), 1);
+    vrmlWriteCamera();
+    vrmlWriteAxes();
+    vrmlWriteFacesModel(gFacesModel);
+    ASSERT_EQ(vrmlClose(path.c_str(), 0), 1);
+    const std::string text = readText(path);
+    EXPECT_NE(text.find("    string  \"Created from say \\\"hi\\\" back\\\\slash.faces\"\n"), std::string::npos)
+        << text.substr(0, 200);
+    EXPECT_TRUE(acceptedByReader(path));
+}
+
+// A name that ends in ".gz" is the one file written, compressed: not "<name>.gz"; an
+// uncompressed file of the name without ".gz" is neither asked about nor touched.
+TEST_F(VrmlOutputTest, ACompressedNameIsTheOneFileWritten) {
+    if (locateProgram("gzip").empty()) GTEST_SKIP() << "no gzip";
+    loadFaces();
+    const fs::path plain = dir_ / "X.wrl";
+    std::ofstream(plain) << "another scene";
+    const fs::path zipped = dir_ / "X.wrl.gz";
+    ASSERT_EQ(saveVrml(zipped.c_str()), 1) << logText();
+    EXPECT_FALSE(fs::exists(dir_ / "X.wrl.gz.gz"));
+    EXPECT_EQ(readText(plain.string()), "another scene");
+    const std::string log = logText();
+    const size_t said = log.find("VRML saved to");
+    ASSERT_NE(said, std::string::npos) << log;
+    EXPECT_EQ(log.find("\"X.wrl.gz\"", said), log.find('"', said)) << log.substr(said);
+    // The file is the scene, compressed.
+    const fs::path copy = dir_ / "unpacked" / "copy.wrl.gz";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(zipped, copy);
+    ASSERT_EQ(std::system(("gunzip " + testsupport::quoted(copy.string())).c_str()), 0);
+    const std::string scene = (dir_ / "unpacked" / "copy.wrl").string();
+    EXPECT_EQ(readText(scene).rfind("#VRML V1.0 ascii\n", 0), 0u);
+    EXPECT_TRUE(acceptedByReader(scene));
 }
 
 }  // namespace

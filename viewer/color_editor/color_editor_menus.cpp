@@ -616,6 +616,9 @@ int saveEditedColorsAs(const std::string& typedName) {
     }
     // A file with other names, in a folder others may change, became a new file: said.
     showQuoted("", path, notice.empty() ? " saved" : " saved~as a new file: its other~names keep the old content.");
+    // The table is now the saved file's: a kind with one table lets go of the file it came
+    // from, as a load in its place does; the property tables are many, each its property's.
+    if (kind != kEditorProperty) releaseHeldFileOwner(editorTableOwner(kind));
     holdReadFile(path, HeldFile::Read, editorTableOwner(kind));
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {
@@ -640,11 +643,30 @@ void deleteColorFile(int) {
     deleteColorFileByName(chosen);
 }
 
+namespace {
+
+// The words for what an editor kind's table is, in a refusal.
+const char* editorTableWords(int kind) {
+    static const char* const kWords[] = {"a property's color table", "the zone color table", "the Z color table",
+                                         "the feature color table", "the time color table",
+                                         "the uniform color table"};
+    return kind >= 0 && kind <= kEditorUniform ? kWords[kind] : "a color table";
+}
+
+// Why path may not be deleted, naming who holds it, or "" when nothing the run holds is
+// there: a file read and still held (a model, a data set, another kind's colour file, the
+// capture file, the log) or the table of the editor's own kind, by whatever name it is chosen.
+std::string deletionRefusal(const std::string& path, int kind) {
+    if (std::string refused = heldFileRefusal(path.c_str(), editorTableOwner(kind)); !refused.empty()) return refused;
+    if (heldFileRefusal(path.c_str()).empty()) return std::string();
+    return "Error: " + refusedFileName(path.c_str()) + " is~" + editorTableWords(kind) + " in use:~it is not deleted.";
+}
+
+}  // namespace
+
 int deleteColorFileByName(const std::string& path) {
-    // A file held by another kind (a model, a data set, another kind's colour file, the
-    // capture file, the log) is not the editor's to delete, by whatever name it is chosen.
-    if (const std::string refused = heldFileRefusal(path.c_str(), editorTableOwner(gColorEditor.kind));
-        !refused.empty()) {
+    // Nothing the run holds is deleted under it, not even the table this editor shows.
+    if (const std::string refused = deletionRefusal(path, gColorEditor.kind); !refused.empty()) {
         beep();
         showColorEditorMessage(refused.c_str());
         return 0;

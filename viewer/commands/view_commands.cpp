@@ -564,6 +564,24 @@ void tiltViewDownKey() { stepInclination(1); }
 
 // ---- look-point shift
 
+namespace {
+
+// Whether a look-point shift met an end of the look point's range: said once Ctrl is let go
+// (a message posted meanwhile would go with the next shift's frame).
+bool gLookShiftStopped = false;
+
+void sayLookShiftStopped() {
+    if (!gLookShiftStopped) return;
+    gLookShiftStopped = false;
+    char text[96];
+    std::snprintf(text, sizeof text, "Look point must be~between %g and %g", settingRangeMinimum("xlookpoint"),
+                  settingRangeMaximum("xlookpoint"));
+    // Posted, so that the key's own "Look point shifted ..." does not take its place.
+    command_support::refuse(text, 1);
+}
+
+}  // namespace
+
 void shiftLookPointOnce(int keyCode) {
     WindowRecord* record = eventWindow();
     if (record == nullptr) return;
@@ -585,9 +603,13 @@ void shiftLookPointOnce(int keyCode) {
     const double exaggeration = gModelBounds.zExaggeration != 0.0f ? gModelBounds.zExaggeration : 1.0;
     e1[2] /= exaggeration;
     e2[2] /= exaggeration;
-    // The eye stays where it is; the line of sight turns.
-    setLookPoint(record->lookX + e1[0] - e2[0], record->lookY + e1[1] - e2[1], record->lookZ + e1[2] - e2[2], 0,
-                 record->id);
+    // The eye stays where it is; the line of sight turns, as far as the look point's range
+    // reaches: a view written with it must read back.
+    double look[3] = {record->lookX + e1[0] - e2[0], record->lookY + e1[1] - e2[1], record->lookZ + e1[2] - e2[2]};
+    bool limited = false;
+    limitLookPoint(look, &limited);
+    setLookPoint(look[0], look[1], look[2], 0, record->id);
+    if (limited) gLookShiftStopped = true;
     if (record->id == kMainWindowId && gViewMenuHooks.setLookField != nullptr)
         for (int axis = 0; axis < 3; ++axis) gViewMenuHooks.setLookField(axis, getLookCoordinate(*record, axis));
     redrawModelWindows(record->id);
@@ -596,14 +618,16 @@ void shiftLookPointOnce(int keyCode) {
 }
 
 void shiftLookPoint(int keyCode) {
+    gLookShiftStopped = false;
     shiftLookPointOnce(keyCode);
     // Modal until Ctrl is let go: every further arrow press shifts again.
     for (;;) {
         int x = 0, y = 0, code = 0, pressed = 0;
-        if (getInputEvent(&x, &y, &code, &pressed) == nullptr && code == 0 && gWindowSlots.empty()) return;
-        if (code == kVkControl && !pressed) return;
+        if (getInputEvent(&x, &y, &code, &pressed) == nullptr && code == 0 && gWindowSlots.empty()) break;
+        if (code == kVkControl && !pressed) break;
         if (pressed && code >= kVkLeft && code <= kVkDown) shiftLookPointOnce(code);
     }
+    sayLookShiftStopped();
 }
 
 void shiftLookPointRight() { shiftLookPoint(kVkLeft); }

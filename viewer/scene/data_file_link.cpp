@@ -261,6 +261,7 @@ int cursorShape(int shape) {
 }
 
 void postOne(int kind, const char* text, int slot) { postMessage(kind, text, slot); }
+void postStanding(int kind, const char* text, int slot) { postStandingMessage(kind, text, slot); }
 void showPosted() { postMessage(0, nullptr, 0); }
 
 void logOpen(const char* path, const char* mode) {
@@ -319,6 +320,7 @@ void installDataFileHooks() {
     gScatterHooks.setCursorShape = cursorShape;
     gScatterHooks.fitMessageText = fitMessageText;
     gScatterHooks.postMessage = postOne;
+    gScatterHooks.postStandingMessage = postStanding;
     gScatterHooks.showMessages = showPosted;
     gScatterHooks.logFileOpen = logOpen;
     gScatterHooks.confirmOverwrite = overwriteAllowed;

@@ -207,6 +207,18 @@ void OverlayBox::setPlace(int placeX, int placeY) {
     }
 }
 
+void OverlayBox::setCorner(int placeX, int placeY) {
+    const float s = screenScale();
+    if (placeX >= 0) {
+        x = placeX;
+        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+    }
+    if (placeY >= 0) {
+        y = placeY;
+        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+    }
+}
+
 void OverlayBox::clampToWindow(const WindowRecord& record) {
     if (x + width > record.width - 2) x = record.width - width - 2;
     if (y + height > record.height - 2) y = record.height - height - 2;

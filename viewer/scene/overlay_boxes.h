@@ -78,6 +78,10 @@ struct OverlayBox {
     // one as it is. The base values take the place too, so that the rescale after a later
     // load keeps it, and a box not on show appears there when it is shown.
     void setPlace(int placeX, int placeY);
+    // Moves the box's lower-left corner as drawn to a place in pixels, whatever edge its
+    // drawer keeps (the colour key is placed so); a coordinate below 0 leaves that one as it
+    // is. The base values take the place unscaled, as setPlace gives them.
+    void setCorner(int placeX, int placeY);
     // Follows the pointer with the box's outline from the press until the button is
     // released, then keeps the new corner (the text is dropped). A title box moves its
     // title with it.

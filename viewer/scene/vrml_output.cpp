@@ -165,6 +165,25 @@ void writePolylineColour(const VrmlPolyline& line) {
     vrmlWriteEmissiveMaterial(r, g, b);
 }
 
+// The one file a save writes: with compression the name given when it already ends in
+// ".gz", else that name with ".gz" appended; without, the name given.
+std::string writtenVrmlPath(const char* path, int compress) {
+    const std::string given = path;
+    const bool zippedName = given.size() > 3 && given.compare(given.size() - 3, 3, ".gz") == 0;
+    return compress && !zippedName ? given + ".gz" : given;
+}
+
+// A VRML string's text: a double quote or a backslash is escaped by a backslash.
+std::string vrmlStringText(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 // The target named in messages: its base name in double quotes.
 std::string quotedBaseName(const char* path) { return std::string("\"") + getBaseName(path) + "\""; }
 
@@ -215,8 +234,8 @@ bool targetAccepted(const std::string& path) {
 
 int vrmlOpen(const char* path, int compress) {
     if (path == nullptr || *path == '\0') return 0;
-    if (!targetAccepted(path)) return 0;
-    if (compress && !targetAccepted(std::string(path) + ".gz")) return 0;
+    // Checked, asked about and written: the one file that the save writes.
+    if (!targetAccepted(writtenVrmlPath(path, compress))) return 0;
     discardTemporary();
     // Written, and compressed, inside the program's own folder, which no one else may enter:
     // nothing another user renames or links there reaches gzip. The finished scene then goes
@@ -250,7 +269,8 @@ int vrmlOpen(const char* path, int compress) {
     }
     const ModelBounds& b = gModelBounds;
     gStream.text("Info {\n");
-    gStream.format("    string  \"%s\"\n", created.c_str());
+    // Paths may hold quotes and backslashes: every string is written escaped.
+    gStream.format("    string  \"%s\"\n", vrmlStringText(created).c_str());
     gStream.format("    string  \"Original X range: %f %f\"\n", b.minimum[0], b.maximum[0]);
     gStream.format("    string  \"Original Y range: %f %f\"\n", b.minimum[1], b.maximum[1]);
     gStream.format("    string  \"Original Z range: %f %f\"\n", b.minimum[2], b.maximum[2]);
@@ -275,10 +295,10 @@ int vrmlClose(const char* path, int compress) {
         return 0;
     }
     const char* produced = kSceneName;
-    std::string target = path;
+    const std::string target = writtenVrmlPath(path, compress);
     if (compress) {
         char prompt[600];
-        std::snprintf(prompt, sizeof prompt, "Zipping to~%s%s ...", path, ".gz");
+        std::snprintf(prompt, sizeof prompt, "Zipping to~%s ...", target.c_str());
         showPrompt(1, prompt);
         // gzip works in the private folder on the name inside it; -n keeps the folder's name
         // for the scene out of the compressed file, so that gunzip -N gives the file the name
@@ -286,7 +306,6 @@ int vrmlClose(const char* path, int compress) {
         const std::string gzip = locateProgram("gzip");
         const int status = gzip.empty() ? -1 : platformRunProcessIn(gzip, {gzip, "-n", "-f", kSceneName}, gSceneFolder->descriptor());
         produced = kZippedSceneName;
-        target += ".gz";
         FILE* zipped = status == 0 ? gSceneFolder->openFile(produced) : nullptr;
         if (zipped != nullptr) std::fclose(zipped);
         if (zipped == nullptr) {
@@ -306,7 +325,8 @@ int vrmlClose(const char* path, int compress) {
     discardTemporary();
     // Said once the file stands, in place of the "Zipping to" line.
     const std::string saved = "VRML saved to~" + quotedBaseName(target.c_str());
-    postMessage(0, saved.c_str(), 1);
+    // It stands through the frames that follow, as a failed load does.
+    postStandingMessage(0, saved, 1);
     postMessage(0, nullptr, -1);
     return 1;
 }

@@ -41,6 +41,8 @@ extern VrmlSources gVrmlSources;
 // compressed form) is in place; 0 when the user cancelled or something failed, each with its
 // message posted.
 int saveVrml(const char* path);
+// The target is the one file written: with compress, path when it ends in ".gz", else path
+// with ".gz" appended; without, path.
 // Checks the target (writable, overwrite asked), opens the temporary file and writes the
 // header, the Info node and the opening Separator. 1 opened; 0 cancelled or failed.
 int vrmlOpen(const char* path, int compress);

@@ -37,6 +37,9 @@ std::string gLastMessage;
 // A failed load posted and not shown yet, and the one shown while nothing else has been.
 std::string gFailureToShow;
 std::string gStandingFailure;
+// The kinds they are shown with.
+int gFailureToShowKind = 1;
+int gStandingKind = 1;
 MenuPromptSource gMenuPromptSource = nullptr;
 MenuStatusBoxPainter gMenuStatusBoxPainter = nullptr;
 MenuMessageAreaClearer gMenuMessageAreaClearer = nullptr;
@@ -110,21 +113,27 @@ const char* postMessage(int kind, const char* text, int slot) {
 }
 
 void reportFailedLoad(const std::string& text, int slot) {
-  gFailureToShow = text.substr(0, kMaxMessageLength);
-  std::string line = gFailureToShow;
+  std::string line = text.substr(0, kMaxMessageLength);
   for (char& c : line) {
     if (c == '~' || c == '\n') c = ' ';
   }
   std::fprintf(stderr, "quarry: %s\n", line.c_str());
   std::fflush(stderr);
-  postMessage(1, text.c_str(), slot);
+  postStandingMessage(1, text, slot);
+}
+
+void postStandingMessage(int kind, const std::string& text, int slot) {
+  if (slot < 1 || slot > 3) return;
+  gFailureToShow = text.substr(0, kMaxMessageLength);
+  gFailureToShowKind = kind;
+  postMessage(kind, text.c_str(), slot);
 }
 
 const std::string& standingFailure() { return gStandingFailure; }
 
 void showStandingFailure(const std::string& text) {
   if (text.empty()) return;
-  showMessageBoxAgain(text, 1);
+  showMessageBoxAgain(text, gStandingKind);
   gStandingFailure = text;
 }
 
@@ -470,6 +479,7 @@ void showMessageBox(const std::string& text, int flag) {
   if (!blank) logLine(message.c_str(), 1);
   if (!gFailureToShow.empty() && message == gFailureToShow) {
     gStandingFailure = message;
+    gStandingKind = gFailureToShowKind;
     gFailureToShow.clear();
   } else if (!blank) {
     gStandingFailure.clear();

@@ -73,6 +73,10 @@ class HeldMessages {
 // error as "quarry: " and the text with its line breaks as blanks, so that a run started from
 // a terminal or a script learns which file failed, and why, as the status box says it.
 void reportFailedLoad(const std::string& text, int slot = 1);
+// Posts text into slot 1..3 with kind, to stand as a failed load does once it is shown: the
+// frames that follow show it again in place of their "Rendering..." and blank, until
+// something else is said (a refusal of the start, a file saved).
+void postStandingMessage(int kind, const std::string& text, int slot);
 // The failed load shown last in the box while no other message has been shown since ("" for
 // none): the frames draw their own "Rendering..." and blank, and then show it again, so that
 // it stands until something else is said.

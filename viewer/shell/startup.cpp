@@ -317,6 +317,12 @@ void runQuarry(int argc, char** argv) {
     initMenu(-1, 0);
 
     if (scriptOpen) {
+        // The start's view, as without a script: the defaults, the model's own view and the
+        // -v options (applied, their refusals said, the files they name read); the script
+        // then runs from there.
+        noteStartupStep("readVueFile");
+        int vueStatus = 0;
+        readVueFile(vuePathOf(gFileCycle), 0, 1, &vueStatus, VueRequester::StartUp);
         noteStartupStep("runScriptFromMenu");
         runScriptFromMenu();
     } else {

@@ -46,8 +46,10 @@ void refuse(const char* text) {
     postMessage(0, text, 1);
 }
 
+// Kept within the zoom's range, as the projection switch keeps it: a view written after it
+// must read back.
 void setMainZoom(float factor) {
-    setZoom(getWindowRecord(gMainWindowId)->zoom * factor, gMainWindowId);
+    setZoom(limitZoom(getWindowRecord(gMainWindowId)->zoom * factor, nullptr), gMainWindowId);
 }
 
 // The stereo box off, with its toggle.

@@ -14,7 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "data/held_files.h"
 #include "data/paths.h"
+#include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -94,6 +96,7 @@ struct SyncDirState {
     std::vector<std::string> listing;
     int outputCounter = 1;
     bool outputFailureSaid = false;   // a failed write was said; again only after a success
+    bool passedOverSaid = false;      // an output name passed over was said (once a run)
     std::set<std::string> passedOver; // input names left alone (said once each)
     std::set<std::string> undeleted;  // applied input files that could not be deleted
     std::vector<std::string> startNotices;
@@ -226,45 +229,81 @@ std::vector<std::string> takeSyncStartNotices() {
 
 // ---- directory synchronisation: output -----------------------------------------------------
 
+namespace {
+
+// The reason of a refusal without the name it names: what follows "<path>: " in the one
+// writer's failure, or what a held file is ("a loaded file") in the held set's refusal.
+std::string refusalReason(const std::string& text, const std::string& path) {
+    if (text.compare(0, path.size() + 2, path + ": ") == 0) return text.substr(path.size() + 2);
+    const size_t is = text.find("is~");
+    const size_t end = is == std::string::npos ? is : text.find(":~", is);
+    if (end != std::string::npos) return text.substr(is + 3, end - is - 3);
+    return text;
+}
+
+}  // namespace
+
 void writeSyncOutput() {
     SyncDirState& s = syncDir();
     // A view just received is not echoed back.
     if (s.reading || !s.outputActive) return;
-    const std::string final = syncOutputName(s.outputDir, syncInstanceId(), s.outputCounter++, currentPrimaryType());
-    // The folder may be others' to write as well: the view goes into a file made anew beside
-    // its name and is then renamed onto it; a link, pipe or folder found at either name is
-    // never written through.
-    std::string temporary;
-    errno = 0;
-    const int written = writeVueFileFresh(final.c_str(), 0, 0600, &temporary);
-    if (written == 0) {
-        const int error = errno;
-        if (isLogging())
-            logLinef("Error: writing %s: %s", (temporary.empty() ? final + ".tmp" : temporary).c_str(),
-                     std::strerror(error));
-        if (!s.outputFailureSaid) {
-            s.outputFailureSaid = true;
-            sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
+    // Each view is published under a name of its own through the one writer, as every
+    // output is: made anew beside its name and renamed onto it, never through a link. A name
+    // the run holds (a file loaded or a view read, by any spelling) or one the writer refuses
+    // (another user's entry in a sticky folder) is passed over for the next: said once. Where
+    // no name takes the view, that is said once, until a view is published again.
+    constexpr int kMostNamesTried = 16;
+    std::string passedName, passedReason, lastName, lastReason;
+    ReplacingOptions options;
+    options.followOwnLinks = false;
+    options.plainTemporaryName = true;
+    for (int tried = 0; tried < kMostNamesTried; ++tried) {
+        const std::string final = syncOutputName(s.outputDir, syncInstanceId(), s.outputCounter++, currentPrimaryType());
+        std::string reason;
+        if (const std::string refused = heldFileRefusal(final.c_str()); !refused.empty()) {
+            reason = refusalReason(refused, final);
+        } else {
+            ReplacingFile output;
+            errno = 0;
+            if (!output.open(final, options)) {
+                reason = refusalReason(output.failureText(), output.failedPath());
+            } else if (writeVueStream(output.file(), output.temporaryPath().c_str(), 0) == 0 || !output.commit()) {
+                // The folder or the disk fails every name alike.
+                const std::string failure = output.failureText();
+                output.abandon();
+                if (isLogging())
+                    logLinef("Error: writing %s: %s", final.c_str(),
+                             failure.empty() ? std::strerror(errno != 0 ? errno : EIO) : failure.c_str());
+                if (!s.outputFailureSaid) {
+                    s.outputFailureSaid = true;
+                    sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
+                }
+                clearErrors();
+                return;
+            } else {
+                s.outputFailureSaid = false;
+                if (!passedName.empty() && !s.passedOverSaid) {
+                    s.passedOverSaid = true;
+                    sayNow("Synchronized output: \"" + passedName + "\"~passed over (" + passedReason +
+                           "):~view published as \"" + getBaseName(final) + "\".");
+                }
+                clearErrors();
+                return;
+            }
         }
-        return;
+        if (isLogging()) logLinef("Synchronized output: %s passed over: %s", final.c_str(), reason.c_str());
+        if (passedName.empty()) {
+            passedName = getBaseName(final);
+            passedReason = reason;
+        }
+        lastName = getBaseName(final);
+        lastReason = reason;
+        clearErrors();
     }
-    if (written < 0) {
-        const int error = errno;
-        if (isLogging()) {
-            logLine(error != 0 ? std::strerror(error) : getErrorText());
-            logLinef("Error: Renaming %s to %s", temporary.c_str(), final.c_str());
-            logLine(" ");
-        }
-        // Another user's file at the name (in a sticky folder only its owner may replace it)
-        // keeps the view from those who follow: said once, until a view is published again.
-        if (!s.outputFailureSaid) {
-            s.outputFailureSaid = true;
-            sayNow("Error: no view published in~\"" + s.outputDir + "\":~" + getBaseName(final) + ": " +
-                   (error != 0 ? std::strerror(error) : getErrorText()));
-        }
-        return;
+    if (!s.outputFailureSaid) {
+        s.outputFailureSaid = true;
+        sayNow("Error: no view published in~\"" + s.outputDir + "\":~" + lastName + ": " + lastReason);
     }
-    s.outputFailureSaid = false;
 }
 
 // ---- directory synchronisation: input ------------------------------------------------------

@@ -609,8 +609,8 @@ bool applyColorKeyKeyword(const std::string& key, const std::string& value) {
         const bool x = key[8] == 'x';
         if (main == nullptr || !readVueInteger(value, integer)) return true;
         if (integer < 0 || integer > (x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
-        (x ? main->infoBox.baseX : main->infoBox.baseY) = integer;
-        (x ? main->infoBox.x : main->infoBox.y) = integer;
+        // The place as the writer gives it: the corner the window shows.
+        main->infoBox.setCorner(x ? integer : -1, x ? -1 : integer);
     } else {
         return false;
     }

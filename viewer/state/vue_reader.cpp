@@ -2,6 +2,7 @@
 #include "viewer/state/vue_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "data/input_file.h"
@@ -388,22 +389,27 @@ void refuseVueValue(const std::string& text) {
     constexpr size_t kMostRefusalsSaid = 4;
     if (gContext == nullptr) return;
     VueReadContext& context = *gContext;
+    const std::string refusal = text + "~" + describeVueValuePlace();
+    std::string line = refusal;
+    std::replace(line.begin(), line.end(), '~', ' ');
+    // A refusal of the start (the model's own view, defaults, -v) is said on the terminal
+    // too, as a file that fails to load is: the start's frames come before anyone reads the box.
+    if (context.requester == VueRequester::StartUp) {
+        std::fprintf(stderr, "quarry: %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    // Standing in the box through the frames that follow the read, until something else is said.
     if (context.refusals.size() >= kMostRefusalsSaid) {
         ++context.refusalsLeftOut;
         std::vector<std::string> said = context.refusals;
         said.push_back(std::to_string(context.refusalsLeftOut) + " more vue values refused.");
-        postMessage(1, joinMessages(said).c_str(), 2);
+        postStandingMessage(1, joinMessages(said), 2);
         return;
     }
-    const std::string refusal = text + "~" + describeVueValuePlace();
     context.refusals.push_back(refusal);
-    postMessage(1, joinMessages(context.refusals).c_str(), 2);
+    postStandingMessage(1, joinMessages(context.refusals), 2);
     // The box may have to shorten several refusals; the log keeps each one whole.
-    if (isLogging()) {
-        std::string line = refusal;
-        std::replace(line.begin(), line.end(), '~', ' ');
-        logLine(line.c_str());
-    }
+    if (isLogging()) logLine(line.c_str());
 }
 
 void reportUnreadableColorFile(const std::string& name) {

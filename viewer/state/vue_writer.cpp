@@ -589,8 +589,9 @@ void writeVueScreen(VueText& out) {
     if (main != nullptr) {
         out.entryText("colorkeyinfo", formatFlagWord(main->infoLines, kInfoLineCount));
         if (main->infoBox.visible) {
-            out.integer("colorkeyxpos", main->infoBox.baseX);
-            out.integer("colorkeyypos", main->infoBox.baseY);
+            // Where the window shows it, dragged or not, as the reader places it.
+            out.integer("colorkeyxpos", main->infoBox.x);
+            out.integer("colorkeyypos", main->infoBox.y);
         }
     }
     out.integer("slicemarkers", d.slicemarkers);
