@@ -12,6 +12,7 @@
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
+#include "data/paths.h"
 #include "data/sv_error.h"
 #include "data/held_files.h"
 #include "model/sgi_image.h"
@@ -453,7 +454,7 @@ void outputImage() {
             postNote("Output file cancelled", 0);
             return;
         }
-        name = typed + getOutputFormatExtension(format);
+        name = withExtension(typed, getOutputFormatExtension(format));
         if (!expandUserPath(name.c_str(), &name, &problem)) {
             postError(problem);
             return;
