@@ -5,12 +5,50 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <unordered_map>
 
 #include "annotation/ear_clipping.h"
 #include "krtdev/krtdev.h"
 
 AnnotationDeviceState gAnnotationDevice;
 AnnotationColors gAnnotationColors;
+
+namespace {
+
+// The primitives one character drew, in the lists.
+struct CharacterSpan {
+    int character = 0;
+    size_t lineBegin = 0, lineEnd = 0, polygonBegin = 0, polygonEnd = 0;
+};
+
+// The characters of the place being plotted, and those of the place that opened the current
+// repeat (in list positions).
+std::vector<CharacterSpan> gPlaceCharacters, gRepeatCharacters;
+size_t gCharacterLine = 0, gCharacterPolygon = 0;  // where the character being drawn begins
+// The glyphs of each character, the first few variants (a character the page edge cut, or
+// drawn in another colour, size or angle, is another variant).
+std::unordered_map<int, std::vector<uint32_t>> gGlyphsOfCharacter;
+constexpr size_t kIndexedVariants = 8;
+
+void forgetGlyphs() {
+    gPlaceCharacters.clear();
+    gRepeatCharacters.clear();
+    gGlyphsOfCharacter.clear();
+}
+
+void characterHook(bool begin, int character) {
+    const AnnotationDeviceState& d = gAnnotationDevice;
+    if (!d.placing) return;
+    if (begin) {
+        gCharacterLine = d.lines.size();
+        gCharacterPolygon = d.polygons.size();
+        return;
+    }
+    if (d.lines.size() == gCharacterLine && d.polygons.size() == gCharacterPolygon) return;
+    gPlaceCharacters.push_back({character, gCharacterLine, d.lines.size(), gCharacterPolygon, d.polygons.size()});
+}
+
+}  // namespace
 
 int lineWidthToPixels(float width) {
     if (width <= 0.01f) return 1;
@@ -144,7 +182,15 @@ int resetAnnotationPrimitives() {
     gAnnotationDevice.polygons.shrink_to_fit();
     gAnnotationDevice.repeats.clear();
     gAnnotationDevice.repeats.shrink_to_fit();
-    if (gAnnotationDevice.placing) krtSetPageClipping(true);
+    gAnnotationDevice.glyphs.clear();
+    gAnnotationDevice.glyphs.shrink_to_fit();
+    gAnnotationDevice.glyphRuns.clear();
+    gAnnotationDevice.glyphRuns.shrink_to_fit();
+    forgetGlyphs();
+    if (gAnnotationDevice.placing) {
+        krtSetPageClipping(true);
+        krtSetCharacterHook(nullptr);
+    }
     gAnnotationDevice.placing = false;
     gAnnotationDevice.repeat = -1;
     return 1;
@@ -254,12 +300,11 @@ bool alike(const std::vector<AnnotationPrimitive>& list, size_t first) {
 // first point's move, set in dx and dy when none is given yet), to within tolerance: the
 // kernel places each stroke point from the text's place in floats, so the same text at
 // another place moves every point by the same amount but for the last bits.
-bool movedCopy(const std::vector<AnnotationPrimitive>& list, size_t model, size_t count, size_t first,
-               float tolerance, bool* haveOffset, float* dx, float* dy) {
-    if (list.size() - first != count) return false;
+bool movedBy(const AnnotationPrimitive* model, const AnnotationPrimitive* copy, size_t count, float tolerance,
+             bool* haveOffset, float* dx, float* dy) {
     for (size_t k = 0; k < count; ++k) {
-        const AnnotationPrimitive& a = list[model + k];
-        const AnnotationPrimitive& b = list[first + k];
+        const AnnotationPrimitive& a = model[k];
+        const AnnotationPrimitive& b = copy[k];
         if (a.color != b.color || a.pixelWidth != b.pixelWidth || a.convex != b.convex || a.count() != b.count()) {
             return false;
         }
@@ -277,14 +322,91 @@ bool movedCopy(const std::vector<AnnotationPrimitive>& list, size_t model, size_
     return true;
 }
 
+bool movedCopy(const std::vector<AnnotationPrimitive>& list, size_t model, size_t count, size_t first,
+               float tolerance, bool* haveOffset, float* dx, float* dy) {
+    if (list.size() - first != count) return false;
+    return movedBy(list.data() + model, list.data() + first, count, tolerance, haveOffset, dx, dy);
+}
+
+// A hundredth of a pixel of a picture of the whole frame a thousand pixels across.
+float moveTolerance(const AnnotationDeviceState& d) {
+    return static_cast<float>(1e-5 * std::max(d.frame.halfRange[0], d.frame.halfRange[1]));
+}
+
+// The primitives of the lists from (line, polygon) on, the place that opened a repeat no other
+// place joined, kept as the glyphs of its characters and a place per character, when the
+// characters drew every one of them in order; false (nothing changed) otherwise.
+bool keepAsGlyphs(AnnotationDeviceState& d, size_t line, size_t polygon, const std::vector<CharacterSpan>& spans) {
+    size_t nextLine = line, nextPolygon = polygon;
+    for (const CharacterSpan& span : spans) {
+        if (span.lineBegin != nextLine || span.polygonBegin != nextPolygon) return false;
+        nextLine = span.lineEnd;
+        nextPolygon = span.polygonEnd;
+    }
+    if (spans.empty() || nextLine != d.lines.size() || nextPolygon != d.polygons.size()) return false;
+    if (d.glyphRuns.empty() || d.glyphRuns.back().atLine != line || d.glyphRuns.back().atPolygon != polygon) {
+        AnnotationGlyphRun run;
+        run.atLine = line;
+        run.atPolygon = polygon;
+        d.glyphRuns.push_back(std::move(run));
+    }
+    AnnotationGlyphRun& run = d.glyphRuns.back();
+    const float tolerance = moveTolerance(d);
+    for (const CharacterSpan& span : spans) {
+        const size_t lineCount = span.lineEnd - span.lineBegin, polygonCount = span.polygonEnd - span.polygonBegin;
+        std::vector<uint32_t>& variants = gGlyphsOfCharacter[span.character];
+        AnnotationGlyphPlace place;
+        bool found = false;
+        for (uint32_t index : variants) {
+            const AnnotationGlyph& glyph = d.glyphs[index];
+            if (glyph.lines.size() != lineCount || glyph.polygons.size() != polygonCount) continue;
+            bool haveOffset = false;
+            float dx = 0, dy = 0;
+            if (movedBy(glyph.lines.data(), d.lines.data() + span.lineBegin, lineCount, tolerance, &haveOffset, &dx, &dy) &&
+                movedBy(glyph.polygons.data(), d.polygons.data() + span.polygonBegin, polygonCount, tolerance, &haveOffset,
+                        &dx, &dy)) {
+                place.glyph = index;
+                place.dx = dx;
+                place.dy = dy;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            AnnotationGlyph glyph;
+            glyph.character = span.character;
+            std::move(d.lines.begin() + static_cast<std::ptrdiff_t>(span.lineBegin),
+                      d.lines.begin() + static_cast<std::ptrdiff_t>(span.lineEnd), std::back_inserter(glyph.lines));
+            std::move(d.polygons.begin() + static_cast<std::ptrdiff_t>(span.polygonBegin),
+                      d.polygons.begin() + static_cast<std::ptrdiff_t>(span.polygonEnd), std::back_inserter(glyph.polygons));
+            place.glyph = static_cast<uint32_t>(d.glyphs.size());
+            if (variants.size() < kIndexedVariants) variants.push_back(place.glyph);
+            d.glyphs.push_back(std::move(glyph));
+        }
+        run.places.push_back(place);
+    }
+    d.lines.resize(line);
+    d.polygons.resize(polygon);
+    return true;
+}
+
 // Closes the current repeat. One that holds only the place that opened it (the list's last
-// primitives) is let go: its strokes are kept as they are, clipped where the page edge cuts.
+// primitives) is let go: its strokes are kept as the glyphs of its characters where it lies
+// within the page, else as they are, clipped where the page edge cuts.
 void closeRepeat(AnnotationDeviceState& d) {
     if (d.repeat >= 0 && d.repeats[d.repeat].offsets.size() <= 2) {
         const AnnotationRepeat& r = d.repeats[d.repeat];
-        if (!r.lineBox.within(r.clip)) clipLinesFrom(d.lines, r.firstLine, r.clip);
+        const size_t line = r.firstLine, polygon = r.firstPolygon;
+        const bool within = r.lineBox.within(r.clip);
+        const AnnotationClip clip = r.clip;
         d.repeats.pop_back();
+        if (!within) {
+            clipLinesFrom(d.lines, line, clip);
+        } else if (d.shareGlyphs) {
+            keepAsGlyphs(d, line, polygon, gRepeatCharacters);
+        }
     }
+    gRepeatCharacters.clear();
     d.repeat = -1;
 }
 
@@ -312,7 +434,9 @@ void beginAnnotationPlaces() {
         d.placeClip.minY = static_cast<float>(toModel(d, 1, std::min(device[2], device[3])));
         d.placeClip.maxY = static_cast<float>(toModel(d, 1, std::max(device[2], device[3])));
         krtSetPageClipping(false);
+        krtSetCharacterHook(characterHook);
     }
+    gPlaceCharacters.clear();
     d.placeLine = d.lines.size();
     d.placePolygon = d.polygons.size();
 }
@@ -323,6 +447,8 @@ void endAnnotationPlace() {
     // The place's last stroke waits in the kernel until something flushes it.
     krtQlpbnd();
     size_t line = d.placeLine, polygon = d.placePolygon;
+    std::vector<CharacterSpan> characters;
+    characters.swap(gPlaceCharacters);
     if (line == d.lines.size() && polygon == d.polygons.size()) return;  // nothing drawn here
     AnnotationBox box;
     addToBox(d.lines, line, box);
@@ -334,8 +460,7 @@ void endAnnotationPlace() {
     }
     if (d.repeat >= 0) {
         AnnotationRepeat& r = d.repeats[d.repeat];
-        // A hundredth of a pixel of a picture of the whole frame a thousand pixels across.
-        const float tolerance = static_cast<float>(1e-5 * std::max(d.frame.halfRange[0], d.frame.halfRange[1]));
+        const float tolerance = moveTolerance(d);
         bool haveOffset = false;
         float dx = 0, dy = 0;
         if (movedCopy(d.lines, r.firstLine, r.lineCount, line, tolerance, &haveOffset, &dx, &dy) &&
@@ -351,6 +476,13 @@ void endAnnotationPlace() {
         std::vector<AnnotationPrimitive> placeLines = takeFrom(d.lines, line);
         std::vector<AnnotationPrimitive> placePolygons = takeFrom(d.polygons, polygon);
         closeRepeat(d);
+        // Its characters move with it.
+        for (CharacterSpan& span : characters) {
+            span.lineBegin = span.lineBegin - line + d.lines.size();
+            span.lineEnd = span.lineEnd - line + d.lines.size();
+            span.polygonBegin = span.polygonBegin - polygon + d.polygons.size();
+            span.polygonEnd = span.polygonEnd - polygon + d.polygons.size();
+        }
         line = d.lines.size();
         polygon = d.polygons.size();
         std::move(placeLines.begin(), placeLines.end(), std::back_inserter(d.lines));
@@ -369,6 +501,7 @@ void endAnnotationPlace() {
         r.clip = d.placeClip;
         d.repeats.push_back(std::move(r));
         d.repeat = static_cast<int>(d.repeats.size()) - 1;
+        gRepeatCharacters = std::move(characters);
     } else if (!box.within(d.placeClip)) {
         clipLinesFrom(d.lines, line, d.placeClip);  // kept as the kernel would have clipped it
     }
@@ -379,7 +512,10 @@ void endAnnotationPlace() {
 void endAnnotationPlaces() {
     AnnotationDeviceState& d = gAnnotationDevice;
     closeRepeat(d);
-    if (d.placing) krtSetPageClipping(true);
+    if (d.placing) {
+        krtSetPageClipping(true);
+        krtSetCharacterHook(nullptr);
+    }
     d.placing = false;
 }
 

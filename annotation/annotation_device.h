@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // A plot line width as a GL pixel width: 1 up to 0.01, 2 up to 0.02, 3 up to 0.03, 4 above
@@ -91,6 +92,32 @@ struct AnnotationRepeat {
     AnnotationClip clip;
 };
 
+// One character's strokes kept once (see AnnotationGlyphRun), as the place that gave them
+// drew them: its lines of one colour and width and its convex fills of one colour.
+struct AnnotationGlyph {
+    int character = 0;
+    std::vector<AnnotationPrimitive> lines, polygons;
+};
+
+// A character drawn at a place: its glyph moved by (dx, dy).
+struct AnnotationGlyphPlace {
+    uint32_t glyph = 0;
+    float dx = 0, dy = 0;
+};
+
+// Texts of one place each, none like the one before (a million labels "T1", "T2", ...), kept
+// as their characters: the strokes of each character once, as a glyph, and a place per
+// character drawn. The places stand in the lists where the texts' strokes stood, before
+// lines[atLine] and polygons[atPolygon], in the order the characters were drawn, so that the
+// picture and the scene written are those of the texts' own strokes. A text is kept so only
+// when nothing of it reaches past the clip rectangle and its strokes are alike.
+struct AnnotationGlyphRun {
+    size_t atLine = 0, atPolygon = 0;
+    // In blocks: a million labels' places grow without ever being copied whole, so that no
+    // second copy of them is held while they grow.
+    std::deque<AnnotationGlyphPlace> places;
+};
+
 // The device's state and its lists.
 struct AnnotationDeviceState {
     // Stores only while an annotation tree is plotted: the axis captions and the well
@@ -106,6 +133,11 @@ struct AnnotationDeviceState {
     std::vector<AnnotationPrimitive> lines;
     std::vector<AnnotationPrimitive> polygons;
     std::vector<AnnotationRepeat> repeats;  // in list order
+    std::vector<AnnotationGlyph> glyphs;
+    std::vector<AnnotationGlyphRun> glyphRuns;  // in list order
+    // Whether a text of one place is kept as its characters' glyphs (off only to compare with
+    // the texts' own strokes).
+    bool shareGlyphs = true;
     // The places of one text being plotted (see beginAnnotationPlaces).
     bool placing = false;
     AnnotationClip placeClip;                // the kernel's page while the places are plotted
@@ -131,7 +163,8 @@ int resetAnnotationPrimitives();
 // that opened the current repeat moved by one offset is kept as that offset, cut by the page
 // edge or not; a place wholly off the page is dropped; any other place opens a repeat when
 // its strokes are alike (one colour and width, convex), and is kept whole otherwise, its
-// lines clipped. A repeat that no further place joins is let go, its place kept whole.
+// lines clipped. A repeat that no further place joins is let go, its place kept whole, or as
+// the glyphs of its characters and their places where it lies within the page.
 void beginAnnotationPlaces();
 void endAnnotationPlace();
 void endAnnotationPlaces();

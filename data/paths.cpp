@@ -30,6 +30,11 @@ int hasExtension(const char* pattern, const char* path) {
     return 1;
 }
 
+std::string withExtension(const std::string& typed, const std::string& extension) {
+    if (typed.size() > extension.size() && hasExtension(extension.c_str(), typed.c_str())) return typed;
+    return typed + extension;
+}
+
 int getFileType(const char* path) {
     // The order matters: the two-dot ".enc.faces" (35) must be tried before ".faces" (38).
     static const int kOrder[] = {1,  3,  6,  8,  9,  14, 19, 25, 29, 32, 35,  38,  40,  45,  57,  53,  68,

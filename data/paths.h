@@ -15,6 +15,10 @@
 // 1 when path ends with pattern less its leading '*' (case-insensitive), else 0.
 // hasExtension("*.dat", "A.DAT") is 1.
 int hasExtension(const char* pattern, const char* path);
+// The file a save prompt's answer names: the answer as typed when it already ends with the
+// extension (case-insensitive, as file types are told) after at least one character, else the
+// answer with the extension appended. "view 5.vue" and "view 5" both give "view 5.vue".
+std::string withExtension(const std::string& typed, const std::string& extension);
 // The file-type code of the path by its extension, tested in the viewer's order (so
 // ".enc.faces" is 35, not 38); 0 when none matches or the path is null.
 int getFileType(const char* path);

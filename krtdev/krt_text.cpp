@@ -16,7 +16,10 @@ namespace {
 constexpr float kTextPenUp = -98765.0f;  // the pen-up marker while text is laid out
 constexpr int kGlyphCapacity = 250;       // points asked for per character
 const float kTextDegreesToRadians = 0.01745329f;
+KrtCharacterHook gCharacterHook = nullptr;
 }  // namespace
+
+void krtSetCharacterHook(KrtCharacterHook hook) { gCharacterHook = hook; }
 
 // ---------------------------------------------------------------------------- measuring and drawing
 void qltxsz(const char* text, int count, float height, float& width) {
@@ -73,6 +76,8 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
     for (int j = 1; j <= count; ++j) {
         int np = 0;
         float w = 0;
+        const KrtCharacterHook hook = gCharacterHook;
+        if (hook != nullptr) hook(true, static_cast<unsigned char>(text[j - 1]));
         qlgchr(text[j - 1], count, j, height, angle, kGlyphCapacity, xs, ys, np, w);
         np = std::min(np, kGlyphCapacity);
         if (np >= 2 && xs[0] == kTextPenUp) {
@@ -97,6 +102,10 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
                     move = false;
                 }
             }
+        }
+        if (hook != nullptr) {
+            qlpbnd();
+            hook(false, static_cast<unsigned char>(text[j - 1]));
         }
         const float advance = w + float(weight - 1) * d;
         px += advance * c;

@@ -309,6 +309,13 @@ void krtSetPageClipping(bool on);
 // The page clip rectangle in device coordinates: xmin, xmax, ymin, ymax.
 void krtPageClipOnDevice(float rect[4]);
 
+// Told of each character the stroke text draws: with begin true before its strokes, and with
+// begin false once they have all reached the device (the gathered polyline is sent at each
+// character's end while a hook is set). A device that keeps the strokes of each character once
+// learns where one ends. Null (the default) for none.
+using KrtCharacterHook = void (*)(bool begin, int character);
+void krtSetCharacterHook(KrtCharacterHook hook);
+
 // Pen colours, by pen number from 0. The table holds 73 default pens from its first use; it
 // grows by 100 entries whenever a pen at or beyond its size is set, and never shrinks.
 // Sets pen `pen` (0 or more; others are ignored) to R, G, B (each clamped to 0..255) and the

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <system_error>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,11 @@ struct PlatformFont {
   int ascent = 0;
   int descent = 0;
   Glyph glyphs[256];
+  // What a glyph beyond the table is rasterised from, and those made so far, by code point.
+  int faceIndex = 0;
+  int pixelHeight = 0;
+  int pixelWidth = 0;
+  std::map<unsigned int, Glyph> moreGlyphs;
   // The glyph texture: every glyph's bits side by side in rows, laid out once (width 0 not
   // yet, -1 too large for one texture), and one texture per share group of GL contexts,
   // made when the font first draws there.
@@ -68,6 +74,53 @@ unsigned int codePointOf(int code) {
   if (code < 32 || code == 127) return 0;
   if (code >= 128 && code < 160) return kWindows1252High[code - 128];
   return static_cast<unsigned int>(code);
+}
+
+// The table index of a code point: ASCII and Latin-1 their own code, the Windows additions
+// their byte; -1 for a code point the table does not hold, and for what draws nothing.
+int tableIndexOf(unsigned int codePoint) {
+  if (codePoint < 32 || codePoint == 127) return 0;
+  if (codePoint < 128 || (codePoint >= 160 && codePoint < 256)) return static_cast<int>(codePoint);
+  for (int i = 0; i < 32; ++i) {
+    if (kWindows1252High[i] == codePoint) return 128 + i;
+  }
+  return -1;
+}
+
+// The code points of a text: a text of well-formed UTF-8 that holds a byte beyond ASCII (a
+// name the user typed, a file name of the system) is decoded; any other text is Windows-1252,
+// a code point per byte.
+std::vector<unsigned int> codePointsOf(const std::string& text) {
+  std::vector<unsigned int> points;
+  points.reserve(text.size());
+  bool utf8 = false, wellFormed = true;
+  for (size_t i = 0; i < text.size() && wellFormed;) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                      : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= text.size())) {
+      wellFormed = false;
+      break;
+    }
+    unsigned int value = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) wellFormed = false;
+      value = (value << 6) | (next & 0x3Fu);
+    }
+    // Over-long forms, surrogates and values past Unicode are not UTF-8.
+    if ((extra == 2 && value < 0x800) || (extra == 3 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
+      wellFormed = false;
+    }
+    utf8 = utf8 || extra > 0;
+    points.push_back(value);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  if (utf8 && wellFormed) return points;
+  points.clear();
+  for (unsigned char byte : text) points.push_back(codePointOf(byte));
+  return points;
 }
 
 int roundedPixels(FT_Pos value26dot6) {
@@ -321,6 +374,9 @@ PlatformFont* makeFont(const std::string& faceName, int style, int pixelHeight, 
 
   auto* font = new PlatformFont;
   font->file = file;
+  font->faceIndex = faceIndex;
+  font->pixelHeight = pixelHeight;
+  font->pixelWidth = pixelWidth;
   font->family = face->family_name ? face->family_name : family;
   font->styleName = face->style_name ? face->style_name : "";
   // Line metrics: the face's ascender and descender at this size (the Liberation faces
@@ -365,10 +421,36 @@ int platformFontAdvance(const PlatformFont* font, unsigned char code) {
   return font ? font->glyphs[code].advance : 0;
 }
 
+namespace {
+
+// The glyph of a code point of a text: from the table, else made from the font file on first
+// use (an empty glyph where the face has none).
+const Glyph& glyphOf(const PlatformFont* font, unsigned int codePoint, int* tableIndex) {
+  const int index = tableIndexOf(codePoint);
+  if (tableIndex) *tableIndex = index;
+  if (index >= 0) return font->glyphs[index];
+  auto* owner = const_cast<PlatformFont*>(font);
+  std::lock_guard<std::mutex> work(fontWork());
+  auto found = owner->moreGlyphs.find(codePoint);
+  if (found != owner->moreGlyphs.end()) return found->second;
+  Glyph& glyph = owner->moreGlyphs[codePoint];
+  FT_Face face = nullptr;
+  if (initFreeType(nullptr) && FT_New_Face(gFreeType, font->file.c_str(), font->faceIndex, &face) == 0) {
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(font->pixelWidth), static_cast<FT_UInt>(font->pixelHeight)) == 0) {
+      FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+      renderGlyph(face, codePoint, &glyph);
+    }
+    FT_Done_Face(face);
+  }
+  return glyph;
+}
+
+}  // namespace
+
 int platformFontTextWidth(const PlatformFont* font, const std::string& text) {
   if (!font) return 0;
   int width = 0;
-  for (char c : text) width += font->glyphs[static_cast<unsigned char>(c)].advance;
+  for (unsigned int point : codePointsOf(text)) width += glyphOf(font, point, nullptr).advance;
   return width;
 }
 
@@ -400,8 +482,8 @@ int platformFontDrawBitmaps(const PlatformFont* font, const std::string& text) {
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  for (unsigned char code : text) {
-    const Glyph& glyph = font->glyphs[code];
+  for (unsigned int point : codePointsOf(text)) {
+    const Glyph& glyph = glyphOf(font, point, nullptr);
     glBitmap(glyph.width, glyph.rows, static_cast<GLfloat>(-glyph.left),
              static_cast<GLfloat>(glyph.rows - glyph.top), static_cast<GLfloat>(glyph.advance),
              0.0f, glyph.bits.empty() ? nullptr : glyph.bits.data());
@@ -548,6 +630,15 @@ int platformFontDrawText(PlatformFont* font, const std::string& text) {
   // The quads' unset texels are cut by an alpha test, which a raster alpha of 0 would fail
   // everywhere.
   if (!(colour[3] > 0.0f) || windowPosCall() == nullptr) return 0;
+  // The texture holds the table's glyphs; a text with others is drawn with glBitmap.
+  const std::vector<unsigned int> points = codePointsOf(text);
+  std::vector<int> indices;
+  indices.reserve(points.size());
+  for (unsigned int point : points) {
+    const int index = tableIndexOf(point);
+    if (index < 0) return 0;
+    indices.push_back(index);
+  }
   const unsigned int texture = glyphTexture(font);
   if (texture == 0) return 0;
 
@@ -611,7 +702,7 @@ int platformFontDrawText(PlatformFont* font, const std::string& text) {
   float penX = raster[0];
   const float penY = raster[1];
   glBegin(GL_QUADS);
-  for (unsigned char code : text) {
+  for (int code : indices) {
     const Glyph& glyph = font->glyphs[code];
     if (glyph.width > 0 && glyph.rows > 0) {
       const float x0 = std::floor(penX + epsilon + static_cast<float>(glyph.left));

@@ -9,7 +9,11 @@
 //
 // Texts are byte strings in the Windows-1252 character set, the encoding the viewer's files
 // and menus use: codes 32..126 are ASCII, 160..255 Latin-1, 128..159 the Windows additions;
-// codes below 32, 127 and the unassigned codes draw nothing and do not advance.
+// codes below 32, 127 and the unassigned codes draw nothing and do not advance. A text of
+// well-formed UTF-8 that holds a byte beyond ASCII (a name typed or given by the system) is
+// drawn and measured as the characters it encodes, "é" as one letter; a character beyond
+// those of Windows-1252 gets its glyph from the font's file on first use (drawn with
+// glBitmap), and draws nothing where the face has none.
 //
 // Main thread only.
 #pragma once

@@ -168,7 +168,7 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
             scatterPostMessage(0, "Save data file cancelled.", 3);
             return 0;
         }
-        std::string typed = *answer + extension;
+        std::string typed = withExtension(*answer, extension);
         expanded = expandEnvPath(typed.c_str());
         if (!expanded) {
             scatterBeep();

@@ -65,6 +65,37 @@ quarry_build_sanitized() {
   cmake --build "$folder" -j "$(nproc)" --target quarry || return 1
 }
 
+# The arguments scripts/demo starts the viewer with, for the demo KIND ("", terrain, grid or
+# --sync) of the data in DIR, into the array DEMO_FILES. Every file name is one whole argument
+# (or the rest of one -v setting), so that any folder name works: a blank, a quote, an
+# apostrophe or an accent.
+quarry_demo_files() {
+  local kind=$1 dir=$2
+  DEMO_FILES=()
+  case "$kind" in
+    "")
+      if [ "${QUARRY_DEMO_SCRIPT:-0}" = 1 ] && [ -f "$dir/demo.script" ]; then
+        DEMO_FILES+=("$dir/demo.script")
+      # The model with its two wells; demo.vue names the dozen wells of demo-wells.pdat as its
+      # data file, so they load with the view. With its annotation on top and the screen
+      # annotation over the window. The model is a whole argument and each further file the
+      # rest of a -v setting, both taken whole: a group's quotes could not carry a folder
+      # whose name holds an apostrophe.
+      elif [ -f "$dir/demo.bwd" ]; then
+        DEMO_FILES+=("$dir/demo.faces"
+                     -v "bwdfile $dir/demo.bwd" -v "bwdon 1"
+                     -v "annotationfile $dir/demo.ann" -v "annotation 1"
+                     -v "screenannfile $dir/demo.sann" -v "screenann 1")
+      elif [ -f "$dir/demo.faces" ]; then
+        DEMO_FILES+=("$dir/demo.faces")
+      fi
+      ;;
+    terrain) DEMO_FILES+=("$dir/demo-terrain.2grd") ;;
+    grid) DEMO_FILES+=("$dir/demo.3grd") ;;
+    --sync) DEMO_FILES+=("$dir/demo.faces") ;;
+  esac
+}
+
 # Starts Xvfb at 1280x1024x24 on the first free display and exports DISPLAY.
 QUARRY_XVFB_PID=""
 quarry_start_xvfb() {

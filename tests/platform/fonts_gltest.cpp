@@ -348,6 +348,51 @@ TEST(PlatformFonts, TextDrawnWholeEqualsTextDrawnInPiecesAtMeasuredOffsets) {
   EXPECT_TRUE(whole == pieces) << "text drawn in pieces at measured offsets differs";
 }
 
+// A name in UTF-8 is drawn and measured as the letters it encodes: "é" as the é of the font's
+// Latin-1 table (not as "Ã©"), both through glBitmap and through the glyph texture, and a
+// letter beyond Windows-1252 ("ł", "Ж") as its own glyph from the font file. A text that is
+// not UTF-8 is still Windows-1252, a letter per byte.
+TEST(PlatformFonts, Utf8TextDrawsTheLettersItEncodes) {
+  const int width = 300, height = 40;
+  TargetPtr target = makeTarget(width, height);
+  ASSERT_TRUE(target && makeOffscreenCurrent(target.get()));
+  usePixelProjection(width, height);
+  FontPtr font = makeFont("Arial", kFontBold, 16);
+  ASSERT_TRUE(font);
+  // Drawn with glBitmap, or with the glyph texture where it stands in.
+  auto drawn = [&](const std::string& text, bool texture) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    glRasterPos2i(5, 12);
+    if (!texture || !platformFontDrawText(font.get(), text)) platformFontDrawBitmaps(font.get(), text);
+    std::vector<unsigned char> rgba;
+    readOffscreenPixels(target.get(), 0, 0, width, height, &rgba);
+    return rgba;
+  };
+  const std::string utf8 = "my \xc3\xa9 1.vue", latin1 = "my \xe9 1.vue", misread = "my \xc3\x83\xc2\xa9 1.vue";
+  EXPECT_EQ(platformFontTextWidth(font.get(), utf8), platformFontTextWidth(font.get(), latin1));
+  EXPECT_LT(platformFontTextWidth(font.get(), utf8), platformFontTextWidth(font.get(), "my \xc3\xa9 1.vue x"));
+  for (bool texture : {false, true}) {
+    SCOPED_TRACE(texture ? "glyph texture" : "glBitmap");
+    const std::vector<unsigned char> a = drawn(utf8, texture), b = drawn(latin1, texture);
+    EXPECT_GT(findInk(a, width, height).count, 0);
+    EXPECT_TRUE(a == b) << "the UTF-8 name differs from the same name in Latin-1";
+    EXPECT_FALSE(a == drawn(misread, texture)) << "the name is drawn as its bytes read one by one";
+  }
+  // A byte that is not UTF-8 is a Windows-1252 letter: "\xe9" alone is é, "\x80" the euro sign.
+  EXPECT_GT(platformFontTextWidth(font.get(), "\x80"), 0);
+  for (const char* letter : {"\xc5\x82", "\xd0\x96"}) {
+    SCOPED_TRACE(letter);
+    const int advance = platformFontTextWidth(font.get(), letter);
+    EXPECT_GT(advance, 0) << "a letter beyond Windows-1252 has its own glyph";
+    EXPECT_EQ(platformFontTextWidth(font.get(), std::string("a") + letter), platformFontAdvance(font.get(), 'a') + advance);
+    const std::vector<unsigned char> shown = drawn(letter, true);
+    EXPECT_GT(findInk(shown, width, height).count, 0);
+    EXPECT_TRUE(shown == drawn(letter, false));
+  }
+}
+
 TEST(PlatformFonts, DrawingNeedsACurrentContext) {
   FontPtr font = makeFont("Arial", 0, 12);
   ASSERT_TRUE(font);

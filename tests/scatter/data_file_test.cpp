@@ -1122,7 +1122,7 @@ TEST_F(DataFileTest, EveryLineASaveWritesEndsAsTheFilesRecordsDo) {
 // The save commands
 // ---------------------------------------------------------------------------------------
 
-TEST_F(DataFileTest, SaveAsAppendsTheExtensionAndRefusesUnexpandableNames) {
+TEST_F(DataFileTest, SaveAsAppendsTheExtensionOnceAndRefusesUnexpandableNames) {
     ScriptedUser user;
     std::string file = write("a.dat", ScatterFilePlan());
     Loaded loaded = load(file);
@@ -1136,12 +1136,13 @@ TEST_F(DataFileTest, SaveAsAppendsTheExtensionAndRefusesUnexpandableNames) {
     EXPECT_EQ(saveDataFileAs(loaded.model.get()), 4);
     EXPECT_EQ(posted.back(), "Error: cannot expand~$QUARRY_UNSET_36/x.dat.");
     EXPECT_EQ(user.questions.back(), "Please enter new .dat~file name to save, then~press <return>:");
-    // "b.dat" + ".dat": the extension is always appended.
+    // "b.dat" typed with its extension: the extension once.
     EXPECT_EQ(saveDataFileAs(loaded.model.get()), 2);
-    EXPECT_TRUE(fs::exists(path("b.dat.dat")));
-    EXPECT_EQ(loaded.model->path, path("b.dat.dat"));
+    EXPECT_TRUE(fs::exists(path("b.dat")));
+    EXPECT_FALSE(fs::exists(path("b.dat.dat")));
+    EXPECT_EQ(loaded.model->path, path("b.dat"));
     EXPECT_EQ(loaded.model->editStatus, 0);
-    EXPECT_EQ(posted.back(), "Data file saved to~\"b.dat.dat\"");
+    EXPECT_EQ(posted.back(), "Data file saved to~\"b.dat\"");
     EXPECT_EQ(saveDataFileAs(loaded.model.get()), 0);
     EXPECT_EQ(posted.back(), "Save data file cancelled.");
 }

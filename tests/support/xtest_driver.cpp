@@ -107,7 +107,37 @@ XTestDriver::~XTestDriver() {
             XTestFakeKeyEvent(connection_->display, static_cast<unsigned>(code), False, CurrentTime);
         }
     }
+    for (const auto& bound : boundKeys_) {
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(connection_->display, bound.second, 2, none, 1);
+    }
     XSync(connection_->display, False);
+}
+
+unsigned char XTestDriver::bindFreeKey(unsigned long symbol) {
+    for (const auto& bound : boundKeys_) {
+        if (bound.first == symbol) return bound.second;
+    }
+    int first = 0, last = 0;
+    XDisplayKeycodes(connection_->display, &first, &last);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(connection_->display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    if (map == nullptr) return 0;
+    unsigned char found = 0;
+    for (int code = last; code >= first && found == 0; --code) {
+        bool free = true;
+        for (int level = 0; level < perCode; ++level) free = free && map[(code - first) * perCode + level] == NoSymbol;
+        if (free) found = static_cast<unsigned char>(code);
+    }
+    XFree(map);
+    if (found == 0) return 0;
+    KeySym symbols[2] = {symbol, symbol};
+    XChangeKeyboardMapping(connection_->display, found, 2, symbols, 1);
+    XSync(connection_->display, False);
+    boundKeys_.emplace_back(symbol, found);
+    // The clients take the new mapping from the notice the server sends them.
+    pause(100);
+    return found;
 }
 
 bool XTestDriver::isOpen() const {
@@ -176,6 +206,7 @@ bool XTestDriver::sendKey(const char* keysym, bool down) {
     KeySym symbol = XStringToKeysym(keysym);
     if (symbol == NoSymbol) return false;
     KeyCode code = XKeysymToKeycode(connection_->display, symbol);
+    if (code == 0) code = bindFreeKey(symbol);
     if (code == 0) return false;
     // A capital letter is the shifted key: Shift is held around it.
     bool shifted = XkbKeycodeToKeysym(connection_->display, code, 0, 0) != symbol &&

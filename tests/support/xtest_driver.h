@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -57,8 +58,10 @@ public:
     void click(int button);
 
     // ---- keys, named by X keysym ("a", "A", "Escape", "Return", "F1", "Shift_L", "Up",
-    // "KP_7", "space") ----
-    // False when the name is no keysym or no key of the keyboard makes it.
+    // "KP_7", "space", "eacute") ----
+    // A keysym no key of the keyboard makes (a letter of another language) is bound to a key
+    // code the keyboard leaves free, as a user's layout would give it a key, until the driver
+    // ends. False when the name is no keysym or no key can make it.
     bool keyDown(const char* keysym);
     bool keyUp(const char* keysym);
     // Down and up.
@@ -115,7 +118,10 @@ private:
     std::string error_;
     int heldButtons_ = 0;          // bit per button
     unsigned char heldKeys_[32] = {};  // bit per key code
+    // Free key codes given a keysym (keysym, code), put back at the end.
+    std::vector<std::pair<unsigned long, unsigned char>> boundKeys_;
     bool sendKey(const char* keysym, bool down);
+    unsigned char bindFreeKey(unsigned long symbol);
 };
 
 // Runs the script on a second thread from construction; join() (or the destructor) waits for

@@ -53,6 +53,7 @@ protected:
     }
     void TearDown() override {
         clearPlanarAnnotation();
+        gAnnotationDevice.shareGlyphs = true;
         freeDrapedImages();
         gDrapeHooks = DrapeHooks();
         gSceneLayers = SceneLayers();
@@ -413,8 +414,11 @@ TEST_F(AnnotationDisplayTest, ATextOrSymbolListAtManyPlacesDrawsAsWrittenAtEachP
             each.push_back(places[i] + c.text);
         }
         const std::string name = c.text[0] != '\0' ? "text" : "symbol";
+        // The reference: each place's own strokes, not kept as glyphs of its characters.
+        gAnnotationDevice.shareGlyphs = false;
         ASSERT_EQ(loadSecondaryFile(writeAnnotation(name + "-each.ann", each).c_str(), 14, 1), kSecondaryLoaded);
         const std::vector<unsigned char> whole = render();
+        gAnnotationDevice.shareGlyphs = true;
         EXPECT_TRUE(gAnnotationDevice.repeats.empty());
         const size_t wholeLines = gAnnotationDevice.lines.size();
         const std::string wholeVrml = vrmlAnnotation(name + "-each.wrl");
@@ -448,6 +452,76 @@ TEST_F(AnnotationDisplayTest, ATextOrSymbolListAtManyPlacesDrawsAsWrittenAtEachP
         EXPECT_GT(differing(whole, bare), 30u) << "the places show";
         EXPECT_EQ(differing(whole, moved), 0u);
     }
+}
+
+// Places each with a label of its own keep the strokes of each character once and a place per
+// character drawn: the picture and the VRML scene are those of the labels' own strokes, and a
+// label the box's edge cuts keeps its strokes, clipped.
+TEST_F(AnnotationDisplayTest, LabelsOfTheirOwnDrawAsTheirOwnStrokes) {
+    loadModel();
+    const std::vector<std::string> lines = {"SRFTXT 5 30",     "150 200 \"T1\"",   "450 260 \"T22\"",
+                                            "600 520 \"Q5 T1\"", "300 800 \"22\"",   "1 500 \"T3\"",
+                                            "-400 500 \"T4\"",  "700 300 \"T1\"",   "SETPEN 3 3 1",
+                                            "SRFTXT 5 0",      "200 600 \"T21\"", "820 640 \"T12\""};
+    setenv("PATH", "/nonexistent", 1);  // no gzip: the VRML files stay plain text
+    const std::string path = writeAnnotation("labels.ann", lines);
+    auto vrmlAnnotation = [&](const std::string& name) {
+        const std::string scene = (dir_ / name).string();
+        EXPECT_EQ(saveVrml(scene.c_str()), 1);
+        const std::string text = loading_test::readText(scene);
+        const size_t at = text.find("# Annotation");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    };
+    auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) out.push_back(word);
+        return out;
+    };
+    gDisplaySettings.annotation = 1;
+    gAnnotationDevice.shareGlyphs = false;
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> own = render();
+    const std::string ownVrml = vrmlAnnotation("own.wrl");
+    const size_t ownLines = gAnnotationDevice.lines.size();
+    EXPECT_TRUE(gAnnotationDevice.glyphRuns.empty());
+    gAnnotationDevice.shareGlyphs = true;
+    ASSERT_EQ(loadSecondaryFile(path.c_str(), 14, 1), kSecondaryLoaded);
+    const std::vector<unsigned char> shared = render();
+    const std::string sharedVrml = vrmlAnnotation("shared.wrl");
+    size_t places = 0;
+    for (const AnnotationGlyphRun& run : gAnnotationDevice.glyphRuns) places += run.places.size();
+    // Every character of the labels inside the box (the blank draws nothing), the cut "T3" and
+    // the "T4" off the box aside.
+    EXPECT_EQ(places, 2u + 3u + 4u + 2u + 2u + 3u + 3u);
+    EXPECT_LT(gAnnotationDevice.lines.size(), ownLines / 4) << "the cut label's strokes alone stay in the list";
+    EXPECT_LT(gAnnotationDevice.glyphs.size(), places) << "characters drawn alike share their glyph";
+    const std::vector<std::string> a = words(ownVrml), b = words(sharedVrml);
+    EXPECT_NE(ownVrml.find("IndexedLineSet"), std::string::npos);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const double va = std::strtod(a[i].c_str(), &endA), vb = std::strtod(b[i].c_str(), &endB);
+        if (endA != a[i].c_str() && endB != b[i].c_str()) {
+            EXPECT_NEAR(va, vb, 0.01) << "word " << i;
+        } else {
+            EXPECT_EQ(a[i], b[i]) << "word " << i;
+        }
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < own.size() && i + 2 < shared.size(); i += 4) {
+        if (std::abs(own[i] - shared[i]) > 8 || std::abs(own[i + 1] - shared[i + 1]) > 8 ||
+            std::abs(own[i + 2] - shared[i + 2]) > 8) {
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    gDisplaySettings.annotation = 0;
+    size_t lit = 0;
+    const std::vector<unsigned char> bare = render();
+    for (size_t i = 0; i + 2 < own.size() && i + 2 < bare.size(); i += 4) lit += own[i] != bare[i] || own[i + 1] != bare[i + 1];
+    EXPECT_GT(lit, 30u) << "the labels show";
 }
 
 // A VRML file of the scene gives the annotation the colours the screen shows: those of the

@@ -524,9 +524,10 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
         EXPECT_TRUE(shows("\"mycolors.znclr\" saved"));
         user.tapKey("s");
         EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
-        typeText(user, "mycolors.znclr");
+        // Typed with its extension: the extension once.
+        typeText(user, "other.znclr");
         user.tapKey("Return");
-        EXPECT_TRUE(shows("\"mycolors.znclr.znclr\" saved"));
+        EXPECT_TRUE(shows("\"other.znclr\" saved"));
 
         // The table changes, then the same name again: the answer "n" keeps the file.
         before = loading_test::readText(dir_ / "mycolors.znclr");
@@ -545,9 +546,10 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
         EXPECT_TRUE(shows("Save color file cancelled"));
     });
     setAnswerPrompt(nullptr);
-    EXPECT_TRUE(fs::exists(dir_ / "mycolors.znclr.znclr"));
+    EXPECT_TRUE(fs::exists(dir_ / "other.znclr"));
+    EXPECT_FALSE(fs::exists(dir_ / "other.znclr.znclr"));
     EXPECT_EQ(before, loading_test::readText(dir_ / "mycolors.znclr")) << "the answer no keeps the file";
-    EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("mycolors.znclr.znclr"));
+    EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("other.znclr"));
 }
 
 // Saving over a colour file with a second name, answering yes to the overwrite question: in a

@@ -380,7 +380,7 @@ TEST_F(ColorEditorTest, HelpPagesFollowTheKindAndTheSystem) {
 // Colour files
 // ---------------------------------------------------------------------------------------
 
-TEST_F(ColorEditorTest, SavingAlwaysAppendsTheExtension) {
+TEST_F(ColorEditorTest, SavingAppendsTheExtensionOnce) {
     openWithoutWindow(kEditorZone);
     gDisplaySettings.revzonecolors = 1;
     EXPECT_EQ(1, saveEditedColorsAs("mycolors"));
@@ -388,8 +388,10 @@ TEST_F(ColorEditorTest, SavingAlwaysAppendsTheExtension) {
     EXPECT_EQ("\"mycolors.znclr\" saved", lastColorEditorMessage());
     EXPECT_EQ(0, gDisplaySettings.revzonecolors) << "the saved table is no longer a reversed one";
     EXPECT_NE(gColorTableFiles.zone.find("mycolors.znclr"), std::string::npos);
-    EXPECT_EQ(1, saveEditedColorsAs("mycolors.znclr"));
-    EXPECT_TRUE(fs::exists(dir_ / "mycolors.znclr.znclr"));
+    // Typed with its extension, in either case: the extension once.
+    EXPECT_EQ(1, saveEditedColorsAs("other.ZNCLR"));
+    EXPECT_TRUE(fs::exists(dir_ / "other.ZNCLR"));
+    EXPECT_FALSE(fs::exists(dir_ / "other.ZNCLR.znclr"));
     // The saved file reads back as the table.
     RgbColor table[kZoneColorTableSize];
     ASSERT_EQ(0, readColorFile("mycolors.znclr", table, nullptr, kZoneColorTableSize));

@@ -93,8 +93,8 @@ TEST_F(DataSaveXTest, SaveAsWithATypedNameAppendsTheExtension) {
     EXPECT_EQ(a.substr(a.find("500000")), b.substr(b.find("500000")));
 }
 
-// " Save as..." takes the typed name whole, blanks and all, into a folder with a blank; blanks
-// alone are no name: the save is cancelled and nothing is written.
+// " Save as..." takes the typed name whole, blanks and all, into a folder with a blank, and a
+// name typed with its extension keeps it once; blanks alone are no name: the save is cancelled and nothing is written.
 TEST_F(DataSaveXTest, SaveAsTakesANameWithABlankWhole) {
     tools::ScatterFilePlan plan;
     plan.lines = 2;
@@ -108,6 +108,9 @@ TEST_F(DataSaveXTest, SaveAsTakesANameWithABlankWhole) {
     };
     const Case cases[] = {
         {"my data/a copy", "my data/a copy.dat", 2},
+        // Typed with its extension, in either case: the extension once.
+        {"mine 4.dat", "mine 4.dat", 2},
+        {"my data/up.DAT", "my data/up.DAT", 2},
         {"   ", "", 0},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
 // Black-box: the demo as scripts/demo opens it (quarry-gen's demo data set, the faces model
-// with its wells and annotation as one group, its own vue file beside it) drapes the demo
+// with its wells and annotation, its own vue file beside it) drapes the demo
 // image over the model's top zone: the view written after the first frame names the image's
 // registration and the zone, nothing failed to read, and the model window shows the image's
 // gradient, far more colours than the flat-lit zones alone give. Its screen annotation lies
@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "data/file_name_text.h"
 #include "platform/process.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
@@ -48,8 +50,7 @@ int litPixels(testsupport::XTestDriver& user, int x, int y, int width, int heigh
     return lit;
 }
 
-// The group scripts/demo passes: the model, its wells and annotation, and (with screen) the
-// screen annotation.
+// The model, its wells and annotation, and (with screen) the screen annotation as one group.
 std::string demoGroup(const fs::path& dir, bool screen) {
     std::string group;
     for (const char* name : {"demo.faces", "demo.bwd", "demo.ann", "demo.sann"}) {
@@ -61,17 +62,39 @@ std::string demoGroup(const fs::path& dir, bool screen) {
 
 }  // namespace
 
+// The demo opened the way scripts/demo opens it (its arguments made by the script's own
+// quarry_demo_files) in a folder whose name holds a blank, an apostrophe, a double quote and an
+// accent: the model opens with its wells, annotation and screen annotation, not the file choice.
 TEST_F(DemoOnScreen, TheDemoModelOpensWithItsImageDrapedOnTheTopZone) {
     if (IsSkipped() || HasFatalFailure()) return;
+    const fs::path home = dir_;
+    dir_ = home / "it's \"my\" d\xc3\xa9mo";
+    ASSERT_TRUE(fs::create_directory(dir_));
     ASSERT_NO_FATAL_FAILURE(generateDemo());
 
-    // The one argument scripts/demo passes: the group of the model, its wells and annotation.
-    ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
-                              testsupport::quoted(demoGroup(dir_, true)) + " -vo v.vue"));
+    quarry_.setLauncher("bash -c " +
+                        testsupport::quoted("source " + testsupport::quoted(QUARRY_SOURCE_DIR "/scripts/lib.sh") +
+                                            " && quarry_demo_files \"\" \"$PWD\" && exec \"$0\" \"${DEMO_FILES[@]}\" \"$@\""));
+    ASSERT_TRUE(quarry_.start(dir_, "SV_MODELWIN_GEOM=900x800+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "-vo v.vue"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::vueFileWord(dir_ / "v.vue", "imagedrapezone").empty(); },
                                        60000))
         << "no view written\n" << quarry_.errors() << quarry_.log();
-    EXPECT_EQ(testsupport::vueFileWord(dir_ / "v.vue", "imregfile"), (dir_ / "demo.imreg").string());
+    // The whole value of a keyword of the view written.
+    auto named = [&](const std::string& keyword) {
+        std::istringstream in(testsupport::readAll(dir_ / "v.vue"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.compare(0, keyword.size() + 1, keyword + "\t") == 0 || line.compare(0, keyword.size() + 1, keyword + " ") == 0) {
+                return readFileNameText(line.substr(keyword.size()));
+            }
+        }
+        return std::string();
+    };
+    EXPECT_EQ(named("imregfile"), (dir_ / "demo.imreg").string());
+    EXPECT_EQ(named("bwdfile"), (dir_ / "demo.bwd").string());
+    EXPECT_EQ(named("annotationfile"), (dir_ / "demo.ann").string());
+    EXPECT_EQ(named("screenannfile"), (dir_ / "demo.sann").string());
+    EXPECT_EQ(testsupport::vueFileWord(dir_ / "v.vue", "annotation"), "1");
+    EXPECT_EQ(testsupport::vueFileWord(dir_ / "v.vue", "screenann"), "1");
     EXPECT_EQ(testsupport::vueFileWord(dir_ / "v.vue", "imagedrapezone"), "1000") << "the top zone carries the image";
     // Without the image the demo's window shows some 5,000 colours; with it over 30,000.
     size_t colours = 0;

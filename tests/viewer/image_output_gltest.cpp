@@ -220,16 +220,18 @@ TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
     EXPECT_TRUE(fs::is_empty(outputTempDirectory()->path()));
 }
 
-TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionAndCancellingWritesNothing) {
+TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionOnceAndCancellingWritesNothing) {
     fs::current_path(dir_);
     gDisplaySettings.outputformat = kFormatTiff;
     typeAhead("pic");
     outputImage();
     EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff"));
-    typeAhead("pic.tiff");
+    // Typed with its extension: the extension once.
+    typeAhead("other.tiff");
     outputImage();
-    EXPECT_TRUE(fs::exists(dir_ + "/pic.tiff.tiff"));
-    EXPECT_NE(std::string(repeatLastMessage() ? *repeatLastMessage() : "").find("Output saved to~\"pic.tiff.tiff\""),
+    EXPECT_TRUE(fs::exists(dir_ + "/other.tiff"));
+    EXPECT_FALSE(fs::exists(dir_ + "/other.tiff.tiff"));
+    EXPECT_NE(std::string(repeatLastMessage() ? *repeatLastMessage() : "").find("Output saved to~\"other.tiff\""),
               std::string::npos);
     typeAhead("");
     outputImage();

@@ -93,9 +93,10 @@ private:
 }  // namespace
 
 // The name typed is expanded ($NAME variables) and given the vue extension; its folder is
-// checked before anything is written. A name with a blank is taken whole, as a view can name
-// it: the view goes into the folder "my views" under a name with a blank; a folder with a
-// blank that is not there is said to be missing, as any other, and blanks alone are no name.
+// checked before anything is written; typed with its extension it keeps it once. A name with
+// a blank is taken whole, as a view can name it: the view goes into the folder "my views"
+// under a name with a blank; a folder with a blank that is not there is said to be missing,
+// as any other, and blanks alone are no name.
 TEST_F(VueSaveXTest, TheTypedNameIsExpandedTakenWholeAndItsPlaceCheckedBeforeWriting) {
     ASSERT_TRUE(fs::create_directory(dir_ / "my views"));
     struct Case {
@@ -112,6 +113,9 @@ TEST_F(VueSaveXTest, TheTypedNameIsExpandedTakenWholeAndItsPlaceCheckedBeforeWri
         {"my views/north", "my views/north.vue", "Current view saved to~\"north.vue\"", "", -1},
         {"$VUEDIR/my views/a b", "my views/a b.vue", "Current view saved to~\"a b.vue\"", "", -1},
         {"no views/north", "", "", "Error: Directory~\"no views\"~does not exist.", -999},
+        // Typed with its extension, in either case: the extension once.
+        {"view 5.vue", "view 5.vue", "Current view saved to~\"view 5.vue\"", "", -1},
+        {"my views/up.VUE", "my views/up.VUE", "Current view saved to~\"up.VUE\"", "", -1},
         {"  ", "", "Save vue file cancelled.", "", -1},
     };
     for (const Case& c : cases) {
@@ -136,6 +140,42 @@ TEST_F(VueSaveXTest, TheTypedNameIsExpandedTakenWholeAndItsPlaceCheckedBeforeWri
     EXPECT_FALSE(fs::exists(dir_ / "$VUEDIR")) << "the variable is not taken as a name";
     EXPECT_FALSE(fs::exists(dir_ / "  .vue")) << "blanks alone name no file";
     EXPECT_FALSE(fs::exists(dir_ / "my.vue")) << "no part of a name is taken for the whole";
+    EXPECT_FALSE(fs::exists(dir_ / "view 5.vue.vue")) << "a typed extension is not added again";
+    EXPECT_FALSE(fs::exists(dir_ / "my views" / "up.VUE.vue")) << "a typed extension is not added again";
+}
+
+// A name typed with an accented letter (a key that makes "é", as a French keyboard has) is
+// taken whole: the view is saved under it, and " Read vue" lists it and reads it back.
+TEST_F(VueSaveXTest, ANameTypedWithAnAccentedLetterIsSavedAndListedWhole) {
+    const std::string name = "my \xc3\xa9 1";
+    clearMessages();
+    testsupport::UserThread hand([&] {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == kVueQuestion; }, testsupport::kStepWaitMs))
+            << "asked instead: " << shownMessageText();
+        user.focusWindowAt(kMainLeft + 300, kMainTop + 250);
+        testsupport::typeText(user, "my ");
+        ASSERT_TRUE(user.tapKey("eacute")) << "no key could be given the letter";
+        testsupport::typeText(user, " 1\r");
+    });
+    onSaveVue();
+    hand.join();
+    EXPECT_EQ("Current view saved to~\"" + name + ".vue\"", postedMessageText(1));
+    ASSERT_TRUE(fs::exists(dir_ / (name + ".vue"))) << "the letter was dropped or changed";
+    EXPECT_NE(std::string::npos, testsupport::readAll(dir_ / (name + ".vue")).find("azimuth"));
+    EXPECT_FALSE(fs::exists(dir_ / "my  1.vue"));
+
+    // The file list of " Read vue": the view saved is its one file, and reads back.
+    bool clicked = false;
+    testsupport::UserThread reader([&] {
+        testsupport::ListWindow side, list;
+        if (!testsupport::waitForScrollPair(user, side, list)) return;
+        testsupport::clickScrollRow(user, list, 14, 1, 0, false);
+        clicked = true;
+    });
+    onReadVue();
+    reader.join();
+    ASSERT_TRUE(clicked) << "the file lists never showed";
+    EXPECT_EQ(name + ".vue read.", postedMessageText(1));
 }
 
 TEST_F(VueSaveXTest, ANewDataSetIsOfferedForSavingBeforeTheView) {

@@ -7,6 +7,7 @@
 
 #include "model/model.h"
 #include "data/sv_alloc.h"
+#include "data/paths.h"
 #include "data/held_files.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
@@ -582,8 +583,8 @@ void saveColorFile(int) {
 
 int saveEditedColorsAs(const std::string& typedName) {
     const int kind = gColorEditor.kind;
-    // The extension is always appended, so the file is always a colour file of the kind.
-    const std::string name = typedName + colorFileExtension(kind);
+    // The file is always a colour file of the kind: the extension is appended unless typed.
+    const std::string name = withExtension(typedName, colorFileExtension(kind));
     std::optional<std::string> expanded = expandEnvPath(name.c_str());
     if (!expanded) {
         beep();

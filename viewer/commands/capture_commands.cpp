@@ -468,5 +468,8 @@ void onSaveVrml() {
         showPrompt(1, "Save VRML file cancelled.");
         return;
     }
-    saveVrml((answer + ".wrl").c_str());
+    // The name typed with its ending keeps it once; the writer adds ".gz" itself.
+    std::string name = answer;
+    if (name.size() > 7 && hasExtension(".wrl.gz", name.c_str())) name.resize(name.size() - 3);
+    saveVrml(withExtension(name, ".wrl").c_str());
 }

@@ -458,7 +458,7 @@ void createNewDataFile() {
         scatterPostMessage(1, "Create new data cancelled.", 1);
         return;
     }
-    const std::string typed = *answer + extension;
+    const std::string typed = withExtension(*answer, extension);
     const std::optional<std::string> path = expandEnvPath(typed.c_str());
     if (!path) {
         refuseWith(("Error: cannot expand~" + typed + ".").c_str());

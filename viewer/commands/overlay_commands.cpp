@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/sv_alloc.h"
+#include "data/paths.h"
 #include "model/model.h"
 #include "data/held_files.h"
 #include "platform/dialogs.h"
@@ -166,10 +167,11 @@ void onSaveWellDisplayFile() {
         postMessage(0, "Save well display file~cancelled", 1);
         return;
     }
-    const std::optional<std::string> path = expandEnvPath((answer + ".bwd").c_str());
+    const std::string name = withExtension(answer, ".bwd");
+    const std::optional<std::string> path = expandEnvPath(name.c_str());
     if (!path) {
         platformBeep();
-        postMessage(1, ("Cannot expand~\"" + answer + ".bwd\"").c_str(), 1);
+        postMessage(1, ("Cannot expand~\"" + name + "\"").c_str(), 1);
         return;
     }
     // A file held, the capture file or the log is never written over; the file shown is the

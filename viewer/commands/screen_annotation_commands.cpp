@@ -106,10 +106,11 @@ void onSaveScreenAnnotation() {
         postMessage(0, "Save screen annotation file~cancelled", 1);
         return;
     }
-    const std::optional<std::string> path = expandEnvPath((answer + ".sann").c_str());
+    const std::string name = withExtension(answer, ".sann");
+    const std::optional<std::string> path = expandEnvPath(name.c_str());
     if (!path) {
         platformBeep();
-        postMessage(1, ("Cannot expand~\"" + answer + ".sann\"").c_str(), 1);
+        postMessage(1, ("Cannot expand~\"" + name + "\"").c_str(), 1);
         return;
     }
     // A file read in this run, the capture file or the log is never written over with

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/sv_alloc.h"
+#include "data/paths.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "data/held_files.h"
@@ -486,10 +487,11 @@ void onSaveVue() {
         return;
     }
     // An unset or over-long $NAME gives no path: the name is refused rather than used as typed.
-    const std::optional<std::string> expanded = expandEnvPath((answer + extension).c_str());
+    const std::string name = withExtension(answer, extension);
+    const std::optional<std::string> expanded = expandEnvPath(name.c_str());
     if (!expanded) {
         platformBeep();
-        postMessage(1, ("Cannot expand~\"" + answer + extension + "\"").c_str(), 1);
+        postMessage(1, ("Cannot expand~\"" + name + "\"").c_str(), 1);
         return;
     }
     const std::string& path = *expanded;

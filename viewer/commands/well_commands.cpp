@@ -888,7 +888,7 @@ void onInterpolateWell(int state) {
         postMessage(0, "Well interpolation cancelled.", 1);
         return;
     }
-    const std::string output = answer + dataExtension(file);
+    const std::string output = withExtension(answer, dataExtension(file));
     if (!mayInterpolateInto(file, file->twin, output)) return;
     ModelData* interpolated = reinterpolateWell(file, well, output);
     if (interpolated == nullptr) return;

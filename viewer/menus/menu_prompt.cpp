@@ -154,10 +154,11 @@ std::string readPromptLine(PromptLine& line) {
         if (character == kCharReturn) return line.text;
         if (character == kCharBackspace) {
             if (line.text.empty()) continue;
-            line.text.pop_back();
+            eraseLastCharacter(line.text);
         } else if (isPrintableKey(character)) {
-            if (line.text.size() >= kPromptCapacity) continue;
-            line.text.push_back(static_cast<char>(character));
+            const std::string typed = typedCharacterText(character);
+            if (line.text.size() + typed.size() > kPromptCapacity) continue;
+            line.text += typed;
         } else {
             continue;
         }
@@ -181,7 +182,11 @@ PromptLineLayout layoutPromptLine(const std::string& text, const std::string& ta
         // The caret stops near the right end and the text scrolls left under it.
         layout.caretX = right - tailWidth - 26;
         size_t start = 0;
-        while (start < text.size() && layout.caretX - 3 - width(text.substr(start)) < left + 20) ++start;
+        while (start < text.size() && layout.caretX - 3 - width(text.substr(start)) < left + 20) {
+            // A character of several bytes goes as a whole.
+            ++start;
+            while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+        }
         layout.shownText = text.substr(start);
         layout.textX = layout.caretX - 3 - (layout.shownText.empty() ? 0 : width(layout.shownText));
     }

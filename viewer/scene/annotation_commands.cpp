@@ -141,6 +141,10 @@ struct Batch {
     int pixelWidth = 1;
     std::vector<float> vertices;  // x, y pairs: segment ends for lines, triangles for polygons
     const AnnotationRepeat* repeat = nullptr;  // the repeat whose places it draws; null for a plain batch
+    // The places [firstPlace, endPlace) of a run of glyphs it draws, each glyph's vertices
+    // moved to its place; null for none.
+    const AnnotationGlyphRun* run = nullptr;
+    size_t firstPlace = 0, endPlace = 0;
 };
 
 struct Batches {
@@ -148,6 +152,8 @@ struct Batches {
     std::vector<Batch> lines;
     std::vector<Batch> polygons;
     std::vector<const AnnotationPrimitive*> concave;
+    // Per glyph: its lines' segment ends and its fills' triangles.
+    std::vector<std::vector<float>> glyphLines, glyphPolygons;
 };
 Batches gBatches;
 
@@ -184,13 +190,36 @@ private:
     size_t next_ = 0;
 };
 
+// The batches of the glyph runs that stand before primitive k of a list (from run `next` on):
+// consecutive places whose glyphs share colour and width are one batch.
+void batchGlyphRuns(size_t k, size_t AnnotationGlyphRun::*at, bool polygons, size_t& next, std::vector<Batch>& out) {
+    const std::vector<AnnotationGlyphRun>& runs = gAnnotationDevice.glyphRuns;
+    const std::vector<AnnotationGlyph>& glyphs = gAnnotationDevice.glyphs;
+    for (; next < runs.size() && runs[next].*at <= k; ++next) {
+        const AnnotationGlyphRun& run = runs[next];
+        for (size_t i = 0; i < run.places.size(); ++i) {
+            const AnnotationGlyph& glyph = glyphs[run.places[i].glyph];
+            const std::vector<AnnotationPrimitive>& strokes = polygons ? glyph.polygons : glyph.lines;
+            if (strokes.empty()) continue;
+            const int color = strokes.front().color, width = strokes.front().pixelWidth;
+            if (out.empty() || out.back().run != &run || out.back().endPlace != i || out.back().color != color ||
+                out.back().pixelWidth != width) {
+                out.push_back(Batch{color, width, {}, nullptr, &run, i, i});
+            }
+            out.back().endPlace = i + 1;
+        }
+    }
+}
+
 // The batches of one list: its primitives in order, a repeat's batch (its strokes at every
-// place) where its strokes stand.
+// place) where its strokes stand, the batches of glyph runs where they stand.
 void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
-               size_t AnnotationRepeat::*count, bool polygons, std::vector<Batch>& out,
+               size_t AnnotationRepeat::*count, size_t AnnotationGlyphRun::*at, bool polygons, std::vector<Batch>& out,
                std::vector<const AnnotationPrimitive*>& concave) {
     RepeatCursor repeats(first, count);
+    size_t nextRun = 0;
     for (size_t k = 0; k < list.size(); ++k) {
+        batchGlyphRuns(k, at, polygons, nextRun, out);
         const AnnotationPrimitive& p = list[k];
         const AnnotationRepeat* r = repeats.at(k);
         if (r != nullptr) {
@@ -207,7 +236,7 @@ void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRe
         } else if (polygons && p.count() > 2 && !p.convex) {
             concave.push_back(&p);
         } else if (p.count() > (polygons ? 2 : 1)) {
-            if (out.empty() || out.back().repeat != nullptr || out.back().color != p.color ||
+            if (out.empty() || out.back().repeat != nullptr || out.back().run != nullptr || out.back().color != p.color ||
                 out.back().pixelWidth != p.pixelWidth) {
                 out.push_back(Batch{p.color, p.pixelWidth, {}, nullptr});
             }
@@ -218,6 +247,7 @@ void batchList(const std::vector<AnnotationPrimitive>& list, size_t AnnotationRe
             }
         }
     }
+    batchGlyphRuns(list.size(), at, polygons, nextRun, out);
 }
 
 void buildBatches() {
@@ -225,10 +255,17 @@ void buildBatches() {
     b.lines.clear();
     b.polygons.clear();
     b.concave.clear();
-    batchList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount, false, b.lines,
-              b.concave);
-    batchList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount, true,
-              b.polygons, b.concave);
+    batchList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount,
+              &AnnotationGlyphRun::atLine, false, b.lines, b.concave);
+    batchList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount,
+              &AnnotationGlyphRun::atPolygon, true, b.polygons, b.concave);
+    const std::vector<AnnotationGlyph>& glyphs = gAnnotationDevice.glyphs;
+    b.glyphLines.assign(glyphs.size(), {});
+    b.glyphPolygons.assign(glyphs.size(), {});
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+        for (const AnnotationPrimitive& line : glyphs[g].lines) appendLineVertices(line, b.glyphLines[g]);
+        for (const AnnotationPrimitive& piece : glyphs[g].polygons) appendPieceVertices(piece, b.glyphPolygons[g]);
+    }
     b.generation = gPlanarAnnotation.listGeneration;
 }
 
@@ -236,13 +273,34 @@ void buildBatches() {
 // scratch array of at most a few hundred kilobytes; the segments of a copy of lines the page
 // edge cuts are clipped to it (a repeat's fills lie within it).
 void drawBatch(const Batch& batch, GLenum mode) {
+    static std::vector<float> scratch;
+    constexpr size_t kScratchFloats = size_t{1} << 16;
+    if (batch.run != nullptr) {
+        const std::vector<std::vector<float>>& vertices = mode == GL_LINES ? gBatches.glyphLines : gBatches.glyphPolygons;
+        scratch.clear();
+        auto flush = [&] {
+            glVertexPointer(2, GL_FLOAT, 0, scratch.data());
+            glDrawArrays(mode, 0, static_cast<int>(scratch.size() / 2));
+            glFlush();
+            scratch.clear();
+        };
+        for (size_t i = batch.firstPlace; i < batch.endPlace; ++i) {
+            const AnnotationGlyphPlace& place = batch.run->places[i];
+            const std::vector<float>& v = vertices[place.glyph];
+            if (!scratch.empty() && scratch.size() + v.size() > kScratchFloats) flush();
+            for (size_t j = 0; j + 1 < v.size(); j += 2) {
+                scratch.push_back(v[j] + place.dx);
+                scratch.push_back(v[j + 1] + place.dy);
+            }
+        }
+        if (!scratch.empty()) flush();
+        return;
+    }
     if (batch.repeat == nullptr) {
         glVertexPointer(2, GL_FLOAT, 0, batch.vertices.data());
         glDrawArrays(mode, 0, static_cast<int>(batch.vertices.size() / 2));
         return;
     }
-    static std::vector<float> scratch;
-    constexpr size_t kScratchFloats = size_t{1} << 16;
     const AnnotationRepeat& r = *batch.repeat;
     const std::vector<float>& v = batch.vertices;
     const std::vector<float>& offsets = r.offsets;
@@ -398,11 +456,27 @@ void handToVrml(double height, int side) {
         return v;
     };
     // Each list in its drawing order: a repeated text's places where its strokes stand.
+    // The glyph runs that stand before primitive k: each place's glyph strokes moved to it.
+    auto convertRuns = [&](size_t k, size_t AnnotationGlyphRun::*at, bool ofLines, size_t& next,
+                           std::vector<VrmlPolyline>& out) {
+        const std::vector<AnnotationGlyphRun>& runs = gAnnotationDevice.glyphRuns;
+        for (; next < runs.size() && runs[next].*at <= k; ++next) {
+            for (const AnnotationGlyphPlace& place : runs[next].places) {
+                const AnnotationGlyph& glyph = gAnnotationDevice.glyphs[place.glyph];
+                for (const AnnotationPrimitive& p : ofLines ? glyph.lines : glyph.polygons) {
+                    out.push_back(convert(p, place.dx, place.dy));
+                }
+            }
+        }
+    };
     auto convertList = [&](const std::vector<AnnotationPrimitive>& list, size_t AnnotationRepeat::*first,
-                           size_t AnnotationRepeat::*count, std::vector<VrmlPolyline>& out) {
+                           size_t AnnotationRepeat::*count, size_t AnnotationGlyphRun::*at,
+                           std::vector<VrmlPolyline>& out) {
         const bool ofLines = &list == &gAnnotationDevice.lines;
         RepeatCursor repeats(first, count);
+        size_t nextRun = 0;
         for (size_t k = 0; k < list.size(); ++k) {
+            convertRuns(k, at, ofLines, nextRun, out);
             const AnnotationRepeat* r = repeats.at(k);
             if (r == nullptr) {
                 out.push_back(convert(list[k], 0.0f, 0.0f));
@@ -431,9 +505,12 @@ void handToVrml(double height, int side) {
                 }
             }
         }
+        convertRuns(list.size(), at, ofLines, nextRun, out);
     };
-    convertList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount, lines);
-    convertList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount, areas);
+    convertList(gAnnotationDevice.lines, &AnnotationRepeat::firstLine, &AnnotationRepeat::lineCount,
+                &AnnotationGlyphRun::atLine, lines);
+    convertList(gAnnotationDevice.polygons, &AnnotationRepeat::firstPolygon, &AnnotationRepeat::polygonCount,
+                &AnnotationGlyphRun::atPolygon, areas);
     vrmlWriteAnnotation(lines, areas, height + gModelBounds.center[2], side);
 }
 

@@ -13,6 +13,7 @@
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
+#include "data/paths.h"
 #include "data/sv_error.h"
 #include "data/held_files.h"
 #include "model/sgi_image.h"
@@ -558,7 +559,7 @@ void outputImage() {
             postNote("Output file cancelled", 0);
             return;
         }
-        name = typed + getOutputFormatExtension(format);
+        name = withExtension(typed, getOutputFormatExtension(format));
         if (!expandUserPath(name.c_str(), &name, &problem)) {
             postError(problem);
             return;

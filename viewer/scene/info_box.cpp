@@ -556,7 +556,9 @@ std::string fitFileLabel(const std::string& prefix, const std::string& name, boo
     bool shortened = false;
     while (label.size() > 10 &&
            10 + static_cast<int>(static_cast<float>(widthInPixels(label)) / scale) + 10 > gInfoBoxWidth) {
-        label.pop_back();
+        // A letter of several UTF-8 bytes goes as a whole, so that the rest still reads as UTF-8.
+        while (!label.empty() && (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80) label.pop_back();
+        if (!label.empty()) label.pop_back();
         shortened = true;
     }
     if (shortened) label += "...";

@@ -228,14 +228,15 @@ void editTitles(int which) {
         if (character == 13) break;
         if (character == 8) {
             if (typed.empty()) continue;
-            typed.pop_back();
+            eraseLastCharacter(typed);
         } else if (isPrintableKey(character)) {
             // Further keys are refused with a beep; the title keeps its length.
-            if (static_cast<int>(typed.size()) >= kMaxTitleLength) {
+            const std::string text = typedCharacterText(character);
+            if (static_cast<int>(typed.size() + text.size()) > kMaxTitleLength) {
                 beep();
                 continue;
             }
-            typed.push_back(static_cast<char>(character));
+            typed += text;
         } else {
             continue;
         }

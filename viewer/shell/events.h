@@ -9,6 +9,8 @@
 // synchronisation inputs. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "platform/window.h"
 
 struct PlatformMessage;
@@ -80,8 +82,13 @@ int getCursorPositionNow(int axis);
 int getCursorVirtualPosition(int axis);
 // Axis 0 moves the pointer to x = value; axis 1 to y = value (upward).
 void warpCursor(int axis, int unused, int value);
-// Whether a code (at most 256) is a printable character.
+// Whether a typed character (an ASCII code or a Unicode code point) is printable: ASCII 32..126
+// and every code point from U+00A0 on but the surrogates.
 int isPrintableKey(int code);
+// A typed character as the UTF-8 text it adds to what is typed.
+std::string typedCharacterText(int code);
+// Takes the last character (all the bytes of its UTF-8 sequence) off a typed text.
+void eraseLastCharacter(std::string& text);
 // 0 and 24 the arrow, 20 and 21 the wait cursor, 22 the cross; other numbers leave the
 // cursor; the number is remembered in every case.
 void setCursorShape(int shape);
