@@ -109,15 +109,37 @@ const char* postMessage(int kind, const char* text, int slot) {
   return nullptr;
 }
 
-void reportFailedLoad(const std::string& text, int slot) {
-  gFailureToShow = text.substr(0, kMaxMessageLength);
-  std::string line = gFailureToShow;
+void writeFailedLoadLine(const std::string& text) {
+  std::string line = text.substr(0, kMaxMessageLength);
   for (char& c : line) {
     if (c == '~' || c == '\n') c = ' ';
   }
   std::fprintf(stderr, "quarry: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+void reportFailedLoad(const std::string& text, int slot) {
+  gFailureToShow = text.substr(0, kMaxMessageLength);
+  writeFailedLoadLine(gFailureToShow);
   postMessage(1, text.c_str(), slot);
+}
+
+bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot) {
+  const std::string reason = describeUnreadableInput(path.c_str());
+  if (reason.empty()) return false;
+  beep();
+  // A folder, a pipe or a device is said as every reader says it.
+  const std::string what = "it is ";
+  if (reason.rfind(what, 0) == 0)
+    reportFailedLoad("\"" + given + "\" is " + reason.substr(what.size()) + ";~it is not read.", slot);
+  else
+    reportFailedLoad("Error: cannot read~\"" + given + "\":~" + reason + ".", slot);
+  return true;
+}
+
+void refuseWrongKindLoad(const std::string& given, const char* keyword, int slot) {
+  beep();
+  reportFailedLoad("Error: \"" + given + "\" is not~a file " + keyword + " takes:~not loaded.", slot);
 }
 
 const std::string& standingFailure() { return gStandingFailure; }
