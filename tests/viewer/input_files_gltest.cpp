@@ -561,7 +561,8 @@ TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
     quarry.stop();
 }
 
-// Every file keyword of a view given what it cannot take: a missing file, a folder, a device,
+// Every file keyword of a view given what it cannot take (the colour files have their own
+// words, tried above): a missing file, a folder, a device,
 // a pipe, a link loop, a link to a device and a readable file of another kind. Each is said
 // on standard error with its name and why, and the last of each run in the status box; the
 // program goes on to its picture. The files rotate, so that each kind is the last one said
@@ -583,8 +584,7 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
         {"notes.txt", "\"notes.txt\" is not a file"},
     };
     const char* const keywords[] = {"annotationfile", "screenannfile", "vfltfile",      "nvfltfile",
-                                    "plydatafile",    "modelload",     "timecolorfile", "zcolorfile",
-                                    "flowvectorfile"};
+                                    "plydatafile",    "modelload",     "flowvectorfile"};
     size_t turn = 0;
     for (const char* keyword : keywords) {
         std::vector<Refusal> refusals;

@@ -440,13 +440,13 @@ bool applyOverlayFileKeyword(const std::string& key, const std::string& value) {
         if (key != file.key) continue;
         const std::string path = readFileNameText(value);
         if (path.empty() || sameWord(path, "null")) return true;
-        // What cannot be read is said before its kind is asked: a device, a pipe or a folder
-        // under any name, a missing file or a link loop. A name that does not expand is said
-        // by the load.
-        const std::optional<std::string> expanded = expandEnvPath(path.c_str());
-        if (expanded && refuseUnreadableLoad(path, *expanded)) return true;
         const int type = getFileType(path.c_str());
         const bool any = file.types[0] == -1;
+        // What cannot be read is said before its kind is asked: a device, a pipe or a folder
+        // under any name, a missing file or a link loop. A name that does not expand is said
+        // by the load; a keyword that takes any kind leaves the file to its reader's words.
+        const std::optional<std::string> expanded = expandEnvPath(path.c_str());
+        if (!any && expanded && refuseUnreadableLoad(path, *expanded)) return true;
         if (!any && type != file.types[0] && type != file.types[1] && type != file.types[2]) {
             refuseWrongKindLoad(path, file.key);
             return true;
@@ -470,14 +470,6 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
     else return false;
     std::string name = readFileNameText(value);
     if (name.empty()) return true;
-    if (!sameWord(name, "defaults")) {
-        const std::optional<std::string> expanded = expandEnvPath(name.c_str());
-        if (expanded && refuseUnreadableLoad(name, *expanded, 1)) return true;
-        if (expanded && getColorFileType(expanded->c_str()) == 0) {
-            refuseWrongKindLoad(name, key.c_str(), 1);
-            return true;
-        }
-    }
     if (kind == kEditorTime && (gActiveEditFile == nullptr || gSceneHooks.hasTimeColumns == nullptr ||
                                 !gSceneHooks.hasTimeColumns(gActiveEditFile))) {
         return true;

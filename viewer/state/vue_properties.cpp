@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <strings.h>
 
 #include "data/file_name_text.h"
 #include "data/strings.h"
@@ -20,16 +19,10 @@
 #include "viewer/scene/vectors.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
-#include "viewer/shell/messages.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/state/vue_reader.h"
 #include "viewer/state/vue_setting_keywords.h"
-
-namespace {
-// The names of the built-in colour tables, which are no file.
-bool equalsNoCase(const std::string& word, const char* name) { return strcasecmp(word.c_str(), name) == 0; }
-}  // namespace
 
 namespace {
 
@@ -222,9 +215,7 @@ bool applyVuePropertyKeyword(VueReadContext& context, const char* keyword, const
         std::string word = readFileNameText(value);
         if (entry != nullptr && !word.empty()) {
             std::optional<std::string> expanded = expandEnvPath(word.c_str());
-            // A file that cannot be read is said now, with its name as the view gives it.
-            if (expanded && (equalsNoCase(word, "defaults") || !refuseUnreadableLoad(word, *expanded, 1)))
-                entry->colorFile = *expanded;
+            if (expanded) entry->colorFile = *expanded;
         }
     } else if (key == "propctstart") {
         if (entry != nullptr && readInteger(value, integer) && integer >= 1 && integer <= 64) entry->colorStart = integer;
@@ -353,10 +344,7 @@ bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, con
         const bool ownDefaults = own.colorFile.empty() || own.colorFile == "defaults";
         const bool same = word == own.colorFile || (ownDefaults && (word == "propdefaults" || word == "seisdefaults"));
         if (same && !directory) return true;
-        if (std::optional<std::string> expanded = expandEnvPath(word.c_str())) {
-            const bool builtIn = equalsNoCase(word, "defaults") || equalsNoCase(word, "propdefaults") || equalsNoCase(word, "seisdefaults");
-            if (builtIn || !refuseUnreadableLoad(word, *expanded, 1)) entry->colorFile = *expanded;
-        }
+        if (std::optional<std::string> expanded = expandEnvPath(word.c_str())) entry->colorFile = *expanded;
     } else if (key == "grd3colorstart") {
         if (readInteger(value, integer) && integer >= 1 && integer <= 64 && integer != own.colorStart)
             entry->colorStart = integer;
