@@ -150,6 +150,10 @@ struct DataHeader {
     Space space;                           // reset by resetHeaderSpace
     std::string date;
     int dateFormat = kDateNotGiven;
+    // Header lines longer than any header line holds, passed over: how many, and the line
+    // number of the first (0 for none), so that the reader of the records can say so.
+    int overlongLines = 0;
+    int firstOverlongLine = 0;
 };
 
 using DataHeaderPtr = std::unique_ptr<DataHeader>;

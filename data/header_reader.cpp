@@ -334,6 +334,7 @@ DataHeaderPtr parseDataHeader(FILE* stream, const char* path, int fileType, int*
         ++r.line;
         if (!readLineRest(stream, line)) {
             r.problem("A header line longer than any header line holds is passed over");
+            if (header->overlongLines++ == 0) header->firstOverlongLine = r.line;
             continue;
         }
         size_t p = line.find_first_not_of(": \t");

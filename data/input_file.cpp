@@ -56,6 +56,21 @@ std::string describeNonRegularInput(const char* path) {
     }
 }
 
+std::string describeUnreadableInput(const char* path) {
+    if (path == nullptr || path[0] == '\0') return std::strerror(ENOENT);
+    const std::string kind = describeNonRegularInput(path);
+    if (!kind.empty()) return "it is " + kind + ", not a regular file";
+    PlatformFileKind found = PlatformFileKind::Regular;
+    std::FILE* file = platformOpenRegularFileForReading(path, "rb", &found);
+    if (file != nullptr) {
+        std::fclose(file);
+        return std::string();
+    }
+    const int error = errno;
+    if (found != PlatformFileKind::Regular) return std::string("it is ") + describeKind(found) + ", not a regular file";
+    return std::strerror(error);
+}
+
 std::string describeInputOpenFailure(const char* path, int error) {
     if (error == EISDIR || error == EINVAL) {
         const std::string kind = describeNonRegularInput(path);

@@ -26,6 +26,12 @@ inline std::FILE* openInputFile(const std::string& path, const char* mode = "r")
 // without opening it.
 std::string describeNonRegularInput(const char* path);
 
+// "" when path names a regular file that can be opened for reading; otherwise why it cannot
+// be read, as a reader says it: "it is a device, not a regular file" (and the like, found
+// without opening it), or the system's text for the failed open ("No such file or
+// directory", "Too many levels of symbolic links", "Permission denied"). Nothing is written.
+std::string describeUnreadableInput(const char* path);
+
 // Why openInputFile could not open path, errno being error just after it: "it is a pipe, not
 // a regular file" (and the like), or the system's text for error.
 std::string describeInputOpenFailure(const char* path, int error);

@@ -23,6 +23,11 @@ void writeZero(int decimals, char* text, int capacity, int& length) {
 }  // namespace
 
 void qldgts(float value, int decimals, char* text, int capacity, int& length) {
+    // A value that is not finite has no digits: scaling it into 0.1..1 would never end.
+    if (!std::isfinite(value)) {
+        length = 0;
+        return;
+    }
     int n = decimals;
     if (n == -2) qlcdcp(value, 1, n);
     if (value == 0.0f) {
@@ -82,6 +87,10 @@ void qldgts(float value, int decimals, char* text, int capacity, int& length) {
 void qlcdcp(float value, int mode, int& decimals) {
     const int significant = mode < 4 ? 6 : 7;
     const double a = std::fabs(double(value));
+    if (!std::isfinite(a)) {
+        decimals = -1;
+        return;
+    }
     const int e = a >= 1 ? int(std::log10(a) + 1.001) : 0;
     decimals = -1;
     if (e >= significant) return;

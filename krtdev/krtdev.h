@@ -134,9 +134,10 @@ void qlgchr(char c, int n, int i, float h, float a, int m, float* x, float* y, i
             float& w);
 // The digits of value with `decimals` decimals (-1: no point; -2: as many as qlcdcp
 // chooses) into text (capacity characters, no terminator); length: the characters written,
-// 0 when they do not fit.
+// 0 when they do not fit or the value is not finite.
 void qldgts(float value, int decimals, char* text, int capacity, int& length);
-// The decimals that show value to 6 significant digits (mode below 4) or 7; -1 for none.
+// The decimals that show value to 6 significant digits (mode below 4) or 7; -1 for none
+// (and for a value that is not finite).
 void qlcdcp(float value, int mode, int& decimals);
 // The smallest of step x 1, 2 or 5 x 10^k (k = 0, 1, ...) that is not below target.
 void qlthin(float target, float step, float& result);

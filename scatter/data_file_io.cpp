@@ -126,6 +126,7 @@ int ModelData::readRecords() {
     // A free-format record is expected to hold a value for each column the header names.
     unevenRecords = UnevenRecords();
     timesBeyondRange = TimesBeyondRange();
+    coordinatesNotFinite = CoordinatesNotFinite();
     if (!fixed && header != nullptr) {
         for (const FieldDef& field : header->fields) unevenRecords.columns = std::max(unevenRecords.columns, field.first);
     }
@@ -165,8 +166,10 @@ int ModelData::readRecords() {
                 unevenRecords.firstValues = record.tokenCount();
             }
         }
-        DataPoint* point = parseRecord(record, lineName, hint);
+        bool notFinite = false;
+        DataPoint* point = parseRecord(record, lineName, hint, &notFinite);
         if (point == nullptr) {
+            if (notFinite && coordinatesNotFinite.count++ == 0) coordinatesNotFinite.firstLine = lineNumber;
             rejectedRecords.push_back({offset});
             continue;
         }

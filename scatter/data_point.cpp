@@ -178,6 +178,14 @@ bool PointCoordinates::extendBounds(double box[6]) const {
     return true;
 }
 
+bool PointCoordinates::isFinite() const {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+    for (int i = 0; i < zCount; ++i) {
+        if (!zValues[i].missing && !std::isfinite(zValues[i].value)) return false;
+    }
+    return true;
+}
+
 void PointCoordinates::assign(RecordPool* pool, const PointCoordinates& other) {
     if (this == &other) return;
     x = other.x;

@@ -140,6 +140,8 @@ struct PointCoordinates {
     // without a value, or a value without a place, widens x and y nothing. True when the
     // record has both.
     bool extendBounds(double box[6]) const;
+    // False when x, y, z or a Z value that is there is not finite.
+    bool isFinite() const;
 };
 
 // ---------------------------------------------------------------------------------------

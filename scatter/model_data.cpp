@@ -204,11 +204,23 @@ int ModelData::extraFieldFlag(int i) const {
 // One record line in and out
 // ---------------------------------------------------------------------------------------
 
-DataPoint* ModelData::parseRecord(const RecordSplit& record, RecordLineId& lineName, IdNode*& hint) {
+DataPoint* ModelData::parseRecord(const RecordSplit& record, RecordLineId& lineName, IdNode*& hint,
+                                  bool* notFinite) {
     lineName.present = false;
+    if (notFinite != nullptr) *notFinite = false;
     DataPoint* point = DataPoint::create(this, coordinates ? coordinates->zCount : 0, 1, kRecordAll);
     if (!point->coordinates->parse(*this, record, lineName, hint) && !hasFourCornerOrVector()) {
         DataPoint::destroy(point);
+        return nullptr;
+    }
+    if (!point->coordinates->isFinite()) {
+        // An infinite place has no extent to frame nor axis to label: the record is left out.
+        if (coordinates && coordinates->lineid != kNoColumn && lineIds) {
+            lineIds->remove(lineName.present ? lineName.text.c_str() : nullptr, 1);
+            hint = nullptr;
+        }
+        DataPoint::destroy(point);
+        if (notFinite != nullptr) *notFinite = true;
         return nullptr;
     }
     // The cell decides first whether the point stays, so that a dropped point is counted

@@ -211,9 +211,12 @@ public:
     void initLines();
     // One record line as a new point with the records of the model's roles, or null when
     // the point is dropped (its coordinates rejected outside four-corner and vector files,
-    // or an invalid cell in a four-corner file). The line id (lineid, else wellid) goes to
-    // lineName; hint is the line-id list's node the last record was counted in.
-    DataPoint* parseRecord(const RecordSplit& record, RecordLineId& lineName, IdNode*& hint);
+    // or an invalid cell in a four-corner file, or a coordinate or Z value that is not
+    // finite, which no view can hold: notFinite, when given, tells that last case). The line
+    // id (lineid, else wellid) goes to lineName; hint is the line-id list's node the last
+    // record was counted in.
+    DataPoint* parseRecord(const RecordSplit& record, RecordLineId& lineName, IdNode*& hint,
+                           bool* notFinite = nullptr);
     // Rewrites the columns of every role that has a writer in line from the point's
     // values (the line is prepared by the caller: the source record, the template or "").
     void rewriteRecord(const DataPoint& point, std::string& line) const;
@@ -391,6 +394,12 @@ public:
         int count = 0;
         int64_t firstLine = 0;
     } timesBeyondRange;
+    // Records left out because a coordinate or Z value is not finite (inf, nan): how many,
+    // and the first such line.
+    struct CoordinatesNotFinite {
+        int count = 0;
+        int64_t firstLine = 0;
+    } coordinatesNotFinite;
     PlatformFileStamp sourceStamp;
     bool hasSourceStamp = false;
     // The text of the file as it was read or last written, from file offset

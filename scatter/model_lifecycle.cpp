@@ -230,6 +230,25 @@ ModelData::ModelData(ModelData* list, const char* path, const char* requestedNam
         }
         warning += (warning.empty() ? "" : "~") + beyond;
     }
+    if (header->overlongLines > 0) {
+        // The header line passed over may have named a column or a unit the records need.
+        std::string passed = withName(*this, "", ":~Warning: header line ") + std::to_string(header->firstOverlongLine) +
+                             " is longer~than a header line holds: passed over.";
+        if (header->overlongLines > 1) {
+            passed += "~" + std::to_string(header->overlongLines - 1) +
+                      (header->overlongLines == 2 ? " more line is." : " more lines are.");
+        }
+        warning += (warning.empty() ? "" : "~") + passed;
+    }
+    if (coordinatesNotFinite.count > 0) {
+        std::string left = withName(*this, "", ":~Warning: line ") + std::to_string(coordinatesNotFinite.firstLine) +
+                           " has a coordinate~that is not finite: record left out.";
+        if (coordinatesNotFinite.count > 1) {
+            left += "~" + std::to_string(coordinatesNotFinite.count - 1) +
+                    (coordinatesNotFinite.count == 2 ? " more line has one." : " more lines have one.");
+        }
+        warning += (warning.empty() ? "" : "~") + left;
+    }
     if (message != nullptr) *message = warning;
 }
 

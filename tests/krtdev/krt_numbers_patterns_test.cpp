@@ -57,6 +57,22 @@ TEST(NumberTexts, DigitStringsDecimalsAndSteps) {
     }
 }
 
+// A value that is not finite (an axis over a model whose extents hold an infinity) has no
+// digits and no decimals: asked for them, the routines answer at once.
+TEST(NumberTexts, AValueThatIsNotFiniteHasNoDigits) {
+    for (float value : {INFINITY, -INFINITY, NAN}) {
+        for (int decimals : {-2, -1, 2}) {
+            char text[32];
+            int length = -1;
+            qldgts(value, decimals, text, 20, length);
+            EXPECT_EQ(length, 0) << value << " with " << decimals;
+        }
+        int n = 99;
+        qlcdcp(value, 1, n);
+        EXPECT_EQ(n, -1) << value;
+    }
+}
+
 // ---------------------------------------------------------------------------- patterns
 struct Definition {
     std::vector<float> x, y;

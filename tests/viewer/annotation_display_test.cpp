@@ -12,6 +12,7 @@
 #include "support/scratch_dir.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/screen_annotation.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/view_params.h"
 
 namespace {
@@ -138,14 +139,69 @@ TEST_F(ScreenAnnotationFileTest, RecordNumbersAreReadByTheIntegerRule) {
     EXPECT_EQ(items[1].circle.x, 4);
 }
 
-TEST_F(ScreenAnnotationFileTest, ReadingStopsAtAKeywordWithNothingAfterIt) {
+TEST_F(ScreenAnnotationFileTest, AKeywordWithNothingAfterItIsLeftOutAndTheReadGoesOn) {
     parseScreenAnnotation("circle 1 2 3\nrectangle\nline 1 2 3 4\n", "z.sann");
-    ASSERT_EQ(gScreenAnnotation.items.size(), 1u);
+    ASSERT_EQ(gScreenAnnotation.items.size(), 2u);
     EXPECT_EQ(gScreenAnnotation.items[0].kind, ScreenItemKind::Circle);
+    EXPECT_EQ(gScreenAnnotation.items[1].kind, ScreenItemKind::Line);
+    EXPECT_NE(postedMessageText(1).find("\"z.sann\", line 2"), std::string::npos) << postedMessageText(1);
+    clearMessages();
     // A long line is read whole.
     parseScreenAnnotation("txtstr \"" + std::string(5000, 'w') + "\"\n", "z.sann");
     ASSERT_EQ(gScreenAnnotation.items.size(), 1u);
     EXPECT_EQ(gScreenAnnotation.items[0].text.text.size(), 5000u);
+}
+
+// One record whose value is refused is left out alone, said with the file and its line: the
+// settings it would have changed stay as they were, a text whose place was refused is not
+// drawn at the place before, and every record after it is read.
+TEST_F(ScreenAnnotationFileTest, ARefusedValueLeavesOutItsRecordAloneAndIsSaidWithItsLine) {
+    struct Case {
+        const char* record;
+        int items;          // of the rectangle, the line and the text after it
+        int width;          // of the line after it
+        int red;            // of the rectangle after it
+        int textX;          // of the text after it (when drawn)
+    };
+    const Case cases[] = {
+        {"linewidth thick", 3, 2, 10, 100},
+        {"linewidth 3.5", 3, 2, 10, 100},
+        {"linewidth", 3, 2, 10, 100},
+        {"txtxcenter middle", 3, 2, 10, 100},
+        {"txtpntsize 99999999999", 3, 2, 10, 100},
+        {"rgbcolor 300 0 0", 3, 2, 10, 100},
+        {"rgbcolor 1 2", 3, 2, 10, 100},
+        {"txtpos left top", 2, 2, 10, 0},
+        {"line 1 2 x 4", 3, 2, 10, 100},
+        {"rectangle 1 2 3", 3, 2, 10, 100},
+        {"circle 1 2", 3, 2, 10, 100},
+    };
+    for (const Case& c : cases) {
+        clearMessages();
+        const std::string file = std::string("rgbcolor 10 20 30\nlinewidth 2\ntxtpos 100 200\n") + c.record +
+                                 "\nrectangle 1 2 30 40\nline 5 6 70 80\ntxtstr \"after\"\n";
+        testing::internal::CaptureStderr();
+        parseScreenAnnotation(file, "/data/b.sann");
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const auto& items = gScreenAnnotation.items;
+        ASSERT_EQ(static_cast<int>(items.size()), c.items) << c.record << "\n" << formatScreenAnnotation();
+        EXPECT_EQ(items[0].kind, ScreenItemKind::Rectangle) << c.record;
+        EXPECT_EQ(items[0].rectangle.color[0], c.red) << c.record;
+        EXPECT_EQ(items[1].kind, ScreenItemKind::Line) << c.record;
+        EXPECT_EQ(items[1].line.width, c.width) << c.record;
+        if (c.items == 3) {
+            EXPECT_EQ(items[2].text.text, "after") << c.record;
+            EXPECT_EQ(items[2].text.x, c.textX) << c.record;
+        }
+        EXPECT_NE(postedMessageText(1).find("\"b.sann\", line 4"), std::string::npos)
+            << c.record << ": " << postedMessageText(1);
+        EXPECT_NE(errors.find("quarry: /data/b.sann, line 4:"), std::string::npos) << c.record << ": " << errors;
+    }
+    clearMessages();
+    // A file without a refused record says nothing.
+    parseScreenAnnotation("linewidth 2\nline 1 2 3 4\n", "c.sann");
+    EXPECT_EQ(postedMessageText(1), "");
+    EXPECT_EQ(gScreenAnnotation.items.at(0).line.width, 2);
 }
 
 TEST_F(ScreenAnnotationFileTest, SavingReplacesTheFileOnlyWhenTheNewOneIsComplete) {

@@ -215,3 +215,23 @@ TEST_F(AxisLabels, LocalCoordinatesCountFromTheMinimumCorner) {
     EXPECT_EQ(plan.labels.front().text, "0") << "the first X label at the model's X minimum";
     EXPECT_DOUBLE_EQ(gAxisOrigin[0], 50.0) << "the origin is the local centre";
 }
+
+// An axis over extents that hold an infinity, or with a step too fine to walk in any time, is
+// left bare at once: no tick and no label, where walking it would never end.
+TEST_F(AxisLabels, AnAxisWhoseValuesCannotBeWalkedIsLeftBare) {
+    view(0, 0, -INFINITY, 100, 100, 10, 200.0f, 30.0f);
+    const int code = zAxisCode(200.0f, false);
+    EXPECT_FALSE(planAxisLabels(code, 0.05f, 0.0f, 1.12e-44f, 2, -2).drawn);
+    EXPECT_FALSE(planAxisLabels(code, 0.05f, 0.0f, 10.0f, 2, -2).drawn);
+    gPen.clear();
+    qlvscl(code, 0.0f, 0.0f, 10.0f, 1, 0.1f);
+    EXPECT_TRUE(tickStarts(2).empty());
+
+    view(3, 0, 0, 47, 50, 10, 200.0f, 30.0f);
+    EXPECT_FALSE(planAxisLabels(1, 0.05f, 0.0f, 1e-30f, 2, -2).drawn);
+    gPen.clear();
+    qlvscl(1, 0.0f, 0.0f, 1e-30f, 1, 0.1f);
+    EXPECT_TRUE(tickStarts(0).empty());
+    // The same axis with an ordinary step is drawn.
+    EXPECT_TRUE(planAxisLabels(1, 0.05f, 0.0f, 10.0f, 2, -2).drawn);
+}

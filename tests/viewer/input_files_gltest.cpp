@@ -27,6 +27,7 @@
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "tools/lib/scatter_writer.h"
 #include "tools/lib/sgi_writer.h"
 
 namespace fs = std::filesystem;
@@ -558,6 +559,103 @@ TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(fs::exists(view));
     quarry.stop();
+}
+
+// Every file keyword of a view given what it cannot take (the colour files have their own
+// words, tried above): a missing file, a folder, a device,
+// a pipe, a link loop, a link to a device and a readable file of another kind. Each is said
+// on standard error with its name and why, and the last of each run in the status box; the
+// program goes on to its picture. The files rotate, so that each kind is the last one said
+// in some run.
+TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTheBox) {
+    ASSERT_EQ(mkfifo((dir_ / "pipe.x").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "folder.x");
+    fs::create_symlink("loop.x", dir_ / "loop.x");
+    fs::create_symlink("/dev/zero", dir_ / "device-link.x");
+    std::ofstream(dir_ / "notes.txt") << "some notes\n";
+    // A file given and what standard error says of it.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"missing.x", "\"missing.x\": No such file or directory"},
+        {"folder.x", "\"folder.x\" is a folder, not a regular file"},
+        {"/dev/zero", "\"/dev/zero\" is a device, not a regular file"},
+        {"pipe.x", "\"pipe.x\" is a pipe, not a regular file"},
+        {"loop.x", "\"loop.x\": Too many levels of symbolic links"},
+        {"device-link.x", "\"device-link.x\" is a device, not a regular file"},
+        {"notes.txt", "\"notes.txt\" is not a file"},
+    };
+    const char* const keywords[] = {"annotationfile", "screenannfile", "vfltfile",      "nvfltfile",
+                                    "plydatafile",    "modelload",     "flowvectorfile"};
+    size_t turn = 0;
+    for (const char* keyword : keywords) {
+        std::vector<Refusal> refusals;
+        for (size_t i = 1; i <= files.size(); ++i) {
+            const auto& [file, said] = files[(turn + i) % files.size()];
+            // A flow vector file has no extension of its own: its reader judges the text.
+            const bool judgedByReader = std::string(keyword) == "flowvectorfile" && file == "notes.txt";
+            refusals.push_back({keyword, file, judgedByReader ? "Invalid header in notes.txt!" : said});
+        }
+        ++turn;
+        fs::remove(dir_ / "out.vue");
+        expectRefusals(dir_, "m.faces", refusals, keyword);
+        // Each is said once, on one line.
+        const std::string said = programLines(readAll(dir_ / "err.txt"));
+        for (const Refusal& refusal : refusals) {
+            EXPECT_EQ(countOf(said, refusal.file), 1) << keyword << " " << refusal.file << ":\n" << said;
+        }
+    }
+}
+
+// A data set whose Z column holds an infinity or no number, loaded as the model: the record is
+// left out, said with its file and line, and the model is drawn. A tree of views each loading
+// the next model many times over is cut where the one read has loaded its share, said there,
+// and the last model loaded is drawn.
+TEST_F(InputFiles, InputsThatHeldTheViewerUpReachTheirFirstPicture) {
+    tools::ScatterFilePlan plan;
+    plan.pointsPerLine = 12;
+    const std::vector<std::string> header = tools::scatterHeaderLines(plan);
+    for (const char* value : {"inf", "-inf", "nan"}) {
+        const fs::path runDir = dir_ / (std::string("run-") + value);
+        fs::create_directories(runDir);
+        std::string text = tools::buildScatterFile(plan);
+        // The fifth record's Z (the third word) becomes the value.
+        size_t at = 0;
+        for (size_t line = 0; line < header.size() + 4; ++line) at = text.find('\n', at) + 1;
+        size_t word = at;
+        for (int blank = 0; blank < 2; ++blank) word = text.find_first_of(" \t", word) + 1;
+        const size_t wordEnd = text.find_first_of(" \t", word);
+        text.replace(word, wordEnd - word, value);
+        std::ofstream(runDir / "z.dat") << text;
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(runDir, "", "z.dat -vo out.vue"));
+        EXPECT_TRUE(waitForText(runDir / "out.vue", "#winysize", kRunWaitMs))
+            << value << ": no picture: " << quarry.errors().substr(0, 2000);
+        const std::string line = "line " + std::to_string(header.size() + 5) + " has a coordinate";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(line) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find("z.dat: Warning: " + line), std::string::npos) << value << quarry.logTail();
+        quarry.stop();
+    }
+
+    const fs::path tree = dir_ / "tree";
+    fs::create_directories(tree);
+    const char* const names[] = {"A", "B", "C", "D", "E", "F"};
+    for (int i = 0; i < 6; ++i) {
+        fs::copy_file(dir_ / "m.faces", tree / (std::string(names[i]) + ".faces"));
+        if (i == 5) break;
+        std::ofstream view(tree / (std::string(names[i]) + ".vue"));
+        view << "# Version: 8.0\n\n";
+        for (int k = 0; k < 16; ++k) view << "modelload\t" << (tree / (std::string(names[i + 1]) + ".faces")).string() << "\n";
+    }
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(tree, "", "A.faces -vo out.vue"));
+    EXPECT_TRUE(waitForText(tree / "out.vue", "#winysize", kRunWaitMs))
+        << "no picture: " << quarry.errors().substr(0, 2000);
+    quarry.stop();
+    const std::string said = programLines(quarry.errors());
+    EXPECT_NE(said.find("loads more than"), std::string::npos) << said;
+    EXPECT_NE(said.find((tree / "E.vue").string() + ", line "), std::string::npos) << said;
+    EXPECT_LE(quarry.logCount(".faces\""), 40) << "the tree was loaded far beyond the cut";
 }
 
 // The status box's text, dark red on grey, in the menu panel at the screen's top right: its

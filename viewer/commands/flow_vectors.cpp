@@ -194,7 +194,7 @@ void onSelectFlowVectorFile() {
     const int status = readFlowVectorGrid(chosen);
     if (status != kFlowVectorsLoaded) {
         beep();
-        postMessage(1, flowVectorErrorText(status, chosen).c_str(), 1);
+        reportFailedLoad(flowVectorErrorText(status, chosen), 1);
         return;
     }
     gDisplaySettings.flowvectorfile = makeModelFullPath(chosen.c_str());

@@ -33,6 +33,9 @@ constexpr int kNumberCapacity = 20;
 // The factor 6/7 of the label spacing, as the single-precision value the labels use.
 constexpr float kSixSevenths = 0.8571429f;
 constexpr int kViewWorkSize = 2000;
+// More ticks than an axis can show apart at any window size: a step finer than this leaves
+// the axis bare rather than walking it for ever.
+constexpr double kMostAxisValues = 1e6;
 
 AxisPenSink gPenSink = nullptr;
 
@@ -121,6 +124,17 @@ float textWidth(const std::string& text, float height) {
 }
 
 // The axis code without its reflection (5, 6 become 3, 4) and whether it was reflected.
+// Whether the values of an axis from lo to hi, step apart from reference, can be walked:
+// every one of them finite and not more than kMostAxisValues of them. A bound or step that
+// is not finite (a model whose extents hold an infinity) or a step so small against the
+// range that adding it would not move the value leaves the axis without ticks or labels.
+bool axisValuesCountable(float lo, float hi, float reference, float step) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(reference) || !std::isfinite(step)) return false;
+    if (!(step > 0.0f)) return false;
+    const double span = std::fabs(static_cast<double>(hi) - static_cast<double>(lo));
+    return span / static_cast<double>(step) <= kMostAxisValues;
+}
+
 int plainCode(int code, bool* reflected) {
     *reflected = code == 5 || code == 6;
     return *reflected ? code - 2 : code;
@@ -238,6 +252,7 @@ AxisLabelPlan planAxisLabels(int axisCode, float offset, float reference, float 
     const bool isZ = code >= 3;
     const float lo = code == 1 ? f.xmin : code == 2 ? f.ymin : f.zmin;
     const float hi = code == 1 ? f.xmax : code == 2 ? f.ymax : f.zmax;
+    if (!axisValuesCountable(lo, hi, r, d) || !std::isfinite(offset)) return plan;
     const float h = characterHeight(textStyle);
     plan.height = h;
     const int* direction = isZ ? f.direction[code - 3] : nullptr;
@@ -263,6 +278,7 @@ AxisLabelPlan planAxisLabels(int axisCode, float offset, float reference, float 
     const float spacing = isZ ? 2.0f * h * f.unit[2] : (w + kSixSevenths * h) * u;
     qlthin(spacing, d, plan.step);
     if (!(plan.step > 0.0f)) plan.step = d;
+    if (!axisValuesCountable(lo, hi, r, plan.step)) return plan;
     const float e = 1e-6f * std::min(std::max(std::fabs(lo), std::fabs(hi)), hi - lo);
     float first = firstValueAtOrAbove(r, plan.step, lo - e);
     if (isZ && first - f.level <= 0.5f * h * f.unit[2]) first += plan.step;
@@ -333,6 +349,7 @@ void qlvscl(int axisCode, float offset, float reference, float interval, int tic
     const float s = std::fabs(interval);
     if (!(s > 0.0f)) return;
     const float r = reflected ? reflectedReference(f.zmin, f.zmax, reference, s) : reference;
+    if (!std::isfinite(offset) || !std::isfinite(tickLength)) return;
     const float t = tickStyle == 2 ? -tickLength : tickLength;
 
     float from[3], to[3], tick[3] = {0, 0, 0};
@@ -364,6 +381,7 @@ void qlvscl(int axisCode, float offset, float reference, float interval, int tic
         tick[0] = t * ux;
         tick[1] = t * uy;
     }
+    if (!axisValuesCountable(lo, hi, r, s)) return;
     float start[3], stop[3];
     if (!clipAxisLine(f, from, to, start, stop)) return;
     drawln(start[0], start[1], start[2], 2);

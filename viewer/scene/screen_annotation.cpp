@@ -84,18 +84,16 @@ struct Scanner {
         at = end == std::string::npos ? text.size() : end + 1;
         return !out.empty();
     }
+    // The next token on the current line; false (nothing consumed but the blanks) when the
+    // line ends first.
+    bool tokenOnLine(std::string& out) {
+        while (at < text.size() && text[at] != '\n' && atSpace()) ++at;
+        if (at >= text.size() || text[at] == '\n') return false;
+        return token(out);
+    }
     void skipLine() {
         const size_t end = text.find('\n', at);
         at = end == std::string::npos ? text.size() : end + 1;
-    }
-    bool integer(int& value) {
-        std::string word;
-        if (!token(word)) return false;
-        char* end = nullptr;
-        const long parsed = std::strtol(word.c_str(), &end, 10);
-        if (end == word.c_str()) return false;
-        value = static_cast<int>(parsed);
-        return true;
     }
 };
 
@@ -150,6 +148,40 @@ void centerScreenAnnotationTexts() {
 
 // ---- the file -----------------------------------------------------------------------------------
 
+namespace {
+
+// The records of a file that were left out, said together once the file is read: the
+// first one with its line and why, and how many more.
+struct RefusedRecords {
+    int count = 0;
+    int firstLine = 0;
+    std::string firstReason;
+
+    void add(int line, const std::string& reason) {
+        if (count++ == 0) {
+            firstLine = line;
+            firstReason = reason;
+        }
+    }
+};
+
+// Why a value text is not count integers (each within low..high): "" when it is.
+std::string refusalOfIntegers(const std::string& rest, int* values, int count, int low, int high) {
+    const IntegerText read = scanIntegerWords(rest.c_str(), values, count);
+    if (read == IntegerText::NotANumber) {
+        return count == 1 ? "no whole number" : std::to_string(count) + " whole numbers wanted";
+    }
+    if (const char* refusal = integerTextRefusal(read)) return refusal;
+    for (int i = 0; i < count; ++i) {
+        if (values[i] < low || values[i] > high) {
+            return std::to_string(values[i]) + " is beyond " + std::to_string(low) + ".." + std::to_string(high);
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
 void parseScreenAnnotation(const std::string& content, const std::string& path) {
     freeScreenAnnotation();
     ScreenAnnotation& s = gScreenAnnotation;
@@ -164,6 +196,33 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         s.items.push_back(item);
         return s.items.back();
     };
+    // The line of a position, counted on from the last one asked (positions only grow).
+    size_t counted = 0;
+    int lineNumber = 1;
+    auto lineOf = [&](size_t position) {
+        for (; counted < position && counted < content.size(); ++counted) {
+            if (content[counted] == '\n') ++lineNumber;
+        }
+        return lineNumber;
+    };
+    RefusedRecords refused;
+    bool placeRefused = false;
+    // A record whose values are refused is left out alone: the items before and after it
+    // are read as they stand, and the settings it would have changed stay as they were.
+    auto takeIntegers = [&](const std::string& keyword, int* values, int count, int low, int high) {
+        const int line = lineOf(in.at);
+        // One value is the word that follows on the line, the rest of the line is read on;
+        // several are the rest of the line.
+        if (count == 1 ? !in.tokenOnLine(rest) : !in.restOfLine(rest)) {
+            refused.add(line, keyword + " without a value");
+            return false;
+        }
+        const std::string why = refusalOfIntegers(rest, values, count, low, high);
+        if (why.empty()) return true;
+        refused.add(line, keyword + " " + rest + ": " + why);
+        return false;
+    };
+    constexpr int kAny = -2147483647 - 1, kAll = 2147483647;
     while (in.token(token)) {
         if (token[0] == '#') {
             in.skipLine();
@@ -172,8 +231,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         int v[4] = {0, 0, 0, 0};
         switch (keywordHash(token)) {
         case kLine:
-            if (!in.restOfLine(rest)) return;
-            if (scanIntegerWords(rest.c_str(), v, 4) == IntegerText::Taken) {
+            if (takeIntegers(token, v, 4, kAny, kAll)) {
                 ScreenLine& line = add(ScreenItemKind::Line).line;
                 line = {v[0], v[1], v[2], v[3], templ.line.width, {color[0], color[1], color[2]}};
             }
@@ -181,8 +239,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         case kCircle:
         case kCircleFill: {
             const bool filled = keywordHash(token) == kCircleFill;
-            if (!in.restOfLine(rest)) return;
-            if (scanIntegerWords(rest.c_str(), v, 3) == IntegerText::Taken) {
+            if (takeIntegers(token, v, 3, kAny, kAll)) {
                 ScreenCircle& circle = add(ScreenItemKind::Circle).circle;
                 circle = {v[0], v[1], v[2], filled ? 1 : 0, {color[0], color[1], color[2]}};
             }
@@ -191,28 +248,41 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         case kRectangle:
         case kRectangleFill: {
             const bool filled = keywordHash(token) == kRectangleFill;
-            if (!in.restOfLine(rest)) return;
-            if (scanIntegerWords(rest.c_str(), v, 4) == IntegerText::Taken) {
+            if (takeIntegers(token, v, 4, kAny, kAll)) {
                 ScreenRectangle& box = add(ScreenItemKind::Rectangle).rectangle;
                 box = {v[0], v[1], v[2], v[3], filled ? 1 : 0, {color[0], color[1], color[2]}};
             }
             break;
         }
         case kTxtPos:
-            if (!in.restOfLine(rest)) return;
-            if (scanIntegerWords(rest.c_str(), v, 2) == IntegerText::Taken) {
+            // A refused place leaves no text at the place before: the texts it led are left
+            // out until a place is taken again.
+            if (takeIntegers(token, v, 2, kAny, kAll)) {
                 templ.text.x = v[0];
                 templ.text.y = v[1];
+                placeRefused = false;
+            } else {
+                placeRefused = true;
             }
             break;
         case kRgbColor:
-            if (!in.restOfLine(rest)) return;
-            if (scanIntegerWords(rest.c_str(), v, 3) == IntegerText::Taken) copyColor(color, v);
+            if (takeIntegers(token, v, 3, 0, 255)) copyColor(color, v);
             break;
         case kTxtStr: {
-            if (!in.restOfLine(rest)) return;
+            const int line = lineOf(in.at);
+            if (!in.restOfLine(rest)) {
+                refused.add(line, token + " without a text");
+                break;
+            }
             const size_t first = rest.find('"'), last = rest.rfind('"');
-            if (first == std::string::npos || last == first) break;
+            if (first == std::string::npos || last == first) {
+                refused.add(line, token + " " + rest + ": no text between two quotes");
+                break;
+            }
+            if (placeRefused) {
+                refused.add(line, token + " " + rest + ": its place was refused");
+                break;
+            }
             templ.text.text = rest.substr(first + 1, last - first - 1);
             copyColor(templ.text.color, color);
             layoutScreenText(templ.text);
@@ -220,22 +290,24 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
             break;
         }
         case kTxtFont: {
+            const int line = lineOf(in.at);
             std::string name;
-            if (!in.token(name)) return;
+            if (!in.restOfLine(rest) || !Scanner{rest}.token(name)) {
+                refused.add(line, token + " without a name");
+                break;
+            }
             if (name.size() <= 50) templ.text.fontName = name;
             break;
         }
         case kLineWidth:
-            if (!in.integer(v[0])) return;
-            templ.line.width = v[0];
+            // A width is whole pixels: "3.5" is refused, not drawn as 3.
+            if (takeIntegers(token, v, 1, 1, kAll)) templ.line.width = v[0];
             break;
         case kTxtXCenter:
-            if (!in.integer(v[0])) return;
-            templ.text.centred = v[0];
+            if (takeIntegers(token, v, 1, kAny, kAll)) templ.text.centred = v[0];
             break;
         case kTxtPntSize:
-            if (!in.integer(v[0])) return;
-            templ.text.pointSize = v[0];
+            if (takeIntegers(token, v, 1, kAny, kAll)) templ.text.pointSize = v[0];
             break;
         default:
             // Unknown words are skipped one by one.
@@ -243,6 +315,19 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         }
     }
     s.remeasure = 0;
+    if (refused.count > 0) {
+        std::fprintf(stderr, "quarry: %s, line %d: %s; left out%s\n", path.c_str(), refused.firstLine,
+                     refused.firstReason.c_str(),
+                     refused.count > 1 ? (", with " + std::to_string(refused.count - 1) + " more").c_str() : "");
+        std::fflush(stderr);
+        std::string text = "\"" + getBaseName(path) + "\", line " + std::to_string(refused.firstLine) + ":~" +
+                           refused.firstReason + ";~left out.";
+        if (refused.count > 1) {
+            text += "~" + std::to_string(refused.count - 1) +
+                    (refused.count == 2 ? " more record left out." : " more records left out.");
+        }
+        postMessage(1, text.c_str(), 1);
+    }
 }
 
 int readScreenAnnotation(const std::string& path) {

@@ -112,13 +112,17 @@ const char* postMessage(int kind, const char* text, int slot) {
   return nullptr;
 }
 
-void reportFailedLoad(const std::string& text, int slot) {
+void writeFailedLoadLine(const std::string& text) {
   std::string line = text.substr(0, kMaxMessageLength);
   for (char& c : line) {
     if (c == '~' || c == '\n') c = ' ';
   }
   std::fprintf(stderr, "quarry: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+void reportFailedLoad(const std::string& text, int slot) {
+  writeFailedLoadLine(text);
   postStandingMessage(1, text, slot);
 }
 
@@ -127,6 +131,24 @@ void postStandingMessage(int kind, const std::string& text, int slot) {
   gFailureToShow = text.substr(0, kMaxMessageLength);
   gFailureToShowKind = kind;
   postMessage(kind, text.c_str(), slot);
+}
+
+bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot) {
+  const std::string reason = describeUnreadableInput(path.c_str());
+  if (reason.empty()) return false;
+  beep();
+  // A folder, a pipe or a device is said as every reader says it.
+  const std::string what = "it is ";
+  if (reason.rfind(what, 0) == 0)
+    reportFailedLoad("\"" + given + "\" is " + reason.substr(what.size()) + ";~it is not read.", slot);
+  else
+    reportFailedLoad("Error: cannot read~\"" + given + "\":~" + reason + ".", slot);
+  return true;
+}
+
+void refuseWrongKindLoad(const std::string& given, const char* keyword, int slot) {
+  beep();
+  reportFailedLoad("Error: \"" + given + "\" is not~a file " + keyword + " takes:~not loaded.", slot);
 }
 
 const std::string& standingFailure() { return gStandingFailure; }

@@ -77,6 +77,16 @@ void reportFailedLoad(const std::string& text, int slot = 1);
 // frames that follow show it again in place of their "Rendering..." and blank, until
 // something else is said (a refusal of the start, a file saved).
 void postStandingMessage(int kind, const std::string& text, int slot);
+// The standard-error half of reportFailedLoad alone, for a failure the caller shows on the
+// prompt line at once: "quarry: " and the text with its line breaks as blanks.
+void writeFailedLoadLine(const std::string& text);
+// A file named for a load that cannot be read (missing, a folder, a device, a pipe, a link
+// loop, no permission) is said by reportFailedLoad with the name as given and the reason,
+// before anything else is asked of it: true when it was said (nothing is to be loaded).
+bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot = 3);
+// A readable file of another kind than the keyword takes, said by reportFailedLoad with the
+// name as given and the keyword.
+void refuseWrongKindLoad(const std::string& given, const char* keyword, int slot = 3);
 // The failed load shown last in the box while no other message has been shown since ("" for
 // none): the frames draw their own "Rendering..." and blank, and then show it again, so that
 // it stands until something else is said.

@@ -414,6 +414,7 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
             beep();
             const std::string message = lineTooLongMessage(state.path, line);
             reportScriptKeyword(state, keyword, 0);
+            writeFailedLoadLine(message);
             showPrompt(1, message);
             return 0;
         }
@@ -440,7 +441,11 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
             // The frame still shows the model as it stands (a model line just before it was
             // loaded without drawing); the error comes after, so the frame does not wipe it.
             redrawModelWindows(-1);
-            reportAccessError(path ? path->c_str() : value.c_str(), "rf", 0);
+            const char* named = path ? path->c_str() : value.c_str();
+            std::string reason = accessErrorText(named, "rf");
+            if (reason.empty()) reason = "Error: cannot read~\"" + value + "\".";
+            writeFailedLoadLine(reason);
+            showPrompt(1, reason);
         } else {
             // What the read had to say (a data set kept for its unsaved edits, a file that
             // failed to load) outlasts the frame and is shown in place of the frame's name.
@@ -594,6 +599,7 @@ int openScript() {
     state.path = gScriptName;
     if (!loadLines(state.path)) {
         beep();
+        writeFailedLoadLine("Unable to open~\"" + state.path + "\"");
         showPrompt(1, "Unable to open~\"" + state.path + "\"");
         forgetScript(state);
         gScriptName.clear();
@@ -626,6 +632,7 @@ int openScript() {
             appendCurrentEntry(*value);
             if (entry.keyword == "scatfile") findScriptFieldSelection(*value, lineNumber);
         } else {
+            writeFailedLoadLine(accessErrorText(value->c_str(), "rf"));
             reportAccessError(value->c_str(), "rf", 1);
         }
         break;
@@ -637,7 +644,10 @@ int openScript() {
         return 1;
     }
     beep();
-    if (!found) showPrompt(1, refusal);
+    if (!found) {
+        writeFailedLoadLine(refusal);
+        showPrompt(1, refusal);
+    }
     forgetScript(state);
     gScriptName.clear();
     return 0;
@@ -654,7 +664,7 @@ void runScript(int restart) {
         gFallbackCycle = nullptr;
         if (!loadLines(state.path)) {
             beep();
-            postMessage(1, ("Unable to open~\"" + state.path + "\"").c_str(), 3);
+            reportFailedLoad("Unable to open~\"" + state.path + "\"", 3);
             postMessage(0, nullptr, -1);
             forgetScript(state);
             return;

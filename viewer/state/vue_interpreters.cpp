@@ -281,6 +281,24 @@ void applyZFields(const std::string& value, int more, int readType, VueReadConte
 
 // "modelload": the model is loaded in the middle of the read, with the reader's file closed and
 // its context set aside; the read goes on after the keyword. Another file type loads nothing.
+namespace {
+// The "modelload" loads under way, outermost first, and the count of loads of the view read
+// that began them: the views the loaded models bring are read inside it, and what they load
+// counts against that one read, so that views naming views cannot multiply the loads.
+int gModelLoadDepth = 0;
+int* gOutermostModelLoads = nullptr;
+
+class ModelLoadDepth {
+public:
+    ModelLoadDepth() { ++gModelLoadDepth; }
+    ~ModelLoadDepth() {
+        if (--gModelLoadDepth == 0) gOutermostModelLoads = nullptr;
+    }
+    ModelLoadDepth(const ModelLoadDepth&) = delete;
+    ModelLoadDepth& operator=(const ModelLoadDepth&) = delete;
+};
+}  // namespace
+
 void applyModelLoad(const std::string& value) {
     const std::string path = readFileNameText(value);
     if (path.empty()) return;
@@ -290,7 +308,14 @@ void applyModelLoad(const std::string& value) {
                        : type == 25 || type == 69 || type == 71 ? "scatfile"
                        : type == 38                           ? "facesfile"
                                                               : nullptr;
-    if (kind == nullptr) return;
+    {
+        const std::optional<std::string> named = expandEnvPath(path.c_str());
+        if (named && refuseUnreadableLoad(path, *named, 1)) return;
+    }
+    if (kind == nullptr) {
+        refuseWrongKindLoad(path, "modelload", 1);
+        return;
+    }
     // A view naming a model whose load is under way (its own model, or one that led here)
     // would load it again and read itself again without end.
     const std::optional<std::string> expanded = expandEnvPath(path.c_str());
@@ -301,14 +326,22 @@ void applyModelLoad(const std::string& value) {
     }
     // Each load replaces the model the one before loaded: a view that loads more models than
     // any view names is no view, and would keep the program loading for hours.
+    // The loads of the views the loaded models bring count against the view that began
+    // them: a tree of views each naming the next many times is as many loads as it is wide
+    // to the power of its depth.
     constexpr int kMostModelLoads = 16;
-    if (VueReadContext* reading = getVueReadContext(); reading != nullptr && ++reading->modelLoads > kMostModelLoads) {
-        const std::string where = describeVueValuePlace();
-        reportFailedLoad("Error: the view loads more than~" + std::to_string(kMostModelLoads) +
-                         " models; the rest is not read~" + where);
-        gVueReadStop = 1;
-        return;
+    if (VueReadContext* reading = getVueReadContext(); reading != nullptr) {
+        if (gModelLoadDepth == 0) gOutermostModelLoads = &reading->modelLoads;
+        int& loads = gOutermostModelLoads != nullptr ? *gOutermostModelLoads : reading->modelLoads;
+        if (++loads > kMostModelLoads) {
+            const std::string where = describeVueValuePlace();
+            reportFailedLoad("Error: the view loads more than~" + std::to_string(kMostModelLoads) +
+                             " models; the rest is not read~" + where);
+            gVueReadStop = 1;
+            return;
+        }
     }
+    ModelLoadDepth depth;
     ModelLoadUnderWay underWay(loading);
     const int suspended = suspendVuePass();
     VueReadContext* context = detachVueReadContext();

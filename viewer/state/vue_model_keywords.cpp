@@ -442,7 +442,15 @@ bool applyOverlayFileKeyword(const std::string& key, const std::string& value) {
         if (path.empty() || sameWord(path, "null")) return true;
         const int type = getFileType(path.c_str());
         const bool any = file.types[0] == -1;
-        if (!any && type != file.types[0] && type != file.types[1] && type != file.types[2]) return true;
+        // What cannot be read is said before its kind is asked: a device, a pipe or a folder
+        // under any name, a missing file or a link loop. A name that does not expand is said
+        // by the load; a keyword that takes any kind leaves the file to its reader's words.
+        const std::optional<std::string> expanded = expandEnvPath(path.c_str());
+        if (!any && expanded && refuseUnreadableLoad(path, *expanded)) return true;
+        if (!any && type != file.types[0] && type != file.types[1] && type != file.types[2]) {
+            refuseWrongKindLoad(path, file.key);
+            return true;
+        }
         const int loadType = file.loadType == 101 || file.loadType == 68 ? type : file.loadType;
         loadSecondaryFile(path.c_str(), loadType, 0);
         return true;

@@ -542,11 +542,12 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         if (path.empty() || sameWord(path, "null")) return 1;
         if (!gDisplaySettings.flowvectorfile.empty() && isSamePath(path.c_str(), gDisplaySettings.flowvectorfile.c_str()))
             return 1;
+        if (refuseUnreadableLoad(path, path, 1)) return 1;
         const int status = readFlowVectorGrid(path);
         if (status == kFlowVectorsLoaded) {
             gDisplaySettings.flowvectorfile = makeModelFullPath(path.c_str());
         } else {
-            postMessage(1, flowVectorErrorText(status, path).c_str(), 1);
+            reportFailedLoad(flowVectorErrorText(status, path), 1);
         }
     } else if (key == "alnpropinout") {
         const std::string word = firstWord(value);
