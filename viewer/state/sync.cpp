@@ -244,7 +244,8 @@ void writeSyncOutput() {
                      std::strerror(error));
         if (!s.outputFailureSaid) {
             s.outputFailureSaid = true;
-            sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
+            sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".~" +
+                   getBaseName((temporary.empty() ? final + ".tmp" : temporary).c_str()) + ": " + std::strerror(error));
         }
         return;
     }
@@ -259,8 +260,12 @@ void writeSyncOutput() {
         // keeps the view from those who follow: said once, until a view is published again.
         if (!s.outputFailureSaid) {
             s.outputFailureSaid = true;
-            sayNow("Error: no view published in~\"" + s.outputDir + "\":~" + getBaseName(final) + ": " +
-                   (error != 0 ? std::strerror(error) : getErrorText()));
+            // The refusal of a sticky folder is another user's file at the name, said as such.
+            const std::string reason = error == EPERM && platformIsOthersEntryInStickyDirectory(final)
+                                           ? "another user's file, in a folder where only its owner may replace it"
+                                       : error != 0 ? std::strerror(error)
+                                                    : getErrorText();
+            sayNow("Error: no view published in~\"" + s.outputDir + "\":~" + getBaseName(final) + ": " + reason);
         }
         return;
     }
