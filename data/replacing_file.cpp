@@ -323,8 +323,7 @@ bool ReplacingFile::commit(bool sync) {
         return fail(target_, code);
     }
     if (inPlace_) return commitInPlace(sync);
-    // Only the file made and written is put in place: a temporary renamed away by another
-    // user in a folder both may write, and something else put at its name, is not.
+    // The special bits the writes took away are given back before the file stands.
     if (specialHandle_ != nullptr) {
         PlatformNameInfo written;
         if (platformOpenFileInfo(specialHandle_, &written) && (written.mode & 07000) != specialBits_)
@@ -332,6 +331,8 @@ bool ReplacingFile::commit(bool sync) {
         std::fclose(specialHandle_);
         specialHandle_ = nullptr;
     }
+    // Only the file made and written is put in place: a temporary renamed away by another
+    // user in a folder both may write, and something else put at its name, is not.
     PlatformNameInfo made;
     platformNameInfo(temporary_, &made);
     if (!made.regular || made.device != temporaryDevice_ || made.inode != temporaryInode_) {
