@@ -170,6 +170,13 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
         }
         return openInPlace(existing) ? 1 : 0;
     };
+    if (!opened.ownedByUser && !writable) {
+        // A colleague's file the user may not write is refused, whatever its names: a new
+        // file put at its name would take it over.
+        std::fclose(existing);
+        fail(target_, EACCES);
+        return 0;
+    }
     if (opened.links == 1 && !opened.ownedByUser) {
         // A colleague's file the user may write: in place, where it keeps its owner, its
         // group and its access list.
@@ -186,6 +193,7 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
                             "other names keep the old content";
         const bool made = makeBeside(options, opened, existing, directory, &lost);
         std::fclose(existing);
+        if (made && !lost.empty()) notice_ += "; " + lost + " could not be kept";
         return made ? 1 : 0;
     }
     // The user's own file with one name: a new file beside it, renamed over it, keeping what
@@ -193,6 +201,9 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
     // written in place.
     if (makeBeside(options, opened, existing, directory, &lost)) {
         if (lost.empty() || !writable) {
+            // A file the user may not write cannot be written in place: replaced, and what
+            // of its access could not be kept is said.
+            if (!lost.empty()) notice_ = target_ + " is written as a new file, and " + lost + " could not be kept";
             std::fclose(existing);
             return 1;
         }
@@ -231,6 +242,7 @@ bool ReplacingFile::makeBeside(const ReplacingOptions& options, const PlatformNa
     }
     // Made following no link, used through this descriptor; the replaced file's access goes
     // with its content.
+    specialBits_ = 0;
     if (existing != nullptr) {
         platformCopyOpenFileAccess(existing, fresh, lost);
     } else if (name.regular) {
@@ -238,6 +250,12 @@ bool ReplacingFile::makeBeside(const ReplacingOptions& options, const PlatformNa
     }
     PlatformFileStamp stamp;
     platformFileStamp(fresh, &stamp);
+    // A write by the user takes a set-user-ID (or an executable set-group-ID) bit away: the
+    // bits kept are given again once the content is written, through a handle of its own
+    // (the writer may close the file it was given).
+    PlatformNameInfo given;
+    specialBits_ = platformOpenFileInfo(fresh, &given) ? given.mode & 07000 : 0;
+    if (specialBits_ != 0) specialHandle_ = platformDuplicateFile(fresh, "rb");
     temporaryDevice_ = stamp.device;
     temporaryInode_ = stamp.inode;
     file_ = fresh;
@@ -305,6 +323,14 @@ bool ReplacingFile::commit(bool sync) {
         return fail(target_, code);
     }
     if (inPlace_) return commitInPlace(sync);
+    // The special bits the writes took away are given back before the file stands.
+    if (specialHandle_ != nullptr) {
+        PlatformNameInfo written;
+        if (platformOpenFileInfo(specialHandle_, &written) && (written.mode & 07000) != specialBits_)
+            platformSetOpenFileMode(specialHandle_, (written.mode & 0777) | specialBits_);
+        std::fclose(specialHandle_);
+        specialHandle_ = nullptr;
+    }
     // Only the file made and written is put in place: a temporary renamed away by another
     // user in a folder both may write, and something else put at its name, is not.
     PlatformNameInfo made;
@@ -402,6 +428,10 @@ void ReplacingFile::abandon() {
     if (freshCopy_ != nullptr) {
         std::fclose(freshCopy_);
         freshCopy_ = nullptr;
+    }
+    if (specialHandle_ != nullptr) {
+        std::fclose(specialHandle_);
+        specialHandle_ = nullptr;
     }
     if (!temporary_.empty()) {
         int savedErrno = errno;

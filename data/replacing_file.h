@@ -9,9 +9,13 @@
 //   leads to the user's own regular file or to no file yet): a new file beside it, created
 //   exclusively following no link under a fresh name, renamed over the name at commit.
 // - The user's own file with one name: a new file beside it, renamed over it, keeping its
-//   mode, group, access list and extended attributes, never wider (where the group cannot be
-//   given, the group's rights are taken away). Where any of that cannot be kept, or its
-//   folder takes no new file, it is written in place.
+//   mode (with the set-user-ID, set-group-ID and sticky bits the user may set), group, access
+//   list and extended attributes, never wider (where the group cannot be given, the group's
+//   rights are taken away). Where any of that cannot be kept, or its folder takes no new
+//   file, it is written in place; a file the user may not write cannot be, and notice says
+//   what of it could not be kept.
+// - A file the user does not own and may not write (a colleague's): refused at open, whatever
+//   its names, before anything is written.
 // - A file the user may write but does not own, with one name (a colleague's): in place, so
 //   that it keeps its owner, its group and its access list.
 // - A file with several names (hard links) in a folder only the user (and the administrator)
@@ -80,7 +84,8 @@ public:
     bool writesInPlace() const { return inPlace_; }
     // What the user is to be told of a write that goes through, "" for nothing: a file with
     // other names, in a folder others may change, is written as a new file, and its other
-    // names keep the old content. Set at open.
+    // names keep the old content; what of a replaced file's access could not be kept. Set at
+    // open.
     const std::string& notice() const { return notice_; }
     // The name the new content is put at (a followed link's file, else the target).
     const std::string& targetPath() const { return target_; }
@@ -114,6 +119,8 @@ private:
     FILE* file_ = nullptr;
     FILE* targetFile_ = nullptr;  // the target opened for writing in place
     FILE* freshCopy_ = nullptr;   // the private copy of a write in place, read back at commit
+    FILE* specialHandle_ = nullptr;  // the new file beside, to give its special bits again
+    unsigned specialBits_ = 0;       // set-user-ID, set-group-ID and sticky bits it keeps
     std::string target_;          // the file the target path names, links followed
     std::string temporary_;
     bool inPlace_ = false;

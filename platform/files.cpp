@@ -504,6 +504,14 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model) {
     return fchmod(descriptor, static_cast<mode_t>(model.mode & 0777)) == 0;
 }
 
+bool platformSetOpenFileMode(FILE* file, unsigned mode) {
+    if (file == nullptr) {
+        errno = EBADF;
+        return false;
+    }
+    return fchmod(fileno(file), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
 bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info) {
     if (info == nullptr) return false;
     *info = PlatformNameInfo();
@@ -574,6 +582,10 @@ bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost) {
         struct stat made;
         groupKept = fstat(target, &made) == 0 && made.st_gid == model.st_gid;
     }
+    // The extended attributes while the new file is still the user's to write: a read-only
+    // mode given first would refuse them.
+    if (attr_copy_fd("", source, "", target, nullptr, nullptr) != 0)
+        missing.push_back("its extended attributes");
     if (groupKept) {
         // The permission bits and the access list together; without a list, the bits alone.
         if (perm_copy_fd("", source, "", target, nullptr) != 0) {
@@ -584,10 +596,25 @@ bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost) {
     } else {
         // Another group would get the group's rights: nobody in the group gets any.
         missing.push_back("its group");
+        if (acl_extended_fd(source) == 1) missing.push_back("its access list");
         if (fchmod(target, model.st_mode & 0707) != 0) missing.push_back("its permissions");
     }
-    if (attr_copy_fd("", source, "", target, nullptr, nullptr) != 0)
-        missing.push_back("its extended attributes");
+    // The special bits the user may set: set-user-ID only on a file of the same owner,
+    // set-group-ID only in the same group. The permission bits as now set (an access list's
+    // mask among them) are kept with them.
+    struct stat made;
+    const mode_t wanted = model.st_mode & 07000;
+    if (wanted != 0 && fstat(target, &made) == 0) {
+        mode_t allowed = wanted;
+        if (made.st_uid != model.st_uid) allowed &= ~static_cast<mode_t>(S_ISUID);
+        if (made.st_gid != model.st_gid) allowed &= ~static_cast<mode_t>(S_ISGID);
+        if (allowed != 0 && fchmod(target, (made.st_mode & 0777) | allowed) != 0) allowed = 0;
+        if (fstat(target, &made) != 0) made.st_mode = 0;
+        const mode_t kept = made.st_mode & 07000;
+        if ((wanted & S_ISUID) && !(kept & S_ISUID)) missing.push_back("its set-user-ID bit");
+        if ((wanted & S_ISGID) && !(kept & S_ISGID)) missing.push_back("its set-group-ID bit");
+        if ((wanted & S_ISVTX) && !(kept & S_ISVTX)) missing.push_back("its sticky bit");
+    }
     if (lost != nullptr) {
         for (const std::string& part : missing) *lost += (lost->empty() ? "" : ", ") + part;
     }

@@ -109,6 +109,9 @@ bool platformNameIsOpenFile(const std::string& path, FILE* file);
 // Gives the open file the permission bits of model and, where the system allows it, its
 // owner and group, through its descriptor. True when the permission bits were set.
 bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
+// Sets the open file's permission and special bits (mode & 07777) through its descriptor.
+// False with errno when the system refuses.
+bool platformSetOpenFileMode(FILE* file, unsigned mode);
 // Fills *info from an open file itself (fstat): what the descriptor has open, never a link.
 // False when the system cannot say.
 bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info);
@@ -123,12 +126,14 @@ FILE* platformOpenTargetFile(const std::string& path, const PlatformNameInfo& ch
 // entries of the directory: it is theirs, and neither its group nor others may write it (an
 // access list's entries for other users and groups show in the group's bits).
 bool platformOnlyUserChangesDirectory(const std::string& directory);
-// Gives the new file to the access of the file that from has open, through both descriptors:
-// its owner and group where the system allows it, then its permission bits with its access
-// list, then its extended attributes. Never wider than from: when the group cannot be given,
-// the group's rights are taken away (and no access list is copied). True when all of it was
-// kept; otherwise *lost (when given) says what was not ("its group", "its access list",
-// "its extended attributes").
+// Gives the new file to the access of the file that from has open, through both descriptors: its
+// owner and group where the system allows it, then its extended attributes (while the new file is
+// still the user's to write), then its permission bits with its access list, then the set-user-ID,
+// set-group-ID and sticky bits the user may give (set-user-ID on a file of the same owner, set-
+// group-ID in the same group). Never wider than from: when the group cannot be given, the group's
+// rights are taken away (and no access list is copied). True when all of it was kept; otherwise
+// *lost (when given) says what was not ("its group", "its access list", "its extended attributes",
+// "its set-group-ID bit", ...).
 bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost);
 
 // ---- replacing a file's content --------------------------------------------------------------

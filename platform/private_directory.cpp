@@ -58,7 +58,38 @@ bool platformRemoveTreeAt(int descriptor, const std::string& name) {
 
 // ---------------------------------------------------------------- the private folder
 
-bool PlatformPrivateDirectory::make(const std::string& base, const std::string& prefix) {
+const char* const kPlatformFolderMark = ".quarry-folder";
+
+namespace {
+
+// What the mark holds: the folder's name as made, so that a marked folder put at another
+// folder's name is not taken for that one.
+std::string markText(const std::string& leaf) { return "made by quarry as " + leaf + "\n"; }
+
+std::string leafOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the mark inside the folder held, exclusively and following no link.
+bool writeMark(int descriptor, const std::string& leaf) {
+    const int file = openat(descriptor, kPlatformFolderMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                            0600);
+    if (file < 0) return false;
+    const std::string text = markText(leaf);
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    if (::close(file) != 0 || !written) {
+        unlinkat(descriptor, kPlatformFolderMark, 0);
+        errno = written ? EIO : error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PlatformPrivateDirectory::make(const std::string& base, const std::string& prefix, bool marked) {
     close();
     failure_.clear();
     if (base.empty()) {
@@ -94,6 +125,14 @@ bool PlatformPrivateDirectory::make(const std::string& base, const std::string& 
     path_ = made;
     device_ = status.st_dev;
     inode_ = status.st_ino;
+    if (marked && !writeMark(descriptor_, leafOf(made))) {
+        const int error = errno;
+        const std::string why = made + ": the program's mark cannot be written in it: " + std::strerror(error);
+        removeAll();
+        failure_ = why;
+        errno = error;
+        return false;
+    }
     return true;
 }
 
@@ -245,12 +284,50 @@ long processOfFolderName(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
+namespace {
+
+bool isOwnName(const std::string& name, const std::vector<std::string>& ownNames) {
+    for (const std::string& own : ownNames) {
+        if (!own.empty() && own.back() == '*') {
+            if (name.compare(0, own.size() - 1, own, 0, own.size() - 1) == 0) return true;
+        } else if (name == own) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the folder open as inner holds the mark written when it was made as leaf: a regular
+// file of the user's with one name, opened without following a link, that names it.
+bool carriesMark(int inner, const std::string& leaf) {
+    const int file = openat(inner, kPlatformFolderMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) return false;
+    struct stat status;
+    const std::string expected = markText(leaf);
+    std::string text(expected.size() + 1, '\0');
+    bool marked = fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+                  status.st_nlink == 1;
+    if (marked) {
+        const ssize_t got = read(file, &text[0], text.size());
+        marked = got == static_cast<ssize_t>(expected.size()) && text.compare(0, expected.size(), expected) == 0;
+    }
+    ::close(file);
+    return marked;
+}
+
+}  // namespace
+
 int platformRemoveStaleDirectories(const std::string& base, const std::string& prefix,
-                                   std::vector<std::string>* removed) {
+                                   const std::vector<std::string>& ownNames, std::vector<std::string>* removed,
+                                   std::vector<std::string>* left) {
     const int descriptor = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return 0;
     std::vector<std::string> names;
     platformNamesAt(descriptor, &names);
+    const std::string folderOf = base + (!base.empty() && base.back() == '/' ? "" : "/");
+    auto leave = [&](const std::string& name, const std::string& why) {
+        if (left != nullptr) left->push_back(folderOf + name + ": " + why);
+    };
     int count = 0;
     for (const std::string& name : names) {
         const long process = processOfFolderName(name, prefix);
@@ -261,9 +338,48 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
             continue;
         // Its process still runs (or runs as someone else: then it is not known to be gone).
         if (kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH) continue;
-        if (platformRemoveTreeAt(descriptor, name)) {
+        // Entered without following a link, and only while it is the directory looked at.
+        const int inner = openat(descriptor, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat opened;
+        if (inner < 0 || fstat(inner, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+            if (inner >= 0) ::close(inner);
+            leave(name, "it changed while it was looked at; nothing in it is removed");
+            continue;
+        }
+        // Only a folder for the user alone holds a mark nobody else could have put there, and
+        // only the mark written for this very name tells a folder the program made here.
+        if ((opened.st_mode & 07777) != 0700 || !carriesMark(inner, name)) {
+            ::close(inner);
+            leave(name, "it carries no mark of a folder this program made there; nothing in it is removed");
+            continue;
+        }
+        std::vector<std::string> inside;
+        platformNamesAt(inner, &inside);
+        bool others = false;
+        for (const std::string& entry : inside) {
+            if (entry == kPlatformFolderMark) continue;
+            struct stat file;
+            if (isOwnName(entry, ownNames) && fstatat(inner, entry.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(file.st_mode) && file.st_uid == geteuid() && file.st_nlink == 1 &&
+                (unlinkat(inner, entry.c_str(), 0) == 0 || errno == ENOENT))
+                continue;
+            others = true;
+        }
+        if (others) {
+            ::close(inner);
+            leave(name, "it holds names this program does not write there; they are left");
+            continue;
+        }
+        unlinkat(inner, kPlatformFolderMark, 0);
+        ::close(inner);
+        // The folder goes while its name still is it.
+        struct stat now;
+        if (fstatat(descriptor, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == status.st_dev &&
+            now.st_ino == status.st_ino && unlinkat(descriptor, name.c_str(), AT_REMOVEDIR) == 0) {
             ++count;
-            if (removed != nullptr) removed->push_back(base + (base.back() == '/' ? "" : "/") + name);
+            if (removed != nullptr) removed->push_back(folderOf + name);
+        } else {
+            leave(name, std::string("it could not be removed: ") + std::strerror(errno));
         }
     }
     ::close(descriptor);
@@ -272,11 +388,10 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
 
 // ---------------------------------------------------------------- PATH
 
-std::vector<std::string> platformDropRelativePathEntries() {
-    std::vector<std::string> dropped;
-    const char* value = std::getenv("PATH");
-    if (value == nullptr) return dropped;
-    const std::string path(value);
+namespace {
+
+// The absolute entries of a PATH value joined again; the others go to *dropped (when given).
+std::string absoluteEntries(const std::string& path, std::vector<std::string>* dropped) {
     std::string kept;
     size_t start = 0;
     for (;;) {
@@ -284,12 +399,33 @@ std::vector<std::string> platformDropRelativePathEntries() {
         const std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!entry.empty() && entry[0] == '/') {
             kept += (kept.empty() ? "" : ":") + entry;
-        } else {
-            dropped.push_back(entry);
+        } else if (dropped != nullptr) {
+            dropped->push_back(entry);
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    if (!dropped.empty()) setenv("PATH", kept.c_str(), 1);
+    return kept;
+}
+
+}  // namespace
+
+std::vector<std::string> platformDropRelativePathEntries(std::string* systemPath) {
+    if (systemPath != nullptr) systemPath->clear();
+    std::vector<std::string> dropped;
+    const char* value = std::getenv("PATH");
+    if (value == nullptr) return dropped;
+    std::string kept = absoluteEntries(value, &dropped);
+    if (dropped.empty()) return dropped;
+    if (kept.empty()) {
+        // An empty PATH is the current directory to execvp: the system's own default instead.
+        const size_t size = confstr(_CS_PATH, nullptr, 0);
+        std::vector<char> buffer(size > 0 ? size : 1, '\0');
+        if (size > 0) confstr(_CS_PATH, buffer.data(), buffer.size());
+        kept = absoluteEntries(buffer.data(), nullptr);
+        if (kept.empty()) kept = "/usr/bin:/bin";
+        if (systemPath != nullptr) *systemPath = kept;
+    }
+    setenv("PATH", kept.c_str(), 1);
     return dropped;
 }

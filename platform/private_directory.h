@@ -24,9 +24,13 @@ public:
     ~PlatformPrivateDirectory() { close(); }
 
     // Makes a new folder in base named prefix + six unique characters, for the user alone.
-    // False, with errno and failureText telling why, when none can be made or the folder
-    // opened is not the one made (a link, another user's directory).
-    bool make(const std::string& base, const std::string& prefix);
+    // With marked, the program's mark is written inside it through its descriptor at once
+    // (nobody else can write into it), so that a later run may know it for one of the
+    // program's own when this run ends without removing it (platformRemoveStaleDirectories).
+    // False, with errno and failureText telling why, when none can be made, the folder
+    // opened is not the one made (a link, another user's directory) or the mark cannot be
+    // written (the folder is then removed again).
+    bool make(const std::string& base, const std::string& prefix, bool marked = false);
     bool isOpen() const { return descriptor_ >= 0; }
     // The descriptor held on the folder (-1 when none).
     int descriptor() const { return descriptor_; }
@@ -74,16 +78,30 @@ private:
     std::string failure_;
 };
 
-// Removes the folders in base named prefix + a process id + "-" + six characters that are
-// the user's own (no link) and whose process is gone, as a killed run leaves them; each by a
-// walk that never follows a link. Another user's folder, a link, a name of another form and
-// the folder of a running process stay. The paths removed go to *removed (when given).
+// The name of the mark a marked private folder carries ("make" with marked).
+extern const char* const kPlatformFolderMark;
+
+// Removes what a killed run left in base: folders named prefix + a process id + "-" + six
+// characters whose process is gone, and only those the program can prove it made: the
+// user's own directory (no link) for the user alone, holding the mark the run wrote inside
+// it when it made it, naming the folder by the name it stands at (a marked folder renamed
+// into another's place is not taken). Inside, only the names the program writes there go:
+// ownNames lists them, an entry ending in '*' standing for every name that begins with what
+// comes before it; a regular file of the user's with one name is removed, never followed.
+// The folder and its mark go when nothing else is left in it. Another user's folder, a link,
+// a folder without the mark (a folder of the user's that another user renamed to such a
+// name), a name of another form and the folder of a running process stay whole. The paths
+// removed go to *removed, and each folder of the form left with why to *left (when given).
 // Returns how many were removed.
 int platformRemoveStaleDirectories(const std::string& base, const std::string& prefix,
-                                   std::vector<std::string>* removed = nullptr);
+                                   const std::vector<std::string>& ownNames,
+                                   std::vector<std::string>* removed = nullptr,
+                                   std::vector<std::string>* left = nullptr);
 
 // Drops the entries of the process's own PATH that are not absolute (".", "bin", and an empty
 // entry, which means the current directory), so that no library and no child started from now
 // on runs a program from the start folder. Returns the entries dropped (an empty entry as "");
-// PATH is left as it was when there are none.
-std::vector<std::string> platformDropRelativePathEntries();
+// PATH is left as it was when there are none. PATH never ends up empty (to execvp an empty
+// PATH is the current directory): with no absolute entry left it becomes the system's default
+// path (confstr's _CS_PATH), which goes to *systemPath (when given; "" otherwise).
+std::vector<std::string> platformDropRelativePathEntries(std::string* systemPath = nullptr);

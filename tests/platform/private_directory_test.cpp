@@ -1,12 +1,15 @@
 // The private folder worked in through its descriptor: files made exclusively inside it, a
 // folder whose name was swapped for a link still reached as itself and emptied, with the
-// link and what it leads to untouched; a walk that removes a link inside as a link; and the
-// process's PATH kept to absolute entries.
+// link and what it leads to untouched; a walk that removes a link inside as a link; what a
+// killed run left removed only where the program can prove it made it; and the process's
+// PATH kept to absolute entries, never empty.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "platform/private_directory.h"
+#include "support/ordinary_user.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +32,27 @@ std::string readText(const fs::path& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A process id no process has: a child that has ended and been reaped.
+pid_t endedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// The files below a folder, each as its path inside it and its content.
+std::vector<std::string> contentsOf(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::recursive_directory_iterator at(folder, error), end; !error && at != end; at.increment(error)) {
+        const std::string inside = fs::relative(at->path(), folder).string();
+        found.push_back(at->is_regular_file() ? inside + "=" + readText(at->path()) : inside + "/");
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace
@@ -86,23 +111,108 @@ TEST(PrivateDirectory, ASwappedNameLeadsNowhereAndTheFolderIsEmptiedThroughWhatI
     EXPECT_FALSE(fs::exists(fs::symlink_status(plainPath)));
 }
 
+// Only absolute entries stay; where none is left, PATH is the system's default path (never
+// empty, which execvp takes for the current directory), and that is returned.
 TEST(PrivateDirectory, OnlyAbsolutePathEntriesAreKept) {
     const char* saved = std::getenv("PATH");
     const std::string keep = saved != nullptr ? saved : "";
+    const size_t size = confstr(_CS_PATH, nullptr, 0);
+    ASSERT_GT(size, 1u);
+    std::string system(size, '\0');
+    confstr(_CS_PATH, &system[0], size);
+    system.resize(size - 1);
     struct Case {
         const char* path;
-        const char* kept;
+        std::string kept;
         std::vector<std::string> dropped;
+        bool systemDefault;
     };
-    const Case cases[] = {{".::/usr/bin:/bin", "/usr/bin:/bin", {".", ""}},
-                          {"/usr/bin:/bin", "/usr/bin:/bin", {}},
-                          {"bin:/opt/x/bin:", "/opt/x/bin", {"bin", ""}},
-                          {"", "", {""}},
-                          {"./tools:../up", "", {"./tools", "../up"}}};
+    const Case cases[] = {{".::/usr/bin:/bin", "/usr/bin:/bin", {".", ""}, false},
+                          {"/usr/bin:/bin", "/usr/bin:/bin", {}, false},
+                          {"bin:/opt/x/bin:", "/opt/x/bin", {"bin", ""}, false},
+                          {"", system, {""}, true},
+                          {".", system, {"."}, true},
+                          {":", system, {"", ""}, true},
+                          {"./", system, {"./"}, true},
+                          {"./tools:../up", system, {"./tools", "../up"}, true}};
     for (const Case& c : cases) {
         setenv("PATH", c.path, 1);
-        EXPECT_EQ(platformDropRelativePathEntries(), c.dropped) << c.path;
-        EXPECT_STREQ(std::getenv("PATH"), c.kept) << c.path;
+        std::string said = "not set";
+        EXPECT_EQ(platformDropRelativePathEntries(&said), c.dropped) << c.path;
+        EXPECT_EQ(std::string(std::getenv("PATH")), c.kept) << c.path;
+        EXPECT_EQ(said, c.systemDefault ? c.kept : std::string()) << c.path;
     }
     setenv("PATH", keep.c_str(), 1);
+}
+
+// Folders "quarry-<pid>-XXXXXX" of runs that have ended, in a temporary directory others may
+// write (0777, not sticky): a folder the program made and left (its mark inside) goes with
+// the names the program writes there; one that also holds a name the program does not write
+// keeps that name and stays; the user's own folder that the other user renamed to such a
+// name, and a folder the program made that the other user moved onto another such name, stay
+// whole, and each left folder is said with why.
+TEST(PrivateDirectory, OnlyFoldersTheProgramProvablyMadeAreRemovedWithTheNamesItWrites) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing the other user needs root";
+    testsupport::ScratchDir scratch;
+    const fs::path base = fs::canonical(scratch.path());
+    ASSERT_EQ(::chmod(base.c_str(), 0777), 0);
+    const std::string dead = std::to_string(endedProcessId());
+    const std::string prefix = "quarry-" + dead + "-";
+    const std::vector<std::string> ownNames = {"capture.*", "converted.*", "scene.wrl"};
+
+    auto leave = [&](bool extra) {
+        PlatformPrivateDirectory folder;
+        EXPECT_TRUE(folder.make(base.string(), prefix, true)) << folder.failureText();
+        for (const char* name : {"capture.rgb", "converted.jpg", "scene.wrl"}) {
+            FILE* file = folder.createFile(name);
+            EXPECT_NE(file, nullptr) << name;
+            if (file != nullptr) std::fclose(file);
+        }
+        if (extra) std::ofstream(fs::path(folder.path()) / "notes.txt") << "the user's note";
+        const fs::path made = folder.path();
+        folder.close();  // as a killed run leaves it
+        return made;
+    };
+    const fs::path left = leave(false), withNote = leave(true), moved = leave(false);
+    const fs::path results = base / "results", renamed = base / (prefix + "abcdef"), movedTo = base / (prefix + "Moved1");
+    fs::create_directories(results / "sub");
+    ASSERT_EQ(::chmod(results.c_str(), 0700), 0);
+    std::ofstream(results / "a.txt") << "a";
+    std::ofstream(results / "sub" / "b.txt") << "b";
+    std::ofstream(results / "capture.rgb") << "the user's capture";
+    const std::vector<std::string> resultsBefore = contentsOf(results), movedBefore = contentsOf(moved);
+
+    // The other user may rename entries of the temporary directory, not look into them.
+    const std::string renaming = testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+        if (::rename(results.c_str(), renamed.c_str()) != 0) return std::string("rename results: ") + std::strerror(errno);
+        if (::rename(moved.c_str(), movedTo.c_str()) != 0) return std::string("rename moved: ") + std::strerror(errno);
+        return "";
+    });
+    ASSERT_EQ(renaming, "");
+
+    std::vector<std::string> removed, kept;
+    EXPECT_EQ(platformRemoveStaleDirectories(base.string(), "quarry-", ownNames, &removed, &kept), 1);
+    EXPECT_EQ(removed, std::vector<std::string>{left.string()});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the folder the program left stays";
+
+    EXPECT_EQ(contentsOf(renamed), resultsBefore) << "the user's renamed folder was not left whole";
+    EXPECT_EQ(contentsOf(movedTo), movedBefore) << "a marked folder moved onto another name was taken for it";
+    EXPECT_EQ(contentsOf(withNote), (std::vector<std::string>{".quarry-folder=made by quarry as " +
+                                                                   withNote.filename().string() + "\n",
+                                                               "notes.txt=the user's note"}))
+        << "the program's names go, the others stay";
+
+    struct Said {
+        fs::path folder;
+        const char* why;
+    };
+    for (const Said& said : {Said{renamed, "it carries no mark of a folder this program made there"},
+                             Said{movedTo, "it carries no mark of a folder this program made there"},
+                             Said{withNote, "it holds names this program does not write there"}}) {
+        const std::string start = said.folder.string() + ": " + said.why;
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; }),
+                  1)
+            << "not said once: " << start;
+    }
+    EXPECT_EQ(kept.size(), 3u);
 }

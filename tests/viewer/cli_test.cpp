@@ -155,6 +155,57 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
 
+// -hd into a file the user (nobody) may not replace, played by root as the colleague and the
+// other user: a colleague's file the user may not write, with a second name, in a folder of
+// the shared group (2775); another user's file in a sticky folder open to all. Each is
+// refused with the file and the reason in the box and on standard error, and the file keeps
+// its inode, owner and content.
+TEST_F(CliTest, HelpIntoAFileTheUserMayNotReplaceIsRefusedWithTheReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing the colleague and the other user needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    constexpr gid_t kUserGroup = 65534;
+    struct Case {
+        const char* folder;
+        mode_t folderMode;
+        gid_t folderGroup;
+        bool secondName;
+        const char* reason;
+    };
+    const Case cases[] = {{"shared", 02775, kUserGroup, true, "Permission denied"},
+                          {"open", 01777, 0, false, "another user's file, in a folder where only its owner may replace it"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = dir_ / c.folder, target = folder / "r1.txt";
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        std::ofstream(target) << "the colleague's text\n";
+        ASSERT_EQ(::chown(target.c_str(), 0, kUserGroup), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+        if (c.secondName) {
+            ASSERT_EQ(::link(target.c_str(), (folder / "r1_other.txt").c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        const std::string given = std::string(c.folder) + "/r1.txt";
+        RunResult result = run({"-hd", given}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string reason = given + ": " + c.reason;
+        EXPECT_NE(result.err.find("quarry: -hd: nothing written: " + reason + "\n"), std::string::npos) << result.err;
+        expectErrorTail(result.err, "Error: Output file " + given + " cannot be opened!\n" + reason + "\n",
+                        "quarry -hd " + given);
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the colleague's file was replaced";
+        EXPECT_EQ(after.st_uid, 0u);
+        EXPECT_EQ(after.st_mode & 07777, 0644u);
+        EXPECT_EQ(readAll(target), "the colleague's text\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.secondName ? 2 : 1)
+            << "left beside the file";
+    }
+}
+
 // A help page beyond what a help page is: the one true reason is said, and no other.
 TEST_F(CliTest, AHelpPageOverOneMegabyteIsSaidToBeTooLargeAndNothingElse) {
     fs::create_directories(dir_ / "home" / "help");

@@ -359,8 +359,12 @@ TEST_F(CommandLineTest, HelpFileIsCopiedToTheOutputFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 0);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("Error: Output file", 0), 0u) << err;
-    EXPECT_NE(err.find("cannot be opened!"), std::string::npos) << err;
+    // The file and why, on a line of its own, then the box with them.
+    const std::string missing = (dir_ / "no" / "such" / "dir.txt").string();
+    const std::string reason = missing + ": no new file can be made in its folder " + (dir_ / "no" / "such").string() +
+                               " (No such file or directory)";
+    EXPECT_EQ(err, "quarry: -hk: nothing written: " + reason + "\nError: Output file " + missing +
+                       " cannot be opened!\n" + reason + "\n");
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(parse({"-hk"}), 0);

@@ -231,6 +231,10 @@ TEST_F(DirectorySync, EveryOutputNameTakenByAnotherUserIsSaidOnce) {
     ASSERT_TRUE(a_.process.waitForLog(said, testsupport::kStartWaitMs)) << a_.process.logTail() << a_.process.errors();
     EXPECT_NE(a_.process.log().find("no view published in\n\"" + x_.string() + "/\":\nsv"), std::string::npos)
         << a_.process.logTail();
+    // The reason is the other user's file, said as such, on standard error too.
+    EXPECT_NE(a_.process.errors().find(".vue: another user's file, in a folder where only its owner may replace it\n"),
+              std::string::npos)
+        << a_.process.errors();
     testsupport::XTestDriver::pause(500);
     const int saidAtFirst = a_.process.logCount(said);
     // Each view tries names until one takes it: here every name it tries is passed over.

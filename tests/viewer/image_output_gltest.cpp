@@ -45,6 +45,16 @@
 
 namespace {
 
+// The names in a folder, sorted.
+std::vector<std::string> namesInFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator at(folder, error), end; !error && at != end; at.increment(error))
+        names.push_back(at->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace fs = std::filesystem;
 
 // The data line widths the frames drew with, and the picture itself.
@@ -217,7 +227,8 @@ TEST_F(ImageOutputTest, EveryFormatDecodesToTheWindowsSizeAndColours) {
     EXPECT_EQ(leftovers(), 0);
     // The capture and the converters' files stay in the program's own directory.
     ASSERT_NE(outputTempDirectory(), nullptr);
-    EXPECT_TRUE(fs::is_empty(outputTempDirectory()->path()));
+    EXPECT_EQ(namesInFolder(outputTempDirectory()->path()), std::vector<std::string>{kPlatformFolderMark})
+        << "only the folder's mark stays";
 }
 
 TEST_F(ImageOutputTest, TypedNamesTakeTheFormatsExtensionOnceAndCancellingWritesNothing) {
@@ -386,7 +397,8 @@ TEST_F(ImageOutputTest, PrintingHandsLpAPngOfThePicturesSize) {
     EXPECT_TRUE(looksLikeTheWindow(decode(dir_ + "/printed.png", dir_), main().width, main().height, 0));
     // Printer-only output leaves no file of its own.
     EXPECT_EQ(leftovers(), 0);
-    EXPECT_TRUE(fs::is_empty(outputTempDirectory()->path()));
+    EXPECT_EQ(namesInFolder(outputTempDirectory()->path()), std::vector<std::string>{kPlatformFolderMark})
+        << "only the folder's mark stays";
     // Without lp: a clear message.
     setenv("PATH", (dir_ + "/empty").c_str(), 1);
     outputImage();

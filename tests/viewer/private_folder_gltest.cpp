@@ -187,27 +187,50 @@ TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFi
     for (const std::string& name : left) EXPECT_TRUE(fs::is_empty(shared / name)) << name << " is left with files in it";
 }
 
-// Folders "quarry-<pid>-XXXXXX" in the temporary directory: the user's own whose process has
-// ended goes at the start, with what is in it (a link inside removed as a link); the folder of
-// a process that runs, another user's folder of that form, a link of that form and a name of
-// another form stay.
+// Folders "quarry-<pid>-XXXXXX" in the temporary directory (0777, not sticky): the folder a
+// killed run of the program left (its mark inside, a half capture in it) goes at the next
+// start; the user's own folder that the other user renamed to such a name stays whole, as
+// the log says; the folder of a process that runs, another user's folder of that form, a
+// link of that form and a name of another form stay.
 TEST_F(PrivateFolder, AFolderLeftByAKilledRunIsRemovedAtTheNextStart) {
     if (geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
     const fs::path work = root_ / "work", temporary = root_ / "tmp", outside = root_ / "outside";
     fs::create_directories(work);
     fs::create_directories(temporary);
     fs::create_directories(outside);
+    ASSERT_EQ(::chmod(temporary.c_str(), 0777), 0);
     std::ofstream(outside / "keep.txt") << "outside\n";
     ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
-    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
+
+    // A run that makes its folder with a screen dump and is killed while it waits for the user.
+    const fs::path dump = work / "first.rgb";
+    std::ofstream(work / "dump.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile "
+                                        << dump.string() << "\n";
+    {
+        testsupport::QuarryProcess killed;
+        ASSERT_TRUE(killed.start(work, environment(temporary), "dump.script"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return readAll(dump).compare(0, 2, "\x01\xda") == 0; }, 60000))
+            << killed.errors() << killed.logTail();
+        testsupport::XTestDriver::pause(300);
+        killed.stop();
+    }
+    const std::vector<std::string> made = namesStartingWith(temporary, "quarry-");
+    ASSERT_EQ(made.size(), 1u) << "the killed run left no folder of its own";
+    const fs::path left = temporary / made.front();
+    std::ofstream(left / "capture.rgb") << "half a capture";
 
     const std::string ended = std::to_string(endedProcessId());
     const std::string running = std::to_string(getpid());
-    const fs::path left = temporary / ("quarry-" + ended + "-aB3dE9");
-    fs::create_directories(left / "sub");
-    std::ofstream(left / "capture.rgb") << "half a capture";
-    std::ofstream(left / "sub" / "x.txt") << "x";
-    fs::create_directory_symlink(outside, left / "link");
+    // The user's own folder, which the other user may rename but not look into.
+    const fs::path results = temporary / "results", renamed = temporary / ("quarry-" + ended + "-abcdef");
+    fs::create_directories(results / "sub");
+    ASSERT_EQ(::chmod(results.c_str(), 0700), 0);
+    std::ofstream(results / "a.txt") << "a";
+    std::ofstream(results / "sub" / "b.txt") << "b";
+    ASSERT_EQ(testsupport::runAsOrdinaryUser({}, [&]() -> std::string {
+                  return ::rename(results.c_str(), renamed.c_str()) == 0 ? "" : std::strerror(errno);
+              }),
+              "");
     const fs::path live = temporary / ("quarry-" + running + "-Live12");
     const fs::path theirs = temporary / ("quarry-" + ended + "-Nob0dy");
     const fs::path linked = temporary / ("quarry-" + ended + "-L1nked");
@@ -219,12 +242,19 @@ TEST_F(PrivateFolder, AFolderLeftByAKilledRunIsRemovedAtTheNextStart) {
     ASSERT_EQ(::lchown(theirs.c_str(), testsupport::kOrdinaryUser, testsupport::kOrdinaryUser), 0);
     fs::create_directory_symlink(outside, linked);
 
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
     testsupport::QuarryProcess quarry;
     ASSERT_TRUE(quarry.start(work, environment(temporary), "run.script"));
     EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
 
-    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the folder of an ended run stays";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << "the folder of the killed run stays";
     EXPECT_NE(quarry.log().find("Removed " + left.string() + ", left by a run that has ended"), std::string::npos)
+        << quarry.logTail();
+    EXPECT_EQ(readAll(renamed / "a.txt"), "a") << "the user's renamed folder was emptied";
+    EXPECT_EQ(readAll(renamed / "sub" / "b.txt"), "b") << "the user's renamed folder was emptied";
+    EXPECT_NE(quarry.log().find("Left " + renamed.string() +
+                                ": it carries no mark of a folder this program made there; nothing in it is removed"),
+              std::string::npos)
         << quarry.logTail();
     EXPECT_EQ(readAll(outside / "keep.txt"), "outside\n") << "the walk followed a link";
     for (const fs::path& folder : {live, theirs, otherForm}) EXPECT_EQ(readAll(folder / "file.txt"), "stays") << folder;
@@ -266,6 +296,50 @@ TEST_F(PrivateFolder, ARelativePathEntryIsDroppedBeforeAnyLibraryStarts) {
     const std::string scene = zipped ? "scene.wrl.gz" : "scene.wrl";
     EXPECT_TRUE(fs::exists(work / scene)) << quarry.logTail();
     EXPECT_NE(quarry.log().find("VRML saved to\n\"" + scene + "\""), std::string::npos) << quarry.logTail();
+}
+
+// PATH="." and PATH="" leave no absolute entry: PATH becomes the system's default path (an
+// empty one would be the start folder to execvp), which standard error says in the one line,
+// and the "dbus-launch" in the start folder never runs.
+TEST_F(PrivateFolder, APathWithoutAnAbsoluteEntryBecomesTheSystemsDefault) {
+    const size_t size = confstr(_CS_PATH, nullptr, 0);
+    ASSERT_GT(size, 1u);
+    std::string system(size, '\0');
+    confstr(_CS_PATH, &system[0], size);
+    system.resize(size - 1);
+    struct Case {
+        const char* path;
+        const char* named;
+    };
+    const Case cases[] = {{".", "\".\""}, {"", "\"\" (empty: the current directory)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("PATH=\"") + c.path + "\"");
+        const fs::path work = root_ / (std::string("work") + (*c.path == '\0' ? "-empty" : "-dot"));
+        fs::create_directories(work);
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+        const fs::path marker = work / "ran.txt";
+        std::ofstream(work / "dbus-launch") << "#!/bin/sh\necho dbus-launch >> " << marker.string() << "\n";
+        ASSERT_EQ(::chmod((work / "dbus-launch").c_str(), 0755), 0);
+        std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
+
+        testsupport::QuarryProcess quarry;
+        // Without a session bus named, D-Bus looks for one by starting dbus-launch.
+        quarry.setLauncher("/usr/bin/env -u DBUS_SESSION_BUS_ADDRESS");
+        ASSERT_TRUE(quarry.start(work,
+                                 std::string("PATH=") + testsupport::quoted(c.path) +
+                                     " SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=300x200+0+0 SV_TMPDIR=" +
+                                     testsupport::quoted(work.string()),
+                                 "run.script"));
+        EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+        EXPECT_FALSE(fs::exists(marker)) << "a program in the start folder ran: " << readAll(marker);
+        const std::string said =
+            std::string("quarry: PATH entries that are not absolute were dropped, so that no program is run from the "
+                        "current directory: ") +
+            c.named + "; no absolute entry was left, so PATH is the system's default " + system + "\n";
+        const std::string errors = quarry.errors();
+        EXPECT_NE(errors.find(said), std::string::npos) << errors;
+        EXPECT_EQ(errors.find(said), errors.rfind(said)) << "said more than once";
+    }
 }
 
 // The ordinary PATH: nothing is said.

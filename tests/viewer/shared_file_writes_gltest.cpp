@@ -12,7 +12,12 @@
 //   list (the group's entry never widened to the mask's rights) and the attribute;
 // - the user's own file: replaced by a new file keeping its mode and group;
 // - the user's own file with a second name in a private folder: in place, both names show it;
-// - a colleague's file the user may not write: refused, the refusal naming the file.
+// - a colleague's file the user may not write: refused, the refusal naming the file; with a
+//   second name, in a folder of the shared group, refused too, keeping its inode and owner;
+// - the user's own setgid file: replaced, keeping the bit;
+// - the user's own read-only file with an extended attribute: replaced, keeping the attribute;
+// - the user's own read-only file in a group the user is not in: replaced, saying that its
+//   group could not be kept.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -256,12 +261,72 @@ TEST_F(SharedFileWrites, EachSaveKeepsTheFileAsThoseWhoShareItHadIt) {
                  << "the refusal names the file: " << errors;
          },
          false},
+        {"a colleague's file the user may not write, with a second name, in a folder of the shared group",
+         [](const fs::path& dir) {
+             const fs::path shared = folder(dir / "shared", 0, kUserGroup, 02775);
+             const fs::path target = file(shared / "r1.vue", 0, kUserGroup, 0644);
+             EXPECT_EQ(::link(target.c_str(), (shared / "r1_other.vue").c_str()), 0);
+             return target;
+         },
+         [](const fs::path& dir, const fs::path& target, const std::string& errors) {
+             const struct stat after = statOf(target);
+             EXPECT_EQ(after.st_ino, statOf(dir / "shared" / "r1_other.vue").st_ino) << "the colleague's file was replaced";
+             EXPECT_EQ(after.st_uid, 0u) << "the colleague's file was taken over";
+             EXPECT_EQ(after.st_mode & 07777, 0644u);
+             EXPECT_EQ(readAll(target), kOldText);
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shared"), fs::directory_iterator()), 2)
+                 << "left beside the file";
+             EXPECT_NE(errors.find("quarry: -vo: nothing written: " + target.string() + ": Permission denied"),
+                       std::string::npos)
+                 << "the refusal names the file: " << errors;
+         },
+         false},
+        {"the user's own setgid file",
+         [](const fs::path& dir) {
+             const fs::path mine = folder(dir / "mine", kUser, kUserGroup, 0755);
+             return file(mine / "gid.vue", kUser, kUserGroup, 02640);
+         },
+         [](const fs::path&, const fs::path& target, const std::string&) {
+             const struct stat after = statOf(target);
+             EXPECT_EQ(after.st_uid, kUser);
+             EXPECT_EQ(after.st_gid, kUserGroup);
+             EXPECT_EQ(after.st_mode & 07777, 02640u) << "the set-group-ID bit was not kept";
+         }},
+        {"the user's own read-only file in a group the user is not in",
+         [](const fs::path& dir) {
+             const fs::path mine = folder(dir / "mine", kUser, kUserGroup, 0755);
+             return file(mine / "other-group.vue", kUser, 0, 0444);
+         },
+         [](const fs::path&, const fs::path& target, const std::string& errors) {
+             const struct stat after = statOf(target);
+             EXPECT_EQ(after.st_uid, kUser);
+             EXPECT_EQ(after.st_mode & 07777, 0404u) << "never wider than the file it replaced";
+             EXPECT_NE(errors.find("quarry: -vo: " + target.string() +
+                                   " is written as a new file, and its group could not be kept\n"),
+                       std::string::npos)
+                 << errors;
+         }},
     };
     const std::string list = accessList({{kUserObject, 6, kNoId},
                                          {kNamedUser, 6, kThirdUser},
                                          {kGroupObject, 4, kNoId},
                                          {kMask, 6, kNoId},
                                          {kOther, 0, kNoId}});
+    if (attributes) {
+        cases.push_back(
+            {"the user's own read-only file with an extended attribute",
+             [](const fs::path& dir) {
+                 const fs::path mine = folder(dir / "readonly", kUser, kUserGroup, 0755);
+                 const fs::path target = file(mine / "ro.vue", kUser, kUserGroup, 0444);
+                 EXPECT_EQ(::setxattr(target.c_str(), "user.k", "kept", 4, 0), 0);
+                 return target;
+             },
+             [](const fs::path&, const fs::path& target, const std::string& errors) {
+                 EXPECT_EQ(attribute(target, "user.k"), "kept") << "the attribute was lost: " << errors;
+                 EXPECT_EQ(statOf(target).st_mode & 07777, 0444u);
+                 EXPECT_EQ(errors.find("could not be kept"), std::string::npos) << errors;
+             }});
+    }
     if (lists && attributes) {
         cases.push_back(
             {"the user's own file with an access list and an extended attribute",
@@ -285,4 +350,49 @@ TEST_F(SharedFileWrites, EachSaveKeepsTheFileAsThoseWhoShareItHadIt) {
     if (!lists || !attributes)
         GTEST_SKIP() << "the test's file system keeps no " << (!lists ? "access lists" : "extended attributes")
                      << ": the case of the access list and the attribute was not run";
+}
+
+// A script's screen dump and VRML scene over another user's files in a sticky folder open to
+// all (which only their owner may replace, and the program leaves alone even when run by the
+// administrator): each is refused, and standard error says the file and the reason, as the
+// status box does; the files stay as they were.
+TEST_F(SharedFileWrites, AScreenDumpAndASceneOverAnotherUsersFileSayTheFileAndTheReason) {
+    const fs::path open = folder(root_ / "open", 0, 0, 01777);
+    const std::vector<fs::path> theirs = {open / "shot.rgb", open / "scene.wrl", open / "scene.wrl.gz"};
+    for (const fs::path& path : theirs) file(path, kUser, kUserGroup, 0644);
+    const fs::path work = folder(root_ / "work", 0, 0, 0755);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile "
+                                       << theirs[0].string() << "\nautovrml 1\nvrmlfile " << theirs[1].string()
+                                       << "\nquit\n";
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, "PATH=/usr/bin:/bin SV_MODELWIN_GEOM=300x200+0+0", "-v 'outputformat 78' run.script"));
+    // The scene's names exist (the scene's and the compressed one's): the user answers that
+    // each be written over.
+    for (int asked = 1; asked <= 2; ++asked) {
+        if (!testsupport::waitUntil([&] { return quarry.logCount("wish to overwrite?") >= asked; }, 20000)) break;
+        user.moveTo(150, 100);
+        EXPECT_TRUE(user.focusWindowAt(150, 100));
+        testsupport::XTestDriver::pause(150);
+        user.tapKey("y");
+        user.tapKey("Return");
+    }
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+    const std::string errors = quarry.errors();
+    const std::string reason = ": another user's file, in a folder where only its owner may replace it";
+    EXPECT_NE(errors.find("quarry: Failed to create " + theirs[0].string() + "! " + theirs[0].string() + reason + "\n"),
+              std::string::npos)
+        << errors;
+    const bool zipped = errors.find("scene.wrl.gz\"! ") != std::string::npos;
+    const fs::path scene = zipped ? theirs[2] : theirs[1];
+    EXPECT_NE(errors.find("quarry: Error: Unable to write \"" + scene.filename().string() + "\"! " + scene.string() +
+                          reason + "\n"),
+              std::string::npos)
+        << errors;
+    for (const fs::path& path : theirs) {
+        EXPECT_EQ(readAll(path), kOldText) << path;
+        EXPECT_EQ(statOf(path).st_uid, kUser) << path;
+    }
 }

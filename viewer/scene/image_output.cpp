@@ -114,11 +114,10 @@ void maximumImageSize(int size[2], bool fit) {
 // on failure the reason (another user's file in a shared folder, a full disk) is logged.
 bool replaceTarget(FILE* result, const std::string& name, const std::string& target, std::string* error) {
     if (result != nullptr && copyOpenFileReplacing(result, name.c_str(), target.c_str())) return true;
-    if (result == nullptr)
-        logLinef("%s: %s", name.c_str(), std::strerror(errno));
-    else
-        logLine(getErrorText());
-    if (error) *error = "Failed to create~" + target + "!";
+    // The file and why, where the user looks: the status box and standard error.
+    const std::string reason = result == nullptr ? name + ": " + std::strerror(errno) : lastWriteFailure();
+    logLine(result == nullptr ? reason.c_str() : getErrorText());
+    if (error) *error = "Failed to create~" + target + "!~" + reason;
     return false;
 }
 
@@ -248,7 +247,11 @@ int runConverter(const PlatformPrivateDirectory& folder, const std::vector<std::
         std::fclose(made);
     }
     if (status != 0 || empty) {
-        if (error) *error = "Failed to create~" + folder.pathOf(output) + "!";
+        const std::string name = arguments.empty() ? std::string() : arguments[0];
+        const std::string reason = program.empty() ? "\"" + name + "\" was not found"
+                                   : status != 0   ? name + " ended with status " + std::to_string(status)
+                                                   : name + " made an empty file";
+        if (error) *error = "Failed to create~" + folder.pathOf(output) + "!~" + reason;
         return 0;
     }
     if (error) error->clear();
@@ -337,7 +340,7 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
     bool done = false;
     if (format == kFormatSgi || format == kFormatSgiAlt) {
         done = folder->rename(capture, converted);
-        if (!done && error) *error = "Failed to create~" + path + "!";
+        if (!done && error) *error = "Failed to create~" + path + "!~" + folder->pathOf(capture) + ": " + std::strerror(errno);
     } else if (format == kFormatGif || format == kFormatTiff) {
         const char* prefix = format == kFormatGif ? "gif:" : "tiff:";
         done = runConverter(*folder, {"convert", std::string("sgi:") + capture, prefix + converted}, converted, error);
@@ -497,6 +500,7 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
     }
     if (!done) {
         postError(error.empty() ? "Failed to create~" + path + "!" : error);
+        sayWriteFailure(error.empty() ? "Failed to create~" + path + "!" : error);
         setCursorShape(0);
         return 0;
     }
@@ -675,6 +679,7 @@ int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
     gOutputSettings.toPrinter = printing;
     if (!done) {
         postError(error);
+        sayWriteFailure(error);
         return 0;
     }
     char line[1200];

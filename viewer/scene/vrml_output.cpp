@@ -2,6 +2,7 @@
 #include "viewer/scene/vrml_output.h"
 
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -191,6 +192,7 @@ void failMessage(const std::string& text) {
     beep();
     postMessage(1, text.c_str(), 1);
     postMessage(0, nullptr, -1);
+    sayWriteFailure(text);
 }
 
 void discardTemporary() {
@@ -289,9 +291,10 @@ int vrmlClose(const char* path, int compress) {
     const bool closed = std::fclose(gVrmlFile) == 0;
     gVrmlFile = nullptr;
     if (!written || !closed) {
+        const std::string reason = gSceneFolder->pathOf(kSceneName) + ": " + std::strerror(errno != 0 ? errno : EIO);
         logLinef("Writing %s failed", gSceneFolder->pathOf(kSceneName).c_str());
         discardTemporary();
-        failMessage("Error: Unable to write~" + quotedBaseName(path) + "!");
+        failMessage("Error: Unable to write~" + quotedBaseName(path) + "!~" + reason);
         return 0;
     }
     const char* produced = kSceneName;
@@ -319,7 +322,7 @@ int vrmlClose(const char* path, int compress) {
     if (!copyOpenFileReplacing(gSceneFolder->openFile(produced), gSceneFolder->pathOf(produced).c_str(), target.c_str())) {
         logLine(getErrorText());
         discardTemporary();
-        failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!");
+        failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!~" + lastWriteFailure());
         return 0;
     }
     discardTemporary();

@@ -253,7 +253,10 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
     if (!writeFileReplacing(argv[2], content)) {
         char text[1200];
         std::snprintf(text, sizeof text, "Error: Output file %s cannot be opened!", argv[2]);
-        showBox("Error", text);
+        // The file and why: in the box, on standard error and in the log.
+        const std::string reason = lastWriteFailure();
+        sayWriteFailure(std::string(argv[1]) + ": nothing written: " + reason);
+        showBox("Error", std::string(text) + "\n" + reason);
     }
     return 0;
 }

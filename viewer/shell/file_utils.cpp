@@ -60,7 +60,10 @@ int isWritableDirectory(const char* directory) {
 
 namespace {
 
+std::string gLastWriteFailure;
+
 int refuseMove(const char* from, const char* to, const std::string& reason, int code) {
+    gLastWriteFailure = reason;
     setError(kErrCannotWrite, "Cannot move %s to %s: %s", from, to, reason.c_str());
     errno = code;
     return 0;
@@ -126,6 +129,18 @@ int moveFileReplacing(const char* from, const char* to) {
     return 1;
 }
 
+const std::string& lastWriteFailure() { return gLastWriteFailure; }
+
+void sayWriteFailure(const std::string& text) {
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '~' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "quarry: %s\n", line.c_str());
+    std::fflush(stderr);
+    logLinef("%s", line.c_str());
+}
+
 void writeNotice(const std::string& notice) {
     if (notice.empty()) return;
     std::fprintf(stderr, "quarry: %s\n", notice.c_str());
@@ -179,17 +194,20 @@ int writeFileReplacing(const char* path, const std::string& text) {
     }
     ReplacingFile output;
     if (!output.open(path)) {
+        gLastWriteFailure = output.failureText();
         setError(kErrCannotWrite, "Cannot write %s: %s", path, output.failureText().c_str());
         return 0;
     }
     bool written = std::fwrite(text.data(), 1, text.size(), output.file()) == text.size();
     if (!written) {
         const int code = errno;
+        gLastWriteFailure = output.temporaryPath() + ": " + std::strerror(code);
         output.abandon();
         setError(kErrWriteFailed, "Writing %s failed: %s", path, std::strerror(code));
         return 0;
     }
     if (!output.commit()) {
+        gLastWriteFailure = output.failureText();
         setError(kErrWriteFailed, "Writing %s failed: %s", path, output.failureText().c_str());
         return 0;
     }

@@ -54,6 +54,12 @@ int isReadableFile(const char* path);
 // replaced file was and writing through the user's own symbolic link; what the writer says of
 // the write (writeNotice) is said. 1 on success; 0 with path untouched and the last error set.
 int writeFileReplacing(const char* path, const std::string& text);
+// The file and the reason of the last write that writeFileReplacing or copyOpenFileReplacing
+// could not make ("<path>: <reason>", as ReplacingFile::failureText says it); "" before any.
+const std::string& lastWriteFailure();
+// Says a write that failed where the user looks besides the status box: on standard error as
+// "quarry: " and the text (its line breaks '~' as blanks), and in the log.
+void sayWriteFailure(const std::string& text);
 // Says what the one writer tells of a write that went through (ReplacingFile::notice), such
 // as a file's other names keeping the old content: on standard error and in the log. Nothing
 // for "".

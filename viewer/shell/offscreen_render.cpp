@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "color/color_tables.h"
 #include "data/sv_alloc.h"
@@ -97,6 +99,9 @@ void installOffscreenRendering() { gFrameHooks.isOffscreenActive = isOffscreenRe
 namespace {
 
 const char* const kOutputFolderPrefix = "quarry-";
+// The names the program writes in its folder: the capture and what the converters make of it,
+// the picture to print, the VRML scene. Only these go when a killed run's folder is removed.
+const std::vector<std::string> kOutputFolderNames = {"capture.*", "converted.*", "print.*", "scene.*"};
 
 std::string temporaryBase() { return gTempDir.empty() ? std::string("/tmp") : gTempDir; }
 
@@ -107,7 +112,8 @@ PlatformPrivateDirectory* outputTempDirectory() {
     // removed (a cleaner of the temporary directory), since nothing can be made in it then.
     if (gOutputTempDirectory.isOpen() && !gOutputTempDirectory.isRemoved()) return &gOutputTempDirectory;
     gOutputTempDirectory.close();
-    if (!gOutputTempDirectory.make(temporaryBase(), kOutputFolderPrefix + std::to_string(platformProcessId()) + "-")) {
+    if (!gOutputTempDirectory.make(temporaryBase(), kOutputFolderPrefix + std::to_string(platformProcessId()) + "-",
+                                   true)) {
         logLine(gOutputTempDirectory.failureText().c_str());
         return nullptr;
     }
@@ -121,9 +127,12 @@ void removeOutputTempDirectory() {
 }
 
 void removeStaleOutputTempDirectories() {
-    std::vector<std::string> removed;
-    platformRemoveStaleDirectories(temporaryBase(), kOutputFolderPrefix, &removed);
+    std::vector<std::string> removed, left;
+    platformRemoveStaleDirectories(temporaryBase(), kOutputFolderPrefix, kOutputFolderNames, &removed, &left);
     for (const std::string& path : removed) logLinef("Removed %s, left by a run that has ended", path.c_str());
+    // A folder of the form the program cannot prove its own may be the user's, renamed there
+    // by someone else: it stays, and the log says why.
+    for (const std::string& why : left) logLinef("Left %s", why.c_str());
 }
 
 // ---------------------------------------------------------------- printing

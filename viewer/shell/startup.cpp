@@ -184,16 +184,20 @@ void logPlatformLine(const char* line, bool expected) {
 // ---- entry -------------------------------------------------------------------------------------
 
 void dropRelativePathEntries() {
-    const std::vector<std::string> dropped = platformDropRelativePathEntries();
+    std::string systemPath;
+    const std::vector<std::string> dropped = platformDropRelativePathEntries(&systemPath);
     if (dropped.empty()) return;
     std::string named;
     for (const std::string& entry : dropped) {
         if (!named.empty()) named += ", ";
         named += entry.empty() ? std::string("\"\" (empty: the current directory)") : "\"" + entry + "\"";
     }
+    // With nothing left, PATH is the system's default path: said in the same line.
+    const std::string instead =
+        systemPath.empty() ? std::string() : "; no absolute entry was left, so PATH is the system's default " + systemPath;
     std::fprintf(stderr, "quarry: PATH entries that are not absolute were dropped, so that no program is run from the "
-                         "current directory: %s\n",
-                 named.c_str());
+                         "current directory: %s%s\n",
+                 named.c_str(), instead.c_str());
 }
 
 int quarryMain(int argc, char** argv) {

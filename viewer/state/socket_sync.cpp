@@ -18,10 +18,10 @@
 #include <system_error>
 #include <thread>
 
-#include "data/fresh_file.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/net.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
 #include "platform/temp_files.h"
 #include "viewer/menus/menu_drawing.h"
@@ -108,10 +108,13 @@ struct SocketLink {
     int id = 0;  // the process id: the number in the names of the exchanged files
 
     std::string inputDir, outputDir;
-    // The two directories as made: made for the user alone, and used only while each name
-    // still is that directory (another user may rename it away in a start folder others can
-    // write, and put a directory of its own in its place).
-    PlatformFileStamp inputMade, outputMade;
+    // The input directory, made for the user alone and held by its descriptor from its making
+    // to its removal: received views are made, renamed, read and removed inside it through
+    // the descriptor, whatever another user renames or puts at its name in a start folder
+    // others can write.
+    PlatformPrivateDirectory input;
+    // The output directory as made, used only while its name still is that directory.
+    PlatformFileStamp outputMade;
     int inputActive = 0, outputActive = 0;
     int outputCounter = 1;
 
@@ -119,9 +122,9 @@ struct SocketLink {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::string> sendQueue;   // output files to send, oldest first
-    std::deque<std::string> received;    // complete input files, oldest first
+    std::deque<std::string> received;    // complete input files (names in the input folder), oldest first
     std::vector<std::string> notices;    // what the threads have to say, posted by the main thread
-    std::set<std::string> ownFiles;      // every file the link wrote or received
+    std::set<std::string> ownFiles;      // every output file the link wrote
     bool stopping = false;
     bool linkEnded = false;              // a thread ended the link
     // The sender's connection, made on its own thread (a host that does not answer takes
@@ -172,10 +175,15 @@ void rebuildFileMenu() {
     if (gCurrentMenu == 4) showMenu(4, 0);
 }
 
-std::string exchangeName(const std::string& directory, int id, int counter) {
+// The name of an exchanged file: "sv" + the process id + the counter in five digits.
+std::string exchangeFileName(int id, int counter) {
     char name[64];
     std::snprintf(name, sizeof name, "sv%d%05d.vue", id, counter);
-    return (fs::path(directory) / name).string();
+    return name;
+}
+
+std::string exchangeName(const std::string& directory, int id, int counter) {
+    return (fs::path(directory) / exchangeFileName(id, counter)).string();
 }
 
 bool readWholeFile(const std::string& path, std::string* bytes) {
@@ -250,41 +258,44 @@ int acceptOrRefuse(const std::vector<std::string>& peers, bool connected, bool* 
 // Stores one received view as the file waiting to be applied. Only the newest view waits:
 // each holds the whole view, so one not yet applied when a newer one comes is dropped (and
 // counted, for the log), and a peer that floods the link never fills the disk or the memory.
+// Made, filled and renamed inside the input folder through its descriptor: nothing another
+// user renames or puts at the folder's name is written through.
 void storeReceivedView(const std::string& bytes, int* counter) {
     SocketLink& l = link();
-    const std::string final = exchangeName(l.inputDir, l.id, (*counter)++);
-    if (!isLinkDirectory(l.inputDir, l.inputMade)) {
-        logText("Sync: " + l.inputDir + " is not the directory the link made; the received view is not stored");
-        noticeFromThread(foreignDirectoryNotice(l.inputDir), true);
+    const std::string final = exchangeFileName(l.id, (*counter)++);
+    if (l.input.isRemoved()) {
+        logText("Sync: " + l.inputDir + " has been removed; the received view is not stored");
+        noticeFromThread("Sync: \"" + fs::path(l.inputDir).filename().string() +
+                             "\"~has been removed. The link is ended.",
+                         true);
         return;
     }
-    // Made anew, following no link: nothing another user put in the directory's place is
-    // written through.
-    FreshFile out;
-    bool written = out.open(final);
-    written = written && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
-    written = written && out.close();
+    const std::string temporary = final + ".tmp";
+    l.input.remove(temporary);
+    FILE* out = l.input.createFile(temporary, 0600);
+    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int code = errno;
+    if (out != nullptr && std::fclose(out) != 0) written = false;
     if (!written) {
-        logText("Sync: failed to open receiving Vue file");
-        out.abandon();
+        logText("Sync: failed to open receiving Vue file " + l.input.pathOf(temporary) + ": " + std::strerror(code));
+        l.input.remove(temporary);
         return;
     }
     // The main thread applies complete files only; none is renamed while it reads.
     while (l.reading.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool stored = out.commit();
-    std::error_code error;
+    const bool stored = l.input.rename(temporary, final);
     std::lock_guard<std::mutex> lock(l.mutex);
     if (!stored) {
+        l.input.remove(temporary);
         l.notices.push_back("Sync: a received file~could not be stored.");
         return;
     }
     for (const std::string& older : l.received) {
-        fs::remove(older, error);
-        l.ownFiles.erase(older);
+        if (older == final) continue;
+        l.input.remove(older);
         ++l.droppedViews;
     }
     l.received.clear();
-    l.ownFiles.insert(final);
     l.received.push_back(final);
 }
 
@@ -448,7 +459,14 @@ void removeOwnDirectory(const std::string& directory) {
 int createSyncDirs() {
     SocketLink& l = link();
     l.id = platformProcessId();
-    l.inputDir = makeUniqueDirectory("synci", l.id, &l.inputMade);
+    l.inputDir.clear();
+    std::error_code currentError;
+    const fs::path current = fs::current_path(currentError);
+    if (!currentError && l.input.make(current.string(), "synci_" + std::to_string(l.id) + "_")) {
+        l.inputDir = l.input.path();
+    } else if (!currentError) {
+        logText("Sync: " + l.input.failureText());
+    }
     if (l.inputDir.empty()) {
         const std::string text = "Error: input vue directory\"~synci_" + std::to_string(l.id) +
                                  "\" failed to be created.~Cancelling Connection.";
@@ -472,24 +490,32 @@ int createSyncDirs() {
 void removeSyncDirs() {
     SocketLink& l = link();
     std::set<std::string> files;
+    std::deque<std::string> received;
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         files.swap(l.ownFiles);
-        l.received.clear();
+        received.swap(l.received);
         l.sendQueue.clear();
     }
-    // Files are removed only from the directories the link made: one another user put in
-    // a directory's place is left as it is.
-    const bool inputOwn = isLinkDirectory(l.inputDir, l.inputMade);
+    // The input folder through what is held: the views it received go, then the folder
+    // itself while it is empty and its name still is it (one renamed away is left where it
+    // was put, and what stands at its name is not touched).
+    if (l.input.isOpen()) {
+        for (const std::string& name : received) {
+            l.input.remove(name);
+            l.input.remove(name + ".tmp");
+        }
+        if (!l.input.removeFolder()) logText("Sync: " + l.input.failureText());
+    }
+    // Files are removed only from the output directory the link made: one another user put
+    // in its place is left as it is.
     const bool outputOwn = isLinkDirectory(l.outputDir, l.outputMade);
     std::error_code error;
     for (const std::string& file : files) {
-        const fs::path parent = fs::path(file).parent_path();
-        if (!((inputOwn && parent == fs::path(l.inputDir)) || (outputOwn && parent == fs::path(l.outputDir)))) continue;
+        if (!(outputOwn && fs::path(file).parent_path() == fs::path(l.outputDir))) continue;
         fs::remove(file, error);
         fs::remove(file + ".tmp", error);
     }
-    if (inputOwn) removeOwnDirectory(l.inputDir);
     if (outputOwn) removeOwnDirectory(l.outputDir);
     l.inputDir.clear();
     l.outputDir.clear();
@@ -642,12 +668,12 @@ int pollSocketSyncInput(int* found) {
     }
     if (!(viewWaits && gSyncState == 1) && takeThreadNotices()) return 1;
     if (gSyncState != 1) return 0;
-    std::string path;
+    std::string name;
     size_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         if (l.received.empty()) return 0;
-        path = l.received.front();
+        name = l.received.front();
         l.received.pop_front();
         if (found != nullptr) *found = static_cast<int>(l.received.size()) + 1;
         std::swap(dropped, l.droppedViews);
@@ -656,18 +682,14 @@ int pollSocketSyncInput(int* found) {
         logText("Sync: " + std::to_string(dropped) + " received views were dropped unapplied for a newer one");
     l.reading = 1;
     int status = 1;
-    bool refused = false;
-    if (FILE* file = platformOpenOwnRegularFile(path, &refused)) {
-        readVueStream(file, path.c_str(), &status, VueRequester::Peer);
+    // Read through the folder held, as a regular file only.
+    const std::string shown = l.input.pathOf(name);
+    if (FILE* file = l.input.openFile(name)) {
+        readVueStream(file, shown.c_str(), &status, VueRequester::Peer);
     } else {
-        logText("Sync: " + path + " cannot be read" + (refused ? ": not a regular file of this user" : ""));
+        logText("Sync: " + shown + " cannot be read: " + std::strerror(errno));
     }
-    std::error_code error;
-    fs::remove(path, error);
-    {
-        std::lock_guard<std::mutex> lock(l.mutex);
-        l.ownFiles.erase(path);
-    }
+    l.input.remove(name);
     if (status == 0) {
         // What the read refused is said after the frame, below.
         HeldMessages said;

@@ -276,7 +276,8 @@ void writeSyncOutput() {
                              failure.empty() ? std::strerror(errno != 0 ? errno : EIO) : failure.c_str());
                 if (!s.outputFailureSaid) {
                     s.outputFailureSaid = true;
-                    sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".");
+                    sayNow("Error: can't write synchronized~output in~\"" + s.outputDir + "\".~" + getBaseName(final) +
+                           ": " + (failure.empty() ? std::strerror(errno != 0 ? errno : EIO) : failure));
                 }
                 clearErrors();
                 return;
