@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <random>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
+#include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/bwd_writer.h"
 #include "tools/lib/faces_writer.h"
@@ -736,6 +738,83 @@ TEST_F(InputFiles, AViewValueRefusedAtStartStaysSaidAndIsSaidOnStandardError) {
             EXPECT_LT(pixels, 10) << "a value taken leaves the status box blank";
             EXPECT_EQ(count, 0u) << said;
         }
+    }
+}
+
+// A file saved says so in the status box, and the saying stays on show through the frames
+// that follow, as a failed load does: a VRML scene saved from the CAPTURE DATA menu, and an
+// edited data set saved, each with what a user does at the real X server (keys, a click on
+// the menu, a name typed; the 3D cursor 'k', " Add point" Ctrl+F, " Save" Ctrl+W).
+TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    // Presses a key over the model window, with Control when asked.
+    auto press = [&](const char* key, bool control) {
+        ASSERT_TRUE(user.focusWindowAt(300, 300));
+        if (control) user.keyDown("Control_L");
+        user.tapKey(key);
+        if (control) user.keyUp("Control_L");
+    };
+    // A data set whose frames take longer than a display refresh, so that each frame's
+    // "Rendering..." and the blank that ends it are drawn.
+    tools::ScatterFilePlan plan;
+    plan.lines = 0;
+    plan.pointsPerLine = 300000;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "d.dat").string(), plan));
+    struct Save {
+        const char* what;
+        std::function<void(QuarryProcess&)> save;  // what the user does to save
+        const char* said;                           // what the status box says once the file stands
+    };
+    const Save saves[] = {
+        {"a VRML scene saved from the CAPTURE DATA menu",
+         [&](QuarryProcess& quarry) {
+             press("7", false);
+             // " Save VRML 1.0 file" (the button left of its label), clicked again while the
+             // menu is still being shown, then the name typed.
+             const std::string asked = "Please enter VRML file name to\nsave, then press <return>:";
+             bool prompted = false;
+             for (int click = 0; click < 10 && !prompted; ++click) {
+                 user.moveTo(970 + 55 - 17, 1024 - (247 - 10));
+                 user.click(1);
+                 prompted = quarry.waitForLog(asked, 1500);
+             }
+             ASSERT_TRUE(prompted) << quarry.logTail();
+             for (const char* key : {"s", "c", "e", "n", "e", "Return"}) user.tapKey(key);
+         },
+         "VRML saved to\n\"scene.wrl"},
+        {"an edited data set saved by the keys",
+         [&](QuarryProcess& quarry) {
+             press("k", false);
+             ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.logTail();
+             press("f", true);
+             ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.logTail();
+             press("w", true);
+         },
+         "Data file saved to\n\"d.dat\""},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.what);
+        QuarryProcess quarry;
+        fs::remove(dir_ / "log.txt");
+        ASSERT_TRUE(quarry.start(dir_, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        save.save(quarry);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(quarry.waitForLog(save.said, kRunWaitMs)) << quarry.logTail();
+        // Frames follow the save: the user turns the model with the left button.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int frames = quarry.logCount("Rendering...");
+        user.moveTo(250, 300);
+        user.press(1);
+        user.glideTo(350, 320);
+        user.release(1);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount("Rendering...") > frames; }, kRunWaitMs))
+            << "no frame after the save\n" << quarry.logTail();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+        quarry.stop();
+        EXPECT_GT(pixels, 40) << "the save is not on show in the status box\n" << quarry.logTail();
     }
 }
 

@@ -18,6 +18,9 @@
 // - the user's own read-only file with an extended attribute: replaced, keeping the attribute;
 // - the user's own read-only file in a group the user is not in: replaced, saying that its
 //   group could not be kept.
+// A script's compressed VRML scene named with its ".gz" goes over a colleague's file the group
+// may write, in a folder the user may not write, in place too: the one file named is checked
+// and written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,6 +29,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,13 +87,18 @@ std::string attribute(const fs::path& path, const char* name) {
     return got < 0 ? std::string() : std::string(value, static_cast<size_t>(got));
 }
 
-// One file the view is written over, made by prepare in the case's folder; check looks at
+// What a case writes: the view, by -vo, or a compressed VRML scene, by a script's "vrmlfile"
+// (the user answering yes to the question whether the existing file is written over).
+enum class Output { View, Scene };
+
+// One file the output is written over, made by prepare in the case's folder; check looks at
 // what the run left.
 struct SharedCase {
     const char* what;
     std::function<fs::path(const fs::path& folder)> prepare;  // returns the output's name
     std::function<void(const fs::path& folder, const fs::path& target, const std::string& errors)> check;
-    bool written = true;  // the view is written (else refused)
+    bool written = true;  // the output is written (else refused)
+    Output output = Output::View;
 };
 
 class SharedFileWrites : public ::testing::Test {
@@ -115,16 +124,24 @@ protected:
         return at;
     }
 
-    // Runs every case at once, each in a quarry process of its own writing its view with -vo,
-    // and checks each once the view stands (or the refusal is said).
+    // Runs every case at once, each in a quarry process of its own writing its view with -vo
+    // (or its scene by a script), and checks each once the output stands (or the refusal is
+    // said).
     void run(const std::vector<SharedCase>& cases) {
         struct Run {
             fs::path dir, target, work;
             std::unique_ptr<testsupport::QuarryProcess> quarry;
+            int x = 0, y = 0;  // the window's place
         };
         std::vector<Run> runs;
+        int scenes = 0;
         for (size_t i = 0; i < cases.size(); ++i) {
+            const bool scene = cases[i].output == Output::Scene;
             Run r;
+            // A scene's window is answered through: it lies below the views' windows, clear
+            // of every other.
+            r.x = scene ? 310 * scenes++ : 40 * static_cast<int>(i);
+            r.y = scene ? 260 : 0;
             r.dir = root_ / ("case-" + std::to_string(i));
             fs::create_directories(r.dir);
             ASSERT_EQ(::chmod(r.dir.c_str(), 0755), 0);
@@ -134,22 +151,42 @@ protected:
             r.work = folder(r.dir / "work", kUser, kUserGroup, 0755);
             EXPECT_TRUE(testsupport::writeTwoZoneModel(r.work / "model.faces"));
             EXPECT_EQ(::chown((r.work / "model.faces").c_str(), kUser, kUserGroup), 0);
+            if (scene) {
+                std::ofstream(r.work / "scene.script") << "scriptcycle 0\nfacesfile model.faces\nautovrml 1\nvrmlfile "
+                                                        << r.target.string() << "\n";
+            }
             r.quarry = std::make_unique<testsupport::QuarryProcess>();
             r.quarry->setLauncher("setpriv --reuid=65534 --regid=65534 --clear-groups");
             const std::string home = testsupport::quoted(r.work.string());
             ASSERT_TRUE(r.quarry->start(r.work,
                                         "HOME=" + home + " XDG_RUNTIME_DIR=" + home +
-                                            " PATH=/usr/bin:/bin SV_MODELWIN_GEOM=300x200+" + std::to_string(40 * i) +
-                                            "+0",
-                                        "model.faces -m -vo " + testsupport::quoted(r.target.string())));
+                                            " PATH=/usr/bin:/bin SV_MODELWIN_GEOM=300x200+" + std::to_string(r.x) + "+" +
+                                            std::to_string(r.y),
+                                        scene ? std::string("-m scene.script")
+                                              : "model.faces -m -vo " + testsupport::quoted(r.target.string())));
             runs.push_back(std::move(r));
+        }
+        std::unique_ptr<testsupport::XTestDriver> user;
+        if (scenes > 0) {
+            user = std::make_unique<testsupport::XTestDriver>();
+            ASSERT_TRUE(user->isOpen()) << user->error();
         }
         for (size_t i = 0; i < cases.size(); ++i) {
             const SharedCase& c = cases[i];
             Run& r = runs[i];
             SCOPED_TRACE(c.what);
+            if (c.output == Output::Scene) {
+                // The scene's file exists: the user answers that it be written over.
+                EXPECT_TRUE(r.quarry->waitForLog("wish to overwrite?", testsupport::kStartWaitMs)) << r.quarry->logTail();
+                user->moveTo(r.x + 150, r.y + 100);
+                EXPECT_TRUE(user->focusWindowAt(r.x + 150, r.y + 100));
+                testsupport::XTestDriver::pause(150);
+                user->tapKey("y");
+                user->tapKey("Return");
+            }
             const bool settled = testsupport::waitUntil(
                 [&] {
+                    if (c.output == Output::Scene) return r.quarry->log().find("VRML saved to") != std::string::npos;
                     return c.written ? isView(readAll(r.target)) : r.quarry->errors().find("nothing written") != std::string::npos;
                 },
                 testsupport::kStartWaitMs);
@@ -307,6 +344,46 @@ TEST_F(SharedFileWrites, EachSaveKeepsTheFileAsThoseWhoShareItHadIt) {
                  << errors;
          }},
     };
+    // The colleague's compressed scene, written over by the user's script in place: the same
+    // file, the colleague's still, holding the new scene. (Without gzip the scene is written
+    // uncompressed.)
+    auto sceneBefore = std::make_shared<struct stat>();
+    if (testsupport::onPath("gzip")) cases.push_back(
+        {"a colleague's compressed scene the group may write, in a folder the user may not write",
+         [sceneBefore](const fs::path& dir) {
+             const fs::path w2 = folder(dir / "w2", 0, 0, 0555);
+             const fs::path target = file(w2 / "X.wrl.gz", 0, kUserGroup, 0664);
+             *sceneBefore = statOf(target);
+             return target;
+         },
+         [sceneBefore](const fs::path& dir, const fs::path& target, const std::string& errors) {
+             const struct stat after = statOf(target);
+             EXPECT_EQ(after.st_ino, sceneBefore->st_ino) << "the colleague's file was replaced: " << errors;
+             EXPECT_EQ(after.st_uid, 0u) << "the colleague's file changed owner";
+             EXPECT_EQ(after.st_gid, kUserGroup);
+             EXPECT_EQ(after.st_mode & 07777, 0664u);
+             EXPECT_EQ(std::distance(fs::directory_iterator(dir / "w2"), fs::directory_iterator()), 1)
+                 << "another file beside the scene";
+             // Read back: the compressed file unpacks to the scene of the run's model, which a
+             // VRML reader takes.
+             const fs::path unpacked = dir / "unpacked.wrl";
+             ASSERT_EQ(std::system(("gzip -dc " + testsupport::quoted(target.string()) + " > " +
+                                    testsupport::quoted(unpacked.string()) + " 2>/dev/null")
+                                       .c_str()),
+                       0)
+                 << "not a compressed file: " << readAll(target).substr(0, 80);
+             const std::string scene = readAll(unpacked);
+             EXPECT_EQ(scene.rfind("#VRML V1.0 ascii\n\nInfo {\n    string  \"Created from model.faces\"\n", 0), 0u)
+                 << scene.substr(0, 200);
+             EXPECT_NE(scene.find("\n# Faces file\n"), std::string::npos);
+             const fs::path said = dir / "reader-errors.txt";
+             const int status = std::system(("tovrmlx3d " + testsupport::quoted(unpacked.string()) + " > /dev/null 2> " +
+                                             testsupport::quoted(said.string()))
+                                                .c_str());
+             EXPECT_EQ(status, 0) << readAll(said);
+             EXPECT_EQ(readAll(said), "");
+         },
+         true, Output::Scene});
     const std::string list = accessList({{kUserObject, 6, kNoId},
                                          {kNamedUser, 6, kThirdUser},
                                          {kGroupObject, 4, kNoId},
