@@ -2,7 +2,9 @@
 //
 // A colour file is text: lines beginning with '#' are comments, every other line is one
 // entry, "R G B" (further text ignored), or for a Z colour file "index R G B level" with
-// index 9 for entry 0. A file that fails to read leaves every table as it was.
+// index 9 for entry 0. Numbers read as every integer reads; a red, green or blue outside 0
+// to 255 fails the read, named with its file and line. A file that fails to read leaves
+// every table as it was.
 #include "color/color_tables.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "data/input_file.h"
+#include "data/integer_text.h"
 #include "data/held_files.h"
 #include "data/replacing_file.h"
 #include "data/sv_error.h"
@@ -36,19 +39,44 @@ bool endsWithIgnoringCase(const char* text, const char* suffix) {
     return true;
 }
 
-// Reads up to count integers the way "%d" conversions do: whitespace, an optional sign and
-// digits each; text after the last one is ignored. Values beyond int are saturated.
-int parseIntegers(const char* line, int* out, int count) {
+// Reads count integers, one per blank-separated word, by the rule every reader of integers
+// keeps (scanIntegerText: "7e" is 7, letters after the digits passed over; text after the
+// last word is ignored). The number of words taken before the first that is not; *refusal
+// names why that word was refused ("not a whole number", "above 2147483647"), or stays null
+// when it is no number at all (or missing).
+int parseIntegers(const char* line, int* out, int count, std::string* word, const char** refusal) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     const char* p = line;
+    *refusal = nullptr;
     for (int i = 0; i < count; ++i) {
-        char* end = nullptr;
-        errno = 0;
-        long long value = std::strtoll(p, &end, 10);
-        if (end == p) return i;
-        out[i] = static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+        while (blank(*p)) ++p;
+        const char* end = p;
+        while (*end != '\0' && !blank(*end)) ++end;
+        *word = std::string(p, end);
+        const IntegerText read = scanIntegerText(word->c_str(), &out[i]);
+        if (read != IntegerText::Taken) {
+            *refusal = integerTextRefusal(read);
+            return i;
+        }
         p = end;
     }
     return count;
+}
+
+// The words of a Z colour file's line in their order (the others are its last three but one).
+const char* const kZFields[5] = {"index", "red", "green", "blue", "level"};
+
+// Whether red, green and blue lie within 0 to 255; a component outside is said with the file
+// and the line, not cut into the range.
+bool componentsInRange(const int* rgb, const char* path, int lineNumber) {
+    for (int i = 0; i < 3; ++i) {
+        if (rgb[i] < 0 || rgb[i] > 255) {
+            setError(kErrGeneral, "Colour file %s, line %d: %s %d outside 0 to 255", path, lineNumber, kZFields[i + 1],
+                     rgb[i]);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isBlankLine(const char* line) {
@@ -130,6 +158,8 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
     int lineNumber = 0;
     int result = 0;
     std::string line;
+    std::string word;
+    const char* refusal = nullptr;
     for (;;) {
         int got = readLine(file, line);
         if (got == 0) break;
@@ -144,9 +174,19 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
         if (isBlankLine(line.c_str())) continue;
         if (zForm) {
             int v[5];
-            if (parseIntegers(line.c_str(), v, 5) != 5) {
-                setError(kErrGeneral, "Colour file %s, line %d: expected index, red, green, blue and level",
-                         path, lineNumber);
+            const int taken = parseIntegers(line.c_str(), v, 5, &word, &refusal);
+            if (taken != 5) {
+                if (refusal != nullptr) {
+                    setError(kErrGeneral, "Colour file %s, line %d: %s %s %s", path, lineNumber, kZFields[taken],
+                             word.c_str(), refusal);
+                } else {
+                    setError(kErrGeneral, "Colour file %s, line %d: expected index, red, green, blue and level",
+                             path, lineNumber);
+                }
+                result = 3;
+                break;
+            }
+            if (!componentsInRange(v + 1, path, lineNumber)) {
                 result = 3;
                 break;
             }
@@ -157,9 +197,19 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
         } else {
             if (entryLines >= count) break;  // the rest of the file is ignored
             int v[3];
-            if (parseIntegers(line.c_str(), v, 3) != 3) {
-                setError(kErrGeneral, "Colour file %s, line %d: expected three integers (red green blue)", path,
-                         lineNumber);
+            const int taken = parseIntegers(line.c_str(), v, 3, &word, &refusal);
+            if (taken != 3) {
+                if (refusal != nullptr) {
+                    setError(kErrGeneral, "Colour file %s, line %d: %s %s %s", path, lineNumber, kZFields[taken + 1],
+                             word.c_str(), refusal);
+                } else {
+                    setError(kErrGeneral, "Colour file %s, line %d: expected three integers (red green blue)", path,
+                             lineNumber);
+                }
+                result = 3;
+                break;
+            }
+            if (!componentsInRange(v, path, lineNumber)) {
                 result = 3;
                 break;
             }
@@ -174,11 +224,6 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
     std::fclose(file);
     if (result != 0) return result;
 
-    for (RgbColor& c : work) {
-        c.red = std::clamp(c.red, 0, 255);
-        c.green = std::clamp(c.green, 0, 255);
-        c.blue = std::clamp(c.blue, 0, 255);
-    }
     std::copy(work.begin(), work.end(), table);
     if (levels) std::copy(workLevels.begin(), workLevels.end(), levels);
     return 0;

@@ -97,9 +97,9 @@ int getColorFileType(const char* path);
 
 // Reads one colour file into table (count entries). levels (may be null) receives the
 // levels of a Z colour file for indices below 64. Entries the file does not give keep
-// what table held. Components are clamped into 0..255 after the whole file is read.
+// what table held. Numbers read by the one rule of integers (scanIntegerText).
 // Returns 0 read, 1 the extension is no colour-file extension, 2 the file cannot be
-// opened, 3 a line does not parse (or is over-long). On 1, 2 and 3 table and levels are
+// opened, 3 a line does not parse (or is over-long, or gives a component outside 0 to 255). On 1, 2 and 3 table and levels are
 // untouched and the last error names the file (and the line for 3).
 int readColorFile(const char* path, RgbColor* table, int* levels, int count);
 

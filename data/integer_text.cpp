@@ -12,14 +12,16 @@ IntegerText scanIntegerText(const char* text, int* value) {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
-    const bool outOfRange = errno == ERANGE || parsed > 2147483647L || parsed < -2147483647L - 1;
+    const bool above = (errno == ERANGE && parsed > 0) || parsed > 2147483647L;
+    const bool below = (errno == ERANGE && parsed < 0) || parsed < -2147483647L - 1;
     errno = 0;
     if (end == text) return IntegerText::NotANumber;
     const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     const bool exponent = (*end == 'e' || *end == 'E') &&
                           (digit(end[1]) || ((end[1] == '+' || end[1] == '-') && digit(end[2])));
     if (*end == '.' || exponent) return IntegerText::NotWhole;
-    if (outOfRange) return IntegerText::OutOfRange;
+    if (above) return IntegerText::AboveRange;
+    if (below) return IntegerText::BelowRange;
     *value = static_cast<int>(parsed);
     return IntegerText::Taken;
 }
@@ -44,7 +46,8 @@ IntegerText scanIntegerWords(const char* text, int* values, int count) {
 const char* integerTextRefusal(IntegerText read) {
     switch (read) {
     case IntegerText::NotWhole: return "not a whole number";
-    case IntegerText::OutOfRange: return "beyond an integer's range";
+    case IntegerText::AboveRange: return "above 2147483647";
+    case IntegerText::BelowRange: return "below -2147483648";
     case IntegerText::Taken:
     case IntegerText::NotANumber: return nullptr;
     }

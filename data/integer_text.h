@@ -9,7 +9,8 @@ enum class IntegerText {
     Taken,       // *value holds the integer
     NotANumber,  // no digits lead the text (a word such as "default" or "min")
     NotWhole,    // a fraction or an exponent follows the digits
-    OutOfRange   // the integer lies beyond an int
+    AboveRange,  // the integer lies above the largest int (2147483647)
+    BelowRange   // the integer lies below the smallest int (-2147483648)
 };
 // Reads text (null reads as NotANumber) by the rule above; *value is set only when Taken.
 IntegerText scanIntegerText(const char* text, int* value);
@@ -18,7 +19,8 @@ IntegerText scanIntegerText(const char* text, int* value);
 // not taken decides what is returned; values is set only when every word is Taken. Words
 // after the count are not read.
 IntegerText scanIntegerWords(const char* text, int* values, int count);
-// The words a refusal gives for a read that is not taken: "not a whole number" (NotWhole),
-// "beyond an integer's range" (OutOfRange); null for Taken and NotANumber, which are not
+// The words a refusal gives for a read that is not taken, the same for every reader:
+// "not a whole number" (NotWhole), "above 2147483647" (AboveRange), "below -2147483648"
+// (BelowRange), the bound written whole; null for Taken and NotANumber, which are not
 // refused (a word is its reader's to judge).
 const char* integerTextRefusal(IntegerText read);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "data/sv_error.h"
 
 namespace fs = std::filesystem;
 
@@ -60,11 +61,37 @@ std::string show(const RgbColor& c) {
 // Reading
 // ---------------------------------------------------------------------------------------
 
-TEST_F(ColorFileTest, ClampsOutOfRangeComponentsWithoutError) {
-    std::string path = write("a.pclr", "255 300 -4\n");
+// A component outside 0 to 255, or a number no int holds, is said with the file, the line and
+// the value, and the file is not read (no entry cut into the range); the reading of the
+// numbers is the one every reader of integers keeps ("7e" is 7, "3.5" no whole number).
+TEST_F(ColorFileTest, OutOfRangeComponentsAreSaidWithFileAndLine) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* error;  // after "Colour file <path>, line "
+    } cases[] = {
+        {"a.pclr", "1 2 3\n255 300 4\n", "2: green 300 outside 0 to 255"},
+        {"b.pclr", "# colours\n-5 0 0\n", "2: red -5 outside 0 to 255"},
+        {"c.fclr", "0 0 99999999999\n", "1: blue 99999999999 above 2147483647"},
+        {"d.tclr", "0 3.5 9\n", "1: green 3.5 not a whole number"},
+        {"e.zclr", "9 1 2 3 40\n10 1 2 256 50\n", "2: blue 256 outside 0 to 255"},
+        {"f.zclr", "9 1 2 3 -99999999999\n", "1: level -99999999999 below -2147483648"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write(c.name, c.text);
+        auto table = filled(64, {7, 7, 7});
+        std::vector<int> levels(64, 5);
+        clearErrors();
+        EXPECT_EQ(3, readColorFile(path.c_str(), table.data(), levels.data(), 64)) << c.name;
+        EXPECT_EQ("Colour file " + path + ", line " + c.error, std::string(getErrorText())) << c.name;
+        EXPECT_EQ((RgbColor{7, 7, 7}), table[0]) << c.name << ": got " << show(table[0]);
+        EXPECT_EQ(5, levels[0]) << c.name;
+    }
+    // The bounds themselves are colours, and letters after the digits are passed over.
+    const std::string path = write("g.pclr", "255 0 7e\n");
     auto table = filled(64, {7, 7, 7});
     EXPECT_EQ(0, readColorFile(path.c_str(), table.data(), nullptr, 64));
-    EXPECT_EQ((RgbColor{255, 255, 0}), table[0]) << "got " << show(table[0]);
+    EXPECT_EQ((RgbColor{255, 0, 7}), table[0]) << "got " << show(table[0]);
     EXPECT_EQ((RgbColor{7, 7, 7}), table[1]) << "entries the file does not give keep their colour";
 }
 
@@ -168,8 +195,9 @@ TEST_F(ColorFileTest, HostileBytesNeverCrashOrCorrupt) {
         for (const RgbColor& c : table) ASSERT_EQ((RgbColor{5, 6, 7}), c);
     }
     std::string huge = write("huge.fclr", "99999999999999999999 -99999999999999999999 5\n");
-    EXPECT_EQ(0, readColorFile(huge.c_str(), table.data(), nullptr, 64));
-    EXPECT_EQ((RgbColor{255, 0, 5}), table[0]);
+    const RgbColor before = table[0];
+    EXPECT_EQ(3, readColorFile(huge.c_str(), table.data(), nullptr, 64)) << "a number no int holds is no colour";
+    EXPECT_EQ(before, table[0]);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -701,18 +701,33 @@ TEST_F(ColorEditorPropertyTest, ABadPropertyColourFileIsSaidAndChangesNothing) {
     gPropertySet.setReversedColors(1);
     const RgbColor shown = display_.state.colorTable[0];
     std::ofstream(dir_ / "cut.pclr") << "1 2 3\n4 5\n";  // a file cut off inside its second line
+    std::ofstream(dir_ / "bright.pclr") << "1 2 3\n255 300 4\n";
+    std::ofstream(dir_ / "dark.pclr") << "1 2 3\n4 5 6\n-5 0 0\n";
     const struct {
         std::string file;
         const char* menuMessage;
         const char* editorMessage;
+        std::string stderrLine;  // the file's line and reason on standard error, "" for none asked
     } cases[] = {
-        {"missing.pclr", "\"missing.pclr\" cannot be read!", "Unable to read~\"missing.pclr\""},
-        {"cut.pclr", "RGB value out of~range in \"cut.pclr\"!", "Line incomplete in~\"cut.pclr\""},
+        {"missing.pclr", "\"missing.pclr\" cannot be read!", "Unable to read~\"missing.pclr\"", ""},
+        {"cut.pclr", "RGB value out of~range in \"cut.pclr\"!", "Line incomplete in~\"cut.pclr\"",
+         "quarry: Colour file " + (dir_ / "cut.pclr").string() + ", line 2: expected three integers (red green blue)\n"},
+        // A component outside 0 to 255 is not cut into the range: the file is not read, and
+        // its line is said.
+        {"bright.pclr", "RGB value out of~range in \"bright.pclr\"!", "Line incomplete in~\"bright.pclr\"",
+         "quarry: Colour file " + (dir_ / "bright.pclr").string() + ", line 2: green 300 outside 0 to 255\n"},
+        {"dark.pclr", "RGB value out of~range in \"dark.pclr\"!", "Line incomplete in~\"dark.pclr\"",
+         "quarry: Colour file " + (dir_ / "dark.pclr").string() + ", line 3: red -5 outside 0 to 255\n"},
     };
     for (const auto& c : cases) {
         const std::string path = (dir_ / c.file).string();
         clearMessages();
+        testing::internal::CaptureStderr();
         loadPropertyColorFile(path);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.stderrLine.empty()) {
+            EXPECT_EQ(c.stderrLine, said) << c.file;
+        }
         EXPECT_EQ(c.menuMessage, gMessageSlots[0].text) << c.file;
         EXPECT_EQ(show(shown), show(display_.state.colorTable[0])) << c.file;
         EXPECT_EQ((dir_ / "poro.pclr").string(), display_.state.colorFile) << c.file << ": the name of the colours shown";
@@ -721,7 +736,12 @@ TEST_F(ColorEditorPropertyTest, ABadPropertyColourFileIsSaidAndChangesNothing) {
 
         openWithoutWindow(kEditorProperty);
         gColorEditor.modified = 0;
+        testing::internal::CaptureStderr();
         loadColorFileByName(path);
+        const std::string editorSaid = testing::internal::GetCapturedStderr();
+        if (!c.stderrLine.empty()) {
+            EXPECT_EQ(c.stderrLine, editorSaid) << c.file << " in the editor";
+        }
         EXPECT_EQ(c.editorMessage, lastColorEditorMessage()) << c.file;
         EXPECT_EQ(show(shown), show(row(0))) << c.file;
         EXPECT_EQ(0, gColorEditor.modified) << c.file;

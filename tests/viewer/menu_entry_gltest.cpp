@@ -10,10 +10,13 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
+#include "support/integer_readings.h"
 #include "viewer/menus/menu_system.h"
+#include "viewer/scene/image_output.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/windows.h"
+#include "viewer/state/view_settings.h"
 
 namespace {
 
@@ -308,3 +311,43 @@ TEST_F(MenuEntry, FieldsTakeTheirValueKindAndArrowStepsTheirRange) {
     editDialArrowStep();
     EXPECT_FLOAT_EQ(panel(kTestMenu).dials[0].arrowStep, 15.0f);
 }
+
+// A typed integer field reads as every reader of integers does (the table a script and a -v
+// option are held to): outer blanks and letters after the digits are passed over, a real is
+// the field's own error, and a number beyond an int is named with the bound it passes.
+TEST_F(MenuEntry, AnIntegerFieldReadsAsEveryReaderOfIntegers) {
+    for (const testsupport::IntegerReading& c : testsupport::kIntegerReadings) {
+        SCOPED_TRACE(std::string("'") + c.typed + "'");
+        prepare(kTestMenu, 33, 0, c.typed);
+        typeFieldValue(kTestMenu, 0, 1);
+        if (c.why == nullptr) {
+            EXPECT_EQ(gCallbacks, 1);
+            EXPECT_EQ(gValue, c.value);
+            EXPECT_EQ(panel(kTestMenu).fields[0].shownText, std::to_string(c.value));
+        } else {
+            EXPECT_EQ(gCallbacks, 0);
+            EXPECT_EQ(beeps(), 1);
+            const std::string said = std::string(c.why) == "not a whole number"
+                                         ? std::string(kFieldIntegerMessage)
+                                         : std::string("Error: value ") + c.why + "!";
+            EXPECT_EQ(shownMessageText(), said);
+        }
+    }
+}
+
+// The image size asked for reads its integers by the same rule: "7e" is 7, " 5 " is 5.
+TEST_F(MenuEntry, TheImageSizeReadsIntegersAsEveryReaderDoes) {
+    ASSERT_EQ(showMenu(kTestMenu, 0), 1);
+    testsupport::drainMessages();
+    gDisplaySettings.outputimgxsize = 100;
+    gDisplaySettings.outputimgysize = 100;
+    PlatformWindow window = getWindowHandle(kMenuWindowId);
+    // A size asked again would meet the empty answers after them, and the sizing would end.
+    for (const char* answer : {"7e\r", " 5 \r", "\r", "\r"}) platformInjectText(window, answer);
+    applyImageSizeChoice(2);
+    testsupport::drainMessages();
+    EXPECT_EQ(7, gDisplaySettings.outputimgxsize);
+    EXPECT_EQ(5, gDisplaySettings.outputimgysize);
+    EXPECT_EQ(2, gDisplaySettings.outputimgsize);
+}
+

@@ -12,6 +12,7 @@
 
 #include "platform/events.h"
 #include "support/gl_window_fixture.h"
+#include "support/integer_readings.h"
 #include "support/scratch_dir.h"
 #include "support/xtest_driver.h"
 #include "scatter/model_data.h"
@@ -21,6 +22,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scatter_link.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/log_file.h"
@@ -176,7 +178,7 @@ TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLin
         {"3x", 3, nullptr},
         {"3.9", 2, "not a whole number"},
         {"3e2", 2, "not a whole number"},
-        {"99999999999", 2, "beyond an integer's range"},
+        {"99999999999", 2, "above 2147483647"},
         {"fast", 2, nullptr},
     };
     for (const Case& c : cases) {
@@ -190,6 +192,43 @@ TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLin
                                                      : std::string("Script value refused: minframetime ") + c.value +
                                                            "~" + c.why + "~(file " + gScriptState.path + ", line 2)";
         EXPECT_EQ(refusal, shownMessageText());
+    }
+}
+
+// An integer reads alike in a script and in a -v option: outer blanks and letters after the
+// digits are passed over, and a real or a number beyond an int is refused in the same words,
+// naming the bound it passes as written.
+TEST_F(ScriptTest, AnIntegerReadsAlikeInAScriptAndInAVueOption) {
+    const std::string vuePath = write("model.vue", "# Version: 8.0\n");
+    for (const testsupport::IntegerReading& c : testsupport::kIntegerReadings) {
+        SCOPED_TRACE(std::string("'") + c.typed + "'");
+        const int kept = c.why == nullptr ? c.value : 2;
+
+        clearMessages();
+        showMessageBox(" ", 0);
+        run(std::string("minframetime 2\nminframetime ") + c.typed + "\ninterrupt\n");
+        EXPECT_EQ(kept, gScriptState.savedMinFrameTime) << "script";
+        const std::string script = shownMessageText();
+        if (c.why == nullptr) {
+            EXPECT_EQ(" ", script);
+        } else {
+            EXPECT_EQ(std::string("Script value refused: minframetime ") + c.typed + "~" + c.why + "~(file " +
+                          gScriptState.path + ", line 2)",
+                      script);
+        }
+
+        gAnimImageOutput.start = 2;
+        clearMessages();
+        gVueOptionList = {{"animoutindex", c.typed}};
+        readVueFile(vuePath.c_str(), 0, 1, nullptr);
+        gVueOptionList.clear();
+        EXPECT_EQ(kept, gAnimImageOutput.start) << "-v option";
+        const std::string option = postedMessageText(2);
+        if (c.why == nullptr) {
+            EXPECT_EQ(std::string::npos, option.find("refused")) << option;
+        } else {
+            EXPECT_NE(std::string::npos, option.find(std::string("~") + c.why + "~(-v option)")) << option;
+        }
     }
 }
 

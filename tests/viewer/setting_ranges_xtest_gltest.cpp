@@ -494,7 +494,13 @@ TEST_F(SettingRangesXTest, AnIntegerFieldRefusesATypedRealWithItsRule) {
     };
     const Field fields[] = {{"eye offset step", 567, &gStereo.eyeOffsetStep}, {"focus point step", 466, &gStereo.focusStep}};
     for (const Field& field : fields) {
-        for (const char* typed : {"2.5", "9e39", "99999999999"}) {
+        const struct {
+            const char* typed;
+            const char* said;
+        } refused[] = {{"2.5", "Error: value must be an integer!"},
+                       {"9e39", "Error: value must be an integer!"},
+                       {"99999999999", "Error: value above 2147483647!"}};
+        for (const auto& [typed, said] : refused) {
             SCOPED_TRACE(std::string(field.what) + " typed as " + typed);
             clearMessages();
             testsupport::runMainLoopWithUser([&] {
@@ -504,7 +510,7 @@ TEST_F(SettingRangesXTest, AnIntegerFieldRefusesATypedRealWithItsRule) {
                                                    testsupport::kStepWaitMs));
                 testsupport::typeText(user, std::string(typed) + "\r");
             });
-            EXPECT_EQ("Error: value must be an integer!", shownMessageText());
+            EXPECT_EQ(said, shownMessageText());
             EXPECT_EQ(3, *field.setting) << "the setting keeps what it had";
         }
         clearMessages();

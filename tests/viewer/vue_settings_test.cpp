@@ -383,7 +383,7 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
              gOverlayBoxes[kBoxAnimation].getPlace(&x, &y);
              return x * 1e4 + y;
          },
-         "beyond an integer's range"},
+         "above 2147483647"},
         {"bckgrndrgb 10 20 3e2",
          [] {
              const RgbColor& c = gBackgroundColors.background;

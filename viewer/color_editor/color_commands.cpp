@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "color/color_tables.h"
+#include "data/sv_error.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
@@ -252,12 +253,19 @@ void onPropertyColorFile() {
     if (name) loadPropertyColorFile(*name);
 }
 
+void sayColorFileFault() {
+    if (getErrorCode() != 0) writeFailedLoadLine(getErrorText());
+}
+
 void loadPropertyColorFile(const std::string& name) {
     if (gPropertySet.count() == 0) return;
+    clearErrors();
     const int status = gPropertySet.loadColorTable(name);
     if (status >= 2) {
-        // Nothing changed; the same words as the other kinds' colour files.
+        // Nothing changed; the same words as the other kinds' colour files, and the file's
+        // line and reason on standard error.
         beep();
+        sayColorFileFault();
         post(1, formatWithName(status == 2 ? "\"%s\" cannot be read!" : "RGB value out of~range in \"%s\"!",
                                getBaseName(name)));
         return;
@@ -294,6 +302,7 @@ int loadColorFileForKind(int editorKind, const std::string& name) {
     std::string& stored = *editorKindFileName(editorKind);
     stored = name;
     int status = 0;
+    clearErrors();
     loadColorFile(editorColorTableKind(editorKind), stored, editorKindTable(editorKind), editorTableSize(editorKind),
                   status);
     keepColorFileFullPath(editorKind, status);
@@ -318,6 +327,7 @@ int loadColorFileForKind(int editorKind, const std::string& name) {
             break;
         default:
             beep();
+            sayColorFileFault();
             post(1, formatWithName("RGB value out of~range in \"%s\"!", getBaseName(name)));
             break;
     }

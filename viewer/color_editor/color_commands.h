@@ -87,3 +87,8 @@ void onUseFaultColor();
 void onUseZoneColor();
 void onZoneColorsToFaultBlocks(int state);
 void onReverseBlackWhite(int state);
+
+// A colour file that did not read, said on standard error with its file, line and reason
+// ("quarry: Colour file a.pclr, line 2: red 300 outside 0 to 255") beside the words the
+// prompt line shows; nothing when no reason was recorded.
+void sayColorFileFault();

@@ -9,6 +9,7 @@
 #include "data/sv_alloc.h"
 #include "data/paths.h"
 #include "data/held_files.h"
+#include "data/sv_error.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
 #include "viewer/color_editor/color_editor.h"
@@ -537,6 +538,7 @@ void loadColorFileByName(const std::string& name) {
     std::string loadedName = name;
     int status = 0;
     RgbColor table[kMaxEditorTable] = {};
+    clearErrors();
     if (kind == kEditorProperty && gPropertySet.count() > 0) {
         // The property set reads the file for every model that shows the property.
         status = gPropertySet.loadColorTable(name);
@@ -555,6 +557,7 @@ void loadColorFileByName(const std::string& name) {
     }
     if (status == 2 || status == 3) {
         beep();
+        if (status == 3) sayColorFileFault();
         showQuoted(status == 2 ? "Unable to read~" : "Line incomplete in~", name, "");
         drawColorTable();
         return;

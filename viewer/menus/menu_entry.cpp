@@ -275,8 +275,13 @@ void typeFieldValue(int menu, int element, int waitRelease) {
     const int kind = gMenuPanels[menu].fields[element].valueKind;
     int intValue = 0;
     double realValue = 0.0;
-    if (kind == kFieldInteger && !scanInteger(text, &intValue)) {
-        showPrompt(1, kFieldIntegerMessage);
+    const IntegerText integerRead = kind == kFieldInteger ? scanIntegerText(text.c_str(), &intValue) : IntegerText::Taken;
+    if (integerRead != IntegerText::Taken) {
+        // A number no int holds is named with the bound it passes, as every reader of
+        // integers names it; a real or a word is the field's own error.
+        const bool beyond = integerRead == IntegerText::AboveRange || integerRead == IntegerText::BelowRange;
+        showPrompt(1, beyond ? (std::string("Error: value ") + integerTextRefusal(integerRead) + "!").c_str()
+                             : kFieldIntegerMessage);
         beep();
         if (menu == gCurrentMenu) menuRedrawField(element, 2, 1);
         return;

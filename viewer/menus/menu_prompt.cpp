@@ -289,7 +289,16 @@ int promptText(const char* question, int xOffset, int y, int window, const char*
     }
 
     if (typed.empty()) return 0;
-    if (allowBlanks == kPromptOneWord && typed.find(' ') != std::string::npos) return 0;
+    // One word is the word between any outer blanks (" 12 " is 12, as a view's or a script's
+    // value reads); a blank inside it still gives none.
+    if (allowBlanks == kPromptOneWord) {
+        const size_t first = typed.find_first_not_of(' ');
+        if (first == std::string::npos) return 0;
+        const std::string word = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+        if (word.find(' ') != std::string::npos) return 0;
+        if (answer != nullptr) *answer = word;
+        return 1;
+    }
     if (allowBlanks == kPromptFileName && typed.find_first_not_of(' ') == std::string::npos) return 0;
     if (answer != nullptr) *answer = typed;
     return 1;

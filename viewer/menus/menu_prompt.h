@@ -20,7 +20,8 @@ constexpr size_t kPromptCapacity = 1023;
 // ---------------------------------------------------------------- the prompt
 
 // What a typed line may hold (promptText's allowBlanks).
-// One word: a line that holds a blank is no answer (values, "(y/n) >" questions).
+// One word: the word between any outer blanks; a line that holds a blank inside its word, or
+// blanks alone, is no answer (values, "(y/n) >" questions).
 constexpr int kPromptOneWord = 0;
 // Words: the blanks belong to the answer (an axis caption, a label).
 constexpr int kPromptWords = 1;
@@ -30,7 +31,8 @@ constexpr int kPromptFileName = 2;
 
 // Asks question (none: no question shown) and reads the typed line: 1 with *answer set (when
 // answer is not null), 0 for none, when the line is empty or, as allowBlanks says (one of the
-// kinds above), holds a blank or blanks alone. The line's left end is xOffset + 970 (+ 977 in
+// kinds above), holds a blank or blanks alone; a one-word answer is set without its outer
+// blanks. The line's left end is xOffset + 970 (+ 977 in
 // the colour editor) in design units, its text stands at y - 75; tail (none: no tail) is
 // shown after the caret.
 // window is 8 (the menu window; over the main model window when the menu panel is not

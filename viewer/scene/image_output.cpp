@@ -16,6 +16,7 @@
 #include "data/paths.h"
 #include "data/sv_error.h"
 #include "data/held_files.h"
+#include "data/integer_text.h"
 #include "model/sgi_image.h"
 #include "scatter/data_drawing.h"
 #include "platform/dialogs.h"
@@ -797,16 +798,18 @@ void applyImageSizeChoice(int mode) {
                     leaveForActionEnd("Image sizing cancelled.");
                     return;
                 }
-                // A size is a whole number of pixels: "640.5" or "6e2" is asked again, not cut.
-                char* end = nullptr;
-                const long parsed = std::strtol(answer.c_str(), &end, 10);
-                while (*end == ' ' || *end == '\t') ++end;
-                if (end == answer.c_str() || *end != '\0') {
+                // A size reads as every integer reads ("7e" is 7): "640.5" or "6e2" is asked
+                // again, not cut; a number no int holds is past the largest size.
+                int parsed = 0;
+                const IntegerText read = scanIntegerText(answer.c_str(), &parsed);
+                if (read == IntegerText::NotANumber || read == IntegerText::NotWhole) {
                     beep();
                     question = std::string("Size must be~a whole number! ") + questions[axis];
                     continue;
                 }
-                const int value = parsed > limit[axis] ? limit[axis] + 1 : parsed < 1 ? 0 : static_cast<int>(parsed);
+                const int value = read == IntegerText::AboveRange || parsed > limit[axis] ? limit[axis] + 1
+                                  : read == IntegerText::BelowRange || parsed < 1         ? 0
+                                                                                          : parsed;
                 if (value > limit[axis]) {
                     beep();
                     char again[200];

@@ -278,8 +278,10 @@ bool checkVueValueBounds(const std::string& key, const std::string& value, std::
         if ((bounds->form & kWhole) != 0) {
             int integer = 0;
             const IntegerText read = scanIntegerText(text, &integer);
-            if (read == IntegerText::NotWhole) {
-                if (why != nullptr) *why = integerTextRefusal(read);
+            // A real, or a number no int holds, is refused in the words every reader gives
+            // ("above 2147483647"), not by the setting's own bounds in rounded figures.
+            if (const char* refusal = integerTextRefusal(read)) {
+                if (why != nullptr) *why = refusal;
                 return false;
             }
             if (read == IntegerText::Taken) judged = integer;
