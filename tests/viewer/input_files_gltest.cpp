@@ -636,6 +636,10 @@ TEST_F(InputFiles, InputsThatHeldTheViewerUpReachTheirFirstPicture) {
         while (shownText(quarry).find(line) == std::string::npos && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_NE(shownText(quarry).find("z.dat: Warning: " + line), std::string::npos) << value << quarry.logTail();
+        // Said on standard error too, as every reader says what it leaves out.
+        const std::string errors = quarry.errors();
+        EXPECT_NE(errors.find("quarry: z.dat: Warning: " + line + " that is not finite"), std::string::npos)
+            << value << ": " << errors.substr(0, 2000);
         quarry.stop();
     }
 

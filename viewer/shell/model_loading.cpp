@@ -240,8 +240,9 @@ bool loadDataPrimary(const std::string& path, const char* vuePath, int unloadAll
         else reportLoadError(path.c_str(), 1);
         return false;
     }
-    // A warning of a successful load (no property column) is shown as a failure would be.
-    if (!message.empty()) postMessage(1, message.c_str(), 3);
+    // A warning of a successful load (no property column, records left out) is said as a
+    // failure would be: in the box, where it stands, and on standard error.
+    if (!message.empty()) reportFailedLoad(message, 3);
     file->primaryFlag = 1;
     gDataFileList->append(file);
     gPrimaryDataFile = file;
@@ -425,7 +426,7 @@ int loadSecondaryData(const std::string& path, int show) {
         }
         return status == kDataFileAdded ? kSecondaryRefused : status;
     }
-    if (!message.empty()) postMessage(1, message.c_str(), 3);
+    if (!message.empty()) reportFailedLoad(message, 3);
     if (show) {
         setCurrentDataFile(file, 1);
         refreshDataFileKeys();
