@@ -216,7 +216,8 @@ std::optional<std::string> coordinateLineLabel(const AnnotationReader& r, const 
 // that begins with a command word, a line that is no coordinate line, or the end of the file
 // ends the list (result 0); -1 when no point was read and no list can be made (end of file,
 // or a line that is no coordinate line outside text mode).
-int readCoordinateList(AnnotationReader& r, bool textMode, std::vector<double>& x, std::vector<double>& y,
+template <class Values>
+int readCoordinateList(AnnotationReader& r, bool textMode, Values& x, Values& y,
                        std::optional<std::string>* label) {
     x.clear();
     y.clear();
@@ -441,6 +442,8 @@ void lineCommand(AnnotationReader& r, AnnotationNode* parent, NodeList& list, co
         list.append(node);
         if (args.size() == 1) node->text = args[0];
         readCoordinateList(r, false, node->x, node->y, nullptr);
+        node->x.shrink_to_fit();
+        node->y.shrink_to_fit();
         if (groupPending) {
             groupPending = false;
             node->children = readGroup(r, node);
@@ -461,11 +464,13 @@ void lineCommand(AnnotationReader& r, AnnotationNode* parent, NodeList& list, co
     r.current.line = findAttribute(kAttrLine, r.attributes,
                                    lineValues(0, pen, oldLineCodePattern(code), width, endArrowType, priority));
     for (;;) {
-        std::vector<double> x, y;
+        AnnotationCoordinates x, y;
         std::optional<std::string> label;
         int result = readCoordinateList(r, false, x, y, &label);
         if (result < 0) break;
         AnnotationNode* node = newNode(parent, r.current.line);
+        x.shrink_to_fit();
+        y.shrink_to_fit();
         node->x = std::move(x);
         node->y = std::move(y);
         list.append(node);
@@ -480,11 +485,13 @@ AnnotationNode* readPolygons(AnnotationReader& r, AnnotationNode* parent, NodeLi
                              AnnotationNode** lastOutline) {
     AnnotationNode* last = nullptr;
     for (;;) {
-        std::vector<double> x, y;
+        AnnotationCoordinates x, y;
         std::optional<std::string> label;
         int result = readCoordinateList(r, false, x, y, &label);
         if (result < 0) break;
         AnnotationNode* polygon = newNode(parent, r.current.polygon);
+        x.shrink_to_fit();
+        y.shrink_to_fit();
         polygon->x = std::move(x);
         polygon->y = std::move(y);
         list.append(polygon);
@@ -556,6 +563,8 @@ void symbolCommand(AnnotationReader& r, AnnotationNode* parent, NodeList& list, 
         AnnotationNode* node = newNode(parent, r.current.symbol);
         list.append(node);
         readCoordinateList(r, false, node->x, node->y, nullptr);
+        node->x.shrink_to_fit();
+        node->y.shrink_to_fit();
         if (groupPending) {
             groupPending = false;
             node->children = readGroup(r, node);
@@ -572,11 +581,13 @@ void symbolCommand(AnnotationReader& r, AnnotationNode* parent, NodeList& list, 
     r.current.symbol = findAttribute(
         kAttrSymbol, r.attributes, areaValues(r.settings.integer(kSetRegularPen), number, r.settings.value[style], priority));
     for (;;) {
-        std::vector<double> x, y;
+        AnnotationCoordinates x, y;
         std::optional<std::string> label;
         int result = readCoordinateList(r, false, x, y, &label);
         if (result < 0) break;
         AnnotationNode* node = newNode(parent, r.current.symbol);
+        x.shrink_to_fit();
+        y.shrink_to_fit();
         node->x = std::move(x);
         node->y = std::move(y);
         list.append(node);
@@ -614,11 +625,13 @@ void postCommand(AnnotationReader& r, AnnotationNode* parent, NodeList& list, co
 // Reads text lists (text mode); each gives a text node with the set and angle.
 void readTexts(AnnotationReader& r, AnnotationNode* parent, NodeList& list, AnnotationAttributes* set, float angle) {
     for (;;) {
-        std::vector<double> x, y;
+        AnnotationCoordinates x, y;
         std::optional<std::string> label;
         int result = readCoordinateList(r, true, x, y, &label);
         if (result < 0) break;
         AnnotationNode* node = newNode(parent, set);
+        x.shrink_to_fit();
+        y.shrink_to_fit();
         node->x = std::move(x);
         node->y = std::move(y);
         node->angle = angle;

@@ -12,7 +12,13 @@
 // list is left as the last warning (code -7) of the data-file library's error store.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +28,134 @@
 
 // ---- The tree ---------------------------------------------------------------------------
 
+// The coordinates of one axis of a node. Most nodes of a big file are texts at one place, so
+// one value is kept inline and only longer lists take memory of their own, of their exact
+// size once read; the interface is the part of a vector the readers and plotters use.
+class AnnotationCoordinates {
+public:
+    using value_type = double;
+    using iterator = double*;
+    using const_iterator = const double*;
+
+    AnnotationCoordinates() = default;
+    AnnotationCoordinates(std::initializer_list<double> values) { assign(values.begin(), values.end()); }
+    AnnotationCoordinates(const std::vector<double>& values) { assign(values.begin(), values.end()); }
+    AnnotationCoordinates(const AnnotationCoordinates& other) { assign(other.begin(), other.end()); }
+    AnnotationCoordinates(AnnotationCoordinates&& other) noexcept { steal(other); }
+    AnnotationCoordinates& operator=(const AnnotationCoordinates& other) {
+        if (this != &other) assign(other.begin(), other.end());
+        return *this;
+    }
+    AnnotationCoordinates& operator=(AnnotationCoordinates&& other) noexcept {
+        if (this != &other) {
+            release();
+            steal(other);
+        }
+        return *this;
+    }
+    AnnotationCoordinates& operator=(const std::vector<double>& values) {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    ~AnnotationCoordinates() { release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double* data() { return onHeap() ? heap_ : &one_; }
+    const double* data() const { return onHeap() ? heap_ : &one_; }
+    double* begin() { return data(); }
+    double* end() { return data() + size_; }
+    const double* begin() const { return data(); }
+    const double* end() const { return data() + size_; }
+    double& operator[](size_t i) { return data()[i]; }
+    const double& operator[](size_t i) const { return data()[i]; }
+    double& front() { return data()[0]; }
+    double& back() { return data()[size_ - 1]; }
+    const double& front() const { return data()[0]; }
+    const double& back() const { return data()[size_ - 1]; }
+
+    void push_back(double value) {
+        if (size_ == capacity_) grow(capacity_ < 4 ? 4 : capacity_ * 2);
+        data()[size_++] = value;
+    }
+    template <class Iterator>
+    void assign(Iterator first, Iterator last) {
+        const auto count = static_cast<size_t>(std::distance(first, last));
+        if (count > capacity_) {
+            release();
+            grow(static_cast<uint32_t>(count));
+        }
+        std::copy(first, last, data());
+        size_ = static_cast<uint32_t>(count);
+    }
+    void resize(size_t count) {
+        if (count > capacity_) grow(static_cast<uint32_t>(count));
+        for (size_t i = size_; i < count; ++i) data()[i] = 0.0;
+        size_ = static_cast<uint32_t>(count);
+    }
+    void reserve(size_t count) { grow(static_cast<uint32_t>(count)); }
+    void clear() { size_ = 0; }
+    // Gives back what is held beyond the values, in place (a single value goes inline).
+    void shrink_to_fit() {
+        if (!onHeap() || size_ == capacity_) return;
+        if (size_ <= 1) {
+            const double value = size_ == 1 ? heap_[0] : 0.0;
+            std::free(heap_);
+            one_ = value;
+            capacity_ = 1;
+            return;
+        }
+        if (void* values = std::realloc(heap_, size_ * sizeof(double))) {
+            heap_ = static_cast<double*>(values);
+            capacity_ = size_;
+        }
+    }
+
+private:
+    bool onHeap() const { return capacity_ > 1; }
+    void release() {
+        if (onHeap()) std::free(heap_);
+        one_ = 0;
+        size_ = 0;
+        capacity_ = 1;
+    }
+    void steal(AnnotationCoordinates& other) {
+        if (other.onHeap()) heap_ = other.heap_;
+        else one_ = other.one_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.one_ = 0;
+        other.size_ = 0;
+        other.capacity_ = 1;
+    }
+    // Room for at least `capacity` values, keeping those held.
+    void grow(uint32_t capacity) {
+        if (capacity <= capacity_) return;
+        if (onHeap()) {
+            void* values = std::realloc(heap_, capacity * sizeof(double));
+            if (values == nullptr) throw std::bad_alloc();
+            heap_ = static_cast<double*>(values);
+        } else {
+            auto* values = static_cast<double*>(std::malloc(capacity * sizeof(double)));
+            if (values == nullptr) throw std::bad_alloc();
+            values[0] = one_;
+            heap_ = values;
+        }
+        capacity_ = capacity;
+    }
+
+    union {
+        double one_ = 0;  // the value, while at most one is held
+        double* heap_;    // the values, when more room was asked for
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 1;
+};
+
 struct AnnotationNode {
     AnnotationNode* parent = nullptr;            // group parent, labelled node, polygon; null at the top
     AnnotationAttributes* attributes = nullptr;  // its type says what the node is
-    std::vector<double> x, y;                    // model coordinates; an x of 1e20 separates rings
+    AnnotationCoordinates x, y;                  // model coordinates; an x of 1e20 separates rings
     float angle = 0;                             // text angle in degrees; 1e20: along its line
     std::optional<std::string> text;             // a text's text, or a line's label written along it
     AnnotationNode* children = nullptr;          // first child

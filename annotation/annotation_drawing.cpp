@@ -43,7 +43,7 @@ std::vector<float> toFloats(const std::vector<double>& values) { return std::vec
 // The text of one list drawn again where it already stands would only lay its strokes over
 // themselves, and every drawn text costs dozens of stroke primitives: a list of a million
 // lines at one point is one text, not a million copies of its strokes.
-void distinctPlaces(const std::vector<double>& xs, const std::vector<double>& ys, std::vector<float>* x,
+void distinctPlaces(const AnnotationCoordinates& xs, const AnnotationCoordinates& ys, std::vector<float>* x,
                     std::vector<float>* y) {
     std::unordered_set<uint64_t> seen;
     const size_t count = std::min(xs.size(), ys.size());

@@ -367,8 +367,8 @@ std::vector<LinePart> splitLineAroundLabels(const AnnotationNode* line, double x
     const double* y = owner->y.data();
     const int count = owner->count();
     LinePart whole;
-    whole.x = owner->x;
-    whole.y = owner->y;
+    whole.x.assign(owner->x.begin(), owner->x.end());
+    whole.y.assign(owner->y.begin(), owner->y.end());
     if (count < 2) {
         parts.push_back(whole);
         return parts;

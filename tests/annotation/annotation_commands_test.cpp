@@ -331,3 +331,32 @@ TEST(AnnotationCommandTable, LookupAndOldLineCodes) {
 }
 
 }  // namespace
+
+// A node's coordinates hold one value inline and longer lists on their own: every count keeps
+// its values through growth, trimming, copies and moves.
+TEST(AnnotationCoordinatesTest, KeepTheirValuesAtEveryCount) {
+    for (int count : {0, 1, 2, 9, 1000}) {
+        SCOPED_TRACE(count);
+        AnnotationCoordinates values;
+        for (int i = 0; i < count; ++i) values.push_back(0.5 * i - 3);
+        values.shrink_to_fit();
+        AnnotationCoordinates copy(values);
+        AnnotationCoordinates moved(std::move(copy));
+        AnnotationCoordinates assigned;
+        assigned.push_back(42);
+        assigned = moved;
+        ASSERT_EQ(moved.size(), static_cast<size_t>(count));
+        ASSERT_EQ(assigned.size(), static_cast<size_t>(count));
+        EXPECT_TRUE(copy.empty());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(values[i], 0.5 * i - 3);
+            EXPECT_EQ(moved[i], 0.5 * i - 3);
+            EXPECT_EQ(assigned[i], 0.5 * i - 3);
+        }
+        moved.resize(count + 2);
+        EXPECT_EQ(moved.back(), 0.0);
+        if (count > 0) {
+            EXPECT_EQ(moved.front(), -3.0);
+        }
+    }
+}
