@@ -607,6 +607,36 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
     }
 }
 
+// A symbol file that cannot be read or holds nothing is said at the start with its name and
+// why, on standard error and in the status box, though symbols are read only when drawn.
+TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
+    fs::create_directories(dir_ / "folder.sym");
+    fs::create_symlink("loop.sym", dir_ / "loop.sym");
+    std::ofstream(dir_ / "empty.sym");
+    std::ofstream(dir_ / "nul.sym", std::ios::binary) << std::string(5000, '\0');
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"missing.sym", "\"missing.sym\": No such file or directory"},
+        {"folder.sym", "\"folder.sym\" is a folder, not a regular file"},
+        {"loop.sym", "\"loop.sym\": Too many levels of symbolic links"},
+        {"empty.sym", "\"empty.sym\" is empty"},
+        {"nul.sym", "\"nul.sym\" holds only NUL bytes"},
+    };
+    for (const auto& [file, said] : files) {
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(file) + " -vo out.vue"));
+        EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << file << ": " << quarry.errors();
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", said, 20000)) << file << ": " << quarry.errors();
+        EXPECT_EQ(countOf(programLines(quarry.errors()), said), 1) << quarry.errors();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(said) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find(said), std::string::npos)
+            << file << ": the status box never said \"" << said << "\"\n" << quarry.logTail();
+        quarry.stop();
+        fs::remove(dir_ / "out.vue");
+    }
+}
+
 // A data set whose Z column holds an infinity or no number, loaded as the model: the record is
 // left out, said with its file and line, and the model is drawn. A tree of views each loading
 // the next model many times over is cut where the one read has loaded its share, said there,
