@@ -15,6 +15,7 @@
 #include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
+#include "krtdev/krtdev.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/memory.h"
@@ -244,7 +245,17 @@ int quarryMain(int argc, char** argv) {
     runQuarry(argc, argv);
 }
 
+// A fatal error in the symbol file, met when symbols are first drawn, is said as every failed
+// load is: with the file's name and the reason.
+void sayFailedSymbolFile(const char* path, const char* reason) {
+    const std::string& given = gCommandLine.symbolFile;
+    const std::string name = !given.empty() ? given : path;
+    reportFailedLoad("Error: the symbol file~\"" + name + "\":~" + reason + ".", 3);
+}
+
 void installProgramHooks() {
+    // The symbol file's errors reach the status box.
+    krtSetSymbolErrorHook(sayFailedSymbolFile);
     // The scene's calls into the shell, the colour key and the scene's drawing layers.
     installSceneHooks();
     installSceneFurniture();
