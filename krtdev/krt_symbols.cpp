@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -256,6 +257,19 @@ struct SymbolStore {
 };
 
 SymbolStore gSymbols;
+SymbolFileErrorHook gSymbolErrorHook = nullptr;
+
+// A fatal error of the symbol file, told to the program's hook with the file's name.
+void tellSymbolFileError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void tellSymbolFileError(const char* format, ...) {
+    if (gSymbolErrorHook == nullptr || !gSymbols.path) return;
+    char reason[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(reason, sizeof reason, format, arguments);
+    va_end(arguments);
+    gSymbolErrorHook(gSymbols.path->c_str(), reason);
+}
 
 // The leading number of a field (integer or real); 0 when it has none.
 double leadingNumber(const char* field) {
@@ -339,6 +353,10 @@ const char* readSymbolLine(std::FILE* file) {
     }
 }
 
+void krtSetSymbolErrorHook(SymbolFileErrorHook hook) { gSymbolErrorHook = hook; }
+
+SymbolFileErrorHook krtSymbolErrorHook() { return gSymbolErrorHook; }
+
 int readSymbols() {
     SymbolStore& store = gSymbols;
     for (int n = 1; n <= kUserSymbols; ++n) {
@@ -356,6 +374,8 @@ int readSymbols() {
         return -1;
     }
     const auto fatal = [&]() {
+        if (store.lineTooLong)
+            tellSymbolFileError("line %d is longer than %zu characters", store.lineNumber, kLongestSymbolLine);
         store.file = nullptr;
         std::fclose(file);
         return -1;
@@ -367,6 +387,7 @@ int readSymbols() {
         if (number < 1 || number > kUserSymbols) {
             std::fprintf(stderr, "readSymbols: Illegal symbol number %d.  Must be %d to %d\n", number, 1,
                          kUserSymbols);
+            tellSymbolFileError("illegal symbol number %d (must be %d to %d)", number, 1, kUserSymbols);
             return fatal();
         }
         const char* countField = readSymbolLine(nullptr);
@@ -376,6 +397,7 @@ int readSymbols() {
         if (store.lineTooLong) return fatal();
         if (pointField == nullptr) {
             std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
+            tellSymbolFileError("symbol %d is cut short by the end of the file", number);
             return fatal();
         }
         if (componentCount < 0) {
@@ -383,10 +405,12 @@ int readSymbols() {
                          "readSymbols: Illegal component count %d for symbol %d.\n"
                          "             Count must be non-negative.\n",
                          componentCount, number);
+            tellSymbolFileError("illegal component count %d for symbol %d", componentCount, number);
             return fatal();
         }
         if (pointCount < -kMaxSymbolPoints || pointCount > kMaxSymbolPoints) {
             std::fprintf(stderr, "readSymbols: Illegal point count %d for symbol %d.\n", pointCount, number);
+            tellSymbolFileError("illegal point count %d for symbol %d", pointCount, number);
             return fatal();
         }
         UserSymbol symbol;
@@ -424,6 +448,7 @@ int readSymbols() {
         if (store.lineTooLong) return fatal();
         if (!complete) {
             std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
+            tellSymbolFileError("symbol %d is cut short by the end of the file", number);
             return fatal();
         }
         symbol.defined = true;

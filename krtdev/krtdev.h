@@ -125,6 +125,12 @@ void krtSetFontDir(const char* directory);
 // symbol; report 0 keeps quiet when it cannot be opened. Its symbols replace the built-in
 // ones of the same number.
 void krtSetSymbolFile(const char* path, int report);
+// Called, beside the line on standard error, when a fatal error in the symbol file ends its
+// reading: with the file's name and what is wrong (without a final stop), so that the program
+// can say it where its user looks. Null for none.
+using SymbolFileErrorHook = void (*)(const char* path, const char* reason);
+void krtSetSymbolErrorHook(SymbolFileErrorHook hook);
+SymbolFileErrorHook krtSymbolErrorHook();
 // Strokes of character c, the i-th of a string of n characters, at height h (h < 0: the
 // width only) and angle a in degrees: up to m points into x, y (a point whose x is the text
 // pen-up marker lifts the pen), their count np and the advance width w. A loaded stroke font

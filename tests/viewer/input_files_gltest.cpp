@@ -607,6 +607,72 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
     }
 }
 
+// A symbol file that cannot be read or holds nothing is said at the start with its name and
+// why, on standard error and in the status box, though symbols are read only when drawn.
+TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
+    fs::create_directories(dir_ / "folder.sym");
+    fs::create_symlink("loop.sym", dir_ / "loop.sym");
+    std::ofstream(dir_ / "empty.sym");
+    std::ofstream(dir_ / "nul.sym", std::ios::binary) << std::string(5000, '\0');
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"missing.sym", "\"missing.sym\": No such file or directory"},
+        {"folder.sym", "\"folder.sym\" is a folder, not a regular file"},
+        {"loop.sym", "\"loop.sym\": Too many levels of symbolic links"},
+        {"empty.sym", "\"empty.sym\" is empty"},
+        {"nul.sym", "\"nul.sym\" holds only NUL bytes"},
+    };
+    for (const auto& [file, said] : files) {
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(file) + " -vo out.vue"));
+        EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << file << ": " << quarry.errors();
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", said, 20000)) << file << ": " << quarry.errors();
+        EXPECT_EQ(countOf(programLines(quarry.errors()), said), 1) << quarry.errors();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(said) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find(said), std::string::npos)
+            << file << ": the status box never said \"" << said << "\"\n" << quarry.logTail();
+        quarry.stop();
+        fs::remove(dir_ / "out.vue");
+    }
+}
+
+// A fatal error in the symbol file, met when a symbol is first drawn, is said with the file's
+// name and the reason on standard error and in the status box.
+TEST_F(InputFiles, AnErrorInTheSymbolFileIsSaidWithItsName) {
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"2000000000 1 0 1\n", "illegal symbol number 2000000000"},
+        {"104 1 0 1\n105 -2 0\n", "illegal component count -2 for symbol 105"},
+        {"104 1 0 1\n105 1 2 1 0.5\n", "symbol 105 is cut short by the end of the file"},
+    };
+    for (const auto& [text, reason] : files) {
+        std::ofstream(dir_ / "bad.sym", std::ios::binary) << text;
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile bad.sym -v 'annotationfile a.ann' -v 'annotation 1' "
+                                           "-vo out.vue"));
+        EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << reason << ": " << quarry.errors();
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", reason, 20000)) << quarry.errors();
+        const std::string said = programLines(quarry.errors());
+        EXPECT_NE(said.find("\"bad.sym\": " + reason), std::string::npos) << said << "\n" << quarry.errors();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(reason) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find(reason), std::string::npos)
+            << reason << ": the status box never said it\n" << quarry.logTail();
+        quarry.stop();
+        fs::remove(dir_ / "out.vue");
+    }
+}
+
+// An annotation file of NUL bytes alone is said with its name and why.
+TEST_F(InputFiles, AnAnnotationFileOfNulBytesIsSaidWithItsName) {
+    std::ofstream(dir_ / "zero.ann", std::ios::binary) << std::string(5000, '\0');
+    expectRefusals(dir_, "m.faces", {{"annotationfile", "zero.ann", "\"zero.ann\" holds only NUL bytes"}},
+                   "an all-NUL annotation file");
+    EXPECT_EQ(countOf(programLines(readAll(dir_ / "err.txt")), "zero.ann"), 1) << readAll(dir_ / "err.txt");
+}
+
 // A data set whose Z column holds an infinity or no number, loaded as the model: the record is
 // left out, said with its file and line, and the model is drawn. A tree of views each loading
 // the next model many times over is cut where the one read has loaded its share, said there,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/strings.h"
+#include "krtdev/krtdev.h"
 #include "platform/dialogs.h"
 #include "scatter/data_drawing.h"
 #include "support/scratch_dir.h"
@@ -187,6 +188,8 @@ TEST(ProgramHooks, TheProgramsInstallationSetsEveryHook) {
             EXPECT_TRUE(read.count(name)) << table.structName << "::" << name << " is declared but not checked here";
         }
     }
+    // The symbol file's fatal errors reach the status box through the kernel's hook.
+    EXPECT_NE(nullptr, krtSymbolErrorHook()) << "the symbol file's errors are left on standard error";
 }
 
 TEST(ProgramHooks, EverySceneLayerOfTheTableIsDrawnByItsOwner) {

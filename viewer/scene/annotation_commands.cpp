@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -633,6 +634,16 @@ void renderAnnotationDrape(WindowRecord* record) {
 
 namespace {
 
+// True when the file is not empty and its head holds only NUL bytes (a file zeroed or cut).
+bool holdsOnlyNulBytes(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char head[4096];
+    const size_t count = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return count > 0 && std::all_of(head, head + count, [](char c) { return c == '\0'; });
+}
+
 // What the reader skipped (a bad command or argument is left out, its file and line named)
 // is said, so that a user knows why part of the annotation is missing: the count and the
 // first line in the error slot, every problem in the log file.
@@ -715,7 +726,12 @@ int loadPlanarAnnotation() {
         reportFailedLoad("Error opening \"" + getBaseName(s.path) + "\"", 3);
         return 0;
     }
-    reportAnnotationProblems(s.path, problems);
+    if (holdsOnlyNulBytes(s.path)) {
+        // The reader finds no command in it and says nothing: said here, as every failed load is.
+        reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" holds only NUL bytes:~no annotation read.", 3);
+    } else {
+        reportAnnotationProblems(s.path, problems);
+    }
     // Held from every writer while it is loaded.
     holdReadFile(s.path, HeldFile::Read, &s, Holding::Reads);
     s.metric = settings.metric;

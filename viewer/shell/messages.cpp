@@ -133,16 +133,20 @@ void postStandingMessage(int kind, const std::string& text, int slot) {
   postMessage(kind, text.c_str(), slot);
 }
 
-bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot) {
+std::string unreadableLoadText(const std::string& given, const std::string& path) {
   const std::string reason = describeUnreadableInput(path.c_str());
-  if (reason.empty()) return false;
-  beep();
+  if (reason.empty()) return "";
   // A folder, a pipe or a device is said as every reader says it.
   const std::string what = "it is ";
-  if (reason.rfind(what, 0) == 0)
-    reportFailedLoad("\"" + given + "\" is " + reason.substr(what.size()) + ";~it is not read.", slot);
-  else
-    reportFailedLoad("Error: cannot read~\"" + given + "\":~" + reason + ".", slot);
+  if (reason.rfind(what, 0) == 0) return "\"" + given + "\" is " + reason.substr(what.size()) + ";~it is not read.";
+  return "Error: cannot read~\"" + given + "\":~" + reason + ".";
+}
+
+bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot) {
+  const std::string text = unreadableLoadText(given, path);
+  if (text.empty()) return false;
+  beep();
+  reportFailedLoad(text, slot);
   return true;
 }
 

@@ -84,6 +84,9 @@ void writeFailedLoadLine(const std::string& text);
 // loop, no permission) is said by reportFailedLoad with the name as given and the reason,
 // before anything else is asked of it: true when it was said (nothing is to be loaded).
 bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot = 3);
+// What refuseUnreadableLoad says of a file that cannot be read ("" when it can), for a
+// caller that shows it beside other messages.
+std::string unreadableLoadText(const std::string& given, const std::string& path);
 // A readable file of another kind than the keyword takes, said by reportFailedLoad with the
 // name as given and the keyword.
 void refuseWrongKindLoad(const std::string& given, const char* keyword, int slot = 3);

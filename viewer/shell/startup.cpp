@@ -12,8 +12,10 @@
 #include <string>
 
 #include "data/file_types.h"
+#include "data/input_file.h"
 #include "data/sv_alloc.h"
 #include "grid/xform_grids.h"
+#include "krtdev/krtdev.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/memory.h"
@@ -101,9 +103,39 @@ void showBannerWhileLoading() {
 // What the start had to say about the command line (files left out, sync directories):
 // posted with the message already waiting (a load error) as one text, so that neither
 // hides the other. Nothing is shown here.
+// The symbol file of -symbolFile is read only when a symbol is first drawn: it is looked at
+// at the start, so that a file that cannot be read, or holds nothing to read, is said then
+// with its name and why, as every other file given is (on standard error at once). "" when
+// there is nothing to say, or it was said already.
+std::string symbolFileNotice() {
+    static bool checked = false;
+    const std::string& given = gCommandLine.symbolFile;
+    if (checked || given.empty()) return "";
+    checked = true;
+    const std::optional<std::string> path = expandEnvPath(given.c_str());
+    const std::string name = path ? *path : given;
+    std::string text = unreadableLoadText(given, name);
+    if (text.empty()) {
+        std::FILE* file = std::fopen(name.c_str(), "rb");
+        if (file == nullptr) return "";
+        // Empty, or only NUL bytes at its head: no symbol is in it.
+        char head[4096];
+        const size_t count = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+        if (!std::all_of(head, head + count, [](char c) { return c == '\0'; })) return "";
+        text = "Error: the symbol file~\"" + given + "\" " + (count == 0 ? "is empty" : "holds only NUL bytes") +
+               ":~no symbols read.";
+    }
+    beep();
+    writeFailedLoadLine(text);
+    return text;
+}
+
 void postStartNotices() {
     std::vector<std::string> notices = takeFileCycleNotices();
     for (const std::string& notice : takeSyncStartNotices()) notices.push_back(notice);
+    const std::string symbols = symbolFileNotice();
+    if (!symbols.empty()) notices.push_back(symbols);
     if (notices.empty()) return;
     int kind = 1;
     for (int slot = 3; slot >= 1; --slot) {
@@ -113,7 +145,9 @@ void postStartNotices() {
         kind = std::max(kind, waiting.kind);
         break;
     }
-    postMessage(kind, joinMessages(notices).c_str(), 3);
+    // A symbol file left out stands as every failed load does.
+    if (!symbols.empty()) postStandingMessage(kind, joinMessages(notices), 3);
+    else postMessage(kind, joinMessages(notices).c_str(), 3);
 }
 
 const char* vuePathOf(const FileCycle* entry) {
@@ -211,7 +245,17 @@ int quarryMain(int argc, char** argv) {
     runQuarry(argc, argv);
 }
 
+// A fatal error in the symbol file, met when symbols are first drawn, is said as every failed
+// load is: with the file's name and the reason.
+void sayFailedSymbolFile(const char* path, const char* reason) {
+    const std::string& given = gCommandLine.symbolFile;
+    const std::string name = !given.empty() ? given : path;
+    reportFailedLoad("Error: the symbol file~\"" + name + "\":~" + reason + ".", 3);
+}
+
 void installProgramHooks() {
+    // The symbol file's errors reach the status box.
+    krtSetSymbolErrorHook(sayFailedSymbolFile);
     // The scene's calls into the shell, the colour key and the scene's drawing layers.
     installSceneHooks();
     installSceneFurniture();
