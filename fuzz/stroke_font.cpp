@@ -62,6 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     qltxsz(all.c_str(), int(all.size()), 0.2f, w);
     qlptxt(1, 1, 5, 1, all.c_str(), int(all.size()), 15);
+    // The letters composed from the loaded font's strokes, also at a capacity that cuts them.
+    for (unsigned int code = 0xA0; code < 0x180; ++code) {
+        qlgcod(code, 3, 2, 21, 30, 250, x, y, np, w);
+        qlgcod(code, 1, 1, -21, 0, 250, x, y, np, w);
+        qlgcod(code, 2, 2, 10, 0, 3, x, y, np, w);
+    }
+    const std::string letters = "\xc3\xa9t\xc3\xa9 \xc5\x81\xc3\x86\xe2\x82\x82";
+    qlptxt(1, 1, 5, 1, letters.c_str(), int(letters.size()), 15);
     krtResetRunState();
     return 0;
 }

@@ -25,8 +25,10 @@ void krtSetCharacterHook(KrtCharacterHook hook) { gCharacterHook = hook; }
 void qltxsz(const char* text, int count, float height, float& width) {
     float result = 0, line = 0;
     float xs[kGlyphCapacity], ys[kGlyphCapacity];
-    for (int i = 1; i <= count; ++i) {
-        const char c = text[i - 1];
+    const TextCharacters characters(text, count);
+    const int n = characters.size();
+    for (int i = 1; i <= n; ++i) {
+        const unsigned int c = characters[i - 1];
         if (c == '\n') {
             result = std::max(result, line);
             line = 0;
@@ -35,9 +37,7 @@ void qltxsz(const char* text, int count, float height, float& width) {
         // Width only: each source that defines the character replaces the width.
         float w = 0;
         int np = 0;
-        qlchar(c, count, i, -height, 0, kGlyphCapacity, xs, ys, np, w);
-        qlxchr(c, count, i, -height, 0, kGlyphCapacity, xs, ys, np, w);
-        qlfchr(c, count, i, -height, 0, kGlyphCapacity, xs, ys, np, w);
+        qlgcod(c, n, i, -height, 0, kGlyphCapacity, xs, ys, np, w);
         line += w;
     }
     width = std::max(result, line);
@@ -52,9 +52,11 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
     const float s = std::sin(radians), c = std::cos(radians);
     float width = 0;
     qltxsz(text, count, height, width);
+    const TextCharacters characters(text, count);
+    const int n = characters.size();
     const int weight = state.itxwgt;
     const float d = std::min(0.1f * height, 0.008f * gKrtFrameState.pmufac);
-    width += float(weight - 1) * float(count) * d;
+    width += float(weight - 1) * float(n) * d;
 
     // The anchor's point of the text box (width x height) lies at (x, y).
     float dx = -width, dy = -height;  // 9 and any other value: upper right
@@ -73,12 +75,13 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
     float py = y + s * dx + c * dy;
 
     float xs[kGlyphCapacity], ys[kGlyphCapacity];
-    for (int j = 1; j <= count; ++j) {
+    for (int j = 1; j <= n; ++j) {
         int np = 0;
         float w = 0;
+        const unsigned int code = characters[j - 1];
         const KrtCharacterHook hook = gCharacterHook;
-        if (hook != nullptr) hook(true, static_cast<unsigned char>(text[j - 1]));
-        qlgchr(text[j - 1], count, j, height, angle, kGlyphCapacity, xs, ys, np, w);
+        if (hook != nullptr) hook(true, static_cast<int>(code));
+        qlgcod(code, n, j, height, angle, kGlyphCapacity, xs, ys, np, w);
         np = std::min(np, kGlyphCapacity);
         if (np >= 2 && xs[0] == kTextPenUp) {
             // A filled font: the markers separate closed outlines; the weight does not apply.
@@ -105,7 +108,7 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
         }
         if (hook != nullptr) {
             qlpbnd();
-            hook(false, static_cast<unsigned char>(text[j - 1]));
+            hook(false, static_cast<int>(code));
         }
         const float advance = w + float(weight - 1) * d;
         px += advance * c;

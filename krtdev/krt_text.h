@@ -42,6 +42,33 @@ void qlxdpx(char c, int n, int i, float h, float a, int m, float* x, float* y, i
 // n < 0. Points beyond the capacity m are dropped.
 void qlfchr(char c, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w);
 
+// Strokes of a character given by its Unicode code point, as qlgchr: ASCII is qlgchr's own; a
+// letter of the European alphabets is its base letter with its mark, a ligature its letters,
+// a superscript or subscript digit the digit smaller, raised or lowered; any other a blank.
+void qlgcod(unsigned int code, int n, int i, float h, float a, int m, float* x, float* y, int& np, float& w);
+
+// The characters of `count` bytes of text, a code point each, read by the one rule of every
+// text drawn (platform/text_encoding.h): well-formed UTF-8 as the characters it encodes, any
+// other text a Windows-1252 character per byte. Text of ASCII alone is read in place.
+class TextCharacters {
+public:
+    TextCharacters(const char* text, int count);
+    int size() const { return ascii_ ? count_ : static_cast<int>(codes_.size()); }
+    unsigned int operator[](int k) const {
+        return ascii_ ? static_cast<unsigned char>(bytes_[k]) : codes_[static_cast<size_t>(k)];
+    }
+    // The bytes of character k: where they start in the text and how many they are.
+    int start(int k) const { return starts_.empty() ? k : starts_[static_cast<size_t>(k)]; }
+    int length(int k) const { return (k + 1 < size() ? start(k + 1) : count_) - start(k); }
+
+private:
+    const char* bytes_;
+    int count_;
+    bool ascii_ = true;
+    std::vector<unsigned int> codes_;
+    std::vector<int> starts_;  // only for UTF-8, where a character may take several bytes
+};
+
 // Loads stroke font `font` from "<font directory>/fontNN.def": 0 when the file was read
 // (wholly or partly), 1 when it cannot be opened or is the last font that could not be.
 int readfont(int font);

@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "platform/text_encoding.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -62,66 +63,20 @@ namespace {
 
 FT_Library gFreeType = nullptr;
 
-// Unicode code points of the Windows-1252 codes 128..159 (0 where the code is unassigned).
-const uint16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // The code point a byte of text stands for, or 0 when it draws nothing.
 unsigned int codePointOf(int code) {
   if (code < 32 || code == 127) return 0;
-  if (code >= 128 && code < 160) return kWindows1252High[code - 128];
-  return static_cast<unsigned int>(code);
+  return windows1252CodePoint(static_cast<unsigned char>(code));
 }
 
 // The table index of a code point: ASCII and Latin-1 their own code, the Windows additions
 // their byte; -1 for a code point the table does not hold, and for what draws nothing.
 int tableIndexOf(unsigned int codePoint) {
   if (codePoint < 32 || codePoint == 127) return 0;
-  if (codePoint < 128 || (codePoint >= 160 && codePoint < 256)) return static_cast<int>(codePoint);
-  for (int i = 0; i < 32; ++i) {
-    if (kWindows1252High[i] == codePoint) return 128 + i;
-  }
-  return -1;
+  return windows1252Byte(codePoint);
 }
 
-// The code points of a text: a text of well-formed UTF-8 that holds a byte beyond ASCII (a
-// name the user typed, a file name of the system) is decoded; any other text is Windows-1252,
-// a code point per byte.
-std::vector<unsigned int> codePointsOf(const std::string& text) {
-  std::vector<unsigned int> points;
-  points.reserve(text.size());
-  bool utf8 = false, wellFormed = true;
-  for (size_t i = 0; i < text.size() && wellFormed;) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
-                      : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
-    if (extra < 0 || (extra > 0 && i + static_cast<size_t>(extra) >= text.size())) {
-      wellFormed = false;
-      break;
-    }
-    unsigned int value = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) wellFormed = false;
-      value = (value << 6) | (next & 0x3Fu);
-    }
-    // Over-long forms, surrogates and values past Unicode are not UTF-8.
-    if ((extra == 2 && value < 0x800) || (extra == 3 && (value < 0x10000 || value > 0x10FFFF)) ||
-        (value >= 0xD800 && value <= 0xDFFF)) {
-      wellFormed = false;
-    }
-    utf8 = utf8 || extra > 0;
-    points.push_back(value);
-    i += static_cast<size_t>(extra) + 1;
-  }
-  if (utf8 && wellFormed) return points;
-  points.clear();
-  for (unsigned char byte : text) points.push_back(codePointOf(byte));
-  return points;
-}
+std::vector<unsigned int> codePointsOf(const std::string& text) { return textCodePoints(text); }
 
 int roundedPixels(FT_Pos value26dot6) {
   return static_cast<int>((value26dot6 + (value26dot6 >= 0 ? 32 : -32)) / 64);

@@ -77,10 +77,12 @@ void qlvcap(int side, float offset, int justification, int textStyle, const char
 
     float start = plane.start;
     float xs[kGlyphCapacity], ys[kGlyphCapacity];
-    for (int k = 1; k <= charCount; ++k) {
+    const TextCharacters characters(text, charCount);
+    const int n = characters.size();
+    for (int k = 1; k <= n; ++k) {
         int points = 0;
         float width = 0;
-        qlgchr(text[k - 1], charCount, k, height, 0, kGlyphCapacity, xs, ys, points, width);
+        qlgcod(characters[k - 1], n, k, height, 0, kGlyphCapacity, xs, ys, points, width);
         bool move = true;
         for (int p = 0; p < std::min(points, kGlyphCapacity); ++p) {
             if (xs[p] == kCaptionPenUp) {

@@ -117,12 +117,17 @@ void qllinw(const float* xs, const float* ys, int n, int type, int count, const 
     // The label lays its characters over a copy of the line whose points it moves.
     std::vector<float> x(xs, xs + n), y(ys, ys + n);
     KrtLineStyles& s = gKrtLineStyles;
+    // The label keeps at most 256 bytes, cut where a character begins so that a UTF-8 label
+    // still reads as one.
+    int kept = std::clamp(count, 0, 256);
+    if (kept < count) {
+        while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
+    }
     if (text != s.labelText) {
-        const int kept = std::clamp(count, 0, 256);
         std::copy(text, text + kept, s.labelText);
         s.labelText[kept] = 0;
     }
-    s.labelCount = count;
+    s.labelCount = kept;
     s.labelStyle = style;
     int start = 0;
     float distance = lengths[kLabelFirstDistance];
@@ -291,11 +296,14 @@ bool labelPlacement(const float* x, const float* y, int n, int start, int count,
     float px = x[start], py = y[start];
     int index = start, ended = 0;
     qlcspc(x, y, n, gap, px, py, index, ended);
-    for (int k = 0; k < count && !ended; ++k) {
-        const int c = forward ? k : count - 1 - k;
-        krtSetcnl(1, count, c + 1);
+    // Character by character, each by its own bytes.
+    const TextCharacters letters(text, count);
+    const int letterCount = letters.size();
+    for (int k = 0; k < letterCount && !ended; ++k) {
+        const int c = forward ? k : letterCount - 1 - k;
+        krtSetcnl(1, letterCount, c + 1);
         float w = 0;
-        qltxsz(text + c, 1, h, w);
+        qltxsz(text + letters.start(c), letters.length(c), h, w);
         float qx = px, qy = py;
         qlcspc(x, y, n, w, qx, qy, index, ended);
         if (ended) break;
@@ -328,9 +336,10 @@ bool qllabp(const float* x, const float* y, int n, int start, float& endX, float
     if (!labelPlacement(x, y, n, start, s.labelCount, s.labelText, s.labelStyle, characters,
                         endX, endY, next))
         return false;
+    const TextCharacters letters(s.labelText, s.labelCount);
     for (const LabelCharacter& c : characters) {
-        krtSetcnl(1, s.labelCount, c.index + 1);
-        qlptxt(c.x, c.y, 1, s.labelStyle, s.labelText + c.index, 1, c.angle);
+        krtSetcnl(1, letters.size(), c.index + 1);
+        qlptxt(c.x, c.y, 1, s.labelStyle, s.labelText + letters.start(c.index), letters.length(c.index), c.angle);
     }
     krtSetcnl(0, 0, 0);
     return true;

@@ -313,3 +313,128 @@ TEST_F(FontsTest, AMissingFontIsReportedOncePerChangeOnlyWithADirectory) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------- beyond ASCII
+Glyph askCode(unsigned int code, int n, int i, float h, float a = 0) {
+    Glyph g;
+    g.x.assign(250, 777.0f);
+    g.y.assign(250, 777.0f);
+    qlgcod(code, n, i, h, a, 250, g.x.data(), g.y.data(), g.np, g.w);
+    g.x.resize(size_t(std::max(g.np, 0)));
+    g.y.resize(size_t(std::max(g.np, 0)));
+    return g;
+}
+
+// A letter with a mark is its letter drawn as it is, then the mark: over its strokes, under
+// its baseline or through its box; its advance is the letter's. In the simplex and the
+// complex font alike.
+TEST_F(FontsTest, ALetterWithAMarkIsItsLetterWithTheMarkPlacedByItsStrokes) {
+    enum Place { Above, Below, Through };
+    struct Case {
+        unsigned int code;
+        char letter;
+        Place place;
+    };
+    const Case cases[] = {
+        {0xE9, 'e', Above},   {0xC4, 'A', Above},   {0xF1, 'n', Above},  {0x159, 'r', Above}, {0x16F, 'u', Above},
+        {0xC7, 'C', Below},   {0x105, 'a', Below},  {0xD8, 'O', Through}, {0x141, 'L', Through},
+    };
+    const float marker = gKrtTextState.penUpMarker;
+    for (int font : {1, 3}) {
+        krtSetfnt(font);
+        for (const Case& c : cases) {
+            SCOPED_TRACE("U+" + std::to_string(c.code) + " in font " + std::to_string(font));
+            const Glyph letter = ask(qlgchr, c.letter, 4, 2, 21);
+            const Glyph composed = askCode(c.code, 4, 2, 21);
+            EXPECT_EQ(composed.w, letter.w);
+            ASSERT_GT(composed.np, letter.np) << "no mark";
+            EXPECT_EQ(std::vector<float>(composed.x.begin(), composed.x.begin() + letter.np), letter.x);
+            EXPECT_EQ(std::vector<float>(composed.y.begin(), composed.y.begin() + letter.np), letter.y);
+            float top = -1e9f, left = 1e9f, right = -1e9f;
+            for (int k = 0; k < letter.np; ++k) {
+                if (letter.x[size_t(k)] == marker) continue;
+                top = std::max(top, letter.y[size_t(k)]);
+                left = std::min(left, letter.x[size_t(k)]);
+                right = std::max(right, letter.x[size_t(k)]);
+            }
+            int markPoints = 0;
+            for (int k = letter.np; k < composed.np; ++k) {
+                const float x = composed.x[size_t(k)], y = composed.y[size_t(k)];
+                if (x == marker) continue;
+                ++markPoints;
+                if (c.place == Above) {
+                    EXPECT_GT(y, top) << "a point of the mark is not over the letter";
+                }
+                if (c.place == Below) {
+                    EXPECT_LE(y, 0.0f) << "a point of the mark is not under the baseline";
+                }
+                if (c.place == Through) {
+                    EXPECT_GE(x, left - 4) << "the stroke reaches far beyond the letter";
+                    EXPECT_LE(x, right + 5);
+                    EXPECT_GE(y, -2);
+                    EXPECT_LE(y, top + 2);
+                }
+                if (c.place != Through) {
+                    EXPECT_GE(x, left - 3) << "the mark is not at its letter";
+                    EXPECT_LE(x, right + 3) << "the mark is not at its letter";
+                }
+            }
+            EXPECT_GE(markPoints, 2);
+        }
+    }
+}
+
+// An i with an accent loses its dot, so that the accent stands where the dot stood.
+TEST_F(FontsTest, AnAccentedIDropsItsDot) {
+    const float marker = gKrtTextState.penUpMarker;
+    krtSetfnt(1);
+    const Glyph dotted = ask(qlgchr, 'i', 4, 2, 21);
+    const Glyph acute = askCode(0xED, 4, 2, 21);
+    const Glyph dotless = askCode(0x131, 4, 2, 21);
+    auto highest = [&](const Glyph& g) {
+        float top = -1e9f;
+        for (int k = 0; k < g.np; ++k)
+            if (g.x[size_t(k)] != marker) top = std::max(top, g.y[size_t(k)]);
+        return top;
+    };
+    EXPECT_GT(highest(dotted), 20.0f) << "the plain i has its dot";
+    EXPECT_LT(highest(dotless), 15.0f) << "the dotless i is its stem alone";
+    EXPECT_GT(highest(acute), highest(dotless) + 2) << "the accent stands over the stem";
+    EXPECT_LE(highest(acute), 20.5f) << "the dot stayed under the accent";
+    EXPECT_EQ(acute.w, dotted.w);
+}
+
+// A text measures and draws a character where it holds one, whichever way it is written: an
+// accented letter in UTF-8 or as its one Windows-1252 byte is one letter of its letter's
+// width, a character no font draws one blank, a ligature its letters, a superscript digit
+// narrower than the digit and over the baseline.
+TEST_F(FontsTest, ATextIsMeasuredCharacterByCharacter) {
+    krtSetfnt(1);
+    auto width = [](const std::string& text) {
+        float w = 0;
+        qltxsz(text.c_str(), int(text.size()), 21, w);
+        return w;
+    };
+    EXPECT_EQ(width("East (m) \xc3\xa9"), width("East (m) e"));
+    EXPECT_EQ(width("East (m) \xe9"), width("East (m) e"));
+    EXPECT_EQ(width("a\xe4\xb8\xad" "b"), width("a b")) << "a character no font holds is one blank";
+    EXPECT_EQ(width("\xc3\x86"), width("AE"));
+    EXPECT_EQ(width("\xc3\x9f"), width("ss"));
+    const Glyph two = ask(qlgchr, '2', 4, 2, 21);
+    const Glyph squared = askCode(0xB2, 4, 2, 21);
+    EXPECT_LT(squared.w, two.w);
+    for (int k = 0; k < squared.np; ++k) {
+        if (squared.x[size_t(k)] != gKrtTextState.penUpMarker) {
+            EXPECT_GT(squared.y[size_t(k)], 5.0f);
+        }
+    }
+    // Turned, a composed letter is the same strokes turned.
+    const Glyph upright = askCode(0xE9, 4, 2, 21);
+    const Glyph turned = askCode(0xE9, 4, 2, 21, 90);
+    ASSERT_EQ(turned.np, upright.np);
+    for (int k = 0; k < upright.np; ++k) {
+        if (upright.x[size_t(k)] == gKrtTextState.penUpMarker) continue;
+        EXPECT_NEAR(turned.x[size_t(k)], -upright.y[size_t(k)], 1e-3);
+        EXPECT_NEAR(turned.y[size_t(k)], upright.x[size_t(k)], 1e-3);
+    }
+}

@@ -82,6 +82,8 @@ inline void typeText(XTestDriver& user, const std::string& text) {
         case '_': name = "underscore"; break;
         case '-': name = "minus"; break;
         case '$': name = "dollar"; break;
+        case '(': name = "parenleft"; break;
+        case ')': name = "parenright"; break;
         default: break;
         }
         user.tapKey(name.c_str());

@@ -5,6 +5,7 @@
 
 #include "data/strings.h"
 #include "platform/dialogs.h"
+#include "platform/text_encoding.h"
 #include "viewer/commands/command_lists.h"
 #include "viewer/commands/command_support.h"
 #include "viewer/commands/display_switches.h"
@@ -54,7 +55,7 @@ int askCaption(int axis) {
         postMessage(0, (std::string(1, kAxisNames[axis]) + " axes caption cancelled.").c_str(), 1);
         return 0;
     }
-    gDisplaySettings.axescaption[axis] = answer.substr(0, kMaxAxisCaption);
+    gDisplaySettings.axescaption[axis] = answer.substr(0, textPrefixBytes(answer, kMaxAxisCaption));
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "data/file_name_text.h"
 #include "data/integer_text.h"
 #include "data/paths.h"
+#include "platform/text_encoding.h"
 #include "model/model.h"
 #include "data/strings.h"
 #include "viewer/commands/allan_commands.h"
@@ -350,7 +351,7 @@ int* zoneFlagArray(const std::string& key, bool& inverted) {
 // the text around it (blanks before it and its quotes would cost it its last characters).
 void applyCaption(const std::string& value, int axis) {
     std::string caption;
-    if (readVueQuoted(value, caption)) d.axescaption[axis] = caption.substr(0, kMaxAxisCaption);
+    if (readVueQuoted(value, caption)) d.axescaption[axis] = caption.substr(0, textPrefixBytes(caption, kMaxAxisCaption));
 }
 
 // "blocks first_last": the characters set blocks last-9, last-8, ... up to the block count.
