@@ -308,6 +308,14 @@ TEST_F(PathsTest, FilesMovesAndWrites) {
 
     EXPECT_EQ(writeFileReplacing("out.txt", "text\n"), 1);
     EXPECT_EQ(writeFileReplacing("no/dir/out.txt", "text\n"), 0);
+    EXPECT_NE(lastWriteFailure().find("no/dir/out.txt"), std::string::npos) << lastWriteFailure();
+    // A later failure says its own reason, not the one before it.
+    EXPECT_EQ(writeFileReplacing("", "text\n"), 0);
+    EXPECT_EQ(lastWriteFailure().find("no/dir"), std::string::npos) << lastWriteFailure();
+    EXPECT_FALSE(lastWriteFailure().empty());
+    EXPECT_EQ(copyOpenFileReplacing(nullptr, "gone.txt", "out.txt"), 0);
+    EXPECT_EQ(lastWriteFailure().find("without a name"), std::string::npos) << lastWriteFailure();
+    EXPECT_NE(lastWriteFailure().find("out.txt"), std::string::npos) << lastWriteFailure();
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) {
         (void)entry;

@@ -72,8 +72,11 @@ int refuseMove(const char* from, const char* to, const std::string& reason, int 
 }  // namespace
 
 int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
+    // Each write says its own reason, never the one of a write before it.
+    gLastWriteFailure.clear();
     if (source == nullptr || name == nullptr || to == nullptr) {
         if (source != nullptr) std::fclose(source);
+        gLastWriteFailure = std::string(to != nullptr ? to : "") + ": nothing to write";
         return 0;
     }
     // Its content goes where the one writer decides: over a file of the user's own with
@@ -115,7 +118,11 @@ int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
 }
 
 int moveFileReplacing(const char* from, const char* to) {
-    if (from == nullptr || to == nullptr) return 0;
+    gLastWriteFailure.clear();
+    if (from == nullptr || to == nullptr) {
+        gLastWriteFailure = "a file without a name cannot be moved";
+        return 0;
+    }
     // The finished file is the program's own, read through the descriptor that checked it.
     bool refused = false;
     FILE* source = platformOpenOwnRegularFile(from, &refused);
@@ -188,7 +195,9 @@ int isReadableFile(const char* path) {
 }
 
 int writeFileReplacing(const char* path, const std::string& text) {
+    gLastWriteFailure.clear();
     if (path == nullptr || path[0] == '\0') {
+        gLastWriteFailure = "a file without a name cannot be written";
         setError(kErrCannotWrite, "Cannot write a file without a name");
         return 0;
     }
