@@ -24,8 +24,8 @@ class Model;
 // when the file was written, 0 when it could not be (the target is then untouched; no
 // message is posted, the caller reports).
 int writeVueFile(const char* path, int reduced);
-// Writes the state as a file of the program's own in a folder others may write (the
-// synchronisation outputs, -vo, the well toolbox's view): made anew beside path
+// Writes the state as a file of the program's own in a folder others may write (the view a
+// socket peer is sent): made anew beside path
 // (data/fresh_file.h: "<path>.tmp" created exclusively, following no link), then renamed onto
 // path, so that nothing found at either name is written through. mode: the new file's
 // permission bits (less the file-creation mask). 1 when written; 0 (errno) when the file could
