@@ -138,20 +138,10 @@ int moveFileReplacing(const char* from, const char* to) {
 
 const std::string& lastWriteFailure() { return gLastWriteFailure; }
 
-void sayWriteFailure(const std::string& text) {
-    std::string line = text;
-    for (char& c : line) {
-        if (c == '~' || c == '\n') c = ' ';
-    }
-    std::fprintf(stderr, "quarry: %s\n", line.c_str());
-    std::fflush(stderr);
-    logLinef("%s", line.c_str());
-}
+void sayWriteFailure(const std::string& text) { writeProgramLine(text, true); }
 
 void writeNotice(const std::string& notice) {
-    if (notice.empty()) return;
-    std::fprintf(stderr, "quarry: %s\n", notice.c_str());
-    logLinef("%s", notice.c_str());
+    if (!notice.empty()) writeProgramLine(notice, true);
 }
 
 int removeDirFiles(const char* directory) {

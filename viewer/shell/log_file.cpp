@@ -119,3 +119,13 @@ FILE* openLoggedFile(const char* path, const char* mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
     return openInputFile(path, mode);
 }
+
+void writeProgramLine(const std::string& text, bool logged) {
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '~' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "quarry: %s\n", line.c_str());
+    std::fflush(stderr);
+    if (logged) logLinef("%s", line.c_str());
+}

@@ -112,14 +112,7 @@ const char* postMessage(int kind, const char* text, int slot) {
   return nullptr;
 }
 
-void writeFailedLoadLine(const std::string& text) {
-  std::string line = text.substr(0, kMaxMessageLength);
-  for (char& c : line) {
-    if (c == '~' || c == '\n') c = ' ';
-  }
-  std::fprintf(stderr, "quarry: %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void writeFailedLoadLine(const std::string& text) { writeProgramLine(text.substr(0, kMaxMessageLength), false); }
 
 void reportFailedLoad(const std::string& text, int slot) {
   writeFailedLoadLine(text);
