@@ -371,6 +371,11 @@ TEST_F(VrmlOutputTest, ACompressedNameIsTheOneFileWritten) {
     const std::string scene = (dir_ / "unpacked" / "copy.wrl").string();
     EXPECT_EQ(readText(scene).rfind("#VRML V1.0 ascii\n", 0), 0u);
     EXPECT_TRUE(acceptedByReader(scene));
+    // The extension typed in capitals is taken as typed too.
+    const fs::path capitals = dir_ / "Y.WRL.GZ";
+    ASSERT_EQ(saveVrml(capitals.c_str()), 1) << logText();
+    EXPECT_TRUE(fs::exists(capitals));
+    EXPECT_FALSE(fs::exists(dir_ / "Y.WRL.GZ.gz"));
 }
 
 }  // namespace

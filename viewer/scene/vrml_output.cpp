@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "color/color_tables.h"
+#include "data/paths.h"
 #include "data/runtime.h"
 #include "data/held_files.h"
 #include "data/sv_alloc.h"
@@ -167,11 +168,11 @@ void writePolylineColour(const VrmlPolyline& line) {
 }
 
 // The one file a save writes: with compression the name given when it already ends in
-// ".gz", else that name with ".gz" appended; without, the name given.
+// ".gz" (in any letter case, as every typed extension is taken), else that name with ".gz"
+// appended; without, the name given.
 std::string writtenVrmlPath(const char* path, int compress) {
     const std::string given = path;
-    const bool zippedName = given.size() > 3 && given.compare(given.size() - 3, 3, ".gz") == 0;
-    return compress && !zippedName ? given + ".gz" : given;
+    return compress ? withExtension(given, ".gz") : given;
 }
 
 // A VRML string's text: a double quote or a backslash is escaped by a backslash.
