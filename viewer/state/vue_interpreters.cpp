@@ -308,17 +308,14 @@ void applyModelLoad(const std::string& value) {
                        : type == 25 || type == 69 || type == 71 ? "scatfile"
                        : type == 38                           ? "facesfile"
                                                               : nullptr;
-    {
-        const std::optional<std::string> named = expandEnvPath(path.c_str());
-        if (named && refuseUnreadableLoad(path, *named, 1)) return;
-    }
+    const std::optional<std::string> expanded = expandEnvPath(path.c_str());
+    if (expanded && refuseUnreadableLoad(path, *expanded, 1)) return;
     if (kind == nullptr) {
         refuseWrongKindLoad(path, "modelload", 1);
         return;
     }
     // A view naming a model whose load is under way (its own model, or one that led here)
     // would load it again and read itself again without end.
-    const std::optional<std::string> expanded = expandEnvPath(path.c_str());
     const std::string loading = expanded ? *expanded : path;
     if (isModelLoadUnderWay(loading)) {
         logLinef("modelload %s: that model is being loaded already; not loaded again", loading.c_str());
