@@ -481,7 +481,7 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         {"w.las", wellLog + "#", "\n" + wellCurves, "Line 7 of w.las"},
         {"a.ann", annotation, "\n", "a.ann, line"},
         {"s.sann", "", "\n", "s.sann, line 1"},
-        {"s.sym", "", "\n", "Line 1 of the symbol file s.sym"},
+        {"s.sym", "", "\n", "symbol file \"s.sym\": line 1 is longer than"},
         {"l.dlist", "", "\n", "l.dlist, line 1"},
     };
     const std::string arguments = "m.faces l.dlist -symbolFile s.sym -v 'annotationfile a.ann' -v 'annotation 1' "
@@ -520,24 +520,56 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         << "ordinary files: " << (peaks[0] >> 20) << " MB; with a 64 MB line in each: " << (peaks[1] >> 20) << " MB";
 }
 
-TEST_F(InputFiles, ASymbolFileThatIsAPipeOrADeviceIsRefusedWithItsName) {
+// A symbol file that cannot be opened, with an annotation that draws symbols from the first
+// picture on: said once, on one line of standard error with its name and why, and in the
+// status box; the start and the drawing of the symbols do not each say it. A file the start
+// found good but that is gone when the symbols are first drawn is said then, once.
+TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn) {
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
     ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
-    for (const char* symbols : {"p.sym", "/dev/zero"}) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"p.sym", "it is a pipe, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+        {"missing.sym", "No such file or directory"},
+    };
+    auto expectSaidOnce = [](const QuarryProcess& quarry, const std::string& file, const std::string& why) {
+        const std::string said = programLines(quarry.errors());
+        EXPECT_EQ(countOf(said, file), 1) << file << ":\n" << quarry.errors();
+        EXPECT_NE(said.find("\"" + file + "\": " + why), std::string::npos) << file << ":\n" << quarry.errors();
+        EXPECT_EQ(quarry.errors().find("Unable to open symbol file"), std::string::npos) << quarry.errors();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(why) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find(why), std::string::npos)
+            << file << ": the status box never said \"" << why << "\"\n" << quarry.logTail();
+    };
+    for (const auto& [symbols, why] : files) {
         QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(symbols) +
                                                " -v 'annotationfile a.ann' -v 'annotation 1' -vo out.vue"));
+        // The view is written after the first picture, whose annotation drew the symbols.
         EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs))
             << symbols << " held the program up: " << quarry.errors().substr(0, 2000);
-        const std::string refusal = std::string("Unable to open symbol file ") + symbols;
-        EXPECT_TRUE(waitForText(dir_ / "err.txt", refusal, 20000)) << symbols << ": " << quarry.errors();
-        const bool pipe = std::string(symbols) == "p.sym";
-        EXPECT_NE(quarry.errors().find("\"" + std::string(symbols) + "\" is " + (pipe ? "a pipe" : "a device")),
-                  std::string::npos)
-            << quarry.errors();
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", why, 20000)) << symbols << ": " << quarry.errors();
+        expectSaidOnce(quarry, symbols, why);
         quarry.stop();
         fs::remove(dir_ / "out.vue");
     }
+
+    // Good at the start, gone when a view turns the annotation on.
+    std::ofstream(dir_ / "gone.sym") << "104 1 0 1\n";
+    fs::create_directories(dir_ / "in");
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile gone.sym -v 'annotationfile a.ann' -v 'annotation 0' "
+                                       "-si in -vo out.vue"));
+    ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a good symbol file was said";
+    fs::remove(dir_ / "gone.sym");
+    std::ofstream(dir_ / "in" / "partial.tmp") << "annotation 1\n";
+    fs::rename(dir_ / "in" / "partial.tmp", dir_ / "in" / "sv7777777_1.vue");
+    EXPECT_TRUE(waitForText(dir_ / "err.txt", "gone.sym", kRunWaitMs)) << quarry.errors();
+    expectSaidOnce(quarry, "gone.sym", "No such file or directory");
+    quarry.stop();
 }
 
 TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
@@ -655,6 +687,8 @@ TEST_F(InputFiles, AnErrorInTheSymbolFileIsSaidWithItsName) {
         EXPECT_TRUE(waitForText(dir_ / "err.txt", reason, 20000)) << quarry.errors();
         const std::string said = programLines(quarry.errors());
         EXPECT_NE(said.find("\"bad.sym\": " + reason), std::string::npos) << said << "\n" << quarry.errors();
+        // Once: the kernel's own line is left to the kernel used alone.
+        EXPECT_EQ(quarry.errors().find("readSymbols:"), std::string::npos) << quarry.errors();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (shownText(quarry).find(reason) == std::string::npos && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
