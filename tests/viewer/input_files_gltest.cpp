@@ -73,6 +73,14 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The lines of text that name part.
+int linesNaming(const std::string& text, const std::string& part) {
+    int count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 class InputFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,12 +136,19 @@ TEST_F(InputFiles, EveryReaderRefusesAPipeOrADeviceAtOnceAndGoesOn) {
             // The program goes on: it draws its model and writes the view it shows.
             EXPECT_TRUE(waitForText(runDir / "out.vue", "#winysize", kRunWaitMs))
                 << what << " held the program up: " << quarry.errors().substr(0, 2000);
-            // What was refused is named, with what it is (an overlay may be read at the
-            // first frame that shows it).
-            const std::string refusal =
-                std::string("/") + reader.file + "\" is " + (kind == Kind::Pipe ? "a pipe" : "a device");
-            EXPECT_TRUE(waitForText(runDir / "err.txt", refusal, 20000))
-                << what << ": " << quarry.errors().substr(0, 2000);
+            // What was refused is named, with what it is, on one line (an overlay may be read
+            // at the first frame that shows it).
+            const std::string path = std::string("/") + reader.file;
+            const std::string isWhat = kind == Kind::Pipe ? "a pipe" : "a device";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool named = false;
+            while (!named && std::chrono::steady_clock::now() < end) {
+                std::istringstream lines(quarry.errors());
+                for (std::string line; !named && std::getline(lines, line);)
+                    named = line.find(path) != std::string::npos && line.find(" is " + isWhat) != std::string::npos;
+                if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(named) << what << ": " << quarry.errors().substr(0, 2000);
             quarry.stop();
             fs::remove_all(runDir);
         }
@@ -360,6 +375,10 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     special(dir_ / "folder3d", false);
     overModel.push_back({"grd3file", "folder3d", "in folder3d."});
     expectRefusals(dir_, "m.faces", overModel, "over the faces model");
+    // A colour file its reader cannot open is said in the reader's words alone, on one line.
+    const std::string overModelSaid = programLines(readAll(dir_ / "err.txt"));
+    for (const char* name : {"pipe.znclr", "folder.znclr", "pipe.zclr"})
+        EXPECT_EQ(linesNaming(overModelSaid, name), 1) << name << ":\n" << overModelSaid;
 
     // Registration files whose image line names a device, a pipe or a folder: the image the
     // view names last is the one read, so each has a run of its own.
@@ -403,6 +422,7 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
                                         << path << "\npfilegroup\t\tfaces\n";
         const std::string said = "\"" + fs::path(name).filename().string() + "\" cannot be read!";
         expectRefusals(runDir, "m.faces", {{"propcolorfile", path, said, true}}, "the property colour file");
+        EXPECT_EQ(linesNaming(programLines(readAll(runDir / "err.txt")), path), 1) << readAll(runDir / "err.txt");
     }
 
     // Damaged models, each the model of its own run (the file choice follows).
