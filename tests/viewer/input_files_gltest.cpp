@@ -616,7 +616,8 @@ TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
 }
 
 // Every file keyword of a view given what it cannot take (the colour files have their own
-// words, tried above): a missing file, a folder, a device,
+// words: tried above where they apply, and in the next test where nothing takes them): a
+// missing file, a folder, a device,
 // a pipe, a link loop, a link to a device and a readable file of another kind. Each is said
 // on standard error with its name and why, and the last of each run in the status box; the
 // program goes on to its picture. The files rotate, so that each kind is the last one said
@@ -657,6 +658,98 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
             EXPECT_EQ(countOf(said, refusal.file), 1) << keyword << " " << refusal.file << ":\n" << said;
         }
     }
+}
+
+// A colour file named for what the faces model does not have (time columns, a property of
+// that name, a 3D grid, or a property group at all) is no table's, but one that cannot be read
+// as a colour file is said all the same: once, on one line of standard error with its name
+// and why, and the last of each run in the status box. A good colour file and the names that
+// stand for the defaults are passed over without a word, as a shared view names them for
+// every model.
+TEST_F(InputFiles, AColourFileNothingTakesIsStillSaidWhenItCannotBeRead) {
+    const fs::path viewDir = dir_ / "view";
+    fs::create_directories(viewDir);
+    fs::copy_file(dir_ / "m.faces", viewDir / "m.faces");
+    for (const fs::path& at : {dir_, viewDir}) {
+        ASSERT_EQ(mkfifo((at / "pipe.pclr").c_str(), 0600), 0);
+        fs::create_directories(at / "folder.pclr");
+        fs::create_symlink("loop.pclr", at / "loop.pclr");
+        std::ofstream(at / "notes.txt") << "some notes\n";
+        std::ofstream(at / "bad.pclr") << "10 20 30\n40 50\n";
+        std::ofstream(at / "good.pclr") << "10 20 30\n40 50 60\n";
+        std::ofstream(at / "good.tclr") << "70 80 90\n";
+    }
+    // A file given and what standard error says of it.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"missing.pclr", "\"missing.pclr\": No such file or directory"},
+        {"folder.pclr", "\"folder.pclr\" is a folder, not a regular file"},
+        {"/dev/zero", "\"/dev/zero\" is a device, not a regular file"},
+        {"/dev/urandom", "\"/dev/urandom\" is a device, not a regular file"},
+        {"pipe.pclr", "\"pipe.pclr\" is a pipe, not a regular file"},
+        {"loop.pclr", "\"loop.pclr\": Too many levels of symbolic links"},
+        {"notes.txt", "\"notes.txt\" cannot be read! notes.txt: not a colour file"},
+        {"bad.pclr", "\"bad.pclr\" cannot be read! Colour file bad.pclr, line 2"},
+    };
+    // A keyword of a -v option, or "" for the property colour file of the model's own view
+    // under a property of a 3D grid, which the model does not have.
+    const char* const keywords[] = {"timecolorfile", "propcolorfile", "grd3colorfile", ""};
+    size_t turn = 0;
+    for (const char* keyword : keywords) {
+        std::vector<Refusal> refusals;
+        std::ostringstream view;
+        view << "# Version: 8.0\n\n";
+        for (size_t i = 1; i <= files.size(); ++i) {
+            const auto& [file, said] = files[(turn + i) % files.size()];
+            refusals.push_back({keyword, file, said, keyword[0] == '\0'});
+            view << "pfieldgroup\t\t(Absent" << i << ") property\npropcolorfile\t\t" << file
+                 << "\npfilegroup\t\t3grd\n";
+        }
+        ++turn;
+        const fs::path at = keyword[0] == '\0' ? viewDir : dir_;
+        if (keyword[0] == '\0') std::ofstream(viewDir / "m.vue") << view.str();
+        fs::remove(at / "out.vue");
+        const std::string what = keyword[0] == '\0' ? "the model's own view" : keyword;
+        expectRefusals(at, "m.faces", refusals, what);
+        const std::string said = programLines(readAll(at / "err.txt"));
+        for (const Refusal& refusal : refusals) {
+            EXPECT_EQ(linesNaming(said, refusal.file), 1) << what << " " << refusal.file << ":\n" << said;
+        }
+    }
+
+    // The ordinary case: good files and the names of the defaults, on the same model.
+    std::ofstream(viewDir / "m.vue") << "# Version: 8.0\n\npfieldgroup\t\t(Absent) property\npropcolorfile\t\t"
+                                        "good.pclr\npfilegroup\t\t3grd\npfieldgroup\t\t(Other) property\n"
+                                        "propcolorfile\t\tdefaults\npfilegroup\t\t3grd\n";
+    fs::remove(viewDir / "out.vue");
+    std::string arguments = "m.faces";
+    for (const char* given : {"timecolorfile good.tclr", "timecolorfile good.pclr", "propcolorfile good.pclr",
+                              "grd3colorfile good.pclr", "timecolorfile defaults", "timecolorfile cf0.tclr",
+                              "propcolorfile propdefaults", "grd3colorfile seisdefaults"})
+        arguments += " -v " + quoted(given);
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(viewDir, "", arguments + " -vo out.vue"));
+    ASSERT_TRUE(waitForText(viewDir / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    quarry.stop();
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a good colour file was said";
+}
+
+// A property colour file that cannot be read, named for a property two loaded files share (a
+// 3D grid and a data set of the same property): said once, not once for each.
+TEST_F(InputFiles, APropertyColourFileTwoFilesWouldTakeIsSaidOnce) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "g.3grd").string(), smallGridPlan()));
+    tools::ScatterFilePlan samples;
+    samples.kind = "pdat";
+    samples.propertyName = "Porosity";
+    samples.x0 = 100, samples.y0 = 100, samples.z0 = 10;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "s.pdat").string(), samples));
+    std::ofstream(dir_ / "bad.pclr") << "10 20\n";
+    std::ofstream(dir_ / "g.3gvue") << "# Version: 8.0\n\npfieldgroup\t\t(Porosity) property\npropcolorfile\t\t"
+                                       "bad.pclr\npfilegroup\t\t3grd\npfilegroup\t\tpdat\n";
+    expectRefusals(dir_, "g.3grd -v 'dataeditfile s.pdat'",
+                   {{"propcolorfile", "bad.pclr", "\"bad.pclr\" cannot be read! Colour file bad.pclr, line 1", true}},
+                   "a property of two files");
+    const std::string said = programLines(readAll(dir_ / "err.txt"));
+    EXPECT_EQ(linesNaming(said, "bad.pclr"), 1) << said;
 }
 
 // A symbol file that cannot be read or holds nothing is said at the start with its name and
