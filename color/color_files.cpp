@@ -141,7 +141,8 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count) {
         return 2;
     }
     if (gOpenLogger) gOpenLogger(path, "r");
-    FILE* file = openInputFile(path, "r");
+    // The refusal of a folder, pipe or device is said with the rest of the reader's words.
+    FILE* file = openInputFileQuietly(path, "r");
     if (!file) {
         setError(kErrCannotOpen, "Cannot open colour file %s: %s", path, describeInputOpenFailure(path, errno).c_str());
         return 2;

@@ -22,13 +22,26 @@ const char* describeKind(PlatformFileKind kind) {
 
 }  // namespace
 
-std::FILE* openInputFile(const char* path, const char* mode) {
+namespace {
+
+std::FILE* openRegularInput(const char* path, const char* mode, PlatformFileKind& kind) {
     if (path == nullptr || path[0] == '\0') {
         errno = ENOENT;
         return nullptr;
     }
+    return platformOpenRegularFileForReading(path, mode, &kind);
+}
+
+}  // namespace
+
+std::FILE* openInputFileQuietly(const char* path, const char* mode) {
     PlatformFileKind kind = PlatformFileKind::Regular;
-    std::FILE* file = platformOpenRegularFileForReading(path, mode, &kind);
+    return openRegularInput(path, mode, kind);
+}
+
+std::FILE* openInputFile(const char* path, const char* mode) {
+    PlatformFileKind kind = PlatformFileKind::Regular;
+    std::FILE* file = openRegularInput(path, mode, kind);
     if (file == nullptr && kind != PlatformFileKind::Regular) {
         const int refusal = errno;
         std::fprintf(stderr, "quarry: \"%s\" is %s, not a regular file; it is not read\n", path, describeKind(kind));

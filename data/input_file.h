@@ -20,6 +20,9 @@ std::FILE* openInputFile(const char* path, const char* mode = "r");
 inline std::FILE* openInputFile(const std::string& path, const char* mode = "r") {
     return openInputFile(path.c_str(), mode);
 }
+// The same without the line on standard error, for a reader that says the file it cannot open
+// itself, with why (describeInputOpenFailure), so that the file is said once.
+std::FILE* openInputFileQuietly(const char* path, const char* mode = "r");
 
 // "" when path may be read as a regular file or does not exist; otherwise what it is:
 // "a folder", "a pipe", "a device", "a socket" or "of another kind". Looks at the path

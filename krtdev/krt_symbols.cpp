@@ -259,16 +259,26 @@ struct SymbolStore {
 SymbolStore gSymbols;
 SymbolFileErrorHook gSymbolErrorHook = nullptr;
 
-// A fatal error of the symbol file, told to the program's hook with the file's name.
-void tellSymbolFileError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void tellSymbolFileError(const char* format, ...) {
-    if (gSymbolErrorHook == nullptr || !gSymbols.path) return;
-    char reason[256];
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...) {
+    char text[512];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(reason, sizeof reason, format, arguments);
+    std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    gSymbolErrorHook(gSymbols.path->c_str(), reason);
+    return text;
+}
+
+// A fatal error of the symbol file (one it cannot open, or one that ends its reading), said
+// once: told to the program's hook with the file's name and the reason, which says it where
+// its user looks; without a hook (the kernel used alone) the kernel's own line stands on
+// standard error.
+void tellSymbolFileError(const std::string& line, const std::string& reason) {
+    if (gSymbolErrorHook != nullptr && gSymbols.path) {
+        gSymbolErrorHook(gSymbols.path->c_str(), reason.c_str());
+        return;
+    }
+    std::fputs(line.c_str(), stderr);
 }
 
 // The leading number of a field (integer or real); 0 when it has none.
@@ -339,11 +349,8 @@ const char* readSymbolLine(std::FILE* file) {
             bool tooLong = false;
             const bool more = readWholeLine(store.file, store.line, &tooLong);
             ++store.lineNumber;
-            if (tooLong) {
-                std::fprintf(stderr, "readSymbols: Line %d of the symbol file %s is longer than %zu characters.\n",
-                             store.lineNumber, store.path ? store.path->c_str() : "", kLongestSymbolLine);
-                store.lineTooLong = true;
-            }
+            // Said when the reading ends on it.
+            if (tooLong) store.lineTooLong = true;
             if (!more) {
                 store.file = nullptr;
                 return nullptr;
@@ -365,17 +372,24 @@ int readSymbols() {
     }
     if (!store.path) return -1;
     errno = 0;
-    std::FILE* file = openInputFile(*store.path, "r");
+    // A folder, pipe or device is said once, with the other failures to open it.
+    std::FILE* file = openInputFileQuietly(store.path->c_str(), "r");
     if (file != nullptr) holdReadStream(file, *store.path, HeldFile::Read, &gSymbols, Holding::Reads);
     if (file == nullptr) {
-        if (store.report)
-            std::fprintf(stderr, "readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),
-                         getErrnoText());
+        if (store.report) {
+            const std::string reason = describeInputOpenFailure(store.path->c_str(), errno);
+            tellSymbolFileError(formatted("readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),
+                                          reason.c_str()),
+                                reason);
+        }
         return -1;
     }
     const auto fatal = [&]() {
         if (store.lineTooLong)
-            tellSymbolFileError("line %d is longer than %zu characters", store.lineNumber, kLongestSymbolLine);
+            tellSymbolFileError(formatted("readSymbols: Line %d of the symbol file %s is longer than %zu characters.\n",
+                                          store.lineNumber, store.path->c_str(), kLongestSymbolLine),
+                                formatted("line %d is longer than %zu characters", store.lineNumber,
+                                          kLongestSymbolLine));
         store.file = nullptr;
         std::fclose(file);
         return -1;
@@ -385,9 +399,9 @@ int readSymbols() {
         const int number = leadingInt(field);
         if (number == -999) break;
         if (number < 1 || number > kUserSymbols) {
-            std::fprintf(stderr, "readSymbols: Illegal symbol number %d.  Must be %d to %d\n", number, 1,
-                         kUserSymbols);
-            tellSymbolFileError("illegal symbol number %d (must be %d to %d)", number, 1, kUserSymbols);
+            tellSymbolFileError(
+                formatted("readSymbols: Illegal symbol number %d.  Must be %d to %d\n", number, 1, kUserSymbols),
+                formatted("illegal symbol number %d (must be %d to %d)", number, 1, kUserSymbols));
             return fatal();
         }
         const char* countField = readSymbolLine(nullptr);
@@ -396,21 +410,20 @@ int readSymbols() {
         const int pointCount = leadingInt(pointField);
         if (store.lineTooLong) return fatal();
         if (pointField == nullptr) {
-            std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
-            tellSymbolFileError("symbol %d is cut short by the end of the file", number);
+            tellSymbolFileError(formatted("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
+                                formatted("symbol %d is cut short by the end of the file", number));
             return fatal();
         }
         if (componentCount < 0) {
-            std::fprintf(stderr,
-                         "readSymbols: Illegal component count %d for symbol %d.\n"
-                         "             Count must be non-negative.\n",
-                         componentCount, number);
-            tellSymbolFileError("illegal component count %d for symbol %d", componentCount, number);
+            tellSymbolFileError(formatted("readSymbols: Illegal component count %d for symbol %d.\n"
+                                          "             Count must be non-negative.\n",
+                                          componentCount, number),
+                                formatted("illegal component count %d for symbol %d", componentCount, number));
             return fatal();
         }
         if (pointCount < -kMaxSymbolPoints || pointCount > kMaxSymbolPoints) {
-            std::fprintf(stderr, "readSymbols: Illegal point count %d for symbol %d.\n", pointCount, number);
-            tellSymbolFileError("illegal point count %d for symbol %d", pointCount, number);
+            tellSymbolFileError(formatted("readSymbols: Illegal point count %d for symbol %d.\n", pointCount, number),
+                                formatted("illegal point count %d for symbol %d", pointCount, number));
             return fatal();
         }
         UserSymbol symbol;
@@ -447,8 +460,8 @@ int readSymbols() {
         }
         if (store.lineTooLong) return fatal();
         if (!complete) {
-            std::fprintf(stderr, "readSymbols: Symbol %d is cut short by the end of the file.\n", number);
-            tellSymbolFileError("symbol %d is cut short by the end of the file", number);
+            tellSymbolFileError(formatted("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
+                                formatted("symbol %d is cut short by the end of the file", number));
             return fatal();
         }
         symbol.defined = true;

@@ -125,9 +125,10 @@ void krtSetFontDir(const char* directory);
 // symbol; report 0 keeps quiet when it cannot be opened. Its symbols replace the built-in
 // ones of the same number.
 void krtSetSymbolFile(const char* path, int report);
-// Called, beside the line on standard error, when a fatal error in the symbol file ends its
-// reading: with the file's name and what is wrong (without a final stop), so that the program
-// can say it where its user looks. Null for none.
+// Called, in place of the kernel's line on standard error, when the symbol file cannot be
+// opened (and its file is to be reported) or a fatal error in it ends its reading: with the
+// file's name and what is wrong (without a final stop), so that the program says it once,
+// where its user looks. Null for none: the line on standard error then says it.
 using SymbolFileErrorHook = void (*)(const char* path, const char* reason);
 void krtSetSymbolErrorHook(SymbolFileErrorHook hook);
 SymbolFileErrorHook krtSymbolErrorHook();

@@ -2,6 +2,7 @@
 // components, user symbol files (filled and open polygons, widths, errors, redefinitions)
 // and the once-per-run reports.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -226,6 +227,44 @@ TEST_F(SymbolsTest, FatalErrorsOfTheFileKeepWhatWasReadBefore) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "readSymbols: Unable to open symbol file " + dir.file("none.def") +
                              ": No such file or directory.");
+    // A pipe is said by that line alone, with what it is.
+    ASSERT_EQ(mkfifo(dir.file("pipe.def").c_str(), 0600), 0);
+    krtSetSymbolFile(dir.file("pipe.def").c_str(), 1);
+    EXPECT_EQ(stderrLines([] { qlpsym(10, 10, 1, 1); }),
+              (std::vector<std::string>{"readSymbols: Unable to open symbol file " + dir.file("pipe.def") +
+                                        ": it is a pipe, not a regular file."}));
+}
+
+// With the program's hook, a file that cannot be opened and a fatal error in one are told to
+// the hook alone, with the file's name and why: the kernel's own line is left out, so that
+// the program says the file once.
+TEST_F(SymbolsTest, WithAHookAFileThatFailsIsToldToTheHookAlone) {
+    static std::vector<std::pair<std::string, std::string>> told;
+    struct HookInstalled {
+        HookInstalled() {
+            krtSetSymbolErrorHook([](const char* path, const char* reason) { told.push_back({path, reason}); });
+        }
+        ~HookInstalled() { krtSetSymbolErrorHook(nullptr); }
+    } hook;
+    ASSERT_EQ(mkfifo(dir.file("pipe.def").c_str(), 0600), 0);
+    ASSERT_TRUE(tools::writeTextFile(dir.file("bad.def"), "104 1 0 1\n105 -2 0\n"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.file("none.def"), "No such file or directory"},
+        {dir.file("pipe.def"), "it is a pipe, not a regular file"},
+        {dir.file("bad.def"), "illegal component count -2 for symbol 105"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        told.clear();
+        krtSetSymbolFile(path.c_str(), 1);
+        EXPECT_EQ(stderrLines([] { qlpsym(10, 10, 1, 1); }), std::vector<std::string>{});
+        EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{{path, reason}}));
+    }
+    // A file not to be reported stays unsaid.
+    told.clear();
+    krtSetSymbolFile(dir.file("none.def").c_str(), 0);
+    qlpsym(10, 10, 1, 1);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(SymbolsTest, UnknownSymbolsAreReportedOnceAndDrawNothing) {

@@ -73,6 +73,14 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The lines of text that name part.
+int linesNaming(const std::string& text, const std::string& part) {
+    int count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) count += line.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
 class InputFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,12 +136,19 @@ TEST_F(InputFiles, EveryReaderRefusesAPipeOrADeviceAtOnceAndGoesOn) {
             // The program goes on: it draws its model and writes the view it shows.
             EXPECT_TRUE(waitForText(runDir / "out.vue", "#winysize", kRunWaitMs))
                 << what << " held the program up: " << quarry.errors().substr(0, 2000);
-            // What was refused is named, with what it is (an overlay may be read at the
-            // first frame that shows it).
-            const std::string refusal =
-                std::string("/") + reader.file + "\" is " + (kind == Kind::Pipe ? "a pipe" : "a device");
-            EXPECT_TRUE(waitForText(runDir / "err.txt", refusal, 20000))
-                << what << ": " << quarry.errors().substr(0, 2000);
+            // What was refused is named, with what it is, on one line (an overlay may be read
+            // at the first frame that shows it).
+            const std::string path = std::string("/") + reader.file;
+            const std::string isWhat = kind == Kind::Pipe ? "a pipe" : "a device";
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            bool named = false;
+            while (!named && std::chrono::steady_clock::now() < end) {
+                std::istringstream lines(quarry.errors());
+                for (std::string line; !named && std::getline(lines, line);)
+                    named = line.find(path) != std::string::npos && line.find(" is " + isWhat) != std::string::npos;
+                if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            EXPECT_TRUE(named) << what << ": " << quarry.errors().substr(0, 2000);
             quarry.stop();
             fs::remove_all(runDir);
         }
@@ -360,6 +375,10 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     special(dir_ / "folder3d", false);
     overModel.push_back({"grd3file", "folder3d", "in folder3d."});
     expectRefusals(dir_, "m.faces", overModel, "over the faces model");
+    // A colour file its reader cannot open is said in the reader's words alone, on one line.
+    const std::string overModelSaid = programLines(readAll(dir_ / "err.txt"));
+    for (const char* name : {"pipe.znclr", "folder.znclr", "pipe.zclr"})
+        EXPECT_EQ(linesNaming(overModelSaid, name), 1) << name << ":\n" << overModelSaid;
 
     // Registration files whose image line names a device, a pipe or a folder: the image the
     // view names last is the one read, so each has a run of its own.
@@ -403,6 +422,7 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
                                         << path << "\npfilegroup\t\tfaces\n";
         const std::string said = "\"" + fs::path(name).filename().string() + "\" cannot be read!";
         expectRefusals(runDir, "m.faces", {{"propcolorfile", path, said, true}}, "the property colour file");
+        EXPECT_EQ(linesNaming(programLines(readAll(runDir / "err.txt")), path), 1) << readAll(runDir / "err.txt");
     }
 
     // Damaged models, each the model of its own run (the file choice follows).
@@ -481,7 +501,7 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         {"w.las", wellLog + "#", "\n" + wellCurves, "Line 7 of w.las"},
         {"a.ann", annotation, "\n", "a.ann, line"},
         {"s.sann", "", "\n", "s.sann, line 1"},
-        {"s.sym", "", "\n", "Line 1 of the symbol file s.sym"},
+        {"s.sym", "", "\n", "symbol file \"s.sym\": line 1 is longer than"},
         {"l.dlist", "", "\n", "l.dlist, line 1"},
     };
     const std::string arguments = "m.faces l.dlist -symbolFile s.sym -v 'annotationfile a.ann' -v 'annotation 1' "
@@ -520,24 +540,56 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
         << "ordinary files: " << (peaks[0] >> 20) << " MB; with a 64 MB line in each: " << (peaks[1] >> 20) << " MB";
 }
 
-TEST_F(InputFiles, ASymbolFileThatIsAPipeOrADeviceIsRefusedWithItsName) {
+// A symbol file that cannot be opened, with an annotation that draws symbols from the first
+// picture on: said once, on one line of standard error with its name and why, and in the
+// status box; the start and the drawing of the symbols do not each say it. A file the start
+// found good but that is gone when the symbols are first drawn is said then, once.
+TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn) {
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
     ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
-    for (const char* symbols : {"p.sym", "/dev/zero"}) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"p.sym", "it is a pipe, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+        {"missing.sym", "No such file or directory"},
+    };
+    auto expectSaidOnce = [](const QuarryProcess& quarry, const std::string& file, const std::string& why) {
+        const std::string said = programLines(quarry.errors());
+        EXPECT_EQ(countOf(said, file), 1) << file << ":\n" << quarry.errors();
+        EXPECT_NE(said.find("\"" + file + "\": " + why), std::string::npos) << file << ":\n" << quarry.errors();
+        EXPECT_EQ(quarry.errors().find("Unable to open symbol file"), std::string::npos) << quarry.errors();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find(why) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find(why), std::string::npos)
+            << file << ": the status box never said \"" << why << "\"\n" << quarry.logTail();
+    };
+    for (const auto& [symbols, why] : files) {
         QuarryProcess quarry;
         ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile " + quoted(symbols) +
                                                " -v 'annotationfile a.ann' -v 'annotation 1' -vo out.vue"));
+        // The view is written after the first picture, whose annotation drew the symbols.
         EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs))
             << symbols << " held the program up: " << quarry.errors().substr(0, 2000);
-        const std::string refusal = std::string("Unable to open symbol file ") + symbols;
-        EXPECT_TRUE(waitForText(dir_ / "err.txt", refusal, 20000)) << symbols << ": " << quarry.errors();
-        const bool pipe = std::string(symbols) == "p.sym";
-        EXPECT_NE(quarry.errors().find("\"" + std::string(symbols) + "\" is " + (pipe ? "a pipe" : "a device")),
-                  std::string::npos)
-            << quarry.errors();
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", why, 20000)) << symbols << ": " << quarry.errors();
+        expectSaidOnce(quarry, symbols, why);
         quarry.stop();
         fs::remove(dir_ / "out.vue");
     }
+
+    // Good at the start, gone when a view turns the annotation on.
+    std::ofstream(dir_ / "gone.sym") << "104 1 0 1\n";
+    fs::create_directories(dir_ / "in");
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile gone.sym -v 'annotationfile a.ann' -v 'annotation 0' "
+                                       "-si in -vo out.vue"));
+    ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a good symbol file was said";
+    fs::remove(dir_ / "gone.sym");
+    std::ofstream(dir_ / "in" / "partial.tmp") << "annotation 1\n";
+    fs::rename(dir_ / "in" / "partial.tmp", dir_ / "in" / "sv7777777_1.vue");
+    EXPECT_TRUE(waitForText(dir_ / "err.txt", "gone.sym", kRunWaitMs)) << quarry.errors();
+    expectSaidOnce(quarry, "gone.sym", "No such file or directory");
+    quarry.stop();
 }
 
 TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
@@ -564,7 +616,8 @@ TEST_F(InputFiles, ASynchronisedViewThatLoadsModelAfterModelIsCutShortAndSaid) {
 }
 
 // Every file keyword of a view given what it cannot take (the colour files have their own
-// words, tried above): a missing file, a folder, a device,
+// words: tried above where they apply, and in the next test where nothing takes them): a
+// missing file, a folder, a device,
 // a pipe, a link loop, a link to a device and a readable file of another kind. Each is said
 // on standard error with its name and why, and the last of each run in the status box; the
 // program goes on to its picture. The files rotate, so that each kind is the last one said
@@ -605,6 +658,98 @@ TEST_F(InputFiles, EveryFileKeywordSaysTheFileItCannotTakeOnStandardErrorAndInTh
             EXPECT_EQ(countOf(said, refusal.file), 1) << keyword << " " << refusal.file << ":\n" << said;
         }
     }
+}
+
+// A colour file named for what the faces model does not have (time columns, a property of
+// that name, a 3D grid, or a property group at all) is no table's, but one that cannot be read
+// as a colour file is said all the same: once, on one line of standard error with its name
+// and why, and the last of each run in the status box. A good colour file and the names that
+// stand for the defaults are passed over without a word, as a shared view names them for
+// every model.
+TEST_F(InputFiles, AColourFileNothingTakesIsStillSaidWhenItCannotBeRead) {
+    const fs::path viewDir = dir_ / "view";
+    fs::create_directories(viewDir);
+    fs::copy_file(dir_ / "m.faces", viewDir / "m.faces");
+    for (const fs::path& at : {dir_, viewDir}) {
+        ASSERT_EQ(mkfifo((at / "pipe.pclr").c_str(), 0600), 0);
+        fs::create_directories(at / "folder.pclr");
+        fs::create_symlink("loop.pclr", at / "loop.pclr");
+        std::ofstream(at / "notes.txt") << "some notes\n";
+        std::ofstream(at / "bad.pclr") << "10 20 30\n40 50\n";
+        std::ofstream(at / "good.pclr") << "10 20 30\n40 50 60\n";
+        std::ofstream(at / "good.tclr") << "70 80 90\n";
+    }
+    // A file given and what standard error says of it.
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"missing.pclr", "\"missing.pclr\": No such file or directory"},
+        {"folder.pclr", "\"folder.pclr\" is a folder, not a regular file"},
+        {"/dev/zero", "\"/dev/zero\" is a device, not a regular file"},
+        {"/dev/urandom", "\"/dev/urandom\" is a device, not a regular file"},
+        {"pipe.pclr", "\"pipe.pclr\" is a pipe, not a regular file"},
+        {"loop.pclr", "\"loop.pclr\": Too many levels of symbolic links"},
+        {"notes.txt", "\"notes.txt\" cannot be read! notes.txt: not a colour file"},
+        {"bad.pclr", "\"bad.pclr\" cannot be read! Colour file bad.pclr, line 2"},
+    };
+    // A keyword of a -v option, or "" for the property colour file of the model's own view
+    // under a property of a 3D grid, which the model does not have.
+    const char* const keywords[] = {"timecolorfile", "propcolorfile", "grd3colorfile", ""};
+    size_t turn = 0;
+    for (const char* keyword : keywords) {
+        std::vector<Refusal> refusals;
+        std::ostringstream view;
+        view << "# Version: 8.0\n\n";
+        for (size_t i = 1; i <= files.size(); ++i) {
+            const auto& [file, said] = files[(turn + i) % files.size()];
+            refusals.push_back({keyword, file, said, keyword[0] == '\0'});
+            view << "pfieldgroup\t\t(Absent" << i << ") property\npropcolorfile\t\t" << file
+                 << "\npfilegroup\t\t3grd\n";
+        }
+        ++turn;
+        const fs::path at = keyword[0] == '\0' ? viewDir : dir_;
+        if (keyword[0] == '\0') std::ofstream(viewDir / "m.vue") << view.str();
+        fs::remove(at / "out.vue");
+        const std::string what = keyword[0] == '\0' ? "the model's own view" : keyword;
+        expectRefusals(at, "m.faces", refusals, what);
+        const std::string said = programLines(readAll(at / "err.txt"));
+        for (const Refusal& refusal : refusals) {
+            EXPECT_EQ(linesNaming(said, refusal.file), 1) << what << " " << refusal.file << ":\n" << said;
+        }
+    }
+
+    // The ordinary case: good files and the names of the defaults, on the same model.
+    std::ofstream(viewDir / "m.vue") << "# Version: 8.0\n\npfieldgroup\t\t(Absent) property\npropcolorfile\t\t"
+                                        "good.pclr\npfilegroup\t\t3grd\npfieldgroup\t\t(Other) property\n"
+                                        "propcolorfile\t\tdefaults\npfilegroup\t\t3grd\n";
+    fs::remove(viewDir / "out.vue");
+    std::string arguments = "m.faces";
+    for (const char* given : {"timecolorfile good.tclr", "timecolorfile good.pclr", "propcolorfile good.pclr",
+                              "grd3colorfile good.pclr", "timecolorfile defaults", "timecolorfile cf0.tclr",
+                              "propcolorfile propdefaults", "grd3colorfile seisdefaults"})
+        arguments += " -v " + quoted(given);
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(viewDir, "", arguments + " -vo out.vue"));
+    ASSERT_TRUE(waitForText(viewDir / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    quarry.stop();
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a good colour file was said";
+}
+
+// A property colour file that cannot be read, named for a property two loaded files share (a
+// 3D grid and a data set of the same property): said once, not once for each.
+TEST_F(InputFiles, APropertyColourFileTwoFilesWouldTakeIsSaidOnce) {
+    ASSERT_TRUE(tools::writeGridFile((dir_ / "g.3grd").string(), smallGridPlan()));
+    tools::ScatterFilePlan samples;
+    samples.kind = "pdat";
+    samples.propertyName = "Porosity";
+    samples.x0 = 100, samples.y0 = 100, samples.z0 = 10;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "s.pdat").string(), samples));
+    std::ofstream(dir_ / "bad.pclr") << "10 20\n";
+    std::ofstream(dir_ / "g.3gvue") << "# Version: 8.0\n\npfieldgroup\t\t(Porosity) property\npropcolorfile\t\t"
+                                       "bad.pclr\npfilegroup\t\t3grd\npfilegroup\t\tpdat\n";
+    expectRefusals(dir_, "g.3grd -v 'dataeditfile s.pdat'",
+                   {{"propcolorfile", "bad.pclr", "\"bad.pclr\" cannot be read! Colour file bad.pclr, line 1", true}},
+                   "a property of two files");
+    const std::string said = programLines(readAll(dir_ / "err.txt"));
+    EXPECT_EQ(linesNaming(said, "bad.pclr"), 1) << said;
 }
 
 // A symbol file that cannot be read or holds nothing is said at the start with its name and
@@ -655,6 +800,8 @@ TEST_F(InputFiles, AnErrorInTheSymbolFileIsSaidWithItsName) {
         EXPECT_TRUE(waitForText(dir_ / "err.txt", reason, 20000)) << quarry.errors();
         const std::string said = programLines(quarry.errors());
         EXPECT_NE(said.find("\"bad.sym\": " + reason), std::string::npos) << said << "\n" << quarry.errors();
+        // Once: the kernel's own line is left to the kernel used alone.
+        EXPECT_EQ(quarry.errors().find("readSymbols:"), std::string::npos) << quarry.errors();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (shownText(quarry).find(reason) == std::string::npos && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

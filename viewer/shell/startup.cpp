@@ -100,6 +100,10 @@ void showBannerWhileLoading() {
     gDisplaySettings.logo = logo;
 }
 
+// Whether the file of -symbolFile has been said as one that cannot be read (by the start, or
+// by the kernel when symbols were drawn): it is said once.
+bool gSymbolFileSaid = false;
+
 // What the start had to say about the command line (files left out, sync directories):
 // posted with the message already waiting (a load error) as one text, so that neither
 // hides the other. Nothing is shown here.
@@ -110,7 +114,7 @@ void showBannerWhileLoading() {
 std::string symbolFileNotice() {
     static bool checked = false;
     const std::string& given = gCommandLine.symbolFile;
-    if (checked || given.empty()) return "";
+    if (checked || given.empty() || gSymbolFileSaid) return "";
     checked = true;
     const std::optional<std::string> path = expandEnvPath(given.c_str());
     const std::string name = path ? *path : given;
@@ -128,6 +132,7 @@ std::string symbolFileNotice() {
     }
     beep();
     writeFailedLoadLine(text);
+    gSymbolFileSaid = true;
     return text;
 }
 
@@ -245,10 +250,15 @@ int quarryMain(int argc, char** argv) {
     runQuarry(argc, argv);
 }
 
-// A fatal error in the symbol file, met when symbols are first drawn, is said as every failed
-// load is: with the file's name and the reason.
+// A symbol file that cannot be opened, or a fatal error in it, met when symbols are first
+// drawn, is said as every failed load is: with the file's name and the reason. The file of
+// -symbolFile said already (by the start, which could not read it either) is not said again.
 void sayFailedSymbolFile(const char* path, const char* reason) {
     const std::string& given = gCommandLine.symbolFile;
+    if (!given.empty()) {
+        if (gSymbolFileSaid) return;
+        gSymbolFileSaid = true;
+    }
     const std::string name = !given.empty() ? given : path;
     reportFailedLoad("Error: the symbol file~\"" + name + "\":~" + reason + ".", 3);
 }

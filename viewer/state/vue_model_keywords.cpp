@@ -472,6 +472,9 @@ bool applyColorFileKeyword(const std::string& key, const std::string& value) {
     if (name.empty()) return true;
     if (kind == kEditorTime && (gActiveEditFile == nullptr || gSceneHooks.hasTimeColumns == nullptr ||
                                 !gSceneHooks.hasTimeColumns(gActiveEditFile))) {
+        // No time table is shown: the file is only looked at.
+        const std::optional<std::string> expanded = expandEnvPath(name.c_str());
+        sayUnusableColorFile(name, expanded ? *expanded : name);
         return true;
     }
     std::string* stored = editorKindFileName(kind);

@@ -123,7 +123,19 @@ VueEntryItem* lastVueEntryItem(VueReadContext& context) {
 
 void setVueEntryName(VueEntry& entry, const std::string& name) { entry.name = name; }
 
-void freeVueEntries(VueReadContext& context) { context.entries.clear(); }
+void sayUnusedVueColorFiles(VueReadContext& context) {
+    for (VueEntry& entry : context.entries) {
+        if (entry.colorFile.empty() || entry.colorFileWeighed) continue;
+        entry.colorFileWeighed = true;
+        sayUnusableColorFile(entry.colorFile, entry.colorFile);
+    }
+}
+
+void freeVueEntries(VueReadContext& context) {
+    // Settings that give way to a later file were never applied; their files are looked at.
+    sayUnusedVueColorFiles(context);
+    context.entries.clear();
+}
 
 // ---------------------------------------------------------------------------------------
 // Keyword values
@@ -213,9 +225,11 @@ bool applyVuePropertyKeyword(VueReadContext& context, const char* keyword, const
     } else if (key == "propcolorfile") {
         // A path whose variable is unset is passed over.
         std::string word = readFileNameText(value);
-        if (entry != nullptr && !word.empty()) {
-            std::optional<std::string> expanded = expandEnvPath(word.c_str());
-            if (expanded) entry->colorFile = *expanded;
+        std::optional<std::string> expanded = expandEnvPath(word.c_str());
+        if (!word.empty() && expanded) {
+            // Without a property group before it, no property takes the file.
+            if (entry != nullptr) entry->colorFile = *expanded;
+            else sayUnusableColorFile(word, *expanded);
         }
     } else if (key == "propctstart") {
         if (entry != nullptr && readInteger(value, integer) && integer >= 1 && integer <= 64) entry->colorStart = integer;
@@ -329,9 +343,17 @@ bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, con
                                         "grd3isomin",    "grd3isomax"};
     if (std::none_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; })) return false;
     ModelGrid3d* grid = gGrid3dModel;
-    if (!isOldVueFile(context) || grid == nullptr) return true;
-    VueEntry* entry = findVueEntry(context, grid->propertyName(), grid->group());
-    if (entry == nullptr) return true;
+    VueEntry* entry = isOldVueFile(context) && grid != nullptr
+                          ? findVueEntry(context, grid->propertyName(), grid->group())
+                          : nullptr;
+    if (entry == nullptr) {
+        // No grid's property takes the file (none loaded, or a newer file, which keeps the
+        // grid's colours in its property groups).
+        const std::string word = key == "grd3colorfile" ? readFileNameText(value) : std::string();
+        const std::optional<std::string> expanded = expandEnvPath(word.c_str());
+        if (!word.empty() && expanded) sayUnusableColorFile(word, *expanded);
+        return true;
+    }
     const PropertyDisplayState& own = grid->display();
     VueEntryItem* item = findVueEntryItem(*entry, kKindGrid);
     int integer = 0;
@@ -376,9 +398,11 @@ bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, con
 void applyVueEntries(VueReadContext& context) {
     PropertySet& set = gPropertySet;
     for (VueEntry& entry : context.entries) {
+        bool colorFileFailed = false;
         for (const VueEntryItem& item : entry.items) {
             // 1. The property made active; an item no loaded model offers is passed over.
             if (!set.selectActive(entry.name, entry.seismic, item.fileKind)) continue;
+            entry.colorFileWeighed = true;
             const std::string name = set.activeName();
             const int group = set.activeGroup();
             auto activeReversed = [&]() {
@@ -415,10 +439,16 @@ void applyVueEntries(VueReadContext& context) {
             if (!isNullValue(item.upperValue)) set.setUpperLevelValue(name, item.fileKind, item.upperValue);
             set.setIsoSurfaceSide(name, item.fileKind, item.isoSide);
             // 6. Colours.
-            if (!entry.colorFile.empty() && !isSamePath(entry.colorFile.c_str(), set.mirror.colorFile.c_str()) &&
+            // A file that failed for one kind of the property is not tried (and said) again
+            // for the next.
+            if (!entry.colorFile.empty() && !colorFileFailed &&
+                !isSamePath(entry.colorFile.c_str(), set.mirror.colorFile.c_str()) &&
                 entry.colorFile != set.mirror.colorFile) {
                 clearErrors();
-                if (set.loadColorTable(entry.colorFile) >= 2) reportUnreadableColorFile(entry.colorFile);
+                if (set.loadColorTable(entry.colorFile) >= 2) {
+                    colorFileFailed = true;
+                    reportUnreadableColorFile(entry.colorFile);
+                }
             }
             if (entry.colorStart >= 0) set.setColorStart(entry.colorStart);
             if (entry.colorStep != kVueStepUnset) set.setColorStep(entry.colorStep);

@@ -36,6 +36,7 @@ struct VueEntry {
     int colorStart = -1;          // "propctstart"; -1 unset
     int colorStep = kVueStepUnset;  // "propctstep" (modulo 64, so it may be negative)
     std::string colorFile;        // "propcolorfile"; "" not given
+    bool colorFileWeighed = false;  // a loaded property took the entry (its file tried or kept)
     int reversed = 0;             // "revpropcolors"
     std::vector<VueEntryItem> items;
 
@@ -59,6 +60,8 @@ VueEntryItem* findVueEntryItem(VueEntry& entry, int fileKind);
 VueEntry* lastVueEntry(VueReadContext& context);
 VueEntryItem* lastVueEntryItem(VueReadContext& context);
 void setVueEntryName(VueEntry& entry, const std::string& name);
+// Drops the entries gathered so far (a later file's settings replace them); the colour files
+// of those no property took are looked at first (sayUnusedVueColorFiles).
 void freeVueEntries(VueReadContext& context);
 
 // ---------------------------------------------------------------------------------------
@@ -108,6 +111,9 @@ bool applyOldVueGridKeyword(VueReadContext& context, const std::string& key, con
 
 // Applies every entry to the property set (each item's property made active in turn).
 void applyVueEntries(VueReadContext& context);
+// The colour files of the entries no loaded property took (by the end of the read, or when a
+// later file's settings replace them), looked at so that one that cannot be read is said.
+void sayUnusedVueColorFiles(VueReadContext& context);
 // Makes the property of "pfieldactive" and "pfileactive" active (files of "7.0.1" on, or
 // a set without properties), or chooses it as older files need; otherwise the set is
 // refreshed.

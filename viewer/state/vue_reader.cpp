@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "color/color_tables.h"
 #include "data/input_file.h"
 #include "data/held_files.h"
 #include "data/sv_alloc.h"
@@ -418,6 +420,27 @@ void reportUnreadableColorFile(const std::string& name) {
     reportFailedLoad(text, 1);
 }
 
+void sayUnusableColorFile(const std::string& given, const std::string& path) {
+    if (given.empty() || path.empty()) return;
+    for (const char* name : {"defaults", "propdefaults", "seisdefaults"}) {
+        if (isEqualNoCase(given.c_str(), name)) return;
+    }
+    // A start file of the current folder stands for the defaults when it is not there, as
+    // the tables read it.
+    const bool startFile = given.find('/') == std::string::npos && given.size() > 4 &&
+                           isEqualNoCase(given.substr(0, 4).c_str(), "cf0.");
+    std::error_code error;
+    if (startFile && !std::filesystem::is_regular_file(path, error)) return;
+    // What cannot be opened is said by what it is before its extension is asked; the rest is
+    // read as the tables of these keywords read it, into a table nothing shows.
+    if (refuseUnreadableLoad(given, path, 1)) return;
+    RgbColor scratch[kColorTableSize] = {};
+    clearErrors();
+    if (readColorFile(path.c_str(), scratch, nullptr, kColorTableSize) == 0) return;
+    beep();
+    reportUnreadableColorFile(given);
+}
+
 bool isVueKeywordAdmitted(int readType, int position) {
     if (position < 0 || position >= kVueKeywordCount) return false;
     const char* keyword = gVueKeywordTable[position].keyword;
@@ -567,6 +590,7 @@ void applyVueSettings(int readType) {
         applyVueEntries(context);
         chooseVueActiveProperty(context);
     }
+    sayUnusedVueColorFiles(context);
 
     // 2. Z contours.
     FacesDisplaySettings& contours = gFacesDisplaySettings;

@@ -182,6 +182,14 @@ void refuseVueValue(const std::string& text);
 // A colour file a view names that could not be read (status 2 or 3 of loadColorFile): said
 // with its name and the reader's reason (the line it refused, or why it did not open).
 void reportUnreadableColorFile(const std::string& name);
+// A colour file a view names for what the model does not have (no time columns, no such
+// property, no 3D grid): no table takes it, but it is looked at all the same (not held,
+// nothing changed), so that a file that cannot be read as a colour file is said once with
+// its name (given, as the view wrote it; path, expanded) and why, as where it applies. A
+// good colour file, "defaults", "propdefaults", "seisdefaults" and a start file "cf0.*"
+// that is not there are passed over without a word: a shared view holds these lines for
+// every model.
+void sayUnusableColorFile(const std::string& given, const std::string& path);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);
