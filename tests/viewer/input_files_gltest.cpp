@@ -74,6 +74,15 @@ int countOf(const std::string& text, const std::string& part) {
 }
 
 // The lines of text that name part.
+// What stands on the "quarry: " lines of standard error.
+std::string programLines(const std::string& errors) {
+    std::string lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("quarry: ", 0) == 0) lines += line + "\n";
+    return lines;
+}
+
 int linesNaming(const std::string& text, const std::string& part) {
     int count = 0;
     std::istringstream in(text);
@@ -149,6 +158,8 @@ TEST_F(InputFiles, EveryReaderRefusesAPipeOrADeviceAtOnceAndGoesOn) {
                 if (!named) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             EXPECT_TRUE(named) << what << ": " << quarry.errors().substr(0, 2000);
+            // And on that one line alone.
+            EXPECT_EQ(linesNaming(programLines(quarry.errors()), path), 1) << what << ":\n" << quarry.errors();
             quarry.stop();
             fs::remove_all(runDir);
         }
@@ -283,15 +294,6 @@ struct Refusal {
     bool inModelView = false;
 };
 
-// What stands on the "quarry: " lines of standard error.
-std::string programLines(const std::string& errors) {
-    std::string lines;
-    std::istringstream in(errors);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("quarry: ", 0) == 0) lines += line + "\n";
-    return lines;
-}
-
 // The log with the status box's line breaks as blanks: what the box showed, line by line.
 std::string shownText(const QuarryProcess& quarry) {
     std::string log = quarry.log();
@@ -355,9 +357,9 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
     }
     special(dir_ / "pipe.bwd", true);
     special(dir_ / "folder.bwd", false);
-    overModel.push_back({"bwdfile", "pipe.bwd", "Can't open pipe.bwd!"});
-    overModel.push_back({"bwdfile", "folder.bwd", "Error reading folder.bwd!"});
-    overModel.push_back({"bwdfile", "/dev/zero", "Can't open zero!"});
+    overModel.push_back({"bwdfile", "pipe.bwd", "\"pipe.bwd\" is a pipe, not a regular file"});
+    overModel.push_back({"bwdfile", "folder.bwd", "\"folder.bwd\" is a folder, not a regular file"});
+    overModel.push_back({"bwdfile", "/dev/zero", "\"/dev/zero\" is a device, not a regular file"});
     special(dir_ / "pipe.znclr", true);
     special(dir_ / "folder.znclr", false);
     special(dir_ / "pipe.zclr", true);
@@ -373,11 +375,12 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
         overModel.push_back({"grd3file", name, "in " + name + "."});
     }
     special(dir_ / "folder3d", false);
-    overModel.push_back({"grd3file", "folder3d", "in folder3d."});
+    overModel.push_back({"grd3file", "folder3d", "\"folder3d\" is a folder, not a regular file"});
     expectRefusals(dir_, "m.faces", overModel, "over the faces model");
-    // A colour file its reader cannot open is said in the reader's words alone, on one line.
+    // A file its reader cannot open is said once, on one line: a colour file in the reader's
+    // words, any other before a reader is picked.
     const std::string overModelSaid = programLines(readAll(dir_ / "err.txt"));
-    for (const char* name : {"pipe.znclr", "folder.znclr", "pipe.zclr"})
+    for (const char* name : {"pipe.znclr", "folder.znclr", "pipe.zclr", "pipe.bwd", "folder.bwd", "folder3d"})
         EXPECT_EQ(linesNaming(overModelSaid, name), 1) << name << ":\n" << overModelSaid;
 
     // Registration files whose image line names a device, a pipe or a folder: the image the

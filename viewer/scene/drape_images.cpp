@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -360,9 +361,11 @@ void reportDrapeReadStatus(const int size[2], const std::string& path, int statu
 
 int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) {
     logLinef("Opening %s", path.c_str());
-    FILE* file = openInputFile(path, "r");
+    // A load that says its failure says why with it, on its one line.
+    FILE* file = report ? openInputFileQuietly(path.c_str(), "r") : openInputFile(path, "r");
     if (file == nullptr) {
-        if (report) postError("Error: Unable to open~" + path + "!");
+        const int error = errno;
+        if (report) postError("Error: Unable to open~" + path + "!~" + describeInputOpenFailure(path.c_str(), error));
         return 1;
     }
     // The image's name and three pairs of control point lines are all the file says; each

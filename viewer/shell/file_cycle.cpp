@@ -1,5 +1,6 @@
 #include "viewer/shell/file_cycle.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -401,10 +402,15 @@ bool readFileCycleList(const char* path) {
         gFileCycleList = new FileCycle();
         gFileCycleList->makeList();
     }
-    FILE* file = openLoggedFile(path, "r");
+    FILE* file = openLoggedFileQuietly(path, "r");
     if (file == nullptr) {
+        const int error = errno;
         const char* name = path != nullptr ? path : "(null)";
-        noteAtStart(std::string("Unable to open~\"") + name + "\"");
+        // The box keeps its words; standard error and the log say why as well.
+        const std::string notice = std::string("Unable to open~\"") + name + "\"";
+        std::string line = std::string("Unable to open \"") + name + "\"";
+        if (path != nullptr) line += ": " + describeInputOpenFailure(path, error);
+        noteAtStart(notice, line);
         return false;
     }
     holdReadStream(file, path);

@@ -120,6 +120,12 @@ FILE* openLoggedFile(const char* path, const char* mode) {
     return openInputFile(path, mode);
 }
 
+FILE* openLoggedFileQuietly(const char* path, const char* mode) {
+    if (isLogging()) gLog->logOpen(path, mode);
+    if (path == nullptr || mode == nullptr) return nullptr;
+    return openInputFileQuietly(path, mode);
+}
+
 void writeProgramLine(const std::string& text, bool logged) {
     std::string line = text;
     for (char& c : line) {

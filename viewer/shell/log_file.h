@@ -68,6 +68,9 @@ void logLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Opens a file to read (openInputFile: a regular file only) and records the open in the
 // log ("every file opened is logged").
 FILE* openLoggedFile(const char* path, const char* mode);
+// The same for a reader that says the file it cannot open itself, with why
+// (describeInputOpenFailure): nothing is written on standard error, so the file is said once.
+FILE* openLoggedFileQuietly(const char* path, const char* mode);
 // One line of the program's own on standard error: "quarry: " and the text, its line breaks
 // ('~' and newlines) as blanks; the same line is logged too when `logged` is set.
 void writeProgramLine(const std::string& text, bool logged);

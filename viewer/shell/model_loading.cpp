@@ -450,6 +450,9 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
         return kSecondaryRefused;
     }
     const std::string& file = *expanded;
+    // A missing file, a folder, a pipe, a device or a link loop is said here, once, with why,
+    // whichever reader its kind would have gone to.
+    if (refuseUnreadableLoad(path, file, 3)) return kSecondaryRefused;
     switch (fileType) {
     case 6:
         return loadGrid3dSecondary(file);

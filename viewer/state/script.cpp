@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "data/input_file.h"
 #include "data/file_name_text.h"
 #include "data/held_files.h"
 #include "data/integer_text.h"
@@ -106,11 +108,16 @@ std::string lineTooLongMessage(const std::string& script, int line) {
 }
 
 // Reads the whole script; false when it cannot be opened.
-bool loadLines(const std::string& path) {
+// The script's lines; false with *why (the system's reason, or what the name is) when it
+// cannot be opened.
+bool loadLines(const std::string& path, std::string* why) {
     gLines.clear();
     gLinesLoaded = false;
-    FILE* file = openLoggedFile(path.c_str(), "r");
-    if (file == nullptr) return false;
+    FILE* file = openLoggedFileQuietly(path.c_str(), "r");
+    if (file == nullptr) {
+        *why = describeInputOpenFailure(path.c_str(), errno);
+        return false;
+    }
     // The running script is held from every writer while it runs (the one it replaces is
     // let go).
     releaseHeldFileOwner(&gScriptState);
@@ -597,9 +604,10 @@ void loadScriptModels(const std::string& value, const std::string&, int line, in
 int openScript() {
     ScriptState& state = gScriptState;
     state.path = gScriptName;
-    if (!loadLines(state.path)) {
+    std::string why;
+    if (!loadLines(state.path, &why)) {
         beep();
-        writeFailedLoadLine("Unable to open~\"" + state.path + "\"");
+        writeFailedLoadLine("Unable to open~\"" + state.path + "\":~" + why);
         showPrompt(1, "Unable to open~\"" + state.path + "\"");
         forgetScript(state);
         gScriptName.clear();
@@ -662,9 +670,10 @@ void runScript(int restart) {
         resetRun(state);
         state.interrupted = 0;
         gFallbackCycle = nullptr;
-        if (!loadLines(state.path)) {
+        std::string why;
+        if (!loadLines(state.path, &why)) {
             beep();
-            reportFailedLoad("Unable to open~\"" + state.path + "\"", 3);
+            reportFailedLoad("Unable to open~\"" + state.path + "\":~" + why, 3);
             postMessage(0, nullptr, -1);
             forgetScript(state);
             return;

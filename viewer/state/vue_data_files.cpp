@@ -326,6 +326,7 @@ void applyDataEditFile(const std::string& value, VueReadContext& context) {
         reportFailedLoad("Error: cannot expand~" + given + ".", 3);
         return;
     }
+    if (refuseUnreadableLoad(given, *path, 3)) return;
     context.editFileName = *path;
     Model* loaded = gDataFileList != nullptr ? gDataFileList->findByFileName(path->c_str()) : nullptr;
     if (loaded != nullptr && loaded != gPrimaryDataFile && loaded->isSameFile(path->c_str()) &&
