@@ -1,5 +1,6 @@
 // The file cycle: the list itself, quoted groups, the command line and list files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -202,14 +203,16 @@ TEST_F(FileCycleTest, ReadsListFileWithCommentAndMissingFile) {
     std::ofstream("models/set.dlist") << "# models of the test\nx.faces  y.2grd # trailing words\n"
                                          "z.faces\nw.dat\n";
     // x.faces and y.2grd are found from the current directory, w.dat beside the list file.
+    ASSERT_EQ(mkfifo("pipe.faces", 0600), 0);
     testing::internal::CaptureStderr();
-    build({"models/set.dlist", "missing.faces"});
+    build({"models/set.dlist", "missing.faces", "pipe.faces"});
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entries(), (std::vector<std::string>{"x.faces@.", "y.2grd@.", "w.dat@./models"}));
     EXPECT_EQ(gFileCycle, gFileCycleList->entryAt(0));
-    // Left out without a box, but the terminal says which files they were.
-    EXPECT_NE(err.find("cannot read model file z.faces"), std::string::npos) << err;
-    EXPECT_NE(err.find("cannot read model file missing.faces"), std::string::npos) << err;
+    // Left out without a box, but the terminal says which files they were, and why.
+    EXPECT_NE(err.find("cannot read model file z.faces: No such file or directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot read model file missing.faces: No such file or directory"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot read model file pipe.faces: it is a pipe"), std::string::npos) << err;
     EXPECT_FALSE(gMessageSlots[2].filled);
 }
 

@@ -272,8 +272,9 @@ void noteAtStart(const std::string& notice, std::string line = std::string()) {
 
 // A missing model file leaves the cycle (the file choice follows when nothing remains).
 void noteSkippedModel(const char* path) {
+    const std::string why = describeUnreadableInput(path);
     noteAtStart(std::string("Cannot read model~\"") + path + "\"",
-                std::string("cannot read model file ") + path + "; it is left out");
+                std::string("cannot read model file ") + path + (why.empty() ? "" : ": " + why) + "; it is left out");
 }
 
 // What the list files said of the names they could not use, one text per list file, until
@@ -291,10 +292,15 @@ struct ListFileProblems {
     // The names said one by one; the rest are counted and said in one line at the end.
     static constexpr int kMostSaid = 20;
 
-    void add(const char* listPath, int line, const std::string& name, const char* reason, const char* said) {
+    // why: the system's reason, or what the name is ("" for none).
+    void add(const char* listPath, int line, const std::string& name, const char* reason, const char* said,
+             const std::string& why = std::string()) {
         if (count < kMostSaid) {
-            std::fprintf(stderr, "quarry: %s, line %d: %s %s; it is left out\n", listPath, line, said, name.c_str());
-            logLinef("List file %s, line %d: %s %s; it is left out", listPath, line, said, name.c_str());
+            const std::string because = why.empty() ? std::string() : ": " + why;
+            std::fprintf(stderr, "quarry: %s, line %d: %s %s%s; it is left out\n", listPath, line, said, name.c_str(),
+                         because.c_str());
+            logLinef("List file %s, line %d: %s %s%s; it is left out", listPath, line, said, name.c_str(),
+                     because.c_str());
         }
         if (count++ == 0) {
             firstLine = line;
@@ -433,7 +439,8 @@ bool readFileCycleList(const char* path) {
                 FileCycle* entry = appendModel(model);
                 gLastCreatedEntry = entry;
             } else {
-                problems.add(path, line, word, "cannot be read", "cannot read model file");
+                problems.add(path, line, word, "cannot be read", "cannot read model file",
+                             describeUnreadableInput(model.c_str()));
             }
         }
         word.clear();
