@@ -292,43 +292,33 @@ int isWholeNumber(double value, int width) {
 
 namespace {
 
-std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string printed(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string freeToken(const RecordValue& value) {
     if (value.blank) return std::string();
     int units = value.field->units;
-    if (units == -3) return printed("%d", value.integer);
+    if (units == -3) return printfString("%d", value.integer);
     if (units == -2) return value.text.value_or(std::string());
     if (isNullValue(value.number)) return std::string();
-    if (isWholeNumber(value.number, 0)) return printed("%d", static_cast<int>(value.number));
-    return printed("%.10g", value.number);
+    if (isWholeNumber(value.number, 0)) return printfString("%d", static_cast<int>(value.number));
+    return printfString("%.10g", value.number);
 }
 
 std::string fixedText(const RecordValue& value, int width) {
     if (value.blank) return std::string();
     int units = value.field->units;
     if (units == -2) return value.text.value_or(std::string());
-    if (units == -3) return printed(" %*d", width - 1, value.integer);
+    if (units == -3) return printfString(" %*d", width - 1, value.integer);
     double v = value.number;
     if (isNullValue(v)) return std::string();
     int precision = width - 6 - (v < 0 ? 1 : 0);
     if (precision < 1) precision = 1;
-    if (isWholeNumber(v, width - 1)) return printed(" %*d", width - 1, static_cast<int>(v));
+    if (isWholeNumber(v, width - 1)) return printfString(" %*d", width - 1, static_cast<int>(v));
     double magnitude = std::fabs(v);
     if (magnitude > 1.0 && magnitude < 1e10) {
-        std::string plain = printed("%f", v);
+        std::string plain = printfString("%f", v);
         size_t point = plain.find('.');
         int digitsBefore = static_cast<int>(point == std::string::npos ? plain.size() : point);
         if (digitsBefore < width) {
-            std::string text = printed(" %*f", width - 1, v);
+            std::string text = printfString(" %*f", width - 1, v);
             bool losesDigit = false;
             for (size_t i = static_cast<size_t>(width); i < text.size(); ++i) {
                 if (text[i] != '0') losesDigit = true;
@@ -336,7 +326,7 @@ std::string fixedText(const RecordValue& value, int width) {
             if (!(text.size() > static_cast<size_t>(width) && losesDigit)) return text;
         }
     }
-    return printed(" %*.*g", width - 1, precision, v);
+    return printfString(" %*.*g", width - 1, precision, v);
 }
 
 }  // namespace

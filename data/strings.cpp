@@ -55,10 +55,6 @@ void toLowerInPlace(std::string& text) {
 
 // ---- Numbers as texts -----------------------------------------------------------------
 
-namespace {
-
-std::string printfString(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 std::string printfString(const char* format, ...) {
     char small[128];
     va_list args;
@@ -82,8 +78,6 @@ std::string printfString(const char* format, ...) {
     va_end(copy);
     return result;
 }
-
-}  // namespace
 
 void trimTrailingZeros(std::string& text) {
     size_t point = text.find('.');

@@ -36,6 +36,9 @@ std::string concatStrings(std::initializer_list<const char*> texts);
 void toLowerInPlace(char* text);
 void toLowerInPlace(std::string& text);
 
+// printf into a string of whatever length the text takes.
+std::string printfString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- Numbers as texts -----------------------------------------------------------------
 
 // Removes trailing zeros and blanks after a decimal point, keeping a zero right after the

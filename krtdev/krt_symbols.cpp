@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/strings.h"
 #include "data/held_files.h"
 #include "data/input_file.h"
 #include "data/sv_alloc.h"
@@ -259,16 +259,6 @@ struct SymbolStore {
 SymbolStore gSymbols;
 SymbolFileErrorHook gSymbolErrorHook = nullptr;
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...) {
-    char text[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    return text;
-}
-
 // A fatal error of the symbol file (one it cannot open, or one that ends its reading), said
 // once: told to the program's hook with the file's name and the reason, which says it where
 // its user looks; without a hook (the kernel used alone) the kernel's own line stands on
@@ -378,7 +368,7 @@ int readSymbols() {
     if (file == nullptr) {
         if (store.report) {
             const std::string reason = describeInputOpenFailure(store.path->c_str(), errno);
-            tellSymbolFileError(formatted("readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),
+            tellSymbolFileError(printfString("readSymbols: Unable to open symbol file %s: %s.\n", store.path->c_str(),
                                           reason.c_str()),
                                 reason);
         }
@@ -386,9 +376,9 @@ int readSymbols() {
     }
     const auto fatal = [&]() {
         if (store.lineTooLong)
-            tellSymbolFileError(formatted("readSymbols: Line %d of the symbol file %s is longer than %zu characters.\n",
+            tellSymbolFileError(printfString("readSymbols: Line %d of the symbol file %s is longer than %zu characters.\n",
                                           store.lineNumber, store.path->c_str(), kLongestSymbolLine),
-                                formatted("line %d is longer than %zu characters", store.lineNumber,
+                                printfString("line %d is longer than %zu characters", store.lineNumber,
                                           kLongestSymbolLine));
         store.file = nullptr;
         std::fclose(file);
@@ -400,8 +390,8 @@ int readSymbols() {
         if (number == -999) break;
         if (number < 1 || number > kUserSymbols) {
             tellSymbolFileError(
-                formatted("readSymbols: Illegal symbol number %d.  Must be %d to %d\n", number, 1, kUserSymbols),
-                formatted("illegal symbol number %d (must be %d to %d)", number, 1, kUserSymbols));
+                printfString("readSymbols: Illegal symbol number %d.  Must be %d to %d\n", number, 1, kUserSymbols),
+                printfString("illegal symbol number %d (must be %d to %d)", number, 1, kUserSymbols));
             return fatal();
         }
         const char* countField = readSymbolLine(nullptr);
@@ -410,20 +400,20 @@ int readSymbols() {
         const int pointCount = leadingInt(pointField);
         if (store.lineTooLong) return fatal();
         if (pointField == nullptr) {
-            tellSymbolFileError(formatted("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
-                                formatted("symbol %d is cut short by the end of the file", number));
+            tellSymbolFileError(printfString("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
+                                printfString("symbol %d is cut short by the end of the file", number));
             return fatal();
         }
         if (componentCount < 0) {
-            tellSymbolFileError(formatted("readSymbols: Illegal component count %d for symbol %d.\n"
+            tellSymbolFileError(printfString("readSymbols: Illegal component count %d for symbol %d.\n"
                                           "             Count must be non-negative.\n",
                                           componentCount, number),
-                                formatted("illegal component count %d for symbol %d", componentCount, number));
+                                printfString("illegal component count %d for symbol %d", componentCount, number));
             return fatal();
         }
         if (pointCount < -kMaxSymbolPoints || pointCount > kMaxSymbolPoints) {
-            tellSymbolFileError(formatted("readSymbols: Illegal point count %d for symbol %d.\n", pointCount, number),
-                                formatted("illegal point count %d for symbol %d", pointCount, number));
+            tellSymbolFileError(printfString("readSymbols: Illegal point count %d for symbol %d.\n", pointCount, number),
+                                printfString("illegal point count %d for symbol %d", pointCount, number));
             return fatal();
         }
         UserSymbol symbol;
@@ -460,8 +450,8 @@ int readSymbols() {
         }
         if (store.lineTooLong) return fatal();
         if (!complete) {
-            tellSymbolFileError(formatted("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
-                                formatted("symbol %d is cut short by the end of the file", number));
+            tellSymbolFileError(printfString("readSymbols: Symbol %d is cut short by the end of the file.\n", number),
+                                printfString("symbol %d is cut short by the end of the file", number));
             return fatal();
         }
         symbol.defined = true;
