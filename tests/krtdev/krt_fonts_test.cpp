@@ -110,14 +110,20 @@ struct Glyph {
 
 using CharacterRoutine = void (*)(char, int, int, float, float, int, float*, float*, int&, float&);
 
-Glyph ask(CharacterRoutine routine, char c, int n, int i, float h, float a = 0) {
+// The points a character routine writes into room for 250, cut to the count it gives.
+template <typename Call>
+Glyph collect(Call call) {
     Glyph g;
     g.x.assign(250, 777.0f);
     g.y.assign(250, 777.0f);
-    routine(c, n, i, h, a, 250, g.x.data(), g.y.data(), g.np, g.w);
+    call(g.x.data(), g.y.data(), g.np, g.w);
     g.x.resize(size_t(std::max(g.np, 0)));
     g.y.resize(size_t(std::max(g.np, 0)));
     return g;
+}
+
+Glyph ask(CharacterRoutine routine, char c, int n, int i, float h, float a = 0) {
+    return collect([&](float* x, float* y, int& np, float& w) { routine(c, n, i, h, a, 250, x, y, np, w); });
 }
 
 class FontsTest : public KernelTest {
@@ -316,13 +322,7 @@ TEST_F(FontsTest, AMissingFontIsReportedOncePerChangeOnlyWithADirectory) {
 
 // ---------------------------------------------------------------------------- beyond ASCII
 Glyph askCode(unsigned int code, int n, int i, float h, float a = 0) {
-    Glyph g;
-    g.x.assign(250, 777.0f);
-    g.y.assign(250, 777.0f);
-    qlgcod(code, n, i, h, a, 250, g.x.data(), g.y.data(), g.np, g.w);
-    g.x.resize(size_t(std::max(g.np, 0)));
-    g.y.resize(size_t(std::max(g.np, 0)));
-    return g;
+    return collect([&](float* x, float* y, int& np, float& w) { qlgcod(code, n, i, h, a, 250, x, y, np, w); });
 }
 
 // A letter with a mark is its letter drawn as it is, then the mark: over its strokes, under
