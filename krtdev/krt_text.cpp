@@ -22,10 +22,11 @@ KrtCharacterHook gCharacterHook = nullptr;
 void krtSetCharacterHook(KrtCharacterHook hook) { gCharacterHook = hook; }
 
 // ---------------------------------------------------------------------------- measuring and drawing
-void qltxsz(const char* text, int count, float height, float& width) {
+namespace {
+// The width of the widest line of the characters at `height`.
+float charactersWidth(const TextCharacters& characters, float height) {
     float result = 0, line = 0;
     float xs[kGlyphCapacity], ys[kGlyphCapacity];
-    const TextCharacters characters(text, count);
     const int n = characters.size();
     for (int i = 1; i <= n; ++i) {
         const unsigned int c = characters[i - 1];
@@ -40,7 +41,12 @@ void qltxsz(const char* text, int count, float height, float& width) {
         qlgcod(c, n, i, -height, 0, kGlyphCapacity, xs, ys, np, w);
         line += w;
     }
-    width = std::max(result, line);
+    return std::max(result, line);
+}
+}  // namespace
+
+void qltxsz(const char* text, int count, float height, float& width) {
+    width = charactersWidth(TextCharacters(text, count), height);
 }
 
 void qlptxt(float x, float y, int anchor, int style, const char* text, int count, float angle) {
@@ -50,9 +56,8 @@ void qlptxt(float x, float y, int anchor, int style, const char* text, int count
     qlchgt(style, height);
     const float radians = angle * kTextDegreesToRadians;
     const float s = std::sin(radians), c = std::cos(radians);
-    float width = 0;
-    qltxsz(text, count, height, width);
     const TextCharacters characters(text, count);
+    float width = charactersWidth(characters, height);
     const int n = characters.size();
     const int weight = state.itxwgt;
     const float d = std::min(0.1f * height, 0.008f * gKrtFrameState.pmufac);

@@ -102,7 +102,7 @@ void showBannerWhileLoading() {
 
 // Whether the file of -symbolFile has been said as one that cannot be read (by the start, or
 // by the kernel when symbols were drawn): it is said once.
-bool gSymbolFileSaid = false;
+static bool gSymbolFileSaid = false;
 
 // What the start had to say about the command line (files left out, sync directories):
 // posted with the message already waiting (a load error) as one text, so that neither
