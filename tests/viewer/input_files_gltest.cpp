@@ -736,6 +736,22 @@ TEST_F(InputFiles, AColourFileNothingTakesIsStillSaidWhenItCannotBeRead) {
     EXPECT_EQ(programLines(quarry.errors()), "") << "a good colour file was said";
 }
 
+// A colour file nothing takes, named again and again (as a peer's views name it at every
+// turn), is read and said once while it stays as it was.
+TEST_F(InputFiles, AColourFileNothingTakesNamedAgainIsSaidOnce) {
+    std::ofstream(dir_ / "bad.pclr") << "10 20 30\n40 50\n";
+    std::string arguments = "m.faces";
+    for (int k = 0; k < 3; ++k) arguments += " -v 'timecolorfile bad.pclr' -v 'propcolorfile pipe.pclr'";
+    ASSERT_EQ(mkfifo((dir_ / "pipe.pclr").c_str(), 0600), 0);
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+    ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+    quarry.stop();
+    const std::string said = programLines(quarry.errors());
+    EXPECT_EQ(linesNaming(said, "bad.pclr"), 1) << said;
+    EXPECT_EQ(linesNaming(said, "pipe.pclr"), 1) << said;
+}
+
 // A property colour file that cannot be read, named for a property two loaded files share (a
 // 3D grid and a data set of the same property): said once, not once for each.
 TEST_F(InputFiles, APropertyColourFileTwoFilesWouldTakeIsSaidOnce) {

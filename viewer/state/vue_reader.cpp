@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "color/color_tables.h"
 #include "data/input_file.h"
@@ -431,6 +432,19 @@ void sayUnusableColorFile(const std::string& given, const std::string& path) {
                            isEqualNoCase(given.substr(0, 4).c_str(), "cf0.");
     std::error_code error;
     if (startFile && !std::filesystem::is_regular_file(path, error)) return;
+    // A peer's views name the same file again and again: one found as it was found before
+    // (the same thing at the name, of the same size and time) is neither read nor said again.
+    static std::map<std::string, std::string> lookedAt;
+    const std::string why = describeUnreadableInput(path.c_str());
+    std::string state = why;
+    if (why.empty()) {
+        const auto size = std::filesystem::file_size(path, error);
+        const auto time = std::filesystem::last_write_time(path, error);
+        state = std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+    }
+    auto [known, added] = lookedAt.emplace(path, state);
+    if (!added && known->second == state) return;
+    known->second = state;
     // What cannot be opened is said by what it is before its extension is asked; the rest is
     // read as the tables of these keywords read it, into a table nothing shows.
     if (refuseUnreadableLoad(given, path, 1)) return;
