@@ -282,10 +282,6 @@ long processOfFolderName(const std::string& name, const std::string& prefix) {
     return std::strtol(name.c_str() + digits, nullptr, 10);
 }
 
-}  // namespace
-
-namespace {
-
 bool isOwnName(const std::string& name, const std::vector<std::string>& ownNames) {
     for (const std::string& own : ownNames) {
         if (!own.empty() && own.back() == '*') {
