@@ -66,6 +66,11 @@ namespace {
 // folder's name is not taken for that one.
 std::string markText(const std::string& leaf) { return "made by quarry as " + leaf + "\n"; }
 
+// Whether a directory's mode is the one a private folder is made with: for the user alone.
+// A set-group-ID bit is inherited from a group project folder (mkdtemp in a 2775 folder gives
+// 02700); it only chooses the group of what is made inside, and is the folder's own.
+bool isPrivateFolderMode(mode_t mode) { return (mode & 07777 & ~static_cast<mode_t>(S_ISGID)) == 0700; }
+
 std::string leafOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -112,13 +117,46 @@ bool PlatformPrivateDirectory::make(const std::string& base, const std::string& 
     // Opened at once without following a link: what is held is checked to be the user's own
     // directory, as made (for the user alone); a name swapped meanwhile is refused.
     const int descriptor = open(made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat status;
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || status.st_uid != geteuid() ||
-        (status.st_mode & 07777) != 0700) {
-        const int error = descriptor < 0 ? errno : EPERM;
-        if (descriptor >= 0) ::close(descriptor);
-        failure_ = made + ": is not the folder made: " + std::strerror(error);
+    if (descriptor < 0) {
+        // Whatever stands at the name now is not what was made, and is not touched.
+        const int error = errno;
+        failure_ = made + ": is not the folder made (" +
+                   (error == ELOOP || error == ENOTDIR ? std::string("a link or a file stands at its name")
+                                                       : std::string(std::strerror(error))) +
+                   "); it is left";
         errno = error;
+        return false;
+    }
+    struct stat status {};
+    std::string refusal;
+    if (fstat(descriptor, &status) != 0) {
+        refusal = std::strerror(errno);
+    } else if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid()) {
+        refusal = "another user's directory stands at its name";
+    } else if (!isPrivateFolderMode(status.st_mode)) {
+        // A file-creation mask that took the owner's bits away: the folder is the user's own,
+        // and is made private through its descriptor.
+        const mode_t wanted = (status.st_mode & S_ISGID) | 0700;
+        if (fchmod(descriptor, wanted) != 0 || fstat(descriptor, &status) != 0 || !isPrivateFolderMode(status.st_mode)) {
+            char mode[16];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+            refusal = std::string("its mode is ") + mode + ", not for the user alone";
+        }
+    }
+    if (!refusal.empty()) {
+        // The folder this call made is removed again while its name still is it; another
+        // user's put in its place stays.
+        if (S_ISDIR(status.st_mode) && status.st_uid == geteuid()) {
+            descriptor_ = descriptor;
+            path_ = made;
+            device_ = status.st_dev;
+            inode_ = status.st_ino;
+            removeFolder();
+        } else {
+            ::close(descriptor);
+        }
+        failure_ = made + ": is not the folder made: " + refusal;
+        errno = EPERM;
         return false;
     }
     descriptor_ = descriptor;
@@ -344,7 +382,7 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
         }
         // Only a folder for the user alone holds a mark nobody else could have put there, and
         // only the mark written for this very name tells a folder the program made here.
-        if ((opened.st_mode & 07777) != 0700 || !carriesMark(inner, name)) {
+        if (!isPrivateFolderMode(opened.st_mode) || !carriesMark(inner, name)) {
             ::close(inner);
             leave(name, "it carries no mark of a folder this program made there; nothing in it is removed");
             continue;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +110,42 @@ TEST(PrivateDirectory, ASwappedNameLeadsNowhereAndTheFolderIsEmptiedThroughWhatI
     ASSERT_TRUE(plain.makeDirectory("sub"));
     EXPECT_TRUE(plain.removeAll()) << plain.failureText();
     EXPECT_FALSE(fs::exists(fs::symlink_status(plainPath)));
+}
+
+// A group project folder (set-group-ID, 2775): the folder made inside inherits the bit, is
+// still the user's alone and is worked in; one a killed run left there carries its mark and
+// goes at the next clean-up, as anywhere else.
+TEST(PrivateDirectory, AFolderInASetGroupIdProjectFolderIsMadeUsedAndCleanedUp) {
+    testsupport::ScratchDir scratch;
+    const fs::path project = fs::canonical(scratch.path()) / "project";
+    fs::create_directories(project);
+    ASSERT_EQ(::chmod(project.c_str(), 02775), 0);
+    const std::string prefix = "quarry-" + std::to_string(endedProcessId()) + "-";
+
+    PlatformPrivateDirectory folder;
+    ASSERT_TRUE(folder.make(project.string(), prefix, true)) << folder.failureText();
+    const fs::path made = folder.path();
+    struct stat status;
+    ASSERT_EQ(::lstat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << "for the user alone";
+    FILE* file = folder.createFile("capture.rgb");
+    ASSERT_NE(file, nullptr) << std::strerror(errno);
+    std::fclose(file);
+    folder.close();  // as a killed run leaves it
+
+    std::vector<std::string> removed, left;
+    EXPECT_EQ(platformRemoveStaleDirectories(project.string(), "quarry-", {"capture.*"}, &removed, &left), 1);
+    EXPECT_EQ(removed, std::vector<std::string>{made.string()});
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
+
+    // A folder of that form without the mark still stays, in a project folder too.
+    PlatformPrivateDirectory unmarked;
+    ASSERT_TRUE(unmarked.make(project.string(), prefix)) << unmarked.failureText();
+    const fs::path plain = unmarked.path();
+    unmarked.close();
+    EXPECT_EQ(platformRemoveStaleDirectories(project.string(), "quarry-", {"capture.*"}), 0);
+    EXPECT_TRUE(fs::is_directory(plain));
 }
 
 // Only absolute entries stay; where none is left, PATH is the system's default path (never

@@ -187,6 +187,32 @@ TEST_F(PrivateFolder, ScreenDumpsWhileTheFolderIsSwappedForALinkLeaveTheLinkedFi
     for (const std::string& name : left) EXPECT_TRUE(fs::is_empty(shared / name)) << name << " is left with files in it";
 }
 
+// The temporary directory is a group project folder (set-group-ID and sticky, 3777): the
+// program's folder inherits the bit and is still its own, so a GIF and a JPEG dump through the
+// converters and a VRML scene are all written, nothing is refused, and no folder is left.
+TEST_F(PrivateFolder, ConvertersWorkThroughASetGroupIdTemporaryDirectoryAndLeaveNoFolder) {
+    if (!testsupport::onPath("convert") || !testsupport::onPath("cjpeg")) GTEST_SKIP() << "convert and cjpeg needed";
+    const fs::path work = root_ / "work", temporary = root_ / "project-tmp";
+    fs::create_directories(work);
+    fs::create_directories(temporary);
+    ASSERT_EQ(::chmod(temporary.c_str(), 03777), 0);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nautovrml 1\n"
+                                       << "screendumpfile p.gif\nscreendumpfile p.jpg\nvrmlfile p.wrl\nquit\n";
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, environment(temporary), "run.script"));
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+    const std::string errors = quarry.errors();
+    EXPECT_EQ(errors.find("Can't open"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("write permission"), std::string::npos) << errors;
+    EXPECT_EQ(readAll(work / "p.gif").compare(0, 4, "GIF8"), 0) << "p.gif is not a GIF file\n" << quarry.logTail();
+    EXPECT_EQ(readAll(work / "p.jpg").compare(0, 3, "\xff\xd8\xff"), 0) << "p.jpg is not a JPEG file";
+    const fs::path scene = work / (testsupport::onPath("gzip") ? "p.wrl.gz" : "p.wrl");
+    EXPECT_TRUE(fs::is_regular_file(scene)) << quarry.logTail();
+    EXPECT_TRUE(namesStartingWith(temporary, "quarry-").empty()) << "a folder of the program's is left";
+}
+
 // Folders "quarry-<pid>-XXXXXX" in the temporary directory (0777, not sticky): the folder a
 // killed run of the program left (its mark inside, a half capture in it) goes at the next
 // start; the user's own folder that the other user renamed to such a name stays whole, as
