@@ -260,14 +260,18 @@ void SharedFolderWrites::runLink(bool output) {
     ASSERT_TRUE(quarry_.waitForLog("Connection established.", 10000)) << quarry_.logTail();
     peerSender_ = platformTcpAccept(peerListen_, nullptr);
     ASSERT_GE(peerSender_, 0);
-    // The output folder is used only while its name still is it; the input folder is held by
-    // its descriptor, so the peer's view is still received in it, wherever it was renamed, and
-    // applied (the view written with -vo shows it).
+    // Both folders are held by their descriptors: the view for the peer is still written in
+    // the output folder wherever it was renamed, and sent; the peer's view is still received
+    // in the input folder, and applied (the view written with -vo shows it).
     const auto applied = [&] { return testsupport::vueFileWord(start_ / "v.vue", "azimuth") == "123.0"; };
-    const auto settled = [&] {
-        return outsideFiles() != before_ ||
-               (output ? quarry_.logCount("is not the directory the link made") > 0 : applied());
+    std::string sent;
+    const auto viewSent = [&] {
+        char block[1024];
+        const long got = platformSocketReceive(peerSender_, block, sizeof block);
+        if (got > 0) sent.append(block, static_cast<size_t>(got));
+        return got <= 0 || sent.find('\xff') != std::string::npos;
     };
+    const auto settled = [&] { return outsideFiles() != before_ || (output ? viewSent() : applied()); };
     if (output) {
         key("Left");
     } else {
@@ -279,13 +283,15 @@ void SharedFolderWrites::runLink(bool output) {
     }
     EXPECT_TRUE(testsupport::waitUntil(settled, 10000)) << quarry_.logTail();
     testsupport::XTestDriver::pause(500);
-    if (!output) {
+    if (output) {
+        EXPECT_NE(sent.find("azimuth"), std::string::npos) << "no view reached the peer\n" << quarry_.logTail();
+    } else {
         EXPECT_TRUE(applied()) << "the peer's view was not applied\n" << quarry_.logTail();
-        // Nothing of the viewer's went into the other user's folder at the name.
-        std::vector<std::string> found;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) found.push_back(entry.path().string());
-        EXPECT_EQ(found.size(), plants.size() - 1) << "the other user's folder gained a file";
     }
+    // Nothing of the viewer's went into the other user's folder at the name.
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) found.push_back(entry.path().string());
+    EXPECT_EQ(found.size(), plants.size() - 1) << "the other user's folder gained a file";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/net.h"
 #include "platform/process.h"
 #include "support/ordinary_user.h"
+#include "support/run_program.h"
 #include "support/sync_link_ports.h"
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
@@ -578,6 +579,60 @@ TEST_F(SocketLinkTest, FurtherConnectionsAreRefusedAtOnceAndSaidWhileThePeerIsHe
     EXPECT_EQ(gSyncState, 1);
     closeLog();
     unsetenv("SV_LOGGING_FILE");
+}
+
+// The start folder is a group project folder (set-group-ID, 2775): both hand-over folders are
+// made there for the user alone, a view goes to the peer, and no folder is left at the end.
+TEST_F(SocketLinkTest, TheLinkWorksFromASetGroupIdProjectFolderAndLeavesNoFolder) {
+    ASSERT_EQ(::chmod(".", 02775), 0);
+    ASSERT_NO_FATAL_FAILURE(connectToPeer());
+    for (const fs::path& folder : {fs::path(getSocketSyncInputDir()), fs::path(getSocketSyncOutputDir())}) {
+        struct stat status;
+        ASSERT_EQ(::lstat(folder.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << folder << " is for the user alone";
+    }
+    peerConnection_ = platformTcpAccept(peerListen_, nullptr);
+    ASSERT_GE(peerConnection_, 0);
+    writeSocketSyncOutput();
+    const std::vector<std::string> files = filesTheTestPeerReads();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("azimuth"), std::string::npos);
+    disconnectSync();
+    EXPECT_EQ(posted(), "Disconnection completed.");
+    EXPECT_EQ(handOverFoldersLeft(), 0) << "no directory is left behind";
+}
+
+// Another user who may write the start folder renames the output folder away and puts a link
+// to a folder of the user's at its name: the views are still made, renamed, read for the peer
+// and removed in the folder the link made, through what it holds; nothing reaches the linked
+// folder, the link goes on, and at the end what stands at the name is left as it is.
+TEST_F(SocketLinkTest, TheOutputFolderIsWrittenReadAndEmptiedThroughWhatIsHeld) {
+    const fs::path mine = fs::absolute("mine");
+    fs::create_directories(mine);
+    std::ofstream(mine / "notes.txt") << "the user's own\n";
+    ASSERT_NO_FATAL_FAILURE(connectToPeer());
+    peerConnection_ = platformTcpAccept(peerListen_, nullptr);
+    ASSERT_GE(peerConnection_, 0);
+    const fs::path output = getSocketSyncOutputDir(), away = fs::absolute("away");
+    fs::rename(output, away);
+    fs::create_directory_symlink(mine, output);
+
+    for (int view = 0; view < 3; ++view) {
+        writeSocketSyncOutput();
+        const std::vector<std::string> files = filesTheTestPeerReads();
+        ASSERT_EQ(files.size(), 1u) << "view " << view;
+        EXPECT_NE(files[0].find("azimuth"), std::string::npos);
+        EXPECT_TRUE(waitUntil([&] { return fs::is_empty(away); })) << "a sent file is removed where it was made";
+    }
+    EXPECT_EQ(gSyncState, 1) << posted();
+    std::vector<std::string> inMine;
+    for (const auto& entry : fs::directory_iterator(mine)) inMine.push_back(entry.path().filename().string());
+    EXPECT_EQ(inMine, std::vector<std::string>{"notes.txt"}) << "a view went into the linked folder";
+
+    disconnectSync();
+    EXPECT_TRUE(fs::is_symlink(output)) << "what stands at the folder's name is not the link's to remove";
+    EXPECT_TRUE(fs::is_directory(away)) << "a folder renamed away is left where it was put";
+    EXPECT_EQ(testsupport::readAll(mine / "notes.txt"), "the user's own\n");
 }
 
 // Another user who sees the viewer's process id takes every name the hand-over folders

@@ -108,23 +108,21 @@ struct SocketLink {
     int id = 0;  // the process id: the number in the names of the exchanged files
 
     std::string inputDir, outputDir;
-    // The input directory, made for the user alone and held by its descriptor from its making
-    // to its removal: received views are made, renamed, read and removed inside it through
-    // the descriptor, whatever another user renames or puts at its name in a start folder
+    // The two directories, each made for the user alone and held by its descriptor from its
+    // making to its removal: views are made, renamed, read and removed inside them through the
+    // descriptor, whatever another user renames or puts at their names in a start folder
     // others can write.
-    PlatformPrivateDirectory input;
-    // The output directory as made, used only while its name still is that directory.
-    PlatformFileStamp outputMade;
+    PlatformPrivateDirectory input, output;
     int inputActive = 0, outputActive = 0;
     int outputCounter = 1;
 
     // Shared with the threads.
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::string> sendQueue;   // output files to send, oldest first
+    std::deque<std::string> sendQueue;   // output files to send (names in the output folder), oldest first
     std::deque<std::string> received;    // complete input files (names in the input folder), oldest first
     std::vector<std::string> notices;    // what the threads have to say, posted by the main thread
-    std::set<std::string> ownFiles;      // every output file the link wrote
+    std::set<std::string> ownFiles;      // every output file the link wrote (names in the output folder)
     bool stopping = false;
     bool linkEnded = false;              // a thread ended the link
     // The sender's connection, made on its own thread (a host that does not answer takes
@@ -182,14 +180,10 @@ std::string exchangeFileName(int id, int counter) {
     return name;
 }
 
-std::string exchangeName(const std::string& directory, int id, int counter) {
-    return (fs::path(directory) / exchangeFileName(id, counter)).string();
-}
-
-bool readWholeFile(const std::string& path, std::string* bytes) {
-    // Only a file of the user's own, as written: never a link or pipe found at the name.
-    bool refused = false;
-    FILE* in = platformOpenOwnRegularFile(path, &refused);
+// Reads the whole of one view the link wrote into its output folder, through the folder held
+// and as a regular file only.
+bool readOutputFile(const std::string& name, std::string* bytes) {
+    FILE* in = link().output.openFile(name);
     if (in == nullptr) return false;
     bytes->clear();
     char buffer[4096];
@@ -200,17 +194,12 @@ bool readWholeFile(const std::string& path, std::string* bytes) {
     return !failed;
 }
 
-// Whether directory still is the directory the link made: the user's own, no link, the
-// same one.
-bool isLinkDirectory(const std::string& directory, const PlatformFileStamp& made) {
-    PlatformFileStamp now;
-    return !directory.empty() && platformIsOwnDirectory(directory) && platformPathStamp(directory, &now) &&
-           now.device == made.device && now.inode == made.inode;
-}
-
-std::string foreignDirectoryNotice(const std::string& directory) {
-    return "Sync: \"" + fs::path(directory).filename().string() +
-           "\"~is no longer the viewer's own~directory. The link is ended.";
+// A hand-over folder that has been removed (by anyone) while the link used it: said, and the
+// link ended, since nothing can be made in it any more.
+void noticeRemovedFolder(const std::string& directory) {
+    logText("Sync: " + directory + " has been removed; the link is ended");
+    noticeFromThread("Sync: \"" + fs::path(directory).filename().string() + "\"~has been removed. The link is ended.",
+                     true);
 }
 
 // ---------------------------------------------------------------- the receiver
@@ -264,10 +253,7 @@ void storeReceivedView(const std::string& bytes, int* counter) {
     SocketLink& l = link();
     const std::string final = exchangeFileName(l.id, (*counter)++);
     if (l.input.isRemoved()) {
-        logText("Sync: " + l.inputDir + " has been removed; the received view is not stored");
-        noticeFromThread("Sync: \"" + fs::path(l.inputDir).filename().string() +
-                             "\"~has been removed. The link is ended.",
-                         true);
+        noticeRemovedFolder(l.inputDir);
         return;
     }
     const std::string temporary = final + ".tmp";
@@ -391,18 +377,18 @@ void runSyncSender() {
     SocketLink& l = link();
     if (!connectSender()) return;
     for (;;) {
-        std::string path;
+        std::string name;
         {
             std::unique_lock<std::mutex> lock(l.mutex);
             l.wake.wait(lock, [&] { return l.stopping || !l.sendQueue.empty(); });
             if (l.stopping) return;
-            path = l.sendQueue.front();
+            name = l.sendQueue.front();
             l.sendQueue.pop_front();
         }
         std::string bytes;
         bool opened = false;
         for (int attempt = 0; attempt < 11 && !opened; ++attempt) {
-            opened = readWholeFile(path, &bytes);
+            opened = readOutputFile(name, &bytes);
             if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
         if (!opened) {
@@ -411,7 +397,7 @@ void runSyncSender() {
         }
         std::vector<std::string> blocks;
         if (!encodeSyncFile(bytes, &blocks)) {
-            logText("Sync: " + path + " holds the byte 0xFF and is not sent");
+            logText("Sync: " + l.output.pathOf(name) + " holds the byte 0xFF and is not sent");
         } else {
             for (const std::string& b : blocks) {
                 if (platformSocketSend(l.sending, b.data(), b.size())) continue;
@@ -424,34 +410,30 @@ void runSyncSender() {
                 return;
             }
         }
-        std::error_code ignored;
-        fs::remove(path, ignored);
+        l.output.remove(name);
         std::lock_guard<std::mutex> lock(l.mutex);
-        l.ownFiles.erase(path);
+        l.ownFiles.erase(name);
     }
 }
 
 // ---------------------------------------------------------------- directories
 
-// A directory of the given stem made in the current directory for the user alone, named
-// stem_<pid>_ and six characters drawn at random: another user who sees the process id
-// cannot take every name it could get beforehand. "" when none can be made. *made receives
-// what identifies it.
-std::string makeUniqueDirectory(const char* stem, int id, PlatformFileStamp* made) {
+// A hand-over folder of the given stem made in the current directory for the user alone,
+// named stem_<pid>_ and six characters drawn at random (another user who sees the process id
+// cannot take every name it could get beforehand), and held by its descriptor. Its name, or ""
+// after the log said why none could be made.
+std::string makeHandOverFolder(PlatformPrivateDirectory& folder, const char* stem, int id) {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    if (error) return "";
-    const std::string path =
-        platformCreateTempDirectory(current.string(), std::string(stem) + "_" + std::to_string(id) + "_");
-    if (path.empty() || !platformIsOwnDirectory(path)) return "";
-    return platformPathStamp(path, made) ? path : "";
-}
-
-void removeOwnDirectory(const std::string& directory) {
-    if (directory.empty()) return;
-    std::error_code error;
-    // Only an empty directory goes: files the link did not make stay.
-    fs::remove(directory, error);
+    if (error) {
+        logText(std::string("Sync: the current directory cannot be known: ") + error.message());
+        return "";
+    }
+    if (!folder.make(current.string(), std::string(stem) + "_" + std::to_string(id) + "_")) {
+        logText("Sync: " + folder.failureText());
+        return "";
+    }
+    return folder.path();
 }
 
 }  // namespace
@@ -459,14 +441,7 @@ void removeOwnDirectory(const std::string& directory) {
 int createSyncDirs() {
     SocketLink& l = link();
     l.id = platformProcessId();
-    l.inputDir.clear();
-    std::error_code currentError;
-    const fs::path current = fs::current_path(currentError);
-    if (!currentError && l.input.make(current.string(), "synci_" + std::to_string(l.id) + "_")) {
-        l.inputDir = l.input.path();
-    } else if (!currentError) {
-        logText("Sync: " + l.input.failureText());
-    }
+    l.inputDir = makeHandOverFolder(l.input, "synci", l.id);
     if (l.inputDir.empty()) {
         const std::string text = "Error: input vue directory\"~synci_" + std::to_string(l.id) +
                                  "\" failed to be created.~Cancelling Connection.";
@@ -474,7 +449,7 @@ int createSyncDirs() {
         return 1;
     }
     l.inputActive = 1;
-    l.outputDir = makeUniqueDirectory("synco", l.id, &l.outputMade);
+    l.outputDir = makeHandOverFolder(l.output, "synco", l.id);
     if (l.outputDir.empty()) {
         const std::string text = "Error: output vue directory\"~synco_" + std::to_string(l.id) +
                                  "\" failed to be created.~Cancelling Connection.";
@@ -507,16 +482,14 @@ void removeSyncDirs() {
         }
         if (!l.input.removeFolder()) logText("Sync: " + l.input.failureText());
     }
-    // Files are removed only from the output directory the link made: one another user put
-    // in its place is left as it is.
-    const bool outputOwn = isLinkDirectory(l.outputDir, l.outputMade);
-    std::error_code error;
-    for (const std::string& file : files) {
-        if (!(outputOwn && fs::path(file).parent_path() == fs::path(l.outputDir))) continue;
-        fs::remove(file, error);
-        fs::remove(file + ".tmp", error);
+    // The output folder the same way: the views the link wrote, then the folder.
+    if (l.output.isOpen()) {
+        for (const std::string& name : files) {
+            l.output.remove(name);
+            l.output.remove(name + ".tmp");
+        }
+        if (!l.output.removeFolder()) logText("Sync: " + l.output.failureText());
     }
-    if (outputOwn) removeOwnDirectory(l.outputDir);
     l.inputDir.clear();
     l.outputDir.clear();
     l.inputActive = l.outputActive = 0;
@@ -569,33 +542,43 @@ void disconnectSocketSync() {
 void writeSocketSyncOutput() {
     SocketLink& l = link();
     if (l.reading.load() || !l.outputActive || gSyncState != 1) return;
-    if (!isLinkDirectory(l.outputDir, l.outputMade)) {
-        logText("Sync: " + l.outputDir + " is not the directory the link made; no view is written into it");
-        noticeFromThread(foreignDirectoryNotice(l.outputDir), true);
+    if (l.output.isRemoved()) {
+        noticeRemovedFolder(l.outputDir);
         l.outputActive = 0;
         return;
     }
-    const std::string final = exchangeName(l.outputDir, l.id, l.outputCounter++);
+    // Made anew beside its final name through the folder held, following no link, then
+    // renamed onto it: the sender never reads a view half written.
+    const std::string final = exchangeFileName(l.id, l.outputCounter++);
+    const std::string temporary = final + ".tmp";
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         l.ownFiles.insert(final);
     }
-    std::string temporary;
+    l.output.remove(temporary);
     errno = 0;
-    const int written = writeVueFileFresh(final.c_str(), 0, 0600, &temporary);
-    const int reason = errno;
-    std::error_code error;
+    FILE* file = l.output.createFile(temporary, 0600);
+    bool written = file != nullptr && writeVueStream(file, l.output.pathOf(temporary).c_str(), 0) != 0;
+    int reason = errno != 0 ? errno : EIO;
+    if (file != nullptr && std::fclose(file) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    const bool renamed = written && l.output.rename(temporary, final);
+    if (written && !renamed) reason = errno;
     std::lock_guard<std::mutex> lock(l.mutex);
-    if (written != 1) {
-        logText((written == 0 ? "Error: writing " + final + ".tmp" : "Error: Renaming " + temporary + " to " + final) +
+    if (!renamed) {
+        logText((!written ? "Error: writing " + l.output.pathOf(temporary)
+                          : "Error: Renaming " + l.output.pathOf(temporary) + " to " + l.output.pathOf(final)) +
                 ": " + std::strerror(reason));
+        l.output.remove(temporary);
         l.ownFiles.erase(final);
         return;
     }
     // Every file holds the whole view: one still waiting for a sender held up by the peer is
     // out of date now, and goes rather than pile up.
     for (const std::string& stale : l.sendQueue) {
-        fs::remove(stale, error);
+        l.output.remove(stale);
         l.ownFiles.erase(stale);
     }
     l.sendQueue.clear();
