@@ -25,8 +25,9 @@ std::string scratchDirectory() {
 }
 
 // The file that path names once the symbolic links of its last part are followed, where
-// each of them is the user's own (or the system's) and the file they lead to is the user's
-// own regular file or no file yet; otherwise path itself, whose link a new file replaces.
+// each of them is the user's own (or the system's, in a folder only the user and the system
+// may change) and the file they lead to is the user's own regular file or no file yet;
+// otherwise path itself, whose link a new file replaces.
 // False, with errno, for a loop of links.
 bool followOwnLinks(const std::string& path, std::string& resolved) {
     std::string at = path;
@@ -38,7 +39,11 @@ bool followOwnLinks(const std::string& path, std::string& resolved) {
             resolved = own ? at : path;
             return true;
         }
-        if (!name.ownedByUser && !name.ownedBySystem) {
+        // The system's link only in a folder no one else may change: elsewhere another user
+        // may have moved it onto the name.
+        const fs::path folder = fs::path(at).has_parent_path() ? fs::path(at).parent_path() : fs::path(".");
+        const bool trusted = name.ownedByUser || (name.ownedBySystem && platformOnlyUserChangesDirectory(folder.string()));
+        if (!trusted) {
             resolved = path;
             return true;
         }
