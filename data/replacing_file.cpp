@@ -430,7 +430,12 @@ bool ReplacingFile::commitInPlace(bool sync) {
     uint64_t restored = 0;
     bool back = copyContent(kept, targetFile_, restored, readFailed) && restored == oldSize &&
                 platformTruncateFile(targetFile_, oldSize) && platformSyncFile(targetFile_);
-    // As it was, to the modification time: a reader that checks it sees no change.
+    // As it was, to its special bits and its modification time: a reader that checks it sees
+    // no change. Bits that cannot be given back are said with the failure.
+    if (back) {
+        const std::string lost = platformKeepSpecialBits(targetFile_, special);
+        if (!lost.empty()) failureReason_ = std::string(std::strerror(code)) + "; " + lost + " could not be kept";
+    }
     if (back && stamped) platformSetModifiedTime(targetFile_, stamp);
     if (back) {
         dropKept();
