@@ -70,6 +70,7 @@ struct Holder {
 struct ReadFile {
     Identity identity;
     std::string name;  // absolute, as it was first read: the file's name in questions
+    std::string real;  // where that name led when it was read, links followed
     std::vector<Holder> holders;
 };
 
@@ -101,7 +102,9 @@ void holdIdentity(const Identity& identity, const std::string& path, HeldFile ki
     if (holder == nullptr) holding = Holding::Reads;
     ReadFile* file = readFileOf(identity);
     if (file == nullptr) {
-        readFiles().push_back(ReadFile{identity, absoluteName(path), {}});
+        std::error_code error;
+        const fs::path real = fs::canonical(path, error);
+        readFiles().push_back(ReadFile{identity, absoluteName(path), error ? std::string() : real.string(), {}});
         file = &readFiles().back();
     }
     for (Holder& each : file->holders) {
@@ -198,6 +201,12 @@ void followSavedFile(const HeldFileMark& before, const std::string& path) {
     if (!identityOf(path.c_str(), &now) || now == old) return;
     ReadFile* file = readFileOf(old);
     if (file == nullptr) return;
+    // A link put in place of a link, or a name that reached the file some other way: the
+    // file read still stands at its name and stays held; the new file is nobody's.
+    for (const std::string& name : {file->name, file->real}) {
+        Identity standing;
+        if (identityOf(name.c_str(), &standing) && standing == old) return;
+    }
     // The new file takes the old one's holders; the old one, gone or another name's now, is
     // nothing the program read any more.
     const std::vector<Holder> holders = file->holders;

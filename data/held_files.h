@@ -56,6 +56,8 @@ struct HeldFileMark {
 HeldFileMark markHeldFile(const std::string& path);
 // After a save through path: the file now there is held by whatever held the file marked
 // before it (a file replaced by a new one renamed over it stays held, as its own writer's).
+// When the file marked still stands where it was read (path was a link put in place of a
+// link, or another way to it), it stays held and the new file is nobody's.
 void followSavedFile(const HeldFileMark& before, const std::string& path);
 
 // 1 and the kind when path reaches a held file that some holder other than owner and

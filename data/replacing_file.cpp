@@ -14,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a notice says of a file written as a new file beside its other names.
+const char* const kOtherNamesKeepOldContent = "it is written as a new file, and its other names keep the old content";
+
 // Where a write in place keeps its private copies ("" until the program names its own).
 std::string gScratchDirectory;
 
@@ -25,8 +28,9 @@ std::string scratchDirectory() {
 }
 
 // The file that path names once the symbolic links of its last part are followed, where
-// each of them is the user's own (or the system's) and the file they lead to is the user's
-// own regular file or no file yet; otherwise path itself, whose link a new file replaces.
+// each of them is the user's own (or the system's, in a folder only the user and the system
+// may change) and the file they lead to is the user's own regular file or no file yet;
+// otherwise path itself, whose link a new file replaces.
 // False, with errno, for a loop of links.
 bool followOwnLinks(const std::string& path, std::string& resolved) {
     std::string at = path;
@@ -38,7 +42,11 @@ bool followOwnLinks(const std::string& path, std::string& resolved) {
             resolved = own ? at : path;
             return true;
         }
-        if (!name.ownedByUser && !name.ownedBySystem) {
+        // The system's link only in a folder no one else may change: elsewhere another user
+        // may have moved it onto the name.
+        const fs::path folder = fs::path(at).has_parent_path() ? fs::path(at).parent_path() : fs::path(".");
+        const bool trusted = name.ownedByUser || (name.ownedBySystem && platformOnlyUserChangesDirectory(folder.string()));
+        if (!trusted) {
             resolved = path;
             return true;
         }
@@ -89,6 +97,22 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 }  // namespace
 
 void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
+
+std::string savedNoticeLines(const std::string& notice) {
+    if (notice.empty()) return std::string();
+    std::string lines;
+    std::string rest = notice;
+    if (notice.find(kOtherNamesKeepOldContent) != std::string::npos) {
+        lines = "~as a new file: its other~names keep the old content.";
+        const size_t more = notice.find("; ");
+        if (more == std::string::npos) return lines;
+        rest = notice.substr(more + 2);
+    } else if (const size_t clause = notice.find(", and "); clause != std::string::npos) {
+        // "<file> is written ..., and <what> could not be kept": the file is the one saved.
+        rest = notice.substr(clause + 6);
+    }
+    return lines + "~" + rest + ".";
+}
 
 // ---------------------------------------------------------------------------------------
 // Opening
@@ -177,9 +201,9 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
         fail(target_, EACCES);
         return 0;
     }
-    if (opened.links == 1 && !opened.ownedByUser) {
-        // A colleague's file the user may write: in place, where it keeps its owner, its
-        // group and its access list.
+    if (!opened.ownedByUser) {
+        // A colleague's file the user may write, by any of its names: in place, where it
+        // keeps its owner, its group and its access list (a new file would be the user's).
         return inPlaceOrRefuse();
     }
     if (opened.links > 1 && platformOnlyUserChangesDirectory(directory)) {
@@ -189,8 +213,7 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
     if (opened.links > 1) {
         // Another user may have moved any of the user's hard links onto this name: only the
         // name given is written, as a new file.
-        notice_ = target_ + " has other names, in a folder others may change: it is written as a new file, and its "
-                            "other names keep the old content";
+        notice_ = target_ + " has other names, in a folder others may change: " + kOtherNamesKeepOldContent;
         const bool made = makeBeside(options, opened, existing, directory, &lost);
         std::fclose(existing);
         if (made && !lost.empty()) notice_ += "; " + lost + " could not be kept";
@@ -323,11 +346,10 @@ bool ReplacingFile::commit(bool sync) {
         return fail(target_, code);
     }
     if (inPlace_) return commitInPlace(sync);
-    // The special bits the writes took away are given back before the file stands.
+    // The special bits the writes took away are given back before the file stands; what
+    // cannot be is said.
     if (specialHandle_ != nullptr) {
-        PlatformNameInfo written;
-        if (platformOpenFileInfo(specialHandle_, &written) && (written.mode & 07000) != specialBits_)
-            platformSetOpenFileMode(specialHandle_, (written.mode & 0777) | specialBits_);
+        sayLostBits(platformKeepSpecialBits(specialHandle_, specialBits_), "as a new file");
         std::fclose(specialHandle_);
         specialHandle_ = nullptr;
     }
@@ -381,6 +403,9 @@ bool ReplacingFile::commitInPlace(bool sync) {
     };
     PlatformFileStamp stamp;
     const bool stamped = platformFileStamp(targetFile_, &stamp);
+    // A write takes the set-user-ID and set-group-ID bits away: given back once it is done.
+    PlatformNameInfo before;
+    const unsigned special = platformOpenFileInfo(targetFile_, &before) ? before.mode & 07000 : 0;
     uint64_t oldSize = 0, newSize = 0;
     bool readFailed = false;
     if (!copyContent(targetFile_, kept, oldSize, readFailed)) {
@@ -394,6 +419,7 @@ bool ReplacingFile::commitInPlace(bool sync) {
     bool written = copyContent(fresh, targetFile_, newSize, readFailed) && platformTruncateFile(targetFile_, newSize) &&
                    (!sync || platformSyncFile(targetFile_));
     if (written) {
+        sayLostBits(platformKeepSpecialBits(targetFile_, special), "in place");
         dropKept();
         abandon();
         return true;
@@ -404,7 +430,12 @@ bool ReplacingFile::commitInPlace(bool sync) {
     uint64_t restored = 0;
     bool back = copyContent(kept, targetFile_, restored, readFailed) && restored == oldSize &&
                 platformTruncateFile(targetFile_, oldSize) && platformSyncFile(targetFile_);
-    // As it was, to the modification time: a reader that checks it sees no change.
+    // As it was, to its special bits and its modification time: a reader that checks it sees
+    // no change. Bits that cannot be given back are said with the failure.
+    if (back) {
+        const std::string lost = platformKeepSpecialBits(targetFile_, special);
+        if (!lost.empty()) failureReason_ = std::string(std::strerror(code)) + "; " + lost + " could not be kept";
+    }
     if (back && stamped) platformSetModifiedTime(targetFile_, stamp);
     if (back) {
         dropKept();
@@ -414,6 +445,12 @@ bool ReplacingFile::commitInPlace(bool sync) {
     }
     abandon();
     return fail(refused, code);
+}
+
+void ReplacingFile::sayLostBits(const std::string& lost, const char* how) {
+    if (lost.empty()) return;
+    if (notice_.empty()) notice_ = target_ + " is written " + how + ", and " + lost + " could not be kept";
+    else notice_ += "; " + lost + " could not be kept";
 }
 
 void ReplacingFile::abandon() {

@@ -16,13 +16,15 @@
 //   what of it could not be kept.
 // - A file the user does not own and may not write (a colleague's): refused at open, whatever
 //   its names, before anything is written.
-// - A file the user may write but does not own, with one name (a colleague's): in place, so
-//   that it keeps its owner, its group and its access list.
-// - A file with several names (hard links) in a folder only the user (and the administrator)
-//   may change: in place, so that every name sees the save.
-// - A file with several names in a folder others may change: another user may have moved
-//   any of the user's hard links onto the name, so only the name given is written, as a new
-//   file, and notice says that its other names keep the old content.
+// - A file the user may write but does not own (a colleague's), whatever its names: in place,
+//   so that it keeps its owner, its group and its access list.
+// - The user's own file with several names (hard links) in a folder only the user (and the
+//   administrator) may change: in place, so that every name sees the save.
+// - The user's own file with several names in a folder others may change: another user may
+//   have moved any of the user's hard links onto the name, so only the name given is written,
+//   as a new file, and notice says that its other names keep the old content.
+// - A write in place keeps the set-user-ID and set-group-ID bits a write takes away where the
+//   system lets the user give them back; notice says those it could not.
 // - Another user's entry in a sticky directory (which only its owner may replace): refused at
 //   open, with the file and the reason, before anything is written.
 //
@@ -54,6 +56,12 @@ struct ReplacingOptions {
     bool plainTemporaryName = false;
 };
 
+// A writer's notice as the line after "saved" in a status message shows it, "" for none:
+// "~as a new file: its other~names keep the old content." for a file written as a new file
+// while its other names keep the old content, and "~<what> could not be kept." for what of
+// its access or special bits the save could not keep.
+std::string savedNoticeLines(const std::string& notice);
+
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -84,8 +92,8 @@ public:
     bool writesInPlace() const { return inPlace_; }
     // What the user is to be told of a write that goes through, "" for nothing: a file with
     // other names, in a folder others may change, is written as a new file, and its other
-    // names keep the old content; what of a replaced file's access could not be kept. Set at
-    // open.
+    // names keep the old content; what of a replaced file's access could not be kept (set at
+    // open), and which special bits could not be given back (set at commit).
     const std::string& notice() const { return notice_; }
     // The name the new content is put at (a followed link's file, else the target).
     const std::string& targetPath() const { return target_; }
@@ -115,6 +123,9 @@ private:
     // Takes the target, open for writing, for a write in place. False (target closed) when
     // no private copy can be made.
     bool openInPlace(FILE* target);
+    // Adds to the notice what of the file's special bits could not be kept, when anything:
+    // the file "is written <how>, and <lost> could not be kept".
+    void sayLostBits(const std::string& lost, const char* how);
 
     FILE* file_ = nullptr;
     FILE* targetFile_ = nullptr;  // the target opened for writing in place

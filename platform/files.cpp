@@ -565,6 +565,42 @@ bool platformOnlyUserChangesDirectory(const std::string& directory) {
     return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+namespace {
+
+// The words for the special bits of wanted that mode lacks, added to missing.
+void missingSpecialBits(mode_t wanted, mode_t mode, std::vector<std::string>& missing) {
+    const mode_t kept = mode & 07000;
+    if ((wanted & S_ISUID) && !(kept & S_ISUID)) missing.push_back("its set-user-ID bit");
+    if ((wanted & S_ISGID) && !(kept & S_ISGID)) missing.push_back("its set-group-ID bit");
+    if ((wanted & S_ISVTX) && !(kept & S_ISVTX)) missing.push_back("its sticky bit");
+}
+
+std::string joinedWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+}  // namespace
+
+std::string platformKeepSpecialBits(FILE* file, unsigned wanted) {
+    const mode_t special = static_cast<mode_t>(wanted & 07000);
+    struct stat now;
+    std::vector<std::string> missing;
+    if (special == 0) return std::string();
+    if (file == nullptr || fstat(fileno(file), &now) != 0) {
+        missingSpecialBits(special, 0, missing);
+        return joinedWords(missing);
+    }
+    if ((now.st_mode & 07000) != special) {
+        // The system may refuse a bit without a word (set-group-ID outside the file's group):
+        // what stands afterwards is what is said.
+        if (fchmod(fileno(file), (now.st_mode & 0777) | special) != 0 || fstat(fileno(file), &now) != 0) now.st_mode = 0;
+    }
+    missingSpecialBits(special, now.st_mode, missing);
+    return joinedWords(missing);
+}
+
 bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost) {
     if (lost != nullptr) lost->clear();
     struct stat model;
@@ -610,14 +646,9 @@ bool platformCopyOpenFileAccess(FILE* from, FILE* to, std::string* lost) {
         if (made.st_gid != model.st_gid) allowed &= ~static_cast<mode_t>(S_ISGID);
         if (allowed != 0 && fchmod(target, (made.st_mode & 0777) | allowed) != 0) allowed = 0;
         if (fstat(target, &made) != 0) made.st_mode = 0;
-        const mode_t kept = made.st_mode & 07000;
-        if ((wanted & S_ISUID) && !(kept & S_ISUID)) missing.push_back("its set-user-ID bit");
-        if ((wanted & S_ISGID) && !(kept & S_ISGID)) missing.push_back("its set-group-ID bit");
-        if ((wanted & S_ISVTX) && !(kept & S_ISVTX)) missing.push_back("its sticky bit");
+        missingSpecialBits(wanted, made.st_mode, missing);
     }
-    if (lost != nullptr) {
-        for (const std::string& part : missing) *lost += (lost->empty() ? "" : ", ") + part;
-    }
+    if (lost != nullptr) *lost = joinedWords(missing);
     return missing.empty();
 }
 

@@ -112,6 +112,11 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
 // Sets the open file's permission and special bits (mode & 07777) through its descriptor.
 // False with errno when the system refuses.
 bool platformSetOpenFileMode(FILE* file, unsigned mode);
+// Gives the open file back the set-user-ID, set-group-ID and sticky bits of wanted (mode &
+// 07000) that a write took away, with its permission bits as they stand, where the system
+// lets the user. "" when every one of them stands afterwards; else what does not ("its
+// set-user-ID bit, its set-group-ID bit").
+std::string platformKeepSpecialBits(FILE* file, unsigned wanted);
 // Fills *info from an open file itself (fstat): what the descriptor has open, never a link.
 // False when the system cannot say.
 bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info);

@@ -7,6 +7,7 @@
 #include "data/file_types.h"
 #include "data/held_files.h"
 #include "data/paths.h"
+#include "data/replacing_file.h"
 #include "data/space.h"
 #include "data/sv_alloc.h"
 #include "scatter/model_data.h"
@@ -122,12 +123,9 @@ int saveDataFile(ModelData* model, const char* newPath) {
     // The saved state is where undo starts from.
     model->editHistory = std::make_unique<EditHistory>(model);
     scatterSetCursorShape(0);
-    // A file with other names, in a folder others may change, became a new file: said. It
-    // stands through the frames that follow.
-    scatterPostStandingMessage(0,
-                       "Data file saved to~\"" + target + "\"" +
-                           (reason.empty() ? std::string() : "~as a new file: its other~names keep the old content."),
-                       3);
+    // A file with other names, in a folder others may change, became a new file, or a bit of
+    // its access could not be kept: said. It stands through the frames that follow.
+    scatterPostStandingMessage(0, "Data file saved to~\"" + target + "\"" + savedNoticeLines(reason), 3);
     return 1;
 }
 

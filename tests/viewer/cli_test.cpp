@@ -206,6 +206,49 @@ TEST_F(CliTest, HelpIntoAFileTheUserMayNotReplaceIsRefusedWithTheReason) {
     }
 }
 
+// -hd into the user's own program file (set-user-ID and set-group-ID, 06755) in a folder the
+// user may not write, so that it is written in place: the special bits the write takes away
+// stand again where the user may give them; the set-group-ID bit of a file of a group the
+// user is not in cannot be, and that is said.
+TEST_F(CliTest, HelpWrittenInPlaceKeepsTheSpecialBitsOrSaysWhichAreLost) {
+    if (geteuid() != 0) GTEST_SKIP() << "playing the folder's owner needs root";
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    const std::string expected = readAll(fs::path(QUARRY_BUILD_DIR) / "share" / "quarry" / "help" / "quarry.dat.txt");
+    struct Case {
+        const char* folder;
+        gid_t group;  // the file's group: the user's own, or root's
+        mode_t after;
+        const char* lost;  // what is said to be lost, "" for nothing
+    };
+    const Case cases[] = {{"g3", 65534, 06755, ""}, {"g4", 0, 04755, "its set-group-ID bit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = dir_ / c.folder, target = folder / "tool.txt";
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        std::ofstream(target) << "#!/bin/sh\necho the user's tool\n";
+        ASSERT_EQ(::chown(target.c_str(), 65534, c.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        const std::string given = std::string(c.folder) + "/tool.txt";
+        RunResult result = run({"-hd", given}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(readAll(target), expected) << "the help text was not written";
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+        EXPECT_EQ(after.st_mode & 07777, c.after) << std::oct << (after.st_mode & 07777);
+        const std::string said = std::string("quarry: ") + given + " is written in place, and " + c.lost + " could not be kept\n";
+        if (*c.lost == '\0') {
+            EXPECT_EQ(result.err.find("could not be kept"), std::string::npos) << result.err;
+        } else {
+            EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+        }
+    }
+}
+
 // A help page beyond what a help page is: the one true reason is said, and no other.
 TEST_F(CliTest, AHelpPageOverOneMegabyteIsSaidToBeTooLargeAndNothingElse) {
     fs::create_directories(dir_ / "home" / "help");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "color_editor_support.h"
+#include "data/held_files.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_editor_sources.h"
 #include "viewer/scene/color_key.h"
@@ -747,6 +748,62 @@ TEST_F(ColorEditorPropertyTest, ABadPropertyColourFileIsSaidAndChangesNothing) {
         EXPECT_EQ(0, gColorEditor.modified) << c.file;
         EXPECT_EQ(1, gPropertySet.reversed[0]) << c.file;
     }
+}
+
+namespace {
+
+// Another property's data file, which shows its own colour file.
+class PermeabilityDisplay : public PorosityDisplay {
+public:
+    std::string propertyName() const override { return "PERMEABILITY"; }
+};
+
+PermeabilityDisplay* gPermeability = nullptr;
+void bothPropertiesSource(std::vector<PropertyDisplay*>& out) {
+    out.push_back(gPorosity);
+    out.push_back(gPermeability);
+}
+
+}  // namespace
+
+// Save as of the property table under a new name lets go of the file the active property
+// showed before, as for every other kind: " Delete file" of it goes through, and a screen
+// dump may take it. The file saved is held in its place, and a file another property still
+// shows stays held.
+TEST_F(ColorEditorPropertyTest, SaveAsLetsGoOfTheFileThePropertyShowedBefore) {
+    std::ofstream(dir_ / "pp.pclr") << "200 100 0\n";
+    std::ofstream(dir_ / "perm.pclr") << "0 100 200\n";
+    PermeabilityDisplay permeability;
+    gPermeability = &permeability;
+    PropertySources sources = getPropertySources();
+    sources.dataFiles = bothPropertiesSource;
+    setPropertySources(sources);
+    gPropertySet.refresh();
+    ASSERT_EQ(2, gPropertySet.count());
+    ASSERT_EQ(1, gPropertySet.selectActive("PERMEABILITY", 0, 71));
+    loadPropertyColorFile((dir_ / "perm.pclr").string());
+    ASSERT_EQ(1, gPropertySet.selectActive("POROSITY", 0, 71));
+    loadPropertyColorFile((dir_ / "pp.pclr").string());
+    ASSERT_EQ((dir_ / "pp.pclr").string(), display_.state.colorFile);
+
+    openWithoutWindow(kEditorProperty);
+    EXPECT_EQ(0, deleteColorFileByName("pp.pclr")) << "the table shown is deleted";
+    EXPECT_EQ("Error: \"pp.pclr\" is~a property's color table in use:~it is not deleted.", lastColorEditorMessage());
+
+    ASSERT_EQ(1, saveEditedColorsAs("pp2"));
+    EXPECT_EQ((dir_ / "pp2.pclr").string(), display_.state.colorFile);
+    EXPECT_EQ("", heldFileRefusal((dir_ / "pp.pclr").c_str())) << "the old file is still held";
+    EXPECT_EQ(1, deleteColorFileByName("pp.pclr")) << lastColorEditorMessage();
+    EXPECT_FALSE(fs::exists(dir_ / "pp.pclr"));
+    // The new table's file, and the other property's, stay held.
+    for (const char* held : {"pp2.pclr", "perm.pclr"}) {
+        EXPECT_EQ(0, deleteColorFileByName(held)) << held;
+        EXPECT_EQ("Error: \"" + std::string(held) + "\" is~a property's color table in use:~it is not deleted.",
+                  lastColorEditorMessage());
+        EXPECT_TRUE(fs::exists(dir_ / held)) << held;
+    }
+    setPropertySources(PropertySources{});
+    gPermeability = nullptr;
 }
 
 TEST_F(ColorEditorTest, WithoutAPropertyThePropertyEditorStartsFromTheDefaults) {

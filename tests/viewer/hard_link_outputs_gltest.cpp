@@ -475,6 +475,43 @@ TEST_F(HeldFilesWritten, TheViewWrittenAtEachRedrawGoesOverVueFilesTheRunRead) {
     }
 }
 
+// -vo through the user's own link to the view the run read writes the file the link names
+// (the link stays a link to it) and that file stays held: a script's screen dump named by a
+// hard link of it is refused, as with -vo naming another file, which leaves the view read as
+// it was.
+TEST_F(HeldFilesWritten, TheViewWrittenThroughALinkKeepsTheViewItReachesHeld) {
+    for (const char* output : {"lnk.vue", "other.vue"}) {
+        SCOPED_TRACE(std::string("-vo ") + output);
+        const fs::path dir = caseDir(std::string("vo-link-") + output);
+        std::ofstream(dir / "model.vue") << "azimuth 60\n";
+        fs::create_symlink("model.vue", dir / "lnk.vue");
+        fs::create_hard_link(dir / "model.vue", dir / "hmv.rgb");
+        // Each line a frame: the view is written after the frames before the screen dump.
+        std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nvuefile model.vue\nvuefile model.vue\n"
+                                             "autoscreendump 1\nscreendumpfile hmv.rgb\n";
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, kGeometry, std::string("-v 'outputformat 78' run.script -vo ") + output));
+        const std::string refusal =
+            "Error: \"hmv.rgb\"\n(" + (dir / "model.vue").string() + ") is\na loaded file:\nchoose another name.";
+        EXPECT_TRUE(quarry.waitForLog(refusal, testsupport::kStartWaitMs)) << quarry.logTail() << quarry.errors();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(dir / output, "inclination") != ""; },
+                                           testsupport::kStartWaitMs))
+            << output << " holds no view\n" << quarry.logTail() << quarry.errors();
+        quarry.stop();
+        EXPECT_TRUE(fs::is_symlink(dir / "lnk.vue")) << "the link was replaced";
+        std::error_code error;
+        EXPECT_TRUE(fs::equivalent(dir / "model.vue", dir / "hmv.rgb", error)) << "model.vue and hmv.rgb are two files";
+        EXPECT_EQ(quarry.logCount("Image saved to"), 0) << quarry.logTail();
+        const std::string view = readAll(dir / "model.vue");
+        EXPECT_EQ(view.rfind("\x01\xda", 0), std::string::npos) << "model.vue holds the picture";
+        EXPECT_EQ(testsupport::vueFileWord(dir / "model.vue", "azimuth").substr(0, 2), "60");
+        // Through the link the view the run shows is written; else the view read stays.
+        EXPECT_EQ(testsupport::vueFileWord(dir / "model.vue", "inclination") != "", std::string(output) == "lnk.vue")
+            << view.substr(0, 80);
+        EXPECT_EQ(quarry.errors().find("-vo:"), std::string::npos) << quarry.errors();
+    }
+}
+
 // The symbol file of -symbolFile is held: -vo naming it is refused, and it stays as it was.
 // The view still goes to another name.
 TEST_F(HeldFilesWritten, TheSymbolFileIsRefusedAsTheViewsTarget) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
@@ -329,4 +331,82 @@ TEST_F(OutputNames, StereoDualprintWritesALeftAndARightImage) {
     EXPECT_LE(std::abs(left.bottom - right.bottom), 3) << "the eyes are side by side, not one above the other";
     EXPECT_LT(std::abs(left.count - right.count), left.count / 10) << "the same model in both";
     EXPECT_LT(std::abs(left.meanColumn - right.meanColumn), 10.0) << "the same model in both, near the same place";
+}
+
+// A script's "vrmlfile" and the CAPTURE DATA menu's " Save VRML 1.0 file" name the scene by
+// one rule, with gzip found or not (PATH without it): the name given when it carries the
+// VRML extension in any letter case, with ".gz" added for gzip's output, and a ".gz" name
+// holds gzip's output only (without gzip the plain text goes to the name without ".gz"). The
+// file written is the only one, and holds what its name says.
+TEST_F(OutputNames, TheScriptAndTheMenuNameTheSceneByOneRule) {
+    if (!onPath("gzip")) GTEST_SKIP() << "no gzip";
+    struct Case {
+        const char* given;
+        bool gzip;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"X.wrl.gz", false, "X.wrl"},    {"X.WRL.GZ", true, "X.WRL.GZ"}, {"X.WRL.GZ", false, "X.WRL"},
+        {"X.wrl.gz", true, "X.wrl.gz"},  {"X.WRL", true, "X.WRL.gz"},    {"X.wrl", false, "X.wrl"},
+    };
+    // Typed as a user types it: capitals with Shift.
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            if (std::isupper(static_cast<unsigned char>(c))) {
+                const std::string key(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+                testsupport::tapWithModifier(user_, "Shift_L", key.c_str());
+            } else {
+                testsupport::typeText(user_, std::string(1, c));
+            }
+        }
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        for (const bool byMenu : {false, true}) {
+            SCOPED_TRACE(std::string(byMenu ? "the menu, typed " : "a script, vrmlfile ") + c.given +
+                         (c.gzip ? ", gzip found" : ", no gzip"));
+            const fs::path dir = root_ / ("scene-" + std::to_string(++runs));
+            const fs::path bin = dir / "bin";
+            fs::create_directories(bin);
+            ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+            std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautovrml 1\nvrmlfile " << c.given
+                                              << "\n";
+            // The program's PATH: the test's, where gzip is, or a folder without it.
+            const std::string path = c.gzip ? std::string() : "PATH=" + testsupport::quoted(bin.string()) + " ";
+            testsupport::QuarryProcess quarry;
+            ASSERT_TRUE(quarry.start(dir, path + "SV_MODELWIN_GEOM=600x500+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                                     byMenu ? "model.faces" : "run.script"));
+            if (byMenu) {
+                ASSERT_TRUE(quarry.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry.logTail();
+                ASSERT_TRUE(user_.focusWindowAt(300, 250));
+                user_.tapKey("7");
+                // " Save VRML 1.0 file" (the button left of its label), clicked again while the
+                // menu is still being shown, then the name typed.
+                const std::string asked = "Please enter VRML file name to\nsave, then press <return>:";
+                bool prompted = false;
+                for (int click = 0; click < 10 && !prompted; ++click) {
+                    user_.moveTo(970 + 55 - 17, 1024 - (247 - 10));
+                    user_.click(1);
+                    prompted = quarry.waitForLog(asked, 1500);
+                }
+                ASSERT_TRUE(prompted) << quarry.logTail();
+                type(c.given);
+                user_.tapKey("Return");
+            }
+            EXPECT_TRUE(quarry.waitForLog("VRML saved to\n\"" + std::string(c.written) + "\"", testsupport::kStartWaitMs))
+                << quarry.logTail() << quarry.errors();
+            quarry.stop();
+            std::string others;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                const std::string name = entry.path().filename().string();
+                if (name != c.written && name != "model.faces" && name != "run.script" && name != "bin" &&
+                    name != "out.txt" && name != "err.txt" && name != "log.txt")
+                    others += name + " ";
+            }
+            EXPECT_EQ(others, "") << "written beside " << c.written;
+            const std::string scene = readAll(dir / c.written);
+            EXPECT_EQ(scene.compare(0, c.gzip ? 2 : 10, c.gzip ? "\x1f\x8b" : "#VRML V1.0"), 0)
+                << c.written << " starts \"" << scene.substr(0, 12) << "\"";
+        }
+    }
 }

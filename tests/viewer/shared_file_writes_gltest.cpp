@@ -238,6 +238,23 @@ TEST_F(SharedFileWrites, EachSaveKeepsTheFileAsThoseWhoShareItHadIt) {
              EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shared"), fs::directory_iterator()), 1)
                  << "left beside the file";
          }},
+        {"a colleague's file the group may write, with a second name, in a folder others may write",
+         [](const fs::path& dir) {
+             const fs::path open = folder(dir / "open", 0, 0, 0777);
+             const fs::path target = file(open / "grp.vue", 0, kUserGroup, 0664);
+             EXPECT_EQ(::link(target.c_str(), (open / "grp-other").c_str()), 0);
+             return target;
+         },
+         [](const fs::path& dir, const fs::path& target, const std::string& errors) {
+             const struct stat after = statOf(target);
+             EXPECT_EQ(after.st_uid, 0u) << "the colleague's file was taken over";
+             EXPECT_EQ(after.st_gid, kUserGroup);
+             EXPECT_EQ(after.st_mode & 07777, 0664u);
+             std::error_code error;
+             EXPECT_TRUE(fs::equivalent(target, dir / "open" / "grp-other", error)) << "no longer one file";
+             EXPECT_EQ(readAll(dir / "open" / "grp-other"), readAll(target));
+             EXPECT_EQ(errors.find("other names keep the old content"), std::string::npos) << errors;
+         }},
         {"the user's hard link moved by another user onto the output's name, in a folder others may write",
          [](const fs::path& dir) {
              const fs::path home = folder(dir / "uhome", kUser, kUserGroup, 0700);

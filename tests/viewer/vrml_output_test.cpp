@@ -319,7 +319,7 @@ TEST_F(VrmlOutputTest, AFailingGzipOrAnUnsetVariableLeavesNoFile) {
     EXPECT_NE(logText().find("$QUARRY_TEST_UNSET_DIR"), std::string::npos);
 
     // An existing target the user does not overwrite (the non-interactive answer is no): the
-    // file the save would write, which a name ending in ".gz" is with compression or without.
+    // file the save would write, which a name ending in ".gz" is with compression.
     setenv("PATH", savedPath_.c_str(), 1);
     const std::string kept = (dir_ / "kept.wrl.gz").string();
     { std::ofstream(kept) << "old"; }

@@ -9,6 +9,7 @@
 #include "data/sv_alloc.h"
 #include "data/paths.h"
 #include "data/held_files.h"
+#include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "platform/keys.h"
 #include "viewer/color_editor/color_commands.h"
@@ -618,22 +619,25 @@ int saveEditedColorsAs(const std::string& typedName) {
         showQuoted("Unable to save~", path, "");
         return 0;
     }
-    // A file with other names, in a folder others may change, became a new file: said.
-    showQuoted("", path, notice.empty() ? " saved" : " saved~as a new file: its other~names keep the old content.");
-    // The table is now the saved file's: a kind with one table lets go of the file it came
-    // from, as a load in its place does; the property tables are many, each its property's.
-    if (kind != kEditorProperty) releaseHeldFileOwner(editorTableOwner(kind));
-    holdReadFile(path, HeldFile::Read, editorTableOwner(kind));
+    // A file with other names, in a folder others may change, became a new file, or a bit of
+    // its access could not be kept: said.
+    showQuoted("", path, (" saved" + savedNoticeLines(notice)).c_str());
+    // The table is now the saved file's: the file it came from is let go, as a load in its
+    // place lets it go; of the property tables, which are many, a file another property's
+    // table still names stays held.
     if (kind == kEditorProperty) {
         if (gPropertySet.count() > 0) {
             gPropertySet.setColorFileName(makeModelFullPath(path.c_str()));
             clearReversedFlag(kind);
         }
+        gPropertySet.releaseUnshownColorFiles();
     } else {
+        releaseHeldFileOwner(editorTableOwner(kind));
         *editorKindFileName(kind) = path;
         keepColorFileFullPath(kind, 0);
         clearReversedFlag(kind);
     }
+    holdReadFile(path, HeldFile::Read, editorTableOwner(kind));
     return 1;
 }
 

@@ -468,8 +468,8 @@ void onSaveVrml() {
         showPrompt(1, "Save VRML file cancelled.");
         return;
     }
-    // The name typed with its ending keeps it once; the writer adds ".gz" itself.
-    std::string name = answer;
-    if (name.size() > 7 && hasExtension(".wrl.gz", name.c_str())) name.resize(name.size() - 3);
-    saveVrml(withExtension(name, ".wrl").c_str());
+    // The name typed with its ending, in any letter case, is the name given; the writer
+    // decides the one file written, as for a script's name.
+    const bool typedWhole = answer.size() > 7 && hasExtension(".wrl.gz", answer.c_str());
+    saveVrml((typedWhole ? answer : withExtension(answer, ".wrl")).c_str());
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "data/file_types.h"
+#include "data/held_files.h"
 #include "data/strings.h"
 #include "model/faces.h"
 #include "model/model.h"
@@ -413,6 +414,25 @@ std::vector<PropertyDisplay*> PropertySet::displaysOf(const std::string& name) c
         if (sameName(d->propertyName(), name)) out.push_back(d);
     }
     return out;
+}
+
+std::vector<std::string> PropertySet::shownColorFiles() const {
+    std::vector<PropertyDisplay*> shown = dataDisplays();
+    if (facesHasVolumes()) shown.push_back(facesPropertyDisplay());
+    if (PropertyDisplay* grid = gridDisplay()) shown.push_back(grid);
+    std::vector<std::string> files;
+    for (PropertyDisplay* d : shown) {
+        const std::string& file = d->display().colorFile;
+        if (file.empty() || file == "defaults" || file == "propdefaults" || file == "seisdefaults") continue;
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+    return files;
+}
+
+void PropertySet::releaseUnshownColorFiles() const {
+    const void* owner = colorFileOwner(kColorKindProperty);
+    releaseHeldFileOwner(owner);
+    for (const std::string& file : shownColorFiles()) holdReadFile(file, HeldFile::Read, owner);
 }
 
 void PropertySet::loadActiveDisplay() {
@@ -918,6 +938,8 @@ int PropertySet::loadColorTable(const std::string& file) {
         if (d->kind() == kTypeFaces && activeGroup() != 0) continue;
         d->loadColorTable(file);
     }
+    // The table the property showed before is let go, unless another property shows it.
+    releaseUnshownColorFiles();
     loadActiveDisplay();
     return status;
 }

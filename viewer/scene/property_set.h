@@ -189,6 +189,12 @@ public:
     int levelIndexOf(double value) const;
     int nearestLevel(const std::string& name, double value) const;
     void setReversedColors(int flag);
+    // The colour files every model's property display names (faces, grid, data files), "" and
+    // the defaults left out: the property tables in use.
+    std::vector<std::string> shownColorFiles() const;
+    // The property tables' files stay held while a display names them: every other file a
+    // property table was read from or saved to is let go.
+    void releaseUnshownColorFiles() const;
     // Levels, table, file, start and step another model of that property name offers, for
     // a new grid or data file at path. Returns the count (0 when nothing is shared).
     int takeSharedLevels(const std::string& path, const std::string& propertyName, std::vector<double>& values,

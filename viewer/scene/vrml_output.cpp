@@ -167,14 +167,6 @@ void writePolylineColour(const VrmlPolyline& line) {
     vrmlWriteEmissiveMaterial(r, g, b);
 }
 
-// The one file a save writes: with compression the name given when it already ends in
-// ".gz" (in any letter case, as every typed extension is taken), else that name with ".gz"
-// appended; without, the name given.
-std::string writtenVrmlPath(const char* path, int compress) {
-    const std::string given = path;
-    return compress ? withExtension(given, ".gz") : given;
-}
-
 // A VRML string's text: a double quote or a backslash is escaped by a backslash.
 std::string vrmlStringText(const std::string& text) {
     std::string escaped;
@@ -234,6 +226,15 @@ bool targetAccepted(const std::string& path) {
 }  // namespace
 
 // ---------------------------------------------------------------- the file
+
+std::string writtenVrmlPath(const char* path, int compress) {
+    const std::string given = path != nullptr ? path : "";
+    const bool zippedName = given.size() > 3 && hasExtension(".gz", given.c_str());
+    // A ".gz" name holds gzip's output only: without gzip the scene goes, as plain text, to
+    // the name without it.
+    if (!compress) return zippedName ? given.substr(0, given.size() - 3) : given;
+    return zippedName ? given : given + ".gz";
+}
 
 int vrmlOpen(const char* path, int compress) {
     if (path == nullptr || *path == '\0') return 0;

@@ -41,11 +41,15 @@ extern VrmlSources gVrmlSources;
 // compressed form) is in place; 0 when the user cancelled or something failed, each with its
 // message posted.
 int saveVrml(const char* path);
-// The target is the one file written: with compress, path when it ends in ".gz", else path
-// with ".gz" appended; without, path.
+// The target is the one file written, writtenVrmlPath (path, compress).
 // Checks the target (writable, overwrite asked), opens the temporary file and writes the
 // header, the Info node and the opening Separator. 1 opened; 0 cancelled or failed.
 int vrmlOpen(const char* path, int compress);
+// The one file a save of path writes, by the menu or a script alike: with compression the
+// name given when it ends in ".gz" (in any letter case, as every typed extension is taken),
+// else that name with ".gz" appended; without, the name given, less a ".gz" it ends in (a
+// ".gz" name holds gzip's output only).
+std::string writtenVrmlPath(const char* path, int compress);
 // Closes the Separator and the file, compresses it when asked and moves it into place.
 // 1 done; 0 when a write, gzip or the move failed (no partial file is left).
 int vrmlClose(const char* path, int compress);

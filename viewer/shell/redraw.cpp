@@ -431,9 +431,10 @@ void writeAfterRedrawVue() {
     clearErrors();
     // Written as "<name>.tmp" (made anew beside the target, following no link) and renamed
     // onto the name, or, where the name is the user's own file with other names, over that
-    // file in place: the one writer decides, for every writer alike.
+    // file in place: the one writer decides, for every writer alike. The user's own link to
+    // the user's own file is followed, as every save follows it: the file it names is
+    // written, and the link stays.
     ReplacingOptions options;
-    options.followOwnLinks = false;
     options.plainTemporaryName = true;
     ReplacingFile output;
     // Said on the terminal too, once for each reason: nothing is written while it holds.
