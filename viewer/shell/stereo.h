@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 struct WindowRecord;
 
 // ---- the stereo record ---------------------------------------------------------------------
@@ -108,6 +110,37 @@ void compensateStereoZoom(int on);
 // compensated, one-buffer on, mode 1 (on) or 0, the layout path off (on) or on.
 void setStereoInWindow(int on);
 
+// Stereo pictures are drawn in perspective only, and every start of stereo switches
+// perspective on: while stereo is on, a switch to the orthographic projection (perspective 0)
+// is refused, by the VIEW toggle and its key as by a view or a script, with this text.
+// Null when the switch may be made.
+const char* projectionSwitchRefusal(int perspective);
+
+// While one lives, a stereo pair's pictures can be drawn: with stereo off it is switched on
+// as setStereoInWindow does (perspective on, the zoom compensated), so that each eye is the
+// picture the window shows with stereo on; at its end everything the switch changed (the
+// stereo record, the default zoom, every window's zoom, the projection, the toggles that
+// show them) is put back as it was. With stereo on nothing changes.
+class StereoPairScope {
+public:
+    StereoPairScope();
+    ~StereoPairScope();
+    StereoPairScope(const StereoPairScope&) = delete;
+    StereoPairScope& operator=(const StereoPairScope&) = delete;
+
+private:
+    bool switched_ = false;
+    StereoParams stereo_;
+    float defaultZoom_ = 0.0f;
+    int perspective_ = 0;
+    int axesLabelsShown_ = -1;
+    struct WindowZoom {
+        int id;
+        float zoom;
+    };
+    std::vector<WindowZoom> zooms_;
+};
+
 // ---- layouts ----------------------------------------------------------------------------------
 
 // The menu window's place beside a stereo picture (nothing with a dual screen): on a work
@@ -123,3 +156,4 @@ void restoreMainWindowGeometry();
 // The texts the stereo commands post.
 extern const char* const kStereoNotEnabled;
 extern const char* const kStereoUnavailable;
+extern const char* const kOrthographicInStereo;
