@@ -204,8 +204,8 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     std::string error;
     ASSERT_TRUE(writeFacesFile((dir / "model.faces").string(), description, nullptr, &error)) << error;
     std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile shot.rgb\n";
-    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MENUWIN_GEOM=310x1024+970+0",
-                             "-ss 2 -n pair -v 'outputformat 1' run.script"));
+    // The menu window where the layout of side-by-side stereo puts it, between the two.
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1", "-ss 2 -n pair -v 'outputformat 1' run.script"));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return fs::exists(dir / "shot_l.rgb") && fs::exists(dir / "shot_r.rgb"); }, 30000))
         << quarry.logTail() << quarry.errors();
@@ -222,15 +222,15 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     const long eyes = differing(left, right);
     EXPECT_GT(eyes, static_cast<long>(left.size() / 400)) << "the two images are one eye's picture";
     EXPECT_LT(differing(left, mainShown), eyes / 10 + 1) << "the left image is the main window's eye";
-    // The menu window (at x 970) covers the partner's right part, and the colour key stands
-    // in the main window's lower left: the columns left of the menu, the rows above the key.
-    const int seen = std::min(width[partner], 970 - x[partner]);
+    // The colour key stands in the main window's lower left: the rows above the key; the
+    // menu window and its twin meet the partner's first and last columns.
+    const int first = 4, seen = width[partner] - 4;
     const int rows = height[partner] * 2 / 3;
-    ASSERT_GT(seen, width[partner] / 2);
     auto region = [&](const std::vector<unsigned>& pixels) {
         std::vector<unsigned> part;
         for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < seen; ++column) part.push_back(pixels[static_cast<size_t>(row) * width[partner] + column]);
+            for (int column = first; column < seen; ++column)
+                part.push_back(pixels[static_cast<size_t>(row) * width[partner] + column]);
         return part;
     };
     const long eyesThere = differing(region(left), region(right));
