@@ -94,7 +94,8 @@ int setFocusPointStep(int step);
 void resetStereoViewing();
 // Shows (into the front buffers at once) or removes the stereo box; nothing with stereo off.
 void setStereoInfoBox(int on);
-// In side-by-side stereo: stereo on or off (the zoom compensated) and the windows redrawn.
+// In side-by-side stereo: stereo on (perspective with it) or off, the zoom compensated, and
+// the windows redrawn.
 // Elsewhere stereo cannot be switched: the refusal for the capability is posted, the toggle
 // goes back to its previous state and the program beeps.
 void toggleStereo3d(int on);
@@ -106,8 +107,9 @@ void toggleStereo3d(int on);
 void startStereo(int showHint);
 // The default zoom multiplied (on) or divided (off) by 0.56, then every window's zoom reset.
 void compensateStereoZoom(int on);
-// One-buffer stereo for capturing a pair (side-by-side stereo at start-up too): the zoom
-// compensated, one-buffer on, mode 1 (on) or 0, the layout path off (on) or on.
+// One-buffer stereo for capturing a pair (side-by-side stereo at start-up too): perspective
+// switched on (on), the zoom compensated, one-buffer on, mode 1 (on) or 0, the layout path
+// off (on) or on.
 void setStereoInWindow(int on);
 
 // Stereo pictures are drawn in perspective only, and every start of stereo switches
