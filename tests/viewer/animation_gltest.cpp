@@ -220,32 +220,47 @@ TEST_F(AnimationTest, SweepImagesAreTheWindowAndThePassEndsShowingTheSliceHeld) 
 }
 
 // A start index whose images would be numbered beyond the largest integer is refused, with
-// the message, before the sweep starts; one that leaves room for every image is taken.
+// the message, before the sweep starts; one that leaves room for every image is taken, up to
+// the last that fits: a loop over three slices writes three images, a swing over the slices
+// 30..33 seven (30 31 32 33 32 31 30), a swing over one slice two.
 TEST_F(AnimationTest, AStartIndexLeavingNoNumberForEveryImageIsRefusedBeforeTheStart) {
     testsupport::ScratchDir dir;
     gDisplaySettings.outputformat = kFormatSgi;
     gAnimImageOutput.on = 1;
     gAnimImageOutput.base = dir.file("edge");
     const struct {
-        int start;
+        int cycle, lower, upper, start;
         bool refused;
-    } cases[] = {{INT_MAX, true}, {INT_MAX - 1, true}, {INT_MAX - 2, false}};
+    } cases[] = {{0, 1, 3, INT_MAX, true},      {0, 1, 3, INT_MAX - 1, true},  {0, 1, 3, INT_MAX - 2, false},
+                 {1, 30, 33, INT_MAX - 5, true}, {1, 30, 33, INT_MAX - 6, false}, {1, 7, 7, INT_MAX, true},
+                 {1, 7, 7, INT_MAX - 1, false}};
     for (const auto& c : cases) {
+        const std::string name = std::to_string(c.cycle) + " " + std::to_string(c.lower) + ".." +
+                                 std::to_string(c.upper) + " from " + std::to_string(c.start);
+        for (const auto& file : fs::directory_iterator(dir.path())) fs::remove(file.path());
         delete gGrid;
-        gGrid = new StandInGrid(1, 3);
+        gGrid = new StandInGrid(c.lower, c.upper);
+        gAnimation.cycle = c.cycle;
         gAnimImageOutput.start = c.start;
         postMessage(0, " ", 1);
         runGridAnimation(1);
-        EXPECT_EQ(gGrid->prepared_, !c.refused) << c.start;
-        EXPECT_EQ(gAnimation.state, 1) << c.start;
+        EXPECT_EQ(gGrid->prepared_, !c.refused) << name;
+        EXPECT_EQ(gAnimation.state, 1) << name;
         const std::string last = dir.file("edge_" + std::to_string(INT_MAX) + ".rgb");
-        EXPECT_EQ(fs::exists(last), !c.refused) << c.start;
-        EXPECT_FALSE(fs::exists(dir.file("edge_-2147483648.rgb"))) << c.start;
+        EXPECT_EQ(fs::exists(last), !c.refused) << name;
+        EXPECT_FALSE(fs::exists(dir.file("edge_-2147483648.rgb"))) << name;
         if (c.refused) {
             EXPECT_NE(repeatLastMessage()->find("Images' start index"), std::string::npos) << *repeatLastMessage();
+        } else {
+            // Every frame of the pass written, the last one numbered with the largest integer.
+            long written = 0;
+            for (const auto& file : fs::directory_iterator(dir.path()))
+                written += file.path().filename().string().rfind("edge_", 0) == 0;
+            EXPECT_EQ(written, static_cast<long>(INT_MAX) - c.start + 1) << name;
         }
-        EXPECT_EQ(animationIndexRefusal(c.start, 3).empty(), !c.refused) << c.start;
     }
+    EXPECT_TRUE(animationIndexRefusal(INT_MAX - 1, 3).size() > 0);
+    EXPECT_TRUE(animationIndexRefusal(INT_MAX - 2, 3).empty());
 }
 
 TEST_F(AnimationTest, SpacePausesAndEscapeStopsTheSweepFromTheKeyboard) {

@@ -13,6 +13,7 @@
 #include "krtdev/krtdev.h"
 #include "viewer/scene/annotation_plotting.h"
 #include "viewer/scene/axis_labels.h"
+#include "viewer/scene/scene_units.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -234,4 +235,67 @@ TEST_F(AxisLabels, AnAxisWhoseValuesCannotBeWalkedIsLeftBare) {
     EXPECT_TRUE(tickStarts(0).empty());
     // The same axis with an ordinary step is drawn.
     EXPECT_TRUE(planAxisLabels(1, 0.05f, 0.0f, 10.0f, 2, -2).drawn);
+}
+
+// Every tick stands beside its axis as long on the page as the tick length asks, on a model
+// thin in one direction as on an ordinary one: a needle (its Z ticks along X and Y), a flat
+// model (its X and Y ticks up along an exaggerated Z), a box of a micron, and a box of
+// ordinary size; each at the Z exaggeration its load gives it. No tick end leaves the part of
+// the page the axes stand in by more than a tick's length.
+TEST_F(AxisLabels, TicksStayTheTickLengthOnThePageBesideTheirAxisOnAThinModel) {
+    const struct {
+        const char* name;
+        double x1, y1, z1;
+    } boxes[] = {{"needle", 0.001, 0.001, 5000.0}, {"flat", 1000.0, 1000.0, 1e-6}, {"micron", 1e-6, 1e-6, 1e-6},
+                 {"ordinary", 1000.0, 1000.0, 100.0}};
+    constexpr float kTick = 0.1f;
+    for (const auto& box : boxes) {
+        view(0, 0, 0, box.x1, box.y1, box.z1, 200.0f, 30.0f);
+        gModelBounds.zExaggeration = static_cast<float>(computeAutoZExaggeration(box.x1, box.y1, box.z1));
+        initAnnotationPlotting();
+        setCaptionPlotWindow();
+        setUpAxesView(*getWindowRecord(kMainWindowId));
+        float originX = 0, originY = 0;
+        qlgxym(originX, originY);
+        auto onPage = [&](const PenCall& p, float& px, float& py) {
+            qlcpvu(static_cast<float>(p.x) - originX, static_cast<float>(p.y) - originY, static_cast<float>(p.z), px, py);
+        };
+        const double range[3] = {box.x1, box.y1, box.z1};
+        // Each tick on the page: its start on the axis and its end.
+        struct Segment {
+            float x0, y0, x1, y1;
+        };
+        std::vector<Segment> ticks;
+        for (int code : {1, 2, zAxisCode(200.0f, false)}) {
+            const int axis = code >= 3 ? 2 : code - 1;
+            gPen.clear();
+            qlvscl(code, 0.0f, 0.0f, static_cast<float>(range[axis] / 4.0), 1, kTick);
+            int count = 0;
+            for (size_t i = 1; i + 1 < gPen.size(); ++i) {
+                if (gPen[i].op != 2 || gPen[i + 1].op != 1) continue;
+                Segment tick;
+                onPage(gPen[i], tick.x0, tick.y0);
+                onPage(gPen[i + 1], tick.x1, tick.y1);
+                ticks.push_back(tick);
+                ++count;
+                const float length = std::hypot(tick.x1 - tick.x0, tick.y1 - tick.y0);
+                EXPECT_TRUE(length > kTick / 2 && length < kTick * 1.5f)
+                    << box.name << " axis " << code << " tick " << count << ": " << length << " long on the page";
+            }
+            EXPECT_GE(count, 3) << box.name << " axis " << code;
+        }
+        float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+        for (const Segment& tick : ticks) {
+            low[0] = std::min(low[0], tick.x0);
+            low[1] = std::min(low[1], tick.y0);
+            high[0] = std::max(high[0], tick.x0);
+            high[1] = std::max(high[1], tick.y0);
+        }
+        for (const Segment& tick : ticks) {
+            EXPECT_TRUE(tick.x1 >= low[0] - kTick && tick.x1 <= high[0] + kTick && tick.y1 >= low[1] - kTick &&
+                        tick.y1 <= high[1] + kTick)
+                << box.name << ": a tick ends at " << tick.x1 << ", " << tick.y1 << " beyond the axes' " << low[0]
+                << ".." << high[0] << " x " << low[1] << ".." << high[1];
+        }
+    }
 }

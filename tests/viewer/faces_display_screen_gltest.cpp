@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "color/color_tables.h"
 #include "platform/process.h"
@@ -118,3 +119,37 @@ TEST_F(FacesOnScreen, BothZonesShowTheirTableColours) {
 }
 
 }  // namespace
+
+// A model thin in one direction, a needle of 0.001 x 0.001 x 5000 in a window of 600 x 500:
+// its ticks and tick labels stand beside the needle (in the window's left two thirds); the
+// window's right part beyond them shows the background alone.
+TEST(FacesAxesOnScreen, ANeedlesTicksAndLabelsStandBesideIt) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    FacesFileDescription needle;
+    needle.xmax = 0.001;
+    needle.ymax = 0.001;
+    needle.zmax = 5000.0;
+    std::string error;
+    ASSERT_TRUE(writeFacesFile((dir / "needle.faces").string(), needle, nullptr, &error)) << error;
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x500+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "needle.faces"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
+    testsupport::XTestDriver::pause(1500);
+    const std::vector<unsigned> window = user.readScreen(0, 0, 600, 500);
+    ASSERT_EQ(window.size(), 600u * 500u);
+    int lit = 0, litBeside = 0;
+    for (int row = 0; row < 500; ++row) {
+        for (int column = 0; column < 600; ++column) {
+            const bool drawn = (window[static_cast<size_t>(row) * 600 + column] & 0xFFFFFFu) != 0;
+            lit += drawn;
+            litBeside += drawn && column >= 460;
+        }
+    }
+    EXPECT_GT(lit, 5000) << "the needle is drawn";
+    EXPECT_LT(litBeside, 10) << "pixels drawn in the window's right part, far from the needle";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}

@@ -11,6 +11,7 @@
 
 #include "color/color_tables.h"
 #include "platform/process.h"
+#include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/screen_capture.h"
@@ -52,6 +53,13 @@ double meanShift(const std::vector<int>& left, const std::vector<int>& right, in
         ++*count;
     }
     return *count > 0 ? sum / *count : 0.0;
+}
+
+// How often text stands in all.
+int timesSaid(const std::string& all, const std::string& text) {
+    int count = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
+    return count;
 }
 
 }  // namespace
@@ -141,4 +149,74 @@ TEST(StereoOnScreen, OptionSStaysMonoAndSaysWhy) {
     for (size_t at = log.find(refusal); at != std::string::npos; at = log.find(refusal, at + 1)) ++said;
     EXPECT_EQ(1, said) << log;
     platformTerminateProcess(pid);
+}
+
+// Side by side, stereo is drawn in perspective: Ctrl+P's switch to the orthographic
+// projection is refused while stereo is on, said once (the status box and one line on
+// standard error), and the view written reads back as the same view in a run of its own.
+// With stereo switched off (Alt+S) the switch goes through, and switching stereo on again
+// takes perspective back with it.
+TEST(StereoOnScreen, OrthographicIsRefusedInStereoAndTheViewWrittenReadsBack) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    testsupport::ScratchDir scratch, second;
+    ASSERT_FALSE(scratch.path().empty());
+    ASSERT_FALSE(second.path().empty());
+    const fs::path dir = fs::canonical(scratch.path()), againDir = fs::canonical(second.path());
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MENUWIN_GEOM=310x1024+970+0", "-ss 2 -n pair model.faces -vo v1.vue"));
+    const fs::path view = dir / "v1.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "perspective") == "1"; },
+                                       testsupport::kStartWaitMs))
+        << quarry.logTail() << quarry.errors();
+    const std::string zoom = testsupport::vueFileWord(view, "zoom");
+    std::vector<unsigned long> windows;
+    testsupport::waitUntil([&] { return (windows = user.findWindowsTitled("3D Ivevuz (pair):")).size() == 2; }, 5000);
+    ASSERT_EQ(2u, windows.size()) << "main and partner windows";
+    int x[2], y[2], width[2], height[2];
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(user.windowGeometry(windows[i], x[i], y[i], width[i], height[i]));
+    const int main = x[0] < x[1] ? 0 : 1;
+    const int middleX = x[main] + width[main] / 2, middleY = y[main] + height[main] / 2;
+    user.moveTo(middleX, middleY);
+    ASSERT_TRUE(user.focusWindowAt(middleX, middleY));
+
+    const std::string refusal = "Orthographic projection disabled while in stereo mode.";
+    testsupport::tapWithModifier(user, "Control_L", "p");
+    ASSERT_TRUE(quarry.waitForLog("Orthographic projection\ndisabled while in\nstereo mode."))
+        << quarry.logTail() << quarry.errors();
+    testsupport::XTestDriver::pause(1500);
+    const std::string errors = quarry.errors();
+    EXPECT_EQ(timesSaid(errors, "quarry: " + refusal), 1) << errors;
+    EXPECT_EQ(testsupport::vueFileWord(view, "perspective"), "1");
+    EXPECT_EQ(testsupport::vueFileWord(view, "zoom"), zoom) << "the zoom stays the picture's";
+
+    // The view written, as the model's own view of a run of its own, reads back the same.
+    fs::copy_file(dir / "model.faces", againDir / "model.faces");
+    fs::copy_file(view, againDir / "model.vue");
+    testsupport::QuarryProcess again;
+    ASSERT_TRUE(again.start(againDir, "SV_MENUWIN_GEOM=310x1024+970+0", "-ss 2 -n again model.faces -vo v2.vue"));
+    const fs::path readBack = againDir / "v2.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !testsupport::vueFileWord(readBack, "zoom").empty(); },
+                                       testsupport::kStartWaitMs))
+        << again.logTail() << again.errors();
+    for (const char* keyword : {"perspective", "zoom", "azimuth", "inclination"})
+        EXPECT_EQ(testsupport::vueFileWord(readBack, keyword), testsupport::vueFileWord(view, keyword)) << keyword;
+    EXPECT_EQ(again.errors().find("quarry:"), std::string::npos) << again.errors();
+    again.stop();
+
+    // Stereo off: the switch goes through; stereo on again: perspective with it.
+    user.moveTo(middleX, middleY);
+    ASSERT_TRUE(user.focusWindowAt(middleX, middleY));
+    testsupport::tapWithModifier(user, "Alt_L", "s");
+    testsupport::XTestDriver::pause(1000);
+    testsupport::tapWithModifier(user, "Control_L", "p");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "perspective") == "0"; }, 10000))
+        << quarry.logTail();
+    testsupport::tapWithModifier(user, "Alt_L", "s");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "perspective") == "1"; }, 10000))
+        << quarry.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "zoom") == zoom; }, 5000))
+        << "stereo's own zoom again: " << testsupport::vueFileWord(view, "zoom");
+    EXPECT_EQ(timesSaid(quarry.errors(), refusal), 1) << quarry.errors();
 }

@@ -13,7 +13,9 @@
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/messages.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -322,6 +324,37 @@ TEST_F(VueReaderTest, LookPointExaggerationPerspectiveAndMouseMode) {
     EXPECT_EQ(0, gDisplaySettings.perspective) << "a switch takes only 0 or 1";
     gDisplaySettings = DisplaySettings();
     setModelExtents(0, 0, 0, 1, 1, 1);
+}
+
+// Stereo is drawn in perspective: while it is on, a view's switch to the orthographic
+// projection is refused with its reason and place, and perspective stays; with stereo off
+// the same line switches.
+TEST_F(VueReaderTest, OrthographicIsRefusedWhileStereoIsOn) {
+    gDisplaySettings = DisplaySettings();
+    const StereoParams keptStereo = gStereo;
+    const struct {
+        int stereoMode;
+        const char* line;
+        int perspective;
+        bool refused;
+    } cases[] = {{1, "perspective 0", 1, true}, {1, "perspective 1", 1, false}, {0, "perspective 0", 0, false},
+                 {0, "perspective 1", 1, false}};
+    for (const auto& c : cases) {
+        gStereo.mode = c.stereoMode;
+        gDisplaySettings.perspective = 1;
+        clearMessages();
+        writeModel(std::string(c.line) + "\n");
+        readVueFile(nullptr, 0, 0, nullptr);
+        const std::string said = postedMessageText(2);
+        EXPECT_EQ(gDisplaySettings.perspective, c.perspective) << c.line << " in stereo mode " << c.stereoMode;
+        EXPECT_EQ(said.find("Vue value refused: perspective 0~Orthographic projection~disabled while in~stereo mode.") !=
+                      std::string::npos,
+                  c.refused)
+            << c.line << " in stereo mode " << c.stereoMode << ": " << said;
+    }
+    gStereo = keptStereo;
+    gDisplaySettings = DisplaySettings();
+    clearMessages();
 }
 
 TEST_F(VueReaderTest, FurnitureSwitchesTakeZeroOrOne) {

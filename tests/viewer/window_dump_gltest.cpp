@@ -15,6 +15,7 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/scatter_writer.h"
@@ -111,6 +112,41 @@ protected:
         return settledImageCount(dir, "g");
     }
 
+    // The screen places of the side-by-side windows of a run named "pair": the main window
+    // (the left one) at index 0, the partner at 1.
+    testing::AssertionResult findPairWindows(int x[2], int y[2], int width[2], int height[2]) {
+        std::vector<unsigned long> windows;
+        testsupport::waitUntil([&] { return (windows = user.findWindowsTitled("3D Ivevuz (pair):")).size() == 2; },
+                               5000);
+        if (windows.size() != 2) return testing::AssertionFailure() << windows.size() << " windows, not main and partner";
+        for (int i = 0; i < 2; ++i) {
+            if (!user.windowGeometry(windows[i], x[i], y[i], width[i], height[i]))
+                return testing::AssertionFailure() << "a window is gone";
+        }
+        if (x[1] < x[0]) {
+            std::swap(x[0], x[1]);
+            std::swap(y[0], y[1]);
+            std::swap(width[0], width[1]);
+            std::swap(height[0], height[1]);
+        }
+        return testing::AssertionSuccess();
+    }
+    // What the main window of findPairWindows shows once it has stopped changing (and, with
+    // before given, once it differs from before).
+    std::vector<unsigned> settledMainWindow(const int x[2], const int y[2], const int width[2], const int height[2],
+                                            const std::vector<unsigned>* before = nullptr) {
+        std::vector<unsigned> last;
+        int stable = 0;
+        for (int round = 0; round < 80 && stable < 4; ++round) {
+            testsupport::XTestDriver::pause(250);
+            const std::vector<unsigned> now = user.readScreen(x[0], y[0], width[0], height[0]);
+            const bool changed = before == nullptr || differing(now, *before) > static_cast<long>(now.size() / 100);
+            stable = changed && now == last ? stable + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
     testsupport::XTestDriver user;
     testsupport::ScratchDir scratch;
     fs::path dir;
@@ -168,18 +204,15 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     std::string error;
     ASSERT_TRUE(writeFacesFile((dir / "model.faces").string(), description, nullptr, &error)) << error;
     std::ofstream(dir / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile shot.rgb\n";
-    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MENUWIN_GEOM=310x1024+970+0",
-                             "-ss 2 -n pair -v 'outputformat 1' run.script"));
+    // The menu window where the layout of side-by-side stereo puts it, between the two.
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1", "-ss 2 -n pair -v 'outputformat 1' run.script"));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return fs::exists(dir / "shot_l.rgb") && fs::exists(dir / "shot_r.rgb"); }, 30000))
         << quarry.logTail() << quarry.errors();
     testsupport::XTestDriver::pause(1500);
-    std::vector<unsigned long> windows;
-    testsupport::waitUntil([&] { return (windows = user.findWindowsTitled("3D Ivevuz (pair):")).size() == 2; }, 5000);
-    ASSERT_EQ(2u, windows.size()) << "main and partner windows";
     int x[2], y[2], width[2], height[2];
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(user.windowGeometry(windows[i], x[i], y[i], width[i], height[i]));
-    const int mainWindow = x[0] < x[1] ? 0 : 1, partner = 1 - mainWindow;
+    ASSERT_TRUE(findPairWindows(x, y, width, height));
+    const int mainWindow = 0, partner = 1;
     const std::vector<unsigned> left = pictureAsScreen(dir / "shot_l.rgb");
     const std::vector<unsigned> right = pictureAsScreen(dir / "shot_r.rgb");
     const std::vector<unsigned> mainShown = user.readScreen(x[mainWindow], y[mainWindow], width[mainWindow], height[mainWindow]);
@@ -189,20 +222,60 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     const long eyes = differing(left, right);
     EXPECT_GT(eyes, static_cast<long>(left.size() / 400)) << "the two images are one eye's picture";
     EXPECT_LT(differing(left, mainShown), eyes / 10 + 1) << "the left image is the main window's eye";
-    // The menu window (at x 970) covers the partner's right part, and the colour key stands
-    // in the main window's lower left: the columns left of the menu, the rows above the key.
-    const int seen = std::min(width[partner], 970 - x[partner]);
+    // The colour key stands in the main window's lower left: the rows above the key; the
+    // menu window and its twin meet the partner's first and last columns.
+    const int first = 4, seen = width[partner] - 4;
     const int rows = height[partner] * 2 / 3;
-    ASSERT_GT(seen, width[partner] / 2);
     auto region = [&](const std::vector<unsigned>& pixels) {
         std::vector<unsigned> part;
         for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < seen; ++column) part.push_back(pixels[static_cast<size_t>(row) * width[partner] + column]);
+            for (int column = first; column < seen; ++column)
+                part.push_back(pixels[static_cast<size_t>(row) * width[partner] + column]);
         return part;
     };
     const long eyesThere = differing(region(left), region(right));
     EXPECT_GT(eyesThere, 200) << "the eyes differ where the model is";
     EXPECT_LT(differing(region(right), region(partnerShown)), eyesThere / 10 + 1) << "the right image is the partner window's eye";
+}
+
+// Side-by-side stereo switched off (Alt+S), then Print with SV_STEREO_DUALPRINT: the pair is
+// taken as stereo shows it, each eye at the zoom stereo viewing takes, so that the left image
+// is what the main window shows once stereo is switched on again; the windows show their
+// mono picture after the pair as before it.
+TEST_F(WindowDump, APairTakenWithStereoOffIsTheStereoWindowsEye) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MENUWIN_GEOM=310x1024+970+0",
+                             "-ss 2 -n pair -v 'outputformat 1' model.faces"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
+    int x[2], y[2], width[2], height[2];
+    ASSERT_TRUE(findPairWindows(x, y, width, height));
+    const std::vector<unsigned> stereoAtStart = settledMainWindow(x, y, width, height);
+    const int middleX = x[0] + width[0] / 2, middleY = y[0] + height[0] / 2;
+    user.moveTo(middleX, middleY);
+    ASSERT_TRUE(user.focusWindowAt(middleX, middleY));
+    testsupport::tapWithModifier(user, "Alt_L", "s");
+    const std::vector<unsigned> mono = settledMainWindow(x, y, width, height, &stereoAtStart);
+    ASSERT_GT(differing(mono, stereoAtStart), static_cast<long>(mono.size() / 100)) << "stereo switched off";
+
+    ASSERT_TRUE(user.tapKey("Print"));
+    ASSERT_TRUE(quarry.waitForLog("Please enter image file name")) << quarry.logTail();
+    testsupport::typeText(user, "sp\r");
+    ASSERT_TRUE(quarry.waitForLog("Output saved to")) << quarry.logTail() << quarry.errors();
+    const std::vector<unsigned> left = pictureAsScreen(dir / "sp_l.rgb");
+    const std::vector<unsigned> right = pictureAsScreen(dir / "sp_r.rgb");
+    const std::vector<unsigned> monoAfter = settledMainWindow(x, y, width, height);
+    EXPECT_LE(differing(monoAfter, mono), static_cast<long>(mono.size() / 400))
+        << "the window shows its mono picture after the pair, at its zoom";
+
+    testsupport::tapWithModifier(user, "Alt_L", "s");
+    const std::vector<unsigned> stereo = settledMainWindow(x, y, width, height, &monoAfter);
+    ASSERT_EQ(left.size(), stereo.size()) << "the left image is the main window's size";
+    ASSERT_EQ(right.size(), stereo.size());
+    const long eyes = differing(left, right);
+    EXPECT_GT(eyes, static_cast<long>(left.size() / 400)) << "the two images are one eye's picture";
+    EXPECT_LT(differing(left, stereo), eyes / 10 + 1) << "the left image is the main window's eye with stereo on";
+    EXPECT_GT(differing(left, mono), eyes) << "the pair is not the mono picture";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
 }
 
 // Titles given in the view, then a data set with a time field loaded into it: the titles

@@ -43,7 +43,9 @@
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/mouse_view.h"
+#include "viewer/shell/log_file.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
@@ -300,6 +302,13 @@ void onZoomOut() {
 }
 
 void onPerspective(int state) {
+    if (const char* refused = projectionSwitchRefusal(state == 1 ? 1 : 0)) {
+        showMenuToggle(kMenuView, onPerspective, 1);
+        // Posted, so that the toggle's own "orthographic projection used" does not take its place.
+        command_support::refuse(refused, 1);
+        writeProgramLine(refused, true);
+        return;
+    }
     gDisplaySettings.perspective = state == 1 ? 1 : 0;
     setPerspectiveZoom(state);
     redrawModelWindows(-1);

@@ -54,6 +54,40 @@ struct ViewFrame {
     float unit[3] = {0, 0, 0};  // data units per page unit along x, y, z
 };
 
+// Data units per page unit along x, y and z at the view's centre, for the ticks and labels:
+// each measured as the kernel measures its own (the page length of a step from the centre),
+// but over a step of a tenth of the view box's radius instead of one data unit. One data unit
+// across a box far smaller than that in some direction (a needle across, a flat model's
+// exaggerated height, a box of a micron) lands beyond the eye's reach of the box, and its
+// length on the page would send the ticks and the letters across the window; a step of the
+// box's own size keeps them their page size beside every axis. The kernel's unit stays where
+// a step cannot be measured (a box of no size, a direction seen end on).
+void measurePageUnits(float unit[3]) {
+    const KrtViewState& v = gKrtViewState;
+    const KrtGridState& g = gKrtGridState;
+    const float scale[3] = {v.sx, v.sy, v.sz};
+    const float half[3] = {scale[0] * (g.workXmax - g.workXmin) / 2, scale[1] * (g.workYmax - g.workYmin) / 2,
+                           scale[2] * (v.zmax - v.baseZ) / 2};
+    const float radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    float centre[3];
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = scale[k] != 0.0f ? v.centre[k] / scale[k] : 0.0f;
+    }
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return;
+    float p0x = 0, p0y = 0;
+    qlcpvu(centre[0], centre[1], centre[2], p0x, p0y);
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::fabs(scale[k]) > 0.0f)) continue;
+        const float step = 0.1f * radius / std::fabs(scale[k]);
+        float point[3] = {centre[0], centre[1], centre[2]};
+        point[k] += step;
+        float px = 0, py = 0;
+        qlcpvu(point[0], point[1], point[2], px, py);
+        const float length = std::hypot(px - p0x, py - p0y);
+        if (length > 0.0f && std::isfinite(step / length)) unit[k] = step / length;
+    }
+}
+
 ViewFrame readViewFrame() {
     const KrtViewState& v = gKrtViewState;
     const KrtGridState& g = gKrtGridState;
@@ -80,6 +114,7 @@ ViewFrame readViewFrame() {
     f.zmin = v.zmin;
     f.zmax = v.zmax;
     for (int k = 0; k < 3; ++k) f.unit[k] = v.unitsPerPage[k];
+    measurePageUnits(f.unit);
     return f;
 }
 
@@ -351,27 +386,28 @@ void qlvscl(int axisCode, float offset, float reference, float interval, int tic
     const float r = reflected ? reflectedReference(f.zmin, f.zmax, reference, s) : reference;
     if (!std::isfinite(offset) || !std::isfinite(tickLength)) return;
     const float t = tickStyle == 2 ? -tickLength : tickLength;
+    const float* unit = f.unit;
 
     float from[3], to[3], tick[3] = {0, 0, 0};
     int along = 0;
     float lo = 0, hi = 0;
     if (code == 1 || code == 2) {
         along = code == 1 ? 0 : 1;
-        const float z = f.level - offset * f.unit[2];
+        const float z = f.level - offset * unit[2];
         lo = code == 1 ? f.xmin : f.ymin;
         hi = code == 1 ? f.xmax : f.ymax;
         from[along] = lo;
         to[along] = hi;
         from[1 - along] = to[1 - along] = code == 1 ? f.xAxisY : f.yAxisX;
         from[2] = to[2] = z;
-        tick[2] = t * f.unit[2];
+        tick[2] = t * unit[2];
     } else {
         along = 2;
         const int edge = code - 3;
         // The second edge takes the offset and the ticks along minus its direction.
         const float sign = code == 3 ? 1.0f : -1.0f;
-        const float ux = sign * static_cast<float>(f.direction[edge][0]) * f.unit[0];
-        const float uy = sign * static_cast<float>(f.direction[edge][1]) * f.unit[1];
+        const float ux = sign * static_cast<float>(f.direction[edge][0]) * unit[0];
+        const float uy = sign * static_cast<float>(f.direction[edge][1]) * unit[1];
         from[0] = to[0] = f.edge[edge][0] - offset * ux;
         from[1] = to[1] = f.edge[edge][1] - offset * uy;
         lo = f.zmin;

@@ -40,6 +40,7 @@
 #include "viewer/shell/offscreen_render.h"
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
@@ -493,8 +494,12 @@ int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0,
         // Neither eye is written when either name reaches a held file.
         error = heldFileRefusal(left.c_str());
         if (error.empty()) error = heldFileRefusal(right.c_str());
-        done = error.empty() && renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
-        if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
+        if (error.empty()) {
+            // Each eye as the window shows it with stereo on, whether it is on or off now.
+            StereoPairScope stereoOn;
+            done = renderStereoEye(1, resize, x0, x1, y0, y1, left, &error);
+            if (done) done = renderStereoEye(2, resize, x0, x1, y0, y1, right, &error);
+        }
         gOutputSettings.stereoPair = 0;
         // The window drew the eyes one by one: it shows its own frame again.
         if (!resize && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);

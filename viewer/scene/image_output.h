@@ -87,7 +87,9 @@ int renderAtImageSize(int width, int height, std::string* error);
 // resize 0: the bounds (window pixels) of the main window as drawn, not drawn again (each
 // eye of a stereo pair is drawn in the window and read); 1: draw the scene off-screen at
 // x1 - x0 by y1 - y0; kOutputWindowPart: draw it off-screen at the main window's size and
-// write the bounds of it. 1 on success; on failure the message is posted and 0 returned.
+// write the bounds of it. The eyes of a stereo pair are those stereo viewing shows, with
+// stereo switched on for them when it is off and everything put back after (StereoPairScope).
+// 1 on success; on failure the message is posted and 0 returned.
 constexpr int kOutputWindowPart = 2;
 int saveScreenImage(const std::string& path, int resize, int x0, int x1, int y0, int y1);
 // The " Send output" action.

@@ -2,6 +2,7 @@
 // numbered image output of both.
 #include "viewer/shell/animation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -103,11 +104,23 @@ bool refuseUnnumberedImages(long long frames) {
     return true;
 }
 
-// The frames of one pass of the sweep: the slices between the cuts, there and back again
-// when it swings.
-long long sweepFrameCount(GridSweepGrid& grid, const GridAnimation& state) {
-    const long long slices = static_cast<long long>(grid.upperCut(state.axis)) - grid.lowerCut(state.axis) + 1;
-    return state.cycle == 0 ? slices : 2 * slices;
+// The direction and the slice a sweep starts from: the cut on the side it starts on.
+void placeSweepStart(GridAnimation& state, const GridSweepGrid& grid) {
+    state.forward = startingDirection(state);
+    state.sliceIndex = state.forward ? grid.lowerCut(state.axis) : grid.upperCut(state.axis);
+}
+
+// The frames the sweep draws (and writes) from the state's slice on, in its direction, until
+// its pass is complete: the slices up to the cut ahead; when it swings in its starting
+// direction, also those back to the cut it started from, the cut turned at drawn once (a
+// single slice is drawn once each way).
+long long sweepFrameCount(const GridSweepGrid& grid, const GridAnimation& state) {
+    const long long lower = grid.lowerCut(state.axis), upper = grid.upperCut(state.axis);
+    if (upper < lower) return 1;
+    const long long index = std::min(std::max(static_cast<long long>(state.sliceIndex), lower), upper);
+    const long long ahead = (state.forward ? upper - index : index - lower) + 1;
+    if (state.cycle == 0 || state.forward != startingDirection(state)) return ahead;
+    return ahead + std::max(upper - lower, 1LL);
 }
 
 }  // namespace
@@ -116,8 +129,7 @@ long long sweepFrameCount(GridSweepGrid& grid, const GridAnimation& state) {
 
 void beginGridSweep(GridAnimation& state, GridSweepGrid& grid) {
     for (int axis = 0; axis < 3; ++axis) grid.setFrontSlice(axis, axis == state.axis ? 1 : 0);
-    state.forward = startingDirection(state);
-    state.sliceIndex = state.forward ? grid.lowerCut(state.axis) : grid.upperCut(state.axis);
+    placeSweepStart(state, grid);
     grid.setSliceIndex(state.axis, state.sliceIndex);
 }
 
@@ -244,7 +256,9 @@ void runGridAnimation(int on) {
         return;
     }
     if (on) {
-        if (refuseUnnumberedImages(sweepFrameCount(*grid, gAnimation))) {
+        GridAnimation start = gAnimation;
+        placeSweepStart(start, *grid);
+        if (refuseUnnumberedImages(sweepFrameCount(*grid, start))) {
             refuseSweepToggle(runGridAnimation);
             return;
         }
@@ -271,7 +285,8 @@ void pauseGridAnimation(int on) {
         gAnimation.sliceIndex = grid->sliceIndex(gAnimation.axis);
         gGridAnimation = gAnimation;
     } else {
-        if (refuseUnnumberedImages(sweepFrameCount(*grid, gAnimation))) {
+        // The pass goes on from the slice it was paused at, numbered from the start again.
+        if (refuseUnnumberedImages(sweepFrameCount(*grid, gGridAnimation))) {
             refuseSweepToggle(pauseGridAnimation);
             return;
         }

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/face_draw.h"
+#include "viewer/commands/axes_commands.h"
+#include "viewer/commands/command_lists.h"
 #include "viewer/commands/commands.h"
+#include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/gl_draw.h"
@@ -24,6 +28,7 @@ StereoMenuHooks gStereoMenuHooks;
 
 const char* const kStereoNotEnabled = "Stereo mode not enabled.";
 const char* const kStereoUnavailable = "Stereo mode is unavailable~with this graphics system.";
+const char* const kOrthographicInStereo = "Orthographic projection~disabled while in~stereo mode.";
 
 namespace {
 
@@ -79,11 +84,13 @@ void refreshStereoMenu() {
 
 bool isWorkArea1280x1024() { return gWorkAreaWidth == 1280 && gWorkAreaHeight == 1024; }
 
-// Perspective viewing switched on, the zoom keeping the picture's size.
+// Perspective viewing switched on, as its toggle switches it (every window's zoom keeping
+// the picture's size), with the toggle shown on: stereo pictures are drawn in perspective.
 void ensurePerspective() {
     if (gDisplaySettings.perspective) return;
     gDisplaySettings.perspective = 1;
-    setMainZoom(0.85f * 0.1f / 40.0f);
+    setPerspectiveZoom(1);
+    showMenuToggle(kMenuView, onPerspective, 1);
 }
 
 // Changes a factor by base ^ step (divide for an increase), or refuses with stereo off.
@@ -107,6 +114,7 @@ void stepFactor(float& factor, float base, int step, bool increase) {
 
 // Stereo on in a mode: the box toggle off, the factors and steps back to 1 without a redraw.
 void enterStereoMode(int mode) {
+    ensurePerspective();
     gStereo.mode = mode;
     hideStereoBox();
     const int suppressed = gRedrawSuppressed;
@@ -184,6 +192,7 @@ void setStereoInfoBox(int on) {
 
 void toggleStereo3d(int on) {
     if (gWindowLayout.sideBySideStereo) {
+        if (on) ensurePerspective();
         gStereo.mode = on ? 1 : 0;
         compensateStereoZoom(on);
         redrawModelWindows(-1);
@@ -258,10 +267,41 @@ void compensateStereoZoom(int on) {
 }
 
 void setStereoInWindow(int on) {
+    if (on) ensurePerspective();
     compensateStereoZoom(on);
     gStereo.oneBuffer = on ? 1 : 0;
     gStereo.mode = on ? 1 : 0;
     gStereo.layoutPath = on ? 0 : 1;
+}
+
+const char* projectionSwitchRefusal(int perspective) {
+    return gStereo.mode != 0 && !perspective ? kOrthographicInStereo : nullptr;
+}
+
+StereoPairScope::StereoPairScope() {
+    if (gStereo.mode != 0) return;
+    switched_ = true;
+    stereo_ = gStereo;
+    defaultZoom_ = gView.defaultZoom;
+    perspective_ = gDisplaySettings.perspective;
+    axesLabelsShown_ = shownMenuToggle(kMenuAxes, onAxesLabels);
+    for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
+        if (const WindowRecord* record = getWindowRecord(id)) zooms_.push_back({id, record->zoom});
+    }
+    setStereoInWindow(1);
+}
+
+StereoPairScope::~StereoPairScope() {
+    if (!switched_) return;
+    gStereo = stereo_;
+    gView.defaultZoom = defaultZoom_;
+    if (!perspective_) {
+        gDisplaySettings.perspective = 0;
+        FaceSetDepthStep(0.9999f);
+        showMenuToggle(kMenuView, onPerspective, 0);
+    }
+    for (const WindowZoom& kept : zooms_) setZoom(kept.zoom, kept.id);
+    if (axesLabelsShown_ >= 0) showMenuToggle(kMenuAxes, onAxesLabels, axesLabelsShown_);
 }
 
 // ---- layouts ----------------------------------------------------------------------------------

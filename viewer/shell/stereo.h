@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include <vector>
+
 struct WindowRecord;
 
 // ---- the stereo record ---------------------------------------------------------------------
@@ -92,7 +94,8 @@ int setFocusPointStep(int step);
 void resetStereoViewing();
 // Shows (into the front buffers at once) or removes the stereo box; nothing with stereo off.
 void setStereoInfoBox(int on);
-// In side-by-side stereo: stereo on or off (the zoom compensated) and the windows redrawn.
+// In side-by-side stereo: stereo on (perspective with it) or off, the zoom compensated, and
+// the windows redrawn.
 // Elsewhere stereo cannot be switched: the refusal for the capability is posted, the toggle
 // goes back to its previous state and the program beeps.
 void toggleStereo3d(int on);
@@ -104,9 +107,41 @@ void toggleStereo3d(int on);
 void startStereo(int showHint);
 // The default zoom multiplied (on) or divided (off) by 0.56, then every window's zoom reset.
 void compensateStereoZoom(int on);
-// One-buffer stereo for capturing a pair (side-by-side stereo at start-up too): the zoom
-// compensated, one-buffer on, mode 1 (on) or 0, the layout path off (on) or on.
+// One-buffer stereo for capturing a pair (side-by-side stereo at start-up too): perspective
+// switched on (on), the zoom compensated, one-buffer on, mode 1 (on) or 0, the layout path
+// off (on) or on.
 void setStereoInWindow(int on);
+
+// Stereo pictures are drawn in perspective only, and every start of stereo switches
+// perspective on: while stereo is on, a switch to the orthographic projection (perspective 0)
+// is refused, by the VIEW toggle and its key as by a view or a script, with this text.
+// Null when the switch may be made.
+const char* projectionSwitchRefusal(int perspective);
+
+// While one lives, a stereo pair's pictures can be drawn: with stereo off it is switched on
+// as setStereoInWindow does (perspective on, the zoom compensated), so that each eye is the
+// picture the window shows with stereo on; at its end everything the switch changed (the
+// stereo record, the default zoom, every window's zoom, the projection, the toggles that
+// show them) is put back as it was. With stereo on nothing changes.
+class StereoPairScope {
+public:
+    StereoPairScope();
+    ~StereoPairScope();
+    StereoPairScope(const StereoPairScope&) = delete;
+    StereoPairScope& operator=(const StereoPairScope&) = delete;
+
+private:
+    bool switched_ = false;
+    StereoParams stereo_;
+    float defaultZoom_ = 0.0f;
+    int perspective_ = 0;
+    int axesLabelsShown_ = -1;
+    struct WindowZoom {
+        int id;
+        float zoom;
+    };
+    std::vector<WindowZoom> zooms_;
+};
 
 // ---- layouts ----------------------------------------------------------------------------------
 
@@ -123,3 +158,4 @@ void restoreMainWindowGeometry();
 // The texts the stereo commands post.
 extern const char* const kStereoNotEnabled;
 extern const char* const kStereoUnavailable;
+extern const char* const kOrthographicInStereo;

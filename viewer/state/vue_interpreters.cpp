@@ -32,6 +32,7 @@
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/redraw.h"
+#include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
@@ -162,7 +163,13 @@ void applyZoomValue(const std::string& value, const VueReadContext& context) {
 void applyPerspective(const std::string& value, VueReadContext& context) {
     context.perspectiveRead = 1;
     int on = 0;
-    if (!readSwitch(value, on) || isStereoOn()) return;
+    if (!readSwitch(value, on)) return;
+    if (const char* refused = projectionSwitchRefusal(on)) {
+        refuseKeywordValue(value, refused);
+        return;
+    }
+    // Stereo keeps perspective on.
+    if (isStereoOn()) return;
     gDisplaySettings.perspective = on;
     FaceSetDepthStep(on ? 0.996f : 0.9999f);
 }
