@@ -181,12 +181,18 @@ PromptLineLayout layoutPromptLine(const std::string& text, const std::string& ta
     if (layout.caretX + tailWidth + 6 > right - 20) {
         // The caret stops near the right end and the text scrolls left under it.
         layout.caretX = right - tailWidth - 26;
-        // Whole characters go, read as in the whole text.
-        size_t start = 0;
-        layout.shownText = text;
-        while (!layout.shownText.empty() && layout.caretX - 3 - width(layout.shownText) < left + 20) {
-            layout.shownText = textSlice(text, ++start);
+        // Whole characters go from its start, read as in the whole text: the fewest after which
+        // the rest starts at or right of left + 20 (a shorter end is never wider).
+        size_t low = 0, high = textCharacterCount(text);
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (layout.caretX - 3 - width(textSlice(text, middle)) < left + 20) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
+        layout.shownText = textSlice(text, low);
         layout.textX = layout.caretX - 3 - (layout.shownText.empty() ? 0 : width(layout.shownText));
     }
     layout.tailX = layout.caretX + 6;
