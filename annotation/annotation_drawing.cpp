@@ -18,6 +18,7 @@
 #include "data/file_types.h"
 #include "data/sv_error.h"
 #include "krtdev/krtdev.h"
+#include "platform/text_encoding.h"
 #include "pol/pol.h"
 #include "pol/polygon_set.h"
 
@@ -554,12 +555,14 @@ void drawTextAlongLine(const AnnotationNode* label, double lx, double ly, double
     }
     const int position = set.position;
     krtSetanc(position <= 3 ? 2 : position <= 6 ? 5 : 8);
-    const int length = static_cast<int>(text->size());
+    // Character by character, each read as in the whole label.
+    const int length = static_cast<int>(angles.size());
     for (int i = 0; i < length; ++i) {
-        if ((*text)[i] == ' ') continue;
+        const std::string character = textSlice(*text, static_cast<size_t>(i), 1);
+        if (character == " ") continue;
         krtSetang(static_cast<float>(angles[i]));
         krtSetcnl(1, length, i + 1);
-        srftxcAt(cx[i], cy[i], 1, std::string(1, (*text)[i]));
+        srftxcAt(cx[i], cy[i], 1, character);
     }
     krtSetcnl(0, length, length);
 }

@@ -7,6 +7,7 @@
 
 #include "annotation/annotation_commands.h"
 #include "krtdev/krtdev.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -291,8 +292,9 @@ int placeCharactersAlongLine(const double* x, const double* y, int count, double
     start = std::max(start, 0.0);
     if (start + textWidth > total) start = total - textWidth;
     double previousWidth = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const double through = measureText(text.substr(0, i + 1), 0, size, weight);
+    const size_t characters = textCharacterCount(text);
+    for (size_t i = 0; i < characters; ++i) {
+        const double through = measureText(textPrefix(text, i + 1), 0, size, weight);
         const double centre = start + 0.5 * (previousWidth + through);
         previousWidth = through;
         int segment = 0;

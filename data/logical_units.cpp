@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/text_encoding.h"
+
 namespace {
 // ---------------------------------------------------------------------------- state
 struct Unit {
@@ -124,7 +126,7 @@ void unitop(int request, int& unit, int& status) {
             std::string line(80, '\0');
             int length = std::snprintf(&line[0], line.size(), "%04d)", kFirstUnit + i);
             line.resize(length > 0 ? length : 0);
-            if (!gUnits[i].name.empty()) line += " " + gUnits[i].name.substr(0, 76);
+            if (!gUnits[i].name.empty()) line += " " + textPrefix(gUnits[i].name, 76);
             writeStderrLine(line.c_str());
         }
         char line[80];

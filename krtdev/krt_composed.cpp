@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "krtdev/krt_internal.h"
@@ -632,12 +633,11 @@ void qlgcod(unsigned int code, int n, int i, float h, float a, int m, float* x, 
 TextCharacters::TextCharacters(const char* text, int count) : bytes_(text), count_(std::max(count, 0)) {
     for (int k = 0; k < count_; ++k) {
         if (static_cast<unsigned char>(text[k]) >= 128) {
-            codes_ = textCodePoints(text, static_cast<size_t>(count_));
+            TextReading reading = readText(text, static_cast<size_t>(count_));
+            codes_ = std::move(reading.codePoints);
             ascii_ = false;
             if (static_cast<int>(codes_.size()) != count_) {
-                for (int b = 0; b < count_; ++b) {
-                    if ((static_cast<unsigned char>(text[b]) & 0xC0) != 0x80) starts_.push_back(b);
-                }
+                for (size_t start : reading.starts) starts_.push_back(static_cast<int>(start));
             }
             break;
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_encoding.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -51,15 +52,20 @@ std::vector<std::string> platformBoxPages(const char* text, int maxLines) {
     std::vector<std::string> pages(1);
     int lines = 0;
     size_t column = 0;
-    for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
+    // Column by column: a character, of however many bytes, takes one.
+    const std::string whole = text != nullptr ? text : "";
+    const std::vector<size_t> starts = readText(whole).starts;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : whole.size();
+        const char c = whole[starts[k]];
         std::string& page = pages.back();
-        if (*c == '\t') {
+        if (c == '\t') {
             const size_t blanks = kTabColumns - column % kTabColumns;
             page.append(blanks, ' ');
             column += blanks;
-        } else if (*c == '\n') {
+        } else if (c == '\n') {
             column = 0;
-            if (++lines == maxLines && c[1] != '\0') {
+            if (++lines == maxLines && end < whole.size()) {
                 // The page is full: the next line opens the next page.
                 pages.emplace_back();
                 lines = 0;
@@ -67,9 +73,8 @@ std::vector<std::string> platformBoxPages(const char* text, int maxLines) {
                 page += '\n';
             }
         } else {
-            page += *c;
-            // A byte that continues a UTF-8 character takes no column of its own.
-            if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++column;
+            page.append(whole, starts[k], end - starts[k]);
+            ++column;
         }
     }
     return pages;

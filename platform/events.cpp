@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/keys.h"
+#include "platform/text_encoding.h"
 #include "platform/window_internal.h"
 
 using namespace platform_internal;
@@ -165,26 +166,9 @@ void pushChar(PlatformWindowData* window, int character) {
     enqueue(message);
 }
 
-// Decodes UTF-8 into code points; a broken sequence gives its bytes as Latin-1.
+// The characters of the text the window system reports typed, each as a character message.
 void pushText(PlatformWindowData* window, const char* text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        int code = *p;
-        int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        bool valid = extra > 0;
-        int value = extra == 3 ? code & 0x07 : extra == 2 ? code & 0x0F : code & 0x1F;
-        for (int i = 1; valid && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) valid = false;
-            else value = (value << 6) | (p[i] & 0x3F);
-        }
-        if (valid) {
-            pushChar(window, value);
-            p += extra + 1;
-        } else {
-            pushChar(window, code);
-            ++p;
-        }
-    }
+    for (unsigned int code : textCodePoints(text, std::strlen(text))) pushChar(window, static_cast<int>(code));
 }
 
 void translateKey(const SDL_KeyboardEvent& key) {

@@ -76,8 +76,6 @@ int tableIndexOf(unsigned int codePoint) {
   return windows1252Byte(codePoint);
 }
 
-std::vector<unsigned int> codePointsOf(const std::string& text) { return textCodePoints(text); }
-
 int roundedPixels(FT_Pos value26dot6) {
   return static_cast<int>((value26dot6 + (value26dot6 >= 0 ? 32 : -32)) / 64);
 }
@@ -405,7 +403,7 @@ const Glyph& glyphOf(const PlatformFont* font, unsigned int codePoint, int* tabl
 int platformFontTextWidth(const PlatformFont* font, const std::string& text) {
   if (!font) return 0;
   int width = 0;
-  for (unsigned int point : codePointsOf(text)) width += glyphOf(font, point, nullptr).advance;
+  for (unsigned int point : textCodePoints(text)) width += glyphOf(font, point, nullptr).advance;
   return width;
 }
 
@@ -437,7 +435,7 @@ int platformFontDrawBitmaps(const PlatformFont* font, const std::string& text) {
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
   glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  for (unsigned int point : codePointsOf(text)) {
+  for (unsigned int point : textCodePoints(text)) {
     const Glyph& glyph = glyphOf(font, point, nullptr);
     glBitmap(glyph.width, glyph.rows, static_cast<GLfloat>(-glyph.left),
              static_cast<GLfloat>(glyph.rows - glyph.top), static_cast<GLfloat>(glyph.advance),
@@ -586,7 +584,7 @@ int platformFontDrawText(PlatformFont* font, const std::string& text) {
   // everywhere.
   if (!(colour[3] > 0.0f) || windowPosCall() == nullptr) return 0;
   // The texture holds the table's glyphs; a text with others is drawn with glBitmap.
-  const std::vector<unsigned int> points = codePointsOf(text);
+  const std::vector<unsigned int> points = textCodePoints(text);
   std::vector<int> indices;
   indices.reserve(points.size());
   for (unsigned int point : points) {

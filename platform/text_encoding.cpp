@@ -1,5 +1,6 @@
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -11,7 +12,25 @@ const uint16_t kWindows1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+bool holdsHighByte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Windows-1252 bytes written in UTF-8, each as the character it stands for (an unassigned
+// code as the C1 control of its number, so that no byte is lost).
+std::string windows1252AsUtf8(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const unsigned int point = windows1252CodePoint(byte);
+        text += utf8OfCodePoint(point != 0 || byte == 0 ? point : byte);
+    }
+    return text;
+}
+
 }  // namespace
+
+// ---- reading ----------------------------------------------------------------------------
 
 unsigned int windows1252CodePoint(unsigned char byte) {
     if (byte >= 128 && byte < 160) return kWindows1252High[byte - 128];
@@ -26,9 +45,10 @@ int windows1252Byte(unsigned int codePoint) {
     return -1;
 }
 
-std::vector<unsigned int> textCodePoints(const char* text, size_t length) {
-    std::vector<unsigned int> points;
-    points.reserve(length);
+TextReading readText(const char* text, size_t length) {
+    TextReading reading;
+    reading.codePoints.reserve(length);
+    reading.starts.reserve(length);
     bool utf8 = false, wellFormed = true;
     for (size_t i = 0; i < length && wellFormed;) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
@@ -50,25 +70,105 @@ std::vector<unsigned int> textCodePoints(const char* text, size_t length) {
             wellFormed = false;
         }
         utf8 = utf8 || extra > 0;
-        points.push_back(value);
+        reading.codePoints.push_back(value);
+        reading.starts.push_back(i);
         i += static_cast<size_t>(extra) + 1;
     }
-    if (utf8 && wellFormed) return points;
-    points.clear();
-    for (size_t i = 0; i < length; ++i) points.push_back(windows1252CodePoint(static_cast<unsigned char>(text[i])));
-    return points;
+    reading.utf8 = utf8 && wellFormed;
+    if (reading.utf8) return reading;
+    reading.codePoints.clear();
+    reading.starts.clear();
+    for (size_t i = 0; i < length; ++i) {
+        reading.codePoints.push_back(windows1252CodePoint(static_cast<unsigned char>(text[i])));
+        reading.starts.push_back(i);
+    }
+    return reading;
 }
 
-size_t textPrefixBytes(const std::string& text, size_t characters) {
-    if (text.size() <= characters) return text.size();
-    const std::vector<unsigned int> points = textCodePoints(text);
-    if (points.size() == text.size()) return characters;  // a byte per character
-    // UTF-8: the bytes up to the start of character number `characters`.
-    size_t seen = 0;
-    for (size_t b = 0; b < text.size(); ++b) {
-        if ((static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) continue;
-        if (seen == characters) return b;
-        ++seen;
+std::vector<unsigned int> textCodePoints(const char* text, size_t length) {
+    return readText(text, length).codePoints;
+}
+
+size_t textCharacterCount(const std::string& text) { return readText(text).starts.size(); }
+
+size_t textCharacterOffset(const std::string& text, size_t k) {
+    const TextReading reading = readText(text);
+    return k < reading.starts.size() ? reading.starts[k] : text.size();
+}
+
+// ---- writing ----------------------------------------------------------------------------
+
+std::string utf8OfCodePoint(unsigned int code) {
+    std::string text;
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+        // A surrogate stands for nothing on its own.
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code <= 0x10FFFF) {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
     }
-    return text.size();
+    return text;
+}
+
+// ---- cutting and stepping ----------------------------------------------------------------
+
+std::string textSlice(const std::string& text, size_t first, size_t count) {
+    const TextReading reading = readText(text);
+    const size_t characters = reading.starts.size();
+    if (first >= characters) return std::string();
+    const size_t last = count >= characters - first ? characters : first + count;
+    const size_t from = reading.starts[first];
+    const size_t to = last < characters ? reading.starts[last] : text.size();
+    std::string part = text.substr(from, to - from);
+    // Bytes of a Windows-1252 text may happen to be well-formed UTF-8 on their own ("Ã©" of
+    // "Ã©°"): they keep their characters by being written in UTF-8.
+    if (!reading.utf8 && holdsHighByte(part) && readText(part).utf8) part = windows1252AsUtf8(part);
+    return part;
+}
+
+std::string textPrefixWithinBytes(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    const TextReading reading = readText(text);
+    size_t characters = 0;
+    while (characters < reading.starts.size() &&
+           (characters + 1 < reading.starts.size() ? reading.starts[characters + 1] : text.size()) <= bytes) {
+        ++characters;
+    }
+    std::string prefix = textPrefix(text, characters);
+    while (prefix.size() > bytes && characters > 0) prefix = textPrefix(text, --characters);
+    return prefix;
+}
+
+void eraseLastTextCharacter(std::string& text) {
+    if (text.empty()) return;
+    text = textPrefix(text, readText(text).starts.size() - 1);
+}
+
+void appendTextCharacter(std::string& text, unsigned int codePoint) {
+    const std::string added = utf8OfCodePoint(codePoint);
+    if (added.empty()) return;
+    if (!holdsHighByte(text) || readText(text).utf8) {
+        text += added;
+        return;
+    }
+    // A Windows-1252 text takes the character's byte while the text still reads as that set.
+    const int byte = windows1252Byte(codePoint);
+    if (byte > 0) {
+        std::string extended = text + static_cast<char>(byte);
+        if (!readText(extended).utf8) {
+            text = std::move(extended);
+            return;
+        }
+    }
+    text = windows1252AsUtf8(text) + added;
 }

@@ -5,10 +5,12 @@
 // one by one along the curve, and the line goes on from the end of the label.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "krtdev/krt_text.h"
 #include "krtdev/surface/krt_surface.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -110,25 +112,23 @@ void qllinw(const float* xs, const float* ys, int n, int type, int count, const 
             int style, int tick) {
     if (n < 1) return;
     const float* lengths = gKrtLineStyles.labelledLineLengths;
+    KrtLineStyles& s = gKrtLineStyles;
+    // The label keeps at most 256 bytes, of whole characters in the label's own reading, and
+    // is measured and placed as kept.
+    const std::string whole = count > 0 ? std::string(text, static_cast<size_t>(count)) : std::string();
+    const std::string kept = textPrefixWithinBytes(whole, 256);
+    std::copy(kept.begin(), kept.end(), s.labelText);
+    s.labelText[kept.size()] = 0;
+    s.labelCount = static_cast<int>(kept.size());
+    s.labelStyle = style;
+    text = s.labelText;
+    count = s.labelCount;
     const float h = labelHeight(style);
     float width = 0;
     if (count > 0) qltxsz(text, count, h, width);
     const float labelLength = width + 1.25f * h;
     // The label lays its characters over a copy of the line whose points it moves.
     std::vector<float> x(xs, xs + n), y(ys, ys + n);
-    KrtLineStyles& s = gKrtLineStyles;
-    // The label keeps at most 256 bytes, cut where a character begins so that a UTF-8 label
-    // still reads as one.
-    int kept = std::clamp(count, 0, 256);
-    if (kept < count) {
-        while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
-    }
-    if (text != s.labelText) {
-        std::copy(text, text + kept, s.labelText);
-        s.labelText[kept] = 0;
-    }
-    s.labelCount = kept;
-    s.labelStyle = style;
     int start = 0;
     float distance = lengths[kLabelFirstDistance];
     while (count > 0) {

@@ -336,6 +336,42 @@ TEST_F(LineLabelsTest, ALeftwardLineCarriesItsTextLeftToRight) {
     EXPECT_NEAR((cx.front() + cx.back()) / 2, 500, 20);
 }
 
+// A label along a line is drawn letter by letter whatever its reading: a UTF-8 label draws
+// exactly as its Windows-1252 twin (bytes 0x80..0xBF whole letters there), and its marked
+// letters draw otherwise than the same label unmarked.
+TEST_F(LineLabelsTest, AUtf8LabelIsDrawnAsItsWindows1252Twin) {
+    auto drawn = [](const char* text) {
+        Tree tree;
+        AnnotationNode* line = tree.node(tree.set(kAttrLine, 3, 0.01f, 1), {100, 900}, {500, 520}, nullptr);
+        AnnotationAttributes* set = tree.set(kAttrText, 4, 0.3f, 0);
+        set->followLine = 1;
+        set->position = 8;
+        tree.node(set, {500}, {510}, line, text);
+        RecordingDevice device;
+        drawAnnotation(line, 100, 100, nullptr);
+        std::vector<std::vector<float>> points;
+        for (const DeviceCall& c : device.ofOps({1, 2, 7})) {
+            points.push_back(c.x);
+            points.push_back(c.y);
+        }
+        return points;
+    };
+    const auto windows1252 = drawn("Faille \xe9 \xfc \xf8 \xdf \xb0\xb5\xb1");
+    const auto unmarked = drawn("Faille e u o s oun");
+    ASSERT_GT(windows1252.size(), 20u) << "the line and its label are drawn";
+    EXPECT_NE(windows1252, unmarked) << "the marked letters are drawn as such";
+    EXPECT_EQ(drawn("Faille \xc3\xa9 \xc3\xbc \xc3\xb8 \xc3\x9f \xc2\xb0\xc2\xb5\xc2\xb1"), windows1252)
+        << "the UTF-8 label draws as its Windows-1252 twin";
+
+    // One place and angle per letter, in either reading.
+    const double x[2] = {100, 900}, y[2] = {500, 500};
+    std::vector<double> cx, cy, angles;
+    ASSERT_EQ(placeCharactersAlongLine(x, y, 2, 500, 500, "\xc3\xa9t\xc3\xa9 \xc2\xb0", 0.3, 0.5, 1, 5, 0, 100, 100, cx,
+                                       cy, angles),
+              0);
+    EXPECT_EQ(cx.size(), 5u);
+}
+
 TEST_F(LineLabelsTest, OverlappingGapsMakeOneGapAndAGapAtTheStartLeavesNoLeadingPart) {
     AnnotationNode* line = tree.node(tree.set(kAttrLine, 3, 0.01f, 1), {0, 1000}, {500, 500}, nullptr);
     AnnotationAttributes* set = tree.set(kAttrText, 4, 0.3f, 0);

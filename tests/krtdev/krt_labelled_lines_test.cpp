@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../support/recording_device.h"
@@ -241,3 +242,28 @@ TEST_F(LabelledLineTest, CharacterPlacementCentresTheCharacterOnItsSlot) {
 }
 
 }  // namespace
+
+// A label past 256 bytes keeps the whole characters that fit, in its own reading: 256
+// Windows-1252 degree signs (a byte each, none of them the rest of another), and of letters of
+// two UTF-8 bytes the ones that end within 256.
+TEST_F(LabelledLineTest, ALongLabelIsCutToWholeCharactersOfItsReading) {
+    std::string degrees, letters;
+    for (int i = 0; i < 300; ++i) degrees += '\xb0';
+    for (int i = 0; i < 150; ++i) letters += "\xc3\xa9";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"Windows-1252", degrees, degrees.substr(0, 256)},
+        {"UTF-8", "a" + letters, "a" + letters.substr(0, 254)},
+    };
+    const float x[2] = {1, 11}, y[2] = {5, 5};
+    for (const Case& c : cases) {
+        RecordingDevice device;
+        qllinw(x, y, 2, 1, static_cast<int>(c.text.size()), c.text.c_str(), 1, 0);
+        const KrtLineStyles& s = gKrtLineStyles;
+        EXPECT_EQ(std::string(s.labelText, static_cast<size_t>(s.labelCount)), c.kept) << c.what;
+    }
+}

@@ -69,7 +69,11 @@ TEST(MessageBox, PagesExpandTabsAndHoldAtMostTheLinesThatFit) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], std::string(8, ' ') + "-c" + std::string(22, ' ') + "Use large arrow cursor\n" +
                           std::string(8, ' ') + "-dir <d>" + std::string(8, ' ') + "X");
-    EXPECT_EQ(platformBoxPages("é\tx", 5)[0], "é" + std::string(7, ' ') + "x") << "a character is one column";
+    // A character is one column in either reading (0xB0, the degree sign, is a whole one in
+    // Windows-1252).
+    EXPECT_EQ(platformBoxPages("é\tx", 5)[0], "é" + std::string(7, ' ') + "x") << "a UTF-8 character is one column";
+    EXPECT_EQ(platformBoxPages("25\xb0\tx", 5)[0], "25\xb0" + std::string(5, ' ') + "x")
+        << "a Windows-1252 character is one column";
 
     std::string text;
     for (int line = 1; line <= 23; ++line) text += "line " + std::to_string(line) + (line < 23 ? "\n" : "");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/space.h"
+#include "platform/text_encoding.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/info_box.h"
@@ -199,6 +200,17 @@ TEST_F(ColorKeyTest, FileLabelsAreShortenedOnlyWithBorders) {
     EXPECT_EQ("Primary:  " + name.substr(0, 11) + "...", fitted);
     EXPECT_EQ("short.dat", fitFileLabel("", "short.dat", true, [](const std::string&) { return 5000; }, 1.0f))
         << "10 characters or fewer are never shortened";
+    // Shortened by whole characters in the name's own reading: UTF-8 letters of two bytes, and
+    // Windows-1252 signs of one byte that are no part of another.
+    auto eightPixelsACharacter = [](const std::string& text) { return static_cast<int>(textCharacterCount(text)) * 8; };
+    std::string letters, signs;
+    for (int i = 0; i < 40; ++i) {
+        letters += "\xc3\xa9";
+        signs += '\xb0';
+    }
+    EXPECT_EQ("Primary:  " + letters.substr(0, 22) + "...",
+              fitFileLabel("Primary:  ", letters, true, eightPixelsACharacter, 1.0f));
+    EXPECT_EQ("Primary:  " + signs.substr(0, 11) + "...", fitFileLabel("Primary:  ", signs, true, eightPixelsACharacter, 1.0f));
 }
 
 TEST_F(ColorKeyTest, SmallMainWindowsLoseTheirBoxesAt599NotAt600) {

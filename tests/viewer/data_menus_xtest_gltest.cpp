@@ -720,6 +720,37 @@ TEST_F(DataListsXTest, TheActiveEditFieldIsPressedByAClickAndByItsKey) {
     gWindowLayout = WindowLayout();
 }
 
+// The " Active edit" field of POST DATA and EDIT DATA shows the file's name cut at a whole
+// letter: a UTF-8 name stays UTF-8, a Windows-1252 name keeps its degree and micro signs.
+TEST_F(DataListsXTest, TheActiveEditFieldCutsTheNameAtAWholeLetter) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"puits \xc3\xa9 \xc3\xbc \xc3\xb8 \xc3\x9f \xc5\x82.pdat", "puits \xc3\xa9 \xc3\xbc \xc3\xb8 \xc3\x9f \xc5\x82...."},
+        {"mesures \xb0\xb5\xb1\xb2 du puits.pdat", "mesures \xb0\xb5\xb1\xb2 du ..."},
+    };
+    testsupport::openMenuSystem();
+    for (const Case& c : cases) {
+        writeData(root / c.name, "property scattered data", kXyz + "# Field: 4 p\n", "10 10 1 5\n");
+        ASSERT_EQ(1u, load({c.name}).size()) << c.name;
+        for (int menu : {kMenuPostData, kMenuEditData}) {
+            ASSERT_TRUE(testsupport::showMenuAfresh(menu));
+            std::string shown = "(no field)";
+            for (int i = 0; i < gMenuCounts[menu].fields; ++i) {
+                const MenuValueField& field = gMenuPanels[menu].fields[i];
+                if (field.label == " Active edit") shown = field.shownText;
+            }
+            EXPECT_EQ(c.shown, shown) << c.name << " in menu " << menu;
+        }
+    }
+    resetMenuPanelCounters();
+    clearMenuSelection();
+    gCurrentMenu = 0;
+    gWindowLayout = WindowLayout();
+}
+
 // EDIT DATA's " Edit entire line" is off while a line is built and on otherwise (a well
 // being extended, no line): a click on it changes the setting only when it is on. The line is
 // built with " Build line" and ended with " End edit", as the user does.

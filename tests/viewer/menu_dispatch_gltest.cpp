@@ -4,6 +4,7 @@
 // Callbacks note what they receive; the screen is read back from the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/gl_buffers.h"
+#include "platform/text_encoding.h"
 #include "support/gl_window_fixture.h"
 #include "support/menu_windows.h"
 #include "support/user_script.h"
@@ -469,6 +471,37 @@ TEST_F(MenuDispatchXTest, APromptWithoutTheMenuPanelDrawsOverTheModelAndGivesIts
     EXPECT_TRUE(testsupport::waitUntil([&] { return countColour(0xFF0000, 10) == redBefore; }, 3000))
         << "the model's pixels are back: " << countColour(0xFF0000, 10) << " of " << redBefore << " red";
     EXPECT_EQ(countColour(0x008000, 10), greenBefore);
+}
+
+// The answer line holds 1023 characters, however many bytes they take: a line of accented
+// letters (two UTF-8 bytes each) takes as many as a line of plain ones, a letter past it is
+// ignored, and Backspace takes the last letter back whole. The first letters come as typed
+// text for the window, the last ones and the keys from the real keyboard.
+TEST_F(MenuDispatchXTest, TheAnswerLineHoldsItsCapacityInCharactersAndBackspaceTakesALetterBackWhole) {
+    const std::string letter = "\xc3\xa9";
+    std::string answer;
+    int answered = 0;
+    testsupport::UserThread thread([&] {
+        user.moveTo(300, 250);
+        std::string chunk;
+        for (int i = 0; i < 14; ++i) chunk += letter;
+        for (size_t typed = 0; typed < kPromptCapacity - 1;) {
+            const size_t count = std::min<size_t>(14, kPromptCapacity - 1 - typed);
+            platformInjectText(getWindowHandle(kMainWindowId), chunk.substr(0, 2 * count).c_str());
+            typed += count;
+        }
+        ASSERT_TRUE(user.tapKey("eacute")) << "no key could be given the letter";  // the last one it holds
+        ASSERT_TRUE(user.tapKey("eacute"));                                        // one past: ignored
+        type("\ba\r");
+    });
+    answered = promptText("Name?", 0, 970, kMenuWindowId, nullptr, kPromptWords, &answer);
+    thread.join();
+    ASSERT_EQ(answered, 1);
+    std::string expected;
+    for (size_t i = 0; i < kPromptCapacity - 1; ++i) expected += letter;
+    expected += "a";
+    EXPECT_EQ(textCharacterCount(answer), kPromptCapacity) << "letters held";
+    EXPECT_EQ(answer, expected);
 }
 
 // ---------------------------------------------------------------- keys

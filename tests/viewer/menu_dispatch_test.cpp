@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/text_encoding.h"
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_entry.h"
 #include "viewer/menus/menu_prompt.h"
@@ -258,6 +259,23 @@ TEST_F(MenuDispatch, TheAnswerLineScrollsUnderAFixedCaret) {
     PromptLineLayout scrolledTail = layoutPromptLine(longText, ".vue", 970, 1280, width);
     EXPECT_EQ(scrolledTail.caretX, 1280 - 40 - 26);
     EXPECT_EQ(scrolledTail.tailX, scrolledTail.caretX + 6);
+    // Signs and letters scroll a whole character at a time in either reading: as many are
+    // shown as of the ASCII line (degree, micro, plus-minus and squared are one byte each in
+    // Windows-1252, two in UTF-8).
+    auto characters = [](const std::string& text) { return static_cast<int>(textCharacterCount(text)) * 10; };
+    std::string windows1252, utf8;
+    for (int i = 0; i < 30; ++i) {
+        const char sign = "\xb0\xb5\xb1\xb2"[i % 4];
+        windows1252 += sign;
+        utf8 += std::string("\xc2") + sign;
+    }
+    const size_t shownCount = scrolled.shownText.size();
+    for (const std::string& text : {windows1252, utf8}) {
+        PromptLineLayout signs = layoutPromptLine(text, "", 970, 1280, characters);
+        EXPECT_EQ(signs.shownText, textSlice(text, 30 - shownCount)) << text;
+        EXPECT_EQ(textCodePoints(signs.shownText), textCodePoints(windows1252.substr(30 - shownCount))) << text;
+        EXPECT_EQ(signs.textX, scrolled.textX) << text;
+    }
 
     EXPECT_EQ(promptLineY("Enter value, then press <return>"), 970);
     EXPECT_EQ(promptLineY("Enter value,~then press <return>"), 963);

@@ -401,6 +401,10 @@ TEST_F(MenuRecords, FieldTextsFollowTheirValueKinds) {
         {"cut shorter with a key label", kFieldText, 0, 0.0, "abcdefghijklmnopqrstuvwxyz", "o", 1,
          "abcdefghijklmnop..."},
         {"short text not cut", kFieldText, 0, 0.0, "short", "o", 1, "short"},
+        {"UTF-8 cut at a whole letter", kFieldText, 0, 0.0, "puits \xc3\xa9 \xc3\xbc \xc3\xb8 \xc3\x9f \xc5\x82.pdat", "o",
+         1, "puits \xc3\xa9 \xc3\xbc \xc3\xb8 \xc3\x9f \xc5\x82...."},
+        {"Windows-1252 cut a byte a letter", kFieldText, 0, 0.0, "mesures \xb0\xb5\xb1\xb2 du puits.pdat", "o", 1,
+         "mesures \xb0\xb5\xb1\xb2 du ..."},
     };
     for (const Case& c : cases) {
         resetMenuPanelCounters();

@@ -183,11 +183,17 @@ TEST(MessageLayout, SplitsAtTildesIntoAtMostFiveLines) {
     EXPECT_EQ(count, static_cast<int>(c.lines.size())) << "\"" << c.text << "\"";
     EXPECT_EQ(lines, c.lines) << "\"" << c.text << "\"";
   }
-  // A text longer than 999 characters is cut there.
-  std::vector<std::string> lines;
-  splitMessageLines(std::string(1500, 'm'), &lines);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].size(), kMaxMessageLength);
+  // A text longer than 999 characters is cut there, at whole characters in either reading:
+  // letters of two UTF-8 bytes, and Windows-1252 degree signs of one byte each.
+  struct Long { std::string character; size_t bytes; };
+  for (const Long& l : {Long{"m", 1}, Long{"\xc3\xa9", 2}, Long{"\xb0", 1}}) {
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += l.character;
+    std::vector<std::string> lines;
+    splitMessageLines(text, &lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], text.substr(0, kMaxMessageLength * l.bytes)) << l.character;
+  }
 }
 
 TEST(MessageLayout, WrapsALongLineAtBlanksIntoAtMostFourLines) {

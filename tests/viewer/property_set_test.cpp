@@ -151,6 +151,23 @@ TEST_F(PropertySetTest, PrimaryGridIsActiveAndLongNamesAreCutInTheLabel) {
     EXPECT_EQ("ABCDEFGHI... (.3grd)", label);
     EXPECT_EQ(20u, label.size());
     EXPECT_EQ(1, gPropertySet.mirror.continuous);
+    // Names are counted and cut by whole characters in either reading: one of 12 UTF-8
+    // letters fits whole, a longer one keeps 9 of them, as a Windows-1252 one keeps 9 signs.
+    struct Case {
+        const char* name;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 (.3grd)"},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9... (.3grd)"},
+        {"\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0", "\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0... (.3grd)"},
+    };
+    for (const Case& c : cases) {
+        FakeDisplay named(6, c.name, 0, true);
+        gGrid = &named;
+        gPropertySet.refresh();
+        EXPECT_EQ(c.label, gPropertySet.activeLabel()) << c.name;
+    }
     gGrid = nullptr;
     EXPECT_EQ("", gPropertySet.activeLabel()) << "no label once the model is gone";
 }

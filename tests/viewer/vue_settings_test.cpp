@@ -464,6 +464,22 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     EXPECT_FLOAT_EQ(getWindowRecord(gMainWindowId)->zoom, limitZoom(1e-7f, nullptr));
 }
 
+// A refused value is said cut at 40 characters, whole ones in UTF-8 and in Windows-1252
+// alike: the letter across the cut is not split into a byte that reads as another.
+TEST_F(VueSettingsTest, ARefusedValueIsSaidCutAtAWholeLetter) {
+    // The second of two whole numbers is not one; the 40th character is the letter.
+    const std::string start = "10 2.5 " + std::string(32, 'x');
+    for (const std::string letter : {"\xc3\xa9", "\xe9", "\xb0"}) {
+        resetState();
+        clearMessages();
+        read("maintitlepos " + start + letter + "tail");
+        const std::string said = postedMessageText(2);
+        EXPECT_NE(said.find("Vue value refused: maintitlepos " + start + letter + "...~not a whole number"),
+                  std::string::npos)
+            << said;
+    }
+}
+
 // A caption of 60 characters, as the AXES menu keeps it, comes back whole from a file (quoted
 // and after blanks) and from a -v option; a longer one is cut to 60.
 TEST_F(VueSettingsTest, ASixtyCharacterCaptionReadsBackWhole) {

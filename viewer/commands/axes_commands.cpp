@@ -55,7 +55,7 @@ int askCaption(int axis) {
         postMessage(0, (std::string(1, kAxisNames[axis]) + " axes caption cancelled.").c_str(), 1);
         return 0;
     }
-    gDisplaySettings.axescaption[axis] = answer.substr(0, textPrefixBytes(answer, kMaxAxisCaption));
+    gDisplaySettings.axescaption[axis] = textPrefix(answer, kMaxAxisCaption);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/text_encoding.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -154,11 +155,10 @@ std::string readPromptLine(PromptLine& line) {
         if (character == kCharReturn) return line.text;
         if (character == kCharBackspace) {
             if (line.text.empty()) continue;
-            eraseLastCharacter(line.text);
+            eraseLastTextCharacter(line.text);
         } else if (isPrintableKey(character)) {
-            const std::string typed = typedCharacterText(character);
-            if (line.text.size() + typed.size() > kPromptCapacity) continue;
-            line.text += typed;
+            if (textCharacterCount(line.text) >= kPromptCapacity) continue;
+            appendTextCharacter(line.text, static_cast<unsigned int>(character));
         } else {
             continue;
         }
@@ -181,13 +181,18 @@ PromptLineLayout layoutPromptLine(const std::string& text, const std::string& ta
     if (layout.caretX + tailWidth + 6 > right - 20) {
         // The caret stops near the right end and the text scrolls left under it.
         layout.caretX = right - tailWidth - 26;
-        size_t start = 0;
-        while (start < text.size() && layout.caretX - 3 - width(text.substr(start)) < left + 20) {
-            // A character of several bytes goes as a whole.
-            ++start;
-            while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+        // Whole characters go from its start, read as in the whole text: the fewest after which
+        // the rest starts at or right of left + 20 (a shorter end is never wider).
+        size_t low = 0, high = textCharacterCount(text);
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (layout.caretX - 3 - width(textSlice(text, middle)) < left + 20) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
-        layout.shownText = text.substr(start);
+        layout.shownText = textSlice(text, low);
         layout.textX = layout.caretX - 3 - (layout.shownText.empty() ? 0 : width(layout.shownText));
     }
     layout.tailX = layout.caretX + 6;

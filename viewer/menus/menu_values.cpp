@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "data/strings.h"
+#include "platform/text_encoding.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_widgets.h"
 #include "viewer/scene/grid3d_model.h"
@@ -350,8 +351,8 @@ void setMenuFieldValue(int menu, int element, int intValue, double realValue, co
         if (text == nullptr) return;
         shown = text;
         int limit = field.entryWidth - (field.keyLabel.empty() ? 0 : 4);
-        if (field.cutText && limit >= 0 && shown.size() > static_cast<size_t>(limit)) {
-            shown = shown.substr(0, static_cast<size_t>(limit)) + "...";
+        if (field.cutText && limit >= 0 && textCharacterCount(shown) > static_cast<size_t>(limit)) {
+            shown = textPrefix(shown, static_cast<size_t>(limit)) + "...";
         }
         break;
     }

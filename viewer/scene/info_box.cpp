@@ -12,6 +12,7 @@
 #include "data/space.h"
 #include "data/strings.h"
 #include "data/units.h"
+#include "platform/text_encoding.h"
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
@@ -554,11 +555,10 @@ std::string fitFileLabel(const std::string& prefix, const std::string& name, boo
     if (!borders) return label;
     const float scale = scaleX > 0.0f ? scaleX : 1.0f;
     bool shortened = false;
-    while (label.size() > 10 &&
+    while (textCharacterCount(label) > 10 &&
            10 + static_cast<int>(static_cast<float>(widthInPixels(label)) / scale) + 10 > gInfoBoxWidth) {
-        // A letter of several UTF-8 bytes goes as a whole, so that the rest still reads as UTF-8.
-        while (!label.empty() && (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80) label.pop_back();
-        if (!label.empty()) label.pop_back();
+        // A letter goes as a whole, and the rest reads as the label did.
+        eraseLastTextCharacter(label);
         shortened = true;
     }
     if (shortened) label += "...";

@@ -13,6 +13,7 @@
 #include "data/strings.h"
 #include "model/faces.h"
 #include "model/model.h"
+#include "platform/text_encoding.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/file_cycle.h"
@@ -489,9 +490,9 @@ std::string PropertySet::activeLabel() const {
     std::string kindText = getFileTypeExtension(activeKind);
     const std::string& name = activeName();
     if (activeKind == kTypeFaces && name == "Face") return kindText;
-    if (name.size() + kindText.size() + 3 <= 20) return name + " (" + kindText + ")";
+    if (textCharacterCount(name) + kindText.size() + 3 <= 20) return name + " (" + kindText + ")";
     size_t keep = kindText.size() < 14 ? 14 - kindText.size() : 0;
-    return name.substr(0, keep) + "... (" + kindText + ")";
+    return textPrefix(name, keep) + "... (" + kindText + ")";
 }
 
 int PropertySet::buildMenuEntries(PropertyMenuRows& rows) const {

@@ -4,8 +4,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "color/color_tables.h"
+#include "platform/text_encoding.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -228,15 +230,16 @@ void editTitles(int which) {
         if (character == 13) break;
         if (character == 8) {
             if (typed.empty()) continue;
-            eraseLastCharacter(typed);
+            eraseLastTextCharacter(typed);
         } else if (isPrintableKey(character)) {
             // Further keys are refused with a beep; the title keeps its length.
-            const std::string text = typedCharacterText(character);
-            if (static_cast<int>(typed.size() + text.size()) > kMaxTitleLength) {
+            std::string longer = typed;
+            appendTextCharacter(longer, static_cast<unsigned int>(character));
+            if (static_cast<int>(longer.size()) > kMaxTitleLength) {
                 beep();
                 continue;
             }
-            typed += text;
+            typed = std::move(longer);
         } else {
             continue;
         }

@@ -85,10 +85,6 @@ void warpCursor(int axis, int unused, int value);
 // Whether a typed character (an ASCII code or a Unicode code point) is printable: ASCII 32..126
 // and every code point from U+00A0 on but the surrogates.
 int isPrintableKey(int code);
-// A typed character as the UTF-8 text it adds to what is typed.
-std::string typedCharacterText(int code);
-// Takes the last character (all the bytes of its UTF-8 sequence) off a typed text.
-void eraseLastCharacter(std::string& text);
 // 0 and 24 the arrow, 20 and 21 the wait cursor, 22 the cross; other numbers leave the
 // cursor; the number is remembered in every case.
 void setCursorShape(int shape);

@@ -18,6 +18,7 @@
 #include "model/faces.h"
 #include "model/faces_reader.h"
 #include "platform/memory.h"
+#include "platform/text_encoding.h"
 #include "data/runtime.h"
 #include "data/space.h"
 #include "grid/grid2d_im.h"
@@ -220,8 +221,8 @@ void describeFacesModel(std::string* title1, std::string* title2) {
     // Titles, source kind and property unit from the model's information.
     std::string first = infoValue(model, "Title1");
     std::string second = infoValue(model, "Title2");
-    if (title1 != nullptr && !first.empty() && first != "Unknown") *title1 = first.substr(0, kMaxTitleLength);
-    if (title2 != nullptr && !second.empty() && second != "Unknown") *title2 = second.substr(0, kMaxTitleLength);
+    if (title1 != nullptr && !first.empty() && first != "Unknown") *title1 = textPrefix(first, kMaxTitleLength);
+    if (title2 != nullptr && !second.empty() && second != "Unknown") *title2 = textPrefix(second, kMaxTitleLength);
     gFacesFromType = infoValue(model, "FacesFromType");
     gFacesPropertyName = "Face";
     std::string units = infoValue(model, "Units");

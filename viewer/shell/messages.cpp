@@ -16,6 +16,7 @@
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
+#include "platform/text_encoding.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/command_line.h"
@@ -112,7 +113,7 @@ const char* postMessage(int kind, const char* text, int slot) {
   return nullptr;
 }
 
-void writeFailedLoadLine(const std::string& text) { writeProgramLine(text.substr(0, kMaxMessageLength), false); }
+void writeFailedLoadLine(const std::string& text) { writeProgramLine(textPrefix(text, kMaxMessageLength), false); }
 
 void reportFailedLoad(const std::string& text, int slot) {
   writeFailedLoadLine(text);
@@ -121,7 +122,7 @@ void reportFailedLoad(const std::string& text, int slot) {
 
 void postStandingMessage(int kind, const std::string& text, int slot) {
   if (slot < 1 || slot > 3) return;
-  gFailureToShow = text.substr(0, kMaxMessageLength);
+  gFailureToShow = textPrefix(text, kMaxMessageLength);
   gFailureToShowKind = kind;
   postMessage(kind, text.c_str(), slot);
 }
@@ -196,7 +197,7 @@ int measureMessageText(const std::string& text) {
 
 int splitMessageLines(const std::string& text, std::vector<std::string>* lines) {
   lines->clear();
-  std::string rest = text.substr(0, kMaxMessageLength);
+  std::string rest = textPrefix(text, kMaxMessageLength);
   while (static_cast<int>(lines->size()) < kMaxMessageLines - 1) {
     size_t end = rest.find('~');
     if (end == std::string::npos) end = rest.find('\n');
@@ -211,7 +212,7 @@ int splitMessageLines(const std::string& text, std::vector<std::string>* lines) 
 int wrapMessageLine(const std::string& text, int width, std::vector<std::string>* lines,
                     const TextMeasure& measure) {
   lines->clear();
-  std::string rest = text.substr(0, kMaxMessageLength);
+  std::string rest = textPrefix(text, kMaxMessageLength);
   while (true) {
     bool lastAllowed = static_cast<int>(lines->size()) == kMaxWrappedLines - 1;
     if (lastAllowed || measure(rest) <= width) break;
@@ -493,7 +494,7 @@ void drawMessageLayout(const MessageLayout& layout) {
 }
 
 void showMessageBox(const std::string& text, int flag) {
-  const std::string message = text.substr(0, kMaxMessageLength);
+  const std::string message = textPrefix(text, kMaxMessageLength);
   const bool blank = message.find_first_not_of(" \t") == std::string::npos;
   if (!blank) logLine(message.c_str(), 1);
   if (!gFailureToShow.empty() && message == gFailureToShow) {
@@ -507,7 +508,7 @@ void showMessageBox(const std::string& text, int flag) {
 }
 
 void showMessageBoxAgain(const std::string& text, int flag) {
-  const std::string message = text.substr(0, kMaxMessageLength);
+  const std::string message = textPrefix(text, kMaxMessageLength);
   bool overModel = drawsOverModelWindow(flag);
   if (!messageWindowExists(overModel)) {
     gMenuActionState = -1;
@@ -569,7 +570,7 @@ void showMessageBoxAgain(const std::string& text, int flag) {
 void passPostedMessage() {
   for (int index = 2; index >= 0; --index) {
     if (!gMessageSlots[index].filled) continue;
-    const std::string message = gMessageSlots[index].text.substr(0, kMaxMessageLength);
+    const std::string message = textPrefix(gMessageSlots[index].text, kMaxMessageLength);
     if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
     break;
   }
@@ -625,7 +626,7 @@ void showPrompt(int force, const std::string& text) {
 
 void fatalError(const std::string& text) {
   logLine(text.c_str());
-  std::string shown = ("quarry: " + text).substr(0, kMaxFatalMessageLength);
+  std::string shown = textPrefix("quarry: " + text, kMaxFatalMessageLength);
   platformMessageBox("Quarry:Error", shown.c_str(), kBoxOk, kIconError);
   exitProgram(1);
 }

@@ -73,7 +73,7 @@ std::string refusedValueText(const std::string& value) {
     if (start != std::string::npos) {
         const size_t end = value.find_last_not_of(" \t\r");
         shown = value.substr(start, end - start + 1);
-        if (shown.size() > kLongest) shown = shown.substr(0, kLongest) + "...";
+        if (textCharacterCount(shown) > kLongest) shown = textPrefix(shown, kLongest) + "...";
     }
     return shown;
 }
@@ -351,7 +351,7 @@ int* zoneFlagArray(const std::string& key, bool& inverted) {
 // the text around it (blanks before it and its quotes would cost it its last characters).
 void applyCaption(const std::string& value, int axis) {
     std::string caption;
-    if (readVueQuoted(value, caption)) d.axescaption[axis] = caption.substr(0, textPrefixBytes(caption, kMaxAxisCaption));
+    if (readVueQuoted(value, caption)) d.axescaption[axis] = textPrefix(caption, kMaxAxisCaption);
 }
 
 // "blocks first_last": the characters set blocks last-9, last-8, ... up to the block count.
