@@ -16,6 +16,7 @@
 #include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
 #include "support/menu_windows.h"
+#include "support/scratch_dir.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
@@ -24,6 +25,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -233,6 +235,50 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfAFourLineQuestionLeavesEveryLineWhole)
     EXPECT_TRUE(answered);
     EXPECT_EQ("y", answer);
     EXPECT_LT(seen.caret + 20, 1024 - 868) << "the answer line stays inside the status box";
+}
+
+// What a button's command says stays on show once the press is over, in place of the
+// button's done message: CAPTURE's " Save VRML 1.0 file" (done message " ") clicked and a
+// name typed says where the scene was saved. A button whose command says nothing still shows
+// its done message: ANIMATION's " Y" (every element enabled, as SV_DISABLE_SENSITIVITY makes
+// them).
+TEST_F(TypedRefusalsXTest, WhatAButtonsCommandSaysStaysInPlaceOfItsDoneMessage) {
+    constexpr int kCaptureMenu = 6, kAnimationMenu = 13;
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    setenv("SV_DISABLE_SENSITIVITY", "1", 1);
+    const GridAnimation savedAnimation = gAnimation;
+    struct Press {
+        const char* what;
+        int menu;
+        int x, y;             // the builder's place of the element (its box's right edge and top)
+        const char* typed;    // answered to the question it asks, or null
+        const char* said;     // what the status box shows after the press (its start)
+    };
+    const Press presses[] = {
+        {"the VRML scene saved", kCaptureMenu, 55 - 17, 247 - 10, "scene\r", "VRML saved to~\"scene.wrl"},
+        {"the Y axis of the sweep chosen", kAnimationMenu, 142 - 9, 415 - 10, nullptr, "Y grid slice animation set"},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.what);
+        show(press.menu);
+        clearMessages();
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + press.x, 1024 - press.y);
+            user.click(1);
+            if (press.typed == nullptr) return;
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().rfind("Please enter VRML", 0) == 0; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, press.typed);
+        });
+        EXPECT_EQ(0u, shownMessageText().rfind(press.said, 0)) << shownMessageText();
+        EXPECT_GT(messagePixelsOnScreen(), 50) << "the message must be readable once the press is over";
+    }
+    gAnimation = savedAnimation;
+    unsetenv("SV_DISABLE_SENSITIVITY");
+    std::filesystem::current_path(start);
 }
 
 TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {
