@@ -99,6 +99,7 @@ bool refuseUnnumberedImages(long long frames) {
     const std::string refused = animationIndexRefusal(gAnimImageOutput.start, frames);
     if (refused.empty()) return false;
     beep();
+    writeFailedLoadLine(refused);
     postSlot1(refused.c_str());
     return true;
 }
