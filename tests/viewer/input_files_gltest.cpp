@@ -29,6 +29,7 @@
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/scatter_writer.h"
 #include "tools/lib/sgi_writer.h"
 
@@ -894,6 +895,45 @@ TEST_F(InputFiles, InputsThatHeldTheViewerUpReachTheirFirstPicture) {
     EXPECT_NE(said.find("loads more than"), std::string::npos) << said;
     EXPECT_NE(said.find((tree / "E.vue").string() + ", line "), std::string::npos) << said;
     EXPECT_LE(quarry.logCount(".faces\""), 40) << "the tree was loaded far beyond the cut";
+}
+
+// A polygon overlay named in the quoted group of its model, missing: said as the overlay's
+// access check says it, in the status box after the start's frames, and once on standard
+// error with the name as given and why. The same group with an overlay that is there loads
+// it without a word.
+TEST_F(InputFiles, AMissingOverlayOfAGroupIsSaidInTheAccessChecksWords) {
+    std::ofstream(dir_ / "p.ply") << tools::buildPolygonFile(
+        "polygon", {{"p", "", "", {{100.0, 100.0}, {900.0, 100.0}, {900.0, 900.0}, {100.0, 100.0}}}});
+    struct Run {
+        const char* overlay;
+        const char* said;  // the status box's text ("" for none)
+    };
+    const Run runs[] = {
+        {"missing.ply", "Error: \"missing.ply\" cannot be found in specified directory."},
+        {"p.ply", ""},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.overlay);
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", std::string("\"m.faces ") + run.overlay + "\" -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        const std::string said = programLines(quarry.errors());
+        if (run.said[0] != '\0') {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (shownText(quarry).find(run.said) == std::string::npos && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_NE(shownText(quarry).find(run.said), std::string::npos) << quarry.logTail();
+            EXPECT_EQ(linesNaming(said, run.overlay), 1) << said;
+            EXPECT_NE(said.find(std::string(run.said) + " (" + run.overlay + ": No such file or directory)"),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said, "") << "an overlay that is there was refused";
+            EXPECT_EQ(quarry.log().find("cannot be found"), std::string::npos) << quarry.logTail();
+        }
+        quarry.stop();
+    }
 }
 
 // The status box's text, dark red on grey, in the menu panel at the screen's top right (or
