@@ -661,7 +661,7 @@ std::string animationIndexRefusal(int start, long long frames) {
     if (static_cast<long long>(start) + frames - 1 <= INT_MAX) return std::string();
     char text[300];
     // Each line fits the status box: the number is not cut from its front.
-    std::snprintf(text, sizeof text, "Error: Images' start~index %d leaves~no number for %lld~images (largest %d).",
+    std::snprintf(text, sizeof text, "Error: Images' start index~%d leaves no number~for %lld images~(largest %d).",
                   start, frames, INT_MAX);
     return text;
 }
