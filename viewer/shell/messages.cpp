@@ -460,7 +460,10 @@ std::string accessErrorText(const char* path, const char* modes) {
 void reportAccessError(const char* path, const char* modes, int beepFirst) {
   if (beepFirst) beep();
   std::string text = accessErrorText(path, modes);
-  if (!text.empty()) showPrompt(1, text);
+  if (text.empty()) return;
+  // The refused file is said on standard error too, whichever command refused it.
+  writeFailedLoadLine(text);
+  showPrompt(1, text);
 }
 
 // ---------------------------------------------------------------- showing
