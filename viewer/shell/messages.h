@@ -252,5 +252,6 @@ int checkFileAccess(const char* path, const char* modes);
 // (base name shown) or, for "w", without one; "" when there is none. For "w" a path whose
 // directory does not exist, or is no directory, says so (naming the directory as given).
 std::string accessErrorText(const char* path, const char* modes);
-// Beeps when asked, then shows accessErrorText on the prompt line (forced).
+// Beeps when asked, then shows accessErrorText on the prompt line (forced) and writes it on
+// standard error as writeFailedLoadLine does: one line for the refused file.
 void reportAccessError(const char* path, const char* modes, int beepFirst);
