@@ -6,6 +6,7 @@
 
 #include "data/file_types.h"
 #include "data/held_files.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/replacing_file.h"
 #include "data/space.h"
@@ -181,6 +182,10 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
             scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
         } else if (const std::string refused = heldOrLoadedFileRefusal(*expanded, model); !refused.empty()) {
             scatterPostMessage(1, refused, 3);
+        } else if (const std::string kind = describeNonRegularInput(expanded->c_str()); !kind.empty()) {
+            // A folder (a pipe, a device) is no file to write over, whatever the answer to
+            // the overwrite question: refused before it is asked.
+            scatterPostMessage(1, "Error: \"" + getBaseName(*expanded) + "\" is~" + kind + ", not a file:~it cannot be written.", 3);
         } else {
             break;
         }

@@ -250,7 +250,17 @@ TEST_F(AnimationTest, AStartIndexLeavingNoNumberForEveryImageIsRefusedBeforeTheS
         EXPECT_EQ(fs::exists(last), !c.refused) << name;
         EXPECT_FALSE(fs::exists(dir.file("edge_-2147483648.rgb"))) << name;
         if (c.refused) {
-            EXPECT_NE(repeatLastMessage()->find("Images' start index"), std::string::npos) << *repeatLastMessage();
+            const std::string shown = *repeatLastMessage();
+            EXPECT_NE(shown.find("Images' start index"), std::string::npos) << shown;
+            // Every line stands whole in the status box, with room to spare for a font a little
+            // wider than this one: none is cut at its front.
+            const bool made = gMenuWindowGeometry.width > 0;
+            const int width = made ? gMenuWindowGeometry.width : getMenuPanelWidth();
+            const float scale = made ? gMenuWindowGeometry.scaleX : static_cast<float>(width) / 310.0f;
+            const double inside = (kMessageBoxRight - kMessageBoxLeft) * scale;
+            std::vector<std::string> lines;
+            splitMessageLines(shown, &lines);
+            for (const std::string& line : lines) EXPECT_LE(measureMessageText(line) * 1.1, inside) << line;
         } else {
             // Every frame of the pass written, the last one numbered with the largest integer.
             long written = 0;

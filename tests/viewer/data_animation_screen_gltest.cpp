@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,4 +314,63 @@ TEST(DataAnimationScreen, TimesBeyondSinglePrecisionLoadAndAnimate) {
     ASSERT_TRUE(quarry.waitForLog("exit animation")) << quarry.log();
     testsupport::XTestDriver::pause(1500);
     EXPECT_EQ(quarry.waitForEnd(10), -2) << "the animation ended the program: " << quarry.errors();
+}
+
+// " Run data animation" (Ctrl+T) with image output on and an images' start index that leaves
+// no number for its frames: nothing starts, and the refusal stays readable in the status box
+// in place of the button's done message, with its one line on standard error. With image
+// output off the same start index numbers nothing: the animation runs.
+TEST(DataAnimationScreen, AStartIndexThatLeavesNoNumberIsRefusedOnScreenAndOnStandardError) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    struct Run {
+        const char* name;
+        const char* output;  // the -v switch of image output
+        bool refused;
+    };
+    const Run runs[] = {
+        {"image output on", "animouton 1", true},
+        {"image output off", "animouton 0", false},
+    };
+    const std::string refusal = "Error: Images' start";
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        testsupport::ScratchDir scratch;
+        ASSERT_FALSE(scratch.path().empty());
+        const fs::path dir = fs::canonical(scratch.path());
+        {
+            std::ofstream data(dir / "t.dat");
+            data << kTimedLinesHeader;
+            for (int i = 0; i < 11; ++i) data << 1000 + i * 60 << ' ' << 5000 + i * 20 << ' ' << -1000 - i * 40 << " A " << i * 4 << '\n';
+            std::ofstream(dir / "t.dvue") << "zfield z\nautosequence 1\n";
+        }
+        testsupport::QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                                 std::string("t.dat t.dvue -v 'animoutindex 2147483640' -v '") + run.output + "'"));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+        testsupport::XTestDriver::pause(1000);
+        ASSERT_TRUE(user.focusWindowAt(300, 300));
+        user.keyDown("Control_L");
+        user.tapKey("t");
+        user.keyUp("Control_L");
+        if (run.refused) {
+            ASSERT_TRUE(quarry.waitForLog(refusal)) << quarry.logTail();
+            testsupport::XTestDriver::pause(1000);
+            EXPECT_GT(statusInk(user), 40) << "the refusal is not on show a second after the key\n" << quarry.logTail();
+            EXPECT_EQ(quarry.log().find("Press the Escape key"), std::string::npos) << "the animation started";
+        } else {
+            EXPECT_TRUE(quarry.waitForLog("Press the Escape key")) << quarry.logTail();
+            EXPECT_EQ(quarry.log().find(refusal), std::string::npos) << quarry.logTail();
+        }
+        quarry.stop();
+        int lines = 0;
+        std::istringstream errors(quarry.errors());
+        for (std::string line; std::getline(errors, line);)
+            if (line.rfind("quarry: " + refusal, 0) == 0) ++lines;
+        EXPECT_EQ(lines, run.refused ? 1 : 0) << quarry.errors();
+        std::vector<std::string> images;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("animate_", 0) == 0) images.push_back(entry.path().filename());
+        EXPECT_TRUE(images.empty()) << images.front();
+    }
 }

@@ -125,3 +125,36 @@ TEST_F(DataSaveOnScreen, SaveWritesThroughALinkInPlaceAndSaysWhyItCannot) {
         fs::permissions(dir / "files", fs::perms::owner_all, fs::perm_options::add);
     }
 }
+
+// " Save as..." (Ctrl+S) onto a folder: refused at once, saying it is a folder, without the
+// overwrite question that no answer could make good; the name is asked again, and a new
+// file's name then saves the edit there.
+TEST_F(DataSaveOnScreen, SaveAsOntoAFolderIsRefusedBeforeTheOverwriteQuestion) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    fs::create_directories(dir / "sub.dat");
+    tools::ScatterFilePlan plan;
+    plan.lines = 0;
+    plan.pointsPerLine = kRecords;
+    ASSERT_TRUE(tools::writeScatterFile((dir / "d.dat").string(), plan));
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    press("k");
+    ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
+    press("f", true);
+    ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+    const std::string asked = "file name to save, then";
+    press("s", true);
+    ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
+    for (const char* key : {"s", "u", "b", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(quarry.waitForLog("Error: \"sub.dat\" is\na folder, not a file:\nit cannot be written.")) << quarry.log();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) == 2; }, 10000)) << quarry.log();
+    EXPECT_EQ(quarry.log().find("exists in directory"), std::string::npos) << "the overwrite question was asked";
+    for (const char* key : {"e", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(quarry.waitForLog("Data file saved to\n\"e.dat\"")) << quarry.log();
+    EXPECT_EQ(countRecords(dir / "e.dat"), kRecords + 1);
+    EXPECT_TRUE(fs::is_directory(dir / "sub.dat"));
+    quarry.stop();
+}

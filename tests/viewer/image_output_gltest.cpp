@@ -513,7 +513,8 @@ TEST_F(ImageOutputTest, ADumpAtTheWindowsSizeIsTheWindowAsDrawn) {
 }
 
 // A partial image is the swept area of the window as drawn; when the output ends the window
-// shows its picture again in place of the area's outline over a cleared window.
+// shows its picture again in place of the area's outline over a cleared window, and the
+// status box still says where the image was saved.
 TEST_F(ImageOutputTest, APartialImageIsTheAreaShownAndTheWindowShowsItsPictureAfter) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
@@ -544,6 +545,8 @@ TEST_F(ImageOutputTest, APartialImageIsTheAreaShownAndTheWindowShowsItsPictureAf
     const unsigned background = after[static_cast<size_t>(20) * main().width + 280] & 0xFFFFFFu;
     EXPECT_EQ(quarter, 0xFF0000u) << "the red quarter is on show again";
     EXPECT_EQ(background, 0x0000C8u) << "the background is on show again";
+    // What was saved is still said once the window shows its picture again.
+    EXPECT_EQ("Output saved to~\"area.rgb\"", shownMessageText());
     o.partial = 0;
 }
 

@@ -29,6 +29,7 @@
 #include "tools/lib/faces_writer.h"
 #include "tools/lib/grid_writer.h"
 #include "tools/lib/indicator_writer.h"
+#include "tools/lib/kernel_file_writer.h"
 #include "tools/lib/scatter_writer.h"
 #include "tools/lib/sgi_writer.h"
 
@@ -896,16 +897,56 @@ TEST_F(InputFiles, InputsThatHeldTheViewerUpReachTheirFirstPicture) {
     EXPECT_LE(quarry.logCount(".faces\""), 40) << "the tree was loaded far beyond the cut";
 }
 
-// The status box's text, dark red on grey, in the menu panel at the screen's top right: its
-// pixels counted.
-int statusBoxTextPixels(const fs::path& shot) {
+// A polygon overlay named in the quoted group of its model, missing: said as the overlay's
+// access check says it, in the status box after the start's frames, and once on standard
+// error with the name as given and why. The same group with an overlay that is there loads
+// it without a word.
+TEST_F(InputFiles, AMissingOverlayOfAGroupIsSaidInTheAccessChecksWords) {
+    std::ofstream(dir_ / "p.ply") << tools::buildPolygonFile(
+        "polygon", {{"p", "", "", {{100.0, 100.0}, {900.0, 100.0}, {900.0, 900.0}, {100.0, 100.0}}}});
+    struct Run {
+        const char* overlay;
+        const char* said;  // the status box's text ("" for none)
+    };
+    const Run runs[] = {
+        {"missing.ply", "Error: \"missing.ply\" cannot be found in specified directory."},
+        {"p.ply", ""},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.overlay);
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", std::string("\"m.faces ") + run.overlay + "\" -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        const std::string said = programLines(quarry.errors());
+        if (run.said[0] != '\0') {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (shownText(quarry).find(run.said) == std::string::npos && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_NE(shownText(quarry).find(run.said), std::string::npos) << quarry.logTail();
+            EXPECT_EQ(linesNaming(said, run.overlay), 1) << said;
+            EXPECT_NE(said.find(std::string(run.said) + " (" + run.overlay + ": No such file or directory)"),
+                      std::string::npos)
+                << said;
+        } else {
+            EXPECT_EQ(said, "") << "an overlay that is there was refused";
+            EXPECT_EQ(quarry.log().find("cannot be found"), std::string::npos) << quarry.logTail();
+        }
+        quarry.stop();
+    }
+}
+
+// The status box's text, dark red on grey, in the menu panel at the screen's top right (or
+// with its left edge at menuLeft when the run placed it): its pixels counted.
+int statusBoxTextPixels(const fs::path& shot, int menuLeft = -1) {
     testsupport::ScreenImage screen;
     const std::string failure = testsupport::captureScreen(shot, &screen);
     EXPECT_EQ(failure, "");
     if (!failure.empty()) return -1;
     int count = 0;
+    const int left = menuLeft >= 0 ? menuLeft : std::max(0, screen.width - 330);
     for (int y = 0; y < std::min(screen.height, 200); ++y) {
-        for (int x = std::max(0, screen.width - 330); x < screen.width; ++x) {
+        for (int x = left; x < std::min(screen.width, left + 330); ++x) {
             const unsigned char* p = screen.at(x, y);
             if (p[0] >= 80 && p[0] <= 140 && p[1] <= 20 && p[2] <= 20) ++count;
         }
@@ -977,11 +1018,15 @@ TEST_F(InputFiles, AViewValueRefusedAtStartStaysSaidAndIsSaidOnStandardError) {
     }
 }
 
-// A file saved says so in the status box, and the saying stays on show through the frames
-// that follow, as a failed load does: a VRML scene saved from the CAPTURE DATA menu, and an
-// edited data set saved, each with what a user does at the real X server (keys, a click on
-// the menu, a name typed; the 3D cursor 'k', " Add point" Ctrl+F, " Save" Ctrl+W).
+// A file saved says so in the status box: the saying is not replaced by the done message of
+// the button that saved it (nor wiped by the menus drawn again after the save), and it stays
+// on show through the frames that follow, as a failed load does: a VRML scene saved from the
+// CAPTURE DATA menu, and an edited data set saved and saved as another file, each with what a
+// user does at the real X server (keys, a click on the menu, a name typed; the 3D cursor 'k',
+// " Add point" Ctrl+F, " Save" Ctrl+W, " Save as..." Ctrl+S).
 TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
+    // The menu window's left edge, as SV_MENUWIN_GEOM places it.
+    constexpr int kMenuLeft = 970;
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
     // Presses a key over the model window, with Control when asked.
@@ -997,6 +1042,13 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
     plan.lines = 0;
     plan.pointsPerLine = 300000;
     ASSERT_TRUE(tools::writeScatterFile((dir_ / "d.dat").string(), plan));
+    // The 3D cursor shown, and a point added to the data set at it.
+    auto addPoint = [&](QuarryProcess& quarry) {
+        press("k", false);
+        ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.logTail();
+        press("f", true);
+        ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.logTail();
+    };
     struct Save {
         const char* what;
         std::function<void(QuarryProcess&)> save;  // what the user does to save
@@ -1011,7 +1063,7 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
              const std::string asked = "Please enter VRML file name to\nsave, then press <return>:";
              bool prompted = false;
              for (int click = 0; click < 10 && !prompted; ++click) {
-                 user.moveTo(970 + 55 - 17, 1024 - (247 - 10));
+                 user.moveTo(kMenuLeft + 55 - 17, 1024 - (247 - 10));
                  user.click(1);
                  prompted = quarry.waitForLog(asked, 1500);
              }
@@ -1021,13 +1073,18 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
          "VRML saved to\n\"scene.wrl"},
         {"an edited data set saved by the keys",
          [&](QuarryProcess& quarry) {
-             press("k", false);
-             ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.logTail();
-             press("f", true);
-             ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.logTail();
+             addPoint(quarry);
              press("w", true);
          },
          "Data file saved to\n\"d.dat\""},
+        {"an edited data set saved as another file by the keys",
+         [&](QuarryProcess& quarry) {
+             addPoint(quarry);
+             press("s", true);
+             ASSERT_TRUE(quarry.waitForLog("file name to save, then", kRunWaitMs)) << quarry.logTail();
+             for (const char* key : {"e", "Return"}) user.tapKey(key);
+         },
+         "Data file saved to\n\"e.dat\""},
     };
     for (const Save& save : saves) {
         SCOPED_TRACE(save.what);
@@ -1038,8 +1095,11 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         save.save(quarry);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(quarry.waitForLog(save.said, kRunWaitMs)) << quarry.logTail();
-        // Frames follow the save: the user turns the model with the left button.
+        // A second after the save, the user having done nothing more: still said.
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_GT(statusBoxTextPixels(dir_ / "shot.ppm", kMenuLeft), 40)
+            << "the save is not on show in the status box a second after it\n" << quarry.logTail();
+        // Frames follow the save: the user turns the model with the left button.
         const int frames = quarry.logCount("Rendering...");
         user.moveTo(250, 300);
         user.press(1);
@@ -1048,7 +1108,7 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount("Rendering...") > frames; }, kRunWaitMs))
             << "no frame after the save\n" << quarry.logTail();
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm", kMenuLeft);
         quarry.stop();
         EXPECT_GT(pixels, 40) << "the save is not on show in the status box\n" << quarry.logTail();
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,41 @@ TEST_F(MessagesWithLog, PromptLineFollowsTheSlotsAndTheActionState) {
   EXPECT_EQ(logText().find("unforced text"), std::string::npos);
   EXPECT_NE(logText().find("forced text"), std::string::npos);
   gWindowLayout.menuShown = true;
+  setMenuPromptSource(nullptr);
+}
+
+// What a command says, posted into a slot or given to the prompt line, is what was said
+// since a mark taken before it, until a blank or an answered question; the element's own
+// prompt and a message posted before the mark are not.
+TEST_F(MessagesWithLog, WhatACommandSaysIsKeptUntilABlankOrAnAnsweredQuestion) {
+  setMenuPromptSource(promptSourceGivingHelp);
+  gWindowLayout.menuShown = true;
+  postMessage(1, "posted before the command", 1);
+  struct Step {
+    const char* what;
+    std::function<void()> say;
+    bool said;
+  };
+  const Step steps[] = {
+      {"a message posted before, shown now", [] { postMessage(0, nullptr, -1); }, false},
+      {"nothing", [] {}, false},
+      {"a result posted", [] { postMessage(0, "Saved.", 1); }, true},
+      {"a result posted and shown", [] { postMessage(0, "Saved.", 1); postMessage(0, nullptr, -1); }, true},
+      {"a refusal on the prompt line", [] { showPrompt(1, "Error: refused."); }, true},
+      {"the element's prompt", [] { showPrompt(0, ""); }, false},
+      {"a refusal, then the element's prompt", [] { showPrompt(1, "Error: refused."); showPrompt(0, ""); }, true},
+      {"a result, then a blank", [] { postMessage(0, "Saved.", 1); postMessage(0, nullptr, -1); showPrompt(0, " "); },
+       false},
+      {"a question answered", [] { postMessage(1, "Name?", 3); postMessage(0, nullptr, -1); forgetSaidMessage(); },
+       false},
+      {"a blank posted", [] { postMessage(0, " ", 3); }, false},
+  };
+  for (const Step& step : steps) {
+    const long long mark = saidMessageMark();
+    step.say();
+    EXPECT_EQ(step.said, saidSince(mark)) << step.what;
+    postMessage(0, nullptr, -1);
+  }
   setMenuPromptSource(nullptr);
 }
 
@@ -394,6 +430,8 @@ TEST(MessagesFileAccess, ErrorTextsNameTheFirstFailingMode) {
       {"/nonexistent/o3.jpg", "w", "Error: Directory~\"/nonexistent\"~does not exist."},
       {"/proc/version/o3.jpg", "w", "Error: \"/proc/version\"~is not a directory."},
       {"/tmp/o3.jpg", "w", "Error: \"o3.jpg\"~does not have write~permission."},
+      {"/tmp", "w", "Error: \"tmp\" is~a folder, not a file:~it cannot be written."},
+      {"/dev/null", "w", "Error: \"null\" is~a device, not a file:~it cannot be written."},
       {nullptr, "w", "Error: Directory does not~have write permission."},
       {nullptr, "fr", ""},
       {"model.faces", "x", ""},

@@ -6,9 +6,11 @@
 // said and stays said, and so does a Z contour interval too fine for the contours on show,
 // which is replaced by a fitted one, and what OUTPUT's image size button says.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "support/gl_window_fixture.h"
 #include "support/list_windows.h"
 #include "support/menu_windows.h"
+#include "support/scratch_dir.h"
 #include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "viewer/menus/menu_builders.h"
@@ -24,6 +27,7 @@
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/image_output.h"
+#include "viewer/shell/animation.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
@@ -233,6 +237,130 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfAFourLineQuestionLeavesEveryLineWhole)
     EXPECT_TRUE(answered);
     EXPECT_EQ("y", answer);
     EXPECT_LT(seen.caret + 20, 1024 - 868) << "the answer line stays inside the status box";
+}
+
+// What a button's command says stays on show once the press is over, in place of the
+// button's done message: CAPTURE's " Save VRML 1.0 file" (done message " ") clicked and a
+// name typed says where the scene was saved. A button whose command says nothing still shows
+// its done message: ANIMATION's " Y" (every element enabled, as SV_DISABLE_SENSITIVITY makes
+// them).
+TEST_F(TypedRefusalsXTest, WhatAButtonsCommandSaysStaysInPlaceOfItsDoneMessage) {
+    constexpr int kCaptureMenu = 6, kAnimationMenu = 13;
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    setenv("SV_DISABLE_SENSITIVITY", "1", 1);
+    const GridAnimation savedAnimation = gAnimation;
+    struct Press {
+        const char* what;
+        int menu;
+        int x, y;             // the builder's place of the element (its box's right edge and top)
+        const char* typed;    // answered to the question it asks, or null
+        const char* said;     // what the status box shows after the press (its start)
+    };
+    const Press presses[] = {
+        {"the VRML scene saved", kCaptureMenu, 55 - 17, 247 - 10, "scene\r", "VRML saved to~\"scene.wrl"},
+        {"the Y axis of the sweep chosen", kAnimationMenu, 142 - 9, 415 - 10, nullptr, "Y grid slice animation set"},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.what);
+        show(press.menu);
+        clearMessages();
+        testsupport::runMainLoopWithUser([&] {
+            user.moveTo(970 + press.x, 1024 - press.y);
+            user.click(1);
+            if (press.typed == nullptr) return;
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().rfind("Please enter VRML", 0) == 0; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, press.typed);
+        });
+        EXPECT_EQ(0u, shownMessageText().rfind(press.said, 0)) << shownMessageText();
+        EXPECT_GT(messagePixelsOnScreen(), 50) << "the message must be readable once the press is over";
+    }
+    gAnimation = savedAnimation;
+    unsetenv("SV_DISABLE_SENSITIVITY");
+    std::filesystem::current_path(start);
+}
+
+// A write that no answer could let through is refused before the overwrite question, saying
+// what the target is: CAPTURE's VRML scene over another user's file in a sticky folder (when
+// the test may give a file away), and OUTPUT's image onto a folder. Over the user's own file
+// in the same sticky folder the question is still asked, and a yes saves.
+TEST_F(TypedRefusalsXTest, AWriteNoAnswerCouldLetThroughIsRefusedBeforeTheOverwriteQuestion) {
+    constexpr int kCaptureMenu = 6;
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    std::filesystem::create_directories("shared");
+    std::filesystem::permissions("shared", static_cast<std::filesystem::perms>(01777));
+    std::filesystem::create_directories("shot.rgb");
+    const bool othersFile = geteuid() == 0;
+    for (const char* name : {"shared/theirs.wrl", "shared/theirs.wrl.gz", "shared/mine.wrl", "shared/mine.wrl.gz"}) {
+        std::ofstream(name) << "#VRML V1.0 ascii\n";
+        if (othersFile && std::string(name).find("theirs") != std::string::npos) ASSERT_EQ(chown(name, 65534, 65534), 0);
+    }
+    struct Write {
+        const char* what;
+        int menu;             // the menu on show
+        const char* typed;    // the name typed at the question
+        const char* said;     // what the status box shows at the end (its start), then what follows
+        const char* saidToo;
+        bool asked;           // the overwrite question is asked (and answered yes)
+    };
+    std::vector<Write> writes = {
+        {"an image onto a folder", kOutputMenu, "shot", "Error: \"shot.rgb\" is~a folder", "it cannot be written.", false},
+        {"a scene over the user's own file in a sticky folder", kCaptureMenu, "shared/mine", "VRML saved to~\"mine.wrl",
+         "", true},
+    };
+    if (othersFile) {
+        writes.push_back({"a scene over another user's file in a sticky folder", kCaptureMenu, "shared/theirs",
+                          "Error: \"theirs.wrl", "another user's file", false});
+    }
+    gDisplaySettings.outputformat = 78;
+    gOutputSettings = OutputSettings();
+    for (const Write& write : writes) {
+        SCOPED_TRACE(write.what);
+        show(write.menu);
+        clearMessages();
+        bool asked = false;
+        testsupport::runMainLoopWithUser([&] {
+            if (write.menu == kOutputMenu) {
+                user.moveTo(300, 250);
+                user.focusWindowAt(300, 250);
+                ASSERT_TRUE(user.tapKey("Print"));
+            } else {
+                user.moveTo(970 + 55 - 17, 1024 - (247 - 10));
+                user.click(1);
+            }
+            ASSERT_TRUE(testsupport::waitUntil([] { return shownMessageText().rfind("Please enter", 0) == 0; },
+                                               testsupport::kStepWaitMs));
+            testsupport::typeText(user, std::string(write.typed) + "\r");
+            // The question, or the end of the write.
+            ASSERT_TRUE(testsupport::waitUntil(
+                [] {
+                    const std::string shown = shownMessageText();
+                    return shown.find("wish to overwrite") != std::string::npos || shown.rfind("Error:", 0) == 0 ||
+                           shown.rfind("VRML saved", 0) == 0;
+                },
+                testsupport::kStepWaitMs));
+            asked = shownMessageText().find("wish to overwrite") != std::string::npos;
+            if (asked) testsupport::typeText(user, "y\r");
+        });
+        EXPECT_EQ(write.asked, asked);
+        const std::string shown = shownMessageText();
+        EXPECT_EQ(0u, shown.rfind(write.said, 0)) << shown;
+        EXPECT_NE(shown.find(write.saidToo), std::string::npos) << shown;
+        EXPECT_GT(messagePixelsOnScreen(), 50) << "the message must be readable once the write is over";
+    }
+    for (const char* name : {"shared/theirs.wrl", "shared/theirs.wrl.gz"}) {
+        std::ifstream in(name);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ("#VRML V1.0 ascii", first) << name << " was written over";
+    }
+    std::filesystem::current_path(start);
 }
 
 TEST_F(TypedRefusalsXTest, ACaptureFileThatCannotBeWrittenIsSaidAndStaysSaid) {

@@ -708,7 +708,19 @@ void drawCurrentColorBox() {
 // Status window and messages
 // ---------------------------------------------------------------------------------------
 
+namespace {
+// The count of messages the editor's commands said, and the count when the one the status
+// window shows was said (0: none, a blank, or the box drawn empty).
+long long gEditorSaidCount = 0;
+long long gEditorShownSaid = 0;
+}  // namespace
+
+long long colorEditorSaidMark() { return gEditorSaidCount; }
+
+bool colorEditorSaidSince(long long mark) { return gEditorShownSaid > mark; }
+
 void drawColorEditorStatusBox() {
+    gEditorShownSaid = 0;
     if (!beginDrawing()) return;
     drawStatusFrame();
     endDrawing();
@@ -718,7 +730,11 @@ void showColorEditorMessage(const char* text) {
     std::string message = text != nullptr ? text : "";
     if (gColorEditor.messageMode) {
         message = " ";
-    } else if (message.empty()) {
+        gEditorShownSaid = 0;
+    } else if (!message.empty()) {
+        // A command's own message; a blank says nothing.
+        gEditorShownSaid = message.find_first_not_of(' ') == std::string::npos ? 0 : ++gEditorSaidCount;
+    } else {
         const EditorElementRef& e = gColorEditor.lastElement;
         if (e.menu < 0) return;
         message = editorElementMessage(e.menu, e.kind, e.index, e.look == 0);

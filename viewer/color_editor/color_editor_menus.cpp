@@ -297,6 +297,25 @@ std::string editorElementMessage(int menu, int kind, int index, int pressed) {
     return std::string();
 }
 
+namespace {
+
+// After a button's callback (pressed while shownMenu was on show): the button raised with
+// its done message, unless the command said a message of its own since mark, which stays.
+void finishEditorButton(long long mark, int menu, int shownMenu, int index, const EditorButton& button) {
+    const bool said = colorEditorSaidSince(mark);
+    if (menu == gColorEditor.currentMenu && shownMenu == gColorEditor.currentMenu) {
+        if (said) {
+            redrawEditorElementLook(index, 1, kHitButton);
+        } else {
+            drawEditorElement(index, 1, kHitButton);
+        }
+    } else if (!said && !button.doneMessage.empty()) {
+        showColorEditorMessage(button.doneMessage.c_str());
+    }
+}
+
+}  // namespace
+
 void pressEditorButton() {
     const int menu = gColorEditor.currentMenu;
     const int index = gColorEditor.hit.index;
@@ -308,13 +327,10 @@ void pressEditorButton() {
     waitForLeftButton();
     // The exit leaves a detailed help page on show: the window closes anyway.
     if (!(menu == 0 && button.callback == backupColorTable)) clearDetailedMouseHelp();
+    const long long said = colorEditorSaidMark();
     if (button.callback != nullptr) button.callback(0);
     gColorEditor.lastElement.look = 1;
-    if (gColorEditor.currentMenu == menu) {
-        drawEditorElement(index, 1, kHitButton);
-    } else if (!button.doneMessage.empty()) {
-        showColorEditorMessage(button.doneMessage.c_str());
-    }
+    finishEditorButton(said, menu, menu, index, button);
 }
 
 void pressEditorToggle() {
@@ -350,9 +366,10 @@ void pressEditorRadio() {
     showColorEditorMessage("");
     waitForLeftButton();
     clearDetailedMouseHelp();
+    const long long said = colorEditorSaidMark();
     if (callback != nullptr) callback();
     gColorEditor.lastElement.look = 1;
-    showColorEditorMessage("");
+    if (!colorEditorSaidSince(said)) showColorEditorMessage("");
 }
 
 int dispatchEditorKey(int code) {
@@ -372,13 +389,10 @@ int dispatchEditorKey(int code) {
             else showColorEditorMessage(button.busyMessage.c_str());
             clearDetailedMouseHelp();
             waitForKeyRelease(code);
+            const long long said = colorEditorSaidMark();
             if (button.callback != nullptr) button.callback(code);
             gColorEditor.lastElement.look = 1;
-            if (menu == gColorEditor.currentMenu && shownMenu == gColorEditor.currentMenu) {
-                drawEditorElement(index, 1, kHitButton);
-            } else if (!button.doneMessage.empty()) {
-                showColorEditorMessage(button.doneMessage.c_str());
-            }
+            finishEditorButton(said, menu, shownMenu, index, button);
             if (shownMenu != gColorEditor.currentMenu) gColorEditor.lastElement = EditorElementRef();
             return 1;
         }
@@ -409,9 +423,10 @@ int dispatchEditorKey(int code) {
             if (menu == shownMenu) drawEditorRadioGroup(index);
             showColorEditorMessage(m.radios[i].busyMessage.c_str());
             clearDetailedMouseHelp();
+            const long long said = colorEditorSaidMark();
             if (callback != nullptr) callback();
             gColorEditor.lastElement.look = 1;
-            showColorEditorMessage(m.radios[i].doneMessage.c_str());
+            if (!colorEditorSaidSince(said)) showColorEditorMessage(m.radios[i].doneMessage.c_str());
             if (shownMenu != gColorEditor.currentMenu) gColorEditor.lastElement = EditorElementRef();
             return 1;
         }

@@ -363,6 +363,27 @@ int menuPromptMessage(std::string* prompt) {
 
 void flushMenuMessages() { postMessage(0, nullptr, 0); }
 
+void clearPleaseWait(long long mark) {
+    gMenuActionState = -1;
+    if (saidSince(mark)) {
+        showSaidMessage();
+    } else {
+        showPrompt(0, " ");
+    }
+}
+
+void finishElementAction(long long mark, const std::function<void()>& show) {
+    if (!saidSince(mark)) {
+        show();
+        return;
+    }
+    // The redraw's prompt is passed over: what the command said stays.
+    gMenuActionState = -999;
+    show();
+    gMenuActionState = -1;
+    showSaidMessage();
+}
+
 void waitForButtonRelease(int code) {
     int x = 0, y = 0, eventCode = 0, pressed = 0;
     do {
@@ -592,9 +613,12 @@ void pressMenuButton(int menu, int index, int waitRelease) {
     // The callback may rebuild the menu: take it from the record only now.
     MenuButtonCallback callback = gMenuPanels[menu].buttons[index].callback;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback();
     gMenuPressPhase = 1;
-    if (index < gMenuCounts[menu].buttons) showPress(menu, kMenuKindButton, index, keyKind, 1);
+    finishElementAction(said, [&] {
+        if (index < gMenuCounts[menu].buttons) showPress(menu, kMenuKindButton, index, keyKind, 1);
+    });
 }
 
 void flipMenuToggle(int menu, int index, int waitRelease) {
@@ -610,9 +634,12 @@ void flipMenuToggle(int menu, int index, int waitRelease) {
     if (waitRelease) waitForButtonRelease(-1);
     MenuToggleCallback callback = gMenuPanels[menu].toggles[index].callback;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(state);
     gMenuPressPhase = 1;
-    if (index < gMenuCounts[menu].toggles) showPress(menu, kMenuKindToggle, index, keyKind, 1);
+    finishElementAction(said, [&] {
+        if (index < gMenuCounts[menu].toggles) showPress(menu, kMenuKindToggle, index, keyKind, 1);
+    });
 }
 
 void selectMenuRadioButton(int menu, int index, int waitRelease) {
@@ -628,10 +655,13 @@ void selectMenuRadioButton(int menu, int index, int waitRelease) {
     if (waitRelease) waitForButtonRelease(-1);
     MenuRadioCallback callback = gMenuPanels[menu].radios[index].callback;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback();
     gMenuPressPhase = 1;
-    if (drawn && menu == gCurrentMenu) menuRedrawRadioGroup(index);
-    showPrompt(0, "");
+    finishElementAction(said, [&] {
+        if (drawn && menu == gCurrentMenu) menuRedrawRadioGroup(index);
+        showPrompt(0, "");
+    });
 }
 
 // ---------------------------------------------------------------- moving handles
@@ -755,9 +785,10 @@ void dragHandle(const SliderView& view, int handle, int startX) {
     showPrompt(0, kPleaseWaitMessage);
     MenuSliderCallback callback = view.callbacks[handle];
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(callbackValue(view, handle));
     gMenuSliderDragging = 0;
-    showPrompt(0, "");
+    finishElementAction(said, [] { showPrompt(0, ""); });
 }
 
 // The arrow steps of one handle, with auto-repeat while the button is held.
@@ -785,11 +816,9 @@ void stepHandleRepeating(const SliderView& view, int handle, int arrowState, int
     gMenuActionState = -999;
     MenuSliderCallback callback = view.callbacks[handle];
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(callbackValue(view, handle));
-    if (gMenuActionState == -999) {
-        gMenuActionState = -1;
-        showPrompt(0, " ");
-    }
+    clearPleaseWait(said);
 }
 
 }  // namespace
@@ -872,7 +901,10 @@ void dragDial(int x, int y) {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(display);
+    // A dial's done message is never shown; what the command said stays.
+    if (saidSince(said)) showSaidMessage();
 }
 
 void stepDial() {
@@ -906,11 +938,9 @@ void stepDial() {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(display);
-    if (gMenuActionState == -999) {
-        gMenuActionState = -1;
-        showPrompt(0, " ");
-    }
+    clearPleaseWait(said);
 }
 
 // ---------------------------------------------------------------- highlights

@@ -171,9 +171,10 @@ void typeSliderBox(int kind, int handle) {
     storeSliderAnswer(view, handle, answer);
     showPrompt(0, kPleaseWaitMessage);
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (view.callbacks[handle] != nullptr) view.callbacks[handle](callbackValue(view, handle));
     menuRedrawSliderWithValues(view.element, view.kind, 1);
-    showPrompt(0, " ");
+    clearPleaseWait(said);
 }
 
 // ---------------------------------------------------------------- dials
@@ -235,10 +236,11 @@ void typeDialValue() {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
+    const long long said = saidMessageMark();
     if (callback != nullptr) callback(display);
     menuRedrawDial(element, 2, 0, 1);
     menuRedrawDialValue(element, 2, 1);
-    showPrompt(0, " ");
+    clearPleaseWait(said);
 }
 
 int promptValueField(int menu, int element, const char* prompt, std::string* text) {

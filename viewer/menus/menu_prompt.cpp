@@ -275,6 +275,8 @@ int promptText(const char* question, int xOffset, int y, int window, const char*
     }
 
     const std::string typed = readPromptLine(line);
+    // Answered: the question is said no longer.
+    forgetSaidMessage();
 
     gMenuDrawSuspended = previousSuspended;
     switch (line.place) {

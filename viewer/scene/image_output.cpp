@@ -650,14 +650,23 @@ void outputImage() {
         }
     }
     o.outputName.clear();
-    if (done) postNote(message, 0);
+    if (!done) return;
+    if (message.find_first_not_of(' ') == std::string::npos) {
+        postNote(message, 0);
+        return;
+    }
+    // The window is drawn again once the output ends (a partial area's outline taken away):
+    // what was saved stands through that frame and those that follow, as a VRML scene's does.
+    postStandingMessage(0, message, 1);
+    postMessage(0, nullptr, -1);
 }
 
 std::string animationIndexRefusal(int start, long long frames) {
     if (frames < 1) frames = 1;
     if (static_cast<long long>(start) + frames - 1 <= INT_MAX) return std::string();
     char text[300];
-    std::snprintf(text, sizeof text, "Error: Images' start index %d~leaves no number for~%lld images (largest %d).",
+    // Each line fits the status box: the number is not cut from its front.
+    std::snprintf(text, sizeof text, "Error: Images' start index~%d leaves no number~for %lld images~(largest %d).",
                   start, frames, INT_MAX);
     return text;
 }

@@ -100,6 +100,7 @@ bool refuseUnnumberedImages(long long frames) {
     const std::string refused = animationIndexRefusal(gAnimImageOutput.start, frames);
     if (refused.empty()) return false;
     beep();
+    writeFailedLoadLine(refused);
     postSlot1(refused.c_str());
     return true;
 }
@@ -201,6 +202,14 @@ int handleGridAnimationKey(int x, int y, int key, GridAnimation& state, int wind
     return handled;
 }
 
+namespace {
+// A sweep that ended or paused asks for Escape and space no longer: its hint, when nothing
+// was said after it, is not kept on show in place of the toggle's own message.
+void forgetSweepHint(const GridAnimation& state) {
+    if (shownMessageText() == state.hint) forgetSaidMessage();
+}
+}  // namespace
+
 void animateGrid(GridAnimation& state) {
     GridSweepGrid* grid = sweepGrid();
     if (grid == nullptr) return;
@@ -226,7 +235,10 @@ void animateGrid(GridAnimation& state) {
             getInputEvent(&x, &y, &code, &pressed);
             if (pressed && handleGridAnimationKey(x, y, code, state, getEventWindow())) break;
         }
-        if (state.state != 0) return;
+        if (state.state != 0) {
+            forgetSweepHint(state);
+            return;
+        }
         completed = stepGridSweep(*grid, state);
         grid->showSliceInMenu(state.axis, state.sliceIndex);
         if (gAnimImageOutput.on && completed) {
@@ -240,6 +252,7 @@ void animateGrid(GridAnimation& state) {
         if (sleep > 0) sleepCentiseconds(sleep);
     }
     // One pass of images written: the sweep stops.
+    forgetSweepHint(state);
     state.state = 1;
     hitSweepToggle(kRunToggle);
     refreshAnimationMenu();

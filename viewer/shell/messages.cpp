@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "data/held_files.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text_encoding.h"
 #include "viewer/commands/commands.h"
@@ -48,6 +50,29 @@ AnswerPrompt gAnswerPrompt = nullptr;
 
 // The message font.
 constexpr int kMessageFont = 4;
+
+// A message said by a command, with the count of messages said when it was; a count of 0 is
+// nothing said (a blank, an answered question).
+struct SaidMessage {
+  std::string text;
+  int kind = 0;
+  long long serial = 0;
+};
+long long gSaidCount = 0;
+SaidMessage gLastSaid;
+// What the standing failure was when it was said.
+SaidMessage gStandingSaid;
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// The text shown or given to the prompt line becomes the last said; a blank says nothing.
+void noteSaid(const std::string& text, int kind, long long serial) {
+  if (isBlank(text)) {
+    gLastSaid = SaidMessage();
+  } else {
+    gLastSaid = SaidMessage{text.substr(0, kMaxMessageLength), kind, serial};
+  }
+}
 
 }  // namespace
 
@@ -98,6 +123,7 @@ const char* postMessage(int kind, const char* text, int slot) {
     target.filled = true;
     target.text = text;
     target.kind = kind;
+    target.said = ++gSaidCount;
     return target.text.c_str();
   }
   for (int index = 2; index >= 0; --index) {
@@ -105,7 +131,9 @@ const char* postMessage(int kind, const char* text, int slot) {
     // Copied first: showing may post again (the log, a prompt), and the slots are emptied.
     std::string shown = gMessageSlots[index].text;
     int shownKind = gMessageSlots[index].kind;
+    const long long said = gMessageSlots[index].said;
     for (MessageSlot& each : gMessageSlots) each = MessageSlot();
+    noteSaid(shown, shownKind, said);
     showMessageBox(shown, shownKind);
     return nullptr;
   }
@@ -136,6 +164,20 @@ std::string unreadableLoadText(const std::string& given, const std::string& path
   return "Error: cannot read~\"" + given + "\":~" + reason + ".";
 }
 
+bool refuseInaccessibleLoad(const std::string& given, const std::string& path, int slot) {
+  const std::string reason = describeUnreadableInput(path.c_str());
+  if (reason.empty()) return false;
+  // A missing file and one without read permission are said in the access check's words;
+  // standard error names the file as given and the reason beside them.
+  const char* modes = reason == std::strerror(ENOENT) ? "f" : reason == std::strerror(EACCES) ? "r" : nullptr;
+  if (modes == nullptr) return refuseUnreadableLoad(given, path, slot);
+  const std::string text = accessErrorText(path.c_str(), modes);
+  beep();
+  writeFailedLoadLine(text + "~(" + given + ": " + reason + ")");
+  postStandingMessage(1, text, slot);
+  return true;
+}
+
 bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot) {
   const std::string text = unreadableLoadText(given, path);
   if (text.empty()) return false;
@@ -155,7 +197,27 @@ void showStandingFailure(const std::string& text) {
   if (text.empty()) return;
   showMessageBoxAgain(text, gStandingKind);
   gStandingFailure = text;
+  // Said again, as it was said then.
+  gLastSaid = gStandingSaid.text == text.substr(0, kMaxMessageLength) ? gStandingSaid : SaidMessage();
 }
+
+long long saidMessageMark() { return gSaidCount; }
+
+bool saidSince(long long mark) {
+  for (int index = 2; index >= 0; --index) {
+    const MessageSlot& slot = gMessageSlots[index];
+    if (slot.filled) return slot.said > mark && !isBlank(slot.text);
+  }
+  return gLastSaid.serial > mark;
+}
+
+void showSaidMessage() {
+  if (hasPendingMessage() || gLastSaid.serial == 0) return;
+  const SaidMessage said = gLastSaid;
+  showMessageBoxAgain(said.text, said.kind);
+}
+
+void forgetSaidMessage() { gLastSaid = SaidMessage(); }
 
 bool hasPendingMessage() {
   for (const MessageSlot& slot : gMessageSlots) {
@@ -352,7 +414,9 @@ int checkFileAccess(const char* path, const char* modes) {
   std::error_code error;
   bool exists = std::filesystem::exists(file, error);
   if (hasLetter(modes, 'w')) {
-    if (exists ? canOpen(file, "r+b") : canCreate(file)) bits |= kAccessWrite;
+    // Another user's entry in a sticky folder is never written over, whoever may open it.
+    if (exists ? canOpen(file, "r+b") && !platformIsOthersEntryInStickyDirectory(file) : canCreate(file))
+      bits |= kAccessWrite;
   }
   if (hasLetter(modes, 'x') && exists && canOpen(file, "r+b")) bits |= kAccessReadWrite;
   if (hasLetter(modes, 'r') && exists && canOpen(file, "rb")) bits |= kAccessRead;
@@ -382,6 +446,13 @@ std::string accessErrorText(const char* path, const char* modes) {
         return "Error: \"" + directory + "\"~is not a directory.";
       }
     }
+    // What no answer or permission could change is said as it is.
+    if (const std::string kind = describeNonRegularInput(path); !kind.empty()) {
+      return "Error: \"" + baseNameOf(path) + "\" is~" + kind + ", not a file:~it cannot be written.";
+    }
+    if (platformIsOthersEntryInStickyDirectory(path)) {
+      return "Error: \"" + baseNameOf(path) + "\" is~another user's file, in a~folder where only its~owner may replace it.";
+    }
     return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
   }
   return "";
@@ -390,7 +461,10 @@ std::string accessErrorText(const char* path, const char* modes) {
 void reportAccessError(const char* path, const char* modes, int beepFirst) {
   if (beepFirst) beep();
   std::string text = accessErrorText(path, modes);
-  if (!text.empty()) showPrompt(1, text);
+  if (text.empty()) return;
+  // The refused file is said on standard error too, whichever command refused it.
+  writeFailedLoadLine(text);
+  showPrompt(1, text);
 }
 
 // ---------------------------------------------------------------- showing
@@ -500,6 +574,7 @@ void showMessageBox(const std::string& text, int flag) {
   if (!gFailureToShow.empty() && message == gFailureToShow) {
     gStandingFailure = message;
     gStandingKind = gFailureToShowKind;
+    gStandingSaid = gLastSaid.text == message ? gLastSaid : SaidMessage{message, flag, 0};
     gFailureToShow.clear();
   } else if (!blank) {
     gStandingFailure.clear();
@@ -610,6 +685,7 @@ void showPrompt(int force, const std::string& text) {
     return;
   }
   if (!text.empty()) {
+    noteSaid(text, force, ++gSaidCount);
     showMessageBox(text, force);
     return;
   }

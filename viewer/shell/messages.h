@@ -24,6 +24,7 @@ struct MessageSlot {
   bool filled = false;
   std::string text;
   int kind = 0;
+  long long said = 0;  // the count of messages said when it was posted (saidMessageMark)
 };
 // Slots 1, 2 and 3 at indices 0, 1 and 2.
 extern MessageSlot gMessageSlots[3];
@@ -84,6 +85,10 @@ void writeFailedLoadLine(const std::string& text);
 // loop, no permission) is said by reportFailedLoad with the name as given and the reason,
 // before anything else is asked of it: true when it was said (nothing is to be loaded).
 bool refuseUnreadableLoad(const std::string& given, const std::string& path, int slot = 3);
+// refuseUnreadableLoad, but a missing file or one without read permission is said in the
+// access check's words (accessErrorText with "f" or "r": the base name in the box), its name
+// as given and the reason beside them on standard error.
+bool refuseInaccessibleLoad(const std::string& given, const std::string& path, int slot = 3);
 // What refuseUnreadableLoad says of a file that cannot be read ("" when it can), for a
 // caller that shows it beside other messages.
 std::string unreadableLoadText(const std::string& given, const std::string& path);
@@ -97,6 +102,19 @@ const std::string& standingFailure();
 // Shows text, the standing failure a frame replaced, again (not logged again) and keeps it
 // standing.
 void showStandingFailure(const std::string& text);
+// What a command says stays until the next one: a message it posts (a result, a refusal,
+// shown from a slot or waiting in one) or gives the prompt line is not replaced by its menu
+// element's done message. A mark of what has been said so far, taken before the command
+// runs.
+long long saidMessageMark();
+// Whether a message said since mark is still the last one said: waiting in a slot, or shown
+// and followed by neither a blank nor an answered question.
+bool saidSince(long long mark);
+// Shows the last message said once more (not logged again) where a menu redraw left the box
+// without it; nothing while a slot waits (its flush shows it) or when nothing was said.
+void showSaidMessage();
+// A question answered: what it asked is no longer what was said.
+void forgetSaidMessage();
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
 // lines; else one line each, fitted to the box ("..." before what is cut), the fifth line
@@ -234,5 +252,6 @@ int checkFileAccess(const char* path, const char* modes);
 // (base name shown) or, for "w", without one; "" when there is none. For "w" a path whose
 // directory does not exist, or is no directory, says so (naming the directory as given).
 std::string accessErrorText(const char* path, const char* modes);
-// Beeps when asked, then shows accessErrorText on the prompt line (forced).
+// Beeps when asked, then shows accessErrorText on the prompt line (forced) and writes it on
+// standard error as writeFailedLoadLine does: one line for the refused file.
 void reportAccessError(const char* path, const char* modes, int beepFirst);

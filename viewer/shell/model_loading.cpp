@@ -371,6 +371,9 @@ void putBackMessages(const std::vector<SaidMessage>& said) {
     postMessage(kind, joinMessages(texts).c_str(), 3);
 }
 
+// The polygon and vertical-fault overlays, whose loaders check a file's access first.
+bool isOverlayType(int type) { return type == 68 || type == 73 || type == 103 || type == 96 || type == 101; }
+
 }  // namespace
 
 int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSecondaries, int* error) {
@@ -395,7 +398,12 @@ int loadCycleEntry(FileCycle* entry, const char* vuePath, int flags, int withSec
         std::vector<SaidMessage> said;
         takeMessage(said);
         for (const std::string& name : secondaries) {
-            loadSecondaryFile(name.c_str(), getFileType(name.c_str()), 1);
+            // An overlay of the group that is missing, or that may not be read, is said as
+            // the overlay loaders' access check says it.
+            const int type = getFileType(name.c_str());
+            const std::optional<std::string> expanded = expandEnvPath(name.c_str());
+            if (!isOverlayType(type) || !expanded || !refuseInaccessibleLoad(name, *expanded, 3))
+                loadSecondaryFile(name.c_str(), type, 1);
             takeMessage(said);
         }
         putBackMessages(said);

@@ -640,7 +640,6 @@ int openScript() {
             appendCurrentEntry(*value);
             if (entry.keyword == "scatfile") findScriptFieldSelection(*value, lineNumber);
         } else {
-            writeFailedLoadLine(accessErrorText(value->c_str(), "rf"));
             reportAccessError(value->c_str(), "rf", 1);
         }
         break;
