@@ -701,6 +701,7 @@ int loadPlanarAnnotation() {
     clearErrors();
     s.object = createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors);
     std::vector<std::string> problems;
+    bool holdsAnnotation = false;
     if (s.object != nullptr) {
         if (getMessageCode() != 0) problems.push_back(getMessageText());
         // The commands are read at the first drawing, with the plot defaults of that moment;
@@ -711,6 +712,7 @@ int loadPlanarAnnotation() {
             clearErrors();
             void* tree = nullptr;
             if (check->structure != nullptr) check->structure(check, &tree);
+            holdsAnnotation = tree != nullptr;
             if (getMessageCode() != 0) problems.push_back(getMessageText());
             destroyDataObject(check);
         }
@@ -726,12 +728,19 @@ int loadPlanarAnnotation() {
         reportFailedLoad("Error opening \"" + getBaseName(s.path) + "\"", 3);
         return 0;
     }
-    if (holdsOnlyNulBytes(s.path)) {
-        // The reader finds no command in it and says nothing: said here, as every failed load is.
-        reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" holds only NUL bytes:~no annotation read.", 3);
-    } else {
-        reportAnnotationProblems(s.path, problems);
+    if (!holdsAnnotation) {
+        // The reader passes over every line that is no command (random bytes, a text of
+        // another kind, nothing at all) and says nothing: said here, as every failed load is.
+        const std::string what = holdsOnlyNulBytes(s.path) ? "holds only NUL bytes" : "holds nothing to draw";
+        // Refused: nothing of it is shown, kept or read again.
+        reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" " + what + ":~no annotation read.", 3);
+        destroyDataObject(s.object);
+        s.object = nullptr;
+        resetAnnotationPrimitives();
+        ++s.listGeneration;
+        return 0;
     }
+    reportAnnotationProblems(s.path, problems);
     // Held from every writer while it is loaded.
     holdReadFile(s.path, HeldFile::Read, &s, Holding::Reads);
     s.metric = settings.metric;
