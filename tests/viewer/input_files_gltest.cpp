@@ -771,19 +771,27 @@ TEST_F(InputFiles, APropertyColourFileTwoFilesWouldTakeIsSaidOnce) {
     EXPECT_EQ(linesNaming(said, "bad.pclr"), 1) << said;
 }
 
-// A symbol file that cannot be read or holds nothing is said at the start with its name and
-// why, on standard error and in the status box, though symbols are read only when drawn.
+// A symbol file that cannot be read, holds nothing or holds what its reader refuses is said at
+// the start with its name and why, on standard error and in the status box, though symbols
+// are read only when drawn. A symbol after a run of NUL bytes is read as any other.
 TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
     fs::create_directories(dir_ / "folder.sym");
     fs::create_symlink("loop.sym", dir_ / "loop.sym");
     std::ofstream(dir_ / "empty.sym");
     std::ofstream(dir_ / "nul.sym", std::ios::binary) << std::string(5000, '\0');
+    std::mt19937 random(5);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>(random());
+    std::ofstream(dir_ / "random.sym", std::ios::binary) << noise;
+    std::ofstream(dir_ / "comments.sym") << "# symbols to come\n";
     const std::vector<std::pair<std::string, std::string>> files = {
         {"missing.sym", "\"missing.sym\": No such file or directory"},
         {"folder.sym", "\"folder.sym\" is a folder, not a regular file"},
         {"loop.sym", "\"loop.sym\": Too many levels of symbolic links"},
         {"empty.sym", "\"empty.sym\" is empty"},
         {"nul.sym", "\"nul.sym\" holds only NUL bytes"},
+        {"random.sym", "\"random.sym\": illegal symbol number"},
+        {"comments.sym", "\"comments.sym\" holds no symbol"},
     };
     for (const auto& [file, said] : files) {
         QuarryProcess quarry;
@@ -799,6 +807,13 @@ TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
         quarry.stop();
         fs::remove(dir_ / "out.vue");
     }
+    // A symbol after a run of NUL bytes is read, and the file is not said.
+    std::ofstream(dir_ / "padded.sym", std::ios::binary) << std::string(4096, '\0') << "104 1 0 1\n";
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile padded.sym -vo out.vue"));
+    EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors();
+    quarry.stop();
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a file holding a symbol was said";
 }
 
 // A fatal error in the symbol file, met when a symbol is first drawn, is said with the file's

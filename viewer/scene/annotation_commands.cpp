@@ -19,6 +19,7 @@
 #include "color/color_tables.h"
 #include "data/held_files.h"
 #include "data/data_object.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/sv_error.h"
 #include "krtdev/krtdev.h"
@@ -633,16 +634,6 @@ void renderAnnotationDrape(WindowRecord* record) {
 // ---- loading -----------------------------------------------------------------------------------
 
 namespace {
-
-// True when the file is not empty and its head holds only NUL bytes (a file zeroed or cut).
-bool holdsOnlyNulBytes(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char head[4096];
-    const size_t count = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return count > 0 && std::all_of(head, head + count, [](char c) { return c == '\0'; });
-}
 
 // What the reader skipped (a bad command or argument is left out, its file and line named)
 // is said, so that a user knows why part of the annotation is missing: the count and the
