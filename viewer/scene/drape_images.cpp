@@ -98,7 +98,8 @@ std::string controlLineRefusal(const std::string& line, bool pixels) {
         const double value = std::strtod(start, &end);
         if (end != at) return "holds \"" + written + "\", not a number";
         const double largest = pixels ? kLargestControlPixel : kLargestControlCoordinate;
-        if (!std::isfinite(value) || errno == ERANGE) return "holds \"" + written + "\", not a finite number";
+        if (!std::isfinite(value)) return "holds \"" + written + "\", not a finite number";
+        if (errno == ERANGE) return "holds \"" + written + "\", beyond what a number holds";
         if (std::fabs(value) > largest) {
             char bound[32];
             std::snprintf(bound, sizeof bound, "%g", largest);
