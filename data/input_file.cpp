@@ -92,6 +92,20 @@ std::string describeInputOpenFailure(const char* path, int error) {
     return std::strerror(error);
 }
 
+bool holdsOnlyNulBytes(const std::string& path) {
+    std::FILE* file = openInputFileQuietly(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char block[4096];
+    size_t total = 0;
+    bool nulOnly = true;
+    for (size_t count; nulOnly && (count = std::fread(block, 1, sizeof block, file)) > 0;) {
+        total += count;
+        for (size_t i = 0; i < count && nulOnly; ++i) nulOnly = block[i] == '\0';
+    }
+    std::fclose(file);
+    return nulOnly && total > 0;
+}
+
 InputLine readBoundedLine(std::FILE* file, std::string& line, size_t limit, LineBreaks breaks) {
     line.clear();
     // One lock for the line: a line of many megabytes is passed over in a moment.

@@ -39,6 +39,10 @@ std::string describeUnreadableInput(const char* path);
 // a regular file" (and the like), or the system's text for error.
 std::string describeInputOpenFailure(const char* path, int error);
 
+// True when the regular file at path is not empty and every byte of it is NUL (a file zeroed,
+// or cut and filled): what a reader that passes over what it cannot take finds nothing in.
+bool holdsOnlyNulBytes(const std::string& path);
+
 // What readBoundedLine found.
 enum class InputLine { End, Line, TooLong };
 // What ends a line: a line feed (a carriage return before it is dropped), or also a lone

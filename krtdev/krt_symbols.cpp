@@ -305,6 +305,9 @@ bool readWholeLine(std::FILE* file, std::vector<char>& line, bool* tooLong) {
     const InputLine read = readBoundedLine(file, text, kLongestSymbolLine);
     *tooLong = read == InputLine::TooLong;
     if (read != InputLine::Line) return false;
+    // A NUL byte (a file zeroed in part) separates fields as a blank does: the fields after
+    // it on its line are read, not cut off with it.
+    std::replace(text.begin(), text.end(), '\0', ' ');
     line.assign(text.begin(), text.end());
     line.push_back('\0');
     return true;
@@ -464,6 +467,35 @@ int readSymbols() {
     store.file = nullptr;
     std::fclose(file);
     return 0;
+}
+
+namespace {
+
+// The reason a check's reading ended on, kept by the hook the check installs.
+std::string gCheckedReason;
+void keepCheckedReason(const char*, const char* reason) { gCheckedReason = reason; }
+
+}  // namespace
+
+int krtCheckSymbolFile(const char* path, std::string* reason) {
+    if (reason != nullptr) reason->clear();
+    if (path == nullptr || path[0] == '\0') return -1;
+    // The run's store and hook stand aside while the file is read into a store of its own.
+    SymbolStore check;
+    check.path = expandEnvPath(path);
+    if (!check.path) return -1;
+    std::swap(gSymbols, check);
+    const SymbolFileErrorHook hook = gSymbolErrorHook;
+    gSymbolErrorHook = keepCheckedReason;
+    gCheckedReason.clear();
+    int defined = readSymbols();
+    if (defined == 0) {
+        for (const UserSymbol& symbol : gSymbols.symbols) defined += symbol.defined ? 1 : 0;
+    }
+    gSymbolErrorHook = hook;
+    std::swap(gSymbols, check);
+    if (reason != nullptr) *reason = gCheckedReason;
+    return defined;
 }
 
 void getUserSymbol(int n, int& componentCount, int componentCapacity, int* components,

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------- public routines
@@ -125,6 +126,11 @@ void krtSetFontDir(const char* directory);
 // symbol; report 0 keeps quiet when it cannot be opened. Its symbols replace the built-in
 // ones of the same number.
 void krtSetSymbolFile(const char* path, int report);
+// Reads the symbol file at path (environment references expanded) as the first symbol drawn
+// would, leaving the run's symbols and their file alone: the number of user symbols it
+// defines, or -1 with *reason (when given) saying why its reading failed (it cannot be
+// opened, or holds a fatal error). The program's error hook is not told.
+int krtCheckSymbolFile(const char* path, std::string* reason);
 // Called, in place of the kernel's line on standard error, when the symbol file cannot be
 // opened (and its file is to be reported) or a fatal error in it ends its reading: with the
 // file's name and what is wrong (without a final stop), so that the program says it once,

@@ -361,6 +361,34 @@ TEST_F(CliScriptTest, AScriptsRealIntegerValueIsRefusedWithItsLineAndTheFrameFol
     stop();
 }
 
+// A script's screen dump named without an image extension is refused and said once on
+// standard error, with its name, and nothing is written for it; the dump that follows, named
+// with one, is written, and the script ends by its quit with status 0.
+TEST_F(CliScriptTest, AScriptsDumpWithoutAnImageExtensionIsSaidOnceAndTheNextIsWritten) {
+    const fs::path refused = dir_ / "tour 000";
+    const fs::path written = dir_ / "tour 001.rgb";
+    std::ofstream(dir_ / "run.script") << "facesfile model.faces\nautoscreendump 1\nscreendumpfile \"" << refused.string()
+                                       << "\"\nscreendumpfile \"" << written.string() << "\"\nquit\n";
+    start("run.script");
+    EXPECT_EQ(0, waitForEnd()) << readAll(dir_ / "err.txt");
+    stop();
+    int lines = 0, naming = 0;
+    std::istringstream errors(readAll(dir_ / "err.txt"));
+    for (std::string line; std::getline(errors, line);) {
+        if (line.rfind("quarry: ", 0) != 0) continue;
+        ++lines;
+        if (line.find("\"tour 000\"") != std::string::npos && line.find("image extensions") != std::string::npos)
+            ++naming;
+    }
+    EXPECT_EQ(lines, 1) << readAll(dir_ / "err.txt");
+    EXPECT_EQ(naming, 1) << readAll(dir_ / "err.txt");
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().rfind("tour 000", 0), std::string::npos) << entry.path();
+    const std::string image = readAll(written);
+    ASSERT_GT(image.size(), 512u) << "the dump named with its extension was not written";
+    EXPECT_EQ(image.compare(0, 2, "\x01\xda"), 0) << "not an SGI image";
+}
+
 // The -v options apply the same way whatever the first argument is, a model or a script
 // that loads it: the value is applied (and written by -vo), a value out of range is refused
 // on standard error, and a file an option names is read (a missing one said).

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,75 @@ TEST_F(DrapeImageTest, OnePixelWideImagesAndBrokenFilesAreRefused) {
     const std::string good = writeImage("good", 8, 8, sgiPixel(1, 2, 3), {});
     EXPECT_EQ(readDrapeImageFile(good, &image_, 1), 0);
     freeDrapeTexture(image_);
+}
+
+// A control point whose field reads no finite number, or one beyond what a coordinate or a
+// pixel holds, or that is missing, refuses the file: said once on standard error with the
+// file and the line, the image not read. Numbers within those bounds, however written, are
+// taken, and the three points register the image.
+TEST_F(DrapeImageTest, AControlPointBeyondWhatTheReaderHoldsIsRefusedWithItsFileAndLine) {
+    const std::string good = writeImage("points", 16, 16, sgiPixel(9, 9, 9),
+                                        {{1000.0, 5000.0, 0.0, 0.0}, {2000.0, 5000.0, 15.0, 0.0}, {1000.0, 5500.0, 0.0, 15.0}});
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(testsupport::readAll(good));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    // The file with field (0 or 1) of line (counted from 1) written as value.
+    auto withField = [&](int line, int field, const std::string& value) {
+        std::vector<std::string> fields;
+        std::istringstream words(lines[static_cast<size_t>(line - 1)]);
+        for (std::string word; words >> word;) fields.push_back(word);
+        fields[static_cast<size_t>(field)] = value;
+        std::string text;
+        for (int i = 0; i < 7; ++i) text += (i == line - 1 ? fields[0] + " " + fields[1] : lines[static_cast<size_t>(i)]) + "\n";
+        const std::string path = (dir_ / ("case.imreg")).string();
+        EXPECT_TRUE(tools::writeTextFile(path, text));
+        return path;
+    };
+    struct Place {
+        int line, field;
+    };
+    const Place places[] = {{2, 0}, {4, 1}, {5, 0}, {7, 1}};
+    // The lines of standard error that are the program's own.
+    auto programLineCount = [](const std::string& errors) {
+        int count = 0;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);) count += line.rfind("quarry: ", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    const std::string huge(60 * 1024, '9');
+    for (const std::string& value : {std::string("inf"), std::string("nan"), std::string("1e300"), std::string(),
+                                     std::string("-1e300"), huge}) {
+        for (const Place& place : places) {
+            const std::string what = "line " + std::to_string(place.line) + ", field " + std::to_string(place.field) +
+                                     ": \"" + value.substr(0, 12) + "\"";
+            const std::string path = withField(place.line, place.field, value);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(readDrapeImageFile(path, &image_, 1), 1) << what << " was taken";
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(programLineCount(said), 1) << what << ":\n" << said.substr(0, 500);
+            EXPECT_NE(said.find("line " + std::to_string(place.line) + " of " + path), std::string::npos)
+                << what << ":\n" << said.substr(0, 500);
+            freeDrapeTexture(image_);
+            image_ = nullptr;
+        }
+    }
+    // Within the bounds: taken without a word.
+    const std::vector<std::pair<Place, std::string>> taken = {
+        {{2, 0}, "1e14"}, {{4, 1}, "5000.00000000000000000000000000000000000000000000000000000000000000000000000000000001"},
+        {{5, 0}, "-2147483647"}, {{7, 1}, "15"}};
+    for (const auto& [place, value] : taken) {
+        const std::string path = withField(place.line, place.field, value);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readDrapeImageFile(path, &image_, 1), 0) << value;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << value;
+        ASSERT_NE(image_, nullptr);
+        EXPECT_EQ(image_->flags & 1, 1) << value << ": the three points do not register the image";
+        freeDrapeTexture(image_);
+        image_ = nullptr;
+    }
 }
 
 TEST_F(DrapeImageTest, AnImageLargerThanTheDriverTakesIsHalvedUntilItFits) {

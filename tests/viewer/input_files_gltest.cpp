@@ -772,19 +772,27 @@ TEST_F(InputFiles, APropertyColourFileTwoFilesWouldTakeIsSaidOnce) {
     EXPECT_EQ(linesNaming(said, "bad.pclr"), 1) << said;
 }
 
-// A symbol file that cannot be read or holds nothing is said at the start with its name and
-// why, on standard error and in the status box, though symbols are read only when drawn.
+// A symbol file that cannot be read, holds nothing or holds what its reader refuses is said at
+// the start with its name and why, on standard error and in the status box, though symbols
+// are read only when drawn. A symbol after a run of NUL bytes is read as any other.
 TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
     fs::create_directories(dir_ / "folder.sym");
     fs::create_symlink("loop.sym", dir_ / "loop.sym");
     std::ofstream(dir_ / "empty.sym");
     std::ofstream(dir_ / "nul.sym", std::ios::binary) << std::string(5000, '\0');
+    std::mt19937 random(5);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>(random());
+    std::ofstream(dir_ / "random.sym", std::ios::binary) << noise;
+    std::ofstream(dir_ / "comments.sym") << "# symbols to come\n";
     const std::vector<std::pair<std::string, std::string>> files = {
         {"missing.sym", "\"missing.sym\": No such file or directory"},
         {"folder.sym", "\"folder.sym\" is a folder, not a regular file"},
         {"loop.sym", "\"loop.sym\": Too many levels of symbolic links"},
         {"empty.sym", "\"empty.sym\" is empty"},
         {"nul.sym", "\"nul.sym\" holds only NUL bytes"},
+        {"random.sym", "\"random.sym\": illegal symbol number"},
+        {"comments.sym", "\"comments.sym\" holds no symbol"},
     };
     for (const auto& [file, said] : files) {
         QuarryProcess quarry;
@@ -800,6 +808,13 @@ TEST_F(InputFiles, ASymbolFileThatCannotBeReadIsSaidWithItsNameAtTheStart) {
         quarry.stop();
         fs::remove(dir_ / "out.vue");
     }
+    // A symbol after a run of NUL bytes is read, and the file is not said.
+    std::ofstream(dir_ / "padded.sym", std::ios::binary) << std::string(4096, '\0') << "104 1 0 1\n";
+    QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, "", "m.faces -symbolFile padded.sym -vo out.vue"));
+    EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors();
+    quarry.stop();
+    EXPECT_EQ(programLines(quarry.errors()), "") << "a file holding a symbol was said";
 }
 
 // A fatal error in the symbol file, met when a symbol is first drawn, is said with the file's
@@ -829,6 +844,90 @@ TEST_F(InputFiles, AnErrorInTheSymbolFileIsSaidWithItsName) {
             << reason << ": the status box never said it\n" << quarry.logTail();
         quarry.stop();
         fs::remove(dir_ / "out.vue");
+    }
+}
+
+// Files that hold nothing a reader takes (empty, or random bytes), of every kind a model's
+// group or a file keyword names: each is said once, on one line of standard error naming it,
+// whichever road it came by, and the program goes on to its picture. In a group, a kind no
+// model shows beside it (a colour file, a registered image, a 2D grid) is said as well, and
+// two names linking one device are each said. The same roads still take good files without a
+// word.
+TEST_F(InputFiles, AFileWithNothingToTakeIsSaidOnceByAGroupAndByItsKeyword) {
+    std::mt19937 random(11);
+    std::vector<uint8_t> noise;
+    for (int i = 0; i < 4096; ++i) noise.push_back(static_cast<uint8_t>(random()));
+    struct Kind {
+        const char* extension;
+        const char* keyword;  // "" when no keyword names the kind
+        bool emptyByKeyword;  // an empty file of the kind is given under its keyword too
+    };
+    // An empty colour file changes no colour; of the registered images a view names, the last
+    // is the one read (the other is tried in the refusals' own test).
+    const Kind kinds[] = {{"ann", "annotationfile", true},  {"sann", "screenannfile", true},
+                          {"znclr", "zonecolorfile", false}, {"imreg", "imregfile", false},
+                          {"2grd", "", false}};
+    // Each road in a run of its own: the names it is given, and how.
+    std::vector<std::string> groupNames, keywordNames;
+    std::string group = "m.faces", keywords = "m.faces";
+    for (const Kind& kind : kinds) {
+        for (const char* content : {"empty", "random"}) {
+            const bool empty = std::string(content) == "empty";
+            for (const char* road : {"group", "keyword"}) {
+                const bool byKeyword = std::string(road) == "keyword";
+                if (byKeyword && (kind.keyword[0] == '\0' || (empty && !kind.emptyByKeyword))) continue;
+                const std::string name = std::string(road) + "-" + content + "-" + kind.extension + "." + kind.extension;
+                writeBytes(dir_ / name, empty ? std::vector<uint8_t>{} : noise);
+                if (byKeyword) {
+                    keywords += " -v " + quoted(std::string(kind.keyword) + " " + name);
+                    keywordNames.push_back(name);
+                } else {
+                    group += " " + name;
+                    groupNames.push_back(name);
+                }
+            }
+        }
+    }
+    fs::create_symlink("/dev/zero", dir_ / "first-link.ann");
+    fs::create_symlink("/dev/zero", dir_ / "second-link.ann");
+    group += " first-link.ann second-link.ann";
+    groupNames.push_back("first-link.ann");
+    groupNames.push_back("second-link.ann");
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+        {testsupport::quoted(group), groupNames}, {keywords, keywordNames}};
+    for (const auto& [arguments, names] : runs) {
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+        EXPECT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs))
+            << arguments << ": the program did not go on: " << quarry.errors().substr(0, 2000);
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", names.back(), 20000)) << arguments << ":\n" << quarry.errors();
+        quarry.stop();
+        const std::string said = programLines(quarry.errors());
+        for (const std::string& name : names)
+            EXPECT_EQ(linesNaming(said, name), 1) << arguments << ": " << name << " is not said once:\n" << said;
+        // Nothing of them is kept in the view the program writes.
+        const std::string view = readAll(dir_ / "out.vue");
+        for (const std::string& name : names)
+            EXPECT_EQ(view.find(name), std::string::npos) << name << " is kept:\n" << view.substr(0, 3000);
+    }
+
+    // Good files by the same roads: taken without a word.
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "good.ann").string()));
+    std::ofstream(dir_ / "good.sann") << "rgbcolor 255 0 0\ncircle 40 40 10\n";
+    for (const std::string& arguments : {testsupport::quoted("m.faces good.ann good.sann"),
+                                        std::string("m.faces -v 'annotationfile good.ann' -v 'screenannfile good.sann'")}) {
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        quarry.stop();
+        EXPECT_EQ(programLines(quarry.errors()), "") << arguments << ": a good file was refused";
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", "annotationfile").find("good.ann"), std::string::npos)
+            << arguments;
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", "screenannfile").find("good.sann"), std::string::npos)
+            << arguments;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "color/color_tables.h"
 #include "data/held_files.h"
 #include "data/data_object.h"
+#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/sv_error.h"
 #include "krtdev/krtdev.h"
@@ -634,16 +635,6 @@ void renderAnnotationDrape(WindowRecord* record) {
 
 namespace {
 
-// True when the file is not empty and its head holds only NUL bytes (a file zeroed or cut).
-bool holdsOnlyNulBytes(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char head[4096];
-    const size_t count = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return count > 0 && std::all_of(head, head + count, [](char c) { return c == '\0'; });
-}
-
 // What the reader skipped (a bad command or argument is left out, its file and line named)
 // is said, so that a user knows why part of the annotation is missing: the count and the
 // first line in the error slot, every problem in the log file.
@@ -701,6 +692,7 @@ int loadPlanarAnnotation() {
     clearErrors();
     s.object = createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors);
     std::vector<std::string> problems;
+    bool holdsAnnotation = false;
     if (s.object != nullptr) {
         if (getMessageCode() != 0) problems.push_back(getMessageText());
         // The commands are read at the first drawing, with the plot defaults of that moment;
@@ -711,6 +703,7 @@ int loadPlanarAnnotation() {
             clearErrors();
             void* tree = nullptr;
             if (check->structure != nullptr) check->structure(check, &tree);
+            holdsAnnotation = tree != nullptr;
             if (getMessageCode() != 0) problems.push_back(getMessageText());
             destroyDataObject(check);
         }
@@ -726,12 +719,19 @@ int loadPlanarAnnotation() {
         reportFailedLoad("Error opening \"" + getBaseName(s.path) + "\"", 3);
         return 0;
     }
-    if (holdsOnlyNulBytes(s.path)) {
-        // The reader finds no command in it and says nothing: said here, as every failed load is.
-        reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" holds only NUL bytes:~no annotation read.", 3);
-    } else {
-        reportAnnotationProblems(s.path, problems);
+    if (!holdsAnnotation) {
+        // The reader passes over every line that is no command (random bytes, a text of
+        // another kind, nothing at all) and says nothing: said here, as every failed load is.
+        const std::string what = holdsOnlyNulBytes(s.path) ? "holds only NUL bytes" : "holds nothing to draw";
+        // Refused: nothing of it is shown, kept or read again.
+        reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" " + what + ":~no annotation read.", 3);
+        destroyDataObject(s.object);
+        s.object = nullptr;
+        resetAnnotationPrimitives();
+        ++s.listGeneration;
+        return 0;
     }
+    reportAnnotationProblems(s.path, problems);
     // Held from every writer while it is loaded.
     holdReadFile(s.path, HeldFile::Read, &s, Holding::Reads);
     s.metric = settings.metric;

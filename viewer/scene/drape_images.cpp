@@ -69,9 +69,44 @@ void postError(const std::string& text) {
     postMessage(0, nullptr, -1);
 }
 
-// Reads "%lf %lf" from a line; true with both numbers.
+// Reads "%lf %lf" from a line (the whole line: a number is never cut at a buffer's end);
+// true with both numbers.
 bool twoNumbers(const std::string& line, double* a, double* b) {
-    return std::sscanf(line.substr(0, 80).c_str(), "%lf %lf", a, b) == 2 && std::isfinite(*a) && std::isfinite(*b);
+    return std::sscanf(line.c_str(), "%lf %lf", a, b) == 2 && std::isfinite(*a) && std::isfinite(*b);
+}
+
+// A control point's world X and Y lie within the coordinates the program holds for a model;
+// its pixel column and row within what a pixel index holds. Beyond them the texture's planes
+// overflow, and the image is drawn nowhere.
+constexpr double kLargestControlCoordinate = 1e15;
+constexpr double kLargestControlPixel = 2147483647.0;
+
+// What is wrong with one control point line (the world line, or with pixels set the pixel
+// line): "" when its first two fields are numbers the registration takes, else why, with
+// the field as written (cut when long).
+std::string controlLineRefusal(const std::string& line, bool pixels) {
+    const char* at = line.c_str();
+    for (int field = 0; field < 2; ++field) {
+        while (*at == ' ' || *at == '\t') ++at;
+        const char* start = at;
+        while (*at != '\0' && *at != ' ' && *at != '\t' && *at != '\r') ++at;
+        std::string written(start, at);
+        if (written.size() > 24) written = written.substr(0, 24) + "...";
+        if (written.empty()) return "holds one number, not two";
+        errno = 0;
+        char* end = nullptr;
+        const double value = std::strtod(start, &end);
+        if (end != at) return "holds \"" + written + "\", not a number";
+        const double largest = pixels ? kLargestControlPixel : kLargestControlCoordinate;
+        if (!std::isfinite(value)) return "holds \"" + written + "\", not a finite number";
+        if (errno == ERANGE) return "holds \"" + written + "\", beyond what a number holds";
+        if (std::fabs(value) > largest) {
+            char bound[32];
+            std::snprintf(bound, sizeof bound, "%g", largest);
+            return "holds \"" + written + "\", beyond +-" + bound;
+        }
+    }
+    return "";
 }
 
 // The texel of an SGI pixel word: bytes red, green, blue, alpha.
@@ -374,6 +409,7 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     constexpr int kRegistrationLines = 7;
     std::string text, line;
     int number = 0;
+    bool pointsEnded = false;
     for (InputLine read; number < kRegistrationLines && (read = readBoundedLine(file, line, kLongestRecordLine)) !=
                                                             InputLine::End;) {
         ++number;
@@ -384,6 +420,20 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
                           std::to_string(kLongestRecordLine) + " characters!");
             }
             return 1;
+        }
+        // The control points' lines, up to the first blank one: each holds two numbers the
+        // registration takes, or the file is refused with its place.
+        if (number > 1 && line.find_first_not_of(" \t\r") == std::string::npos) pointsEnded = true;
+        if (number > 1 && !pointsEnded) {
+            const std::string why = controlLineRefusal(line, number % 2 == 1);
+            if (!why.empty()) {
+                std::fclose(file);
+                if (report) {
+                    postError("Error: line " + std::to_string(number) + " of~" + path + "~" + why +
+                              (number % 2 == 1 ? " (pixel column and row)!" : " (world X and Y)!"));
+                }
+                return 1;
+            }
         }
         text += line;
         text += '\n';

@@ -57,6 +57,13 @@ void postError(const std::string& text, int slot = 1) {
     postMessage(0, nullptr, -1);
 }
 
+// A name the output refuses, typed or preset by a script: said in the box and on standard
+// error, so that a script run without a window learns why nothing was written.
+void refuseOutputName(const std::string& text) {
+    postError(text);
+    sayWriteFailure(text);
+}
+
 void postNote(const std::string& text, int kind = 1) {
     postMessage(kind, text.c_str(), 1);
     postMessage(0, nullptr, -1);
@@ -571,13 +578,13 @@ void outputImage() {
         }
         name = withExtension(typed, getOutputFormatExtension(format));
         if (!expandUserPath(name.c_str(), &name, &problem)) {
-            postError(problem);
+            refuseOutputName(problem);
             return;
         }
         // No file read in this run, nor the capture file or the log, is written over with
         // a picture: neither the name nor, for a stereo pair, either eye's name.
         if (const std::string refused = pictureNamesRefusal(name); !refused.empty()) {
-            postError(refused);
+            refuseOutputName(refused);
             return;
         }
         if (!(checkFileAccess(name.c_str(), "w") & kAccessWrite)) {
@@ -602,16 +609,17 @@ void outputImage() {
         }
     } else if (!name.empty()) {
         if (!expandUserPath(name.c_str(), &name, &problem)) {
-            postError(problem);
+            refuseOutputName(problem);
             return;
         }
         // A preset name must say which image it is.
         if (!isImageFileName(name)) {
-            postError("Error: " + quotedBase(name) + " has none~of the image extensions~.rgb, .sgi, .tiff, .gif, .jpg.");
+            refuseOutputName("Error: " + quotedBase(name) +
+                             " has none~of the image extensions~.rgb, .sgi, .tiff, .gif, .jpg.");
             return;
         }
         if (const std::string refused = pictureNamesRefusal(name); !refused.empty()) {
-            postError(refused);
+            refuseOutputName(refused);
             return;
         }
         message = "Output saved to~" + quotedBase(name);

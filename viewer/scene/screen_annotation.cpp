@@ -182,7 +182,7 @@ std::string refusalOfIntegers(const std::string& rest, int* values, int count, i
 
 }  // namespace
 
-void parseScreenAnnotation(const std::string& content, const std::string& path) {
+std::string parseScreenAnnotation(const std::string& content, const std::string& path) {
     freeScreenAnnotation();
     ScreenAnnotation& s = gScreenAnnotation;
     s.path = path;
@@ -315,6 +315,11 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         }
     }
     s.remeasure = 0;
+    // With no item read the file is refused, and its reader says so on one line with the
+    // first record left out.
+    if (s.items.empty()) {
+        return refused.count > 0 ? "line " + std::to_string(refused.firstLine) + ": " + refused.firstReason : "";
+    }
     if (refused.count > 0) {
         std::fprintf(stderr, "quarry: %s, line %d: %s; left out%s\n", path.c_str(), refused.firstLine,
                      refused.firstReason.c_str(),
@@ -328,6 +333,7 @@ void parseScreenAnnotation(const std::string& content, const std::string& path) 
         }
         postMessage(1, text.c_str(), 1);
     }
+    return "";
 }
 
 int readScreenAnnotation(const std::string& path) {
@@ -342,21 +348,38 @@ int readScreenAnnotation(const std::string& path) {
     constexpr size_t kLongestLine = 4096;
     std::string content, line;
     int number = 0;
+    int tooLong = 0;  // the line that ended the reading
     for (InputLine read; (read = readBoundedLine(file, line, kLongestLine)) != InputLine::End;) {
         ++number;
         if (read == InputLine::TooLong) {
-            std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the rest of the file is not read\n",
-                         path.c_str(), number, kLongestLine);
-            const std::string text = "Line " + std::to_string(number) + " of~\"" + getBaseName(path) +
-                                     "\"~is too long;~the rest is not read.";
-            postMessage(1, text.c_str(), 1);
+            tooLong = number;
             break;
         }
         content += line;
         content += '\n';
     }
     std::fclose(file);
-    parseScreenAnnotation(content, path);
+    const std::string leftOut = parseScreenAnnotation(content, path);
+    if (gScreenAnnotation.items.empty()) {
+        // Nothing to draw (an empty file, random bytes, a text of another kind): refused, and
+        // said once, with the first thing in it that was left out.
+        freeScreenAnnotation();
+        std::string why = leftOut;
+        if (tooLong > 0) {
+            why = "line " + std::to_string(tooLong) + ": longer than " + std::to_string(kLongestLine) + " characters";
+        }
+        reportFailedLoad("Error: \"" + getBaseName(path) + "\" holds no item to draw" +
+                             (why.empty() ? std::string() : "~(" + path + ", " + why + ")") + ":~not loaded.",
+                         1);
+        return 0;
+    }
+    if (tooLong > 0) {
+        std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the rest of the file is not read\n",
+                     path.c_str(), tooLong, kLongestLine);
+        const std::string text = "Line " + std::to_string(tooLong) + " of~\"" + getBaseName(path) +
+                                 "\"~is too long;~the rest is not read.";
+        postMessage(1, text.c_str(), 1);
+    }
     // Held from every other writer; the annotation's own save may write it back.
     holdReadFile(path, HeldFile::Read, &gScreenAnnotation);
     return 1;

@@ -63,10 +63,13 @@ struct ScreenAnnotation {
 extern ScreenAnnotation gScreenAnnotation;
 
 // Reads the file (replacing the loaded annotation only once it opened): 1, or 0 with
-// "Unable to open~\"%s\"" in message slot 1.
+// "Unable to open~\"%s\"" in message slot 1, or with the file refused (said on standard
+// error and in slot 1) when it holds no item to draw.
 int readScreenAnnotation(const std::string& path);
-// Reads the annotation from text (no file); the path is kept as given.
-void parseScreenAnnotation(const std::string& text, const std::string& path);
+// Reads the annotation from text (no file); the path is kept as given. The records left out
+// are said when items were read; with none read, nothing is said and the first record left
+// out is returned ("line N: why", "" for none) for the caller's refusal of the whole file.
+std::string parseScreenAnnotation(const std::string& text, const std::string& path);
 // The file's text for the loaded items, in the writer's formats.
 std::string formatScreenAnnotation();
 // Writes the loaded annotation back to its path (through a temporary file renamed over it,

@@ -73,9 +73,12 @@ void FileCycle::setSecondaryFiles(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         std::string absolute = joinPath(getDirectoryPart(name.c_str()).c_str(), getBaseName(name.c_str()));
         if (!fullPath_.empty() && isSamePath(absolute.c_str(), fullPath_.c_str())) continue;
+        // One file named twice is loaded once. Names that reach no file a reader takes (two
+        // links to one device) are each said, so neither is passed over for the other.
+        const bool readable = isReadableFile(absolute.c_str()) != 0;
         bool repeated = false;
         for (const std::string& earlier : seen) {
-            if (isSamePath(absolute.c_str(), earlier.c_str())) {
+            if (absolute == earlier || (readable && isSamePath(absolute.c_str(), earlier.c_str()))) {
                 repeated = true;
                 break;
             }

@@ -492,6 +492,9 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
         }
         return kSecondaryLoaded;
     default:
+        // A file of a kind no model shows beside it (a colour file, a registered image,
+        // another model) is said, as every file left out is.
+        refuseWrongKindLoad(path, "a model's group", 3);
         return kSecondaryRefused;
     }
 }

@@ -120,15 +120,20 @@ std::string symbolFileNotice() {
     const std::string name = path ? *path : given;
     std::string text = unreadableLoadText(given, name);
     if (text.empty()) {
-        std::FILE* file = std::fopen(name.c_str(), "rb");
-        if (file == nullptr) return "";
-        // Empty, or only NUL bytes at its head: no symbol is in it.
-        char head[4096];
-        const size_t count = std::fread(head, 1, sizeof head, file);
-        std::fclose(file);
-        if (!std::all_of(head, head + count, [](char c) { return c == '\0'; })) return "";
-        text = "Error: the symbol file~\"" + given + "\" " + (count == 0 ? "is empty" : "holds only NUL bytes") +
-               ":~no symbols read.";
+        // Read by the kernel's own reader, as the first symbol drawn will read it: a fatal
+        // error in it, or no symbol at all, is said now.
+        std::string reason;
+        const int defined = krtCheckSymbolFile(given.c_str(), &reason);
+        if (defined > 0) return "";
+        if (defined < 0) {
+            text = "Error: the symbol file~\"" + given + "\":~" + reason + ".";
+        } else {
+            std::error_code error;
+            const uintmax_t bytes = std::filesystem::file_size(name, error);
+            const char* what = bytes == 0 ? "is empty" : holdsOnlyNulBytes(name) ? "holds only NUL bytes"
+                                                                                 : "holds no symbol";
+            text = "Error: the symbol file~\"" + given + "\" " + what + ":~no symbols read.";
+        }
     }
     beep();
     writeFailedLoadLine(text);
