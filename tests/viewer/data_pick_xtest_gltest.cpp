@@ -485,11 +485,14 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
             EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
         } else {
             // The left (the well extension box: right) edge and the bottom (the boxes sized
-            // to their text from the top down: top) edge of the frame, at the base size.
-            const int baseWidth = box.baseWidth, baseHeight = box.baseHeight;
+            // to their text from the top down: top) edge of the frame, at the base size
+            // scaled as the program scales boxes on this screen.
+            OverlayBox laidOut = box;
+            laidOut.rescale();
+            const int width = laidOut.width, height = laidOut.height;
             const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
-            const int edgeX = c.kind == kBoxWellExtension ? c.x + baseWidth : c.x;
-            const int edgeY = fromTop ? c.y + baseHeight - 1 : c.y;
+            const int edgeX = c.kind == kBoxWellExtension ? c.x + width : c.x;
+            const int edgeY = fromTop ? c.y + height - 1 : c.y;
             const int alongY = fromTop ? edgeY - 10 : edgeY + 10;
             const int alongX = c.kind == kBoxWellExtension ? edgeX - 10 : edgeX + 10;
             EXPECT_TRUE(colourNear(pixel, edgeX, alongY, kWhite)) << "the frame's side at x " << edgeX;

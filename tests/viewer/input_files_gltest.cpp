@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -896,16 +897,21 @@ TEST_F(InputFiles, InputsThatHeldTheViewerUpReachTheirFirstPicture) {
     EXPECT_LE(quarry.logCount(".faces\""), 40) << "the tree was loaded far beyond the cut";
 }
 
-// The status box's text, dark red on grey, in the menu panel at the screen's top right: its
-// pixels counted.
+// The status box's text, dark red on grey, in the top 200 rows of the menu window (found on
+// the screen by its title, wherever it stands): its pixels counted.
 int statusBoxTextPixels(const fs::path& shot) {
+    testsupport::XTestDriver server;
+    EXPECT_TRUE(server.isOpen()) << server.error();
+    int left = 0, top = 0, width = 0, height = 0;
+    const unsigned long menu = server.findWindow("Viewer menu");
+    EXPECT_TRUE(menu != 0 && server.windowGeometry(menu, left, top, width, height)) << "no menu window";
     testsupport::ScreenImage screen;
     const std::string failure = testsupport::captureScreen(shot, &screen);
     EXPECT_EQ(failure, "");
-    if (!failure.empty()) return -1;
+    if (!failure.empty() || width <= 0) return -1;
     int count = 0;
-    for (int y = 0; y < std::min(screen.height, 200); ++y) {
-        for (int x = std::max(0, screen.width - 330); x < screen.width; ++x) {
+    for (int y = std::max(0, top); y < std::min({screen.height, top + height, top + 200}); ++y) {
+        for (int x = std::max(0, left); x < std::min(screen.width, left + width); ++x) {
             const unsigned char* p = screen.at(x, y);
             if (p[0] >= 80 && p[0] <= 140 && p[1] <= 20 && p[2] <= 20) ++count;
         }
