@@ -486,10 +486,11 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         } else {
             // The left (the well extension box: right) edge and the bottom (the boxes sized
             // to their text from the top down: top) edge of the frame, at the base size
-            // scaled as the program scales boxes on this screen.
-            OverlayBox laidOut = box;
-            laidOut.rescale();
-            const int width = laidOut.width, height = laidOut.height;
+            // scaled as boxes are on this screen: by the width's scale on a screen taller than
+            // the layout's 1024 rows, else not at all.
+            const float scale = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
+            const int width = static_cast<int>(static_cast<float>(box.baseWidth) * scale);
+            const int height = static_cast<int>(static_cast<float>(box.baseHeight) * scale);
             const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
             const int edgeX = c.kind == kBoxWellExtension ? c.x + width : c.x;
             const int edgeY = fromTop ? c.y + height - 1 : c.y;
