@@ -219,6 +219,11 @@ struct RawButtonNote {
 };
 RawButtonNote gRawButton;
 
+// The window of each real button's press (index = button, 1 to 4) until its release: SDL lets
+// go of the window when the pointer leaves it with the button held, and reports the release
+// outside it for no window at all, though the X server gives it to the window of the press.
+PlatformWindowData* gPressWindow[5] = {};
+
 void translateButton(const SDL_MouseButtonEvent& event) {
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     const int button = event.button == SDL_BUTTON_LEFT     ? 1
@@ -236,18 +241,28 @@ void translateButton(const SDL_MouseButtonEvent& event) {
     }
     PlatformWindowData* window = windowOfSdlId(event.windowID);
     if (raw.pending && raw.window != nullptr && raw.window->alive) window = raw.window;
+    const bool real = event.which != kInjectedMouseId;
+    // A release outside every window ends the press where it began, at the pointer's place.
+    PlatformWindowData* pressed = real ? gPressWindow[button] : nullptr;
+    bool atPointer = false;
+    if (!down && window == nullptr && pressed != nullptr && pressed->alive && pressed->sdl != nullptr) {
+        window = pressed;
+        atPointer = !raw.pending;
+    }
+    if (real) gPressWindow[button] = down ? window : nullptr;
     if (window == nullptr) return;
     PlatformMessage message;
     message.type = down ? kMsgButtonDown : kMsgButtonUp;
     message.window = window;
     message.button = button;
-    if (raw.pending) {
+    int rootX = raw.rootX, rootY = raw.rootY;
+    if (raw.pending || (atPointer && queryXPointer(rootX, rootY))) {
         int windowX = 0, windowY = 0;
         SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
-        message.screenX = raw.rootX;
-        message.screenY = raw.rootY;
-        message.x = raw.rootX - windowX;
-        message.y = raw.rootY - windowY;
+        message.screenX = rootX;
+        message.screenY = rootY;
+        message.x = rootX - windowX;
+        message.y = rootY - windowY;
     } else {
         setPointerPosition(message, window, event.x, event.y);
     }

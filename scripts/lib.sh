@@ -96,9 +96,12 @@ quarry_demo_files() {
   esac
 }
 
-# Starts Xvfb at 1280x1024x24 on the first free display and exports DISPLAY.
-QUARRY_XVFB_PID=""
+# Starts Xvfb on the first free display at the screen size given (WIDTHxHEIGHTxDEPTH,
+# 1280x1024x24 when none is) and exports DISPLAY. Each call starts one more server; the last
+# one started is DISPLAY, and quarry_stop_xvfb stops them all.
+QUARRY_XVFB_PIDS=()
 quarry_start_xvfb() {
+  local size=${1:-1280x1024x24}
   # Mesa and SDL want a private runtime directory; a bare root shell has none.
   if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR=$(mktemp -d /tmp/quarry-runtime.XXXXXX)
@@ -106,14 +109,15 @@ quarry_start_xvfb() {
   fi
   local number=90
   while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp +extension GLX >/dev/null 2>&1 &
-  QUARRY_XVFB_PID=$!
+  Xvfb ":$number" -screen 0 "$size" -nolisten tcp +extension GLX >/dev/null 2>&1 &
+  local pid=$!
+  QUARRY_XVFB_PIDS+=("$pid")
   export DISPLAY=":$number"
   local tries=0
   until xdpyinfo >/dev/null 2>&1; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$QUARRY_XVFB_PID" 2>/dev/null; then
-      echo "Xvfb did not start on $DISPLAY" >&2
+    if [ $tries -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "Xvfb did not start on $DISPLAY at $size" >&2
       return 1
     fi
     sleep 0.1
@@ -121,6 +125,9 @@ quarry_start_xvfb() {
 }
 
 quarry_stop_xvfb() {
-  [ -n "$QUARRY_XVFB_PID" ] && kill "$QUARRY_XVFB_PID" 2>/dev/null && wait "$QUARRY_XVFB_PID" 2>/dev/null
-  QUARRY_XVFB_PID=""
+  local pid
+  for pid in "${QUARRY_XVFB_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  QUARRY_XVFB_PIDS=()
 }

@@ -59,12 +59,20 @@ protected:
     }
 };
 
+// Without a window manager's panels the work area is the whole screen, whatever its size.
 TEST_F(PlatformWindowTest, ScreenHasTrueColourAndAWorkArea) {
     EXPECT_GE(platformScreenBitsPerPixel(), 16);
+    testsupport::XTestDriver server;
+    ASSERT_TRUE(server.isOpen()) << server.error();
+    int screenWidth = 0, screenHeight = 0;
+    server.screenSize(screenWidth, screenHeight);
+    ASSERT_GT(screenWidth, 0);
     int x = -1, y = -1, width = 0, height = 0;
-    platformGetWorkArea(x, y, width, height);
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 1024);
+    ASSERT_TRUE(platformGetWorkArea(x, y, width, height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(width, screenWidth);
+    EXPECT_EQ(height, screenHeight);
 }
 
 TEST_F(PlatformWindowTest, WindowLandsAtItsClientPositionAndGetsCreateThenDestroyOnce) {

@@ -389,6 +389,14 @@ unsigned long XTestDriver::mapCoverWindow(int x, int y, int width, int height, u
 
 // ---- the screen --------------------------------------------------------------------------------
 
+void XTestDriver::screenSize(int& width, int& height) {
+    width = height = 0;
+    if (!isOpen()) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_->xcb)).data;
+    width = screen->width_in_pixels;
+    height = screen->height_in_pixels;
+}
+
 std::vector<unsigned> XTestDriver::readScreen(int x, int y, int width, int height) {
     std::vector<unsigned> pixels;
     if (!isOpen() || width <= 0 || height <= 0) return pixels;

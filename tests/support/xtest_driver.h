@@ -105,6 +105,9 @@ public:
     unsigned long inputFocus();
 
     // ---- the screen ----
+    // The screen's size in pixels, as the server has it (0 x 0 when not open). Tests place
+    // windows and clicks from it, so that they hold on any screen.
+    void screenSize(int& width, int& height);
     // What the screen shows in the rectangle (top-down), one 0xRRGGBB value per pixel, rows
     // from the top; empty when it cannot be read (a rectangle off the screen).
     std::vector<unsigned> readScreen(int x, int y, int width, int height);

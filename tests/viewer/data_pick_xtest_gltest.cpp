@@ -485,11 +485,15 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
             EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
         } else {
             // The left (the well extension box: right) edge and the bottom (the boxes sized
-            // to their text from the top down: top) edge of the frame, at the base size.
-            const int baseWidth = box.baseWidth, baseHeight = box.baseHeight;
+            // to their text from the top down: top) edge of the frame, at the base size
+            // scaled as boxes are on this screen: by the width's scale on a screen taller than
+            // the layout's 1024 rows, else not at all.
+            const float scale = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
+            const int width = static_cast<int>(static_cast<float>(box.baseWidth) * scale);
+            const int height = static_cast<int>(static_cast<float>(box.baseHeight) * scale);
             const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
-            const int edgeX = c.kind == kBoxWellExtension ? c.x + baseWidth : c.x;
-            const int edgeY = fromTop ? c.y + baseHeight - 1 : c.y;
+            const int edgeX = c.kind == kBoxWellExtension ? c.x + width : c.x;
+            const int edgeY = fromTop ? c.y + height - 1 : c.y;
             const int alongY = fromTop ? edgeY - 10 : edgeY + 10;
             const int alongX = c.kind == kBoxWellExtension ? edgeX - 10 : edgeX + 10;
             EXPECT_TRUE(colourNear(pixel, edgeX, alongY, kWhite)) << "the frame's side at x " << edgeX;

@@ -96,11 +96,13 @@ TEST(HelpTexts, WithoutADisplayTheyAreWrittenOutAsBefore) {
 }
 
 // Without a terminal the usage is shown as a box (pages of it, each with its title): every
-// page lies within the 1280 x 1024 screen, and Return on each brings the next, then ends the
+// page lies within the screen, whatever its size, and Return on each brings the next, then ends the
 // program.
 TEST(HelpTexts, TheUsageBoxFitsTheScreenPageByPage) {
     testsupport::XTestDriver user;
     ASSERT_TRUE(user.isOpen()) << user.error();
+    int screenWidth = 0, screenHeight = 0;
+    user.screenSize(screenWidth, screenHeight);
     testsupport::ScratchDir scratch;
     ASSERT_FALSE(scratch.path().empty());
     const fs::path dir = fs::canonical(scratch.path());
@@ -122,7 +124,7 @@ TEST(HelpTexts, TheUsageBoxFitsTheScreenPageByPage) {
         int x = 0, y = 0, width = 0, height = 0;
         ASSERT_TRUE(user.windowGeometry(boxes.back(), x, y, width, height));
         ++pages;
-        if (x < 0 || y < 0 || x + width > 1280 || y + height > 1024 || width <= 0 || height <= 0) {
+        if (x < 0 || y < 0 || x + width > screenWidth || y + height > screenHeight || width <= 0 || height <= 0) {
             failures.push_back("page " + std::to_string(pages) + " at " + std::to_string(x) + "," + std::to_string(y) +
                                " is " + std::to_string(width) + " x " + std::to_string(height));
             // Its button lies off the screen: Return still answers it.
@@ -140,5 +142,5 @@ TEST(HelpTexts, TheUsageBoxFitsTheScreenPageByPage) {
     if (status == -2) status = quarry.waitForEnd(10000);
     EXPECT_EQ(status, 0) << "the program ends once the usage is read";
     EXPECT_GE(pages, 1) << "a usage box was shown\n" << quarry.errors();
-    EXPECT_TRUE(failures.empty()) << "boxes beyond the 1280 x 1024 screen: " << failures.front();
+    EXPECT_TRUE(failures.empty()) << "boxes beyond the " << screenWidth << " x " << screenHeight << " screen: " << failures.front();
 }

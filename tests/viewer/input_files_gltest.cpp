@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -1035,17 +1036,21 @@ TEST_F(InputFiles, AMissingOverlayOfAGroupIsSaidInTheAccessChecksWords) {
     }
 }
 
-// The status box's text, dark red on grey, in the menu panel at the screen's top right (or
-// with its left edge at menuLeft when the run placed it): its pixels counted.
-int statusBoxTextPixels(const fs::path& shot, int menuLeft = -1) {
+// The status box's text, dark red on grey, in the top 200 rows of the menu window (found on
+// the screen by its title, wherever it stands): its pixels counted.
+int statusBoxTextPixels(const fs::path& shot) {
+    testsupport::XTestDriver server;
+    EXPECT_TRUE(server.isOpen()) << server.error();
+    int left = 0, top = 0, width = 0, height = 0;
+    const unsigned long menu = server.findWindow("Viewer menu");
+    EXPECT_TRUE(menu != 0 && server.windowGeometry(menu, left, top, width, height)) << "no menu window";
     testsupport::ScreenImage screen;
     const std::string failure = testsupport::captureScreen(shot, &screen);
     EXPECT_EQ(failure, "");
-    if (!failure.empty()) return -1;
+    if (!failure.empty() || width <= 0) return -1;
     int count = 0;
-    const int left = menuLeft >= 0 ? menuLeft : std::max(0, screen.width - 330);
-    for (int y = 0; y < std::min(screen.height, 200); ++y) {
-        for (int x = left; x < std::min(screen.width, left + 330); ++x) {
+    for (int y = std::max(0, top); y < std::min({screen.height, top + height, top + 200}); ++y) {
+        for (int x = std::max(0, left); x < std::min(screen.width, left + width); ++x) {
             const unsigned char* p = screen.at(x, y);
             if (p[0] >= 80 && p[0] <= 140 && p[1] <= 20 && p[2] <= 20) ++count;
         }
@@ -1196,7 +1201,7 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         ASSERT_TRUE(quarry.waitForLog(save.said, kRunWaitMs)) << quarry.logTail();
         // A second after the save, the user having done nothing more: still said.
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        EXPECT_GT(statusBoxTextPixels(dir_ / "shot.ppm", kMenuLeft), 40)
+        EXPECT_GT(statusBoxTextPixels(dir_ / "shot.ppm"), 40)
             << "the save is not on show in the status box a second after it\n" << quarry.logTail();
         // Frames follow the save: the user turns the model with the left button.
         const int frames = quarry.logCount("Rendering...");
@@ -1207,7 +1212,7 @@ TEST_F(InputFiles, AFileSavedStaysSaidInTheStatusBoxAfterTheFrames) {
         EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount("Rendering...") > frames; }, kRunWaitMs))
             << "no frame after the save\n" << quarry.logTail();
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm", kMenuLeft);
+        const int pixels = statusBoxTextPixels(dir_ / "shot.ppm");
         quarry.stop();
         EXPECT_GT(pixels, 40) << "the save is not on show in the status box\n" << quarry.logTail();
     }

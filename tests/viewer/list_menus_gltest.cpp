@@ -87,7 +87,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(user.isOpen()) << user.error();
         ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
-        ASSERT_EQ(gWorkAreaHeight, 1024);
+        // Places up from the screen's bottom (the program's) are screen rows down from the
+        // top of the screen the server has, whatever its size.
+        screen.screenSize(screenWidth, screenHeight);
+        ASSERT_EQ(gWorkAreaHeight, screenHeight) << "the work area is the whole screen";
         resetFonts(1);
         paintModelWindow();
         setEventWindow(gMainWindowId);
@@ -124,6 +127,7 @@ protected:
 
     XTestDriver user;
     XTestDriver screen;
+    int screenWidth = 0, screenHeight = 0;
 };
 
 // ---------------------------------------------------------------- pop-up
@@ -157,7 +161,7 @@ TEST_F(ListMenuTest, PopupRowClickAnswersItsKeyAndPressReleasedOutsideAnswersNot
     ASSERT_NE(0UL, seen.id);
     // Opened at the pointer: left edge 8 pixels left of it, rows' top 10 pixels above it.
     EXPECT_EQ(300 - 8, seen.x);
-    EXPECT_EQ(1024 - 800 - 10 - 31, seen.y);
+    EXPECT_EQ(screenHeight - 800 - 10 - 31, seen.y);
     popupFree(menu);
 
     // Pressed on a row but let go beside the list: nothing is chosen.
@@ -232,7 +236,7 @@ TEST_F(ListMenuTest, PopupNeverOpensWithTheDestructiveRowUnderThePointer) {
     popupAddItem(menu, "Save it", -1, 3);
     menu->items[0].destructive = true;
     menu->items[1].cancels = true;
-    user.moveTo(300, 1024 - 800);
+    user.moveTo(300, screenHeight - 800);
     WindowBox box;
     UserThread clicks([&] {
         box = waitForList(user, "Quarry:Pop");
@@ -244,7 +248,7 @@ TEST_F(ListMenuTest, PopupNeverOpensWithTheDestructiveRowUnderThePointer) {
     ASSERT_NE(0UL, box.id);
     const int rowHeight = popupRowHeight(box, 3);
     EXPECT_EQ(300 - 8, box.x);
-    EXPECT_EQ(1024 - 800 - rowHeight - rowHeight / 2 - 31, box.y);
+    EXPECT_EQ(screenHeight - 800 - rowHeight - rowHeight / 2 - 31, box.y);
     popupFree(menu);
 }
 
@@ -262,7 +266,7 @@ TEST_F(ListMenuTest, PopupTallerThanTheScreenKeepsItsBottomThreePixelsUp) {
     const int key = popupRun(menu, 300, 800);
     clicks.join();
     EXPECT_EQ(80, key);
-    EXPECT_EQ(1024 - 3, box.y + box.height) << "the list's bottom edge";
+    EXPECT_EQ(screenHeight - 3, box.y + box.height) << "the list's bottom edge";
     popupFree(menu);
 }
 

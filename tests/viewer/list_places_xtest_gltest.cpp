@@ -17,6 +17,7 @@
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
+#include "support/screen_places.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -25,10 +26,8 @@ using testsupport::ListWindow;
 
 namespace {
 
-// The test server's screen, the model window (900 x 800) at its top-left corner and the menu
-// window (310 x 1024) at its right edge.
-constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-constexpr int kMenuLeft = 970;
+// The model window (900 x 800) at the screen's top-left corner and the menu window (310 x
+// 1024) at its bottom-right one, whatever the screen's size.
 constexpr int kCentreX = 450, kCentreY = 400;
 
 class ListPlaces : public ::testing::Test {
@@ -48,7 +47,7 @@ protected:
     }
 
     void start(const std::string& arguments) {
-        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0", arguments));
+        ASSERT_TRUE(quarry_.start(dir_, menu_.geometry() + " SV_MODELWIN_GEOM=900x800+0+0", arguments));
         ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
     }
     std::string logTail() const { return quarry_.logTail(); }
@@ -64,6 +63,7 @@ protected:
     testsupport::ScratchDir scratch_;
     fs::path dir_;
     testsupport::QuarryProcess quarry_;
+    testsupport::MenuWindowPlace menu_{user_};
 };
 
 // Esc with the pointer resting over the model window, after a deletion: "Data file
@@ -79,17 +79,17 @@ TEST_F(ListPlaces, TheSaveOfferOpensAtThePointerOverTheModelWindow) {
     ASSERT_NE(offer.id, 0UL) << "no save options came; log:\n" << logTail();
     EXPECT_EQ(offer.x, kPointerX - 8) << "the offer opened at x " << offer.x;
     EXPECT_EQ(offer.y, kPointerY - 41) << "the offer opened at y " << offer.y;
-    EXPECT_LT(offer.x + offer.width, kMenuLeft) << "the offer stays over the model window";
+    EXPECT_LT(offer.x + offer.width, menu_.left) << "the offer stays over the model window";
     // Its rows answer there: "Cancel exit" (the fourth of five) keeps the program.
     testsupport::clickPopupRow(user_, offer, 5, 3);
     ASSERT_TRUE(quarry_.waitForLog("Exit 3D Ivevuz\ncancelled.")) << logTail();
 }
 
-void expectOnScreen(const ListWindow& box) {
+void expectOnScreen(const ListWindow& box, const testsupport::MenuWindowPlace& screen) {
     EXPECT_GE(box.x, 0);
     EXPECT_GE(box.y, 0);
-    EXPECT_LE(box.x + box.width, kScreenWidth) << "x " << box.x << " width " << box.width;
-    EXPECT_LE(box.y + box.height, kScreenHeight) << "y " << box.y << " height " << box.height;
+    EXPECT_LE(box.x + box.width, screen.screenWidth) << "x " << box.x << " width " << box.width;
+    EXPECT_LE(box.y + box.height, screen.screenHeight) << "y " << box.y << " height " << box.height;
 }
 
 // g with the pointer a few pixels from the screen's bottom-right corner: "Select a file to
@@ -97,11 +97,11 @@ void expectOnScreen(const ListWindow& box) {
 // screen, and its last row is chosen where the screen shows it.
 TEST_F(ListPlaces, AScrollListAtTheBottomRightCornerStaysOnTheScreen) {
     start("pts.dat e.dat");
-    user_.moveTo(kScreenWidth - 6, kScreenHeight - 6);
+    user_.moveTo(menu_.screenWidth - 6, menu_.screenHeight - 6);
     user_.tapKey("g");
     const ListWindow list = testsupport::waitForScrollList(user_);
     ASSERT_NE(list.id, 0UL) << "no list of the files; log:\n" << logTail();
-    expectOnScreen(list);
+    expectOnScreen(list, menu_);
     testsupport::clickScrollRow(user_, list, 12, 1, 0, true);
     EXPECT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled(testsupport::kScrollTitle).empty(); },
                                        testsupport::kStepWaitMs))
@@ -112,14 +112,14 @@ TEST_F(ListPlaces, AScrollListAtTheBottomRightCornerStaysOnTheScreen) {
 // side, both wholly on the screen, the file list's right edge at the screen's.
 TEST_F(ListPlaces, AScrollListPairAtTheBottomRightCornerStaysOnTheScreen) {
     start("pts.dat");
-    user_.moveTo(kScreenWidth - 6, kScreenHeight - 6);
+    user_.moveTo(menu_.screenWidth - 6, menu_.screenHeight - 6);
     user_.tapKey("e");
     ListWindow side, list;
     ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
-    expectOnScreen(side);
-    expectOnScreen(list);
+    expectOnScreen(side, menu_);
+    expectOnScreen(list, menu_);
     EXPECT_EQ(side.x + side.width, list.x) << "the lists stand side by side";
-    EXPECT_EQ(list.x + list.width, kScreenWidth);
+    EXPECT_EQ(list.x + list.width, menu_.screenWidth);
     // "No selection" (the file list's one fixed row under fourteen) closes both.
     testsupport::clickScrollRow(user_, list, 14, 1, 0, true);
     EXPECT_TRUE(testsupport::waitUntil([&] { return user_.findWindowsTitled(testsupport::kScrollTitle).empty(); },
@@ -129,11 +129,11 @@ TEST_F(ListPlaces, AScrollListPairAtTheBottomRightCornerStaysOnTheScreen) {
 
 // ---- the EDIT DATA menu after " Read vue" ----
 
-// The part of the menu window (310 x 1024 at x 970) from the "Display Data" heading to the
+// The part of the menu window (at 2, 270 of its top-left corner) from the "Display Data" heading to the
 // Undo buttons: the active edit file's name, the edit modes, Undo and Redo. The status box
 // with the messages lies above it.
-constexpr int kPartX = 972, kPartY = 270, kPartWidth = 306, kPartHeight = 470;
-// The row of the Undo and Redo buttons (screen rows), within that part.
+constexpr int kPartX = 2, kPartY = 270, kPartWidth = 306, kPartHeight = 470;
+// The row of the Undo and Redo buttons (rows of the menu window), within that part.
 constexpr int kUndoY = 684, kUndoHeight = 24;
 
 class EditMenuAfterVueRead : public ListPlaces {
@@ -145,7 +145,7 @@ protected:
         std::ofstream(dir_ / "b.dvue") << "dataeditfile " << (dir_ / "pts.dat").string() << "\n";
     }
 
-    std::vector<unsigned> editPart() { return user_.readScreen(kPartX, kPartY, kPartWidth, kPartHeight); }
+    std::vector<unsigned> editPart() { return user_.readScreen(menu_.left + kPartX, menu_.top + kPartY, kPartWidth, kPartHeight); }
     std::vector<unsigned> undoRow(const std::vector<unsigned>& part) const {
         return std::vector<unsigned>(part.begin() + static_cast<long>(kUndoY - kPartY) * kPartWidth,
                                      part.begin() + static_cast<long>(kUndoY - kPartY + kUndoHeight) * kPartWidth);

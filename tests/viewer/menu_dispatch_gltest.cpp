@@ -63,8 +63,8 @@ testsupport::XTestDriver* gScreen = nullptr;
 
 // ---------------------------------------------------------------- screen places
 
-// The menu window stands at (970, 0) top-down, 310 x 1024 pixels: design point (X, Y) is hit
-// at screen (X, 1024 - Y).
+// The menu window stands at (970, 0) top-down, 310 x 1024 pixels, on a screen of any size:
+// design point (X, Y) is hit at screen (X, 1024 - Y).
 int screenX(int x) { return x; }
 int screenY(int y) { return 1024 - y; }
 
@@ -172,7 +172,6 @@ protected:
         ASSERT_TRUE(testsupport::openViewerWindows("600x500+0+0", "310x1024+970+0"));
         ASSERT_EQ(gMenuWindowGeometry.width, 310);
         ASSERT_EQ(gMenuWindowGeometry.height, 1024);
-        ASSERT_EQ(gWorkAreaHeight, 1024);
         resetFonts(1);
         for (int menu = 0; menu < kMenuCount; ++menu) saved_[menu] = gMenuBuilders[menu];
         gMenuBuilders[0] = buildTestMain;

@@ -106,10 +106,28 @@ TEST_F(MouseXTest, MiddleDragMovesTheInfoBoxAndAnOverlayBoxKeptInsideTheWindow) 
     stereo.visible = 1;
     redrawModelWindows(-1);
     const int stereoY = stereo.y;
-    dragWithPointer(2, stereo.x + 20, kMainHeight - (stereo.y + 20), 500, 0);
+    // Moved until the pointer is 10 pixels inside the window's right edge, the box (wider
+    // than that at any screen scale) past it.
+    ASSERT_GT(stereo.width, 40);
+    dragWithPointer(2, stereo.x + 20, kMainHeight - (stereo.y + 20), kMainWidth - 10 - (stereo.x + 20), 0);
     EXPECT_EQ(kMainWidth - stereo.width - 2, stereo.x) << "dragged past the right edge: drawn 2 pixels inside";
     EXPECT_EQ(stereoY, stereo.y);
     EXPECT_EQ(infoX + 100, info.x) << "the box on top took the press";
+    stereo.visible = 0;
+}
+
+// A box dragged until the pointer has left the window and let go there, over no window of
+// the program: the drag ends at the release (the X server gives it to the window of the
+// press), and the box is kept inside the window.
+TEST_F(MouseXTest, ABoxLetGoOutsideTheWindowEndsItsDragInsideIt) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& stereo = gOverlayBoxes[kBoxStereo];
+    stereo.visible = 1;
+    redrawModelWindows(-1);
+    const int stereoY = stereo.y;
+    dragWithPointer(2, stereo.x + 20, kMainHeight - (stereo.y + 20), kMainWidth + 30 - (stereo.x + 20), 0);
+    EXPECT_EQ(kMainWidth - stereo.width - 2, stereo.x) << "let go past the right edge: drawn 2 pixels inside";
+    EXPECT_EQ(stereoY, stereo.y);
     stereo.visible = 0;
 }
 

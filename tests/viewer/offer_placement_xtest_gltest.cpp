@@ -16,6 +16,7 @@
 
 #include "support/list_windows.h"
 #include "support/quarry_process.h"
+#include "support/screen_places.h"
 #include "support/screen_test.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
@@ -25,8 +26,8 @@ using testsupport::ListWindow;
 
 namespace {
 
-// The model window fills 900 x 800 pixels at the top-left corner of the 1280 x 1024 screen;
-// the menu window stands at (970, 0), 310 x 1024. The model window's middle shows the middle
+// The model window fills 900 x 800 pixels at the top-left corner of the screen; the menu
+// window, 310 x 1024, stands at its bottom-right corner. The model window's middle shows the middle
 // of the data's straight line.
 constexpr int kCentreX = 450;
 constexpr int kCentreY = 400;
@@ -65,7 +66,7 @@ protected:
 
     // d.dat and e.dat loaded, e.dat the active edit file, its middle point deleted.
     void startWithADeletion() {
-        ASSERT_TRUE(quarry_.start(dir_, "SV_MENUWIN_GEOM=310x1024+970+0 SV_MODELWIN_GEOM=900x800+0+0",
+        ASSERT_TRUE(quarry_.start(dir_, menu_.geometry() + " SV_MODELWIN_GEOM=900x800+0+0",
                                   "-n edits 'd.dat e.dat' -v 'dataeditfile e.dat'"));
         ASSERT_TRUE(quarry_.waitForLog("Rendering...", testsupport::kStartWaitMs)) << quarry_.errors();
         ASSERT_TRUE(testsupport::deletePointAt(user_, quarry_, kCentreX, kCentreY));
@@ -103,6 +104,7 @@ protected:
     }
 
     testsupport::QuarryProcess quarry_;
+    testsupport::MenuWindowPlace menu_{user_};
 };
 
 class OfferNearACorner : public OfferPlacement, public ::testing::WithParamInterface<OfferCase> {
@@ -113,7 +115,7 @@ protected:
         case Asked::CloseMenuWindowAtItsCorner: {
             const unsigned long menu = menuWindow();
             ASSERT_NE(menu, 0UL);
-            user_.moveTo(1270, 1015);
+            user_.moveTo(menu_.x(300), menu_.y(9));
             ASSERT_TRUE(user_.requestClose(menu));
             break;
         }
@@ -125,15 +127,15 @@ protected:
             // The file lists open at the corner and stay on the screen: "No more selections",
             // the last of the six fixed rows, lies along the screen's bottom, over the menu
             // window. e.dat is the second of fifteen scrolling rows.
-            user_.moveTo(1270, 1015);
+            user_.moveTo(menu_.x(300), menu_.y(9));
             testsupport::tapWithModifier(user_, "Control_L", "b");
             ListWindow side, list;
             ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << logTail();
             testsupport::clickScrollRow(user_, list, 15, 6, 1, false);
             int x = 0, y = 0;
             testsupport::scrollRowCentre(list, 15, 6, 5, true, x, y);
-            ASSERT_GT(x, 970) << "the file list does not stand over the menu window";
-            ASSERT_GT(y, 1000) << "the file list does not reach the screen's bottom";
+            ASSERT_GT(x, menu_.left) << "the file list does not stand over the menu window";
+            ASSERT_GT(y, menu_.screenHeight - 24) << "the file list does not reach the screen's bottom";
             testsupport::clickScrollRow(user_, list, 15, 6, 5, true);
             break;
         }
@@ -190,7 +192,7 @@ TEST_P(OfferBetweenTheWindows, ACloseRequestOpensTheOfferAtThePointer) {
     const unsigned long menu = menuWindow();
     ASSERT_NE(menu, 0UL);
     if (GetParam()) {
-        user_.moveTo(1200, 1000);
+        user_.moveTo(menu_.x(230), menu_.y(24));
         user_.tapKey("Shift_L");
     }
     user_.moveTo(915, 810);

@@ -401,13 +401,17 @@ TEST_F(FurnitureGl, TriadLettersAtTheTips) {
     for (int& line : record->infoLines) line = 0;
     record->infoLines[kInfoTriad] = 1;
     draw();
-    // The tips' window positions, as the triad's transform places them.
-    const int X = static_cast<int>(record->infoBox.x / gScreenScaleX);
-    const int Y = static_cast<int>(record->infoBox.y / gScreenScaleY);
+    // The tips' window positions, as the triad's transform places them: in the info box's
+    // units, those of the panel scale (one pixel a unit on a screen larger than the layout's).
+    pushPanelScale();
+    const float scaleX = gScreenScaleX, scaleY = gScreenScaleY;
+    popPanelScale();
+    const int X = static_cast<int>(record->infoBox.x / scaleX);
+    const int Y = static_cast<int>(record->infoBox.y / scaleY);
     makeWindowCurrent(kMainWindowId);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(-0.5, kWidth / gScreenScaleX + 0.5, -0.5, kHeight / gScreenScaleY + 0.5, -2000, 2000);
+    glOrtho(-0.5, kWidth / scaleX + 0.5, -0.5, kHeight / scaleY + 0.5, -2000, 2000);
     glTranslatef(static_cast<float>(X + 90), static_cast<float>(Y + triadRaise(record->azimuth, record->inclination, false)), 0);
     applyViewRotation(350.0, record->azimuth, 90.0f - record->inclination, 0.0f);
     glMatrixMode(GL_MODELVIEW);

@@ -279,7 +279,8 @@ TEST_F(WindowDump, APairTakenWithStereoOffIsTheStereoWindowsEye) {
 }
 
 // Titles given in the view, then a data set with a time field loaded into it: the titles
-// stay at the top of the window, where they stand without the time field.
+// stand where they stand without the data set, pixel for pixel, whatever the screen's scale
+// (the time box the data set brings makes the boxes be laid out again).
 TEST_F(WindowDump, TitlesStayAtTheTopWhenADataSetWithTimeLoads) {
     tools::ScatterFilePlan plan;
     plan.kind = "pdat";
@@ -288,16 +289,28 @@ TEST_F(WindowDump, TitlesStayAtTheTopWhenADataSetWithTimeLoads) {
     plan.time = true;
     ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
-    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=500x400+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
-                             "model.faces -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
-                             "-v 'forgrndrgb 255 255 255' -v 'dataeditfile t.pdat'"));
-    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
-    testsupport::XTestDriver::pause(1500);
-    const std::vector<unsigned> window = user.readScreen(0, 0, 500, 400);
-    int white = 0;
-    for (int row = 0; row < 70; ++row)
-        for (int column = 100; column < 400; ++column)
-            white += (window[static_cast<size_t>(row) * 500 + column] & 0xF0F0F0u) == 0xF0F0F0u;
-    EXPECT_GT(white, 40) << "titles at the top of the window\n" << quarry.logTail();
-    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+    const std::string view = "model.faces -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
+                             "-v 'forgrndrgb 255 255 255'";
+    // The white of the window's top rows (where the titles stand), one flag a pixel, without
+    // and then with the data set.
+    constexpr int kWidth = 500, kRows = 70;
+    std::vector<bool> white[2];
+    for (int run = 0; run < 2; ++run) {
+        testsupport::QuarryProcess each;
+        fs::remove(dir / "log.txt");
+        ASSERT_TRUE(each.start(dir, "SV_MODELWIN_GEOM=500x400+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
+                               view + (run == 1 ? " -v 'dataeditfile t.pdat'" : "")));
+        ASSERT_TRUE(each.waitForLog("Rendering...")) << each.logTail() << each.errors();
+        testsupport::XTestDriver::pause(1500);
+        const std::vector<unsigned> top = user.readScreen(0, 0, kWidth, kRows);
+        ASSERT_EQ(top.size(), static_cast<size_t>(kWidth) * kRows);
+        for (unsigned pixel : top) white[run].push_back((pixel & 0xF0F0F0u) == 0xF0F0F0u);
+        EXPECT_EQ(each.waitForEnd(1), -2) << "still running";
+        each.stop();
+    }
+    const long shown = std::count(white[0].begin(), white[0].end(), true);
+    EXPECT_GT(shown, 40) << "titles at the top of the window";
+    long moved = 0;
+    for (size_t i = 0; i < white[0].size(); ++i) moved += white[0][i] != white[1][i];
+    EXPECT_LE(moved, 4) << "white pixels of the titles' rows that differ once the data set loads, of " << shown;
 }
