@@ -299,7 +299,9 @@ TEST_F(TypedRefusalsXTest, AWriteNoAnswerCouldLetThroughIsRefusedBeforeTheOverwr
     const bool othersFile = geteuid() == 0;
     for (const char* name : {"shared/theirs.wrl", "shared/theirs.wrl.gz", "shared/mine.wrl", "shared/mine.wrl.gz"}) {
         std::ofstream(name) << "#VRML V1.0 ascii\n";
-        if (othersFile && std::string(name).find("theirs") != std::string::npos) ASSERT_EQ(chown(name, 65534, 65534), 0);
+        if (othersFile && std::string(name).find("theirs") != std::string::npos) {
+            ASSERT_EQ(chown(name, 65534, 65534), 0);
+        }
     }
     struct Write {
         const char* what;
