@@ -162,7 +162,7 @@ void applyCutIndex(int which, int axis, const std::string& value, VueReadContext
     int index = 0;
     if (isCoordinateMode() || !readVueInteger(value, index)) return;
     const int count = std::max(gGridCut.nodeCount[axis], 1);
-    if (which == 2 && (index < 1 || index > count)) return;
+    if (which == 2 && refuseKeywordValueOutside(value, index, 1, count)) return;
     index = std::clamp(index, 1, count);
     if (index == cutIndices(which)[axis]) return;
     setCutIndex(which, axis, index, context);
@@ -272,7 +272,7 @@ void applyGridSelectionGroup(ModelGrid3d& grid, bool zones, int last, const std:
 // "grd3render": 0 none, 1 cubes, 2 volumetric, 3 isosurfaces.
 void applyGridRendering(ModelGrid3d& grid, const std::string& value, const VueReadContext& context) {
     int number = 0;
-    if (!readVueInteger(value, number) || number < 0 || number > 3) return;
+    if (!readVueInteger(value, number) || refuseKeywordValueOutside(value, number, 0, 3)) return;
     const int mode = number == 0 ? kGrid3dSlicesOnly : number - 1;
     if (mode == grid.modeInEffect() && !context.grid3dLoaded) return;
     if (!grid.setRenderMode(mode)) return;
@@ -613,13 +613,16 @@ bool applyColorKeyKeyword(const std::string& key, const std::string& value) {
         for (int t = 0; t < 6 && type < 0; ++t) {
             if (sameWord(word, kTypes[t])) type = t;
         }
-        if (type < 0) return true;
+        if (type < 0) {
+            refuseKeywordValue(value, "not off, property, 3dgrid, zone, Z, feature, time or uniform");
+            return true;
+        }
         setInfoBoxFlag(type, gMainWindowId);
         setInfoLineFlag(1, gMainWindowId);
     } else if (key == "colorkeyxpos" || key == "colorkeyypos") {
         const bool x = key[8] == 'x';
         if (main == nullptr || !readVueInteger(value, integer)) return true;
-        if (integer < 0 || integer > (x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
+        if (refuseKeywordValueOutside(value, integer, 0, x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
         // The place as the writer gives it: the corner the window shows.
         main->infoBox.setCorner(x ? integer : -1, x ? -1 : integer);
     } else {
