@@ -663,7 +663,13 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             }
         }
     } else if (key == "vecextenddist" || key == "dlmincutoff") {
-        if (readVueReal(value, real)) (key[0] == 'v' ? d.vecextenddist : d.dlmincutoff) = real;
+        // "null" is what the writer writes while the field shows none.
+        double& setting = key[0] == 'v' ? d.vecextenddist : d.dlmincutoff;
+        if (sameWord(firstWord(value), "null")) {
+            setting = kNullValue;
+        } else if (readVueReal(value, real)) {
+            setting = real;
+        }
     } else if (key == "autosequence" || key == "growanimate") {
         int on = 0;
         if (readVueSwitch(value, on) && timeAnimationPossible()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
