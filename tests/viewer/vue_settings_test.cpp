@@ -542,6 +542,28 @@ TEST_F(VueSettingsTest, EveryKeywordWithoutAValueIsSaidOnce) {
     EXPECT_GE(said, kVueKeywordCount - 9);
 }
 
+// A value line longer than any value is refused once: one line on standard error and one
+// refusal in the box, with its place; the next line applies.
+TEST_F(VueSettingsTest, AValueLineTooLongIsSaidOnce) {
+    const fs::path path = root_ / "models" / "long.vue";
+    std::ofstream(path, std::ios::binary) << "# Version: 8.0\n\nmaintitle \"" << std::string(70000, 'x')
+                                          << "\"\nazimuth 20\n";
+    getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+    clearMessages();
+    testing::internal::CaptureStderr();
+    int status = 1;
+    readVueFile(path.string().c_str(), 0, 0, &status, VueRequester::StartUp);
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (size_t at = err.find("quarry: "); at != std::string::npos; at = err.find("quarry: ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("characters, not read (file " + path.string() + ", line 3)"), std::string::npos) << err;
+    const VueReadContext* context = getVueReadContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->refusals.size(), 1u);
+    EXPECT_DOUBLE_EQ(getWindowRecord(gMainWindowId)->azimuth, 20.0);
+}
+
 // A caption of 60 characters, as the AXES menu keeps it, comes back whole from a file (quoted
 // and after blanks) and from a -v option; a longer one is cut to 60.
 TEST_F(VueSettingsTest, ASixtyCharacterCaptionReadsBackWhole) {
