@@ -670,4 +670,13 @@ TEST_F(VueSettingsTest, CursorMarksTitlesAndQueryPrograms) {
         {"queryproglist \"One\" /bin/one \\\n\"Two\" \\\n\"Three\" /bin/three", [] { return countQueryPrograms(); }, 1},
         {"queryprog \"Nobody\"", [] { return static_cast<double>(gActiveQueryProgram.size()); }, 0},
     });
+    // A mark's point that is not three finite numbers is refused and said; the mark stays off.
+    for (const char* point : {"10 nan 30", "10 20"}) {
+        resetState();
+        clearMessages();
+        read(std::string("cursor3d 1\ncurs3dmark2pos ") + point);
+        EXPECT_EQ(d.curs3dmark2, 0) << point;
+        EXPECT_NE(postedMessageText(2).find(std::string("Vue value refused: curs3dmark2pos ") + point + "~"), std::string::npos)
+            << point << ": " << postedMessageText(2);
+    }
 }

@@ -351,7 +351,7 @@ bool applyGridKeyword(const std::string& key, int index, const std::string& valu
             else grid->setSliceMaxIndex(axis, integer);
             grid->slicesDirty = 1;
         } else if (what == "chaircut") {
-            if (integer < 1 || integer > count || integer == grid->sliceIndex[axis + 6]) return true;
+            if (refuseKeywordValueOutside(value, integer, 1, count) || integer == grid->sliceIndex[axis + 6]) return true;
             grid->setChairSliceIndex(axis, integer);
             grid->slicesDirty = 1;
         } else if (what == "plane") {
@@ -397,11 +397,8 @@ bool applyCursorKeyword(const std::string& key, const std::string& value) {
         if (cursorExists() && readVueSwitch(value, on)) (key[10] == '1' ? d.curs3dmark1 : d.curs3dmark2) = on;
     } else if (key == "curs3dmark1pos" || key == "curs3dmark2pos") {
         double point[3];
-        if (!cursorExists() || std::sscanf(value.c_str(), "%lf %lf %lf", &point[0], &point[1], &point[2]) != 3) return true;
+        if (!cursorExists() || !readVueReals(value, point, 3)) return true;
         double* mark = key[10] == '1' ? d.curs3dmark1pos : d.curs3dmark2pos;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isfinite(point[axis])) return true;
-        }
         for (int axis = 0; axis < 3; ++axis) {
             mark[axis] = std::clamp(point[axis], gModelBounds.minimum[axis], gModelBounds.maximum[axis]) -
                          gModelBounds.center[axis];

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "color/color_tables.h"
 #include "data/file_name_text.h"
@@ -104,6 +105,30 @@ bool readVueReal(const std::string& value, double& out) {
         return false;
     }
     out = parsed;
+    return true;
+}
+
+bool readVueReals(const std::string& value, double* out, int count) {
+    std::istringstream words(value);
+    std::vector<double> read;
+    std::string word;
+    while (static_cast<int>(read.size()) < count && words >> word) {
+        double number = 0.0;
+        char* end = nullptr;
+        number = std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || !std::isfinite(number)) {
+            refuseKeywordValue(value, numberTextRefusal(word.c_str()));
+            return false;
+        }
+        read.push_back(number);
+    }
+    if (static_cast<int>(read.size()) < count) {
+        refuseKeywordValue(value, read.empty() ? std::string(numberTextRefusal(nullptr))
+                                               : std::to_string(count) + " numbers wanted, " +
+                                                     std::to_string(read.size()) + " given");
+        return false;
+    }
+    std::copy(read.begin(), read.end(), out);
     return true;
 }
 

@@ -14,6 +14,9 @@ struct VueReadContext;
 // A real as "%f" reads it: leading blanks, a finite number, anything after it ignored; no
 // value, a word, inf or nan is refused (numberTextRefusal).
 bool readVueReal(const std::string& value, double& out);
+// count reals, a word each, each as readVueReal reads it (a word without a number, inf or
+// nan refused), fewer words than count refused alike; out is set only when all are there.
+bool readVueReals(const std::string& value, double* out, int count);
 // An integer by the one rule of integer settings (scanIntegerText): its leading digits, letters
 // after them passed over ("7e" gives 7). A real ("3.9", "7e39"), a number beyond an int, a
 // text without leading digits (a word, inf, nan, nothing) is refused, said with the keyword
