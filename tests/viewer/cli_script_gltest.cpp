@@ -399,8 +399,8 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
         {"initmenu 1e300", "refused: initmenu 1e300 not the name of a menu"},
         {"colorkeytype 2147483648", "refused: colorkeytype 2147483648 not off, property"},
         {"colorkeyxpos -51", "refused: colorkeyxpos -51 outside 0 to "},
-        {"axesrgb 999 -5 0", "clamped: axesrgb 999 -5 0 taken as 255 0 0 (each 0 to 255)"},
         {"lattice", "refused: lattice no value"},
+        {"axesrgb 999 -5 0", "clamped: axesrgb 999 -5 0 taken as 255 0 0 (each 0 to 255)"},
     };
     std::string view = "# Version: 8.0\n\n";
     std::string options;
@@ -442,7 +442,15 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
         const std::string all = readAll(dir_ / "err.txt");
         stop();
         const std::string vuePath = road.arguments == "run.script" ? (dir_ / "in.vue").string() : (dir_ / "model.vue").string();
+        size_t refusals = 0;
         for (size_t i = 0; i < std::size(cases); ++i) {
+            if (road.firstLine == 0 && std::string(cases[i].line).find(' ') == std::string::npos) {
+                // A -v text of one word is no keyword and value: the start says so once.
+                const std::string notice = std::string("quarry: No keyword and value, ignored: -v \"") + cases[i].line + "\"";
+                EXPECT_EQ(1u, countOf(all, notice)) << all;
+                continue;
+            }
+            ++refusals;
             const std::string place = road.firstLine == 0 ? std::string("(-v option)")
                                                           : "(file " + vuePath + ", line " +
                                                                 std::to_string(road.firstLine + static_cast<int>(i)) + ")";
@@ -454,7 +462,7 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
             EXPECT_NE(std::string::npos, all.substr(at, end - at).find(place)) << cases[i].line << ": " << all;
         }
         // Nothing else is said of them.
-        EXPECT_EQ(std::size(cases), countOf(all, "quarry: Vue value ")) << all;
+        EXPECT_EQ(refusals, countOf(all, "quarry: Vue value ")) << all;
         if (road.arguments != "run.script") continue;
         // The script's own lines: a value without a number is said with the script's line.
         const char* const scriptSaid[] = {

@@ -235,16 +235,14 @@ TEST_F(CommandLineTest, VueOptionsKeepKeywordAndValue) {
     ASSERT_EQ(parse({"-v", "azimuth 30", "-v", "  zexag\t5 extra", "-v", "lonely", "-v",
                      "xaxescaption \"Easting (m)\" more", "-v", "maintitle \"open"}),
               kContinueStartup);
-    ASSERT_EQ(gVueOptionList.size(), 5u) << "a -v text with one word is a keyword without a value, for the reader to refuse";
+    ASSERT_EQ(gVueOptionList.size(), 4u) << "a -v text with one word adds nothing";
     EXPECT_EQ(gVueOptionList[0].keyword, "azimuth");
     EXPECT_EQ(gVueOptionList[0].value, "30");
     EXPECT_EQ(gVueOptionList[1].keyword, "zexag");
     EXPECT_EQ(gVueOptionList[1].value, "5 extra") << "the value is the rest of the text, as on a vue file's line";
-    EXPECT_EQ(gVueOptionList[2].keyword, "lonely");
-    EXPECT_EQ(gVueOptionList[2].value, "");
-    EXPECT_EQ(gVueOptionList[3].keyword, "xaxescaption");
-    EXPECT_EQ(gVueOptionList[3].value, "\"Easting (m)\" more") << "a quoted value keeps its blanks";
-    EXPECT_EQ(gVueOptionList[4].value, "\"open");
+    EXPECT_EQ(gVueOptionList[2].keyword, "xaxescaption");
+    EXPECT_EQ(gVueOptionList[2].value, "\"Easting (m)\" more") << "a quoted value keeps its blanks";
+    EXPECT_EQ(gVueOptionList[3].value, "\"open");
     ASSERT_EQ(parse({}), kContinueStartup);
     EXPECT_TRUE(gVueOptionList.empty()) << "a new parse starts with an empty -v list";
 }

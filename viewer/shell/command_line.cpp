@@ -158,8 +158,7 @@ bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
     // caption or title keeps its blanks and inner quotes, and a file name its blanks.
     std::string value(p, std::strcspn(p, "\r\n"));
     value.erase(value.find_last_not_of(" \t") + 1);
-    // A keyword without its value is the reader's to refuse, as a view's line without one.
-    if (keyword.empty()) return false;
+    if (keyword.empty() || value.empty()) return false;
     list.push_back(VueOption{keyword, value});
     return true;
 }

@@ -59,10 +59,9 @@ extern CommandLineSettings gCommandLine;
 extern bool gFlowVectorsEnabled;
 // The -v options in command-line order.
 extern std::vector<VueOption> gVueOptionList;
-// Appends the pair held in text ("<keyword> <value>": the first word, then the rest of the
-// text after blanks, as the rest of a vue file's line). A keyword alone is appended with an
-// empty value, which the reader refuses as it refuses a view's line without a value; a text
-// without a keyword appends nothing and returns false.
+// Appends the pair held in text ("<keyword> <value>": first word, then the next word after
+// blanks, or the whole double-quoted text when the value opens with a double quote that is
+// closed). A text with fewer than two words appends nothing and returns false.
 bool addParsedVueOption(std::vector<VueOption>& list, const char* text);
 
 // The start directory: the current directory when the options were read, renewed by -dir

@@ -356,7 +356,7 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         if (argument == nullptr) continue;
         if (std::strcmp(argument, "-v") == 0) {
             if (i + 1 < argc && !addParsedVueOption(gVueOptionList, argv[++i]))
-                noteAtStart(std::string("No keyword,~ignored: -v \"") + argv[i] + "\"");
+                noteAtStart(std::string("No keyword and value,~ignored: -v \"") + argv[i] + "\"");
             continue;
         }
         if (std::strcmp(argument, "-symbolFile") == 0 || takesNonFileValue(argument)) {
