@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -43,13 +44,23 @@ IntegerText scanIntegerWords(const char* text, int* values, int count) {
     return IntegerText::Taken;
 }
 
-const char* integerTextRefusal(IntegerText read) {
+const char* integerTextRefusal(IntegerText read, const char* text) {
     switch (read) {
     case IntegerText::NotWhole: return "not a whole number";
     case IntegerText::AboveRange: return "above 2147483647";
     case IntegerText::BelowRange: return "below -2147483648";
-    case IntegerText::Taken:
-    case IntegerText::NotANumber: return nullptr;
+    case IntegerText::NotANumber: return text != nullptr ? numberTextRefusal(text) : nullptr;
+    case IntegerText::Taken: return nullptr;
     }
     return nullptr;
+}
+
+const char* numberTextRefusal(const char* text) {
+    if (text == nullptr) return "no value";
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+    if (*text == '\0') return "no value";
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end != text && !std::isfinite(parsed)) return "not a finite number";
+    return "not a number";
 }

@@ -21,6 +21,11 @@ IntegerText scanIntegerText(const char* text, int* value);
 IntegerText scanIntegerWords(const char* text, int* values, int count);
 // The words a refusal gives for a read that is not taken, the same for every reader:
 // "not a whole number" (NotWhole), "above 2147483647" (AboveRange), "below -2147483648"
-// (BelowRange), the bound written whole; null for Taken and NotANumber, which are not
-// refused (a word is its reader's to judge).
-const char* integerTextRefusal(IntegerText read);
+// (BelowRange), the bound written whole; null for Taken. NotANumber is refused in the words
+// of numberTextRefusal when the text read is given (a reader that wants a number and no
+// word); without it null (a word is its reader's to judge).
+const char* integerTextRefusal(IntegerText read, const char* text = nullptr);
+// The words a refusal gives for a text that holds no number where a number is wanted, the
+// same for integers and reals: "no value" (null, empty or blanks only), "not a finite number"
+// (inf, nan, a number beyond a double such as 1e999), "not a number" (anything else).
+const char* numberTextRefusal(const char* text);

@@ -409,3 +409,99 @@ TEST_F(CliScriptTest, VueOptionsApplyAlikeWithAModelOrAScript) {
         EXPECT_NE(std::string::npos, err.find("bad.sann")) << "the screen annotation file is read: " << err;
     }
 }
+
+// A value refused is said once on standard error whatever road it came by: -v options, the
+// model's own vue file, and a vue file and the lines of a script, each with its place. The
+// same lines on every road; a colour component beyond 0..255 is clamped and said alike.
+TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
+    struct Case {
+        const char* line;
+        const char* said;  // on standard error after "quarry: Vue value "
+    };
+    const Case cases[] = {
+        {"lattice inf", "refused: lattice inf not a finite number"},
+        {"bckgrndrgb nan 0 0", "refused: bckgrndrgb nan 0 0 not a finite number"},
+        {"axes 7", "refused: axes 7 not 0 or 1"},
+        {"perspective -1", "refused: perspective -1 not 0 or 1"},
+        {"curswinpos 99999 99999", "refused: curswinpos 99999 99999 x and y off the screen"},
+        {"initmenu 1e300", "refused: initmenu 1e300 not the name of a menu"},
+        {"colorkeytype 2147483648", "refused: colorkeytype 2147483648 not off, property"},
+        {"colorkeyxpos -51", "refused: colorkeyxpos -51 outside 0 to "},
+        {"lattice", "refused: lattice no value"},
+        {"axesrgb 999 -5 0", "clamped: axesrgb 999 -5 0 taken as 255 0 0 (each 0 to 255)"},
+    };
+    std::string view = "# Version: 8.0\n\n";
+    std::string options;
+    for (const Case& c : cases) {
+        view += std::string(c.line) + "\n";
+        options += " -v " + quoted(c.line);
+    }
+    const auto countOf = [](const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    };
+    // Each road, and the place its lines are said with (the first line's number; "" for the
+    // -v options, which are said with "(-v option)").
+    struct Road {
+        const char* what;
+        std::string arguments;
+        int firstLine;
+    };
+    std::ofstream(dir_ / "in.vue") << view;
+    std::ofstream(dir_ / "run.script") << "facesfile " << (dir_ / "model.faces").string() << "\nsleep inf\nminframetime nan"
+                                       << "\nbenchmark\nautoscreendump inf\nautovrml\nscriptcycle nan\nvuefile "
+                                       << (dir_ / "in.vue").string() << "\nscriptcycle 0\n";
+    const Road roads[] = {
+        {"-v options", "model.faces" + options, 0},
+        {"the model's vue file", "model.faces", 3},
+        {"a script's vue file", "run.script", 3},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove(dir_ / "model.vue");
+        if (road.firstLine != 0 && road.arguments == "model.faces") std::ofstream(dir_ / "model.vue") << view;
+        start(road.arguments);
+        const std::string last = std::string("quarry: Vue value ") + cases[std::size(cases) - 1].said;
+        const std::string err = waitForFile(dir_ / "err.txt", last);
+        ASSERT_FALSE(err.empty()) << "err: " << readAll(dir_ / "err.txt");
+        // Time for anything said twice to be said.
+        std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::kStepWaitMs / 4));
+        const std::string all = readAll(dir_ / "err.txt");
+        stop();
+        const std::string vuePath = road.arguments == "run.script" ? (dir_ / "in.vue").string() : (dir_ / "model.vue").string();
+        size_t refusals = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            if (road.firstLine == 0 && std::string(cases[i].line).find(' ') == std::string::npos) {
+                // A -v text of one word is no keyword and value: the start says so once.
+                const std::string notice = std::string("quarry: No keyword and value, ignored: -v \"") + cases[i].line + "\"";
+                EXPECT_EQ(1u, countOf(all, notice)) << all;
+                continue;
+            }
+            ++refusals;
+            const std::string place = road.firstLine == 0 ? std::string("(-v option)")
+                                                          : "(file " + vuePath + ", line " +
+                                                                std::to_string(road.firstLine + static_cast<int>(i)) + ")";
+            const std::string line = std::string("quarry: Vue value ") + cases[i].said;
+            EXPECT_EQ(1u, countOf(all, line)) << cases[i].line << ": " << all;
+            const size_t at = all.find(line);
+            const size_t end = all.find('\n', at);
+            ASSERT_NE(std::string::npos, end);
+            EXPECT_NE(std::string::npos, all.substr(at, end - at).find(place)) << cases[i].line << ": " << all;
+        }
+        // Nothing else is said of them.
+        EXPECT_EQ(refusals, countOf(all, "quarry: Vue value ")) << all;
+        if (road.arguments != "run.script") continue;
+        // The script's own lines: a value without a number is said with the script's line.
+        const char* const scriptSaid[] = {
+            "quarry: Script value refused: sleep inf not a finite number (file run.script, line 2)",
+            "quarry: Script value refused: minframetime nan not a finite number (file run.script, line 3)",
+            "quarry: Script value refused: benchmark no value (file run.script, line 4)",
+            "quarry: Script value refused: autoscreendump inf not a finite number, switched off (file run.script, line 5)",
+            "quarry: Script value refused: autovrml no value, switched off (file run.script, line 6)",
+            "quarry: Script value refused: scriptcycle nan not a finite number (file run.script, line 7)",
+        };
+        for (const char* line : scriptSaid) EXPECT_EQ(1u, countOf(all, line)) << line << "\n" << all;
+        EXPECT_EQ(std::size(scriptSaid), countOf(all, "quarry: Script value ")) << all;
+    }
+}

@@ -165,8 +165,8 @@ TEST_F(ScriptTest, SleepWaitsItsSeconds) {
 }
 
 // An integer value is read by the one rule of integer settings: letters after its digits
-// are passed over, a real or a number beyond an int is refused with the script and the line,
-// and the line is without effect; a word is left without effect and without a word.
+// are passed over, a real, a number beyond an int, a word, inf, nan or no value is refused
+// with the script and the line, and the line is without effect.
 TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLine) {
     struct Case {
         const char* value;
@@ -179,7 +179,10 @@ TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLin
         {"3.9", 2, "not a whole number"},
         {"3e2", 2, "not a whole number"},
         {"99999999999", 2, "above 2147483647"},
-        {"fast", 2, nullptr},
+        {"fast", 2, "not a number"},
+        {"inf", 2, "not a finite number"},
+        {"nan", 2, "not a finite number"},
+        {"", 2, "no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -189,8 +192,9 @@ TEST_F(ScriptTest, IntegerValuesPassOverLettersAndRefuseRealsWithTheScriptAndLin
         EXPECT_EQ(1, gScriptState.interrupted);
         EXPECT_EQ(c.kept, gScriptState.savedMinFrameTime);
         const std::string refusal = c.why == nullptr ? std::string(" ")
-                                                     : std::string("Script value refused: minframetime ") + c.value +
-                                                           "~" + c.why + "~(file " + gScriptState.path + ", line 2)";
+                                                     : std::string("Script value refused: minframetime") +
+                                                           (*c.value != '\0' ? " " : "") + c.value + "~" + c.why +
+                                                           "~(file " + gScriptState.path + ", line 2)";
         EXPECT_EQ(refusal, shownMessageText());
     }
 }

@@ -402,6 +402,36 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         {"grd3trans 1e39", [] { return 0.0; }, "outside 0 to 1"},
         // The clipping distances reach the model's range, no further.
         {"zclipdist 101", [] { return gDataClipSettings.zDistance; }, "outside -2e+15 to 100"},
+        // Every value form says what it refuses: a number that is not finite, no value, a
+        // word where a number stands, a switch other than 0 and 1, a place off the screen,
+        // a word that is none of the keyword's.
+        {"lattice inf", [] { return d.lattice; }, "not a finite number"},
+        {"lattice", [] { return d.lattice; }, "no value"},
+        {"lattice on", [] { return d.lattice; }, "not a number"},
+        {"bckgrndrgb nan 0 0",
+         [] {
+             const RgbColor& c = gBackgroundColors.background;
+             return c.red * 1e6 + c.green * 1e3 + c.blue;
+         },
+         "not a finite number"},
+        {"axesrgb 10 20", [] { return gBackgroundColors.axes.red; }, "3 numbers wanted, 2 given"},
+        {"axes 7", [] { return d.axes; }, "not 0 or 1"},
+        {"perspective -1", [] { return d.perspective; }, "not 0 or 1"},
+        {"ambience nan", [] { return gLighting.ambience; }, "not a finite number"},
+        {"xyclipdist", [] { return gDataClipSettings.xyDistance; }, "no value"},
+        {"curswinpos 99999 99999", [] { return boxPlace(kBoxSurfaceQuery); }, "x and y off the screen (0 to 1280, 0 to 1024)"},
+        {"initmenu 1e300", [] { return gCurrentMenu; }, "not the name of a menu"},
+        {"colorkeytype 2147483648", [] { return getWindowRecord(gMainWindowId)->colorKeyType; },
+         "not off, property, 3dgrid, zone, Z, feature, time or uniform"},
+        {"colorkeyxpos -51",
+         [] {
+             int x = 0, y = 0;
+             getWindowRecord(gMainWindowId)->infoBox.getPlace(&x, &y);
+             return x;
+         },
+         "outside 0 to 1280"},
+        {"qlilogoxpos 5000", [] { return boxPlace(kBoxLogo); }, "outside 0 to 1280"},
+        {"annpos middle", [] { return d.annpos; }, "not top, bottom or topbottom"},
     };
     const std::string vuePath = (root_ / "models" / "settings.vue").string();
     for (const Case& c : cases) {
@@ -413,6 +443,7 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         const std::string said = postedMessageText(2);
         EXPECT_NE(said.find("Vue value refused: " + c.text + "~" + c.why), std::string::npos)
             << c.text << ": got '" << said << "'";
+        EXPECT_EQ(said.find("Vue value"), said.rfind("Vue value")) << c.text << ": said once, got '" << said << "'";
         EXPECT_NE(said.find("(file " + vuePath + ", line 3)"), std::string::npos) << c.text << ": got '" << said << "'";
 
         // The same as a -v option (beside a model vue file that holds nothing).
@@ -420,7 +451,7 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
         resetState();
         clearMessages();
         const size_t blank = c.text.find(' ');
-        gVueOptionList = {{c.text.substr(0, blank), c.text.substr(blank + 1)}};
+        gVueOptionList = {{c.text.substr(0, blank), blank == std::string::npos ? std::string() : c.text.substr(blank + 1)}};
         readVueFile(vuePath.c_str(), 0, 1, nullptr);
         EXPECT_DOUBLE_EQ(before, c.setting()) << c.text << " as a -v option";
         const std::string option = postedMessageText(2);
@@ -440,11 +471,31 @@ TEST_F(VueSettingsTest, ValuesBeyondTheirBoundsAreRefusedWithTheirPlace) {
     EXPECT_EQ(context->refusalsLeftOut, 6);
     EXPECT_NE(postedMessageText(2).find("6 more vue values refused."), std::string::npos) << postedMessageText(2);
 
-    // Values within the bounds pass without a word.
+    // A colour component beyond 0..255 is clamped, as the format clamps it, and said.
     resetState();
     clearMessages();
-    read("zoom 2\ncfcinterval 0.5\nxtickinterval 0.01\naxespixwid 3");
+    read("bckgrndrgb 999 -5 0");
+    EXPECT_EQ(gBackgroundColors.background.red, 255);
+    EXPECT_EQ(gBackgroundColors.background.green, 0);
+    EXPECT_NE(postedMessageText(2).find("Vue value clamped: bckgrndrgb 999 -5 0~taken as 255 0 0 (each 0 to 255)~(file " +
+                                        vuePath + ", line 3)"),
+              std::string::npos)
+        << postedMessageText(2);
+
+    // Values within the bounds pass without a word, and so do the values of every form
+    // within its rules: a switch, a colour, a place on the screen, a menu, a key type, a
+    // list without names.
+    resetState();
+    clearMessages();
+    read("zoom 2\ncfcinterval 0.5\nxtickinterval 0.01\naxespixwid 3\nlattice 1\nbckgrndrgb 0 255 7\n"
+         "curswinpos 1280 1024\ninitmenu view\ncolorkeytype zone\ncolorkeyxpos 0\nqlilogoxpos 1280\n"
+         "annpos bottom\nqueryproglist\nperspective 0");
     EXPECT_EQ(postedMessageText(2), "");
+    EXPECT_EQ(d.lattice, 1);
+    EXPECT_EQ(gBackgroundColors.background.blue, 7);
+    EXPECT_DOUBLE_EQ(boxPlace(kBoxSurfaceQuery), 1280 * 10000.0 + 1024);
+    EXPECT_EQ(gCurrentMenu, 2);
+    EXPECT_EQ(d.annpos, 1);
     EXPECT_DOUBLE_EQ(m.axespixwid, 3);
     EXPECT_DOUBLE_EQ(gTickSettings.interval[0], 0.01);
 
@@ -478,6 +529,55 @@ TEST_F(VueSettingsTest, ARefusedValueIsSaidCutAtAWholeLetter) {
                   std::string::npos)
             << said;
     }
+}
+
+// Every keyword of the reader's table on a line without a value is said once, with its place,
+// and reading goes on; a list keyword takes the empty line as a list of none.
+TEST_F(VueSettingsTest, EveryKeywordWithoutAValueIsSaidOnce) {
+    const std::string vuePath = (root_ / "models" / "settings.vue").string();
+    int said = 0;
+    for (const VueKeyword& entry : gVueKeywordTable) {
+        const std::string keyword = entry.keyword;
+        resetState();
+        clearMessages();
+        getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+        read(keyword + "\nazimuth 20");
+        const VueReadContext* context = getVueReadContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_DOUBLE_EQ(getWindowRecord(gMainWindowId)->azimuth, 20.0) << keyword << ": the next line applies";
+        if (vueKeywordTakesEmptyValue(keyword)) {
+            EXPECT_TRUE(context->refusals.empty()) << keyword << ": " << postedMessageText(2);
+            continue;
+        }
+        ++said;
+        ASSERT_EQ(context->refusals.size(), 1u) << keyword << ": " << postedMessageText(2);
+        EXPECT_EQ(context->refusalsLeftOut, 0) << keyword;
+        EXPECT_EQ(context->refusals[0], "Vue value refused: " + keyword + "~no value~(file " + vuePath + ", line 3)");
+    }
+    // The lists of names are few: every other keyword refuses a line without a value.
+    EXPECT_GE(said, kVueKeywordCount - 9);
+}
+
+// A value line longer than any value is refused once: one line on standard error and one
+// refusal in the box, with its place; the next line applies.
+TEST_F(VueSettingsTest, AValueLineTooLongIsSaidOnce) {
+    const fs::path path = root_ / "models" / "long.vue";
+    std::ofstream(path, std::ios::binary) << "# Version: 8.0\n\nmaintitle \"" << std::string(70000, 'x')
+                                          << "\"\nazimuth 20\n";
+    getWindowRecord(gMainWindowId)->azimuth = 0.0f;
+    clearMessages();
+    testing::internal::CaptureStderr();
+    int status = 1;
+    readVueFile(path.string().c_str(), 0, 0, &status, VueRequester::StartUp);
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (size_t at = err.find("quarry: "); at != std::string::npos; at = err.find("quarry: ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("characters, not read (file " + path.string() + ", line 3)"), std::string::npos) << err;
+    const VueReadContext* context = getVueReadContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->refusals.size(), 1u);
+    EXPECT_DOUBLE_EQ(getWindowRecord(gMainWindowId)->azimuth, 20.0);
 }
 
 // A caption of 60 characters, as the AXES menu keeps it, comes back whole from a file (quoted
@@ -586,4 +686,13 @@ TEST_F(VueSettingsTest, CursorMarksTitlesAndQueryPrograms) {
         {"queryproglist \"One\" /bin/one \\\n\"Two\" \\\n\"Three\" /bin/three", [] { return countQueryPrograms(); }, 1},
         {"queryprog \"Nobody\"", [] { return static_cast<double>(gActiveQueryProgram.size()); }, 0},
     });
+    // A mark's point that is not three finite numbers is refused and said; the mark stays off.
+    for (const char* point : {"10 nan 30", "10 20"}) {
+        resetState();
+        clearMessages();
+        read(std::string("cursor3d 1\ncurs3dmark2pos ") + point);
+        EXPECT_EQ(d.curs3dmark2, 0) << point;
+        EXPECT_NE(postedMessageText(2).find(std::string("Vue value refused: curs3dmark2pos ") + point + "~"), std::string::npos)
+            << point << ": " << postedMessageText(2);
+    }
 }

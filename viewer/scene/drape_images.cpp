@@ -1150,9 +1150,8 @@ int applyImageVueKeyword(const std::string& key, const std::string& value) {
         int on = 0;
         if (integer(&on) && zPlaneImageNamed()) f.imageZPlanarTransparent = on;
     } else if (key == "imagezpos") {
-        char* end = nullptr;
-        double z = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() && std::isfinite(z)) {
+        double z = 0.0;
+        if (readVueReal(word, z)) {
             z = std::max(gModelBounds.minimum[2], std::min(gModelBounds.maximum[2], z));
             gDisplaySettings.imagezpos = z - gModelBounds.center[2];
         }

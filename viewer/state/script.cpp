@@ -205,28 +205,29 @@ void endScript(ScriptState& state) {
 }
 
 // An integer value of a script line by the one rule of integer settings (scanIntegerText).
-// A real or a number beyond an int is refused: posted (with the refusals of earlier lines
-// not yet said) as "Script value refused: <keyword> <value>~<why>~(file <script>, line <n>)"
-// for the next frame to say in place of its name; the line is then without effect, as one
-// whose value is a word.
+// A real, a number beyond an int, a word, inf, nan or no value is refused: said on standard
+// error and in the log, and posted (with the refusals of earlier lines not yet said) as
+// "Script value refused: <keyword> <value>~<why>~(file <script>, line <n>)" for the next
+// frame to say in place of its name; the line is then without effect. A value without a
+// number that the keyword still takes as 0 (an output switched off) says so after its why
+// (taken, "switched off").
 IntegerText readScriptInteger(const std::string& value, const int* lineCounter, const ScriptState& state,
-                              const std::string& keyword, int* number) {
+                              const std::string& keyword, int* number, const char* taken = nullptr) {
     const IntegerText read = scanIntegerText(value.c_str(), number);
-    const char* why = integerTextRefusal(read);
-    if (why == nullptr) return read;
+    if (read == IntegerText::Taken) return read;
+    std::string why = integerTextRefusal(read, value.c_str());
+    if (taken != nullptr && read == IntegerText::NotANumber) why += std::string(", ") + taken;
     // The counter has already passed the line: it is the line's number counted from 1.
     const std::string place = lineCounter != nullptr
                                   ? "(file " + state.path + ", line " + std::to_string(*lineCounter) + ")"
                                   : "(file " + state.path + ")";
-    const std::string refusal = "Script value refused: " + keyword + " " + refusedValueText(value) + "~" + why + "~" + place;
+    const std::string shown = refusedValueText(value);
+    const std::string refusal =
+        "Script value refused: " + keyword + (shown.empty() ? "" : " " + shown) + "~" + why + "~" + place;
     const std::string earlier = postedMessageText(2);
     postMessage(1, (earlier.empty() ? refusal : joinMessages({earlier, refusal})).c_str(), 2);
-    // The box may have to shorten several refusals; the log keeps each one whole.
-    if (isLogging()) {
-        std::string line = refusal;
-        std::replace(line.begin(), line.end(), '~', ' ');
-        logLine(line.c_str());
-    }
+    // The box may have to shorten several refusals; the terminal and the log keep each whole.
+    writeProgramLine(refusal, true);
     return read;
 }
 
@@ -496,16 +497,20 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         if (readNumber() == IntegerText::Taken) state.cycle = number != 0 ? 1 : 0;
         return 1;
     }
-    // A word switches the outputs off; a refused value leaves them as they were.
+    // A value without a number switches the outputs off, and is said; a real or a number
+    // beyond an int leaves them as they were.
+    const auto readSwitchNumber = [&]() {
+        return readScriptInteger(value, lineCounter, state, keyword, &number, "switched off");
+    };
     if (keyword == "autoscreendump") {
-        const IntegerText read = readNumber();
+        const IntegerText read = readSwitchNumber();
         if (read == IntegerText::Taken || read == IntegerText::NotANumber) {
             state.autoScreenDump = read == IntegerText::Taken && number != 0 ? 1 : 0;
         }
         return 1;
     }
     if (keyword == "autovrml") {
-        const IntegerText read = readNumber();
+        const IntegerText read = readSwitchNumber();
         if (read == IntegerText::Taken || read == IntegerText::NotANumber) {
             state.autoVrml = read == IntegerText::Taken && number != 0 ? 1 : 0;
         }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/file_name_text.h"
+#include "data/integer_text.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -77,6 +78,9 @@ bool takesList(const std::string& key) {
     }
     return false;
 }
+
+
+bool isBlankValue(const std::string& value) { return value.find_first_not_of(" \t\r") == std::string::npos; }
 
 int readContinuedLine(std::string& value) { return readVueValueLine(nullptr, value); }
 
@@ -180,7 +184,7 @@ void applyWindowGeometry(const std::string& value, int part, VueReadContext& con
     int number = 0;
     if (!readInteger(value, number) || gWindowRecords.empty()) return;
     const int limit = part == 0 || part == 2 ? gWorkAreaWidth : gWorkAreaHeight;
-    if (number < 0 || number > limit) return;
+    if (refuseKeywordValueOutside(value, number, 0, limit)) return;
     WindowRecord& main = gWindowRecords[0];
     if (part == 0) main.x = number;
     if (part == 1) main.y = number;
@@ -405,6 +409,10 @@ void interpretVueKeyword(int readType, const std::string& token) {
         readContinuation(more, nullptr);
         return;
     }
+    if (isBlankValue(value) && !vueKeywordTakesEmptyValue(key)) {
+        refuseKeywordValue(value, numberTextRefusal(value.c_str()));
+        return;
+    }
     std::string why;
     if (!checkVueValueBounds(key, value, &why)) {
         refuseKeywordValue(value, why);
@@ -527,6 +535,8 @@ int vueInterpreterSlot(int code) {
 void resetVueInterpreters() {
     for (int i = 0; i < kVueInterpreterCount; ++i) gVueInterpreters[i] = kViewerInterpreters[i];
 }
+
+bool vueKeywordTakesEmptyValue(const std::string& key) { return takesList(key) || key == "datafieldpick"; }
 
 bool isRefusedFromOtherInstance(const std::string& key, VueRequester requester) {
     if (requester != VueRequester::Synchronisation && requester != VueRequester::Peer) return false;

@@ -162,7 +162,7 @@ void applyCutIndex(int which, int axis, const std::string& value, VueReadContext
     int index = 0;
     if (isCoordinateMode() || !readVueInteger(value, index)) return;
     const int count = std::max(gGridCut.nodeCount[axis], 1);
-    if (which == 2 && (index < 1 || index > count)) return;
+    if (which == 2 && refuseKeywordValueOutside(value, index, 1, count)) return;
     index = std::clamp(index, 1, count);
     if (index == cutIndices(which)[axis]) return;
     setCutIndex(which, axis, index, context);
@@ -272,7 +272,7 @@ void applyGridSelectionGroup(ModelGrid3d& grid, bool zones, int last, const std:
 // "grd3render": 0 none, 1 cubes, 2 volumetric, 3 isosurfaces.
 void applyGridRendering(ModelGrid3d& grid, const std::string& value, const VueReadContext& context) {
     int number = 0;
-    if (!readVueInteger(value, number) || number < 0 || number > 3) return;
+    if (!readVueInteger(value, number) || refuseKeywordValueOutside(value, number, 0, 3)) return;
     const int mode = number == 0 ? kGrid3dSlicesOnly : number - 1;
     if (mode == grid.modeInEffect() && !context.grid3dLoaded) return;
     if (!grid.setRenderMode(mode)) return;
@@ -351,7 +351,7 @@ bool applyGridKeyword(const std::string& key, int index, const std::string& valu
             else grid->setSliceMaxIndex(axis, integer);
             grid->slicesDirty = 1;
         } else if (what == "chaircut") {
-            if (integer < 1 || integer > count || integer == grid->sliceIndex[axis + 6]) return true;
+            if (refuseKeywordValueOutside(value, integer, 1, count) || integer == grid->sliceIndex[axis + 6]) return true;
             grid->setChairSliceIndex(axis, integer);
             grid->slicesDirty = 1;
         } else if (what == "plane") {
@@ -397,11 +397,8 @@ bool applyCursorKeyword(const std::string& key, const std::string& value) {
         if (cursorExists() && readVueSwitch(value, on)) (key[10] == '1' ? d.curs3dmark1 : d.curs3dmark2) = on;
     } else if (key == "curs3dmark1pos" || key == "curs3dmark2pos") {
         double point[3];
-        if (!cursorExists() || std::sscanf(value.c_str(), "%lf %lf %lf", &point[0], &point[1], &point[2]) != 3) return true;
+        if (!cursorExists() || !readVueReals(value, point, 3)) return true;
         double* mark = key[10] == '1' ? d.curs3dmark1pos : d.curs3dmark2pos;
-        for (int axis = 0; axis < 3; ++axis) {
-            if (!std::isfinite(point[axis])) return true;
-        }
         for (int axis = 0; axis < 3; ++axis) {
             mark[axis] = std::clamp(point[axis], gModelBounds.minimum[axis], gModelBounds.maximum[axis]) -
                          gModelBounds.center[axis];
@@ -613,13 +610,16 @@ bool applyColorKeyKeyword(const std::string& key, const std::string& value) {
         for (int t = 0; t < 6 && type < 0; ++t) {
             if (sameWord(word, kTypes[t])) type = t;
         }
-        if (type < 0) return true;
+        if (type < 0) {
+            refuseKeywordValue(value, "not off, property, 3dgrid, zone, Z, feature, time or uniform");
+            return true;
+        }
         setInfoBoxFlag(type, gMainWindowId);
         setInfoLineFlag(1, gMainWindowId);
     } else if (key == "colorkeyxpos" || key == "colorkeyypos") {
         const bool x = key[8] == 'x';
         if (main == nullptr || !readVueInteger(value, integer)) return true;
-        if (integer < 0 || integer > (x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
+        if (refuseKeywordValueOutside(value, integer, 0, x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
         // The place as the writer gives it: the corner the window shows.
         main->infoBox.setCorner(x ? integer : -1, x ? -1 : integer);
     } else {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "data/file_name_text.h"
+#include "data/integer_text.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
 #include "data/sv_error.h"
@@ -46,15 +47,8 @@ std::string firstWord(const std::string& value) {
 // An integer by the rule of every integer setting (a real is refused and said).
 bool readInteger(const std::string& value, int& out) { return readVueInteger(value, out); }
 
-bool readReal(const std::string& value, double& out) {
-    std::string word = firstWord(value);
-    if (word.empty()) return false;
-    char* end = nullptr;
-    double parsed = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || !std::isfinite(parsed)) return false;
-    out = parsed;
-    return true;
-}
+// A real of the first word, refused and said as every real of a view is (readVueReal).
+bool readReal(const std::string& value, double& out) { return readVueReal(firstWord(value), out); }
 
 // "min" gives 0, "max" the largest integer, else an integer.
 bool readLevelIndex(const std::string& value, int& out) {
@@ -170,8 +164,11 @@ void appendVueLevels(const std::string& text, std::vector<double>& levels) {
         position = end;
         char* stop = nullptr;
         double level = std::strtod(token.c_str(), &stop);
-        // A token that is not a number stands for no level.
-        if (stop != token.c_str() + token.size() || !std::isfinite(level)) continue;
+        // A token that is not a number stands for no level, and is said.
+        if (stop != token.c_str() + token.size() || !std::isfinite(level)) {
+            refuseKeywordValue(token, numberTextRefusal(token.c_str()));
+            continue;
+        }
         levels.push_back(level);
     }
 }

@@ -350,8 +350,6 @@ int readVueValueLine(const char* token, std::string& value) {
         // goes on with the next line.
         value.clear();
         const std::string keyword = token != nullptr ? token : "";
-        std::fprintf(stderr, "quarry: \"%s\": a value line of more than %zu characters is not read %s\n",
-                     keyword.c_str(), kLongestVueValue, describeVueValuePlace().c_str());
         refuseVueValue("\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) +
                        " characters,~not read");
         return 0;
@@ -393,14 +391,10 @@ void refuseVueValue(const std::string& text) {
     if (gContext == nullptr) return;
     VueReadContext& context = *gContext;
     const std::string refusal = text + "~" + describeVueValuePlace();
-    std::string line = refusal;
-    std::replace(line.begin(), line.end(), '~', ' ');
-    // A refusal of the start (the model's own view, defaults, -v) is said on the terminal
-    // too, as a file that fails to load is: the start's frames come before anyone reads the box.
-    if (context.requester == VueRequester::StartUp) {
-        std::fprintf(stderr, "quarry: %s\n", line.c_str());
-        std::fflush(stderr);
-    }
+    // Said on the terminal whatever road the value came by (the start's views and -v options,
+    // a view read from the menus, a script's, a peer's), as a file that fails to load is; the
+    // log keeps each refusal whole, the box may have to shorten several.
+    writeProgramLine(refusal, true);
     // Standing in the box through the frames that follow the read, until something else is said.
     if (context.refusals.size() >= kMostRefusalsSaid) {
         ++context.refusalsLeftOut;
@@ -411,8 +405,6 @@ void refuseVueValue(const std::string& text) {
     }
     context.refusals.push_back(refusal);
     postStandingMessage(1, joinMessages(context.refusals), 2);
-    // The box may have to shorten several refusals; the log keeps each one whole.
-    if (isLogging()) logLine(line.c_str());
 }
 
 void reportUnreadableColorFile(const std::string& name) {

@@ -11,9 +11,10 @@
 // by the hundreds of its code to one of eleven interpreters (gVueInterpreters). An
 // interpreter first reads its value with readVueValueLine. Property settings are gathered
 // into VueEntry records (vue_properties.h) and applied, with the other after-read steps, by
-// applyVueSettings once every source has been read. A source that cannot be opened, a
-// keyword that is not in the table or not admitted, and a value that does not parse are all
-// passed over without a message: a read reports no error. Main thread only.
+// applyVueSettings once every source has been read. A source that cannot be opened and a
+// keyword that is not in the table or not admitted are passed over without a message; a
+// value its keyword refuses (no value, not a number, out of its range or form) is said once,
+// with its place, through refuseVueValue, and the setting keeps what it had. Main thread only.
 #pragma once
 
 #include <cstdio>
@@ -177,7 +178,8 @@ int readVueValueLine(const char* token, std::string& value);
 // option)" for a -v pair ("" without a read).
 std::string describeVueValuePlace();
 // Refuses a value of the running read: text (what and why, '~' breaking lines) with the
-// value's place is added to the read's refusals, which are posted together in slot 2.
+// value's place is added to the read's refusals, which are posted together in slot 2, and
+// said once as a "quarry: " line on standard error and in the log, whoever asked for the read.
 void refuseVueValue(const std::string& text);
 // A colour file a view names that could not be read (status 2 or 3 of loadColorFile): said
 // with its name and the reader's reason (the line it refused, or why it did not open).
@@ -190,6 +192,10 @@ void reportUnreadableColorFile(const std::string& name);
 // that is not there are passed over without a word: a shared view holds these lines for
 // every model.
 void sayUnusableColorFile(const std::string& given, const std::string& path);
+
+// Whether a line without a value is a value of key (lower case, index stripped): a list of
+// names, where an empty list names none. Every other keyword refuses it ("no value").
+bool vueKeywordTakesEmptyValue(const std::string& key);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);

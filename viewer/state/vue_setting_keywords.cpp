@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <vector>
 
 #include "color/color_tables.h"
 #include "data/file_name_text.h"
@@ -51,15 +53,6 @@
 // Value forms
 // ---------------------------------------------------------------------------------------
 
-bool readVueReal(const std::string& value, double& out) {
-    const char* text = value.c_str();
-    char* end = nullptr;
-    double parsed = std::strtod(text, &end);
-    if (end == text || !std::isfinite(parsed)) return false;
-    out = parsed;
-    return true;
-}
-
 namespace {
 std::string gAppliedKeyword;
 }  // namespace
@@ -78,8 +71,65 @@ std::string refusedValueText(const std::string& value) {
     return shown;
 }
 
+namespace {
+// The keyword being applied and its value as a refusal names them ("lattice inf", "lattice"
+// for a line without a value).
+std::string appliedKeywordAndValue(const std::string& value) {
+    const std::string shown = refusedValueText(value);
+    return shown.empty() ? gAppliedKeyword : gAppliedKeyword + " " + shown;
+}
+}  // namespace
+
 void refuseKeywordValue(const std::string& value, const std::string& why) {
-    refuseVueValue("Vue value refused: " + gAppliedKeyword + " " + refusedValueText(value) + "~" + why);
+    refuseVueValue("Vue value refused: " + appliedKeywordAndValue(value) + "~" + why);
+}
+
+void sayClampedKeywordValue(const std::string& value, const std::string& taken, const std::string& rule) {
+    refuseVueValue("Vue value clamped: " + appliedKeywordAndValue(value) + "~taken as " + taken + " (" + rule + ")");
+}
+
+bool refuseKeywordValueOutside(const std::string& value, double number, double minimum, double maximum) {
+    if (number >= minimum && number <= maximum) return false;
+    char why[96];
+    std::snprintf(why, sizeof why, "outside %g to %g", minimum, maximum);
+    refuseKeywordValue(value, why);
+    return true;
+}
+
+bool readVueReal(const std::string& value, double& out) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed)) {
+        refuseKeywordValue(value, numberTextRefusal(text));
+        return false;
+    }
+    out = parsed;
+    return true;
+}
+
+bool readVueReals(const std::string& value, double* out, int count) {
+    std::istringstream words(value);
+    std::vector<double> read;
+    std::string word;
+    while (static_cast<int>(read.size()) < count && words >> word) {
+        double number = 0.0;
+        char* end = nullptr;
+        number = std::strtod(word.c_str(), &end);
+        if (end == word.c_str() || !std::isfinite(number)) {
+            refuseKeywordValue(value, numberTextRefusal(word.c_str()));
+            return false;
+        }
+        read.push_back(number);
+    }
+    if (static_cast<int>(read.size()) < count) {
+        refuseKeywordValue(value, read.empty() ? std::string(numberTextRefusal(nullptr))
+                                               : std::to_string(count) + " numbers wanted, " +
+                                                     std::to_string(read.size()) + " given");
+        return false;
+    }
+    std::copy(read.begin(), read.end(), out);
+    return true;
 }
 
 bool readVueInteger(const std::string& value, int& out) {
@@ -89,28 +139,55 @@ bool readVueInteger(const std::string& value, int& out) {
         out = parsed;
         return true;
     }
-    if (const char* why = integerTextRefusal(read)) refuseKeywordValue(value, why);
+    refuseKeywordValue(value, integerTextRefusal(read, value.c_str()));
     return false;
 }
 
 bool readVueIntegers(const std::string& value, int* out, int count) {
     const IntegerText read = scanIntegerWords(value.c_str(), out, count);
     if (read == IntegerText::Taken) return true;
-    if (const char* why = integerTextRefusal(read)) refuseKeywordValue(value, why);
+    if (read == IntegerText::NotANumber) {
+        // The first word that holds no number says why; missing words are counted.
+        std::istringstream words(value);
+        std::string word;
+        int found = 0;
+        while (found < count && words >> word) {
+            int number = 0;
+            if (scanIntegerText(word.c_str(), &number) != IntegerText::Taken) {
+                refuseKeywordValue(value, numberTextRefusal(word.c_str()));
+                return false;
+            }
+            ++found;
+        }
+        refuseKeywordValue(value, found == 0 ? std::string("no value")
+                                             : std::to_string(count) + " numbers wanted, " + std::to_string(found) + " given");
+        return false;
+    }
+    refuseKeywordValue(value, integerTextRefusal(read));
     return false;
 }
 
 bool readVueScreenPosition(const std::string& value, int& x, int& y) {
     int xy[2] = {0, 0};
     if (!readVueIntegers(value, xy, 2)) return false;
-    if (xy[0] >= 0 && xy[0] <= gWorkAreaWidth) x = xy[0];
-    if (xy[1] >= 0 && xy[1] <= gWorkAreaHeight) y = xy[1];
+    const bool xOn = xy[0] >= 0 && xy[0] <= gWorkAreaWidth;
+    const bool yOn = xy[1] >= 0 && xy[1] <= gWorkAreaHeight;
+    if (xOn) x = xy[0];
+    if (yOn) y = xy[1];
+    if (!xOn || !yOn) {
+        refuseKeywordValue(value, std::string(!xOn && !yOn ? "x and y" : !xOn ? "x" : "y") + " off the screen (0 to " +
+                                      std::to_string(gWorkAreaWidth) + ", 0 to " + std::to_string(gWorkAreaHeight) + ")");
+    }
     return true;
 }
 
 bool readVueSwitch(const std::string& value, int& out) {
     int parsed = 0;
-    if (!readVueInteger(value, parsed) || (parsed != 0 && parsed != 1)) return false;
+    if (!readVueInteger(value, parsed)) return false;
+    if (parsed != 0 && parsed != 1) {
+        refuseKeywordValue(value, "not 0 or 1");
+        return false;
+    }
     out = parsed;
     return true;
 }
@@ -118,7 +195,16 @@ bool readVueSwitch(const std::string& value, int& out) {
 bool readVueColor(const std::string& value, int rgb[3]) {
     int parts[3] = {0, 0, 0};
     if (!readVueIntegers(value, parts, 3)) return false;
-    for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(parts[i], 0, 255);
+    bool clamped = false;
+    for (int i = 0; i < 3; ++i) {
+        rgb[i] = std::clamp(parts[i], 0, 255);
+        clamped = clamped || rgb[i] != parts[i];
+    }
+    if (clamped) {
+        sayClampedKeywordValue(value,
+                               std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]),
+                               "each 0 to 255");
+    }
     return true;
 }
 
@@ -501,12 +587,14 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             int largest[2] = {kMaxOutputSide, kMaxOutputSide};
             getMaxImageSize(largest, 0.0f, 0);
             const int axis = key == "outputimgxsize" ? 0 : 1;
-            if (integer <= largest[axis]) (axis == 0 ? d.outputimgxsize : d.outputimgysize) = integer;
+            if (!refuseKeywordValueOutside(value, integer, 1, largest[axis]))
+                (axis == 0 ? d.outputimgxsize : d.outputimgysize) = integer;
         }
     } else if (key == "faultcolor") {
         const std::string word = firstWord(value);
         if (sameWord(word, "propzone") || sameWord(word, "proplith")) f.faultColor = 0;
-        if (sameWord(word, "fault")) f.faultColor = 1;
+        else if (sameWord(word, "fault")) f.faultColor = 1;
+        else refuseKeywordValue(value, "not propzone, proplith or fault");
     } else if (key == "allanfaults") {
         if (readVueSwitch(value, integer) && gFacesModel != nullptr) applyAllanFaultsSwitch(integer);
     } else if (key == "alnpropminlev" || key == "alnpropmaxlev" || key == "alnpropmindata" ||
@@ -536,7 +624,7 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         }
     } else if (key == "flowvecskipx" || key == "flowvecskipy" || key == "flowvecskipz") {
         const int axis = key[11] - 'x';
-        if (readVueInteger(value, integer) && integer >= 1 && integer <= gGridCut.nodeCount[axis])
+        if (readVueInteger(value, integer) && !refuseKeywordValueOutside(value, integer, 1, gGridCut.nodeCount[axis]))
             gModelSettings.flowvecskip[axis] = integer;
     } else if (key == "flowvectorfile") {
         const std::string path = readFileNameText(value);
@@ -553,28 +641,34 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (key == "alnpropinout") {
         const std::string word = firstWord(value);
         if (sameWord(word, "inside") || sameWord(word, "all")) f.allanSide = 1;
-        if (sameWord(word, "outside")) f.allanSide = 0;
+        else if (sameWord(word, "outside")) f.allanSide = 0;
+        else refuseKeywordValue(value, "not inside, all or outside");
     } else if (key == "annpos") {
         const std::string word = firstWord(value);
         if (sameWord(word, "top")) d.annpos = 0;
-        if (sameWord(word, "bottom")) d.annpos = 1;
-        if (sameWord(word, "topbottom")) d.annpos = 2;
+        else if (sameWord(word, "bottom")) d.annpos = 1;
+        else if (sameWord(word, "topbottom")) d.annpos = 2;
+        else refuseKeywordValue(value, "not top, bottom or topbottom");
     } else if (key == "lineantialias") {
         if (readVueInteger(value, integer)) d.lineantialias = integer == 1 ? 1 : 0;
     } else if (key == "initmenu") {
         const std::string word = firstWord(value);
-        for (int menu = 0; menu < 24; ++menu) {
-            if (!sameWord(word, vueMenuWord(menu))) continue;
-            // The earthquake and flow-vector menus are offered only with their data.
-            if (menu == kEarthquakeMenu && !gHasFocalMechanisms) break;
-            if (menu == kFlowVectorMenu && !gFlowVectorsEnabled) break;
-            gCurrentMenu = menu;
-            break;
+        int named = -1;
+        for (int menu = 0; menu < 24 && named < 0; ++menu) {
+            if (sameWord(word, vueMenuWord(menu))) named = menu;
+        }
+        // The earthquake and flow-vector menus are offered only with their data.
+        if (named < 0) {
+            refuseKeywordValue(value, "not the name of a menu");
+        } else if (!(named == kEarthquakeMenu && !gHasFocalMechanisms) && !(named == kFlowVectorMenu && !gFlowVectorsEnabled)) {
+            gCurrentMenu = named;
         }
     } else if (key == "qlilogoxpos") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaWidth) gOverlayBoxes[kBoxLogo].setPlace(integer, -1);
+        if (readVueInteger(value, integer) && !refuseKeywordValueOutside(value, integer, 0, gWorkAreaWidth))
+            gOverlayBoxes[kBoxLogo].setPlace(integer, -1);
     } else if (key == "qlilogoypos") {
-        if (readVueInteger(value, integer) && integer >= 0 && integer <= gWorkAreaHeight) gOverlayBoxes[kBoxLogo].setPlace(-1, integer);
+        if (readVueInteger(value, integer) && !refuseKeywordValueOutside(value, integer, 0, gWorkAreaHeight))
+            gOverlayBoxes[kBoxLogo].setPlace(-1, integer);
     } else if (const int box = overlayBoxOfPositionKeyword(key); box >= 0) {
         // Kept by a box not on show too: it appears there when it is shown.
         int x = -1, y = -1;
@@ -594,7 +688,13 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             }
         }
     } else if (key == "vecextenddist" || key == "dlmincutoff") {
-        if (readVueReal(value, real)) (key[0] == 'v' ? d.vecextenddist : d.dlmincutoff) = real;
+        // "null" is what the writer writes while the field shows none.
+        double& setting = key[0] == 'v' ? d.vecextenddist : d.dlmincutoff;
+        if (sameWord(firstWord(value), "null")) {
+            setting = kNullValue;
+        } else if (readVueReal(value, real)) {
+            setting = real;
+        }
     } else if (key == "autosequence" || key == "growanimate") {
         int on = 0;
         if (readVueSwitch(value, on) && timeAnimationPossible()) (key[0] == 'a' ? gDataAnimation.autoSequencing : gDataAnimation.growingLines) = on;
@@ -623,7 +723,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
     } else if (key == "volumeunits") {
         const std::string word = firstWord(value);
         if (sameWord(word, "z")) d.volumeunits = 1;
-        if (sameWord(word, "xy")) d.volumeunits = 0;
+        else if (sameWord(word, "xy")) d.volumeunits = 0;
+        else refuseKeywordValue(value, "not z or xy");
     } else if (key == "screenann" || key == "vfaults" || key == "vfltcurtain" || key == "plydata" || key == "plycurtain" ||
                key == "annotation") {
         // Shown only when their overlay is loaded.

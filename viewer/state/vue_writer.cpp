@@ -136,8 +136,16 @@ public:
         position(keyword, xy);
     }
     void quoted(const char* keyword, const std::string& value) { entryText(keyword, "\"" + value + "\""); }
-    // A file name, quoted when it holds a blank, so that the reader takes it whole.
-    void fileName(const char* keyword, const std::string& path) { entryText(keyword, fileNameText(path)); }
+    // A file name, quoted when it holds a blank, so that the reader takes it whole. No name is
+    // no line: the reader refuses a line without a value, and leaves the setting as it is
+    // without one.
+    void fileName(const char* keyword, const std::string& path) {
+        if (!path.empty()) entryText(keyword, fileNameText(path));
+    }
+    // A word of zone flags; none (a model without zones) is no line, as for a file name.
+    void flags(const char* keyword, const std::string& word) {
+        if (!word.empty()) entryText(keyword, word);
+    }
     // A list: the first element on the keyword's line, each further one continued.
     void list(const char* keyword, const std::vector<std::string>& elements) {
         entryText(keyword, elements.empty() ? std::string() : elements[0]);
@@ -463,15 +471,15 @@ void writeVueView(VueText& out) {
 void writeVueOutlines(VueText& out) {
     const ZoneSwitches& z = gZoneSwitches;
     const FacesDisplaySettings& f = gFacesDisplaySettings;
-    out.entryText("zonepropclrs", zoneWord(z.zonePropColors, false));
-    out.entryText("zoneremoval", zoneWord(z.zoneShown, true));
-    out.entryText("zonecfc", zoneWord(z.zoneContours, false));
+    out.flags("zonepropclrs", zoneWord(z.zonePropColors, false));
+    out.flags("zoneremoval", zoneWord(z.zoneShown, true));
+    out.flags("zonecfc", zoneWord(z.zoneContours, false));
     out.real("zcfcmin", absoluteCoordinate(f.contourMin, 2));
     out.real("zcfcmax", absoluteCoordinate(f.contourMax, 2));
     out.real("cfcinterval", f.contourInterval);
     out.integer("zctstart", f.contourColorStart + 8);
     out.integer("zctstep", f.contourColorStep);
-    out.entryText("zonechairmode", zoneWord(z.zoneChair, false));
+    out.flags("zonechairmode", zoneWord(z.zoneChair, false));
     writeVueFlagGroups(out.text(), "blocks", z.blockShown, std::min(z.blockCount, kMaxBlockSwitches), 10, false);
     static const char* const kOutline[] = {"fltoutlines", "zoneoutlines", "propoutlines"};
     static const char* const kWidth[] = {"fltoutlnpixwid", "zoneoutlnpixwid", "propoutlnpixwid"};
@@ -559,7 +567,7 @@ void writeVueAnnotation(VueText& out) {
         out.integer("annfollowz", d.annfollowz);
     }
     if (gFacesDisplaySettings.drapeAnnotationLoaded) {
-        out.entryText("anndrapezone", zoneWord(gFacesDisplaySettings.zoneAnnotationDrape, false));
+        out.flags("anndrapezone", zoneWord(gFacesDisplaySettings.zoneAnnotationDrape, false));
     }
     if (!d.queryproglist.empty()) {
         std::vector<std::string> programs;
@@ -701,8 +709,8 @@ void writeVueLighting(VueText& out) {
 
 // 18. Transparency.
 void writeVueTransparency(VueText& out) {
-    out.entryText("transzone", zoneWord(gFacesDisplaySettings.zoneTransparent, false));
-    out.entryText("transcolor", zoneWord(gFacesDisplaySettings.zoneTransColor, false));
+    out.flags("transzone", zoneWord(gFacesDisplaySettings.zoneTransparent, false));
+    out.flags("transcolor", zoneWord(gFacesDisplaySettings.zoneTransColor, false));
     out.integer("translevel", gStippleKind);
 }
 
@@ -762,7 +770,7 @@ void writeVueImages(VueText& out) {
     const FacesDisplaySettings& f = gFacesDisplaySettings;
     out.fileName("imregfile", d.imregfile.empty() ? std::string("null") : d.imregfile);
     out.fileName("imregzplanefile", d.imregzplanefile.empty() ? std::string("null") : d.imregzplanefile);
-    out.entryText("imagedrapezone", zoneWord(f.zoneImageDrape, false));
+    out.flags("imagedrapezone", zoneWord(f.zoneImageDrape, false));
     out.integer("imagetrans", f.imageTransparent);
     out.integer("imagezplanar", f.imageZPlanar);
     out.integer("imagezplanartrans", f.imageZPlanarTransparent);
@@ -784,8 +792,8 @@ void writeVueAllanFaults(VueText& out) {
         }
         out.list("allanlabels", names);
     }
-    out.entryText("alnzoneclrs", zoneWord(gZoneSwitches.allanZoneColors, false));
-    out.entryText("alnzoneremoval", zoneWord(gZoneSwitches.allanZoneShown, true));
+    out.flags("alnzoneclrs", zoneWord(gZoneSwitches.allanZoneColors, false));
+    out.flags("alnzoneremoval", zoneWord(gZoneSwitches.allanZoneShown, true));
     const std::vector<double>& levels = gPropertySetState.levels;
     const int count = static_cast<int>(levels.size());
     out.entryText("alnpropminlev", levelIndexWord(f.allanLowerIndex, count));
