@@ -136,7 +136,16 @@ void showFigure(const Figure& figure) {
 // The factor rescale takes the base values by.
 float screenScale() { return gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f; }
 
-int scaled(int base) { return static_cast<int>(static_cast<float>(base) * screenScale()); }
+// Pixels from layout units: truncated, except that a value within a rounding error of a
+// whole pixel is that pixel (a base taken from pixels by baseOf gives them back).
+int scaled(double base) {
+    const double pixels = base * screenScale();
+    const double nearest = std::round(pixels);
+    return static_cast<int>(std::fabs(pixels - nearest) < 1e-6 ? nearest : std::trunc(pixels));
+}
+
+// Layout units from pixels, kept exactly: scaled gives the pixels back.
+double baseOf(int pixels) { return static_cast<double>(pixels) / screenScale(); }
 
 bool keepsTopEdge(int kind) { return kind == kBoxSurfaceQuery || kind == kBoxWellExtension; }
 bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
@@ -145,7 +154,7 @@ bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
 
 // ---- the record ----------------------------------------------------------------------------
 
-void OverlayBox::init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight,
+void OverlayBox::init(int boxKind, double newBaseX, double newBaseY, double newBaseWidth, double newBaseHeight,
                       int newBaseVisible) {
     kind = boxKind;
     baseX = newBaseX;
@@ -167,17 +176,10 @@ void OverlayBox::rescale() {
 }
 
 void OverlayBox::takePlaceAsBase() {
-    const float s = screenScale();
-    baseX = static_cast<int>(std::lround(static_cast<float>(x) / s));
-    baseY = static_cast<int>(std::lround(static_cast<float>(y) / s));
-    baseWidth = static_cast<int>(std::lround(static_cast<float>(width) / s));
-    baseHeight = static_cast<int>(std::lround(static_cast<float>(height) / s));
-}
-
-void OverlayBox::moveBase(int pixelsX, int pixelsY) {
-    const float s = screenScale();
-    baseX += static_cast<int>(std::lround(static_cast<float>(pixelsX) / s));
-    baseY += static_cast<int>(std::lround(static_cast<float>(pixelsY) / s));
+    baseX = baseOf(x);
+    baseY = baseOf(y);
+    baseWidth = baseOf(width);
+    baseHeight = baseOf(height);
 }
 
 bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
@@ -196,26 +198,24 @@ void OverlayBox::getPlace(int* placeX, int* placeY) const {
 }
 
 void OverlayBox::setPlace(int placeX, int placeY) {
-    const float s = screenScale();
     if (placeX >= 0) {
         x = keepsRightEdge(kind) ? placeX + scaled(baseWidth) - width : placeX;
-        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+        baseX = baseOf(placeX);
     }
     if (placeY >= 0) {
         y = keepsTopEdge(kind) ? placeY + scaled(baseHeight) - height : placeY;
-        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+        baseY = baseOf(placeY);
     }
 }
 
 void OverlayBox::setCorner(int placeX, int placeY) {
-    const float s = screenScale();
     if (placeX >= 0) {
         x = placeX;
-        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+        baseX = baseOf(placeX);
     }
     if (placeY >= 0) {
         y = placeY;
-        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+        baseY = baseOf(placeY);
     }
 }
 
