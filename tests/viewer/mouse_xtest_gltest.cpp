@@ -146,3 +146,34 @@ TEST_F(MouseXTest, TheColourKeyDraggedKeepsItsPlaceThroughViewsReadBack) {
     gScreenScaleX = savedScaleX;
     gScreenScaleY = savedScaleY;
 }
+
+// The colour key dragged past an edge of the window stops 2 pixels inside it, as every box
+// does: it can be grabbed again, and the place the view is written with reads back.
+TEST_F(MouseXTest, TheColourKeyDraggedPastAnEdgeStopsInsideTheWindow) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    const std::string path = (dir_ / "edge.vue").string();
+    struct Case {
+        const char* edge;
+        int dx, dy;  // top-down pixels
+    };
+    // The pointer stays in the window; the key's corner goes 15 pixels past the edge.
+    const int startX = 300, startY = 300;
+    for (const Case& c : {Case{"left", -315, 0}, Case{"bottom", 0, 315}}) {
+        SCOPED_TRACE(c.edge);
+        info.setCorner(startX, startY);
+        redrawModelWindows(-1);
+        dragWithPointer(2, startX + 20, kMainHeight - (startY + 20), c.dx, c.dy);
+        const int placeX = info.x, placeY = info.y;
+        EXPECT_EQ(c.dx < 0 ? 2 : startX, placeX);
+        EXPECT_EQ(c.dy > 0 ? 2 : startY, placeY);
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        info.x = info.y = 7;
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(placeX, info.x) << "read back";
+        EXPECT_EQ(placeY, info.y) << "read back";
+    }
+}
