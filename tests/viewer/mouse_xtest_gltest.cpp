@@ -9,6 +9,7 @@
 
 #include "loaded_viewer.h"
 #include "platform/events.h"
+#include "platform/window.h"
 #include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -176,4 +177,32 @@ TEST_F(MouseXTest, TheColourKeyDraggedPastAnEdgeStopsInsideTheWindow) {
         EXPECT_EQ(placeX, info.x) << "read back";
         EXPECT_EQ(placeY, info.y) << "read back";
     }
+}
+// A drag of the colour key released over the menu window ends there, with the key kept
+// inside the model window; it does not wait for another release in the model window.
+TEST_F(MouseXTest, AKeyDragReleasedOverTheMenuWindowEndsThere) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    const int startX = info.x, startY = info.y;
+    int menuLeft = 0, menuTop = 0, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(platformGetClientRect(getWindowHandle(kMenuWindowId), menuLeft, menuTop, menuWidth, menuHeight));
+    const int pressX = kMainLeft + startX + 20, pressY = kMainTop + kMainHeight - (startY + 20);
+    testsupport::gOnePressTaken = false;
+    testsupport::UserThread script([&] {
+        user.moveTo(pressX, pressY);
+        user.press(2);
+        user.moveTo(menuLeft + menuWidth / 2, pressY);
+        user.release(2);
+        // A drag still under way would end only at this click in the model window.
+        testsupport::XTestDriver::pause(500);
+        user.moveTo(kMainLeft + kMainWidth / 2, kMainTop + kMainHeight / 2);
+        user.press(2);
+        user.release(2);
+    });
+    runMainLoop(testsupport::takeOnePress);
+    script.join();
+    EXPECT_EQ(kMainWidth - info.width - 2, info.x) << "the key at the right edge, where the release left it";
+    EXPECT_EQ(startY, info.y);
+    testsupport::drainMessages();
 }

@@ -10,6 +10,7 @@
 
 #include "color/color_tables.h"
 #include "platform/events.h"
+#include "platform/window.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/pick_boxes.h"
 #include "viewer/menus/menu_drawing.h"
@@ -94,6 +95,10 @@ void followPointer(WindowRecord& record, int button, const Draw& draw, int* endX
                               static_cast<float>(record.height) + 0.5f);
         clearWindow();
     }
+    // The release ends the drag wherever it happens: over another window of the program or
+    // outside them all, it is reported as it is over this one.
+    const PlatformWindow handle = getWindowHandle(id);
+    const bool grabbed = handle != nullptr && platformGrabPointer(handle);
     int lastX = 0, lastY = 0;
     pointerInWindow(record, &lastX, &lastY);
     if (drawable) draw(lastX, lastY);
@@ -113,6 +118,7 @@ void followPointer(WindowRecord& record, int button, const Draw& draw, int* endX
         }
         platformSleepMilliseconds(2);
     }
+    if (grabbed) platformReleasePointer();
     // Taking the release brought the pointer to where the button went up.
     pointerInWindow(record, endX, endY);
     if (drawable) {
