@@ -192,7 +192,10 @@ TEST_F(MouseXTest, AKeyDragReleasedOverTheMenuWindowEndsThere) {
     testsupport::UserThread script([&] {
         user.moveTo(pressX, pressY);
         user.press(2);
+        // The outline follows the pointer before it leaves the window, as a user's drag does.
+        testsupport::XTestDriver::pause(300);
         user.moveTo(menuLeft + menuWidth / 2, pressY);
+        testsupport::XTestDriver::pause(100);
         user.release(2);
         // A drag still under way would end only at this click in the model window.
         testsupport::XTestDriver::pause(500);
