@@ -486,7 +486,9 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         } else {
             // The left (the well extension box: right) edge and the bottom (the boxes sized
             // to their text from the top down: top) edge of the frame, at the base size.
-            const int baseWidth = box.baseWidth, baseHeight = box.baseHeight;
+            // The base size in pixels, as the screen's scale gives it (trunc(base x s)).
+            const double s = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
+            const int baseWidth = static_cast<int>(box.baseWidth * s), baseHeight = static_cast<int>(box.baseHeight * s);
             const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
             const int edgeX = c.kind == kBoxWellExtension ? c.x + baseWidth : c.x;
             const int edgeY = fromTop ? c.y + baseHeight - 1 : c.y;
