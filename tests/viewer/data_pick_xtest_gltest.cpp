@@ -485,12 +485,10 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
             EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
         } else {
             // The left (the well extension box: right) edge and the bottom (the boxes sized
-            // to their text from the top down: top) edge of the frame, at the base size
-            // scaled as boxes are on this screen: by the width's scale on a screen taller than
-            // the layout's 1024 rows, else not at all.
-            const float scale = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
-            const int width = static_cast<int>(static_cast<float>(box.baseWidth) * scale);
-            const int height = static_cast<int>(static_cast<float>(box.baseHeight) * scale);
+            // to their text from the top down: top) edge of the frame, at the base size.
+            // The base size in pixels, as the screen's scale gives it (trunc(base x s)).
+            const double s = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
+            const int width = static_cast<int>(box.baseWidth * s), height = static_cast<int>(box.baseHeight * s);
             const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
             const int edgeX = c.kind == kBoxWellExtension ? c.x + width : c.x;
             const int edgeY = fromTop ? c.y + height - 1 : c.y;

@@ -120,6 +120,17 @@ Decoded decode(const std::string& path, const std::string& scratch) {
     return ::testing::AssertionSuccess();
 }
 
+// The main window's pixels as its last frame shows them (RGB, bottom row first).
+std::vector<unsigned char> shownPixels() {
+    const WindowRecord& record = *getWindowRecord(gMainWindowId);
+    makeWindowCurrent(gMainWindowId);
+    std::vector<unsigned char> pixels(static_cast<size_t>(record.width) * record.height * 3);
+    glReadBuffer(GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, record.width, record.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 // Types an answer ahead for the next prompt in the menu window: the characters, then Return.
 void typeAhead(const std::string& answer) {
     PlatformWindow window = getWindowHandle(kMenuWindowId);
@@ -338,30 +349,87 @@ TEST_F(ImageOutputTest, ALargerPictureKeepsTheTitleUnderItsTopEdge) {
     setMainAndSubTitles(1, 0, "", "");
 }
 
-// The titles' boxes keep their places when the boxes are rescaled (a model or a data set
-// loaded), in the window and while a larger picture is drawn.
+// The titles' boxes keep their places, sizes and pixels through any number of rescales of
+// the boxes (a model or a data set loaded), on any screen, in the window and while a larger
+// picture is drawn.
 TEST_F(ImageOutputTest, TitlesKeepTheirPlacesThroughARescaleOfTheBoxes) {
     setMainAndSubTitles(1, 1, "MAIN TITLE", "SUB TITLE");
     const OverlayBox mainBox = gOverlayBoxes[kBoxMainTitle], subBox = gOverlayBoxes[kBoxSubTitle];
     ASSERT_GT(mainBox.y, main().height / 2);
-    rescaleOverlayBoxes();
-    for (const auto& [before, kind] : {std::pair{mainBox, kBoxMainTitle}, std::pair{subBox, kBoxSubTitle}}) {
-        const OverlayBox& now = gOverlayBoxes[kind];
-        EXPECT_EQ(now.x, before.x) << kind;
-        EXPECT_EQ(now.y, before.y) << kind;
-        EXPECT_EQ(now.width, before.width) << kind;
-        EXPECT_EQ(now.visible, 1) << kind;
+    redrawModelWindows(gMainWindowId);
+    const std::vector<unsigned char> before = shownPixels();
+    for (int round = 1; round <= 3; ++round) {
+        rescaleOverlayBoxes();
+        for (const auto& [was, kind] : {std::pair{mainBox, kBoxMainTitle}, std::pair{subBox, kBoxSubTitle}}) {
+            const OverlayBox& now = gOverlayBoxes[kind];
+            EXPECT_EQ(now.x, was.x) << kind << " after rescale " << round;
+            EXPECT_EQ(now.y, was.y) << kind << " after rescale " << round;
+            EXPECT_EQ(now.width, was.width) << kind << " after rescale " << round;
+            EXPECT_EQ(now.height, was.height) << kind << " after rescale " << round;
+            EXPECT_EQ(now.visible, 1) << kind;
+        }
     }
-    // Moved for a picture twice the window's size, a rescale keeps them where the picture has
-    // them; moved back, where the window has them.
-    moveTitlesForPictureSize(main().width, main().height, 2 * main().width, 2 * main().height);
-    const int pictureY = gOverlayBoxes[kBoxMainTitle].y;
-    rescaleOverlayBoxes();
-    EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, pictureY);
-    moveTitlesForPictureSize(2 * main().width, 2 * main().height, main().width, main().height);
+    redrawModelWindows(gMainWindowId);
+    EXPECT_EQ(shownPixels(), before) << "the window shows the titles as before";
+    // Laid out for a picture twice the window's size, a rescale keeps them where the picture
+    // has them; afterwards they are where the window has them.
+    WindowRecord& record = *getWindowRecord(gMainWindowId);
+    const int width = record.width, height = record.height;
+    record.width = 2 * width;
+    record.height = 2 * height;
+    {
+        const TitlesForPicture titles(height, 1);
+        const int pictureY = gOverlayBoxes[kBoxMainTitle].y;
+        EXPECT_GT(pictureY, height) << "under the picture's top edge";
+        rescaleOverlayBoxes();
+        EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, pictureY);
+    }
+    record.width = width;
+    record.height = height;
     rescaleOverlayBoxes();
     EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].x, mainBox.x);
     EXPECT_EQ(gOverlayBoxes[kBoxMainTitle].y, mainBox.y);
+    EXPECT_EQ(gOverlayBoxes[kBoxSubTitle].y, subBox.y);
+    setMainAndSubTitles(1, 1, "", "");
+}
+
+// A picture more than 2000 pixels wide is drawn in fonts twice the window's: its titles are
+// laid out again in them, the main title under the top edge and the sub title under it,
+// apart, as the window has them.
+TEST_F(ImageOutputTest, TheTitlesOfAWidePictureStayUnderItsTopEdgeAndApart) {
+    gBackgroundColors.foreground = RgbColor{255, 255, 255};
+    setMainAndSubTitles(1, 1, "demo.3grd", "Porosity (fraction)");
+    gDisplaySettings.outputformat = kFormatSgi;
+    gDisplaySettings.outputimgsize = 2;
+    gDisplaySettings.outputimgxsize = 8192;
+    gDisplaySettings.outputimgysize = 2048;
+    gOutputSettings.presetName = dir_ + "/wide.rgb";
+    outputImage();
+    const Decoded d = decode(dir_ + "/wide.rgb", dir_);
+    ASSERT_EQ(d.width, 8192);
+    ASSERT_EQ(d.height, 2048);
+    // The rows (from the top) that hold white title pixels.
+    std::vector<int> rows;
+    for (int row = 0; row < d.height / 2; ++row) {
+        const int y = d.height - 1 - row;
+        int c[3];
+        for (int x = d.width / 4; x < d.width * 3 / 4; ++x) {
+            d.at(x, y, c);
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) {
+                rows.push_back(row);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(rows.empty()) << "the titles are drawn";
+    EXPECT_GT(rows.front(), 0) << "the main title's top is under the picture's top edge";
+    // Two bands of text rows, the main title's and the sub title's, with rows between them.
+    int gaps = 0;
+    for (size_t i = 1; i < rows.size(); ++i) gaps += rows[i] > rows[i - 1] + 1 ? 1 : 0;
+    EXPECT_EQ(gaps, 1) << "rows " << rows.front() << " to " << rows.back();
+    // The window keeps its titles.
+    EXPECT_EQ(gTitles[0].y1, gOverlayBoxes[kBoxMainTitle].y + gOverlayBoxes[kBoxMainTitle].height);
+    EXPECT_LT(gOverlayBoxes[kBoxMainTitle].y, main().height);
     setMainAndSubTitles(1, 1, "", "");
 }
 

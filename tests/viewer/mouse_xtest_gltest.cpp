@@ -9,6 +9,7 @@
 
 #include "loaded_viewer.h"
 #include "platform/events.h"
+#include "platform/window.h"
 #include "support/one_press.h"
 #include "support/xtest_driver.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -163,4 +164,66 @@ TEST_F(MouseXTest, TheColourKeyDraggedKeepsItsPlaceThroughViewsReadBack) {
     }
     gScreenScaleX = savedScaleX;
     gScreenScaleY = savedScaleY;
+}
+
+// The colour key dragged past an edge of the window stops 2 pixels inside it, as every box
+// does: it can be grabbed again, and the place the view is written with reads back.
+TEST_F(MouseXTest, TheColourKeyDraggedPastAnEdgeStopsInsideTheWindow) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    const std::string path = (dir_ / "edge.vue").string();
+    struct Case {
+        const char* edge;
+        int dx, dy;  // top-down pixels
+    };
+    // The pointer stays in the window; the key's corner goes 15 pixels past the edge.
+    const int startX = 300, startY = 300;
+    for (const Case& c : {Case{"left", -315, 0}, Case{"bottom", 0, 315}}) {
+        SCOPED_TRACE(c.edge);
+        info.setCorner(startX, startY);
+        redrawModelWindows(-1);
+        dragWithPointer(2, startX + 20, kMainHeight - (startY + 20), c.dx, c.dy);
+        const int placeX = info.x, placeY = info.y;
+        EXPECT_EQ(c.dx < 0 ? 2 : startX, placeX);
+        EXPECT_EQ(c.dy > 0 ? 2 : startY, placeY);
+        ASSERT_EQ(1, writeVueFile(path.c_str(), 0));
+        info.x = info.y = 7;
+        int status = 1;
+        readVueFile(path.c_str(), 0, 0, &status);
+        ASSERT_EQ(0, status);
+        EXPECT_EQ(placeX, info.x) << "read back";
+        EXPECT_EQ(placeY, info.y) << "read back";
+    }
+}
+// A drag of the colour key released over the menu window ends there, with the key kept
+// inside the model window; it does not wait for another release in the model window.
+TEST_F(MouseXTest, AKeyDragReleasedOverTheMenuWindowEndsThere) {
+    gMoveMode = 3;  // picking: the middle button drags boxes
+    OverlayBox& info = record->infoBox;
+    ASSERT_EQ(1, info.visible);
+    const int startX = info.x, startY = info.y;
+    int menuLeft = 0, menuTop = 0, menuWidth = 0, menuHeight = 0;
+    ASSERT_TRUE(platformGetClientRect(getWindowHandle(kMenuWindowId), menuLeft, menuTop, menuWidth, menuHeight));
+    const int pressX = kMainLeft + startX + 20, pressY = kMainTop + kMainHeight - (startY + 20);
+    testsupport::gOnePressTaken = false;
+    testsupport::UserThread script([&] {
+        user.moveTo(pressX, pressY);
+        user.press(2);
+        // The outline follows the pointer before it leaves the window, as a user's drag does.
+        testsupport::XTestDriver::pause(300);
+        user.moveTo(menuLeft + menuWidth / 2, pressY);
+        testsupport::XTestDriver::pause(100);
+        user.release(2);
+        // A drag still under way would end only at this click in the model window.
+        testsupport::XTestDriver::pause(500);
+        user.moveTo(kMainLeft + kMainWidth / 2, kMainTop + kMainHeight / 2);
+        user.press(2);
+        user.release(2);
+    });
+    runMainLoop(testsupport::takeOnePress);
+    script.join();
+    EXPECT_EQ(kMainWidth - info.width - 2, info.x) << "the key at the right edge, where the release left it";
+    EXPECT_EQ(startY, info.y);
+    testsupport::drainMessages();
 }

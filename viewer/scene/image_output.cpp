@@ -180,6 +180,8 @@ void releaseWindowPicture() { gHeldPicture = HeldPicture(); }
 
 int pictureFontSet(int width) { return width <= 800 ? 0 : width <= 2000 ? 1 : kPictureFontSet; }
 
+int pictureMagnification(int width) { return pictureFontSet(width) == kPictureFontSet ? 2 : 1; }
+
 const char* getOutputFormatName(int format) {
     switch (format) {
         case kFormatGif: return "GIF";
@@ -408,12 +410,12 @@ int renderAtImageSize(int width, int height, std::string* error) {
     const int keepWidth = main.width, keepHeight = main.height;
     main.width = width;
     main.height = height;
-    // The titles are placed in window pixels from the bottom: on a taller picture they keep
-    // their place under its top edge.
-    moveTitlesForPictureSize(keepWidth, keepHeight, width, height);
-    redrawModelWindows(gMainWindowId);
-    glFlush();
-    moveTitlesForPictureSize(width, height, keepWidth, keepHeight);
+    {
+        // The titles are laid out again for the picture's size and fonts.
+        const TitlesForPicture titles(keepHeight, pictureMagnification(width));
+        redrawModelWindows(gMainWindowId);
+        glFlush();
+    }
     main.width = keepWidth;
     main.height = keepHeight;
     if (thicker) {

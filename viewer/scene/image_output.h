@@ -80,6 +80,9 @@ void reorderPixelBytes(uint32_t* pixels, size_t count);
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error);
 // The font set of a picture drawn width pixels wide: 0 up to 800, 1 up to 2000, 2 above.
 int pictureFontSet(int width);
+// How many times the window's the texts of a picture width pixels wide are: 2 in the
+// picture set, else 1. The picture's titles and boxes are laid out grown by it.
+int pictureMagnification(int width);
 // Draws the main model view off-screen at width x height. 1, or 0 with *error when no target
 // could be made (the off-screen rendering is then not active).
 int renderAtImageSize(int width, int height, std::string* error);

@@ -491,6 +491,8 @@ void drawInfoBox(int keyType, int toFront, int windowId) {
     const int n = keyEntryCount(keyType);
     WindowRecord& record = *getCurrentWindowRecord();
     setInfoBoxSize(n, record);
+    // Kept inside the window as every box is, wherever a drag or a view put it.
+    record.infoBox.clampToWindow(record);
 
     BoxPen pen;
     pen.scaleX = gScreenScaleX > 0.0f ? gScreenScaleX : 1.0f;

@@ -10,6 +10,7 @@
 
 #include "color/color_tables.h"
 #include "platform/events.h"
+#include "platform/window.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/pick_boxes.h"
 #include "viewer/menus/menu_drawing.h"
@@ -94,6 +95,10 @@ void followPointer(WindowRecord& record, int button, const Draw& draw, int* endX
                               static_cast<float>(record.height) + 0.5f);
         clearWindow();
     }
+    // The release ends the drag wherever it happens: over another window of the program or
+    // outside them all, it is reported as it is over this one.
+    const PlatformWindow handle = getWindowHandle(id);
+    const bool grabbed = handle != nullptr && platformGrabPointer(handle);
     int lastX = 0, lastY = 0;
     pointerInWindow(record, &lastX, &lastY);
     if (drawable) draw(lastX, lastY);
@@ -113,6 +118,7 @@ void followPointer(WindowRecord& record, int button, const Draw& draw, int* endX
         }
         platformSleepMilliseconds(2);
     }
+    if (grabbed) platformReleasePointer();
     // Taking the release brought the pointer to where the button went up.
     pointerInWindow(record, endX, endY);
     if (drawable) {
@@ -136,7 +142,16 @@ void showFigure(const Figure& figure) {
 // The factor rescale takes the base values by.
 float screenScale() { return gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f; }
 
-int scaled(int base) { return static_cast<int>(static_cast<float>(base) * screenScale()); }
+// Pixels from layout units: truncated, except that a value within a rounding error of a
+// whole pixel is that pixel (a base taken from pixels by baseOf gives them back).
+int scaled(double base) {
+    const double pixels = base * screenScale();
+    const double nearest = std::round(pixels);
+    return static_cast<int>(std::fabs(pixels - nearest) < 1e-6 ? nearest : std::trunc(pixels));
+}
+
+// Layout units from pixels, kept exactly: scaled gives the pixels back.
+double baseOf(int pixels) { return static_cast<double>(pixels) / screenScale(); }
 
 bool keepsTopEdge(int kind) { return kind == kBoxSurfaceQuery || kind == kBoxWellExtension; }
 bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
@@ -145,7 +160,7 @@ bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
 
 // ---- the record ----------------------------------------------------------------------------
 
-void OverlayBox::init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight,
+void OverlayBox::init(int boxKind, double newBaseX, double newBaseY, double newBaseWidth, double newBaseHeight,
                       int newBaseVisible) {
     kind = boxKind;
     baseX = newBaseX;
@@ -167,17 +182,10 @@ void OverlayBox::rescale() {
 }
 
 void OverlayBox::takePlaceAsBase() {
-    const float s = screenScale();
-    baseX = static_cast<int>(std::lround(static_cast<float>(x) / s));
-    baseY = static_cast<int>(std::lround(static_cast<float>(y) / s));
-    baseWidth = static_cast<int>(std::lround(static_cast<float>(width) / s));
-    baseHeight = static_cast<int>(std::lround(static_cast<float>(height) / s));
-}
-
-void OverlayBox::moveBase(int pixelsX, int pixelsY) {
-    const float s = screenScale();
-    baseX += static_cast<int>(std::lround(static_cast<float>(pixelsX) / s));
-    baseY += static_cast<int>(std::lround(static_cast<float>(pixelsY) / s));
+    baseX = baseOf(x);
+    baseY = baseOf(y);
+    baseWidth = baseOf(width);
+    baseHeight = baseOf(height);
 }
 
 bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
@@ -196,26 +204,24 @@ void OverlayBox::getPlace(int* placeX, int* placeY) const {
 }
 
 void OverlayBox::setPlace(int placeX, int placeY) {
-    const float s = screenScale();
     if (placeX >= 0) {
         x = keepsRightEdge(kind) ? placeX + scaled(baseWidth) - width : placeX;
-        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+        baseX = baseOf(placeX);
     }
     if (placeY >= 0) {
         y = keepsTopEdge(kind) ? placeY + scaled(baseHeight) - height : placeY;
-        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+        baseY = baseOf(placeY);
     }
 }
 
 void OverlayBox::setCorner(int placeX, int placeY) {
-    const float s = screenScale();
     if (placeX >= 0) {
         x = placeX;
-        baseX = static_cast<int>(std::lround(static_cast<float>(placeX) / s));
+        baseX = baseOf(placeX);
     }
     if (placeY >= 0) {
         y = placeY;
-        baseY = static_cast<int>(std::lround(static_cast<float>(placeY) / s));
+        baseY = baseOf(placeY);
     }
 }
 

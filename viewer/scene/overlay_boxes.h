@@ -37,7 +37,10 @@ struct OverlayBox {
     int option = 0;
     int x = 0, y = 0, width = 0, height = 0;
     int drawerValues[2] = {0, 0};
-    int baseX = 0, baseY = 0, baseWidth = 0, baseHeight = 0;
+    // Layout units of the 1280 x 1024 screen. A place or size given in pixels is kept as the
+    // exact share of the screen scale, so that rescale gives back the very pixel it was
+    // given, however often it runs.
+    double baseX = 0, baseY = 0, baseWidth = 0, baseHeight = 0;
     int moreDrawerValues[2] = {0, 0};
     // The drawer's text (for the data-query box the screen area it covers); cleared by a drag.
     std::string text;
@@ -48,15 +51,14 @@ struct OverlayBox {
     int stale = 0;
 
     // Stores kind, base values and base visibility, clears option and text, then rescales.
-    void init(int boxKind, int newBaseX, int newBaseY, int newBaseWidth, int newBaseHeight, int newBaseVisible);
+    void init(int boxKind, double newBaseX, double newBaseY, double newBaseWidth, double newBaseHeight,
+              int newBaseVisible);
     // Pixels from the base values: each times gScreenScaleX when gScreenScaleY is above 1,
-    // else as they are (truncated). Visible becomes the base visibility, except for the
+    // else as they are (truncated; a base value taken from pixels gives those pixels). Visible becomes the base visibility, except for the
     // animation box, which follows timeBoxOnShow.
     void rescale();
     // The base place and size become the present ones (in screen-scale units).
     void takePlaceAsBase();
-    // Moves the base place by pixels; a move by the opposite pixels is its exact undoing.
-    void moveBase(int pixelsX, int pixelsY);
     // Whether the box is on show: its visible flag, except for the animation box, which is
     // on show exactly when timeBoxOnShow says so, whatever its flag last held.
     bool isShown() const;

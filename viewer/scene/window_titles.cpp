@@ -199,16 +199,38 @@ void drawTitle(int which) {
     popOverlayProjection();
 }
 
-void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int toHeight) {
+TitlesForPicture::TitlesForPicture(int windowHeight, int magnification) {
     for (int which = 0; which < 2; ++which) {
-        OverlayBox& box = titleBox(which);
-        // Halves truncate toward zero, so the move back is the exact opposite.
-        const int moveX = gTitles[which].centred ? (toWidth - fromWidth) / 2 : 0;
-        box.x += moveX;
-        box.y += toHeight - fromHeight;
-        // The base place moves with it: a rescale while the picture is drawn keeps the title
-        // where the picture has it.
-        box.moveBase(moveX, toHeight - fromHeight);
+        titles_[which] = gTitles[which];
+        boxes_[which] = titleBox(which);
+    }
+    WindowRecord* record = getWindowRecord(gMainWindowId);
+    if (record == nullptr) return;
+    const int k = std::max(1, magnification);
+    const float keepScale = record->verticalScale;
+    // The default rows lie k times as far under the top edge as they do in the window.
+    record->verticalScale = (keepScale > 0.0f ? keepScale : static_cast<float>(windowHeight) / 1024.0f) * k;
+    for (int which = 0; which < 2; ++which) {
+        const ScreenText& t = titles_[which];
+        if (t.text.empty()) continue;
+        TitleSpec request = requestOf(which, t.text);
+        if (t.centred) {
+            request.y = ruleRow(which, t.text, t.fontNumber);
+        } else {
+            // The top of the title's box and its left end, k times as far from the edges.
+            const int fromTop = windowHeight - t.y1, fromLeft = t.x;
+            request.x = k * fromLeft;
+            request.y = record->height - k * fromTop - textHeightAboveBaseline(t.fontNumber, t.text);
+        }
+        setTitle(request);
+    }
+    record->verticalScale = keepScale;
+}
+
+TitlesForPicture::~TitlesForPicture() {
+    for (int which = 0; which < 2; ++which) {
+        gTitles[which] = titles_[which];
+        titleBox(which) = boxes_[which];
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/scene/screen_annotation.h"
 
 // Title records: 0 main, 1 sub.
@@ -51,7 +52,22 @@ void editTitles(int which);
 // After the title's box was dragged to (boxX, boxY): the title is set again with centring
 // off, keeping its offset from the box, and the box takes the new place.
 void moveTitleWithBox(int which, int boxX, int boxY);
-// For a picture drawn at another size than the main window (image output): moves the two
-// title boxes so that each keeps its distance from the top edge, and a centred title stays
-// centred. Called again with the sizes swapped it puts them back exactly.
-void moveTitlesForPictureSize(int fromWidth, int fromHeight, int toWidth, int toHeight);
+// The titles of a picture drawn off-screen at another size or in other fonts than the main
+// window (image output), laid out again while the picture is drawn: the main window's
+// record has the picture's size and the fonts are the picture's when it is made. A centred
+// title is placed by the default rule for the picture, a title the user placed keeps its
+// distance from the top and left edges; both distances, and the default rows' distance from
+// the top, grow by magnification (how many times the window's the picture's fonts are), so
+// that the main title stays under the top edge and apart from the sub title. When the value
+// goes the window's titles and their boxes are back exactly as they were.
+class TitlesForPicture {
+public:
+    TitlesForPicture(int windowHeight, int magnification);
+    ~TitlesForPicture();
+    TitlesForPicture(const TitlesForPicture&) = delete;
+    TitlesForPicture& operator=(const TitlesForPicture&) = delete;
+
+private:
+    ScreenText titles_[2];
+    OverlayBox boxes_[2];
+};

@@ -180,9 +180,9 @@ void drawLogo(int toFront, int windowId) {
                           static_cast<float>(record.height) / sy + 0.5f);
     OverlayBox& box = gOverlayBoxes[kBoxLogo];
     if (box.baseWidth == 0) {
-        measureLogoText(kind, &box.baseWidth, &box.baseHeight);
-        box.width = box.baseWidth;
-        box.height = box.baseHeight;
+        measureLogoText(kind, &box.width, &box.height);
+        box.baseWidth = box.width;
+        box.baseHeight = box.height;
     }
     int x = 0, y = 0;
     if (gFileCycle != nullptr) {
