@@ -169,16 +169,10 @@ void OutputNames::runOtherUsersName(Output output, Name name) {
                              arguments));
     const std::string refusal = "only its owner may replace it";
     const auto settled = [&] {
-        return quarry.log().find(refusal) != std::string::npos || readAll(run / "theirs.txt") != kTheirs ||
+        return quarry.log().find(refusal) != std::string::npos || quarry.errors().find(refusal) != std::string::npos ||
+               readAll(run / "theirs.txt") != kTheirs ||
                readAll(mine / "private.txt") != kMine;
     };
-    if (output == Output::Vrml) {
-        // The name is there: the program asks first, and the user says yes.
-        ASSERT_TRUE(quarry.waitForLog("exists in directory. Do you\nwish to overwrite? (y/n) >")) << quarry.logTail();
-        user_.moveTo(150, 100);
-        ASSERT_TRUE(user_.tapKey("y"));
-        ASSERT_TRUE(user_.tapKey("Return"));
-    }
     EXPECT_TRUE(testsupport::waitUntil(settled, testsupport::kStepWaitMs)) << quarry.logTail() << quarry.errors();
     if (output == Output::View) {
         // More redraws, each of which writes the view again.
@@ -194,9 +188,19 @@ void OutputNames::runOtherUsersName(Output output, Name name) {
     EXPECT_EQ(readAll(run / "theirs.txt"), kTheirs) << "the other user's file was written";
     EXPECT_EQ(readAll(mine / "private.txt"), kMine) << "the user's private file was written";
     EXPECT_EQ(fs::status(mine / "private.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    // Said, with the file and the reason.
-    EXPECT_NE(quarry.log().find(at.string() + ": another user's file, in a folder where " + refusal), std::string::npos)
-        << quarry.logTail();
+    // Said, with the file and the reason. A scene is refused before the overwrite question,
+    // which no answer could make go through.
+    if (output == Output::Vrml) {
+        EXPECT_NE(quarry.errors().find("\"" + at.filename().string() + "\" is another user's file, in a folder where " +
+                                       refusal),
+                  std::string::npos)
+            << quarry.errors();
+        EXPECT_EQ(quarry.log().find("wish to overwrite?"), std::string::npos) << "asked before a certain refusal";
+    } else {
+        EXPECT_NE(quarry.log().find(at.string() + ": another user's file, in a folder where " + refusal),
+                  std::string::npos)
+            << quarry.logTail();
+    }
     if (output == Output::View) {
         EXPECT_NE(quarry.errors().find("-vo: nothing written: " + at.string()), std::string::npos) << quarry.errors();
     }
