@@ -574,3 +574,65 @@ TEST_F(CliVueTest, AModelLoadOptionLoadsItsModelOnceAndTheOptionsAfterItApply) {
     ASSERT_NE(std::string::npos, first) << log;
     EXPECT_EQ(std::string::npos, log.find("Reading other.faces...", first + 1)) << "loaded again:\n" << log;
 }
+
+// A vue file belongs to the model named before it; named first, it is the model's view only
+// when it is the model's own vue file, which the model reads by its name. Any other vue file
+// named first is said to be ignored, once, and none of it applies: the colour key, the title
+// and the time box all keep the places of a start without it.
+TEST_F(CliVueTest, AVueFileNamedBeforeItsModelAppliesWholeOrIsSaidToBeIgnored) {
+    const char* const kView =
+        "# Version: 8.0\n\ncolorkeytype\t\tzone\ncolorkeyxpos\t\t41\ncolorkeyypos\t\t43\n"
+        "maintitle\t\t\"Seen\"\nmaintitlepos\t\t101 103\ntimewinpos\t\t61 67\n";
+    const char* const kPlaces[] = {"colorkeyxpos", "colorkeyypos", "maintitlepos", "timewinpos"};
+    const std::map<std::string, std::string> viewPlaces = {
+        {"colorkeyxpos", "41"}, {"colorkeyypos", "43"}, {"maintitlepos", "101 103"}, {"timewinpos", "61 67"}};
+
+    auto run = [&](const std::string& arguments, std::string& err) {
+        fs::remove(dir_ / "out.vue");
+        start(arguments + " -vo out.vue");
+        const std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        stop();
+        err = readAll(dir_ / "err.txt");
+        return written;
+    };
+    // The places of a start without any vue file of the model's.
+    std::string err;
+    const std::string plain = run("model.faces", err);
+    ASSERT_FALSE(plain.empty()) << "err: " << err;
+    for (const char* keyword : kPlaces) {
+        ASSERT_NE(viewPlaces.at(keyword), valueOf(plain, keyword)) << keyword << " is the view's without it";
+    }
+
+    struct Case {
+        const char* arguments;
+        const char* viewFile;  // the file the view is written to
+        bool applied;          // whether the view's places hold
+    };
+    const Case cases[] = {
+        {"model.faces view.vue", "view.vue", true},
+        {"model.vue model.faces", "model.vue", true},
+        {"view.vue model.faces", "view.vue", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        fs::remove(dir_ / "view.vue");
+        fs::remove(dir_ / "model.vue");
+        std::ofstream(dir_ / c.viewFile) << kView;
+        const std::string written = run(c.arguments, err);
+        ASSERT_FALSE(written.empty()) << "err: " << err;
+        EXPECT_EQ("model.faces", valueOf(written, "#modelload"));
+        for (const char* keyword : kPlaces) {
+            EXPECT_EQ(c.applied ? viewPlaces.at(keyword) : valueOf(plain, keyword), valueOf(written, keyword))
+                << keyword;
+        }
+        EXPECT_EQ(c.applied ? "\"Seen\"" : valueOf(plain, "maintitle"), valueOf(written, "maintitle"));
+        const std::string ignored = std::string("quarry: No model of its kind, ignored: \"") + c.viewFile + "\"\n";
+        const size_t said = err.find(ignored);
+        if (c.applied) {
+            EXPECT_EQ(std::string::npos, said) << err;
+        } else {
+            ASSERT_NE(std::string::npos, said) << err;
+            EXPECT_EQ(std::string::npos, err.find(ignored, said + 1)) << "said twice:\n" << err;
+        }
+    }
+}

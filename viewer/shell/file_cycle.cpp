@@ -67,6 +67,15 @@ void FileCycle::setVueFile(const char* vueFile, const char* directory) {
     vuePath_ += vueFile;
 }
 
+std::string FileCycle::ownVuePath() const {
+    if (modelFile_.empty()) return std::string();
+    std::string name = modelFile_;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
+    name += getVueExtension(primaryType_);
+    return joinPath(directory_.c_str(), name.c_str());
+}
+
 void FileCycle::setSecondaryFiles(const std::vector<std::string>& names) {
     secondaryFiles_.clear();
     std::vector<std::string> seen;
@@ -331,6 +340,15 @@ struct ListFileProblems {
     }
 };
 
+// Whether path is the own vue file of an entry that has none of its own choosing.
+bool isReadOwnVueFile(const std::string& path) {
+    const std::string absolute = joinPath(getDirectoryPart(path.c_str()).c_str(), getBaseName(path.c_str()));
+    for (int n = 0; FileCycle* entry = gFileCycleList->entryAt(n); ++n) {
+        if (entry->vuePath().empty() && isSamePath(absolute.c_str(), entry->ownVuePath().c_str())) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> takeFileCycleNotices() {
@@ -354,6 +372,10 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
     gFileCycleList->makeList();
     if (argc <= 1 || argv == nullptr) return;
 
+    // A vue file belongs to the model named before it. One with no model of its kind there is
+    // not read for any model, unless it is a model's own vue file, which that model reads
+    // when it loads without one of its own choosing: only the others are said to be ignored.
+    std::vector<std::string> unattachedVueFiles;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (argument == nullptr) continue;
@@ -391,7 +413,7 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
                 if (!isReadableFile(first.c_str()))
                     noteAtStart("Cannot read vue file~\"" + first + "\"");
             } else {
-                noteAtStart("No model of its kind,~ignored: \"" + first + "\"");
+                unattachedVueFiles.push_back(first);
             }
         } else if (type == 29) {
             readFileCycleList(first.c_str());
@@ -402,6 +424,9 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
             // Options this program does not know are passed over without a word, as ever.
             noteAtStart("Of no known kind,~ignored: \"" + std::string(argument) + "\"");
         }
+    }
+    for (const std::string& vueFile : unattachedVueFiles) {
+        if (!isReadOwnVueFile(vueFile)) noteAtStart("No model of its kind,~ignored: \"" + vueFile + "\"");
     }
     if (gFileCycle == nullptr) gFileCycle = gFileCycleList->entryAt(0);
 }

@@ -44,6 +44,9 @@ public:
     const std::string& directory() const { return directory_; }
     const std::string& fullPath() const { return fullPath_; }
     const std::string& vuePath() const { return vuePath_; }
+    // The model's own vue file: its name with the vue extension of its primary type, in its
+    // directory; read when the model loads without a vue file of its own choosing.
+    std::string ownVuePath() const;
     int fileType() const { return fileType_; }
     int primaryType() const { return primaryType_; }
     const std::vector<std::string>& secondaryFiles() const { return secondaryFiles_; }

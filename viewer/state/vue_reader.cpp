@@ -143,12 +143,7 @@ std::vector<std::string> gModelsUnderWay;
 
 // The file of the model of the current file-cycle entry with its vue extension.
 std::string modelVuePath() {
-    if (gFileCycle == nullptr || gFileCycle->modelFile().empty()) return std::string();
-    std::string name = gFileCycle->modelFile();
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) name.erase(dot);
-    name += getVueExtension(gFileCycle->primaryType());
-    return joinPath(gFileCycle->directory().c_str(), name.c_str());
+    return gFileCycle != nullptr ? gFileCycle->ownVuePath() : std::string();
 }
 
 // Opens a pass; false when it is skipped.
