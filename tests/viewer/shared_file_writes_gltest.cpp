@@ -459,32 +459,22 @@ TEST_F(SharedFileWrites, AScreenDumpAndASceneOverAnotherUsersFileSayTheFileAndTh
     std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nautoscreendump 1\nscreendumpfile "
                                        << theirs[0].string() << "\nautovrml 1\nvrmlfile " << theirs[1].string()
                                        << "\nquit\n";
-    testsupport::XTestDriver user;
-    ASSERT_TRUE(user.isOpen()) << user.error();
     testsupport::QuarryProcess quarry;
     ASSERT_TRUE(quarry.start(work, "PATH=/usr/bin:/bin SV_MODELWIN_GEOM=300x200+0+0", "-v 'outputformat 78' run.script"));
-    // The scene's names exist (the scene's and the compressed one's): the user answers that
-    // each be written over.
-    for (int asked = 1; asked <= 2; ++asked) {
-        if (!testsupport::waitUntil([&] { return quarry.logCount("wish to overwrite?") >= asked; }, 20000)) break;
-        user.moveTo(150, 100);
-        EXPECT_TRUE(user.focusWindowAt(150, 100));
-        testsupport::XTestDriver::pause(150);
-        user.tapKey("y");
-        user.tapKey("Return");
-    }
     EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
     const std::string errors = quarry.errors();
     const std::string reason = ": another user's file, in a folder where only its owner may replace it";
     EXPECT_NE(errors.find("quarry: Failed to create " + theirs[0].string() + "! " + theirs[0].string() + reason + "\n"),
               std::string::npos)
         << errors;
-    const bool zipped = errors.find("scene.wrl.gz\"! ") != std::string::npos;
+    // The scene is refused before the overwrite question, which no answer could make go through.
+    const bool zipped = errors.find("\"scene.wrl.gz\" is") != std::string::npos;
     const fs::path scene = zipped ? theirs[2] : theirs[1];
-    EXPECT_NE(errors.find("quarry: Error: Unable to write \"" + scene.filename().string() + "\"! " + scene.string() +
-                          reason + "\n"),
+    EXPECT_NE(errors.find("quarry: Error: \"" + scene.filename().string() +
+                          "\" is another user's file, in a folder where only its owner may replace it.\n"),
               std::string::npos)
         << errors;
+    EXPECT_EQ(quarry.log().find("wish to overwrite?"), std::string::npos) << quarry.logTail();
     for (const fs::path& path : theirs) {
         EXPECT_EQ(readAll(path), kOldText) << path;
         EXPECT_EQ(statOf(path).st_uid, kUser) << path;
