@@ -282,6 +282,8 @@ TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
     record.colorKeyType = kKeyTime;
     ASSERT_TRUE(timeBoxOnShow()) << "a data set with time shows the time box";
     redrawModelWindows(-1);
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> shown = user.readScreen(kLeft, kTop, kWidth, kHeight);
     const OverlayBox infoBox = record.infoBox, timeBox = gOverlayBoxes[kBoxAnimation];
     ASSERT_GT(infoBox.height, 0);
     gBackgroundColors.foreground = RgbColor{255, 255, 255};
@@ -341,7 +343,10 @@ TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
     const int entries = keyEntryCount(kKeyTime);
     EXPECT_GE(static_cast<int>(rows.size()), entries - 1) << entries << " entries; rows of text: " << bands.str();
 
-    // The window keeps its boxes.
+    // The window keeps its boxes, and shows them as before.
+    redrawModelWindows(-1);
+    testsupport::XTestDriver::pause(200);
+    EXPECT_TRUE(user.readScreen(kLeft, kTop, kWidth, kHeight) == shown) << "the window as it was";
     EXPECT_EQ(record.infoBox.x, infoBox.x);
     EXPECT_EQ(record.infoBox.y, infoBox.y);
     EXPECT_EQ(record.infoBox.width, infoBox.width);
