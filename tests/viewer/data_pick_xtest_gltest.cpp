@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "color/color_tables.h"
 #include "loading_support.h"
 #include "model/sgi_image.h"
 #include "scatter/model_data.h"
@@ -31,6 +32,7 @@
 #include "viewer/commands/cursor3d.h"
 #include "viewer/commands/cursor_commands.h"
 #include "viewer/commands/pick_boxes.h"
+#include "viewer/scene/color_key.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/overlay_boxes.h"
@@ -151,6 +153,20 @@ protected:
         testsupport::runWhileTyping(user, kLeft + 300, kTop + 250, text, command);
     }
     std::string captureText() const { return readText(dir_ / "cap.txt"); }
+    // The picture image output writes to name in the folder, as SGI rgb at the image size
+    // chosen (outputimgsize), read back.
+    void writePicture(const std::string& name, SgiImage* image) {
+        gDisplaySettings.outputformat = kFormatSgi;
+        gOutputSettings = OutputSettings();
+        gOutputSettings.presetName = (dir_ / name).string();
+        outputImage();
+        removeOutputTempDirectory();
+        std::string error;
+        const std::string bytes = readText(dir_ / name);
+        ASSERT_EQ(1, readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), name.c_str(), image,
+                                  &error))
+            << error << " " << shownMessageText();
+    }
     // A real middle drag from a window pixel (y up) by (dx, dy) pixels, dy upward.
     void middleDrag(int wx, int wy, int dx, int dy) {
         testsupport::gOnePressTaken = false;
@@ -238,17 +254,9 @@ TEST_F(DataPickXTest, AScreenDumpHoldsTheQueryBoxOnShow) {
     ASSERT_EQ(1, box.visible);
     testsupport::XTestDriver::pause(200);
     const std::vector<unsigned> window = user.readScreen(kLeft, kTop, kWidth, kHeight);
-    gDisplaySettings.outputformat = kFormatSgi;
     gDisplaySettings.outputimgsize = 0;
-    gOutputSettings = OutputSettings();
-    gOutputSettings.presetName = (dir_ / "pick.rgb").string();
-    outputImage();
-    removeOutputTempDirectory();
     SgiImage image;
-    std::string error;
-    const std::string bytes = readText(dir_ / "pick.rgb");
-    ASSERT_EQ(1, readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "pick.rgb", &image, &error))
-        << error << " " << shownMessageText();
+    ASSERT_NO_FATAL_FAILURE(writePicture("pick.rgb", &image));
     ASSERT_EQ(kWidth, image.width);
     ASSERT_EQ(kHeight, image.height);
     // Pixel (x, y up) of the picture as 0xRRGGBB.
@@ -263,6 +271,91 @@ TEST_F(DataPickXTest, AScreenDumpHoldsTheQueryBoxOnShow) {
     EXPECT_EQ(0, differing) << "pixels differing from the window";
     EXPECT_EQ(1, box.visible) << "the window keeps the box";
     EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2));
+}
+
+// A picture far wider than the window is drawn in fonts twice the window's: its colour key
+// and time box are laid out again in them, twice as far from the bottom and left edges and
+// twice as large, so that the key's labels stand apart and the time box's headings do not
+// run into each other. Afterwards the window's boxes are where they were.
+TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
+    WindowRecord& record = *getWindowRecord(kMainWindowId);
+    record.colorKeyType = kKeyTime;
+    ASSERT_TRUE(timeBoxOnShow()) << "a data set with time shows the time box";
+    redrawModelWindows(-1);
+    testsupport::XTestDriver::pause(200);
+    const std::vector<unsigned> shown = user.readScreen(kLeft, kTop, kWidth, kHeight);
+    const OverlayBox infoBox = record.infoBox, timeBox = gOverlayBoxes[kBoxAnimation];
+    ASSERT_GT(infoBox.height, 0);
+    gBackgroundColors.foreground = RgbColor{255, 255, 255};
+    gDisplaySettings.outputimgsize = 2;
+    gDisplaySettings.outputimgxsize = 8192;
+    gDisplaySettings.outputimgysize = 6144;
+    SgiImage image;
+    ASSERT_NO_FATAL_FAILURE(writePicture("wide.rgb", &image));
+    ASSERT_EQ(8192, image.width);
+    ASSERT_EQ(6144, image.height);
+    const int k = pictureMagnification(image.width);
+    ASSERT_EQ(2, k);
+    // Pixel (x, y up) of the picture is white.
+    auto white = [&](int x, int y) { return (image.pixels[static_cast<size_t>(y) * image.width + x] >> 8) == 0xFFFFFFu; };
+    // Runs of columns (or rows) with white in a rectangle, closer runs than gap joined.
+    auto runs = [&](int x0, int x1, int y0, int y1, bool columns, int gap) {
+        std::vector<std::pair<int, int>> found;
+        const int from = columns ? x0 : y0, to = columns ? x1 : y1;
+        for (int i = from; i < to; ++i) {
+            bool any = false;
+            for (int j = columns ? y0 : x0; j < (columns ? y1 : x1) && !any; ++j) any = columns ? white(i, j) : white(j, i);
+            if (!any) continue;
+            if (!found.empty() && i - found.back().second <= gap) {
+                found.back().second = i;
+            } else {
+                found.push_back({i, i});
+            }
+        }
+        return found;
+    };
+
+    // The time box: its headings ("Time Min", "Current", "Time Max") in the band between
+    // the rules under them and the box's title, three words apart.
+    const int bx = k * timeBox.x, by = k * timeBox.y;
+    const auto headings = runs(bx + 4 * k, bx + k * timeBox.width - 4 * k, by + 55 * k, by + 84 * k, true, 6 * k);
+    std::ostringstream seen;
+    for (const auto& run : headings) seen << run.first - bx << "-" << run.second - bx << " ";
+    EXPECT_EQ(3u, headings.size()) << "the headings' columns: " << seen.str();
+
+    // The key: its labels beside the bars, one band of rows each, apart from the next.
+    const int kx = k * infoBox.x, ky = k * infoBox.y;
+    const float scaleX = static_cast<float>(infoBox.width) / 191.0f;
+    const int labelsLeft = kx + static_cast<int>(k * scaleX * 60), labelsRight = kx + k * infoBox.width - 4;
+    // The bars' rows: coloured, neither the background nor white.
+    const int barsX = kx + static_cast<int>(k * scaleX * 38);
+    int barsLow = -1, barsHigh = -1;
+    for (int y = ky; y < std::min(image.height, ky + k * infoBox.height); ++y) {
+        const unsigned p = image.pixels[static_cast<size_t>(y) * image.width + barsX] >> 8;
+        if (p == 0xFFFFFFu || p == 0u) continue;
+        if (barsLow < 0) barsLow = y;
+        barsHigh = y;
+    }
+    ASSERT_GT(barsHigh, barsLow) << "the key's bars";
+    const auto rows = runs(labelsLeft, labelsRight, barsLow, barsHigh, false, 0);
+    std::ostringstream bands;
+    for (const auto& run : rows) bands << run.first - ky << "-" << run.second - ky << " ";
+    const int entries = keyEntryCount(kKeyTime);
+    EXPECT_GE(static_cast<int>(rows.size()), entries - 1) << entries << " entries; rows of text: " << bands.str();
+
+    // The window keeps its boxes, and shows them as before.
+    redrawModelWindows(-1);
+    testsupport::XTestDriver::pause(200);
+    EXPECT_TRUE(user.readScreen(kLeft, kTop, kWidth, kHeight) == shown) << "the window as it was";
+    EXPECT_EQ(record.infoBox.x, infoBox.x);
+    EXPECT_EQ(record.infoBox.y, infoBox.y);
+    EXPECT_EQ(record.infoBox.width, infoBox.width);
+    EXPECT_EQ(record.infoBox.height, infoBox.height);
+    const OverlayBox& after = gOverlayBoxes[kBoxAnimation];
+    EXPECT_EQ(after.x, timeBox.x);
+    EXPECT_EQ(after.y, timeBox.y);
+    EXPECT_EQ(after.width, timeBox.width);
+    EXPECT_EQ(after.height, timeBox.height);
 }
 
 TEST_F(DataPickXTest, PickedPointSnapAndTheCaptureFileTakeThePickedPoint) {

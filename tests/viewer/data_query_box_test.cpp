@@ -142,3 +142,37 @@ TEST(AnimationBoxLayout, TheCurrentTimeAndItsBarOnlyWhileRunning) {
     EXPECT_EQ(x1 - 1, layoutAnimationInfoBox(measure, 280, 115, 0.0f, 10.0f, true, 12.0f).fills[0].x1);
     EXPECT_EQ(x1 - 1, layoutAnimationInfoBox(measure, 280, 115, 3.0f, 3.0f, true, 3.0f).fills[0].x1);
 }
+
+// In fonts twice as wide (a picture in fonts twice the window's) the box laid out with a
+// magnification of 2 is the window's box twice as large: every text twice as far from the
+// corner (within a pixel), so the headings stay apart as they are in the window; laid out as the window's
+// they run into each other.
+TEST(AnimationBoxLayout, InFontsTwiceAsWideEveryPlaceIsTwiceAsFar) {
+    const auto wide = [](int font, const std::string& text) { return 2 * measure(font, text); };
+    const BoxPicture window = layoutAnimationInfoBox(measure, 280, 115, 0.0f, 10.0f, true, 2.5f);
+    const BoxPicture picture = layoutAnimationInfoBox(wide, 560, 230, 0.0f, 10.0f, true, 2.5f, 2);
+    ASSERT_EQ(window.texts.size(), picture.texts.size());
+    for (size_t i = 0; i < window.texts.size(); ++i) {
+        EXPECT_EQ(picture.texts[i].text, window.texts[i].text);
+        // Within the pixel an odd width's halving loses.
+        EXPECT_NEAR(picture.texts[i].x, 2 * window.texts[i].x, 1) << window.texts[i].text;
+        EXPECT_EQ(picture.texts[i].y, 2 * window.texts[i].y) << window.texts[i].text;
+    }
+    // The headings' extents, in order, from the laid-out texts.
+    auto headingsApart = [](const BoxPicture& box, const BoxTextMeasure& width) {
+        int lastEnd = -1000;
+        for (const BoxText& item : box.texts) {
+            if (item.text != "Time Min" && item.text != "Current" && item.text != "Time Max") continue;
+            if (item.x <= lastEnd) return false;
+            lastEnd = item.x + width(item.font, item.text);
+        }
+        return true;
+    };
+    EXPECT_TRUE(headingsApart(window, measure));
+    EXPECT_TRUE(headingsApart(picture, wide));
+    EXPECT_FALSE(headingsApart(layoutAnimationInfoBox(wide, 560, 230, 0.0f, 10.0f, true, 2.5f), wide))
+        << "the window's layout in the wider fonts";
+    ASSERT_EQ(1u, picture.fills.size());
+    EXPECT_EQ(26, picture.fills[0].y0);
+    EXPECT_EQ(38, picture.fills[0].y1);
+}

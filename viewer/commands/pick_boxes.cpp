@@ -23,6 +23,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/model_setup.h"
 #include "viewer/shell/model_transform.h"
 #include "viewer/shell/view_params.h"
@@ -646,46 +647,47 @@ void drawDataQueryBox(int toFront, int windowId) {
 // ---- the time animation box ----------------------------------------------------------------------------
 
 BoxPicture layoutAnimationInfoBox(const BoxTextMeasure& measure, int width, int height, float timeMin,
-                                  float timeMax, bool running, float currentTime) {
+                                  float timeMax, bool running, float currentTime, int magnification) {
+    const int k = std::max(1, magnification);
     BoxPicture picture;
     picture.width = width;
     picture.height = height;
-    addCentred(picture, measure, "Time Data Values", 0, picture.width, 90);
+    addCentred(picture, measure, "Time Data Values", 0, picture.width, 90 * k);
     static const char* const kLabels[3] = {"Time Min", "Current", "Time Max"};
     static const int kColumns[3] = {55, 140, 225};
     int labelStart[3], labelEnd[3];
     for (int i = 0; i < 3; ++i) {
         const int labelWidth = measure(1, kLabels[i]);
-        labelStart[i] = kColumns[i] - labelWidth / 2;
+        labelStart[i] = k * kColumns[i] - labelWidth / 2;
         labelEnd[i] = labelStart[i] + labelWidth;
-        addText(picture, kLabels[i], labelStart[i], 62);
-        picture.rules.push_back(BoxRule{labelStart[i] - 3, 53, labelEnd[i] + 3, 53});
+        addText(picture, kLabels[i], labelStart[i], 62 * k);
+        picture.rules.push_back(BoxRule{labelStart[i] - 3 * k, 53 * k, labelEnd[i] + 3 * k, 53 * k});
     }
     auto valueText = [&](int column, float value) {
         const std::string text = formatFloat(value);
-        addText(picture, text, kColumns[column] - measure(4, text) / 2, 31, 4);
+        addText(picture, text, k * kColumns[column] - measure(4, text) / 2, 31 * k, 4);
     };
     valueText(0, timeMin);
     if (running) valueText(1, currentTime);
     valueText(2, timeMax);
 
     // The scale: outline, a two-pixel base line, ticks at tenths, the bar up to the time.
-    const int x0 = labelStart[0] - 3, x1 = labelEnd[2] + 3;
+    const int x0 = labelStart[0] - 3 * k, x1 = labelEnd[2] + 3 * k;
     const int inner = x1 - x0 - 2;
-    picture.rules.push_back(BoxRule{x0, 10, x1, 10});
-    picture.rules.push_back(BoxRule{x0, 11, x1, 11});
-    picture.rules.push_back(BoxRule{x0, 20, x1, 20});
-    picture.rules.push_back(BoxRule{x0, 10, x0, 20});
-    picture.rules.push_back(BoxRule{x1, 10, x1, 20});
+    picture.rules.push_back(BoxRule{x0, 10 * k, x1, 10 * k});
+    picture.rules.push_back(BoxRule{x0, 10 * k + 1, x1, 10 * k + 1});
+    picture.rules.push_back(BoxRule{x0, 20 * k, x1, 20 * k});
+    picture.rules.push_back(BoxRule{x0, 10 * k, x0, 20 * k});
+    picture.rules.push_back(BoxRule{x1, 10 * k, x1, 20 * k});
     for (int tick = 0; tick <= 10; ++tick) {
         const int x = x0 + 1 + inner * tick / 10;
-        picture.rules.push_back(BoxRule{x, 10, x, 13});
+        picture.rules.push_back(BoxRule{x, 10 * k, x, 13 * k});
     }
     if (running) {
         double fraction = timeMax != timeMin ? (static_cast<double>(currentTime) - timeMin) / (timeMax - timeMin) : 1.0;
         fraction = std::clamp(fraction, 0.0, 1.0);
         const int barEnd = x0 + 1 + static_cast<int>(std::lround(fraction * inner));
-        if (barEnd > x0 + 1) picture.fills.push_back(BoxFill{x0 + 1, 13, barEnd, 19, {190, 190, 190}});
+        if (barEnd > x0 + 1) picture.fills.push_back(BoxFill{x0 + 1, 13 * k, barEnd, 19 * k, {190, 190, 190}});
     }
     return picture;
 }
@@ -696,8 +698,8 @@ void drawAnimationInfoBox(int toFront, int windowId) {
     if (model == nullptr || !model->time || !model->time->hasColumn()) return;
     const TimeRole& time = *model->time;
     OverlayBox& box = gOverlayBoxes[kBoxAnimation];
-    const BoxPicture picture = layoutAnimationInfoBox(screenMeasure(), box.width, box.height, time.timeMin,
-                                                      time.timeMax, time.running != 0, time.currentTime);
+    const BoxPicture picture = layoutAnimationInfoBox(screenMeasure(), box.width, box.height, time.timeMin, time.timeMax,
+                                                      time.running != 0, time.currentTime, layoutMagnification());
     BoxDrawing drawing(box, toFront, windowId);
     drawing.picture(picture);
 }

@@ -89,9 +89,11 @@ BoxPicture layoutDataQueryBox(const BoxTextMeasure& measure, const std::string& 
                               const std::vector<DataQueryRow>& rows);
 // The time animation box of at least width x height: "Time Data Values", the time range
 // under "Time Min" and "Time Max", the current time under "Current" and the scale's bar
-// up to it only while running (the bar is clamped into the scale).
+// up to it only while running (the bar is clamped into the scale). With a magnification k
+// (a picture in fonts k times the window's) every place and length is k times the window's,
+// the texts measured as they are.
 BoxPicture layoutAnimationInfoBox(const BoxTextMeasure& measure, int width, int height, float timeMin,
-                                  float timeMax, bool running, float currentTime);
+                                  float timeMax, bool running, float currentTime, int magnification = 1);
 
 // The property line's level range for property volume index (-1 none) among the level
 // texts: "< L0", "> Ln-1", "Li-1 to Li", or "" for -1 or no levels.

@@ -12,6 +12,7 @@
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/faces_loading.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/model_setup.h"
@@ -325,7 +326,8 @@ int infoBoxPanelHeight(int n, int rowHeight, const WindowRecord& record) {
 
 void setInfoBoxSize(int n, WindowRecord& record) {
     if (n != -1) {
-        const int row = keyRowHeight(n, record.colorKeyType, gScreenScaleY);
+        // The rows the window has, also in a picture laid out in larger fonts.
+        const int row = keyRowHeight(n, record.colorKeyType, gScreenScaleY / static_cast<float>(layoutMagnification()));
         const int h = infoBoxPanelHeight(n, row, record);
         record.infoBox.height = static_cast<int>(static_cast<float>(h) * gScreenScaleY);
     }

@@ -21,6 +21,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/scene_units.h"
+#include "viewer/scene/window_titles.h"
 #include "viewer/shell/file_cycle.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
@@ -68,6 +69,9 @@ struct BoxPen {
     int X = 0, Y = 0;
     int u = 0;
     float scaleX = 1.0f, scaleY = 1.0f;
+    // The vertical scale of the window itself, which chooses the fonts and the key's rows
+    // (scaleY without a picture's magnification).
+    float windowScaleY = 1.0f;
     int standardFont = 3;
     RgbColor foreground{255, 255, 255};
     RgbColor background{0, 0, 0};
@@ -350,7 +354,7 @@ void drawKeyBlock(const BoxPen& pen, int keyType, int n, int r) {
 
     // Labels: a smaller font for long discrete property, zone and feature keys.
     const bool longList = n >= 33 && (keyType == kKeyProperty || keyType == kKeyZone || keyType == kKeyFeature);
-    selectFont(longList ? (pen.scaleY < 1.0f ? 5 : 7) : pen.standardFont);
+    selectFont(longList ? (pen.windowScaleY < 1.0f ? 5 : 7) : pen.standardFont);
     int ascent = 0, descent = 0;
     getTextAscentDescent(&ascent, &descent);
     const KeyLabels labels = makeKeyLabels(keyType, n);
@@ -482,6 +486,11 @@ void drawStatusLines(BoxPen& pen, const WindowRecord& record) {
 void drawInfoBox(int keyType, int toFront, int windowId) {
     if (isSmallMainWindow(windowId)) return;
     pushPanelScale();
+    // A picture in fonts k times the window's lays the box out in k times the pixels per
+    // panel unit: its sizes, rows and label places grow with the texts.
+    const int k = layoutMagnification();
+    gScreenScaleX *= static_cast<float>(k);
+    gScreenScaleY *= static_cast<float>(k);
     const bool front = toFront && windowId != -1;
     int previous = 0;
     if (front) {
@@ -500,7 +509,8 @@ void drawInfoBox(int keyType, int toFront, int windowId) {
     pen.X = static_cast<int>(static_cast<float>(record.infoBox.x) / pen.scaleX);
     pen.Y = static_cast<int>(static_cast<float>(record.infoBox.y) / pen.scaleY);
     const int H = static_cast<int>(static_cast<float>(record.infoBox.height) / pen.scaleY);
-    pen.standardFont = pen.scaleY < 1.0f ? 1 : 3;
+    pen.windowScaleY = pen.scaleY / static_cast<float>(k);
+    pen.standardFont = pen.windowScaleY < 1.0f ? 1 : 3;
     pen.foreground = gBackgroundColors.foreground;
     pen.background = gBackgroundColors.background;
     pushOverlayProjection(-0.5f, static_cast<float>(record.width) / pen.scaleX + 0.5f, -0.5f,
@@ -537,7 +547,7 @@ void drawInfoBox(int keyType, int toFront, int windowId) {
         const std::string& units = gPropertySet.unitLabel;
         pen.text("P Units:  " + (units.empty() ? std::string("unknown") : units), pen.X + 10);
     }
-    const int r = keyRowHeight(n, keyType, pen.scaleY);
+    const int r = keyRowHeight(n, keyType, pen.windowScaleY);
     if (on[kInfoColorTable]) {
         drawKeyBlock(pen, keyType, n, r);
         pen.u -= n * r + 5;

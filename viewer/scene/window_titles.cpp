@@ -199,14 +199,35 @@ void drawTitle(int which) {
     popOverlayProjection();
 }
 
+namespace {
+
+int gLayoutMagnification = 1;
+
+}  // namespace
+
+int layoutMagnification() { return gLayoutMagnification; }
+
 TitlesForPicture::TitlesForPicture(int windowHeight, int magnification) {
     for (int which = 0; which < 2; ++which) {
         titles_[which] = gTitles[which];
         boxes_[which] = titleBox(which);
     }
+    timeBox_ = gOverlayBoxes[kBoxAnimation];
+    magnification_ = gLayoutMagnification;
     WindowRecord* record = getWindowRecord(gMainWindowId);
     if (record == nullptr) return;
     const int k = std::max(1, magnification);
+    infoBox_ = record->infoBox;
+    gLayoutMagnification = k;
+    // The colour key and the time box k times as far from the bottom and left edges; the
+    // time box k times as large (the key sizes itself by the panel scale).
+    record->infoBox.x *= k;
+    record->infoBox.y *= k;
+    OverlayBox& timeBox = gOverlayBoxes[kBoxAnimation];
+    timeBox.x *= k;
+    timeBox.y *= k;
+    timeBox.width *= k;
+    timeBox.height *= k;
     const float keepScale = record->verticalScale;
     // The default rows lie k times as far under the top edge as they do in the window.
     record->verticalScale = (keepScale > 0.0f ? keepScale : static_cast<float>(windowHeight) / 1024.0f) * k;
@@ -232,6 +253,9 @@ TitlesForPicture::~TitlesForPicture() {
         gTitles[which] = titles_[which];
         titleBox(which) = boxes_[which];
     }
+    gOverlayBoxes[kBoxAnimation] = timeBox_;
+    if (WindowRecord* record = getWindowRecord(gMainWindowId)) record->infoBox = infoBox_;
+    gLayoutMagnification = magnification_;
 }
 
 void editTitles(int which) {

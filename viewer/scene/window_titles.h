@@ -52,14 +52,16 @@ void editTitles(int which);
 // After the title's box was dragged to (boxX, boxY): the title is set again with centring
 // off, keeping its offset from the box, and the box takes the new place.
 void moveTitleWithBox(int which, int boxX, int boxY);
-// The titles of a picture drawn off-screen at another size or in other fonts than the main
-// window (image output), laid out again while the picture is drawn: the main window's
-// record has the picture's size and the fonts are the picture's when it is made. A centred
-// title is placed by the default rule for the picture, a title the user placed keeps its
-// distance from the top and left edges; both distances, and the default rows' distance from
-// the top, grow by magnification (how many times the window's the picture's fonts are), so
-// that the main title stays under the top edge and apart from the sub title. When the value
-// goes the window's titles and their boxes are back exactly as they were.
+// The titles and boxes of a picture drawn off-screen at another size or in other fonts than
+// the main window (image output), laid out again while the picture is drawn: the main
+// window's record has the picture's size and the fonts are the picture's when it is made. A
+// centred title is placed by the default rule for the picture, a title the user placed keeps
+// its distance from the top and left edges; both distances, and the default rows' distance
+// from the top, grow by magnification (how many times the window's the picture's fonts are),
+// so that the main title stays under the top edge and apart from the sub title. The colour
+// key (the main window's info box) and the time box keep their distances from the bottom and
+// left edges times magnification, and their layouts grow by it (layoutMagnification). When
+// the value goes the window's titles and boxes are back exactly as they were.
 class TitlesForPicture {
 public:
     TitlesForPicture(int windowHeight, int magnification);
@@ -70,4 +72,11 @@ public:
 private:
     ScreenText titles_[2];
     OverlayBox boxes_[2];
+    OverlayBox timeBox_, infoBox_;
+    int magnification_ = 1;
 };
+
+// How many times the window's the fonts of the picture being drawn are while a
+// TitlesForPicture lives; 1 otherwise. The colour key's panel scale and the time box's
+// layout grow by it.
+int layoutMagnification();
