@@ -88,18 +88,6 @@ bool platformReadAt(FILE* file, uint64_t offset, void* buffer, size_t bytes) {
     }
     return true;
 }
-namespace {
-
-// The lstat mode of a path owned by this user, 0 for a path of another owner or none.
-mode_t ownModeOf(const std::string& path) {
-    struct stat status;
-    if (path.empty() || lstat(path.c_str(), &status) != 0) return 0;
-    if (status.st_uid != getuid()) return 0;
-    return status.st_mode;
-}
-
-}  // namespace
-
 FILE* platformOpenOwnRegularFile(const std::string& path, bool* refused, bool* linked) {
     if (refused != nullptr) *refused = false;
     if (linked != nullptr) *linked = false;
@@ -188,8 +176,6 @@ FILE* platformOpenRegularFileForReading(const std::string& path, const char* mod
     }
     return file;
 }
-
-bool platformIsOwnDirectory(const std::string& path) { return S_ISDIR(ownModeOf(path)); }
 
 namespace {
 

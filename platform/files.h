@@ -59,9 +59,6 @@ enum class PlatformFileKind { Regular, Directory, Pipe, CharacterDevice, BlockDe
 // *kind then Regular and errno telling why; null with *kind telling what it is (errno EISDIR
 // for a directory, EINVAL for the others) when it is no regular file.
 FILE* platformOpenRegularFileForReading(const std::string& path, const char* mode, PlatformFileKind* kind);
-// True when path names a directory (not a symbolic link) owned by the user who runs the
-// program.
-bool platformIsOwnDirectory(const std::string& path);
 // Opens path as a log: written from its start, made when missing, but only where nobody but
 // the user (and the administrator) decides what the path reaches. The path is walked a
 // name at a time without following a link; a link is followed only when it is the user's

@@ -36,24 +36,6 @@ std::string platformCreateTempFile(const std::string& directory, const std::stri
     return std::string(buffer.data());
 }
 
-std::string platformCreateTempDirectory(const std::string& directory, const std::string& prefix) {
-    gLastError.clear();
-    if (directory.empty()) {
-        gLastError = "no directory given for a temporary directory";
-        return std::string();
-    }
-    std::string pattern = directory;
-    if (pattern.back() != '/') pattern += '/';
-    pattern += prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        gLastError = "cannot create a temporary directory in " + directory + ": " + std::strerror(errno);
-        return std::string();
-    }
-    return std::string(buffer.data());
-}
-
 int platformCreateExclusiveFile(const std::string& path) {
     gLastError.clear();
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -13,10 +13,6 @@
 // created (platformLastTempFileError says why).
 std::string platformCreateTempFile(const std::string& directory, const std::string& prefix,
                                    const std::string& suffix);
-// Creates a new empty directory in directory named prefix + six unique characters,
-// readable, writable and searchable by the owner only. Returns its path, or "" (with
-// platformLastTempFileError) when it could not be created.
-std::string platformCreateTempDirectory(const std::string& directory, const std::string& prefix);
 // Creates the new empty file at path exclusively (never opening an existing file or
 // following a link), readable and writable by the owner only. Returns 1 when created, -1
 // when the name is taken (a file or a link is there), 0 on any other failure
