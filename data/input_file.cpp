@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/program_lines.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ std::FILE* openInputFile(const char* path, const char* mode) {
     std::FILE* file = openRegularInput(path, mode, kind);
     if (file == nullptr && kind != PlatformFileKind::Regular) {
         const int refusal = errno;
-        std::fprintf(stderr, "quarry: \"%s\" is %s, not a regular file; it is not read\n", path, describeKind(kind));
-        std::fflush(stderr);
+        platformWriteProgramLinef("\"%s\" is %s, not a regular file; it is not read", path, describeKind(kind));
         errno = refusal;
     }
     return file;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/program_lines.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -54,7 +55,7 @@ void writeLog(const char* line, bool expected) {
     if (gLogSink != nullptr) {
         gLogSink(line, expected);
     } else if (!expected) {
-        std::fprintf(stderr, "quarry: %s\n", line);
+        platformWriteProgramLine(line);
     }
 }
 

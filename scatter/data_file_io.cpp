@@ -24,6 +24,7 @@
 #include "data/paths.h"
 #include "data/replacing_file.h"
 #include "data/tokenizer.h"
+#include "platform/program_lines.h"
 #include "scatter/model_data.h"
 #include "scatter/record_lines.h"
 #include "scatter/scatter_hooks.h"
@@ -152,9 +153,9 @@ int ModelData::readRecords() {
             // No record's values fill such a line: it is not split (a copy and a place for
             // each of its words) but kept as a line that carries no point.
             if (overlongLines++ == 0) {
-                std::fprintf(stderr, "quarry: %s, line %lld: longer than %zu characters, more than a record holds; "
-                                     "it is not read as a record\n",
-                             path.c_str(), static_cast<long long>(lineNumber), kLongestRecordLine);
+                platformWriteProgramLinef("%s, line %lld: longer than %zu characters, more than a record holds; "
+                                          "it is not read as a record",
+                                          path.c_str(), static_cast<long long>(lineNumber), kLongestRecordLine);
             }
             rejectedRecords.push_back({offset});
             continue;
@@ -194,8 +195,8 @@ int ModelData::readRecords() {
     const bool readable = !reader.failed();
     std::fclose(file);
     if (overlongLines > 1)
-        std::fprintf(stderr, "quarry: %s: %lld lines in all are longer than a record holds\n", path.c_str(),
-                     static_cast<long long>(overlongLines));
+        platformWriteProgramLinef("%s: %lld lines in all are longer than a record holds", path.c_str(),
+                                  static_cast<long long>(overlongLines));
     if (!readable) {
         // The points of a file read in part are not kept either: the caller drops the model.
         sourceText.clear();

@@ -215,7 +215,7 @@ TEST(ProgramHooks, TheScenesTextHooksAnswerAsTheShellDoes) {
     const std::string longName(300, 'n');
     const std::string fitted = gSceneHooks.fitMessageText(longName);
     EXPECT_LT(fitted.size(), longName.size());
-    EXPECT_EQ(0u, fitted.rfind("...", 0)) << fitted;
+    EXPECT_EQ(fitted.size() - 3, fitted.rfind("...")) << fitted;
 
     ASSERT_NE(nullptr, gSceneHooks.beep);
     const int beeps = platformBeepCount();

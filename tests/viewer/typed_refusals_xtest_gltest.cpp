@@ -452,3 +452,53 @@ TEST_F(TypedRefusalsXTest, WhatTheImageSizeButtonSaysStaysSaid) {
         EXPECT_GT(messagePixelsOnScreen(), 50) << "what the button said must still be readable once its action is over";
     }
 }
+
+// The status box as the screen shows it (design 978..1272 x 868..992 inside its frame, at the
+// screen's top right), pixel by pixel.
+static std::vector<unsigned> statusBoxOnScreen(XTestDriver& user) { return user.readScreen(980, 34, 290, 120); }
+
+// Print Screen and a name in a folder that is not there, of 600 accented letters (1,200
+// bytes of UTF-8, beyond the 999 a message holds in bytes but not in letters): the refusal the
+// Print key's action leaves on the status box, drawn again after the key's redraw, is the
+// whole message, as it is drawn when shown at once.
+TEST_F(TypedRefusalsXTest, ALongAccentedRefusalIsDrawnWholeAfterTheKeysRedraw) {
+    std::string folder = "/nonexistent/";
+    for (int i = 0; i < 600; ++i) folder += "\xc3\xa9";
+    const std::string question = "Please enter image file name~to save, then press <return>:";
+    gDisplaySettings.outputformat = 78;
+    gOutputSettings = OutputSettings();
+    show(kOutputMenu);
+    testsupport::runMainLoopWithUser([&] {
+        user.moveTo(300, 250);
+        user.focusWindowAt(300, 250);
+        ASSERT_TRUE(user.tapKey("Print"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+        testsupport::typeText(user, "/nonexistent/");
+        for (int i = 0; i < 600; ++i) user.tapKey("eacute");
+        testsupport::typeText(user, "/shot\r");
+    });
+    const std::vector<unsigned> left = statusBoxOnScreen(user);
+    const std::string refusal = "Error: Directory~\"" + folder + "\"~does not exist.";
+    showMessageBox(refusal, 1);
+    EXPECT_EQ(left, statusBoxOnScreen(user)) << "the box after the action holds the whole refusal";
+    EXPECT_GT(messagePixelsOnScreen(), 300);
+}
+
+// A refusal too long for its line keeps its head (what was refused) and loses its tail: two
+// names of a missing folder that differ only in their last letters leave the same status box
+// after Print Screen; two that differ in their first letters do not.
+TEST_F(TypedRefusalsXTest, ALongRefusalKeepsItsHeadOnTheStatusBox) {
+    const std::string middle(120, 'm');
+    const std::string names[3] = {"/nowhere-a" + middle + "-tail-one/shot", "/nowhere-a" + middle + "-tail-two/shot",
+                                  "/nowhere-b" + middle + "-tail-one/shot"};
+    std::vector<unsigned> boxes[3];
+    for (int i = 0; i < 3; ++i) {
+        clearMessages();
+        printScreenAndType(names[i]);
+        ASSERT_EQ(0u, shownMessageText().rfind("Error: Directory", 0)) << shownMessageText();
+        boxes[i] = statusBoxOnScreen(user);
+    }
+    EXPECT_GT(messagePixelsOnScreen(), 300);
+    EXPECT_EQ(boxes[0], boxes[1]) << "the tails, which differ, are cut away";
+    EXPECT_NE(boxes[0], boxes[2]) << "the heads, which differ, are shown";
+}

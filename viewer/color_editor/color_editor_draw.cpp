@@ -709,15 +709,20 @@ void drawCurrentColorBox() {
 // ---------------------------------------------------------------------------------------
 
 namespace {
-// The count of messages the editor's commands said, and the count when the one the status
-// window shows was said (0: none, a blank, or the box drawn empty).
-long long gEditorSaidCount = 0;
+// The number (of the one count of messages said) of the message the status window shows, 0
+// for none: a blank, an element's own message, or the box drawn empty.
 long long gEditorShownSaid = 0;
-}  // namespace
-
-long long colorEditorSaidMark() { return gEditorSaidCount; }
 
 bool colorEditorSaidSince(long long mark) { return gEditorShownSaid > mark; }
+}  // namespace
+
+MessageVoice colorEditorVoice() {
+    MessageVoice voice;
+    voice.saidSince = colorEditorSaidSince;
+    // The editor's redraws of an element leave its status window alone.
+    voice.showAgain = nullptr;
+    return voice;
+}
 
 void drawColorEditorStatusBox() {
     gEditorShownSaid = 0;
@@ -733,7 +738,7 @@ void showColorEditorMessage(const char* text) {
         gEditorShownSaid = 0;
     } else if (!message.empty()) {
         // A command's own message; a blank says nothing.
-        gEditorShownSaid = message.find_first_not_of(' ') == std::string::npos ? 0 : ++gEditorSaidCount;
+        gEditorShownSaid = isBlankMessage(message) ? 0 : countSaidMessage();
     } else {
         const EditorElementRef& e = gColorEditor.lastElement;
         if (e.menu < 0) return;
@@ -753,7 +758,7 @@ void showColorEditorMessage(const char* text) {
     }
     gColorEditor.messageMode = 0;
     gLastMessage = message;
-    if (message.find_first_not_of(' ') != std::string::npos) logLine(message.c_str(), 1);
+    if (!isBlankMessage(message)) logLine(message.c_str(), 1);
 }
 
 const std::string& lastColorEditorMessage() { return gLastMessage; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "color/color_tables.h"
+#include "viewer/shell/messages.h"
 
 // ---------------------------------------------------------------------------------------
 // Layout and colours (design units)
@@ -84,12 +85,10 @@ void drawColorEditorStatusBox();
 // pressed, and an element without one leaves the window unchanged. While the editor's
 // message mode is set (at opening) a blank line is shown instead.
 void showColorEditorMessage(const char* text);
-// What an editor command says stays: a mark of the messages said so far, taken before the
-// command runs, and whether the status window still shows a message said since then (not a
-// blank, an element's message or the window drawn empty), which then takes the place of the
-// element's done message.
-long long colorEditorSaidMark();
-bool colorEditorSaidSince(long long mark);
+// What an editor command says stays: the status window as runElementCommand asks it, whether
+// it still shows a message said since the command began (not a blank, an element's message
+// or the window drawn empty), which then takes the place of the element's done message.
+MessageVoice colorEditorVoice();
 // The message last shown in the status window (" " for a blank one).
 const std::string& lastColorEditorMessage();
 // The help page of a help topic in the status window.

@@ -300,9 +300,8 @@ std::string editorElementMessage(int menu, int kind, int index, int pressed) {
 namespace {
 
 // After a button's callback (pressed while shownMenu was on show): the button raised with
-// its done message, unless the command said a message of its own since mark, which stays.
-void finishEditorButton(long long mark, int menu, int shownMenu, int index, const EditorButton& button) {
-    const bool said = colorEditorSaidSince(mark);
+// its done message, unless the command said a message of its own, which stays.
+void finishEditorButton(bool said, int menu, int shownMenu, int index, const EditorButton& button) {
     if (menu == gColorEditor.currentMenu && shownMenu == gColorEditor.currentMenu) {
         if (said) {
             redrawEditorElementLook(index, 1, kHitButton);
@@ -327,10 +326,12 @@ void pressEditorButton() {
     waitForLeftButton();
     // The exit leaves a detailed help page on show: the window closes anyway.
     if (!(menu == 0 && button.callback == backupColorTable)) clearDetailedMouseHelp();
-    const long long said = colorEditorSaidMark();
-    if (button.callback != nullptr) button.callback(0);
-    gColorEditor.lastElement.look = 1;
-    finishEditorButton(said, menu, menu, index, button);
+    runElementCommand([&] { if (button.callback != nullptr) button.callback(0); },
+                      [&](bool said) {
+                          gColorEditor.lastElement.look = 1;
+                          finishEditorButton(said, menu, menu, index, button);
+                      },
+                      colorEditorVoice());
 }
 
 void pressEditorToggle() {
@@ -346,8 +347,8 @@ void pressEditorToggle() {
     drawEditorElement(index, 1, kHitToggle);
     waitForLeftButton();
     clearDetailedMouseHelp();
-    if (callback != nullptr) callback(state);
-    gColorEditor.lastElement.look = 1;
+    runElementCommand([&] { if (callback != nullptr) callback(state); },
+                      [](bool) { gColorEditor.lastElement.look = 1; }, colorEditorVoice());
 }
 
 void pressEditorRadio() {
@@ -366,10 +367,12 @@ void pressEditorRadio() {
     showColorEditorMessage("");
     waitForLeftButton();
     clearDetailedMouseHelp();
-    const long long said = colorEditorSaidMark();
-    if (callback != nullptr) callback();
-    gColorEditor.lastElement.look = 1;
-    if (!colorEditorSaidSince(said)) showColorEditorMessage("");
+    runElementCommand([&] { if (callback != nullptr) callback(); },
+                      [](bool said) {
+                          gColorEditor.lastElement.look = 1;
+                          if (!said) showColorEditorMessage("");
+                      },
+                      colorEditorVoice());
 }
 
 int dispatchEditorKey(int code) {
@@ -389,10 +392,12 @@ int dispatchEditorKey(int code) {
             else showColorEditorMessage(button.busyMessage.c_str());
             clearDetailedMouseHelp();
             waitForKeyRelease(code);
-            const long long said = colorEditorSaidMark();
-            if (button.callback != nullptr) button.callback(code);
-            gColorEditor.lastElement.look = 1;
-            finishEditorButton(said, menu, shownMenu, index, button);
+            runElementCommand([&] { if (button.callback != nullptr) button.callback(code); },
+                              [&](bool said) {
+                                  gColorEditor.lastElement.look = 1;
+                                  finishEditorButton(said, menu, shownMenu, index, button);
+                              },
+                              colorEditorVoice());
             if (shownMenu != gColorEditor.currentMenu) gColorEditor.lastElement = EditorElementRef();
             return 1;
         }
@@ -406,8 +411,9 @@ int dispatchEditorKey(int code) {
             if (menu == shownMenu) drawEditorElement(index, 1, kHitToggle);
             else showColorEditorMessage(editorElementMessage(menu, kHitToggle, index, 1).c_str());
             clearDetailedMouseHelp();
-            if (toggle.callback != nullptr) toggle.callback(state);
-            gColorEditor.lastElement.look = 1;
+            const EditorToggleCallback callback = toggle.callback;
+            runElementCommand([&] { if (callback != nullptr) callback(state); },
+                              [](bool) { gColorEditor.lastElement.look = 1; }, colorEditorVoice());
             if (shownMenu != gColorEditor.currentMenu) gColorEditor.lastElement = EditorElementRef();
             return 1;
         }
@@ -423,10 +429,13 @@ int dispatchEditorKey(int code) {
             if (menu == shownMenu) drawEditorRadioGroup(index);
             showColorEditorMessage(m.radios[i].busyMessage.c_str());
             clearDetailedMouseHelp();
-            const long long said = colorEditorSaidMark();
-            if (callback != nullptr) callback();
-            gColorEditor.lastElement.look = 1;
-            if (!colorEditorSaidSince(said)) showColorEditorMessage(m.radios[i].doneMessage.c_str());
+            const std::string done = m.radios[i].doneMessage;
+            runElementCommand([&] { if (callback != nullptr) callback(); },
+                              [&](bool said) {
+                                  gColorEditor.lastElement.look = 1;
+                                  if (!said) showColorEditorMessage(done.c_str());
+                              },
+                              colorEditorVoice());
             if (shownMenu != gColorEditor.currentMenu) gColorEditor.lastElement = EditorElementRef();
             return 1;
         }

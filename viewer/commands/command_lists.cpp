@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_values.h"
 #include "viewer/menus/popup_menu.h"
@@ -169,10 +170,12 @@ void showMenuField(int menu, MenuFieldCallback callback, double value) {
     if (counts == nullptr) return;
     KeepWindow keep;
     for (int i = 0; i < counts->fields; ++i) {
-        if (gMenuPanels[menu].fields[static_cast<size_t>(i)].callback == callback)
-            setMenuFieldValue(menu, i, static_cast<int>(value), value, nullptr);
+        if (gMenuPanels[menu].fields[static_cast<size_t>(i)].callback != callback) continue;
+        setMenuFieldValue(menu, i, static_cast<int>(value), value, nullptr);
+        // The field alone is drawn again: the status box keeps what the command says with it
+        // (a refusal of the value typed).
+        if (gCurrentMenu == menu && isMenuBuilt(menu)) menuRedrawField(i, 2, 1);
     }
-    redrawMenuIfShown(menu);
 }
 
 void rebuildMenu(int menu, int keep) {

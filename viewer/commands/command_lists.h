@@ -72,7 +72,8 @@ void showMenuToggle(int menu, MenuToggleCallback callback, int state);
 int shownMenuToggle(int menu, MenuToggleCallback callback);
 // The index of the menu's field bound to callback, -1 without one (or an unbuilt menu).
 int findMenuField(int menu, MenuFieldCallback callback);
-// The menu's field bound to callback shows value (integer fields its integer part).
+// The menu's field bound to callback shows value (integer fields its integer part); when the
+// menu is on show the field is drawn again, alone, so that the status box keeps its message.
 void showMenuField(int menu, MenuFieldCallback callback, double value);
 // The menu built again (keep as initMenu takes it) when it has been built, and shown again
 // when on show.

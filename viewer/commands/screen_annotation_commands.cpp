@@ -54,7 +54,6 @@ void onSelectScreenAnnotation() {
         gFrameDrawn = 0;
         redrawModelWindows(-1);
     } else {
-        const int wasShown = gDisplaySettings.screenann;
         if (!readScreenAnnotation(path)) {
             // The reader said why in the message slot.
             platformBeep();
@@ -65,12 +64,10 @@ void onSelectScreenAnnotation() {
         gDisplaySettings.screenann = 1;
         centerScreenAnnotationTexts();
         gFrameDrawn = 0;
-        // On show already: the old annotation must go from the picture; else the new one
-        // is drawn over it at once.
-        if (wasShown || getGlContext(kMainWindowId) == nullptr)
-            redrawModelWindows(-1);
-        else
-            drawScreenAnnotation(1, kMainWindowId);
+        // The window drawn whole: the annotation is part of its picture (which a picture
+        // written next, or the next drawing over the window, starts from), and an old one
+        // goes from it.
+        redrawModelWindows(-1);
     }
     command_support::rebuildMenus({kMenuScreen}, 0);
 }
@@ -85,11 +82,8 @@ void onScreenAnnotationDisplay(int state) {
     }
     const int was = gDisplaySettings.screenann;
     gDisplaySettings.screenann = state ? 1 : 0;
-    if (!was && gDisplaySettings.screenann && getGlContext(kMainWindowId) != nullptr) {
-        centerScreenAnnotationTexts();
-        drawScreenAnnotation(1, kMainWindowId);
-        return;
-    }
+    if (!was && gDisplaySettings.screenann) centerScreenAnnotationTexts();
+    // Shown or taken away, the window is drawn whole, so that its picture holds what it shows.
     gFrameDrawn = 0;
     redrawModelWindows(-1);
 }

@@ -363,25 +363,10 @@ int menuPromptMessage(std::string* prompt) {
 
 void flushMenuMessages() { postMessage(0, nullptr, 0); }
 
-void clearPleaseWait(long long mark) {
+void clearPleaseWait(bool said) {
+    if (said) return;
     gMenuActionState = -1;
-    if (saidSince(mark)) {
-        showSaidMessage();
-    } else {
-        showPrompt(0, " ");
-    }
-}
-
-void finishElementAction(long long mark, const std::function<void()>& show) {
-    if (!saidSince(mark)) {
-        show();
-        return;
-    }
-    // The redraw's prompt is passed over: what the command said stays.
-    gMenuActionState = -999;
-    show();
-    gMenuActionState = -1;
-    showSaidMessage();
+    showPrompt(0, " ");
 }
 
 void waitForButtonRelease(int code) {
@@ -613,12 +598,11 @@ void pressMenuButton(int menu, int index, int waitRelease) {
     // The callback may rebuild the menu: take it from the record only now.
     MenuButtonCallback callback = gMenuPanels[menu].buttons[index].callback;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback();
-    gMenuPressPhase = 1;
-    finishElementAction(said, [&] {
-        if (index < gMenuCounts[menu].buttons) showPress(menu, kMenuKindButton, index, keyKind, 1);
-    });
+    runElementCommand([&] { if (callback != nullptr) callback(); },
+                      [&](bool) {
+                          gMenuPressPhase = 1;
+                          if (index < gMenuCounts[menu].buttons) showPress(menu, kMenuKindButton, index, keyKind, 1);
+                      });
 }
 
 void flipMenuToggle(int menu, int index, int waitRelease) {
@@ -634,12 +618,11 @@ void flipMenuToggle(int menu, int index, int waitRelease) {
     if (waitRelease) waitForButtonRelease(-1);
     MenuToggleCallback callback = gMenuPanels[menu].toggles[index].callback;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(state);
-    gMenuPressPhase = 1;
-    finishElementAction(said, [&] {
-        if (index < gMenuCounts[menu].toggles) showPress(menu, kMenuKindToggle, index, keyKind, 1);
-    });
+    runElementCommand([&] { if (callback != nullptr) callback(state); },
+                      [&](bool) {
+                          gMenuPressPhase = 1;
+                          if (index < gMenuCounts[menu].toggles) showPress(menu, kMenuKindToggle, index, keyKind, 1);
+                      });
 }
 
 void selectMenuRadioButton(int menu, int index, int waitRelease) {
@@ -655,13 +638,12 @@ void selectMenuRadioButton(int menu, int index, int waitRelease) {
     if (waitRelease) waitForButtonRelease(-1);
     MenuRadioCallback callback = gMenuPanels[menu].radios[index].callback;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback();
-    gMenuPressPhase = 1;
-    finishElementAction(said, [&] {
-        if (drawn && menu == gCurrentMenu) menuRedrawRadioGroup(index);
-        showPrompt(0, "");
-    });
+    runElementCommand([&] { if (callback != nullptr) callback(); },
+                      [&](bool) {
+                          gMenuPressPhase = 1;
+                          if (drawn && menu == gCurrentMenu) menuRedrawRadioGroup(index);
+                          showPrompt(0, "");
+                      });
 }
 
 // ---------------------------------------------------------------- moving handles
@@ -785,10 +767,11 @@ void dragHandle(const SliderView& view, int handle, int startX) {
     showPrompt(0, kPleaseWaitMessage);
     MenuSliderCallback callback = view.callbacks[handle];
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(callbackValue(view, handle));
-    gMenuSliderDragging = 0;
-    finishElementAction(said, [] { showPrompt(0, ""); });
+    runElementCommand([&] { if (callback != nullptr) callback(callbackValue(view, handle)); },
+                      [](bool) {
+                          gMenuSliderDragging = 0;
+                          showPrompt(0, "");
+                      });
 }
 
 // The arrow steps of one handle, with auto-repeat while the button is held.
@@ -816,9 +799,8 @@ void stepHandleRepeating(const SliderView& view, int handle, int arrowState, int
     gMenuActionState = -999;
     MenuSliderCallback callback = view.callbacks[handle];
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(callbackValue(view, handle));
-    clearPleaseWait(said);
+    runElementCommand([&] { if (callback != nullptr) callback(callbackValue(view, handle)); },
+                      clearPleaseWait);
 }
 
 }  // namespace
@@ -901,10 +883,8 @@ void dragDial(int x, int y) {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(display);
     // A dial's done message is never shown; what the command said stays.
-    if (saidSince(said)) showSaidMessage();
+    runElementCommand([&] { if (callback != nullptr) callback(display); }, nullptr);
 }
 
 void stepDial() {
@@ -938,9 +918,7 @@ void stepDial() {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(display);
-    clearPleaseWait(said);
+    runElementCommand([&] { if (callback != nullptr) callback(display); }, clearPleaseWait);
 }
 
 // ---------------------------------------------------------------- highlights

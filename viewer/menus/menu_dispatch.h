@@ -140,14 +140,10 @@ void menuRedrawDialArrow(int partState, int index, int state, int front);
 int menuPromptMessage(std::string* prompt);
 // Shows the message slots (the most important message a callback posted).
 void flushMenuMessages();
-// Ends an element's action after its callback: runs show, which redraws the element and
-// shows its done message on the prompt line (or clears it), unless the command said a
-// message of its own since mark (saidMessageMark, taken before the callback). That message
-// then stays on show in place of the done message, shown again where a menu redraw wiped it.
-void finishElementAction(long long mark, const std::function<void()>& show);
-// Ends an action whose callback ran with "Please  wait..." on the prompt line: the line is
-// cleared, unless the command said a message of its own since mark, which then stays.
-void clearPleaseWait(long long mark);
+// Ends an action whose callback ran with "Please  wait..." on the prompt line (the finish
+// of runElementCommand): the line is cleared, unless the command said a message of its own,
+// which is shown in its place.
+void clearPleaseWait(bool said);
 
 // ---------------------------------------------------------------- keys
 

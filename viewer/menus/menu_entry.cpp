@@ -171,10 +171,11 @@ void typeSliderBox(int kind, int handle) {
     storeSliderAnswer(view, handle, answer);
     showPrompt(0, kPleaseWaitMessage);
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (view.callbacks[handle] != nullptr) view.callbacks[handle](callbackValue(view, handle));
-    menuRedrawSliderWithValues(view.element, view.kind, 1);
-    clearPleaseWait(said);
+    runElementCommand([&] { if (view.callbacks[handle] != nullptr) view.callbacks[handle](callbackValue(view, handle)); },
+                      [&](bool said) {
+                          menuRedrawSliderWithValues(view.element, view.kind, 1);
+                          clearPleaseWait(said);
+                      });
 }
 
 // ---------------------------------------------------------------- dials
@@ -236,11 +237,12 @@ void typeDialValue() {
     MenuDialCallback callback = dial.callback;
     const float display = dial.displayAngle;
     makeWindowCurrent(gMainWindowId);
-    const long long said = saidMessageMark();
-    if (callback != nullptr) callback(display);
-    menuRedrawDial(element, 2, 0, 1);
-    menuRedrawDialValue(element, 2, 1);
-    clearPleaseWait(said);
+    runElementCommand([&] { if (callback != nullptr) callback(display); },
+                      [&](bool said) {
+                          menuRedrawDial(element, 2, 0, 1);
+                          menuRedrawDialValue(element, 2, 1);
+                          clearPleaseWait(said);
+                      });
 }
 
 int promptValueField(int menu, int element, const char* prompt, std::string* text) {
@@ -264,7 +266,7 @@ void typeFieldValue(int menu, int element, int waitRelease) {
     if (!field.typedEntry) {
         MenuFieldCallback callback = field.callback;
         makeWindowCurrent(gMainWindowId);
-        if (callback != nullptr) callback(0, 0.0, nullptr);
+        runElementCommand([&] { if (callback != nullptr) callback(0, 0.0, nullptr); }, nullptr);
         return;
     }
     const std::string prompt = field.prompt;
@@ -297,8 +299,12 @@ void typeFieldValue(int menu, int element, int waitRelease) {
     setMenuFieldValue(menu, element, intValue, realValue, text.c_str());
     MenuFieldCallback callback = gMenuPanels[menu].fields[element].callback;
     makeWindowCurrent(gMainWindowId);
-    if (callback != nullptr) callback(intValue, realValue, text.c_str());
-    if (menu == gCurrentMenu) menuRedrawField(element, 2, 1);
+    // A value the command refuses is put back in the field (the menu drawn again, which wipes
+    // the status box) and said: the refusal is shown after every redraw.
+    runElementCommand([&] { if (callback != nullptr) callback(intValue, realValue, text.c_str()); },
+                      [&](bool) {
+                          if (menu == gCurrentMenu && element < gMenuCounts[menu].fields) menuRedrawField(element, 2, 1);
+                      });
 }
 
 // ---------------------------------------------------------------- arrow steps

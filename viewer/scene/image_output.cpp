@@ -563,7 +563,9 @@ void outputImage() {
         bool cleared = false;
         ~ShowWindowAgain() {
             releaseWindowPicture();
-            if (cleared && getWindowHandle(gMainWindowId) != nullptr) redrawModelWindows(gMainWindowId);
+            // What the output said (cancelled, refused) stays on show through that frame.
+            if (cleared && getWindowHandle(gMainWindowId) != nullptr)
+                redrawKeepingMessage([] { redrawModelWindows(gMainWindowId); });
         }
     } showAgain;
     showAgain.cleared = o.partial != 0;
@@ -661,7 +663,7 @@ void outputImage() {
     }
     o.outputName.clear();
     if (!done) return;
-    if (message.find_first_not_of(' ') == std::string::npos) {
+    if (isBlankMessage(message)) {
         postNote(message, 0);
         return;
     }
@@ -716,17 +718,28 @@ int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
 void drawOutputArea() {
     if (getWindowHandle(gMainWindowId) == nullptr) return;
     const int previous = getCurrentWindow();
-    clearWindow(gMainWindowId);
     makeWindowCurrent(gMainWindowId);
     const WindowRecord& main = *getWindowRecord(gMainWindowId);
-    pushOrthoProjection(-0.5f, main.width + 0.5f, -0.5f, main.height + 0.5f, -1.0f, 1.0f);
+    // Over the picture the window shows, in its front buffer (brought up to the frame last
+    // shown first), the way the swept band was drawn: while the name is asked the user sees
+    // the model and the part of it that is written. The picture itself is held before.
+    const int previousFront = switchToFrontBuffer(gMainWindowId, 1);
+    pushOverlayProjection(-0.5f, static_cast<float>(main.width) + 0.5f, -0.5f, static_cast<float>(main.height) + 0.5f);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glColor3ub(255, 255, 255);
     glLineWidth(2.0f);
-    swapBuffers();
     const int* a = gOutputSettings.area;
     drawRectOutline(a[0] - main.x, a[2] - main.y, a[1] - main.x, a[3] - main.y);
-    glLineWidth(1.0f);
-    popOrthoProjection();
+    glPopAttrib();
+    popOverlayProjection();
     glFlush();
+    restoreDrawBuffer(gMainWindowId, previousFront);
     if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
 }
 

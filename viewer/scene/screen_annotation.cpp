@@ -15,6 +15,7 @@
 #include "data/integer_text.h"
 #include "data/held_files.h"
 #include "data/paths.h"
+#include "platform/program_lines.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/menus/menu_system.h"
@@ -321,10 +322,9 @@ std::string parseScreenAnnotation(const std::string& content, const std::string&
         return refused.count > 0 ? "line " + std::to_string(refused.firstLine) + ": " + refused.firstReason : "";
     }
     if (refused.count > 0) {
-        std::fprintf(stderr, "quarry: %s, line %d: %s; left out%s\n", path.c_str(), refused.firstLine,
-                     refused.firstReason.c_str(),
-                     refused.count > 1 ? (", with " + std::to_string(refused.count - 1) + " more").c_str() : "");
-        std::fflush(stderr);
+        platformWriteProgramLinef("%s, line %d: %s; left out%s", path.c_str(), refused.firstLine,
+                                  refused.firstReason.c_str(),
+                                  refused.count > 1 ? (", with " + std::to_string(refused.count - 1) + " more").c_str() : "");
         std::string text = "\"" + getBaseName(path) + "\", line " + std::to_string(refused.firstLine) + ":~" +
                            refused.firstReason + ";~left out.";
         if (refused.count > 1) {
@@ -374,8 +374,8 @@ int readScreenAnnotation(const std::string& path) {
         return 0;
     }
     if (tooLong > 0) {
-        std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the rest of the file is not read\n",
-                     path.c_str(), tooLong, kLongestLine);
+        platformWriteProgramLinef("%s, line %d: longer than %zu characters; the rest of the file is not read",
+                                  path.c_str(), tooLong, kLongestLine);
         const std::string text = "Line " + std::to_string(tooLong) + " of~\"" + getBaseName(path) +
                                  "\"~is too long;~the rest is not read.";
         postMessage(1, text.c_str(), 1);
@@ -471,13 +471,9 @@ int loadSecondaryScreenAnnotation(const std::string& path, int show) {
 
 // ---- drawing -------------------------------------------------------------------------------------
 
-void drawScreenAnnotation(int front, int windowId) {
+void drawScreenAnnotation() {
     ScreenAnnotation& s = gScreenAnnotation;
     if (s.path.empty()) return;
-    if (front && windowId != -1) {
-        makeWindowCurrent(windowId);
-        setDrawBuffer(1);
-    }
     const WindowRecord* record = getCurrentWindowRecord();
     const float w = record != nullptr ? static_cast<float>(record->width) : 1280.0f;
     const float h = record != nullptr ? static_cast<float>(record->height) : 1024.0f;
@@ -525,7 +521,6 @@ void drawScreenAnnotation(int front, int windowId) {
     }
     setLineWidth(1);
     popOverlayProjection();
-    if (front && windowId != -1) setDrawBuffer(0);
     s.remeasure = 0;
 }
 
@@ -617,7 +612,7 @@ namespace {
 
 void drawLayer(int windowId) {
     (void)windowId;
-    if (gDisplaySettings.screenann) drawScreenAnnotation(0, -1);
+    if (gDisplaySettings.screenann) drawScreenAnnotation();
 }
 
 }  // namespace

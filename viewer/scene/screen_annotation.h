@@ -81,9 +81,9 @@ void freeScreenAnnotation();
 // display on.
 int loadSecondaryScreenAnnotation(const std::string& path, int show);
 
-// Draws the loaded annotation into the current window (front set: into the front buffer of
-// window windowId): shapes first, then texts.
-void drawScreenAnnotation(int front, int windowId);
+// Draws the loaded annotation into the current window and buffer, as part of its frame:
+// shapes first, then texts.
+void drawScreenAnnotation();
 // Re-centres every centred text for the main window's width.
 void centerScreenAnnotationTexts();
 // Lays a text out: font 1, x centred when asked, its box measured.

@@ -22,7 +22,8 @@ ScreenText gTitles[2];
 
 namespace {
 
-constexpr int kMaxTitleLength = 259;
+// The most characters a typed title holds (a letter of several UTF-8 bytes is one).
+constexpr size_t kMaxTitleLength = 259;
 
 int mainWidth() {
     const WindowRecord* record = getWindowRecord(gMainWindowId);
@@ -281,7 +282,7 @@ void editTitles(int which) {
             // Further keys are refused with a beep; the title keeps its length.
             std::string longer = typed;
             appendTextCharacter(longer, static_cast<unsigned int>(character));
-            if (static_cast<int>(longer.size()) > kMaxTitleLength) {
+            if (textCharacterCount(longer) > kMaxTitleLength) {
                 beep();
                 continue;
             }

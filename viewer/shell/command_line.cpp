@@ -12,6 +12,7 @@
 #include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
+#include "platform/program_lines.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -193,10 +194,9 @@ void setTempDirectory() {
         if (named != nullptr && named == choice && !said) {
             // The user named it: that it is passed over is said, once.
             said = true;
-            std::fprintf(stderr,
-                         "quarry: the temporary directory \"%s\" (SV_TMPDIR) cannot be written; "
-                         "temporary files go to %s\n",
-                         named, gCurrentDir.c_str());
+            platformWriteProgramLinef("the temporary directory \"%s\" (SV_TMPDIR) cannot be written; "
+                                      "temporary files go to %s",
+                                      named, gCurrentDir.c_str());
         }
         directory = gCurrentDir;
     }
@@ -424,7 +424,7 @@ int applyOption(const char* option, const char* value) {
         std::error_code error;
         fs::current_path(value, error);
         if (error) {
-            std::fprintf(stderr, "quarry: cannot change to directory %s: %s\n", value, error.message().c_str());
+            platformWriteProgramLinef("cannot change to directory %s: %s", value, error.message().c_str());
             logLinef("Cannot change to directory %s: %s", value, error.message().c_str());
         }
         refreshCurrentDir();

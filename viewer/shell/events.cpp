@@ -118,7 +118,7 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         // "Rendering..." comes back, so that no load error or answer is lost to it.
         const std::string shown = shownMessageText();
         redrawModelWindows(id);
-        if (shown.find_first_not_of(' ') != std::string::npos && shownMessageText() != shown) {
+        if (!isBlankMessage(shown) && shownMessageText() != shown) {
             showMessageBoxAgain(shown, 0);
         }
     }

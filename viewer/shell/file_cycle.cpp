@@ -9,6 +9,7 @@
 
 #include "data/input_file.h"
 #include "data/held_files.h"
+#include "platform/program_lines.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
@@ -209,14 +210,14 @@ std::vector<std::string> splitQuotedGroup(const char* text) {
         }
         if (name.empty()) continue;
         if (name.size() > kMaxGroupNameLength) {
-            std::fprintf(stderr, "quarry: file name longer than %zu characters ignored: %.60s...\n",
-                         kMaxGroupNameLength, name.c_str());
+            platformWriteProgramLinef("file name longer than %zu characters ignored: %.60s...",
+                                      kMaxGroupNameLength, name.c_str());
             continue;
         }
         if (names.size() >= kMaxGroupNames) {
             if (!limitReported) {
-                std::fprintf(stderr, "quarry: more than %zu files in one group; the rest are ignored\n",
-                             kMaxGroupNames);
+                platformWriteProgramLinef("more than %zu files in one group; the rest are ignored",
+                                          kMaxGroupNames);
                 limitReported = true;
             }
             continue;
@@ -270,15 +271,16 @@ namespace {
 std::vector<std::string> gFileCycleNotices;
 
 // A notice of the start: on standard error and in the log at once, in the status box once
-// the start-up shows it (lines of the box split at '~'). The name comes last: several
-// notices shown together are cut to one line each, keeping their ends.
-void noteAtStart(const std::string& notice, std::string line = std::string()) {
+// the start-up shows it (lines of the box split at '~'). What and why come first: several
+// notices shown together are cut to one line each, keeping their heads.
+void noteAtStart(const std::string& notice, const std::string& line = std::string()) {
     if (line.empty()) {
-        line = notice;
-        std::replace(line.begin(), line.end(), '~', ' ');
+        writeProgramLine(notice, true);
+    } else {
+        // The line as it is given: a name in it keeps every character.
+        platformWriteProgramLine(line);
+        logLine(line.c_str());
     }
-    std::fprintf(stderr, "quarry: %s\n", line.c_str());
-    logLine(line.c_str());
     gFileCycleNotices.push_back(notice);
 }
 
@@ -309,8 +311,8 @@ struct ListFileProblems {
              const std::string& why = std::string()) {
         if (count < kMostSaid) {
             const std::string because = why.empty() ? std::string() : ": " + why;
-            std::fprintf(stderr, "quarry: %s, line %d: %s %s%s; it is left out\n", listPath, line, said, name.c_str(),
-                         because.c_str());
+            platformWriteProgramLinef("%s, line %d: %s %s%s; it is left out", listPath, line, said, name.c_str(),
+                                      because.c_str());
             logLinef("List file %s, line %d: %s %s%s; it is left out", listPath, line, said, name.c_str(),
                      because.c_str());
         }
@@ -323,7 +325,7 @@ struct ListFileProblems {
     // After the list: how many names were left out beyond those said.
     void sayRest(const char* listPath) const {
         if (count <= kMostSaid) return;
-        std::fprintf(stderr, "quarry: %s: %d more names are left out\n", listPath, count - kMostSaid);
+        platformWriteProgramLinef("%s: %d more names are left out", listPath, count - kMostSaid);
         logLinef("List file %s: %d more names are left out", listPath, count - kMostSaid);
     }
     // "Warning: line L of "x.dlist":~"a.faces" cannot be read~and is left out.", or for
@@ -480,8 +482,8 @@ bool readFileCycleList(const char* path) {
     std::string text;
     for (InputLine read; (read = readBoundedLine(file, text, kLongestListLine)) != InputLine::End; ++line) {
         if (read == InputLine::TooLong) {
-            std::fprintf(stderr, "quarry: %s, line %d: longer than %zu characters; the line is left out\n", path, line,
-                         kLongestListLine);
+            platformWriteProgramLinef("%s, line %d: longer than %zu characters; the line is left out", path, line,
+                                      kLongestListLine);
             logLinef("List file %s, line %d: longer than %zu characters; the line is left out", path, line,
                      kLongestListLine);
             continue;

@@ -10,6 +10,7 @@
 #include "data/sv_error.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/program_lines.h"
 #include "platform/window.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/log_file.h"
@@ -437,10 +438,10 @@ void reportMissingFont(const char* face, int style, const std::string& why) {
   std::string key = std::string("|") + face + "/" + std::to_string(style) + "|";
   if (gReportedFonts.find(key) != std::string::npos) return;
   gReportedFonts += key;
-  std::string text = "quarry: text font \"" + std::string(face) + "\" cannot be loaded: " + why;
-  std::fprintf(stderr, "%s\n", text.c_str());
-  logLine(text.c_str());
-  setErrorText("%s", text.c_str());
+  const std::string text = "text font \"" + std::string(face) + "\" cannot be loaded: " + why;
+  platformWriteProgramLine(text);
+  logLine(("quarry: " + text).c_str());
+  setErrorText("quarry: %s", text.c_str());
 }
 
 const PlatformFont* currentFont() {

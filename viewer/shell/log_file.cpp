@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/program_lines.h"
 #include "data/held_files.h"
 #include "data/input_file.h"
 
@@ -75,8 +76,8 @@ LogFile* openLogFromEnvironment() {
         const std::string why = !gLog->refusal().empty() ? gLog->refusal()
                                 : std::string("cannot be written: ") +
                                       (error != 0 ? std::strerror(error) : "unknown error");
-        std::fprintf(stderr, "quarry: the log file \"%s\" (SV_LOGGING_FILE) %s; nothing is logged\n", name,
-                     why.c_str());
+        platformWriteProgramLinef("the log file \"%s\" (SV_LOGGING_FILE) %s; nothing is logged", name,
+                                  why.c_str());
     }
     return gLog;
 }
@@ -131,7 +132,6 @@ void writeProgramLine(const std::string& text, bool logged) {
     for (char& c : line) {
         if (c == '~' || c == '\n') c = ' ';
     }
-    std::fprintf(stderr, "quarry: %s\n", line.c_str());
-    std::fflush(stderr);
+    platformWriteProgramLine(line);
     if (logged) logLinef("%s", line.c_str());
 }

@@ -63,14 +63,13 @@ SaidMessage gLastSaid;
 // What the standing failure was when it was said.
 SaidMessage gStandingSaid;
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
-
-// The text shown or given to the prompt line becomes the last said; a blank says nothing.
+// The text shown or given to the prompt line becomes the last said, as the box holds it (cut
+// at whole characters); a blank says nothing.
 void noteSaid(const std::string& text, int kind, long long serial) {
-  if (isBlank(text)) {
+  if (isBlankMessage(text)) {
     gLastSaid = SaidMessage();
   } else {
-    gLastSaid = SaidMessage{text.substr(0, kMaxMessageLength), kind, serial};
+    gLastSaid = SaidMessage{textPrefix(text, kMaxMessageLength), kind, serial};
   }
 }
 
@@ -198,15 +197,19 @@ void showStandingFailure(const std::string& text) {
   showMessageBoxAgain(text, gStandingKind);
   gStandingFailure = text;
   // Said again, as it was said then.
-  gLastSaid = gStandingSaid.text == text.substr(0, kMaxMessageLength) ? gStandingSaid : SaidMessage();
+  gLastSaid = gStandingSaid.text == textPrefix(text, kMaxMessageLength) ? gStandingSaid : SaidMessage();
 }
 
+bool isBlankMessage(const std::string& text) { return text.find_first_not_of(" \t~\r\n") == std::string::npos; }
+
 long long saidMessageMark() { return gSaidCount; }
+
+long long countSaidMessage() { return ++gSaidCount; }
 
 bool saidSince(long long mark) {
   for (int index = 2; index >= 0; --index) {
     const MessageSlot& slot = gMessageSlots[index];
-    if (slot.filled) return slot.said > mark && !isBlank(slot.text);
+    if (slot.filled) return slot.said > mark && !isBlankMessage(slot.text);
   }
   return gLastSaid.serial > mark;
 }
@@ -218,6 +221,44 @@ void showSaidMessage() {
 }
 
 void forgetSaidMessage() { gLastSaid = SaidMessage(); }
+
+void redrawKeepingMessage(const std::function<void()>& redraw) {
+  // Only a message a command said, and the box shows still (not a help prompt shown since).
+  const SaidMessage said = gLastSaid.serial != 0 && gHasLastMessage && gLastMessage == gLastSaid.text
+                               ? gLastSaid
+                               : SaidMessage();
+  const long long before = gSaidCount;
+  redraw();
+  if (said.serial == 0 || hasPendingMessage() || saidSince(before)) return;
+  if (gHasLastMessage && gLastMessage == said.text) return;
+  gLastSaid = said;
+  showMessageBoxAgain(said.text, said.kind);
+}
+
+MessageVoice statusBoxVoice() {
+  MessageVoice voice;
+  voice.saidSince = saidSince;
+  voice.showAgain = showSaidMessage;
+  voice.holdsPromptLine = true;
+  return voice;
+}
+
+void runElementCommand(const std::function<void()>& command, const std::function<void(bool said)>& finish,
+                       const MessageVoice& voice) {
+  const long long mark = saidMessageMark();
+  if (command) command();
+  const bool said = voice.saidSince != nullptr && voice.saidSince(mark);
+  if (!said) {
+    if (finish) finish(false);
+    return;
+  }
+  // The redraws' prompt (the element's done message) is passed over: what the command said
+  // is shown after them.
+  if (voice.holdsPromptLine) gMenuActionState = -999;
+  if (finish) finish(true);
+  if (voice.holdsPromptLine) gMenuActionState = -1;
+  if (voice.showAgain != nullptr) voice.showAgain();
+}
 
 bool hasPendingMessage() {
   for (const MessageSlot& slot : gMessageSlots) {
@@ -306,12 +347,21 @@ std::string fitTextWithEllipsis(const std::string& text, int width,
                                 const TextMeasure& measure) {
   if (measure(text) <= width) return text;
   const std::string ellipsis = "...";
-  // Drop characters from the front until the rest fits behind the "...".
-  for (size_t start = 1; start <= text.size(); ++start) {
-    std::string candidate = ellipsis + text.substr(start);
-    if (measure(candidate) <= width) return candidate;
+  // The longest head of whole characters that fits before the "...": the widths grow with
+  // the head, so the search halves the count of characters each step.
+  size_t fits = 0, tooMany = textCharacterCount(text);
+  while (tooMany - fits > 1) {
+    const size_t middle = fits + (tooMany - fits) / 2;
+    if (measure(textPrefix(text, middle) + ellipsis) <= width) {
+      fits = middle;
+    } else {
+      tooMany = middle;
+    }
   }
-  return ellipsis;
+  std::string head = textPrefix(text, fits);
+  // The cut falls between words where it can: no blank is left before the "...".
+  while (!head.empty() && (head.back() == ' ' || head.back() == '\t')) head.pop_back();
+  return head + ellipsis;
 }
 
 std::string fitMessageText(const std::string& text) {
@@ -569,7 +619,7 @@ void drawMessageLayout(const MessageLayout& layout) {
 
 void showMessageBox(const std::string& text, int flag) {
   const std::string message = textPrefix(text, kMaxMessageLength);
-  const bool blank = message.find_first_not_of(" \t") == std::string::npos;
+  const bool blank = isBlankMessage(message);
   if (!blank) logLine(message.c_str(), 1);
   if (!gFailureToShow.empty() && message == gFailureToShow) {
     gStandingFailure = message;
@@ -646,7 +696,7 @@ void passPostedMessage() {
   for (int index = 2; index >= 0; --index) {
     if (!gMessageSlots[index].filled) continue;
     const std::string message = textPrefix(gMessageSlots[index].text, kMaxMessageLength);
-    if (message.find_first_not_of(" \t") != std::string::npos) logLine(message.c_str(), 1);
+    if (!isBlankMessage(message)) logLine(message.c_str(), 1);
     break;
   }
   for (MessageSlot& each : gMessageSlots) each = MessageSlot();
@@ -655,7 +705,7 @@ void passPostedMessage() {
 
 bool messageBoxShowsBlank() {
   return !drawsOverModelWindow(0) && messageWindowExists(false) && gHasLastMessage &&
-         gLastMessage.find_first_not_of(" \t") == std::string::npos;
+         isBlankMessage(gLastMessage);
 }
 
 const std::string* repeatLastMessage() {

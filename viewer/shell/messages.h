@@ -102,11 +102,17 @@ const std::string& standingFailure();
 // Shows text, the standing failure a frame replaced, again (not logged again) and keeps it
 // standing.
 void showStandingFailure(const std::string& text);
+// Whether a message says nothing: empty, or blanks, tabs and line breaks alone. Such a
+// message clears the box; it is not logged and is no message a command said.
+bool isBlankMessage(const std::string& text);
 // What a command says stays until the next one: a message it posts (a result, a refusal,
 // shown from a slot or waiting in one) or gives the prompt line is not replaced by its menu
 // element's done message. A mark of what has been said so far, taken before the command
-// runs.
+// runs. One count numbers what is said in every box (the status box, the colour editor's).
 long long saidMessageMark();
+// The number of a message said now in a box of its own (the colour editor's status window),
+// from the same count: a mark taken before it is passed by it.
+long long countSaidMessage();
 // Whether a message said since mark is still the last one said: waiting in a slot, or shown
 // and followed by neither a blank nor an answered question.
 bool saidSince(long long mark);
@@ -115,6 +121,34 @@ bool saidSince(long long mark);
 void showSaidMessage();
 // A question answered: what it asked is no longer what was said.
 void forgetSaidMessage();
+// Runs redraw (frames, whose "Rendering..." and closing blank wipe the status box; a menu
+// drawn again) and then shows again the message a command said that the box showed before
+// it, unless the redraw said something of its own: a message is not lost to a picture drawn
+// again after it was said.
+void redrawKeepingMessage(const std::function<void()>& redraw);
+
+// ---------------------------------------------------------------- an element's command
+
+// How a box that commands speak in answers the element runner: whether a message said since
+// a mark stands there still, how it is shown once more after a redraw wiped it (null when
+// the box's redraws leave it alone), and whether the menus' prompt line is that box (its
+// prompts are then held while the element is drawn again).
+struct MessageVoice {
+  bool (*saidSince)(long long mark) = nullptr;
+  void (*showAgain)() = nullptr;
+  bool holdsPromptLine = false;
+};
+// The status box of the menu window (saidSince, showSaidMessage, the prompt line).
+MessageVoice statusBoxVoice();
+// Runs the command of a menu element (the callback of a button, toggle, radio button, value
+// field, slider handle or dial) and keeps what it says. finish ends the action: it draws the
+// element again in its normal look and shows its done message (or clears the box). When the
+// command said a message of its own that the box still holds (a result, a refusal), finish is
+// told so and runs with the prompt line held, and the message is shown once more after it:
+// whatever the command and finish drew (the menu or the field drawn again with the value in
+// effect, which wipes the status box), the message is what the box shows at the end.
+void runElementCommand(const std::function<void()>& command, const std::function<void(bool said)>& finish,
+                       const MessageVoice& voice = statusBoxVoice());
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
 // lines; else one line each, fitted to the box ("..." before what is cut), the fifth line
@@ -139,8 +173,9 @@ int splitMessageLines(const std::string& text, std::vector<std::string>* lines);
 // the line count (at least 1).
 int wrapMessageLine(const std::string& text, int width, std::vector<std::string>* lines,
                     const TextMeasure& measure = measureMessageText);
-// The text itself when it fits width pixels; otherwise "..." followed by the longest tail
-// of the text that fits together with the "...".
+// The text itself when it fits width pixels; otherwise the longest head of the text, of
+// whole characters, that fits together with "..." after it: what a message says, and why,
+// comes first, and only its tail is lost.
 std::string fitTextWithEllipsis(const std::string& text, int width,
                                 const TextMeasure& measure = measureMessageText);
 // fitTextWithEllipsis (text, menu window width - 25).
@@ -160,8 +195,8 @@ constexpr int kMessageBoxLeft = 980, kMessageBoxRight = 1270;
 constexpr int kMessageBoxBottom = 868, kMessageBoxTop = 992;
 // Lays out a message for a menu window of menuWidth pixels and x scale menuScaleX: split
 // into lines, a single line wrapped to the inside of the status box; any line still wider
-// than that inside (a long name without blanks) is cut to "..." and its end
-// (fitTextWithEllipsis), the end of a name being what tells it. The lines are centred by
+// than that inside (the fourth line of a wrapped one, a long name without blanks) keeps its
+// head and loses its tail to "..." (fitTextWithEllipsis). The lines are centred by
 // the widest (left edge 970 + (menuWidth - widest) / 2 / menuScaleX when that offset is at
 // least 5, else 975), baselines 985 - the offsets of its line count.
 MessageLayout layoutMessage(const std::string& text, int menuWidth, float menuScaleX,

@@ -16,6 +16,7 @@
 #include "data/sv_error.h"
 #include "data/held_files.h"
 #include "platform/gl_buffers.h"
+#include "platform/program_lines.h"
 #include "viewer/menus/menu_system.h"
 #include "model/model.h"
 #include "viewer/scene/model_lists.h"
@@ -169,7 +170,7 @@ int redrawModelWindows(int id) {
         // frame) stays said in place of the blank, unless the frame said something else.
         const std::string last = shownMessageText();
         const std::string& failure = standingFailure().empty() ? standing : standingFailure();
-        if (last == kRenderingMessage || last.find_first_not_of(" \t") == std::string::npos || last == failure)
+        if (last == kRenderingMessage || isBlankMessage(last) || last == failure)
             showStandingFailure(failure);
     } else if (message) {
         postMessage(0, " ", 3);
@@ -423,7 +424,7 @@ void writeAfterRedrawVue() {
             for (char& c : text) {
                 if (c == '~') c = ' ';
             }
-            std::fprintf(stderr, "quarry: -vo: %s\n", text.c_str());
+            platformWriteProgramLinef("-vo: %s", text.c_str());
             logLinef("-vo: %s", text.c_str());
         }
         return;
@@ -442,7 +443,7 @@ void writeAfterRedrawVue() {
         const std::string failure = output.failureText();
         if (failure == gAfterRedrawVueFailureSaid) return;
         gAfterRedrawVueFailureSaid = failure;
-        std::fprintf(stderr, "quarry: -vo: nothing written: %s\n", failure.c_str());
+        platformWriteProgramLinef("-vo: nothing written: %s", failure.c_str());
     };
     if (!output.open(gAfterRedrawVuePath, options)) {
         logLinef("Unable to write %s", output.failureText().c_str());

@@ -20,6 +20,7 @@
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/private_directory.h"
+#include "platform/program_lines.h"
 #include "platform/window.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/commands/commands.h"
@@ -222,7 +223,7 @@ void logPlatformLine(const char* line, bool expected) {
     logLine(line);
     // A window another program destroyed explains its own errors; anything else may be a
     // fault of ours, and the user should see it even without a log.
-    if (!expected) std::fprintf(stderr, "quarry: %s\n", line);
+    if (!expected) platformWriteProgramLine(line);
 }
 
 // ---- entry -------------------------------------------------------------------------------------
@@ -239,9 +240,9 @@ void dropRelativePathEntries() {
     // With nothing left, PATH is the system's default path: said in the same line.
     const std::string instead =
         systemPath.empty() ? std::string() : "; no absolute entry was left, so PATH is the system's default " + systemPath;
-    std::fprintf(stderr, "quarry: PATH entries that are not absolute were dropped, so that no program is run from the "
-                         "current directory: %s%s\n",
-                 named.c_str(), instead.c_str());
+    platformWriteProgramLinef("PATH entries that are not absolute were dropped, so that no program is run from the "
+                              "current directory: %s%s",
+                              named.c_str(), instead.c_str());
 }
 
 int quarryMain(int argc, char** argv) {

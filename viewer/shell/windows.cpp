@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/events.h"
+#include "platform/program_lines.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/image_output.h"
 #include "viewer/scene/screen_annotation.h"
@@ -304,8 +305,8 @@ void applyGeometry(const char* variable, const char* text, int& x, int& y, int& 
         mask &= ~12;
         static std::set<std::string> said;
         if (said.insert(std::string(variable) + "=" + text).second) {
-            std::fprintf(stderr, "quarry: %s=%s: a window side must be 1 to %d pixels; the size is not used\n",
-                         variable, text, kLargestWindowSide);
+            platformWriteProgramLinef("%s=%s: a window side must be 1 to %d pixels; the size is not used",
+                                      variable, text, kLargestWindowSide);
             logLinef("%s=%s: a window side must be 1 to %d pixels; the size is not used", variable, text,
                      kLargestWindowSide);
         }

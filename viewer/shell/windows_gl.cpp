@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/gl_buffers.h"
 #include "platform/keys.h"
+#include "platform/program_lines.h"
 #include "viewer/color_editor/color_editor.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/scene/scatter_link.h"
@@ -74,7 +75,7 @@ void attachContext(PlatformWindow window, int id, bool share) {
     PlatformGlContext shareWith = share ? getGlContext(gMainWindowId) : nullptr;
     slot.context = platformCreateGlContext(window, shareWith);
     if (slot.context == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         logLine(platformLastError().c_str());
         fatalError("bSetupPixelFormat() Failed");
     }
@@ -547,7 +548,7 @@ PlatformWindow openListWindow(int id, const char* title, int x, int top, int wid
     if (focused == nullptr) focused = request.owner;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         fatalError(failureText);
     }
     if (ListWindow* list = listWindowOf(window)) list->focusBefore = focused;
@@ -606,7 +607,7 @@ int createModelWindow(int base, PlatformWindowProc procedure, bool showNow = tru
     request.userData = base + 2;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         fatalError("Unable to create 3D model parent window");
     }
     record.baseSlot = base;
@@ -708,7 +709,7 @@ void createMenuWindow() {
     request.userData = kMenuWindowId;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         fatalError("Unable to create menu window");
     }
     platformShowWindow(window);
@@ -756,7 +757,7 @@ WindowRecord* createCloneWindow() {
     request.owner = getWindowHandle(gMainWindowId);
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         fatalError("Unable to create 3D model parent window");
     }
     WindowRecord& record = *getWindowRecord(id);
@@ -792,7 +793,7 @@ void createColorEditorWindow() {
     request.userData = kColorEditorWindowId;
     PlatformWindow window = platformCreateWindow(request);
     if (window == nullptr) {
-        std::fprintf(stderr, "quarry: %s\n", platformLastError().c_str());
+        platformWriteProgramLine(platformLastError());
         fatalError("Unable to create ced window");
     }
     updateWindowSize(kColorEditorWindowId);

@@ -21,6 +21,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/program_lines.h"
 #include "viewer/commands/commands.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
@@ -188,11 +189,7 @@ std::string absoluteDirectory(const std::string& directory) {
 
 void noteAtStart(const std::string& text) {
     // The terminal hears of it at once; the status box once the model is shown.
-    std::string line = text;
-    for (char& c : line)
-        if (c == '~') c = ' ';
-    std::fprintf(stderr, "quarry: %s\n", line.c_str());
-    if (isLogging()) logLine(line.c_str());
+    writeProgramLine(text, true);
     syncDir().startNotices.push_back(text);
 }
 
