@@ -218,6 +218,7 @@ TEST_F(TypedRefusalsXTest, TheAnswerLineOfATwoLineQuestionLeavesBothLinesReadabl
     ASSERT_GE(seen.caret, 0) << "the answer line was drawn";
     EXPECT_EQ(seen.whole, seen.aboveAnswerLine) << "every pixel of the question stands above the answer line";
     EXPECT_EQ("Output file cancelled", shownMessageText());
+    EXPECT_GT(messagePixelsOnScreen(), 50) << "the cancel must be readable once the output is over";
 }
 
 // The longest questions the program asks on the prompt line have four lines (the draping
