@@ -44,6 +44,14 @@ int statusInk(testsupport::XTestDriver& user) {
     return count;
 }
 
+// The status box's ink as soon as the message is drawn: the log has the message first, and
+// the box a moment later (within half a second).
+int statusInkOnceDrawn(testsupport::XTestDriver& user) {
+    int ink = 0;
+    testsupport::waitUntil([&] { return (ink = statusInk(user)) > 50; }, 500);
+    return ink;
+}
+
 // Whether two screen pixels (0xRRGGBB) differ by more than 24 in a colour.
 bool differs(unsigned a, unsigned b) {
     for (int shift : {0, 8, 16}) {
@@ -145,7 +153,7 @@ TEST_F(StatusBoxOnScreen, AnimationRefusalsStayOnShowWithTheValueInEffect) {
         ASSERT_TRUE(waitForAnother(question, asked)) << quarry.logTail();
         testsupport::typeText(user, std::string(field.typed) + "\r");
         ASSERT_TRUE(waitForAnother(field.refusal, refused)) << quarry.logTail();
-        const int atOnce = statusInk(user);
+        const int atOnce = statusInkOnceDrawn(user);
         testsupport::XTestDriver::pause(1000);
         const int later = statusInk(user);
         EXPECT_GT(atOnce, 100) << "the refusal straight after Return";
@@ -224,7 +232,7 @@ TEST_F(StatusBoxOnScreen, APartialImageIsOutlinedOverThePictureAndItsCancelStays
     const int cancelled = quarry.logCount("Output file cancelled");
     ASSERT_TRUE(user.tapKey("Return"));
     ASSERT_TRUE(waitForAnother("Output file cancelled", cancelled)) << quarry.logTail();
-    const int atOnce = statusInk(user);
+    const int atOnce = statusInkOnceDrawn(user);
     testsupport::XTestDriver::pause(1000);
     EXPECT_GT(atOnce, 50) << "\"Output file cancelled\" straight after Return";
     EXPECT_GT(statusInk(user), 50) << "\"Output file cancelled\" a second later";

@@ -222,19 +222,6 @@ void showSaidMessage() {
 
 void forgetSaidMessage() { gLastSaid = SaidMessage(); }
 
-void redrawKeepingMessage(const std::function<void()>& redraw) {
-  // Only a message a command said, and the box shows still (not a help prompt shown since).
-  const SaidMessage said = gLastSaid.serial != 0 && gHasLastMessage && gLastMessage == gLastSaid.text
-                               ? gLastSaid
-                               : SaidMessage();
-  const long long before = gSaidCount;
-  redraw();
-  if (said.serial == 0 || hasPendingMessage() || saidSince(before)) return;
-  if (gHasLastMessage && gLastMessage == said.text) return;
-  gLastSaid = said;
-  showMessageBoxAgain(said.text, said.kind);
-}
-
 MessageVoice statusBoxVoice() {
   MessageVoice voice;
   voice.saidSince = saidSince;
@@ -706,6 +693,28 @@ void passPostedMessage() {
 bool messageBoxShowsBlank() {
   return !drawsOverModelWindow(0) && messageWindowExists(false) && gHasLastMessage &&
          isBlankMessage(gLastMessage);
+}
+
+void redrawKeepingMessage(const std::function<void()>& redraw) {
+  // Only a message a command said, and the box shows still (not a help prompt shown since).
+  const SaidMessage said = gLastSaid.serial != 0 && gHasLastMessage && gLastMessage == gLastSaid.text
+                               ? gLastSaid
+                               : SaidMessage();
+  if (said.serial == 0) {
+    redraw();
+    return;
+  }
+  // The frames leave the box alone ("Rendering..." and the blank after it would wipe it).
+  const bool wasHeld = holdPromptThroughFrames(true);
+  const long long before = gSaidCount;
+  redraw();
+  holdPromptThroughFrames(wasHeld);
+  if (hasPendingMessage() || saidSince(before)) return;
+  // Over the model window the frame drew over it: shown again there. The menu window's box
+  // holds it still.
+  if (!drawsOverModelWindow(said.kind) && gHasLastMessage && gLastMessage == said.text) return;
+  gLastSaid = said;
+  showMessageBoxAgain(said.text, said.kind);
 }
 
 const std::string* repeatLastMessage() {

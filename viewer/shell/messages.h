@@ -121,10 +121,10 @@ bool saidSince(long long mark);
 void showSaidMessage();
 // A question answered: what it asked is no longer what was said.
 void forgetSaidMessage();
-// Runs redraw (frames, whose "Rendering..." and closing blank wipe the status box; a menu
-// drawn again) and then shows again the message a command said that the box showed before
-// it, unless the redraw said something of its own: a message is not lost to a picture drawn
-// again after it was said.
+// Runs redraw (frames of the model windows) so that a message a command said, which the box
+// shows, is not lost to a picture drawn again after it was said: the frames leave the box
+// alone (no "Rendering..." and no blank), and the message is shown again afterwards where a
+// frame drew over it (over the model window), unless the redraw said something of its own.
 void redrawKeepingMessage(const std::function<void()>& redraw);
 
 // ---------------------------------------------------------------- an element's command

@@ -84,7 +84,11 @@ bool hasWindow(int id) { return getWindowHandle(id) != nullptr && getGlContext(i
 
 // ---- the frame -----------------------------------------------------------------------------------
 
-void holdPromptThroughFrames(bool hold) { gPromptHeld = hold; }
+bool holdPromptThroughFrames(bool hold) {
+    const bool was = gPromptHeld;
+    gPromptHeld = hold;
+    return was;
+}
 
 int redrawModelWindows(int id) {
     if (gRedrawSuppressed) return 0;

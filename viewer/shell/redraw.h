@@ -77,8 +77,8 @@ extern FrameHooks gFrameHooks;
 int redrawModelWindows(int id);
 // While held, frames leave the prompt line alone (no "Rendering..." and no clearing blank):
 // a prompt that says what the keys do while the user types into the picture stays on show
-// through the frames each key draws.
-void holdPromptThroughFrames(bool hold);
+// through the frames each key draws. Returns whether it was held before.
+bool holdPromptThroughFrames(bool hold);
 // Ends deferred drawing: the postponed full-screen toggle, the current menu redrawn.
 void endDeferredMode();
 // The records to draw: in side-by-side stereo the main window's and the partner's; else
