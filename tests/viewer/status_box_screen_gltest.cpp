@@ -101,7 +101,8 @@ protected:
     // Starts quarry with the model window at the screen's top-left corner and waits until its
     // first picture stands.
     void start(const std::string& window, const std::string& arguments, const std::string& environment = "") {
-        ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=" + window + "+0+0 " + kMenuPlace + " " + environment, arguments));
+        const std::string places = "SV_MODELWIN_GEOM=" + window + "+0+0 " + kMenuPlace;
+        ASSERT_TRUE(quarry.start(dir, places + " " + environment, arguments));
         ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
         testsupport::XTestDriver::pause(1000);
         ASSERT_TRUE(user.focusWindowAt(100, 100));
@@ -199,7 +200,9 @@ TEST_F(StatusBoxOnScreen, APartialImageIsOutlinedOverThePictureAndItsCancelStays
     const std::vector<unsigned> asking = window();
     // Away from the outline the picture is as it was; on each side of the area the outline
     // stands out from it.
-    auto at = [](const std::vector<unsigned>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 600 + x]; };
+    auto at = [](const std::vector<unsigned>& pixels, int x, int y) {
+        return pixels[static_cast<size_t>(y) * 600 + x];
+    };
     long elsewhere = 0, onOutline = 0, outlineLength = 0;
     for (int y = 0; y < 500; ++y) {
         for (int x = 0; x < 600; ++x) {
@@ -257,7 +260,8 @@ TEST_F(StatusBoxOnScreen, AScreenAnnotationChosenFromTheMenuIsDrawnWithTheWholeW
     ASSERT_TRUE(testsupport::waitForScrollPair(user, side, list)) << "no file choice\n" << quarry.logTail();
     // The file list: demo.sann, the only screen annotation, then "No selection".
     testsupport::clickScrollRow(user, list, 14, 1, 0, false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return user.findWindowsTitled(testsupport::kScrollTitle).empty(); }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return user.findWindowsTitled(testsupport::kScrollTitle).empty(); }, 10000));
     testsupport::XTestDriver::pause(1500);
     const std::vector<unsigned> chosen = window();
     EXPECT_GT(differing(without, chosen), 500) << "the annotation is drawn";

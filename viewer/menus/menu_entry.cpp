@@ -171,7 +171,8 @@ void typeSliderBox(int kind, int handle) {
     storeSliderAnswer(view, handle, answer);
     showPrompt(0, kPleaseWaitMessage);
     makeWindowCurrent(gMainWindowId);
-    runElementCommand([&] { if (view.callbacks[handle] != nullptr) view.callbacks[handle](callbackValue(view, handle)); },
+    const MenuSliderCallback callback = view.callbacks[handle];
+    runElementCommand([&] { if (callback != nullptr) callback(callbackValue(view, handle)); },
                       [&](bool said) {
                           menuRedrawSliderWithValues(view.element, view.kind, 1);
                           clearPleaseWait(said);
@@ -303,7 +304,8 @@ void typeFieldValue(int menu, int element, int waitRelease) {
     // the status box) and said: the refusal is shown after every redraw.
     runElementCommand([&] { if (callback != nullptr) callback(intValue, realValue, text.c_str()); },
                       [&](bool) {
-                          if (menu == gCurrentMenu && element < gMenuCounts[menu].fields) menuRedrawField(element, 2, 1);
+                          if (menu == gCurrentMenu && element < gMenuCounts[menu].fields)
+                              menuRedrawField(element, 2, 1);
                       });
 }
 

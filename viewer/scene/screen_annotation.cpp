@@ -322,9 +322,9 @@ std::string parseScreenAnnotation(const std::string& content, const std::string&
         return refused.count > 0 ? "line " + std::to_string(refused.firstLine) + ": " + refused.firstReason : "";
     }
     if (refused.count > 0) {
+        const std::string more = refused.count > 1 ? ", with " + std::to_string(refused.count - 1) + " more" : "";
         platformWriteProgramLinef("%s, line %d: %s; left out%s", path.c_str(), refused.firstLine,
-                                  refused.firstReason.c_str(),
-                                  refused.count > 1 ? (", with " + std::to_string(refused.count - 1) + " more").c_str() : "");
+                                  refused.firstReason.c_str(), more.c_str());
         std::string text = "\"" + getBaseName(path) + "\", line " + std::to_string(refused.firstLine) + ":~" +
                            refused.firstReason + ";~left out.";
         if (refused.count > 1) {

@@ -151,8 +151,8 @@ void runElementCommand(const std::function<void()>& command, const std::function
                        const MessageVoice& voice = statusBoxVoice());
 // One text for the messages of several steps of one action, so that none is lost to the
 // one that follows it: the texts line under line when together they fit the box's five
-// lines; else one line each, fitted to the box ("..." before what is cut), the fifth line
-// telling how many more there were. The texts themselves when there is one.
+// lines; else one line each, fitted to the box (its head kept, "..." for its tail), the
+// fifth line telling how many more there were. The texts themselves when there is one.
 std::string joinMessages(const std::vector<std::string>& texts);
 
 // ---------------------------------------------------------------- layout
