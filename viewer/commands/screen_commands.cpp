@@ -217,12 +217,20 @@ void setFullScreen(int on) {
         showMenuToggle(kMenuScreen, setFullScreen, gFullScreen);
         return;
     }
+    switchFullScreen(on);
+}
+
+void switchFullScreen(int on) {
     gFullScreen = on ? 1 : 0;
     if (gRedrawSuppressed && gFullScreen) {
         gFullScreenPending = 1;
         return;
     }
     applyFullScreen();
+}
+
+void applyPendingFullScreen() {
+    if (gFullScreenPending && !gRedrawSuppressed) applyFullScreen();
 }
 
 void applyFullScreen() {

@@ -24,6 +24,7 @@
 #include "data/strings.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/commands/axes_commands.h"
+#include "viewer/commands/capture_commands.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/flow_vectors.h"
 #include "viewer/menus/menu_records.h"
@@ -719,7 +720,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             adjustColorsForBackground();
         }
     } else if (key == "volumetrics") {
-        readVueSwitch(value, d.volumetrics);
+        int on = 0;
+        if (readVueSwitch(value, on)) setVolumeCalculation(on);
     } else if (key == "volumeunits") {
         const std::string word = firstWord(value);
         if (sameWord(word, "z")) d.volumeunits = 1;
