@@ -107,7 +107,7 @@ TEST_F(BannerTest, TheTwoInstructionTablesDifferOnlyInBlanksAndTheLogoWidthIsKep
     gOverlayBoxes[kBoxLogo] = OverlayBox();
     gDisplaySettings.logo = 2;
     drawLogo(0, gMainWindowId);
-    const int first = gOverlayBoxes[kBoxLogo].baseWidth;
+    const double first = gOverlayBoxes[kBoxLogo].baseWidth;
     EXPECT_GT(first, 41);
     gDisplaySettings.logo = 1;
     drawLogo(0, gMainWindowId);

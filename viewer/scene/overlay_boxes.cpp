@@ -195,6 +195,13 @@ void OverlayBox::takePlaceAsBase() {
     baseHeight = baseOf(height);
 }
 
+void OverlayBox::takeBaseSize(int pixelWidth, int pixelHeight) {
+    width = pixelWidth;
+    height = pixelHeight;
+    baseWidth = baseOf(pixelWidth);
+    baseHeight = baseOf(pixelHeight);
+}
+
 bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
 
 bool timeBoxOnShow() { return activeFileAnimates() && gDisplaySettings.timeinfowin != 0; }

@@ -67,6 +67,9 @@ struct OverlayBox {
     void rescale();
     // The base place and size become the present ones (in screen-scale units).
     void takePlaceAsBase();
+    // The size in pixels that the box's contents give it, kept as its base size, so that a
+    // rescale gives it back (the logo, whose size stays while it is shown).
+    void takeBaseSize(int pixelWidth, int pixelHeight);
     // Whether the box is on show: its visible flag, except for the animation box, which is
     // on show exactly when timeBoxOnShow says so, whatever its flag last held.
     bool isShown() const;
