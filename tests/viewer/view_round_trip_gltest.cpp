@@ -44,6 +44,14 @@ struct WindowShot {
 int screenX(const WindowShot& window, int x) { return window.x + x; }
 int screenY(const WindowShot& window, int y) { return window.y + window.height - 1 - y; }
 
+// How many pixels of two shots of a window differ (all of them when the sizes differ).
+int differingPixels(const WindowShot& before, const WindowShot& after) {
+    if (before.pixels.size() != after.pixels.size()) return static_cast<int>(std::max(before.pixels.size(), after.pixels.size()));
+    int count = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) count += before.pixels[i] != after.pixels[i] ? 1 : 0;
+    return count;
+}
+
 // Where two shots of a window differ: how many pixels, and the rectangle that holds them.
 std::string differences(const WindowShot& before, const WindowShot& after) {
     if (before.width != after.width || before.height != after.height) {
@@ -354,5 +362,217 @@ TEST_P(BoxesAtTheEdges, AndTheViewReadsBackAsTheWindowWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlace, BoxesAtTheEdges, testing::Range(0, static_cast<int>(kPlaceCount)));
+
+// ---- titles ----------------------------------------------------------------------------------------
+
+// The topmost row (y up) of the main title in a shot: the highest pixel of the foreground
+// colour (white) in the middle of the window's top eighth, -1 when there is none.
+int titleTopRow(const WindowShot& shot) {
+    for (int row = 0; row < shot.height / 8; ++row) {
+        for (int column = shot.width / 2 - 20; column <= shot.width / 2 + 20; ++column) {
+            if (shot.pixels[static_cast<size_t>(row) * static_cast<size_t>(shot.width) + static_cast<size_t>(column)] ==
+                0xFFFFFFu)
+                return shot.height - 1 - row;
+        }
+    }
+    return -1;
+}
+
+// The main title moved to the middle of the window while the sub title stays at its own
+// row: the view written says so ("subtitlepos default") and reads back with the sub title
+// on its own row, not under the main title's new place.
+TEST_F(ViewRoundTrip, TheMainTitleMovedLeavesTheSubTitleOnItsOwnRow) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces -v " + quoted("maintitle \"Main Title\"") + " -v " + quoted("subtitle \"Sub Title\"")));
+    ASSERT_TRUE(settle(run));
+    const WindowShot& main = run.windows[0];
+    const int top = titleTopRow(main);
+    ASSERT_GT(top, 0) << "the main title is drawn at the top";
+    ASSERT_TRUE(pickingMode(run));
+    middleDrag(run, 0, main.width / 2, top - 4, main.x + main.width / 2, main.y + main.height / 2);
+    ASSERT_TRUE(settle(run));
+    const std::string view = readAll(run.view());
+    EXPECT_NE(testsupport::vueFileWord(run.view(), "maintitlepos"), "default") << "the main title moved\n" << view;
+    EXPECT_EQ(testsupport::vueFileWord(run.view(), "subtitlepos"), "default") << view;
+    EXPECT_LT(titleTopRow(run.windows[0]), top) << "the main title left the top";
+    expectReadBack(run, {"model.faces"}, "model.vue", "model.faces");
+}
+
+// A title's place is read by the rule of every box's place: a coordinate off the screen is
+// refused and said, the other one taken; the title stays inside the window.
+TEST_F(ViewRoundTrip, TitlePlacesOffTheScreenAreRefusedAndSaid) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces -v " + quoted("maintitle \"Main\"") + " -v " + quoted("maintitlepos 99999 5") +
+                               " -v " + quoted("subtitle \"Sub\"") + " -v " + quoted("subtitlepos -500 99999")));
+    ASSERT_TRUE(settle(run));
+    const std::string errors = run.program.errors();
+    EXPECT_NE(errors.find("quarry: Vue value refused: maintitlepos 99999 5 x off the screen"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("quarry: Vue value refused: subtitlepos -500 99999 x and y off the screen"), std::string::npos)
+        << errors;
+    EXPECT_EQ(testsupport::vueFileWord(run.view(), "subtitlepos"), "default") << "nothing of the place is taken";
+    std::istringstream words(testsupport::vueEntries(readAll(run.view()))["maintitlepos"]);
+    int x = -1, y = -1;
+    words >> x >> y;
+    const WindowShot& main = run.windows[0];
+    EXPECT_TRUE(x > 0 && x < main.width / 2) << "x is the title's own, left of the middle: " << x;
+    EXPECT_TRUE(y >= 5 && y < 40) << "y is taken, the title whole inside the window: " << y;
+    end(run);
+}
+
+// ---- the time box and the next model -------------------------------------------------------------
+
+// The time box dragged, then the next file of the cycle (u, no reset): the box stays where it
+// was dragged (two copies of one data file, so that the window is the same), and the view
+// written reads back.
+TEST_F(ViewRoundTrip, TheTimeBoxDraggedStaysAtTheNextModel) {
+    tools::ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.lines = 3;
+    plan.pointsPerLine = 12;
+    plan.time = true;
+    plan.property = true;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "t.pdat").string(), plan));
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "t2.pdat").string(), plan));
+    Run run;
+    run.dir = runFolder("first", {"t.pdat", "t2.pdat"});
+    ASSERT_TRUE(start(run, "t.pdat t2.pdat -v " + quoted("timewinpos 333 444") + " -v " + quoted("colorkeytype off")));
+    ASSERT_TRUE(settle(run));
+    ASSERT_EQ(testsupport::vueFileWord(run.view(), "timewinpos"), "333") << readAll(run.view());
+    ASSERT_TRUE(pickingMode(run));
+    const WindowShot& main = run.windows[0];
+    middleDrag(run, 0, 333 + 15, 444 + 25, screenX(main, 433 + 15), screenY(main, 544 + 25));
+    ASSERT_TRUE(settle(run));
+    EXPECT_EQ(testsupport::vueEntries(readAll(run.view()))["timewinpos"], "433 544");
+    const WindowShot dragged = run.windows[0];
+    ASSERT_TRUE(user_.tapKey("u"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return readAll(run.view()).find("t2.pdat") != std::string::npos; },
+                                       testsupport::kStepWaitMs))
+        << "the next file\n" << run.program.logTail();
+    ASSERT_TRUE(settle(run));
+    EXPECT_EQ(testsupport::vueEntries(readAll(run.view()))["timewinpos"], "433 544") << "the box stays";
+    EXPECT_EQ("", differences(dragged, run.windows[0])) << "the same data file shown again, the box where it was";
+    expectReadBack(run, {"t.pdat", "t2.pdat"}, "t2.dvue", "t2.pdat t.pdat");
+}
+
+// ---- stereo ----------------------------------------------------------------------------------------
+
+// Side by side (-ss 2): the colour key dragged in the left eye's window stands at its new
+// place in both eyes, and so it does when the view is read back.
+TEST_F(ViewRoundTrip, TheColourKeyStandsAtItsPlaceInBothEyes) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "-ss 2 model.faces", 2));
+    ASSERT_TRUE(settle(run));
+    ASSERT_TRUE(pickingMode(run));
+    const int keyX = std::stoi(testsupport::vueFileWord(run.view(), "colorkeyxpos"));
+    const int keyY = std::stoi(testsupport::vueFileWord(run.view(), "colorkeyypos"));
+    const WindowShot& left = run.windows[0];
+    middleDrag(run, 0, keyX + 15, keyY + 25, screenX(left, left.width / 3 + 15), screenY(left, left.height / 3 + 25));
+    ASSERT_TRUE(settle(run));
+    EXPECT_EQ(testsupport::vueFileWord(run.view(), "colorkeyxpos"), std::to_string(left.width / 3));
+    // Both eyes show the key at one place: the two windows differ only by the eyes' shift of
+    // the model.
+    expectReadBack(run, {"model.faces"}, "model.vue", "-ss 2 model.faces");
+}
+
+// A view of the orthographic projection (zoom before "perspective 0"), read in stereo, which
+// keeps perspective: the zoom is taken for the same picture in perspective, so the stereo
+// windows show what the view written before the switch shows.
+TEST_F(ViewRoundTrip, AnOrthographicViewReadInStereoKeepsItsPicture) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces"));
+    ASSERT_TRUE(settle(run));
+    const std::string perspectiveView = readAll(run.view());
+    const WindowShot& main = run.windows[0];
+    ASSERT_TRUE(user_.focusWindowAt(main.x + main.width / 2, main.y + main.height / 2));
+    testsupport::tapWithModifier(user_, "Control_L", "p");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(run.view(), "perspective") == "0"; },
+                                       testsupport::kStepWaitMs));
+    ASSERT_TRUE(settle(run));
+    const std::string orthographicView = readAll(run.view());
+    end(run);
+    ASSERT_GT(std::stod(testsupport::vueFileWord(run.view(), "zoom")), 100.0) << orthographicView;
+
+    // In stereo: the view written before the switch, then the orthographic one.
+    std::vector<WindowShot> shown[2];
+    const std::string* views[2] = {&perspectiveView, &orthographicView};
+    for (int i = 0; i < 2; ++i) {
+        Run stereo;
+        stereo.dir = runFolder(i == 0 ? "perspective" : "orthographic", {"model.faces"});
+        std::ofstream(stereo.dir / "model.vue") << *views[i];
+        ASSERT_TRUE(start(stereo, "-ss 2 model.faces", 2));
+        ASSERT_TRUE(settle(stereo));
+        shown[i] = stereo.windows;
+        if (i == 1) {
+            EXPECT_NEAR(std::stod(testsupport::vueFileWord(stereo.view(), "zoom")), 1.0, 1e-5)
+                << "the perspective zoom of the same picture";
+            EXPECT_NE(stereo.program.errors().find("quarry: Vue value refused: perspective 0"), std::string::npos)
+                << stereo.program.errors();
+        }
+        end(stereo);
+    }
+    // The zoom comes back through the two projections' factors in single precision, which
+    // may leave it a unit of the last place apart: an edge pixel here and there (taken as
+    // orthographic, the model would be a dot and every pixel of it would differ).
+    for (size_t i = 0; i < 2; ++i) {
+        const WindowShot& perspective = shown[0][i];
+        EXPECT_LT(differingPixels(perspective, shown[1][i]), perspective.width * perspective.height / 2000)
+            << "eye " << i << ": " << differences(perspective, shown[1][i]);
+    }
+}
+
+// ---- the zoom --------------------------------------------------------------------------------------
+
+// A zoom read is written so that it reads back as the very zoom: 1.3 as 1.300000 (not as the
+// quotient of two floats, 1.3000001, which reads back as another zoom), and the window read
+// back is the window.
+TEST_F(ViewRoundTrip, AZoomIsWrittenAsTheZoomItReadsBackAs) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces -v " + quoted("zoom 1.3")));
+    ASSERT_TRUE(settle(run));
+    EXPECT_EQ(testsupport::vueFileWord(run.view(), "zoom"), "1.300000");
+    expectReadBack(run, {"model.faces"}, "model.vue", "model.faces");
+}
+
+// ---- keywords applied --------------------------------------------------------------------------------
+
+// "fullscreen 1" and "volumetrics 1" from -v options: the main window fills the screen and
+// the volume box shows; the view written says so and, read back, shows the same window.
+TEST_F(ViewRoundTrip, FullScreenAndVolumeCalculationAreAppliedWhenRead) {
+    Run run;
+    run.dir = runFolder("first", {"model.faces"});
+    ASSERT_TRUE(start(run, "model.faces -v " + quoted("fullscreen 1") + " -v " + quoted("volumetrics 1")));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::vector<unsigned long> found = user_.findWindowsTitled(kWindowTitle);
+            int x = 0, y = 0, width = 0, height = 0;
+            return found.size() == 1 && user_.windowGeometry(found[0], x, y, width, height) && width == screenWidth_ &&
+                   height == screenHeight_;
+        },
+        testsupport::kStepWaitMs))
+        << "the main window fills the screen";
+    ASSERT_TRUE(settle(run));
+    const WindowShot& main = run.windows[0];
+    EXPECT_EQ(screenWidth_, main.width);
+    EXPECT_EQ(screenHeight_, main.height);
+    const std::map<std::string, std::string> view = testsupport::vueEntries(readAll(run.view()));
+    EXPECT_EQ(view.at("fullscreen"), "1");
+    EXPECT_EQ(view.at("volumetrics"), "1");
+    // The volume box's frame (the foreground colour) at its place.
+    std::istringstream words(view.at("volumewinpos"));
+    int boxX = 0, boxY = 0;
+    words >> boxX >> boxY;
+    auto pixel = [&](int x, int y) {
+        return main.pixels[static_cast<size_t>(main.height - 1 - y) * static_cast<size_t>(main.width) + static_cast<size_t>(x)];
+    };
+    EXPECT_EQ(0xFFFFFFu, pixel(boxX, boxY + 10)) << "the volume box's left side";
+    EXPECT_EQ(0xFFFFFFu, pixel(boxX + 10, boxY)) << "the volume box's bottom";
+    expectReadBack(run, {"model.faces"}, "model.vue", "model.faces");
+}
+
 
 }  // namespace
