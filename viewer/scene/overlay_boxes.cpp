@@ -162,7 +162,6 @@ int scaled(double base) {
 // Layout units from pixels, kept exactly: scaled gives the pixels back.
 double baseOf(int pixels) { return static_cast<double>(pixels) / screenScale(); }
 
-
 }  // namespace
 
 // ---- the record ----------------------------------------------------------------------------

@@ -162,7 +162,10 @@ void drawBanner() {
 void measureLogoText(int kind, int* width, int* height) {
     const char* second = kind == 1 ? kLogoOfficesLine : kind == 2 ? kLogoSoftwareLine : " ";
     const int widest = std::max(measureTextInFont(12, kLogoMakerName), measureTextInFont(5, second));
-    *width = static_cast<int>(static_cast<float>(widest + 41) * scaleX());
+    // The marks and the gap before the text are laid out in panel units, the text in the
+    // font's own pixels: the box is as wide as what is drawn, so that it stays whole inside
+    // the window at any screen scale.
+    *width = widest + static_cast<int>(41.0f * scaleX());
     *height = static_cast<int>(63.0f * scaleY());
 }
 
