@@ -541,7 +541,8 @@ TEST_F(ViewRoundTrip, AZoomIsWrittenAsTheZoomItReadsBackAs) {
 // ---- keywords applied --------------------------------------------------------------------------------
 
 // "fullscreen 1" and "volumetrics 1" from -v options: the main window fills the screen and
-// the volume box shows; the view written says so and, read back, shows the same window.
+// the volume box shows; the view written says so and, read back, shows the same window; a
+// script's vue file does the same.
 TEST_F(ViewRoundTrip, FullScreenAndVolumeCalculationAreAppliedWhenRead) {
     Run run;
     run.dir = runFolder("first", {"model.faces"});
@@ -572,6 +573,30 @@ TEST_F(ViewRoundTrip, FullScreenAndVolumeCalculationAreAppliedWhenRead) {
     EXPECT_EQ(0xFFFFFFu, pixel(boxX, boxY + 10)) << "the volume box's left side";
     EXPECT_EQ(0xFFFFFFu, pixel(boxX + 10, boxY)) << "the volume box's bottom";
     expectReadBack(run, {"model.faces"}, "model.vue", "model.faces");
+
+    // A script's vue file: the same.
+    Run scripted;
+    scripted.dir = runFolder("scripted", {"model.faces"});
+    std::ofstream(scripted.dir / "full.vue") << "# Version: 8.0\n\nfullscreen\t\t1\nvolumetrics\t\t1\n";
+    std::ofstream(scripted.dir / "run.script") << "facesfile model.faces\nvuefile full.vue\nscriptcycle 0\n";
+    ASSERT_TRUE(start(scripted, "run.script"));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::vector<unsigned long> found = user_.findWindowsTitled(kWindowTitle);
+            int x = 0, y = 0, width = 0, height = 0;
+            return found.size() == 1 && user_.windowGeometry(found[0], x, y, width, height) && width == screenWidth_ &&
+                   height == screenHeight_;
+        },
+        testsupport::kStepWaitMs))
+        << "the main window fills the screen\n" << scripted.program.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(scripted.view(), "volumetrics") == "1"; },
+                                       testsupport::kStepWaitMs));
+    ASSERT_TRUE(settle(scripted));
+    const WindowShot& shown = scripted.windows[0];
+    EXPECT_EQ(0xFFFFFFu, shown.pixels[static_cast<size_t>(shown.height - 1 - boxY) * static_cast<size_t>(shown.width) +
+                                      static_cast<size_t>(boxX + 10)])
+        << "the volume box's bottom";
+    end(scripted);
 }
 
 
