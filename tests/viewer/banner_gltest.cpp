@@ -104,15 +104,18 @@ TEST_F(BannerTest, TheTwoInstructionTablesDifferOnlyInBlanksAndTheLogoWidthIsKep
     for (int i = 0; i < wideCount; ++i) EXPECT_EQ(words(wide[i]), words(narrow[i])) << i;
     EXPECT_EQ(std::string(wide[0]), "1)  Select      one      or     more      files     for");
 
+    const OverlayBox logoBox = gOverlayBoxes[kBoxLogo];
     gOverlayBoxes[kBoxLogo] = OverlayBox();
+    gOverlayBoxes[kBoxLogo].kind = kBoxLogo;
     gDisplaySettings.logo = 2;
     drawLogo(0, gMainWindowId);
-    const int first = gOverlayBoxes[kBoxLogo].baseWidth;
+    const double first = gOverlayBoxes[kBoxLogo].baseWidth;
     EXPECT_GT(first, 41);
     gDisplaySettings.logo = 1;
     drawLogo(0, gMainWindowId);
     EXPECT_EQ(gOverlayBoxes[kBoxLogo].baseWidth, first);
     gDisplaySettings.logo = 0;
+    gOverlayBoxes[kBoxLogo] = logoBox;
 }
 
 }  // namespace

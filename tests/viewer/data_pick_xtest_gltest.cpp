@@ -577,32 +577,29 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         if (c.kind == kBoxLogo) {
             EXPECT_TRUE(colourNear(pixel, c.x + 25, c.y + 40, purple)) << "the logo's purple bar";
         } else {
-            // The left (the well extension box: right) edge and the bottom (the boxes sized
-            // to their text from the top down: top) edge of the frame, at the base size.
-            // The base size in pixels, as the screen's scale gives it (trunc(base x s)).
-            const double s = gScreenScaleY > 1.0f ? gScreenScaleX : 1.0f;
-            const int width = static_cast<int>(box.baseWidth * s), height = static_cast<int>(box.baseHeight * s);
-            const bool fromTop = c.kind == kBoxSurfaceQuery || c.kind == kBoxWellExtension;
-            const int edgeX = c.kind == kBoxWellExtension ? c.x + width : c.x;
-            const int edgeY = fromTop ? c.y + height - 1 : c.y;
-            const int alongY = fromTop ? edgeY - 10 : edgeY + 10;
-            const int alongX = c.kind == kBoxWellExtension ? edgeX - 10 : edgeX + 10;
-            EXPECT_TRUE(colourNear(pixel, edgeX, alongY, kWhite)) << "the frame's side at x " << edgeX;
-            EXPECT_TRUE(colourNear(pixel, alongX, edgeY, kWhite)) << "the frame's " << (fromTop ? "top" : "bottom")
-                                                                 << " at y " << edgeY;
+            // The place is the frame's lower-left corner, whatever size the box's contents
+            // give it (the boxes sized to their text from the top down too).
+            EXPECT_TRUE(colourNear(pixel, c.x, c.y + 10, kWhite)) << "the frame's left side at x " << c.x;
+            EXPECT_TRUE(colourNear(pixel, c.x + 10, c.y, kWhite)) << "the frame's bottom at y " << c.y;
         }
         const std::vector<int> read =
             keyword == "qlilogo" ? std::vector<int>{writtenIntegers("qlilogoxpos", 1)[0], writtenIntegers("qlilogoypos", 1)[0]}
                                  : writtenIntegers(keyword, 2);
         EXPECT_EQ((std::vector<int>{c.x, c.y}), read) << "written as read";
 
-        // Pressed 10 pixels inside the box's lower-left corner, dragged 40 right and 30 up.
+        // Pressed 10 pixels inside the box's lower-left corner, dragged 40 right and 30 up:
+        // the box stands there, or 2 pixels inside the window's edge where that is beyond it
+        // (a box as large as the time box on a screen 1.5 times the layout's), as it is
+        // drawn; the view says where it stands.
         gMoveMode = 3;
         middleDrag(box.x + 10, box.y + 10, 40, 30);
         const std::vector<int> dragged =
             keyword == "qlilogo" ? std::vector<int>{writtenIntegers("qlilogoxpos", 1)[0], writtenIntegers("qlilogoypos", 1)[0]}
                                  : writtenIntegers(keyword, 2);
-        EXPECT_EQ((std::vector<int>{c.x + 40, c.y + 30}), dragged) << "written where it was dragged";
+        const std::vector<int> standing = {std::min(c.x + 40, kWidth - box.width - 2),
+                                           std::min(c.y + 30, kHeight - box.height - 2)};
+        EXPECT_EQ(standing, dragged) << "written where it was dragged, as the window shows it";
+        EXPECT_EQ(standing, (std::vector<int>{box.x, box.y})) << "drawn where it was dragged";
     }
     setCursor3dOn(0, 0, 0);
     gDisplaySettings.logo = 0;

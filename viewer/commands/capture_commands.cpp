@@ -391,10 +391,7 @@ void onVolumeCalculation(int state) {
         }
         return;
     }
-    gDisplaySettings.volumetrics = state ? 1 : 0;
-    OverlayBox& box = gOverlayBoxes[kBoxVolume];
-    box.visible = box.baseVisible = state ? 1 : 0;
-    if (state && faces) setDisplayListRebuild(gMainWindowId, 1);
+    setVolumeCalculation(state);
     gFrameDrawn = 0;
     redrawModelWindows(gMainWindowId);
     if (!state) return;
@@ -405,6 +402,14 @@ void onVolumeCalculation(int state) {
     } else if (grid && gGrid3dModel->modeInEffect() == 1) {
         postMessage(1, "Volume not available with~3D grid using volumetric~rendering.", 1);
     }
+}
+
+void setVolumeCalculation(int on) {
+    gDisplaySettings.volumetrics = on ? 1 : 0;
+    OverlayBox& box = gOverlayBoxes[kBoxVolume];
+    box.visible = box.baseVisible = on ? 1 : 0;
+    // The faces model's volume is measured as its display list is built.
+    if (on && gFacesModel != nullptr && gGrid2d == nullptr) setDisplayListRebuild(gMainWindowId, 1);
 }
 
 void onVolumeConversionFactor(int, double value, const char*) {

@@ -17,6 +17,9 @@ void onSaveDataPoint();
 void onSaveDataWithinSlices();
 void onSaveIsosurfacePolygons();
 void onVolumeCalculation(int state);
+// Volume calculation on or off: the setting and the volume box's showing take the value, and
+// a faces model measures its volume at its next drawing. The vue reader's "volumetrics".
+void setVolumeCalculation(int on);
 void onVolumeConversionFactor(int, double value, const char*);
 // Flips the distance units between the model's XY (0) and Z (1) unit, converting the well
 // extension's lengths.

@@ -44,13 +44,17 @@
 
 int gFullScreen = 0;
 
-void setPerspectiveZoom(int state) {
+float projectionZoom(float zoom, int state) {
     const float factor = state ? 0.85f * 0.1f / 40.0f : 40.0f / (0.85f * 0.1f);
+    // Kept within the zoom's range: near its end the other projection's zoom lies beyond.
+    return limitZoom(zoom * factor, nullptr);
+}
+
+void setPerspectiveZoom(int state) {
     FaceSetDepthStep(state ? 0.996f : 0.9999f);
     // The side-by-side partner follows the main window's zoom through setZoom.
     for (int id = gMainWindowId; id != -1; id = getNextModelWindow(id)) {
-        // Kept within the zoom's range: near its end the other projection's zoom lies beyond.
-        if (id != gStereoWindowId) setZoom(limitZoom(getWindowRecord(id)->zoom * factor, nullptr), id);
+        if (id != gStereoWindowId) setZoom(projectionZoom(getWindowRecord(id)->zoom, state), id);
     }
 }
 

@@ -14,6 +14,13 @@ extern int gFullScreen;
 // beep from a clone window (the toggle springs back); in deferred mode switching on waits
 // for " Redraw" (screen_commands.cpp).
 void setFullScreen(int on);
+// gFullScreen takes on and the main model window follows, whichever window the last event
+// came from; while drawing is held (deferred mode, a vue read) switching on waits until it
+// is back. The vue reader's " Full screen mode".
+void switchFullScreen(int on);
+// A switch to full screen held back while drawing was held: done once drawing is back (a
+// vue read's end); in deferred mode it still waits for " Redraw".
+void applyPendingFullScreen();
 // The main model window maximised or restored as gFullScreen says (at the end of deferred
 // drawing, which held a switch back, and when stereo takes the full screen).
 void applyFullScreen();
@@ -26,6 +33,9 @@ void installCommandHooks();
 // depth step becomes 0.996 or 0.9999 and the zoom of every model window is multiplied by
 // 0.85 x 0.1 / 40 or by its inverse (through setZoom). The perspective switch is left alone.
 void setPerspectiveZoom(int state);
+// A zoom of the other projection's for the same picture: zoom in the orthographic projection
+// taken to perspective (state 1) or the reverse (state 0), kept within the zoom's range.
+float projectionZoom(float zoom, int state);
 
 // Picks (viewer/commands/picking.h): the nearest surface under the window point (y up)
 // moves the 3D cursor while the button is held; the cursor's axes; the cursor's marks.

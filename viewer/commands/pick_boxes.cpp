@@ -131,15 +131,10 @@ BoxTextMeasure screenMeasure() {
     return [](int font, const std::string& text) { return measureTextInFont(font, text); };
 }
 
-// Lays out the box, then sizes its record to the picture keeping the top edge (keepRight:
-// the right edge too) and draws it.
-void drawPicture(OverlayBox& box, const BoxPicture& picture, int toFront, int windowId, bool keepRight) {
-    const int top = box.y + box.height;
-    const int right = box.x + box.width;
-    box.width = picture.width;
-    box.height = picture.height;
-    box.y = top - picture.height;
-    if (keepRight) box.x = right - picture.width;
+// Sizes the box's record to the laid-out picture, keeping the edges its kind keeps, and
+// draws it.
+void drawPicture(OverlayBox& box, const BoxPicture& picture, int toFront, int windowId) {
+    box.takeSize(picture.width, picture.height);
     BoxDrawing drawing(box, toFront, windowId);
     drawing.picture(picture);
 }
@@ -342,7 +337,7 @@ void drawSurfaceQueryBox(int windowId) {
     OverlayBox& box = gOverlayBoxes[kBoxSurfaceQuery];
     const BoxPicture picture = layoutSurfaceQueryBox(screenMeasure(), box.width, box.height, box.stale != 0);
     box.stale = 0;
-    drawPicture(box, picture, 0, windowId, false);
+    drawPicture(box, picture, 0, windowId);
 }
 
 // ---- the volume box -------------------------------------------------------------------------------------
@@ -468,7 +463,7 @@ void drawWellExtensionBox(int windowId) {
     if (!drawsInto(windowId)) return;
     OverlayBox& box = gOverlayBoxes[kBoxWellExtension];
     const BoxPicture picture = layoutWellExtensionBox(screenMeasure(), box.width, box.height);
-    drawPicture(box, picture, 0, windowId, true);
+    drawPicture(box, picture, 0, windowId);
 }
 
 // ---- the data query box ----------------------------------------------------------------------------------

@@ -217,12 +217,20 @@ void setFullScreen(int on) {
         showMenuToggle(kMenuScreen, setFullScreen, gFullScreen);
         return;
     }
+    switchFullScreen(on);
+}
+
+void switchFullScreen(int on) {
     gFullScreen = on ? 1 : 0;
     if (gRedrawSuppressed && gFullScreen) {
         gFullScreenPending = 1;
         return;
     }
     applyFullScreen();
+}
+
+void applyPendingFullScreen() {
+    if (gFullScreenPending && !gRedrawSuppressed) applyFullScreen();
 }
 
 void applyFullScreen() {
@@ -306,6 +314,14 @@ void onLineAntialiasing(int state) {
 
 // ---------------------------------------------------------------- logo
 
+void showLogo(int kind) {
+    OverlayBox& box = gOverlayBoxes[kBoxLogo];
+    gDisplaySettings.logo = kind;
+    // Only the logo's own box is sized again: boxes the user dragged stay where they are.
+    box.rescale();
+    box.visible = box.baseVisible = kind != 0 ? 1 : 0;
+}
+
 void onChooseLogo() {
     PopupMenu* list = popupCreate("Select logo type");
     popupAddItem(list, "Offices label", -1, 2);
@@ -314,16 +330,11 @@ void onChooseLogo() {
     popupAddItem(list, "Logo off", -1, 1);
     const int choice = runCommandListOnce(list);
     if (choice < 1 || choice > 3) return;
-    OverlayBox& box = gOverlayBoxes[kBoxLogo];
-    gDisplaySettings.logo = choice - 1;
+    showLogo(choice - 1);
     if (choice == 1) {
-        box.visible = 0;
         redrawModelWindows(kMainWindowId);
         return;
     }
-    // Only the logo's own box is sized again: boxes the user dragged stay where they are.
-    box.rescale();
-    box.visible = 1;
     if (getGlContext(kMainWindowId) != nullptr)
         drawLogo(1, kMainWindowId);
     else

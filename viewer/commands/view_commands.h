@@ -97,6 +97,9 @@ void onDeferredMode(int state);
 void onRedraw();
 void onLineAntialiasing(int state);
 void onChooseLogo();
+// The logo of a kind (0 off, 1 offices label, 2 software label) shown or taken away, its
+// box with it, through later loads too. The vue reader's "logo".
+void showLogo(int kind);
 void onSingleBufferKey();
 // Whether a screen annotation file is named.
 int isScreenAnnotationFileNamed();

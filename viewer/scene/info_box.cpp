@@ -584,3 +584,10 @@ const std::string& infoBoxCutLabel(int axis, bool chair) {
     if (axis < 0 || axis > 2) return kNone;
     return chair ? gCache.chairCut[axis] : gCache.frontCut[axis];
 }
+
+void placeInfoBox(WindowRecord& record, int x, int y) {
+    record.infoBox.setCorner(x, y);
+    if (!gWindowLayout.sideBySideStereo || (record.id != gMainWindowId && record.id != gStereoWindowId)) return;
+    WindowRecord* other = getWindowRecord(record.id == gMainWindowId ? gStereoWindowId : gMainWindowId);
+    if (other != nullptr && other != &record) other->infoBox.setCorner(x, y);
+}

@@ -18,6 +18,13 @@
 // in a main window too small for info boxes.
 void drawInfoBox(int keyType, int toFront, int windowId);
 
+// Moves the info box (colour key) of the model window record so that its lower-left corner
+// stands at (x, y), window pixels; a coordinate below 0 is left as it is. The box's base takes
+// the place, so that a rescale keeps it. In side-by-side stereo the main window and its
+// partner show one key, each eye its own: both stand at the place.
+struct WindowRecord;
+void placeInfoBox(WindowRecord& record, int x, int y);
+
 // A file label: prefix and name; with borders on it is shortened (never below 10
 // characters) until 10 + its width / scaleX + 10 fits the box width, and then ends in "...".
 // widthInPixels measures a text in the font it is drawn in.

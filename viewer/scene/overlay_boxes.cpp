@@ -49,12 +49,21 @@ constexpr BoxBase kBoxBases[kOverlayBoxCount] = {
     {0, 0, 0, 0},         // sub title
 };
 
+// The boxes that their drawers size from the top edge (the well extension box from its top
+// right corner), so that they grow downwards as their contents grow.
+bool keepsTopEdge(int kind) { return kind == kBoxSurfaceQuery || kind == kBoxWellExtension; }
+bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
+bool growsDownwards(int kind) { return keepsTopEdge(kind) || keepsRightEdge(kind); }
+
 // The table is in place from the program's start.
 struct BoxTable {
     BoxTable() {
         for (int kind = 0; kind < kOverlayBoxCount; ++kind) {
             const BoxBase& base = kBoxBases[kind];
             gOverlayBoxes[kind].init(kind, base.x, base.y, base.width, base.height, 0);
+            // A box that grows downwards first stands with its lower-left corner at its base
+            // place, as every other box does.
+            gOverlayBoxes[kind].cornerGiven = growsDownwards(kind) ? 1 : 0;
         }
     }
 };
@@ -153,9 +162,6 @@ int scaled(double base) {
 // Layout units from pixels, kept exactly: scaled gives the pixels back.
 double baseOf(int pixels) { return static_cast<double>(pixels) / screenScale(); }
 
-bool keepsTopEdge(int kind) { return kind == kBoxSurfaceQuery || kind == kBoxWellExtension; }
-bool keepsRightEdge(int kind) { return kind == kBoxWellExtension; }
-
 }  // namespace
 
 // ---- the record ----------------------------------------------------------------------------
@@ -188,6 +194,13 @@ void OverlayBox::takePlaceAsBase() {
     baseHeight = baseOf(height);
 }
 
+void OverlayBox::takeBaseSize(int pixelWidth, int pixelHeight) {
+    width = pixelWidth;
+    height = pixelHeight;
+    baseWidth = baseOf(pixelWidth);
+    baseHeight = baseOf(pixelHeight);
+}
+
 bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
 
 bool timeBoxOnShow() { return activeFileAnimates() && gDisplaySettings.timeinfowin != 0; }
@@ -199,19 +212,31 @@ void drawTimeBoxInFrame(int toFront) {
 }
 
 void OverlayBox::getPlace(int* placeX, int* placeY) const {
-    *placeX = keepsRightEdge(kind) ? x + width - scaled(baseWidth) : x;
-    *placeY = keepsTopEdge(kind) ? y + height - scaled(baseHeight) : y;
+    if (cornerGiven || !growsDownwards(kind)) {
+        *placeX = x;
+        *placeY = y;
+        return;
+    }
+    // The corner at the size the drawer gives the box, from the edges it keeps: its size is
+    // its base size again after a rescale, until the box is drawn.
+    const int shownWidth = drawnWidth > 0 ? drawnWidth : width;
+    const int shownHeight = drawnHeight > 0 ? drawnHeight : height;
+    *placeX = keepsRightEdge(kind) ? x + width - shownWidth : x;
+    *placeY = keepsTopEdge(kind) ? y + height - shownHeight : y;
 }
 
 void OverlayBox::setPlace(int placeX, int placeY) {
-    if (placeX >= 0) {
-        x = keepsRightEdge(kind) ? placeX + scaled(baseWidth) - width : placeX;
-        baseX = baseOf(placeX);
+    if (growsDownwards(kind) && !cornerGiven) {
+        // The coordinate not given stays where the window shows it.
+        int shownX = 0, shownY = 0;
+        getPlace(&shownX, &shownY);
+        x = shownX;
+        y = shownY;
+        baseX = baseOf(shownX);
+        baseY = baseOf(shownY);
+        cornerGiven = 1;
     }
-    if (placeY >= 0) {
-        y = keepsTopEdge(kind) ? placeY + scaled(baseHeight) - height : placeY;
-        baseY = baseOf(placeY);
-    }
+    setCorner(placeX, placeY);
 }
 
 void OverlayBox::setCorner(int placeX, int placeY) {
@@ -223,6 +248,28 @@ void OverlayBox::setCorner(int placeX, int placeY) {
         y = placeY;
         baseY = baseOf(placeY);
     }
+}
+
+void OverlayBox::takeSize(int newWidth, int newHeight) {
+    if (cornerGiven || !growsDownwards(kind)) {
+        width = newWidth;
+        height = newHeight;
+        if (cornerGiven) {
+            // From now on the box keeps its top (right) edge: the base holds the place its
+            // base size takes there, as rescale gives it back.
+            cornerGiven = 0;
+            baseX = baseOf(keepsRightEdge(kind) ? x + width - scaled(baseWidth) : x);
+            baseY = baseOf(keepsTopEdge(kind) ? y + height - scaled(baseHeight) : y);
+        }
+    } else {
+        const int top = y + height, right = x + width;
+        width = newWidth;
+        height = newHeight;
+        if (keepsTopEdge(kind)) y = top - height;
+        if (keepsRightEdge(kind)) x = right - width;
+    }
+    drawnWidth = width;
+    drawnHeight = height;
 }
 
 void OverlayBox::clampToWindow(const WindowRecord& record) {
@@ -248,11 +295,19 @@ bool OverlayBox::isHiddenInSmallWindow(int windowId) const {
 
 void OverlayBox::drag(int pressX, int pressY, int button) {
     text.clear();
+    WindowRecord& record = *getEventWindowRecord();
     int newX = x, newY = y;
-    rubberBandRect(*getEventWindowRecord(), button, x, y, width, height, pressX, pressY, &newX, &newY);
+    rubberBandRect(record, button, x, y, width, height, pressX, pressY, &newX, &newY);
+    // Released past an edge (over another window or none), the box stands 2 pixels inside,
+    // as it is drawn; that is its place.
     x = newX;
     y = newY;
-    if (kind == kBoxMainTitle || kind == kBoxSubTitle) moveTitleWithBox(kind - kBoxMainTitle, x, y);
+    clampToWindow(record);
+    if (kind == kBoxMainTitle || kind == kBoxSubTitle) {
+        moveTitleWithBox(kind - kBoxMainTitle, x, y);
+    } else {
+        setPlace(x, y);
+    }
 }
 
 void rescaleOverlayBoxes() {

@@ -49,6 +49,14 @@ struct OverlayBox {
     // Set after every frame that follows a frame; the drawer clears it once it has
     // refreshed what it shows.
     int stale = 0;
+    // The drawers that size a box to its contents from its top edge (the 3D cursor box; the
+    // well extension box from its top right corner) keep that edge as the contents change.
+    // A place given (the box's first place, a place read or a drag) is the lower-left corner
+    // the window is to show instead, whatever size the contents give the box: 1 until the
+    // drawer has sized the box there.
+    int cornerGiven = 0;
+    // The size the drawer gave the box last; 0 before its first drawing.
+    int drawnWidth = 0, drawnHeight = 0;
 
     // Stores kind, base values and base visibility, clears option and text, then rescales.
     void init(int boxKind, double newBaseX, double newBaseY, double newBaseWidth, double newBaseHeight,
@@ -59,6 +67,9 @@ struct OverlayBox {
     void rescale();
     // The base place and size become the present ones (in screen-scale units).
     void takePlaceAsBase();
+    // The size in pixels that the box's contents give it, kept as its base size, so that a
+    // rescale gives it back (the logo, whose size stays while it is shown).
+    void takeBaseSize(int pixelWidth, int pixelHeight);
     // Whether the box is on show: its visible flag, except for the animation box, which is
     // on show exactly when timeBoxOnShow says so, whatever its flag last held.
     bool isShown() const;
@@ -71,21 +82,25 @@ struct OverlayBox {
     // The surface query, animation and well extension boxes leave a main model window under
     // 600 pixels wide or high alone while info boxes are removed automatically.
     bool isHiddenInSmallWindow(int windowId) const;
-    // The box's place as vue files give it and the base values hold it: the lower-left
-    // corner of the box at its base size. The drawers that size a box to its contents keep
-    // its top edge where it is (the well extension box its right edge too), so the place is
-    // taken from those edges.
+    // The box's place as vue files give it: the lower-left corner of the box as the window
+    // shows it (kept inside the window, at the size its drawer gave it), or as the window will
+    // show it when the box is drawn next.
     void getPlace(int* placeX, int* placeY) const;
     // Moves the box to a place (as getPlace gives it); a coordinate below 0 leaves that
     // one as it is. The base values take the place too, so that the rescale after a later
     // load keeps it, and a box not on show appears there when it is shown.
     void setPlace(int placeX, int placeY);
-    // Moves the box's lower-left corner as drawn to a place in pixels, whatever edge its
-    // drawer keeps (the colour key is placed so); a coordinate below 0 leaves that one as it
-    // is. The base values take the place unscaled, as setPlace gives them.
+    // Moves the box's lower-left corner to a place in pixels (the colour key is placed so); a
+    // coordinate below 0 leaves that one as it is. The base values take the place unscaled,
+    // as setPlace gives them.
     void setCorner(int placeX, int placeY);
+    // The size the drawer gives the box for its contents: the box keeps the edges its kind
+    // keeps (the lower-left corner for most; the top edge, and the right edge too, for the
+    // boxes that grow downwards), or the corner given while one is.
+    void takeSize(int newWidth, int newHeight);
     // Follows the pointer with the box's outline from the press until the button is
-    // released, then keeps the new corner (the text is dropped). A title box moves its
+    // released, wherever that is, then keeps the new corner inside the window as its place
+    // (the text is dropped): a later rescale gives that place back. A title box moves its
     // title with it.
     void drag(int pressX, int pressY, int button);
 };

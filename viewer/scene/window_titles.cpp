@@ -70,7 +70,8 @@ TitleSpec requestOf(int which, const std::string& text) {
 // 1024-row screen scaled to the main window. The rows scale with the window but the font
 // keeps its size: in a window lower than the screen the scaled rows would put the main
 // title's top above the window's top edge and the sub title's box over the main title, so
-// each is lowered just enough (the sub title under the main title's box as placed now).
+// each is lowered just enough (the sub title under the main title's box at the main title's
+// own default row: wherever the user has put the main title, the sub title's row is its own).
 int ruleRow(int which, const std::string& text, int font) {
     const int height = mainHeight();
     const WindowRecord* record = getWindowRecord(gMainWindowId);
@@ -79,7 +80,12 @@ int ruleRow(int which, const std::string& text, int font) {
     int y = static_cast<int>(height - (1024 - row) * sy);
     const int above = textHeightAboveBaseline(font, text);
     y = std::min(y, height - 1 - kTitleTopMargin - above);
-    if (which == 1 && !gTitles[0].text.empty()) y = std::min(y, gTitles[0].y0 - 1 - above);
+    const ScreenText& main = gTitles[0];
+    if (which == 1 && !main.text.empty()) {
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        measureTextBox(main.text, main.fontNumber, 0, ruleRow(0, main.text, main.fontNumber), &x0, &x1, &y0, &y1);
+        y = std::min(y, y0 - 1 - above);
+    }
     return y;
 }
 
@@ -135,6 +141,19 @@ int setTitle(const TitleSpec& request) {
     box.y = t.y0;
     box.width = t.x1 - t.x0 + 16;
     box.height = t.y1 - t.y0;
+    if (!request.centred) {
+        // A title the user placed stays inside the window as every other box does: its box 2
+        // pixels inside each edge, the title moved with it.
+        if (const WindowRecord* record = getWindowRecord(gMainWindowId)) {
+            const int boxX = box.x, boxY = box.y;
+            box.clampToWindow(*record);
+            if (box.x != boxX || box.y != boxY) {
+                t.x += box.x - boxX;
+                t.y += box.y - boxY;
+                measureTextBox(t.text, t.fontNumber, t.x, t.y, &t.x0, &t.x1, &t.y0, &t.y1);
+            }
+        }
+    }
     // A rescale of the boxes (a model or a data set loaded) puts the box back where it is.
     box.takePlaceAsBase();
     return box.width;

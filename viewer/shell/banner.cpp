@@ -162,8 +162,11 @@ void drawBanner() {
 void measureLogoText(int kind, int* width, int* height) {
     const char* second = kind == 1 ? kLogoOfficesLine : kind == 2 ? kLogoSoftwareLine : " ";
     const int widest = std::max(measureTextInFont(12, kLogoMakerName), measureTextInFont(5, second));
-    *width = static_cast<int>(static_cast<float>(widest + 41) * scaleX());
-    *height = static_cast<int>(60.0f * scaleY());
+    // The marks and the gap before the text are laid out in panel units, the text in the
+    // font's own pixels: the box is as wide as what is drawn, so that it stays whole inside
+    // the window at any screen scale.
+    *width = widest + static_cast<int>(41.0f * scaleX());
+    *height = static_cast<int>(63.0f * scaleY());
 }
 
 void drawLogo(int toFront, int windowId) {
@@ -180,19 +183,21 @@ void drawLogo(int toFront, int windowId) {
                           static_cast<float>(record.height) / sy + 0.5f);
     OverlayBox& box = gOverlayBoxes[kBoxLogo];
     if (box.baseWidth == 0) {
-        measureLogoText(kind, &box.width, &box.height);
-        box.baseWidth = box.width;
-        box.baseHeight = box.height;
+        int width = 0, height = 0;
+        measureLogoText(kind, &width, &height);
+        box.takeBaseSize(width, height);
     }
     int x = 0, y = 0;
     if (gFileCycle != nullptr) {
+        // Inside the window as every box, 2 pixels from its edges.
+        box.clampToWindow(record);
         x = static_cast<int>(static_cast<float>(box.x) / sx);
         y = static_cast<int>(static_cast<float>(box.y) / sy);
     } else {
         x = static_cast<int>(2.0f / sx);
         y = static_cast<int>(4.0f / sy);
     }
-    const int w = static_cast<int>(static_cast<float>(box.baseWidth) / sx);
+    const int w = static_cast<int>(static_cast<float>(box.width) / sx);
     const RgbColor& background = gBackgroundColors.background;
     const RgbColor& foreground = gBackgroundColors.foreground;
     setColorRgb(background.red, background.green, background.blue);

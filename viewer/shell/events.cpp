@@ -20,6 +20,7 @@
 #include "viewer/scene/color_key.h"
 #include "viewer/scene/grid3d_model.h"
 #include "viewer/scene/model_lists.h"
+#include "viewer/scene/info_box.h"
 #include "viewer/scene/overlay_boxes.h"
 #include "viewer/menus/menu_system.h"
 #include "viewer/shell/file_cycle.h"
@@ -482,15 +483,8 @@ int pickDataPoint(WindowRecord& record, int x, int y, int code) {
     }
     if (owner == nullptr) return 0;
     owner->infoBox.drag(windowX, windowY, button);
-    if (gWindowLayout.sideBySideStereo) {
-        // The partner's box keeps the same place.
-        const int partner = owner->id == gMainWindowId ? gStereoWindowId : gMainWindowId;
-        WindowRecord* other = getWindowRecord(partner);
-        if (other != owner) {
-            other->infoBox.x = owner->infoBox.x;
-            other->infoBox.y = owner->infoBox.y;
-        }
-    }
+    // The other eye's key in side-by-side stereo goes with it.
+    placeInfoBox(*owner, owner->infoBox.x, owner->infoBox.y);
     gFrameDrawn = 0;
     redrawModelWindows(record.id);
     return 1;

@@ -163,7 +163,8 @@ void setupModelRanges(int reset, int full) {
         // allanfaults, the Allan planes and zones, and the Allan level range over every
         // level of this model, inside (alnpropinout)
         resetAllanFaultSelections();
-        gDisplaySettings.volumetrics = 0;
+        // The volume box goes with the calculation.
+        setVolumeCalculation(0);
         gLighting = LightingSettings();
         gDisplaySettings.xcaptiondpy = gDisplaySettings.ycaptiondpy = gDisplaySettings.zcaptiondpy = 0;
         // One model's axis captions are not another's (xaxescaption, yaxescaption, zaxescaption).

@@ -44,6 +44,7 @@
 #include "viewer/state/vue_setting_keywords.h"
 #include "viewer/state/vue_value_bounds.h"
 #include "viewer/commands/allan_commands.h"
+#include "viewer/commands/commands.h"
 #include "viewer/scene/drape_images.h"
 
 namespace {
@@ -117,6 +118,17 @@ void readContinuation(int more, std::string* joined) {
 // The keywords applied so far
 // ---------------------------------------------------------------------------------------
 
+}  // namespace
+
+float zoomOfVueFactor(double factor) {
+    // The smallest zoom that 0 stands for is the smallest the view keeps where 1e-7 is below it,
+    // so that the zoom read is written and read back, and its keys step from it.
+    const double zoom = factor <= 0.0 ? 1e-7 : factor * gView.defaultZoom;
+    return limitZoom(static_cast<float>(zoom), nullptr);
+}
+
+namespace {
+
 void applyAngle(const std::string& value, double minimum, double maximum, int dial) {
     double angle = 0.0;
     if (!readReal(value, angle) || angle < minimum || angle > maximum) return;
@@ -150,18 +162,15 @@ void applyZExaggerationValue(const std::string& value) {
     if (gViewMenuHooks.setZExaggerationField != nullptr) gViewMenuHooks.setZExaggerationField(exaggeration);
 }
 
-void applyZoomValue(const std::string& value, const VueReadContext& context) {
+void applyZoomValue(const std::string& value, VueReadContext& context) {
     double factor = 0.0;
     if (!readReal(value, factor)) return;
-    double zoom = factor <= 0.0 ? 1e-7 : factor * gView.defaultZoom;
-    if (isStereoOn() && context.perspectiveRead && gView.fieldOfViewPerspective != 0.0f) {
-        zoom *= static_cast<double>(gView.parallelZoomFactor) * gView.fieldOfViewParallel / gView.fieldOfViewPerspective;
-        setZoom(static_cast<float>(zoom), gMainWindowId);
-        return;
-    }
-    // The smallest zoom that 0 stands for is the smallest the view keeps where 1e-7 is below it,
-    // so that the zoom read is written and read back, and its keys step from it.
-    setZoom(limitZoom(static_cast<float>(zoom), nullptr), gMainWindowId);
+    float zoom = zoomOfVueFactor(factor);
+    // A view of the orthographic projection read in stereo, which keeps perspective: the
+    // zoom that gives the same picture in perspective.
+    if (context.orthographicRefused) zoom = projectionZoom(zoom, 1);
+    setZoom(zoom, gMainWindowId);
+    context.zoomRead = 1;
 }
 
 void applyPerspective(const std::string& value, VueReadContext& context) {
@@ -170,6 +179,12 @@ void applyPerspective(const std::string& value, VueReadContext& context) {
     if (!readSwitch(value, on)) return;
     if (const char* refused = projectionSwitchRefusal(on)) {
         refuseKeywordValue(value, refused);
+        // The file's zoom (read before or after) is the orthographic projection's: stereo
+        // shows the same picture in perspective.
+        if (!context.orthographicRefused && context.zoomRead) {
+            if (const WindowRecord* main = getWindowRecord(gMainWindowId)) setZoom(projectionZoom(main->zoom, 1), gMainWindowId);
+        }
+        context.orthographicRefused = 1;
         return;
     }
     // Stereo keeps perspective on.

@@ -36,6 +36,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/faces_settings.h"
 #include "viewer/scene/grid3d_model.h"
+#include "viewer/scene/info_box.h"
 #include "viewer/scene/model_lists.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/scene/window_titles.h"
@@ -576,8 +577,12 @@ bool applyTitleKeyword(const std::string& key, const std::string& value) {
             placeTitlesInWindow();
             return true;
         }
-        int xy[2] = {0, 0};
-        if (!readVueIntegers(value, xy, 2)) return true;
+        // Read by the rule of every box's place: a coordinate off the screen is refused and
+        // said, the other one still taken.
+        int xy[2] = {-1, -1};
+        if (!readVueScreenPosition(value, xy[0], xy[1]) || (xy[0] < 0 && xy[1] < 0)) return true;
+        if (xy[0] < 0) xy[0] = gTitles[which].x;
+        if (xy[1] < 0) xy[1] = gTitles[which].y;
         (which == 0 ? d.maintitleposDefault : d.subtitleposDefault) = 0;
         std::copy(xy, xy + 2, which == 0 ? d.maintitlepos : d.subtitlepos);
         placeTitle(which, text, 0, xy[0], xy[1]);
@@ -620,8 +625,9 @@ bool applyColorKeyKeyword(const std::string& key, const std::string& value) {
         const bool x = key[8] == 'x';
         if (main == nullptr || !readVueInteger(value, integer)) return true;
         if (refuseKeywordValueOutside(value, integer, 0, x ? gWorkAreaWidth : gWorkAreaHeight)) return true;
-        // The place as the writer gives it: the corner the window shows.
-        main->infoBox.setCorner(x ? integer : -1, x ? -1 : integer);
+        // The place as the writer gives it: the corner the window shows (in side-by-side
+        // stereo, both eyes').
+        placeInfoBox(*main, x ? integer : -1, x ? -1 : integer);
     } else {
         return false;
     }
@@ -670,7 +676,8 @@ bool applyScreenKeyword(const std::string& key, const std::string& value, int mo
             main->needsSetup = 1;
         }
     } else if (key == "fullscreen") {
-        if (readVueInteger(value, on) && (on != 0) != (gFullScreen != 0)) setFullScreen(on != 0);
+        // Switched now, or (switching on) once the read lets the window be drawn again.
+        if (readVueInteger(value, on) && (on != 0) != (gFullScreen != 0)) switchFullScreen(on != 0);
     } else {
         return false;
     }

@@ -557,6 +557,8 @@ void readVueFile(const char* path, int readType, int useDefaults, int* status, V
     gRedrawSuppressed = savedRedraw;
     gMenuDrawSuspended = savedMenuDraw;
     if (waitCursor) setCursorShape(savedCursor);
+    // Full screen switched on by the read, held while nothing was drawn.
+    applyPendingFullScreen();
 
     // 11. A read that named the data set to edit, or left another one active, has EDIT DATA
     // and POST DATA show it at once: its name, its edit mode and what it has to undo. The
@@ -650,7 +652,7 @@ void applyVueSettings(int readType) {
 
     // 9. The main model window moves to the geometry read.
     if (context.windowRead && readType != 3) {
-        gFullScreen = 0;
+        if (gFullScreen) switchFullScreen(0);
         const int savedDeferred = gDeferredMode;
         gDeferredMode = 1;
         if (getWindowHandle(gMainWindowId) != nullptr) placeMainWindow();

@@ -69,6 +69,8 @@ struct VueReadContext {
     int grid3dLoaded = 0;           // "grd3file" loaded a 3D grid in this read
     int lightingChanged = 0;
     int perspectiveRead = 0;
+    int zoomRead = 0;               // "zoom" was applied
+    int orthographicRefused = 0;    // "perspective 0" was refused in stereo: the zoom is orthographic
     int cutsRead = 0;
     int sliceTargetChanged = 0;
     int sliceTarget = 1;            // the target "manipmenuprimary" asked for
@@ -199,6 +201,11 @@ bool vueKeywordTakesEmptyValue(const std::string& key);
 
 // Whether read type readType applies the keyword of table position position.
 bool isVueKeywordAdmitted(int readType, int position);
+
+// The main window's zoom that a view's "zoom" value gives: a factor of the default zoom (0 or
+// below stands for the smallest zoom), kept within the zoom's range. The writer writes the
+// factor whose text gives the window's zoom back by this rule.
+float zoomOfVueFactor(double factor);
 
 // The after-read application (the property entries, contours, slicing, data files,
 // lighting, local coordinates, window placement, look point and the change marks).

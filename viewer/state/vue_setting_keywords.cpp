@@ -24,8 +24,10 @@
 #include "data/strings.h"
 #include "viewer/commands/allan_commands.h"
 #include "viewer/commands/axes_commands.h"
+#include "viewer/commands/capture_commands.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/flow_vectors.h"
+#include "viewer/commands/view_commands.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/annotation_commands.h"
 #include "viewer/scene/faces_settings.h"
@@ -297,7 +299,6 @@ const SettingKeyword kGroup400[] = {
     {"lineclipdashed", Form::Switch, &d.lineclipdashed},
     {"linedata3d", Form::Switch, &d.bwdon},
     {"local", Form::Switch, &d.local},
-    {"logo", Form::Integer, &d.logo},
     {"nonproprgb", Form::RgbColour, &f.nonPropertyColor},
     {"plyfilergb", Form::Color, m.plyfilergb},
     {"propoutlnrgb", Form::RgbColour, &f.outlineColor[kOutlineProperties]},
@@ -663,6 +664,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
         } else if (!(named == kEarthquakeMenu && !gHasFocalMechanisms) && !(named == kFlowVectorMenu && !gFlowVectorsEnabled)) {
             gCurrentMenu = named;
         }
+    } else if (key == "logo") {
+        if (readVueInteger(value, integer)) showLogo(integer);
     } else if (key == "qlilogoxpos") {
         if (readVueInteger(value, integer) && !refuseKeywordValueOutside(value, integer, 0, gWorkAreaWidth))
             gOverlayBoxes[kBoxLogo].setPlace(integer, -1);
@@ -719,7 +722,8 @@ int applySpecialKeyword(const std::string& key, int index, const std::string& va
             adjustColorsForBackground();
         }
     } else if (key == "volumetrics") {
-        readVueSwitch(value, d.volumetrics);
+        int on = 0;
+        if (readVueSwitch(value, on)) setVolumeCalculation(on);
     } else if (key == "volumeunits") {
         const std::string word = firstWord(value);
         if (sameWord(word, "z")) d.volumeunits = 1;

@@ -43,6 +43,7 @@
 #include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
 
 VueModelSources gVueModelSources;
 
@@ -87,6 +88,23 @@ std::string realText(float value) {
     for (int digits = 1; digits <= 9; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
         if (static_cast<float>(std::strtod(buffer, nullptr)) == value) break;
+    }
+    return buffer;
+}
+
+// The main window's zoom as the view states it, a factor of the default zoom: with six
+// decimals where those give the window's zoom back through the reader's rule
+// (zoomOfVueFactor), else with the fewest significant digits that do. The quotient of two
+// floats is not that text: a zoom of 1.3 gives 1.3000001, which reads back as another zoom.
+std::string zoomText(float zoom) {
+    if (gView.defaultZoom == 0.0f) return realText(zoom);
+    const double factor = static_cast<double>(zoom) / static_cast<double>(gView.defaultZoom);
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%f", factor);
+    if (zoomOfVueFactor(std::strtod(buffer, nullptr)) == zoom) return buffer;
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, factor);
+        if (zoomOfVueFactor(std::strtod(buffer, nullptr)) == zoom) break;
     }
     return buffer;
 }
@@ -461,7 +479,7 @@ void writeVueView(VueText& out) {
     out.entry("azimuth", "%.1f", main->azimuth);
     out.entry("inclination", "%.1f", main->inclination);
     out.real("zexag", gModelBounds.zExaggeration * getXyToZUnitRatio());
-    out.real("zoom", gView.defaultZoom != 0.0f ? main->zoom / gView.defaultZoom : main->zoom);
+    out.entryText("zoom", zoomText(main->zoom));
     out.integer("perspective", gDisplaySettings.perspective);
     int mask = (main->cutOctant[0] ? 1 : 0) | (main->cutOctant[1] ? 2 : 0) | (main->cutOctant[2] ? 4 : 0);
     out.entryText("viewnearcorner", formatBitTriple(mask));
