@@ -400,7 +400,8 @@ namespace {
 // back when it goes, before anything reads or writes it: the main window's record has the
 // picture's size, the largest picture draws its lines one pixel wider, the titles and boxes
 // stand at the picture's edges (TitlesForPicture), and the frame's bookkeeping (the
-// changed-since-last-frame flags, the view's changed flag) is the window's again afterwards.
+// changed-since-last-frame flags, the view's changed flag, the previous-frame switch) is the
+// window's again afterwards.
 // No view is written after the picture's frame (holdViewWritersForPicture).
 class PictureScope {
 public:
@@ -408,7 +409,7 @@ public:
         : record_(*getWindowRecord(gMainWindowId)), keepWidth_(record_.width), keepHeight_(record_.height),
           keepAxes_(gModelSettings.axespixwid), keepRotationAxes_(gRotationAxesLineWidth),
           keepLabels_(gModelSettings.axeslabpixwid), keepDataLines_(gDataDraw.lineWidth),
-          viewChanged_(isViewChanged(gMainWindowId)) {
+          viewChanged_(isViewChanged(gMainWindowId)), showPreviousFrame_(gShowPreviousFrame) {
         std::copy(std::begin(gChangeFlags), std::end(gChangeFlags), changeFlags_);
         holdViewWritersForPicture(true);
         const int magnification = pictureMagnification(width, height);
@@ -434,6 +435,7 @@ public:
         gDataDraw.lineWidth = keepDataLines_;
         std::copy(std::begin(changeFlags_), std::end(changeFlags_), gChangeFlags);
         setViewChanged(viewChanged_, gMainWindowId);
+        gShowPreviousFrame = showPreviousFrame_;
         holdViewWritersForPicture(false);
     }
     PictureScope(const PictureScope&) = delete;
@@ -443,7 +445,7 @@ private:
     WindowRecord& record_;
     const int keepWidth_, keepHeight_;
     const int keepAxes_, keepRotationAxes_, keepLabels_, keepDataLines_;
-    const int viewChanged_;
+    const int viewChanged_, showPreviousFrame_;
     int changeFlags_[kChangeFlagCount] = {};
     std::optional<TitlesForPicture> titles_;
 };
