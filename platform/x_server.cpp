@@ -41,6 +41,14 @@ bool anyButtonHeld() { return gPressWindow[1] != nullptr || gPressWindow[2] != n
 
 bool wantsGrab() { return gListGrabWindow != nullptr || anyButtonHeld(); }
 
+// The window of the first press still held (buttons 1 to 3) that lives, or null.
+PlatformWindowData* heldPressWindow() {
+    for (int button = 1; button <= 3; ++button) {
+        if (isLive(gPressWindow[button])) return gPressWindow[button];
+    }
+    return nullptr;
+}
+
 // Takes the pointer: events over the program's own windows are reported to them (owner
 // events), the rest on the root window, where noteSystemEvent gives them to the window of
 // the press or the list's window. The root, not a window of the program, holds the grab:
@@ -190,8 +198,9 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
             return;
         }
         // Outside every window of the program the press reaches the list that holds the
-        // pointer, and nobody else.
-        if (window == nullptr && report.window == report.root) window = gListGrabWindow;
+        // pointer, or else the window of a press still held (a second button of its drag).
+        if (window == nullptr && report.window == report.root)
+            window = gListGrabWindow != nullptr ? gListGrabWindow : heldPressWindow();
         if (!isLive(window)) return;
         gPressWindow[button] = window;
         noteServerButton(window, true, button, report.x_root, report.y_root);
@@ -203,12 +212,7 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
         // it is the pointer of the press's drag.
         const XMotionEvent& report = event.xmotion;
         if (report.window != report.root) return;
-        for (int button = 1; button <= 3; ++button) {
-            if (isLive(gPressWindow[button])) {
-                noteServerMotion(gPressWindow[button], report.x_root, report.y_root);
-                break;
-            }
-        }
+        if (PlatformWindowData* window = heldPressWindow()) noteServerMotion(window, report.x_root, report.y_root);
         return;
     }
     if (event.type == EnterNotify || event.type == FocusIn || event.type == FocusOut) {
