@@ -184,6 +184,6 @@ void platformQueryCursorPosition(int& x, int& y);
 // position exactly from now on, until the next pointer message.
 void platformWarpCursor(int x, int y);
 // Keeps mouse events coming to the window under the press while a button is down (on) or
-// lets them go (off). On X the layer does this by itself for every press (and ends it with
-// the last release), so the call changes nothing there.
+// lets them go (off). On X the server and the layer do this by themselves for every press
+// (and end it with the last release), so the call changes nothing there.
 void platformCaptureMouse(bool on);

@@ -25,9 +25,9 @@ std::atomic<Display*> gDisplay{nullptr};
 // Two things hold the pointer. An open list window (platformGrabPointer) takes it, so that a
 // press anywhere reaches it. A real button pressed on one of the program's windows holds it
 // until the button is let go, so that the release reaches the program wherever it happens:
-// the X server's own grab of a press would do that, but SDL lets go of every grab of the
-// program whenever the pointer enters one of its windows or the focus moves (and the grab
-// is then taken again after the pump, renewPointerGrab).
+// the X server's own grab of the press does that, until SDL lets go of every grab of the
+// program (whenever the pointer enters one of its windows or the focus moves); from then on
+// the layer holds the pointer itself until the release (renewPointerGrab, after the pump).
 PlatformWindowData* gListGrabWindow = nullptr;
 // The window of each real button's press (index = button, 1 to 4) until its release.
 PlatformWindowData* gPressWindow[5] = {};
@@ -204,15 +204,25 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
         if (!isLive(window)) return;
         gPressWindow[button] = window;
         noteServerButton(window, true, button, report.x_root, report.y_root);
-        if (button <= 3) keepGrabAsWanted(display);
         return;
     }
     if (event.type == MotionNotify) {
-        // Motion over the root reaches the program only through its grab: with a button held
-        // it is the pointer of the press's drag.
+        // With a button held the pointer outside the program's windows is the pointer of the
+        // press's drag: the server reports it to the window of the press while its own grab
+        // lasts, over the root while the layer's does. SDL passes over both.
         const XMotionEvent& report = event.xmotion;
-        if (report.window != report.root) return;
-        if (PlatformWindowData* window = heldPressWindow()) noteServerMotion(window, report.x_root, report.y_root);
+        PlatformWindowData* held = heldPressWindow();
+        if (held == nullptr) return;
+        if (report.window == report.root) {
+            noteServerMotion(held, report.x_root, report.y_root);
+            return;
+        }
+        PlatformWindowData* window = windowOfXId(report.window);
+        if (window != held) return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window->sdl, &width, &height);
+        if (report.x < 0 || report.y < 0 || report.x >= width || report.y >= height)
+            noteServerMotion(window, report.x_root, report.y_root);
         return;
     }
     if (event.type == EnterNotify || event.type == FocusIn || event.type == FocusOut) {
