@@ -97,7 +97,7 @@ protected:
 }  // namespace
 
 // Rotate and pan drags let go over no window after the pointer left the window and came back
-// (the path, through the menu window, and with the right button): the view is where
+// (down through empty screen, through the menu window, and with the right button): the view is where
 // the release left it, moving the pointer with no button held turns nothing, and a key (k,
 // the 3D cursor) is taken.
 TEST_F(DragReleaseXTest, ADragThatLeftAndCameBackEndsAtItsReleaseOverNoWindow) {
