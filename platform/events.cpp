@@ -208,80 +208,42 @@ void setPointerPosition(PlatformMessage& message, PlatformWindowData* window, in
     message.screenY = windowY + y;
 }
 
-// The X server's report of the button event SDL is about to translate (see noteRawButton).
-struct RawButtonNote {
-    bool pending = false;
-    bool down = false;
-    int button = 0;
-    int rootX = 0, rootY = 0;
-    bool outside = false;
-    PlatformWindowData* window = nullptr;
-};
-RawButtonNote gRawButton;
-
-// The window of each real button's press (index = button, 1 to 4) until its release: SDL lets
-// go of the window when the pointer leaves it with the button held, and reports the release
-// outside it for no window at all, though the X server gives it to the window of the press.
-PlatformWindowData* gPressWindow[5] = {};
-
 void translateButton(const SDL_MouseButtonEvent& event) {
-    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-    const int button = event.button == SDL_BUTTON_LEFT     ? 1
-                       : event.button == SDL_BUTTON_MIDDLE ? 2
-                       : event.button == SDL_BUTTON_RIGHT  ? 3
-                                                           : 4;
-    // A real button event follows the X server's report of it. The report gives the true
-    // position; an event outside the window has become a message of its own already.
-    RawButtonNote raw;
-    if (event.which != kInjectedMouseId && gRawButton.pending && gRawButton.down == down &&
-        gRawButton.button == button) {
-        raw = gRawButton;
-        gRawButton.pending = false;
-        if (raw.outside) return;
-    }
+    // A real button's press and release are the X server's own report of them
+    // (noteServerButton): SDL's translation loses a release it sees over none of its windows,
+    // and then drops the next press of that button as one already held.
+    if (event.which != kInjectedMouseId && serverReportsButtons()) return;
     PlatformWindowData* window = windowOfSdlId(event.windowID);
-    if (raw.pending && raw.window != nullptr && raw.window->alive) window = raw.window;
-    const bool real = event.which != kInjectedMouseId;
-    // A release outside every window ends the press where it began, at the pointer's place.
-    PlatformWindowData* pressed = real ? gPressWindow[button] : nullptr;
-    bool atPointer = false;
-    if (!down && window == nullptr && pressed != nullptr && pressed->alive && pressed->sdl != nullptr) {
-        window = pressed;
-        atPointer = !raw.pending;
-    }
-    if (real) gPressWindow[button] = down ? window : nullptr;
     if (window == nullptr) return;
     PlatformMessage message;
-    message.type = down ? kMsgButtonDown : kMsgButtonUp;
+    message.type = event.type == SDL_MOUSEBUTTONDOWN ? kMsgButtonDown : kMsgButtonUp;
     message.window = window;
-    message.button = button;
-    int rootX = raw.rootX, rootY = raw.rootY;
-    if (raw.pending || (atPointer && queryXPointer(rootX, rootY))) {
-        int windowX = 0, windowY = 0;
-        SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
-        message.screenX = rootX;
-        message.screenY = rootY;
-        message.x = rootX - windowX;
-        message.y = rootY - windowY;
-    } else {
-        setPointerPosition(message, window, event.x, event.y);
-    }
+    message.button = event.button == SDL_BUTTON_LEFT     ? 1
+                     : event.button == SDL_BUTTON_MIDDLE ? 2
+                     : event.button == SDL_BUTTON_RIGHT  ? 3
+                                                         : 4;
+    setPointerPosition(message, window, event.x, event.y);
     enqueue(message, event.which != kInjectedMouseId);
 }
 
-void translateMotion(const SDL_MouseMotionEvent& event) {
-    PlatformWindowData* window = windowOfSdlId(event.windowID);
-    if (window == nullptr) return;
-    // One motion message is enough: a newer one replaces the one still at the queue's end.
+// A motion message of the window, the pointer at (x, y) in its client area. One motion
+// message is enough: a newer one replaces the one still at the queue's end.
+void queueMotion(PlatformWindowData* window, int x, int y) {
     PlatformMessage message;
     message.type = kMsgMouseMove;
     message.window = window;
-    setPointerPosition(message, window, event.x, event.y);
+    setPointerPosition(message, window, x, y);
     if (!gQueue.empty() && gQueue.back().message.type == kMsgMouseMove && gQueue.back().message.window == window) {
         gQueue.back() = QueuedMessage{message, true};
     } else {
         enqueue(message, true);
     }
+}
+
+void translateMotion(const SDL_MouseMotionEvent& event) {
+    PlatformWindowData* window = windowOfSdlId(event.windowID);
+    if (window == nullptr) return;
+    queueMotion(window, event.x, event.y);
 }
 
 void noteGeometryChange(PlatformWindowData* window) {
@@ -446,10 +408,7 @@ void registerWakeEvent() {
     if (gWakeEventType.load() == 0) gWakeEventType.store(SDL_RegisterEvents(1));
 }
 
-void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY, bool outside) {
-    gRawButton = RawButtonNote{true, down, button, rootX, rootY, outside, window};
-    if (!outside) return;
-    // SDL would drop it or place it at the last motion inside the window.
+void noteServerButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY) {
     PlatformMessage message;
     message.type = down ? kMsgButtonDown : kMsgButtonUp;
     message.window = window;
@@ -463,7 +422,11 @@ void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX,
     enqueue(message, true);
 }
 
-void forgetRawButton() { gRawButton.pending = false; }
+void noteServerMotion(PlatformWindowData* window, int rootX, int rootY) {
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window->sdl, &windowX, &windowY);
+    queueMotion(window, rootX - windowX, rootY - windowY);
+}
 
 void purgeQueue(PlatformWindowData* window) {
     for (auto it = gQueue.begin(); it != gQueue.end();) {

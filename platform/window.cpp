@@ -144,8 +144,9 @@ bool platformInitialize() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SDL's capture grabs the pointer for the window with the keyboard focus, not the one
     // pressed: a press in a model window while the menu window has the focus would send the
-    // drag's motion and release to the menu. The X server's own grab on a press already
-    // keeps every pointer event for the pressed window until the last button is let go.
+    // drag's motion and release to the menu. The X server's own grab on a press keeps every
+    // pointer event for the pressed window until the last button is let go, and where SDL
+    // lets go of it the layer holds the pointer itself until then (x_server.cpp).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     const int initialised = SDL_Init(SDL_INIT_VIDEO);
@@ -612,8 +613,8 @@ void platformSetCursorShape(PlatformCursorShape shape) {
 }
 
 void platformCaptureMouse(bool) {
-    // Nothing to ask: while a button is held the X server sends every pointer event to the
-    // window of the press and lets go with the last release, even when the release is taken
-    // by a loop that never calls back here. A grab asked for explicitly would outlive such
+    // Nothing to ask: the X server holds the pointer from every press until the button is let
+    // go (and the layer where SDL lets go of it), wherever it is let go, even when the release
+    // is taken by a loop that never calls back here. A grab asked for here would outlive such
     // a release and steal the next press from the window under the pointer.
 }

@@ -128,8 +128,10 @@ void platformFreeWindowPixels(PlatformSavedPixels* saved);
 // While a list window is open every press must reach it: presses and motion over the
 // program's other windows still go to those windows, and a press anywhere else on the
 // screen reaches this window with its true screen position. False when the windowing
-// system refused (another program holds a grab). platformReleasePointer ends the grab; the
-// window's destruction ends it too.
+// system refused (another program holds a grab). platformReleasePointer ends the grab (a
+// button still held keeps the pointer until its release, as every press does: its release
+// reaches the window of the press wherever it happens); the window's destruction ends it
+// too.
 bool platformGrabPointer(PlatformWindow window);
 void platformReleasePointer();
 
@@ -182,6 +184,6 @@ void platformQueryCursorPosition(int& x, int& y);
 // position exactly from now on, until the next pointer message.
 void platformWarpCursor(int x, int y);
 // Keeps mouse events coming to the window under the press while a button is down (on) or
-// lets them go (off). On X the server does this by itself for every press (and ends it with
-// the last release), so the call changes nothing there.
+// lets them go (off). On X the server and the layer do this by themselves for every press
+// (and end it with the last release), so the call changes nothing there.
 void platformCaptureMouse(bool on);

@@ -58,14 +58,13 @@ void setLastError(const std::string& text);
 void registerWakeEvent();
 // True once SDL's video subsystem runs.
 bool videoReady();
-// A button press or release under a pointer grab as the X server reported it, before SDL's
-// translation (which takes the position from the last motion and drops presses outside the
-// program's windows): button 1..4, root position on the screen, and whether it lies outside
-// the window. The next button message of the queue takes its position from it;
-// one outside the window becomes a message of its own.
-void noteRawButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY, bool outside);
-// Drops a note that no SDL event took (the grab ended before it came).
-void forgetRawButton();
+// A real button's press or release as the X server reported it, made a message of the
+// window: button 1..4 at its root position on the screen (the client position is taken from
+// it, also outside the window).
+void noteServerButton(PlatformWindowData* window, bool down, int button, int rootX, int rootY);
+// The pointer at its root position, reported outside every window of the program while one
+// of its buttons is held: a motion message of the window of the press.
+void noteServerMotion(PlatformWindowData* window, int rootX, int rootY);
 
 // ---- the X server (x_server.cpp) ----
 
@@ -75,17 +74,23 @@ void installXErrorHandler();
 unsigned long xWindowOf(SDL_Window* window);
 // The pointer on the screen asked of the X server; false when there is no X connection.
 bool queryXPointer(int& x, int& y);
-// Looks at one X event SDL passed on: a DestroyNotify of a live window marks it lost.
+// Looks at one X event SDL passed on: a DestroyNotify of a live window marks it lost; a real
+// button's press and release become messages (noteServerButton), and so does the pointer's
+// motion outside the program's windows while a button is held.
 void noteSystemEvent(const SDL_SysWMmsg* message);
 // Hands every window lost to another client its close and destroy (once).
 void reportLostWindows();
 // Asks the X server whether the window still exists: one destroyed by another client whose
 // DestroyNotify has not come in yet is marked lost now. True when it is lost.
 bool confirmWindowLost(PlatformWindowData* window);
-// Takes the pointer grab of platformGrabPointer again when SDL may have let go of it (it
-// does so whenever the pointer enters one of its windows or the focus moves). Called after
-// every pump of SDL's events.
+// Takes the pointer grab again when SDL may have let go of it (it does so whenever the
+// pointer enters one of its windows or the focus moves), and ends every press whose button
+// the X server has up meanwhile: its release went to no window. Called after every pump of
+// SDL's events.
 void renewPointerGrab();
+// Whether real buttons come from the X server's own reports (noteSystemEvent) rather than
+// from SDL's translation: true once the layer has SDL's X connection.
+bool serverReportsButtons();
 // Waits until the X server has handled every request sent so far and its events are in.
 void syncXServer();
 // Whether a window manager that answers maximise requests runs on the X server (one that

@@ -23,23 +23,66 @@ namespace {
 
 // SDL's connection to the X server, known once the first window exists.
 std::atomic<Display*> gDisplay{nullptr};
-// The window that holds the pointer grab (null for none), and whether SDL may have let go
-// of it since it was taken.
-PlatformWindowData* gGrabWindow = nullptr;
+// Two things hold the pointer. An open list window (platformGrabPointer) takes it, so that a
+// press anywhere reaches it. A real button pressed on one of the program's windows holds it
+// until the button is let go, so that the release reaches the program wherever it happens:
+// the X server's own grab of the press does that, until SDL lets go of every grab of the
+// program (whenever the pointer enters one of its windows or the focus moves); from then on
+// the layer holds the pointer itself until the release (renewPointerGrab, after the pump).
+PlatformWindowData* gListGrabWindow = nullptr;
+// The window of each real button's press (index = button, 1 to 4) until its release.
+PlatformWindowData* gPressWindow[5] = {};
+// Whether SDL may have let go of the grab since it was taken.
 bool gGrabMayBeLost = false;
 
+bool isLive(PlatformWindowData* window) { return window != nullptr && window->alive && window->sdl != nullptr; }
+
+// A held button keeps the grab; the side buttons (4) have no state the server reports.
+bool anyButtonHeld() { return gPressWindow[1] != nullptr || gPressWindow[2] != nullptr || gPressWindow[3] != nullptr; }
+
+bool wantsGrab() { return gListGrabWindow != nullptr || anyButtonHeld(); }
+
+// The window of the first press still held (buttons 1 to 3) that lives, or null.
+PlatformWindowData* heldPressWindow() {
+    for (int button = 1; button <= 3; ++button) {
+        if (isLive(gPressWindow[button])) return gPressWindow[button];
+    }
+    return nullptr;
+}
+
 // Takes the pointer: events over the program's own windows are reported to them (owner
-// events), the rest on the root window, where noteSystemEvent gives them to the grab's
-// window. The root, not the list window, holds the grab: SDL lets go of every grab of the
-// program when the pointer enters one of its windows, and a grab held by one of them would
-// make the pointer enter it again at once.
-bool grabPointerFor(Display* display, PlatformWindowData*) {
+// events), the rest on the root window, where noteSystemEvent gives them to the window of
+// the press or the list's window. The root, not a window of the program, holds the grab:
+// SDL lets go of every grab of the program when the pointer enters one of its windows, and
+// a grab held by one of them would make the pointer enter it again at once.
+bool grabPointer(Display* display) {
     const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     const int result = XGrabPointer(display, DefaultRootWindow(display), True, mask, GrabModeAsync, GrabModeAsync,
                                     None, None, CurrentTime);
     XFlush(display);
     return result == GrabSuccess;
 }
+
+// The grab as wanted now: taken while a list is open or a button held, let go otherwise.
+void keepGrabAsWanted(Display* display) {
+    if (display == nullptr) return;
+    if (wantsGrab()) {
+        grabPointer(display);
+    } else {
+        XUngrabPointer(display, CurrentTime);
+        XFlush(display);
+    }
+}
+
+// Ends the press of button (1..4): its release, at the root position, goes to the window of
+// the press (or, when that is gone, to the list holding the pointer).
+void endPress(int button, int rootX, int rootY) {
+    PlatformWindowData* window = gPressWindow[button];
+    gPressWindow[button] = nullptr;
+    if (!isLive(window)) window = gListGrabWindow;
+    if (isLive(window)) platform_internal::noteServerButton(window, false, button, rootX, rootY);
+}
+
 PlatformLogSink gLogSink = nullptr;
 
 // The window of this layer (live or dead) whose X window is id, or null.
@@ -137,24 +180,50 @@ void noteSystemEvent(const SDL_SysWMmsg* message) {
     if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type == ButtonPress || event.type == ButtonRelease) {
-        // Without a list open SDL's own translation serves.
-        if (gGrabWindow == nullptr) return;
-        const XButtonEvent& button = event.xbutton;
-        // Buttons 4 to 7 are the wheel; 8 and above the side buttons.
-        if (button.button >= 4 && button.button <= 7) return;
-        PlatformWindowData* window = windowOfXId(button.window);
-        bool outside = false;
-        if (window == nullptr && gGrabWindow != nullptr && button.window == button.root) {
-            // Outside every window of the program: the grab reports it on the root window.
-            window = gGrabWindow;
-            outside = true;
+        const XButtonEvent& report = event.xbutton;
+        // Buttons 4 to 7 are the wheel (SDL's to translate); 8 and above the side buttons.
+        if (report.button >= 4 && report.button <= 7) return;
+        const int button = report.button <= 3 ? static_cast<int>(report.button) : 4;
+        PlatformWindowData* window = windowOfXId(report.window);
+        Display* display = gDisplay.load();
+        if (event.type == ButtonRelease) {
+            // A release whose press the program never took (it went to another program, or
+            // the release was found already) is nobody's.
+            if (gPressWindow[button] == nullptr) return;
+            // The release ends the press in its window, as the X server's own grab of a press
+            // reports it there; with a list open a release over another window of the
+            // program stays that window's.
+            if (gListGrabWindow != nullptr && isLive(window)) gPressWindow[button] = window;
+            endPress(button, report.x_root, report.y_root);
+            if (!wantsGrab()) keepGrabAsWanted(display);
+            return;
         }
-        if (window == nullptr || !window->alive || window->sdl == nullptr) return;
+        // Outside every window of the program the press reaches the list that holds the
+        // pointer, or else the window of a press still held (a second button of its drag).
+        if (window == nullptr && report.window == report.root)
+            window = gListGrabWindow != nullptr ? gListGrabWindow : heldPressWindow();
+        if (!isLive(window)) return;
+        gPressWindow[button] = window;
+        noteServerButton(window, true, button, report.x_root, report.y_root);
+        return;
+    }
+    if (event.type == MotionNotify) {
+        // With a button held the pointer outside the program's windows is the pointer of the
+        // press's drag: the server reports it to the window of the press while its own grab
+        // lasts, over the root while the layer's does. SDL passes over both.
+        const XMotionEvent& report = event.xmotion;
+        PlatformWindowData* held = heldPressWindow();
+        if (held == nullptr) return;
+        if (report.window == report.root) {
+            noteServerMotion(held, report.x_root, report.y_root);
+            return;
+        }
+        PlatformWindowData* window = windowOfXId(report.window);
+        if (window != held) return;
         int width = 0, height = 0;
         SDL_GetWindowSize(window->sdl, &width, &height);
-        outside = outside || button.x < 0 || button.y < 0 || button.x >= width || button.y >= height;
-        noteRawButton(window, event.type == ButtonPress, button.button <= 3 ? static_cast<int>(button.button) : 4,
-                      button.x_root, button.y_root, outside);
+        if (report.x < 0 || report.y < 0 || report.x >= width || report.y >= height)
+            noteServerMotion(window, report.x_root, report.y_root);
         return;
     }
     if (event.type == EnterNotify || event.type == FocusIn || event.type == FocusOut) {
@@ -210,32 +279,45 @@ using platform_internal::isLost;
 bool platformGrabPointer(PlatformWindow window) {
     Display* display = gDisplay.load();
     if (display == nullptr || !platformIsWindow(window) || window->xWindow == 0) return false;
-    gGrabWindow = window;
+    gListGrabWindow = window;
     gGrabMayBeLost = false;
-    return grabPointerFor(display, window);
+    return grabPointer(display);
 }
 
 void platformReleasePointer() {
-    gGrabWindow = nullptr;
-    platform_internal::forgetRawButton();
-    Display* display = gDisplay.load();
-    if (display == nullptr) return;
-    XUngrabPointer(display, CurrentTime);
-    XFlush(display);
+    gListGrabWindow = nullptr;
+    // A button still held keeps the pointer until its release.
+    keepGrabAsWanted(gDisplay.load());
 }
 
 namespace platform_internal {
+
+bool serverReportsButtons() { return gDisplay.load() != nullptr; }
 
 void renewPointerGrab() {
     if (!gGrabMayBeLost) return;
     gGrabMayBeLost = false;
     Display* display = gDisplay.load();
-    if (display == nullptr || gGrabWindow == nullptr) return;
-    if (!platformIsWindow(gGrabWindow)) {
-        gGrabWindow = nullptr;
+    if (display == nullptr) return;
+    if (gListGrabWindow != nullptr && !platformIsWindow(gListGrabWindow)) gListGrabWindow = nullptr;
+    if (!wantsGrab()) return;
+    // Taken first, then the buttons asked: a button let go before the grab was back went to
+    // no window, one let go after it comes as its release.
+    grabPointer(display);
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int state = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY, &state))
         return;
+    const unsigned int masks[4] = {0, Button1Mask, Button2Mask, Button3Mask};
+    bool ended = false;
+    for (int button = 1; button <= 3; ++button) {
+        if (gPressWindow[button] != nullptr && (state & masks[button]) == 0) {
+            endPress(button, rootX, rootY);
+            ended = true;
+        }
     }
-    grabPointerFor(display, gGrabWindow);
+    if (ended && !wantsGrab()) keepGrabAsWanted(display);
 }
 
 }  // namespace platform_internal

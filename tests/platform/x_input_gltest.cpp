@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
@@ -156,6 +157,125 @@ TEST_F(XInputTest, InjectedButtonsLeaveThePointerAlone) {
     EXPECT_EQ(300, y);
     platformInjectButton(window, 1, false, 0, 0);
     ASSERT_TRUE(takeUntil(kMsgButtonUp, message));
+}
+
+// ---- presses and their releases ----------------------------------------------------------
+
+namespace {
+
+struct ButtonNote {
+    int type, button, screenX, screenY;
+    PlatformWindow window;
+};
+
+// Takes the messages while the user thread acts, noting the button messages; onRelease runs
+// at each release taken (as the loop of a drag ends there).
+std::vector<ButtonNote> takeButtonsWhile(testsupport::UserThread& user, const std::function<bool()>& done,
+                                         const std::function<void()>& onRelease = {}) {
+    std::vector<ButtonNote> notes;
+    const unsigned long long start = platformMilliseconds();
+    while (!done() && platformMilliseconds() - start < 10000) {
+        PlatformMessage message;
+        if (!platformWaitMessage(10) || !platformPeekMessage(message, true)) continue;
+        if (message.type == kMsgButtonDown || message.type == kMsgButtonUp) {
+            notes.push_back({message.type, message.button, message.screenX, message.screenY, message.window});
+            if (message.type == kMsgButtonUp && onRelease) onRelease();
+        }
+        platformDispatchMessage(message);
+    }
+    user.join();
+    return notes;
+}
+
+}  // namespace
+
+// A drag that leaves the window, comes back over it or over another window of the program,
+// and leaves again: its release over no window ends the press, in the window of the press,
+// where the button went up. The program takes its messages while the pointer moves, as a
+// user's program does between the steps of a hand.
+TEST_F(XInputTest, AReleaseOverNoWindowEndsThePressAfterThePointerCameBack) {
+    PlatformWindow window = open("dragged window", 100, 100, 400, 300);
+    open("other window", 520, 100, 200, 300);
+    struct Case {
+        const char* path;
+        int button;
+        std::vector<std::pair<int, int>> steps;  // screen pixels; the last is the release
+    };
+    const Case cases[] = {
+        {"out, back, out", 1, {{300, 450}, {250, 250}, {300, 500}, {320, 560}}},
+        {"over the other window, back, out", 1, {{600, 200}, {250, 250}, {600, 250}, {320, 560}}},
+        {"right button: out, back, out", 3, {{300, 450}, {250, 250}, {300, 500}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool finished = false;
+        testsupport::UserThread script([&] {
+            user.moveTo(200, 200);
+            testsupport::XTestDriver::pause(100);
+            user.press(c.button);
+            for (const auto& [x, y] : c.steps) {
+                testsupport::XTestDriver::pause(150);
+                user.moveTo(x, y);
+            }
+            testsupport::XTestDriver::pause(150);
+            user.release(c.button);
+            testsupport::XTestDriver::pause(300);
+            finished = true;
+        });
+        const std::vector<ButtonNote> notes = takeButtonsWhile(script, [&] { return finished; });
+        ASSERT_EQ(2u, notes.size()) << "a press and its release";
+        EXPECT_EQ(kMsgButtonDown, notes[0].type);
+        EXPECT_EQ(kMsgButtonUp, notes[1].type) << "the release reached the program";
+        EXPECT_EQ(c.button, notes[1].button);
+        EXPECT_EQ(window, notes[1].window) << "the release ends the press in its window";
+        EXPECT_EQ(c.steps.back().first, notes[1].screenX);
+        EXPECT_EQ(c.steps.back().second, notes[1].screenY);
+        int x = 0, y = 0;
+        platformGetCursorPosition(x, y);
+        EXPECT_EQ(c.steps.back().first, x) << "no button is held: the pointer is the server's";
+    }
+}
+
+// A press of the button just let go over no window while the pointer was held for a list
+// (whose grab gives the program the release there) is a press like any other: the first one
+// after it counts.
+TEST_F(XInputTest, ThePressAfterAReleaseOverNoWindowCounts) {
+    PlatformWindow window = open("grabbing window", 100, 100, 400, 300);
+    bool finished = false;
+    ASSERT_TRUE(platformGrabPointer(window));
+    testsupport::UserThread script([&] {
+        user.moveTo(200, 200);
+        testsupport::XTestDriver::pause(100);
+        user.press(2);
+        testsupport::XTestDriver::pause(150);
+        user.moveTo(300, 560);
+        testsupport::XTestDriver::pause(150);
+        user.release(2);
+        testsupport::XTestDriver::pause(300);
+        user.moveTo(250, 250);
+        testsupport::XTestDriver::pause(100);
+        user.press(2);
+        testsupport::XTestDriver::pause(100);
+        user.release(2);
+        testsupport::XTestDriver::pause(300);
+        // Away from where the next tests open their windows.
+        user.moveTo(900, 700);
+        finished = true;
+    });
+    int releases = 0;
+    const std::vector<ButtonNote> notes =
+        takeButtonsWhile(script, [&] { return finished; }, [&] {
+            // The first drag's loop ends at its release and lets the pointer go.
+            if (++releases == 1) platformReleasePointer();
+        });
+    platformReleasePointer();
+    ASSERT_EQ(4u, notes.size()) << "two presses and their releases";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(i % 2 == 0 ? kMsgButtonDown : kMsgButtonUp, notes[i].type) << i;
+        EXPECT_EQ(2, notes[i].button) << i;
+        EXPECT_EQ(window, notes[i].window) << i;
+    }
+    EXPECT_EQ(250, notes[2].screenX) << "the second press, where it was made";
 }
 
 // ---- windows destroyed by another program ----------------------------------------------------

@@ -273,10 +273,10 @@ TEST_F(DataPickXTest, AScreenDumpHoldsTheQueryBoxOnShow) {
     EXPECT_EQ(kWhite, frontPixel(box.x, box.y + box.height / 2));
 }
 
-// A picture far wider than the window is drawn in fonts twice the window's: its colour key
-// and time box are laid out again in them, twice as far from the bottom and left edges and
-// twice as large, so that the key's labels stand apart and the time box's headings do not
-// run into each other. Afterwards the window's boxes are where they were.
+// A picture far larger than the window is drawn in fonts twice the window's: its colour key
+// and time box are laid out again in them, twice as far from the edges they stand at in the
+// window and twice as large, so that the key's labels stand apart and the time box's
+// headings do not run into each other. Afterwards the window's boxes are where they were.
 TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
     WindowRecord& record = *getWindowRecord(kMainWindowId);
     record.colorKeyType = kKeyTime;
@@ -294,7 +294,7 @@ TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
     ASSERT_NO_FATAL_FAILURE(writePicture("wide.rgb", &image));
     ASSERT_EQ(8192, image.width);
     ASSERT_EQ(6144, image.height);
-    const int k = pictureMagnification(image.width);
+    const int k = pictureMagnification(image.width, image.height);
     ASSERT_EQ(2, k);
     // Pixel (x, y up) of the picture is white.
     auto white = [&](int x, int y) { return (image.pixels[static_cast<size_t>(y) * image.width + x] >> 8) == 0xFFFFFFu; };
@@ -315,16 +315,26 @@ TEST_F(DataPickXTest, TheKeyAndTheTimeBoxOfAWidePictureAreLaidOutInItsFonts) {
         return found;
     };
 
+    // Where a box of the window stands in the picture: at the edges it stands at in the
+    // window (the right or top one when it is nearer), k times as far from them.
+    auto placed = [k](int at, int size, int windowSize, int pictureSize) {
+        const int nearGap = at, farGap = windowSize - (at + size);
+        return farGap >= 0 && farGap < nearGap ? pictureSize - k * farGap - k * size : k * nearGap;
+    };
     // The time box: its headings ("Time Min", "Current", "Time Max") in the band between
-    // the rules under them and the box's title, three words apart.
-    const int bx = k * timeBox.x, by = k * timeBox.y;
+    // the rules under them and the box's title, three words apart; it stands at the window's
+    // lower right, and at the picture's.
+    const int bx = placed(timeBox.x, timeBox.width, kWidth, image.width);
+    const int by = placed(timeBox.y, timeBox.height, kHeight, image.height);
+    EXPECT_GT(bx, image.width / 2) << "the time box at the picture's right edge";
     const auto headings = runs(bx + 4 * k, bx + k * timeBox.width - 4 * k, by + 55 * k, by + 84 * k, true, 6 * k);
     std::ostringstream seen;
     for (const auto& run : headings) seen << run.first - bx << "-" << run.second - bx << " ";
     EXPECT_EQ(3u, headings.size()) << "the headings' columns: " << seen.str();
 
     // The key: its labels beside the bars, one band of rows each, apart from the next.
-    const int kx = k * infoBox.x, ky = k * infoBox.y;
+    const int kx = placed(infoBox.x, infoBox.width, kWidth, image.width);
+    const int ky = placed(infoBox.y, infoBox.height, kHeight, image.height);
     const float scaleX = static_cast<float>(infoBox.width) / 191.0f;
     const int labelsLeft = kx + static_cast<int>(k * scaleX * 60), labelsRight = kx + k * infoBox.width - 4;
     // The bars' rows: coloured, neither the background nor white.

@@ -378,7 +378,7 @@ TEST_F(ImageOutputTest, TitlesKeepTheirPlacesThroughARescaleOfTheBoxes) {
     record.width = 2 * width;
     record.height = 2 * height;
     {
-        const TitlesForPicture titles(height, 1);
+        const TitlesForPicture titles(width, height, 1);
         const int pictureY = gOverlayBoxes[kBoxMainTitle].y;
         EXPECT_GT(pictureY, height) << "under the picture's top edge";
         rescaleOverlayBoxes();
@@ -620,7 +620,8 @@ TEST_F(ImageOutputTest, APartialImageIsTheAreaShownAndTheWindowShowsItsPictureAf
 
 // " Maximum allowed" draws the two axes line widths, the axis-label width and the data line
 // width one pixel wider, and the screen keeps its widths; a picture drawn at its size takes
-// the font set of its width: up to 800 pixels, up to 2000, and above.
+// the font set of its width: up to 800 pixels, up to 2000, and above when it has room for
+// the window's layout twice over.
 TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
     gSceneLayers.draw[static_cast<int>(SceneLayer::Cursor3d)] = drawQuarterNotingWidthsAndFonts;
     gDisplaySettings.outputformat = kFormatSgi;
@@ -636,7 +637,10 @@ TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
         {2, 700, 300, 0, 0},
         {2, 801, 300, 0, 1},
         {2, 2000, 300, 0, 1},
-        {2, 2001, 300, 0, 2},
+        // More than 2000 wide takes the picture set when the picture is at least twice the
+        // window's size both ways (the window is 320 x 240), and the large set otherwise.
+        {2, 2001, 480, 0, 2},
+        {2, 2001, 479, 0, 1},
     };
     for (const auto& c : cases) {
         gDisplaySettings.outputimgsize = c.mode;
@@ -653,7 +657,7 @@ TEST_F(ImageOutputTest, PicturesDrawnAtTheirSizeTakeTheirLineWidthsAndFontSet) {
         EXPECT_EQ(n.rotationAxes, 2 + c.wider) << c.mode << " " << c.width;
         EXPECT_EQ(n.labels, 1 + c.wider) << c.mode << " " << c.width;
         EXPECT_EQ(n.dataLines, 1 + c.wider) << c.mode << " " << c.width;
-        EXPECT_EQ(n.fontSet, c.fontSet >= 0 ? c.fontSet : pictureFontSet(width)) << c.mode << " " << c.width;
+        EXPECT_EQ(n.fontSet, c.fontSet >= 0 ? c.fontSet : pictureFontSet(width, height)) << c.mode << " " << c.width;
         if (c.mode == 2) {
             EXPECT_EQ(width, c.width);
         }

@@ -222,10 +222,11 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     const long eyes = differing(left, right);
     EXPECT_GT(eyes, static_cast<long>(left.size() / 400)) << "the two images are one eye's picture";
     EXPECT_LT(differing(left, mainShown), eyes / 10 + 1) << "the left image is the main window's eye";
-    // The colour key stands in the main window's lower left: the rows above the key; the
-    // menu window and its twin meet the partner's first and last columns.
+    // The whole partner window, its colour key with it (a main window under 600 pixels wide
+    // leaves the key out; the partner shows it); the menu window and its twin meet the
+    // partner's first and last columns.
     const int first = 4, seen = width[partner] - 4;
-    const int rows = height[partner] * 2 / 3;
+    const int rows = height[partner];
     auto region = [&](const std::vector<unsigned>& pixels) {
         std::vector<unsigned> part;
         for (int row = 0; row < rows; ++row)
@@ -236,6 +237,55 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
     const long eyesThere = differing(region(left), region(right));
     EXPECT_GT(eyesThere, 200) << "the eyes differ where the model is";
     EXPECT_LT(differing(region(right), region(partnerShown)), eyesThere / 10 + 1) << "the right image is the partner window's eye";
+}
+
+// Side-by-side stereo with the main window under 600 pixels wide, where the colour key and
+// the time box are left out, and the partner window showing them: Print with
+// SV_STEREO_DUALPRINT writes each eye as its window draws it, the left image the main window
+// and the right image the partner window, boxes and all, whole.
+TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+    tools::ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.lines = 3;
+    plan.pointsPerLine = 10;
+    plan.time = true;
+    ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+    ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MODELWIN_GEOM=400x600+0+0",
+                             "-ss 2 -n pair -v 'outputformat 1' -v 'dataeditfile t.pdat' model.faces"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
+    int x[2], y[2], width[2], height[2];
+    ASSERT_TRUE(findPairWindows(x, y, width, height));
+    ASSERT_LT(width[0], 600) << "a main window that leaves the boxes out";
+    settledMainWindow(x, y, width, height);
+    user.moveTo(x[0] + width[0] / 2, y[0] + height[0] / 2);
+    ASSERT_TRUE(user.focusWindowAt(x[0] + width[0] / 2, y[0] + height[0] / 2));
+    ASSERT_TRUE(user.tapKey("Print"));
+    ASSERT_TRUE(quarry.waitForLog("Please enter image file name")) << quarry.logTail();
+    testsupport::typeText(user, "eyes\r");
+    ASSERT_TRUE(quarry.waitForLog("Output saved to")) << quarry.logTail() << quarry.errors();
+    settledMainWindow(x, y, width, height);
+    int leftWidth = 0, rightWidth = 0;
+    const std::vector<unsigned> left = pictureAsScreen(dir / "eyes_l.rgb", &leftWidth);
+    const std::vector<unsigned> right = pictureAsScreen(dir / "eyes_r.rgb", &rightWidth);
+    const std::vector<unsigned> mainShown = user.readScreen(x[0], y[0], width[0], height[0]);
+    const std::vector<unsigned> partnerShown = user.readScreen(x[1], y[1], width[1], height[1]);
+    ASSERT_EQ(width[0], leftWidth);
+    ASSERT_EQ(mainShown.size(), left.size()) << "the left image is the main window's size";
+    ASSERT_EQ(width[1], rightWidth);
+    ASSERT_EQ(partnerShown.size(), right.size()) << "the right image is the partner window's size";
+    EXPECT_LE(differing(left, mainShown), static_cast<long>(left.size() / 1000)) << "the left image is the main window";
+    // The menu window and its twin meet the partner's first and last columns.
+    auto inner = [&](const std::vector<unsigned>& pixels) {
+        std::vector<unsigned> part;
+        for (int row = 0; row < height[1]; ++row)
+            for (int column = 4; column < width[1] - 4; ++column)
+                part.push_back(pixels[static_cast<size_t>(row) * width[1] + column]);
+        return part;
+    };
+    EXPECT_LE(differing(inner(right), inner(partnerShown)), static_cast<long>(right.size() / 1000))
+        << "the right image is the partner window, its colour key and time box with it";
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
 }
 
 // Side-by-side stereo switched off (Alt+S), then Print with SV_STEREO_DUALPRINT: the pair is

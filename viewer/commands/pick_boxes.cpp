@@ -47,6 +47,7 @@ public:
             makeWindowCurrent(windowId);
             previous_ = switchToFrontBuffer(windowId, 1);
         }
+        placeBoxInPicture(box, record);
         box.clampToWindow(record);
         pushOverlayProjection(0.0f, static_cast<float>(record.width), 0.0f, static_cast<float>(record.height));
         const RgbColor& background = gBackgroundColors.background;
@@ -632,6 +633,7 @@ void drawDataQueryBox(int toFront, int windowId) {
     box.height = picture.height;
     if (saveUnder) {
         restoreSavedScreen(box.text, windowId);
+        placeBoxInPicture(box, *getWindowRecord(windowId));
         box.clampToWindow(*getWindowRecord(windowId));
         box.text = saveScreenUnder(windowId, box.x, box.y, box.x + box.width, box.y + box.height);
     }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +43,7 @@
 #include "viewer/shell/projection.h"
 #include "viewer/shell/redraw.h"
 #include "viewer/shell/stereo.h"
+#include "viewer/shell/view_params.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/view_settings.h"
 
@@ -137,16 +140,16 @@ struct HeldPicture {
 };
 HeldPicture gHeldPicture;
 
-// The main window's pixels as it shows them: the last frame presented, with whatever was
+// A model window's pixels as it shows them: the last frame presented, with whatever was
 // drawn into its front buffer over it since (a pick's box, the growing lines, the time box).
 // Nothing is drawn again. A frame shown by the swap alone is first brought into the front
 // buffer, which a renderer may keep apart from the window.
-void readWindowAsDrawn(int x0, int y0, int width, int height, uint32_t* pixels) {
-    makeWindowCurrent(gMainWindowId);
-    WindowRecord& main = *getWindowRecord(gMainWindowId);
-    if (main.doubleBuffered && main.frontBehind) {
-        platformCopyBackToFront(getWindowHandle(gMainWindowId));
-        main.frontBehind = 0;
+void readWindowAsDrawn(int windowId, int x0, int y0, int width, int height, uint32_t* pixels) {
+    makeWindowCurrent(windowId);
+    WindowRecord& record = *getWindowRecord(windowId);
+    if (record.doubleBuffered && record.frontBehind) {
+        platformCopyBackToFront(getWindowHandle(windowId));
+        record.frontBehind = 0;
     }
     glFinish();
     GLint readBuffer = GL_BACK;
@@ -166,7 +169,7 @@ void holdWindowPicture() {
     gHeldPicture = HeldPicture();
     if (getWindowHandle(gMainWindowId) == nullptr || main.width <= 0 || main.height <= 0) return;
     std::vector<uint32_t> pixels(static_cast<size_t>(main.width) * main.height);
-    readWindowAsDrawn(0, 0, main.width, main.height, pixels.data());
+    readWindowAsDrawn(gMainWindowId, 0, 0, main.width, main.height, pixels.data());
     gHeldPicture.pixels = std::move(pixels);
     gHeldPicture.width = main.width;
     gHeldPicture.height = main.height;
@@ -178,9 +181,14 @@ void releaseWindowPicture() { gHeldPicture = HeldPicture(); }
 
 // ---------------------------------------------------------------- names and formats
 
-int pictureFontSet(int width) { return width <= 800 ? 0 : width <= 2000 ? 1 : kPictureFontSet; }
+int pictureMagnification(int width, int height) {
+    const WindowRecord& main = *getWindowRecord(gMainWindowId);
+    return width > 2000 && width >= 2 * main.width && height >= 2 * main.height ? 2 : 1;
+}
 
-int pictureMagnification(int width) { return pictureFontSet(width) == kPictureFontSet ? 2 : 1; }
+int pictureFontSet(int width, int height) {
+    return pictureMagnification(width, height) == 2 ? kPictureFontSet : width <= 800 ? 0 : 1;
+}
 
 const char* getOutputFormatName(int format) {
     switch (format) {
@@ -278,7 +286,11 @@ void reorderPixelBytes(uint32_t* pixels, size_t count) {
     }
 }
 
-int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
+namespace {
+
+// writeScreenImage of a model window's pixels (the main window's when the picture is held
+// or drawn off-screen).
+int writeWindowImage(int windowId, const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
     // Every picture written passes here: a typed name, a script's screen dump, each eye of a
     // stereo pair and each frame of an animation. None is written over a file read in this
     // run (whatever its name or extension), the capture file or the log.
@@ -313,7 +325,7 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
         }
         std::memcpy(pixels.data(), rgba.data(), rgba.size());
     } else {
-        readWindowAsDrawn(x0, y0, width, height, pixels.data());
+        readWindowAsDrawn(windowId, x0, y0, width, height, pixels.data());
     }
     // GL's bytes R, G, B, A in memory become the words of the SGI layout.
     reorderPixelBytes(pixels.data(), pixels.size());
@@ -376,6 +388,70 @@ int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, st
     return 1;
 }
 
+}  // namespace
+
+int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
+    return writeWindowImage(gMainWindowId, path, x0, x1, y0, y1, error);
+}
+
+namespace {
+
+// Everything a picture drawn at its own size is laid out in, and the window's state given
+// back when it goes, before anything reads or writes it: the main window's record has the
+// picture's size, the largest picture draws its lines one pixel wider, the titles and boxes
+// stand at the picture's edges (TitlesForPicture), and the frame's bookkeeping (the
+// changed-since-last-frame flags, the view's changed flag, the previous-frame switch) is the
+// window's again afterwards.
+// No view is written after the picture's frame (holdViewWritersForPicture).
+class PictureScope {
+public:
+    PictureScope(int width, int height)
+        : record_(*getWindowRecord(gMainWindowId)), keepWidth_(record_.width), keepHeight_(record_.height),
+          keepAxes_(gModelSettings.axespixwid), keepRotationAxes_(gRotationAxesLineWidth),
+          keepLabels_(gModelSettings.axeslabpixwid), keepDataLines_(gDataDraw.lineWidth),
+          viewChanged_(isViewChanged(gMainWindowId)), showPreviousFrame_(gShowPreviousFrame) {
+        std::copy(std::begin(gChangeFlags), std::end(gChangeFlags), changeFlags_);
+        holdViewWritersForPicture(true);
+        const int magnification = pictureMagnification(width, height);
+        // The largest picture draws its lines one pixel wider, so that they keep their weight
+        // among its many more pixels.
+        if (gDisplaySettings.outputimgsize == 1) {
+            ++gModelSettings.axespixwid;
+            ++gRotationAxesLineWidth;
+            ++gModelSettings.axeslabpixwid;
+            ++gDataDraw.lineWidth;
+        }
+        record_.width = width;
+        record_.height = height;
+        titles_.emplace(keepWidth_, keepHeight_, magnification);
+    }
+    ~PictureScope() {
+        titles_.reset();
+        record_.width = keepWidth_;
+        record_.height = keepHeight_;
+        gModelSettings.axespixwid = keepAxes_;
+        gRotationAxesLineWidth = keepRotationAxes_;
+        gModelSettings.axeslabpixwid = keepLabels_;
+        gDataDraw.lineWidth = keepDataLines_;
+        std::copy(std::begin(changeFlags_), std::end(changeFlags_), gChangeFlags);
+        setViewChanged(viewChanged_, gMainWindowId);
+        gShowPreviousFrame = showPreviousFrame_;
+        holdViewWritersForPicture(false);
+    }
+    PictureScope(const PictureScope&) = delete;
+    PictureScope& operator=(const PictureScope&) = delete;
+
+private:
+    WindowRecord& record_;
+    const int keepWidth_, keepHeight_;
+    const int keepAxes_, keepRotationAxes_, keepLabels_, keepDataLines_;
+    const int viewChanged_, showPreviousFrame_;
+    int changeFlags_[kChangeFlagCount] = {};
+    std::optional<TitlesForPicture> titles_;
+};
+
+}  // namespace
+
 int renderAtImageSize(int width, int height, std::string* error) {
     gOutputSettings.renderingForOutput = 1;
     setCursorShape(20);
@@ -390,39 +466,13 @@ int renderAtImageSize(int width, int height, std::string* error) {
     glClearColor(background.red / 255.0f, background.green / 255.0f, background.blue / 255.0f, 0.0f);
     glEnable(GL_NORMALIZE);
     setupLighting(-1);
-    resetFonts(pictureFontSet(width));
+    resetFonts(pictureFontSet(width, height));
     setImageReloadFlag(gMainWindowId, 1);
     setDisplayListRebuild(-1, 1);
-
-    // The largest picture draws its lines one pixel wider, so that they keep their weight
-    // among its many more pixels.
-    const bool thicker = gDisplaySettings.outputimgsize == 1;
-    ModelDependentSettings& m = gModelSettings;
-    const int keepAxes = m.axespixwid, keepRotationAxes = gRotationAxesLineWidth, keepLabels = m.axeslabpixwid,
-              keepDataLines = gDataDraw.lineWidth;
-    if (thicker) {
-        ++m.axespixwid;
-        ++gRotationAxesLineWidth;
-        ++m.axeslabpixwid;
-        ++gDataDraw.lineWidth;
-    }
-    WindowRecord& main = *getWindowRecord(gMainWindowId);
-    const int keepWidth = main.width, keepHeight = main.height;
-    main.width = width;
-    main.height = height;
     {
-        // The titles are laid out again for the picture's size and fonts.
-        const TitlesForPicture titles(keepHeight, pictureMagnification(width));
+        const PictureScope picture(width, height);
         redrawModelWindows(gMainWindowId);
         glFlush();
-    }
-    main.width = keepWidth;
-    main.height = keepHeight;
-    if (thicker) {
-        m.axespixwid = keepAxes;
-        gRotationAxesLineWidth = keepRotationAxes;
-        m.axeslabpixwid = keepLabels;
-        gDataDraw.lineWidth = keepDataLines;
     }
     gOutputSettings.renderingForOutput = 0;
     setImageReloadFlag(gMainWindowId, 1);
@@ -443,9 +493,19 @@ int renderAndWrite(const std::string& path, int resize, int x0, int x1, int y0, 
     return done;
 }
 
+// The window whose picture is the eye's: side by side the right eye is the partner
+// window's, drawn as that window draws it (with the boxes a small main window leaves out);
+// otherwise both eyes are the main window's.
+int eyeWindow(int eyeMask) {
+    return eyeMask == 2 && gWindowLayout.sideBySideStereo && getWindowHandle(gStereoWindowId) != nullptr
+               ? gStereoWindowId
+               : gMainWindowId;
+}
+
 // One eye of a stereo pair (the eye selector 1 left, 2 right) written to name: drawn
-// off-screen at the image size with resize, else drawn in the main window, which is then read
-// as drawn.
+// off-screen at the image size with resize, else drawn in the eye's window, which is then
+// read as drawn: the bounds (main window pixels) there, or the whole partner window where
+// they are the whole main window.
 int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, const std::string& name,
                     std::string* error) {
     const int keepMode = gStereo.mode, keepOneBuffer = gStereo.oneBuffer, keepMask = gStereo.eyeMask;
@@ -457,13 +517,31 @@ int renderStereoEye(int eyeMask, int resize, int x0, int x1, int y0, int y1, con
     if (resize) {
         done = renderAndWrite(name, resize, x0, x1, y0, y1, error);
     } else {
-        WindowRecord& main = *getWindowRecord(gMainWindowId);
-        makeWindowCurrent(gMainWindowId);
-        // Each eye is drawn into the whole window (one buffer), at the window's size.
-        glViewport(0, 0, main.width, main.height);
+        // Each eye is drawn into whole windows (one buffer), at their sizes.
+        for (const WindowRecord* record : listWindowsToDraw(gMainWindowId)) {
+            makeWindowCurrent(record->id);
+            glViewport(0, 0, record->width, record->height);
+        }
+        // The eye's frame writes no view: stereo is on for it alone.
+        holdViewWritersForPicture(true);
         redrawModelWindows(gMainWindowId);
+        holdViewWritersForPicture(false);
         glFlush();
-        done = writeScreenImage(name, x0, x1, y0, y1, error);
+        const int id = eyeWindow(eyeMask);
+        if (id != gMainWindowId) {
+            const WindowRecord& main = *getWindowRecord(gMainWindowId);
+            const WindowRecord& eye = *getWindowRecord(id);
+            if (x0 <= 0 && y0 <= 0 && x1 >= main.width && y1 >= main.height) {
+                x0 = 0;
+                y0 = 0;
+                x1 = eye.width;
+                y1 = eye.height;
+            } else {
+                x1 = std::min(x1, eye.width);
+                y1 = std::min(y1, eye.height);
+            }
+        }
+        done = writeWindowImage(id, name, x0, x1, y0, y1, error);
     }
     gStereo.mode = keepMode;
     gStereo.oneBuffer = keepOneBuffer;

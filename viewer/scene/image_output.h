@@ -78,11 +78,14 @@ void reorderPixelBytes(uint32_t* pixels, size_t count);
 // one is active), writes the SGI capture and makes path from it by its type. An empty path
 // writes only the capture (printer-only output). 1, or 0 with *error the message.
 int writeScreenImage(const std::string& path, int x0, int x1, int y0, int y1, std::string* error);
-// The font set of a picture drawn width pixels wide: 0 up to 800, 1 up to 2000, 2 above.
-int pictureFontSet(int width);
-// How many times the window's the texts of a picture width pixels wide are: 2 in the
-// picture set, else 1. The picture's titles and boxes are laid out grown by it.
-int pictureMagnification(int width);
+// How many times the window's the texts of a picture drawn at width x height are: 2 when it
+// is more than 2000 pixels wide and at least twice the main window's size both ways (its
+// titles and boxes, laid out grown by it, then fit in it as the window's fit in the window),
+// else 1.
+int pictureMagnification(int width, int height);
+// The font set of a picture drawn at width x height: the picture set (2) with magnification
+// 2, else 0 up to 800 pixels wide and 1 above.
+int pictureFontSet(int width, int height);
 // Draws the main model view off-screen at width x height. 1, or 0 with *error when no target
 // could be made (the off-screen rendering is then not active).
 int renderAtImageSize(int width, int height, std::string* error);

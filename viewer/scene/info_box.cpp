@@ -500,6 +500,8 @@ void drawInfoBox(int keyType, int toFront, int windowId) {
     const int n = keyEntryCount(keyType);
     WindowRecord& record = *getCurrentWindowRecord();
     setInfoBoxSize(n, record);
+    // In a picture at its own size, at the picture's edges the window has it at.
+    placeBoxInPicture(record.infoBox, record);
     // Kept inside the window as every box is, wherever a drag or a view put it.
     record.infoBox.clampToWindow(record);
 

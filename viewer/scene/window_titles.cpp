@@ -222,30 +222,30 @@ void drawTitle(int which) {
 namespace {
 
 int gLayoutMagnification = 1;
+// The picture's layout under way (the innermost), null while none is.
+const TitlesForPicture* gPictureLayout = nullptr;
 
 }  // namespace
 
 int layoutMagnification() { return gLayoutMagnification; }
 
-TitlesForPicture::TitlesForPicture(int windowHeight, int magnification) {
-    for (int which = 0; which < 2; ++which) {
-        titles_[which] = gTitles[which];
-        boxes_[which] = titleBox(which);
-    }
-    timeBox_ = gOverlayBoxes[kBoxAnimation];
-    magnification_ = gLayoutMagnification;
+TitlesForPicture::TitlesForPicture(int windowWidth, int windowHeight, int magnification) {
+    for (int which = 0; which < 2; ++which) titles_[which] = gTitles[which];
+    for (int kind = 0; kind < kOverlayBoxCount; ++kind) boxes_[kind] = gOverlayBoxes[kind];
+    outerMagnification_ = gLayoutMagnification;
+    outer_ = gPictureLayout;
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
     WindowRecord* record = getWindowRecord(gMainWindowId);
     if (record == nullptr) return;
     const int k = std::max(1, magnification);
+    magnification_ = k;
     infoBox_ = record->infoBox;
     gLayoutMagnification = k;
-    // The colour key and the time box k times as far from the bottom and left edges; the
-    // time box k times as large (the key sizes itself by the panel scale).
-    record->infoBox.x *= k;
-    record->infoBox.y *= k;
+    gPictureLayout = this;
+    // The time box k times as large (the key sizes itself by the panel scale); its place,
+    // and every other box's, is taken at the picture's edges as it is drawn.
     OverlayBox& timeBox = gOverlayBoxes[kBoxAnimation];
-    timeBox.x *= k;
-    timeBox.y *= k;
     timeBox.width *= k;
     timeBox.height *= k;
     const float keepScale = record->verticalScale;
@@ -269,13 +269,40 @@ TitlesForPicture::TitlesForPicture(int windowHeight, int magnification) {
 }
 
 TitlesForPicture::~TitlesForPicture() {
-    for (int which = 0; which < 2; ++which) {
-        gTitles[which] = titles_[which];
-        titleBox(which) = boxes_[which];
+    for (int which = 0; which < 2; ++which) gTitles[which] = titles_[which];
+    // Every box as the window had it: the picture's drawing sized, placed and kept its boxes
+    // inside the picture.
+    for (int kind = 0; kind < kOverlayBoxCount; ++kind) gOverlayBoxes[kind] = boxes_[kind];
+    if (gPictureLayout == this) {
+        if (WindowRecord* record = getWindowRecord(gMainWindowId)) record->infoBox = infoBox_;
     }
-    gOverlayBoxes[kBoxAnimation] = timeBox_;
-    if (WindowRecord* record = getWindowRecord(gMainWindowId)) record->infoBox = infoBox_;
-    gLayoutMagnification = magnification_;
+    gLayoutMagnification = outerMagnification_;
+    gPictureLayout = outer_;
+}
+
+void placeBoxInPicture(OverlayBox& box, const WindowRecord& record) {
+    const TitlesForPicture* layout = gPictureLayout;
+    if (layout == nullptr || &record != getWindowRecord(gMainWindowId)) return;
+    const OverlayBox* inWindow = nullptr;
+    if (&box == &record.infoBox) {
+        inWindow = &layout->infoBox_;
+    } else {
+        for (int kind = 0; kind < kOverlayBoxCount; ++kind) {
+            if (&box == &gOverlayBoxes[kind] && kind != kBoxMainTitle && kind != kBoxSubTitle)
+                inWindow = &layout->boxes_[kind];
+        }
+    }
+    if (inWindow == nullptr) return;
+    const int k = layout->magnification_;
+    // The edge the box stands at: the far one (right, top) when it is nearer, and the box
+    // lies within the window on that side (a box larger than the window rests at the near
+    // edges, where the window keeps it).
+    const auto place = [k](int at, int size, int windowSize, int pictureSize, int pictureBoxSize) {
+        const int nearGap = at, farGap = windowSize - (at + size);
+        return farGap >= 0 && farGap < nearGap ? pictureSize - k * farGap - pictureBoxSize : k * nearGap;
+    };
+    box.x = place(inWindow->x, inWindow->width, layout->windowWidth_, record.width, box.width);
+    box.y = place(inWindow->y, inWindow->height, layout->windowHeight_, record.height, box.height);
 }
 
 void editTitles(int which) {

@@ -54,29 +54,40 @@ void editTitles(int which);
 void moveTitleWithBox(int which, int boxX, int boxY);
 // The titles and boxes of a picture drawn off-screen at another size or in other fonts than
 // the main window (image output), laid out again while the picture is drawn: the main
-// window's record has the picture's size and the fonts are the picture's when it is made. A
-// centred title is placed by the default rule for the picture, a title the user placed keeps
-// its distance from the top and left edges; both distances, and the default rows' distance
-// from the top, grow by magnification (how many times the window's the picture's fonts are),
-// so that the main title stays under the top edge and apart from the sub title. The colour
-// key (the main window's info box) and the time box keep their distances from the bottom and
-// left edges times magnification, and their layouts grow by it (layoutMagnification). When
-// the value goes the window's titles and boxes are back exactly as they were.
+// window's record has the picture's size and the fonts are the picture's when it is made
+// (the window was windowWidth x windowHeight). A centred title is placed by the default rule
+// for the picture, a title the user placed keeps its distance from the top and left edges;
+// both distances, and the default rows' distance from the top, grow by magnification (how
+// many times the window's the picture's fonts are), so that the main title stays under the
+// top edge and apart from the sub title. Every other box stands at the picture's edges it
+// stands at in the window (placeBoxInPicture), its distances from them grown by
+// magnification, and the colour key and the time box are laid out grown by it
+// (layoutMagnification). When the value goes the window's titles and boxes are back exactly
+// as they were, whatever drawing the picture did to them.
 class TitlesForPicture {
 public:
-    TitlesForPicture(int windowHeight, int magnification);
+    TitlesForPicture(int windowWidth, int windowHeight, int magnification);
     ~TitlesForPicture();
     TitlesForPicture(const TitlesForPicture&) = delete;
     TitlesForPicture& operator=(const TitlesForPicture&) = delete;
 
 private:
+    friend void placeBoxInPicture(OverlayBox& box, const WindowRecord& record);
     ScreenText titles_[2];
-    OverlayBox boxes_[2];
-    OverlayBox timeBox_, infoBox_;
-    int magnification_ = 1;
+    OverlayBox boxes_[kOverlayBoxCount];
+    OverlayBox infoBox_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    int magnification_ = 1, outerMagnification_ = 1;
+    const TitlesForPicture* outer_ = nullptr;
 };
 
 // How many times the window's the fonts of the picture being drawn are while a
 // TitlesForPicture lives; 1 otherwise. The colour key's panel scale and the time box's
 // layout grow by it.
 int layoutMagnification();
+// While a TitlesForPicture lives, a box of the main window (an overlay box other than the
+// titles, or its info box), already sized for the picture, is put at the picture's edges it
+// stands at in the window: at the left (bottom) edge, or at the right (top) edge when it is
+// nearer that one, as far from it as in the window times the magnification. The drawers
+// call it before they keep the box inside; nothing happens otherwise.
+void placeBoxInPicture(OverlayBox& box, const WindowRecord& record);

@@ -67,6 +67,8 @@ const char* const kRenderingMessage = "Rendering...";
 double gPreviousFrameSeconds = -1.0;  // none yet
 
 bool gPromptHeld = false;
+// Pictures under way whose frames write no view (holdViewWritersForPicture).
+int gViewWritersHeld = 0;
 
 // "Rendering..." and its clearing blank are left out while a script or an animation runs,
 // and while the prompt line is held.
@@ -89,6 +91,8 @@ bool holdPromptThroughFrames(bool hold) {
     gPromptHeld = hold;
     return was;
 }
+
+void holdViewWritersForPicture(bool hold) { gViewWritersHeld += hold ? 1 : gViewWritersHeld > 0 ? -1 : 0; }
 
 int redrawModelWindows(int id) {
     if (gRedrawSuppressed) return 0;
@@ -156,10 +160,14 @@ int redrawModelWindows(int id) {
     if (gFrameDrawn) markOverlayBoxesStale();
     gFrameDrawn = 1;
 
-    runAfterRedrawHooks();
-    if (isAfterRedrawVueActive()) writeAfterRedrawVue();
-    if (isWellToolboxLinked() && !gManipulationFrame && gFrameHooks.writeToolboxVue != nullptr) {
-        gFrameHooks.writeToolboxVue();
+    // A frame of a picture is no frame of the windows: the views written after a frame would
+    // carry the state the picture is drawn in.
+    if (gViewWritersHeld == 0) {
+        runAfterRedrawHooks();
+        if (isAfterRedrawVueActive()) writeAfterRedrawVue();
+        if (isWellToolboxLinked() && !gManipulationFrame && gFrameHooks.writeToolboxVue != nullptr) {
+            gFrameHooks.writeToolboxVue();
+        }
     }
 
     gShowPreviousFrame = 0;

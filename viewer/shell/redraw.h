@@ -79,6 +79,10 @@ int redrawModelWindows(int id);
 // a prompt that says what the keys do while the user types into the picture stays on show
 // through the frames each key draws. Returns whether it was held before.
 bool holdPromptThroughFrames(bool hold);
+// While held (holds nest), frames are drawn for a picture (image output), not for the
+// windows: nothing is written after them (the -vo view, the synchronisation peers' views,
+// the well toolbox's view), which would carry the state the picture is drawn in.
+void holdViewWritersForPicture(bool hold);
 // Ends deferred drawing: the postponed full-screen toggle, the current menu redrawn.
 void endDeferredMode();
 // The records to draw: in side-by-side stereo the main window's and the partner's; else

@@ -1,0 +1,279 @@
+// Black-box: pictures of the model window drawn at a size of their own, chosen and written
+// as a user does it (the OUTPUT menu's " Specify image size", " User defined", then Print and
+// a typed name, through XTest). The view -vo writes is the window's before and after the
+// picture, and the colour key and the time box stand in the picture at the edges they stand
+// at in the window, whole and as the window shows them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/sgi_image.h"
+#include "support/list_windows.h"
+#include "support/quarry_process.h"
+#include "support/scratch_dir.h"
+#include "support/user_script.h"
+#include "support/xtest_driver.h"
+#include "tools/lib/scatter_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::readAll;
+
+// An image as rows from the top, 0xRRGGBB.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;
+    // The pixel at x, y counted up from the bottom row.
+    unsigned up(int x, int y) const { return pixels[static_cast<size_t>(height - 1 - y) * width + x]; }
+};
+
+Picture readPicture(const fs::path& path) {
+    Picture picture;
+    SgiImage image;
+    std::string error;
+    const std::string bytes = readAll(path);
+    if (readSgiImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), path.string(), &image,
+                     &error) != 1)
+        return picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    for (int row = image.height - 1; row >= 0; --row) {
+        for (int column = 0; column < image.width; ++column)
+            picture.pixels.push_back(image.pixels[static_cast<size_t>(row) * image.width + column] >> 8);
+    }
+    return picture;
+}
+
+bool isBright(unsigned pixel) { return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 200 && (pixel & 0xFF) > 200; }
+
+bool near(unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
+    }
+    return true;
+}
+
+// The entries in which two views differ ("keyword: a -> b; "), leaving out those named.
+std::string differingEntries(const std::string& a, const std::string& b, const std::set<std::string>& except = {}) {
+    const std::map<std::string, std::string> first = testsupport::vueEntries(a), second = testsupport::vueEntries(b);
+    std::string said;
+    for (const auto& [keyword, value] : first) {
+        if (except.count(keyword) != 0) continue;
+        const auto found = second.find(keyword);
+        const std::string other = found == second.end() ? "(none)" : found->second;
+        if (other != value) said += keyword + ": " + value + " -> " + other + "; ";
+    }
+    for (const auto& [keyword, value] : second) {
+        if (first.count(keyword) == 0 && except.count(keyword) == 0) said += keyword + ": (none) -> " + value + "; ";
+    }
+    return said;
+}
+
+class PictureOfTheWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(user.isOpen()) << user.error();
+        ASSERT_FALSE(scratch.path().empty());
+        dir = fs::canonical(scratch.path());
+        ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
+        // A data set with a time field: the time box is on show.
+        tools::ScatterFilePlan plan;
+        plan.kind = "pdat";
+        plan.lines = 3;
+        plan.pointsPerLine = 10;
+        plan.time = true;
+        ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+    }
+    void TearDown() override { user.moveTo(1200, 1000); }
+
+    // Starts the program on the model and the data set, the colour key framed (its borders
+    // on) and placed by places (-v words), writing its view after every redraw; the main
+    // window's screen rectangle once it is drawn.
+    testing::AssertionResult start(const std::string& places) {
+        if (!quarry.start(dir, "", "-n pic -vo v.vue -v 'outputformat 1' -v 'dataeditfile t.pdat' "
+                                   "-v 'colorkeyinfo 11110000000000100' " + places + " model.faces"))
+            return testing::AssertionFailure() << "not started";
+        if (!quarry.waitForLog("Rendering...")) return testing::AssertionFailure() << quarry.logTail() << quarry.errors();
+        std::vector<unsigned long> windows;
+        testsupport::waitUntil([&] { return !(windows = user.findWindowsTitled("3D Ivevuz (pic):")).empty(); }, 10000);
+        if (windows.empty() || !user.windowGeometry(windows[0], x, y, width, height))
+            return testing::AssertionFailure() << "no model window";
+        if (settledView().empty()) return testing::AssertionFailure() << "no view written";
+        user.moveTo(x + width / 2, y + height / 2);
+        if (!user.focusWindowAt(x + width / 2, y + height / 2)) return testing::AssertionFailure() << "no focus";
+        return testing::AssertionSuccess();
+    }
+
+    // The view -vo wrote once it has stopped changing.
+    std::string settledView() {
+        std::string last;
+        int stable = 0;
+        for (int round = 0; round < 120 && stable < 4; ++round) {
+            testsupport::XTestDriver::pause(250);
+            const std::string now = readAll(dir / "v.vue");
+            stable = !now.empty() && now == last ? stable + 1 : 0;
+            last = now;
+        }
+        return last;
+    }
+
+    // Waits until the log holds the text more often than count.
+    bool logged(const std::string& text, int count, int timeoutMs = testsupport::kStepWaitMs) {
+        return testsupport::waitUntil([&] { return quarry.logCount(text) > count; }, timeoutMs);
+    }
+
+    // " Specify image size" (Ctrl+Pause on the OUTPUT menu, Ctrl+1), " User defined" with the
+    // size typed, then " Send output" (Print) under the typed name: the picture written.
+    testing::AssertionResult writePicture(int pictureWidth, int pictureHeight, const std::string& name) {
+        const int widths = quarry.logCount("image width:"), heights = quarry.logCount("image height:"),
+                  sizes = quarry.logCount("image size of"), names = quarry.logCount("Please enter image file name"),
+                  saved = quarry.logCount("Output saved to");
+        testsupport::tapWithModifier(user, "Control_L", "1");
+        testsupport::tapWithModifier(user, "Control_L", "Pause");
+        const testsupport::ListWindow box = testsupport::waitForListWindow(user, testsupport::kPopupTitle, popups);
+        if (box.id == 0) return testing::AssertionFailure() << "no size list\n" << quarry.logTail();
+        popups.push_back(box.id);
+        testsupport::clickPopupRow(user, box, 5, 2);  // "    User defined"
+        if (!logged("image width:", widths)) return testing::AssertionFailure() << "no width asked\n" << quarry.logTail();
+        user.moveTo(x + width / 2, y + height / 2);
+        testsupport::typeText(user, std::to_string(pictureWidth) + "\r");
+        if (!logged("image height:", heights)) return testing::AssertionFailure() << "no height asked\n" << quarry.logTail();
+        testsupport::typeText(user, std::to_string(pictureHeight) + "\r");
+        if (!logged("image size of", sizes)) return testing::AssertionFailure() << "no size taken\n" << quarry.logTail();
+        user.tapKey("Print");
+        if (!logged("Please enter image file name", names)) return testing::AssertionFailure() << "no name asked\n" << quarry.logTail();
+        testsupport::typeText(user, name + "\r");
+        if (!logged("Output saved to", saved, 120000)) return testing::AssertionFailure() << "not saved\n" << quarry.logTail();
+        return testing::AssertionSuccess();
+    }
+
+    // The main window as the screen shows it.
+    Picture window() {
+        Picture shown;
+        shown.width = width;
+        shown.height = height;
+        shown.pixels = user.readScreen(x, y, width, height);
+        for (unsigned& pixel : shown.pixels) pixel &= 0xFFFFFFu;
+        return shown;
+    }
+
+    testsupport::XTestDriver user;
+    testsupport::ScratchDir scratch;
+    fs::path dir;
+    testsupport::QuarryProcess quarry;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<unsigned long> popups;
+};
+
+}  // namespace
+
+// A picture 64 x 48 and one 8192 x 900: the view -vo holds afterwards is the view before, and
+// once the window is drawn again (" Redraw" of the SCREEN menu) the view differs from it only
+// by what the user chose meanwhile (the menu on show, the picture's size).
+TEST_F(PictureOfTheWindow, TheViewAfterAPictureIsTheWindowsView) {
+    ASSERT_TRUE(start("-v 'colorkeyxpos 900' -v 'colorkeyypos 900'"));
+    const std::string start = settledView();
+    const std::set<std::string> chosen = {"initmenu", "outputimgsize", "outputimgxsize", "outputimgysize"};
+    const struct {
+        int width, height;
+        const char* name;
+    } cases[] = {{64, 48, "small"}, {8192, 900, "wide"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = settledView();
+        ASSERT_TRUE(writePicture(c.width, c.height, c.name));
+        const Picture picture = readPicture(dir / (std::string(c.name) + ".rgb"));
+        ASSERT_EQ(c.width, picture.width);
+        ASSERT_EQ(c.height, picture.height);
+        EXPECT_EQ("", differingEntries(before, settledView())) << "the view -vo holds after the picture";
+        const int writes = quarry.logCount("Writing vuefile");
+        // The MAIN menu (1), the SCREEN menu (8), its " Redraw" (Pad -).
+        for (const char* key : {"1", "8", "KP_Subtract"}) ASSERT_TRUE(user.tapKey(key));
+        ASSERT_TRUE(logged("Writing vuefile", writes)) << "the window drawn again\n" << quarry.logTail();
+        EXPECT_EQ("", differingEntries(start, settledView(), chosen)) << "the view once the window is drawn again";
+    }
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
+
+// The colour key and the time box of pictures larger than the window (drawn in the window's
+// fonts) stand at the picture's edges they stand at in the window, as far from them, and show
+// what the window shows there: a key at the window's top right at the picture's top right,
+// whole also in a picture 8192 x 900.
+TEST_F(PictureOfTheWindow, TheKeyAndTheTimeBoxStandAtThePicturesEdgesAsInTheWindow) {
+    struct Box {
+        const char* name;
+        const char* xKeyword;
+        const char* yKeyword;  // "" when the x keyword holds both
+        bool right, top;        // the edges it stands at in the window
+    };
+    struct Case {
+        const char* layout;
+        std::string places;
+        Box key, time;
+        int extraWidth, extraHeight;  // the picture larger than the window by these
+        int pictureWidth, pictureHeight;  // or of this size (0: by the extras)
+    };
+    const Case cases[] = {
+        {"key at the top right, time box at the bottom right", "-v 'colorkeyxpos 900' -v 'colorkeyypos 900'",
+         {"key", "colorkeyxpos", "colorkeyypos", true, true}, {"time box", "timewinpos", "", true, false}, 300, 200, 0, 0},
+        {"key at the bottom left, time box at the top right",
+         "-v 'colorkeyxpos 10' -v 'colorkeyypos 10' -v 'timewinpos 700 800'",
+         {"key", "colorkeyxpos", "colorkeyypos", false, false}, {"time box", "timewinpos", "", true, true}, 300, 200, 0, 0},
+        {"key at the top right of a picture 8192 x 900", "-v 'colorkeyxpos 900' -v 'colorkeyypos 900'",
+         {"key", "colorkeyxpos", "colorkeyypos", true, true}, {"time box", "timewinpos", "", true, false}, 0, 0, 8192, 900},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::string name = "shot" + std::to_string(++run);
+        quarry.stop();
+        popups.clear();
+        ASSERT_TRUE(start(c.places));
+        const std::string view = settledView();
+        const Picture shown = window();
+        const int pictureWidth = c.pictureWidth > 0 ? c.pictureWidth : width + c.extraWidth;
+        const int pictureHeight = c.pictureHeight > 0 ? c.pictureHeight : height + c.extraHeight;
+        ASSERT_TRUE(writePicture(pictureWidth, pictureHeight, name));
+        const Picture picture = readPicture(dir / (name + ".rgb"));
+        ASSERT_EQ(pictureWidth, picture.width);
+        ASSERT_EQ(pictureHeight, picture.height);
+        const std::map<std::string, std::string> entries = testsupport::vueEntries(view);
+        for (const Box& box : {c.key, c.time}) {
+            SCOPED_TRACE(box.name);
+            int boxX = 0, boxY = 0;
+            if (box.yKeyword[0] != '\0') {
+                boxX = std::atoi(entries.at(box.xKeyword).c_str());
+                boxY = std::atoi(entries.at(box.yKeyword).c_str());
+            } else {
+                ASSERT_EQ(2, std::sscanf(entries.at(box.xKeyword).c_str(), "%d %d", &boxX, &boxY));
+            }
+            // Where the box stands in the picture: as far from its edges as in the window.
+            const int pictureX = box.right ? boxX + pictureWidth - width : boxX;
+            const int pictureY = box.top ? boxY + pictureHeight - height : boxY;
+            // The lower-left part inside the box's frame, in the window and in the picture.
+            constexpr int kInset = 4, kBlockWidth = 96, kBlockHeight = 48;
+            int bright = 0, differing = 0;
+            for (int row = 0; row < kBlockHeight; ++row) {
+                for (int column = 0; column < kBlockWidth; ++column) {
+                    const unsigned inWindow = shown.up(boxX + kInset + column, boxY + kInset + row);
+                    bright += isBright(inWindow) ? 1 : 0;
+                    const int px = pictureX + kInset + column, py = pictureY + kInset + row;
+                    const bool inside = px >= 0 && py >= 0 && px < picture.width && py < picture.height;
+                    differing += inside && near(inWindow, picture.up(px, py)) ? 0 : 1;
+                }
+            }
+            ASSERT_GT(bright, 20) << "the box's texts and lines are in the part compared";
+            EXPECT_LE(differing, kBlockWidth * kBlockHeight / 100)
+                << "pixels of the box's part that differ from the window's at " << pictureX << "," << pictureY
+                << " (window " << boxX << "," << boxY << ")";
+        }
+    }
+    EXPECT_EQ(quarry.waitForEnd(1), -2) << "still running";
+}
