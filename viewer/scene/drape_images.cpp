@@ -88,7 +88,7 @@ constexpr size_t kLongestFieldShown = 24;
 // A bound as it is read: a whole number in its digits, a larger one with its exponent.
 std::string boundText(double bound) {
     char text[32];
-    std::snprintf(text, sizeof text, bound < 1e12 ? "%.0f" : "%g", bound);
+    std::snprintf(text, sizeof text, std::fabs(bound) < 1e12 ? "%.0f" : "%g", bound);
     return text;
 }
 
