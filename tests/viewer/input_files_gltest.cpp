@@ -552,15 +552,18 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
 TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn) {
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
     ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
+    // Each file and why, as the start says it (standard error puts the name before it): what
+    // stands at the name in the words every reader uses, else the system's reason.
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"p.sym", "it is a pipe, not a regular file"},
-        {"/dev/zero", "it is a device, not a regular file"},
-        {"missing.sym", "No such file or directory"},
+        {"p.sym", "is a pipe, not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {"missing.sym", ": No such file or directory"},
     };
     auto expectSaidOnce = [](const QuarryProcess& quarry, const std::string& file, const std::string& why) {
         const std::string said = programLines(quarry.errors());
         EXPECT_EQ(countOf(said, file), 1) << file << ":\n" << quarry.errors();
-        EXPECT_NE(said.find("\"" + file + "\": " + why), std::string::npos) << file << ":\n" << quarry.errors();
+        const std::string named = "\"" + file + "\"" + (why[0] == ':' ? "" : " ") + why;
+        EXPECT_NE(said.find(named), std::string::npos) << file << ":\n" << quarry.errors();
         EXPECT_EQ(quarry.errors().find("Unable to open symbol file"), std::string::npos) << quarry.errors();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (shownText(quarry).find(why) == std::string::npos && std::chrono::steady_clock::now() < end)
@@ -593,7 +596,7 @@ TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn)
     std::ofstream(dir_ / "in" / "partial.tmp") << "annotation 1\n";
     fs::rename(dir_ / "in" / "partial.tmp", dir_ / "in" / "sv7777777_1.vue");
     EXPECT_TRUE(waitForText(dir_ / "err.txt", "gone.sym", kRunWaitMs)) << quarry.errors();
-    expectSaidOnce(quarry, "gone.sym", "No such file or directory");
+    expectSaidOnce(quarry, "gone.sym", ": No such file or directory");
     quarry.stop();
 }
 
