@@ -510,12 +510,12 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
 
 // Values a view passes over are said as every refused value is, once on standard error, on
 // every road a view comes by (-v options, the model's own vue file, a vue file given after
-// the model, a script's vue file), each with its place: a quoted text without its two double
-// quotes (the text before it is kept, not dropped), an integer beyond what a double holds
-// (said as inf is), a NUL byte inside a value (which would end the value where it stands).
-// A -v keyword the table does not hold is said too, the user typed it; a view file's unknown
-// keyword is passed over without a word. The ordinary values beside them are taken without a
-// word, and written back.
+// the model, a script's vue file, another instance's view), each with its place: a quoted
+// text without its two double quotes (the text before it is kept, not dropped), an integer
+// beyond what a double holds (said as inf is), a NUL byte inside a value (which would end the
+// value where it stands). A -v keyword the table does not hold is said too, the user typed
+// it; a view file's unknown keyword is passed over without a word. The ordinary values beside
+// them are taken without a word, and written back.
 TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
     struct Case {
         std::string line;
@@ -553,11 +553,14 @@ TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
         std::string arguments;
         std::string vuePath;  // "" for the -v options
     };
+    fs::create_directories(dir_ / "sync");
+    const fs::path dropped = dir_ / "sync" / "sv7777777_1.vue";
     const Road roads[] = {
         {"-v options", "model.faces" + options, ""},
         {"the model's vue file", "model.faces", (dir_ / "model.vue").string()},
         {"a vue file given after the model", "model.faces in.vue", (dir_ / "in.vue").string()},
         {"a script's vue file", "run.script", (dir_ / "in.vue").string()},
+        {"another instance's view", "model.faces -si sync", dropped.string()},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.what);
@@ -565,8 +568,13 @@ TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
         fs::remove(dir_ / "out.vue");
         if (road.vuePath == (dir_ / "model.vue").string()) std::ofstream(dir_ / "model.vue", std::ios::binary) << view;
         start(road.arguments + " -vo out.vue");
-        // The view is applied whole once the good title is written back.
         std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        if (road.vuePath == dropped.string()) {
+            // Put in place whole, as another instance does.
+            std::ofstream(dir_ / "sync" / "partial.tmp", std::ios::binary) << view;
+            fs::rename(dir_ / "sync" / "partial.tmp", dropped);
+        }
+        // The view is applied whole once the good values are written back.
         for (int round = 0; round < testsupport::kStepWaitMs / 50 && entries(written)["latticepixwid"] != "3"; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             written = readAll(dir_ / "out.vue");
