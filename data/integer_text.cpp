@@ -20,7 +20,10 @@ IntegerText scanIntegerText(const char* text, int* value) {
     const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
     const bool exponent = (*end == 'e' || *end == 'E') &&
                           (digit(end[1]) || ((end[1] == '+' || end[1] == '-') && digit(end[2])));
-    if (*end == '.' || exponent) return IntegerText::NotWhole;
+    if (*end == '.' || exponent) {
+        // A real beyond what a double holds ("1e999") is no number, as inf is.
+        return std::isfinite(std::strtod(text, nullptr)) ? IntegerText::NotWhole : IntegerText::NotANumber;
+    }
     if (above) return IntegerText::AboveRange;
     if (below) return IntegerText::BelowRange;
     *value = static_cast<int>(parsed);

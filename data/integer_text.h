@@ -4,10 +4,12 @@
 
 // Leading blanks, a decimal integer, and whatever letters or blanks follow its digits passed
 // over ("7e" gives 7, "25ab" 25); a fraction or an exponent after the digits ("3.9", "3.",
-// "7e3", "7E-2") makes the text a real, which is not taken as its leading digits.
+// "7e3", "7E-2") makes the text a real, which is not taken as its leading digits, and a real
+// beyond a double ("1e999") no number at all.
 enum class IntegerText {
     Taken,       // *value holds the integer
-    NotANumber,  // no digits lead the text (a word such as "default" or "min")
+    NotANumber,  // no digits lead the text (a word such as "default" or "min"), or the text is a
+                 // real beyond what a double holds ("1e999"), no finite number as inf is not
     NotWhole,    // a fraction or an exponent follows the digits
     AboveRange,  // the integer lies above the largest int (2147483647)
     BelowRange   // the integer lies below the smallest int (-2147483648)

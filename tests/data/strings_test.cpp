@@ -84,6 +84,10 @@ TEST(NumberParsing, IntegerTextsPassOverLettersAndRefuseReals) {
         {"-99999999999999999999", IntegerText::BelowRange, 0},
         {"min", IntegerText::NotANumber, 0},  {"", IntegerText::NotANumber, 0},
         {nullptr, IntegerText::NotANumber, 0},
+        // A real beyond a double is no number, as inf and nan are not.
+        {"1e999", IntegerText::NotANumber, 0}, {"-1e999", IntegerText::NotANumber, 0},
+        {"inf", IntegerText::NotANumber, 0},   {"nan", IntegerText::NotANumber, 0},
+        {"1e-400", IntegerText::NotWhole, 0},
     };
     for (const Case& c : cases) {
         int value = -99;
@@ -91,6 +95,12 @@ TEST(NumberParsing, IntegerTextsPassOverLettersAndRefuseReals) {
         const std::string shown = c.text != nullptr ? c.text : "(null)";
         EXPECT_EQ(static_cast<int>(read), static_cast<int>(c.read)) << shown;
         EXPECT_EQ(value, c.read == IntegerText::Taken ? c.value : -99) << shown << ": the value only when taken";
+    }
+    // One wording for every text that holds no finite number.
+    for (const char* text : {"1e999", "-1e999", "inf", "nan"}) {
+        int value = 0;
+        const char* said = integerTextRefusal(scanIntegerText(text, &value), text);
+        EXPECT_STREQ(said != nullptr ? said : "(null)", "not a finite number") << text;
     }
 }
 

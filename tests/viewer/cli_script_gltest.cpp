@@ -3,12 +3,14 @@
 // written again is the same), and "quit 1" among the -v options ends a start with status 0
 // before any later keyword applies.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -503,5 +505,173 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
         };
         for (const char* line : scriptSaid) EXPECT_EQ(1u, countOf(all, line)) << line << "\n" << all;
         EXPECT_EQ(std::size(scriptSaid), countOf(all, "quarry: Script value ")) << all;
+    }
+}
+
+// Values a view passes over are said as every refused value is, once on standard error, on
+// every road a view comes by (-v options, the model's own vue file, a vue file given after
+// the model, a script's vue file, another instance's view), each with its place: a quoted
+// text without its two double quotes (the text before it is kept, not dropped), an integer
+// beyond what a double holds (said as inf is), a NUL byte inside a value (which would end the
+// value where it stands). A -v keyword the table does not hold is said too, the user typed
+// it; a view file's unknown keyword is passed over without a word. The ordinary values beside
+// them are taken without a word, and written back.
+TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
+    struct Case {
+        std::string line;
+        const char* said;     // on standard error after "quarry: Vue value " ("" when taken silently)
+        bool fileOnly;        // no -v option can hold it (a NUL byte)
+    };
+    const Case cases[] = {
+        {"maintitle\t\"Coupe ouest\"", "", false},
+        {"maintitle\tCoupe est", "refused: maintitle Coupe est not in double quotes", false},
+        {"subtitle\t\"Sous titre", "refused: subtitle \"Sous titre not in double quotes", false},
+        {"xaxescaption\t\"Est\"", "", false},
+        {"xaxescaption\tOuest", "refused: xaxescaption Ouest not in double quotes", false},
+        {"latticepixwid\t3", "", false},
+        {"latticepixwid\t1e999", "refused: latticepixwid 1e999 not a finite number", false},
+        {"azimuht\t40", "", false},
+        {"zoom\t2", "", false},
+        {std::string("zoom\t7\0x", 8), "refused: zoom 7\\0x holds a NUL byte", true},
+    };
+    std::string view = "# Version: 8.0\n\n";
+    std::string options;
+    for (const Case& c : cases) {
+        view += c.line + "\n";
+        if (!c.fileOnly) options += " -v " + quoted(c.line);
+    }
+    const auto countOf = [](const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    };
+    std::ofstream(dir_ / "in.vue", std::ios::binary) << view;
+    std::ofstream(dir_ / "run.script") << "facesfile " << (dir_ / "model.faces").string() << "\nvuefile "
+                                       << (dir_ / "in.vue").string() << "\nscriptcycle 0\n";
+    struct Road {
+        const char* what;
+        std::string arguments;
+        std::string vuePath;  // "" for the -v options
+    };
+    fs::create_directories(dir_ / "sync");
+    const fs::path dropped = dir_ / "sync" / "sv7777777_1.vue";
+    const Road roads[] = {
+        {"-v options", "model.faces" + options, ""},
+        {"the model's vue file", "model.faces", (dir_ / "model.vue").string()},
+        {"a vue file given after the model", "model.faces in.vue", (dir_ / "in.vue").string()},
+        {"a script's vue file", "run.script", (dir_ / "in.vue").string()},
+        {"another instance's view", "model.faces -si sync", dropped.string()},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        fs::remove(dir_ / "model.vue");
+        fs::remove(dir_ / "out.vue");
+        if (road.vuePath == (dir_ / "model.vue").string()) std::ofstream(dir_ / "model.vue", std::ios::binary) << view;
+        start(road.arguments + " -vo out.vue");
+        std::string written = waitForFile(dir_ / "out.vue", "#winysize");
+        if (road.vuePath == dropped.string()) {
+            // Put in place whole, as another instance does.
+            std::ofstream(dir_ / "sync" / "partial.tmp", std::ios::binary) << view;
+            fs::rename(dir_ / "sync" / "partial.tmp", dropped);
+        }
+        // The view is applied whole once the good values are written back.
+        for (int round = 0; round < testsupport::kStepWaitMs / 50 && entries(written)["latticepixwid"] != "3"; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            written = readAll(dir_ / "out.vue");
+        }
+        // Time for anything said twice to be said.
+        std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::kStepWaitMs / 4));
+        const std::string all = readAll(dir_ / "err.txt");
+        written = readAll(dir_ / "out.vue");
+        stop();
+        size_t refusals = 0;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            if (c.said[0] == '\0' || (c.fileOnly && road.vuePath.empty())) continue;
+            ++refusals;
+            const std::string place = road.vuePath.empty()
+                                          ? std::string("(-v option)")
+                                          : "(file " + road.vuePath + ", line " + std::to_string(3 + i) + ")";
+            const std::string line = std::string("quarry: Vue value ") + c.said + " " + place + "\n";
+            EXPECT_EQ(1u, countOf(all, line)) << "expected once: " << line << all;
+        }
+        EXPECT_EQ(refusals, countOf(all, "quarry: Vue value ")) << "nothing else is said of them:\n" << all;
+        // The misspelt keyword: said when typed, passed over in a file.
+        EXPECT_EQ(road.vuePath.empty() ? 1u : 0u, countOf(all, "azimuht"))
+            << all << "\nexpected when typed: quarry: No such vue keyword, ignored: -v \"azimuht\t40\"";
+        if (road.vuePath.empty()) {
+            EXPECT_EQ(1u, countOf(all, "quarry: No such vue keyword, ignored: -v \"azimuht\t40\"\n")) << all;
+        }
+        // What was taken stays; what was refused left the setting as it was.
+        const auto values = entries(written);
+        EXPECT_EQ("\"Coupe ouest\"", values.at("maintitle")) << written;
+        EXPECT_EQ("\"\"", values.at("subtitle")) << written;
+        EXPECT_EQ("\"Est\"", values.at("xaxescaption")) << written;
+        EXPECT_EQ("3", values.at("latticepixwid")) << written;
+        EXPECT_EQ("2", values.at("zoom")) << written;
+        EXPECT_NE("40", values.at("azimuth")) << written;
+    }
+}
+
+// A script's vue file that cannot be opened (a folder, a pipe, a link loop, a missing file)
+// is said once, with its one true reason, and the script goes on to the next frame: a good
+// vue file after them is applied without a word. quit then ends the run with status 0.
+TEST_F(CliScriptTest, AScriptsVueFileThatCannotBeOpenedIsSaidOnceWithWhy) {
+    fs::create_directories(dir_ / "folder.vue");
+    ASSERT_EQ(0, mkfifo((dir_ / "pipe.vue").c_str(), 0600));
+    fs::create_symlink("loop.vue", dir_ / "loop.vue");
+    std::ofstream(dir_ / "good.vue") << "# Version: 8.0\n\nazimuth 33\n";
+    std::ofstream(dir_ / "run.script") << "facesfile " << (dir_ / "model.faces").string()
+                                       << "\nvuefile folder.vue\nvuefile pipe.vue\nvuefile loop.vue\nvuefile missing.vue"
+                                          "\nvuefile good.vue\nsleep 1\nquit\n";
+    start("run.script -vo out.vue");
+    EXPECT_EQ(0, waitForEnd()) << readAll(dir_ / "err.txt");
+    stop();
+    const std::string all = readAll(dir_ / "err.txt");
+    const std::pair<const char*, const char*> said[] = {
+        {"folder.vue", "quarry: \"folder.vue\" is a folder, not a regular file; it is not read.\n"},
+        {"pipe.vue", "quarry: \"pipe.vue\" is a pipe, not a regular file; it is not read.\n"},
+        {"loop.vue", "quarry: Error: cannot read \"loop.vue\": Too many levels of symbolic links.\n"},
+        {"missing.vue", "quarry: Error: \"missing.vue\" cannot be found in specified directory. "
+                        "(missing.vue: No such file or directory)\n"},
+    };
+    std::istringstream lines(all);
+    std::vector<std::string> errorLines;
+    for (std::string line; std::getline(lines, line);) errorLines.push_back(line + "\n");
+    for (const auto& [name, line] : said) {
+        EXPECT_NE(std::string::npos, all.find(line)) << "expected: " << line << all;
+        int naming = 0;
+        for (const std::string& each : errorLines) naming += each.find(name) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(1, naming) << name << " is said once:\n" << all;
+    }
+    EXPECT_EQ(std::string::npos, all.find("good.vue")) << all;
+    EXPECT_EQ("33", entries(readAll(dir_ / "out.vue"))["azimuth"]) << "the good view after them was applied";
+}
+
+// The symbol file given with -symbolFile that cannot be read is said at the start whatever
+// the first argument is: a model, or a script that ends the program with quit before the
+// start's notices reach the status box. Said once either way.
+TEST_F(CliScriptTest, AnUnreadableSymbolFileIsSaidOnTheScriptsRoadToo) {
+    std::mt19937 random(5);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>(random());
+    std::ofstream(dir_ / "rnd.sym", std::ios::binary) << noise;
+    std::ofstream(dir_ / "s0.script") << "facesfile " << (dir_ / "model.faces").string() << "\nquit\n";
+    std::ofstream(dir_ / "s1.script") << "facesfile " << (dir_ / "model.faces").string() << "\nscriptcycle 0\n";
+    for (const char* first : {"s0.script", "s1.script", "model.faces"}) {
+        SCOPED_TRACE(first);
+        fs::remove(dir_ / "out.vue");
+        start(std::string("-symbolFile rnd.sym ") + first + " -vo out.vue");
+        if (std::string(first) == "s0.script") {
+            EXPECT_EQ(0, waitForEnd()) << readAll(dir_ / "err.txt");
+        } else {
+            waitForFile(dir_ / "err.txt", "rnd.sym");
+            std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::kStepWaitMs / 4));
+        }
+        const std::string all = readAll(dir_ / "err.txt");
+        stop();
+        const std::string line = "quarry: Error: the symbol file \"rnd.sym\": illegal symbol number";
+        EXPECT_NE(std::string::npos, all.find(line)) << all;
+        EXPECT_EQ(all.find("rnd.sym"), all.rfind("rnd.sym")) << "said once:\n" << all;
     }
 }

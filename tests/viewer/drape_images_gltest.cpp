@@ -318,6 +318,103 @@ TEST_F(DrapeImageTest, AControlPointBeyondWhatTheReaderHoldsIsRefusedWithItsFile
     }
 }
 
+// A control point's field is read by the one rule of numbers every reader keeps: a number too
+// small for a double reads as its nearest (0) and is taken without a word, as a view reads it;
+// a field that is no number, or no finite one, is refused in the words every reader gives,
+// with the field quoted whole or cut after 24 letters (never inside one), and a bound is
+// written as it is read.
+TEST_F(DrapeImageTest, ControlPointFieldsAreReadByTheOneRuleOfNumbers) {
+    const std::string good = writeImage("rule", 16, 16, sgiPixel(9, 9, 9),
+                                        {{1000.0, 5000.0, 0.0, 0.0}, {2000.0, 5000.0, 15.0, 0.0}, {1000.0, 5500.0, 0.0, 15.0}});
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(testsupport::readAll(good));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    std::string accented;
+    for (int i = 0; i < 30; ++i) accented += "\xC3\xA9";  // "é" in UTF-8
+    struct Case {
+        int line, field;
+        std::string value;
+        std::string said;  // the refusal after "line <n> of <path> " ("" when taken without a word)
+    };
+    const Case cases[] = {
+        {2, 0, "1e-400", ""},
+        {5, 1, "-1e-400", ""},
+        {2, 0, "inf", "holds \"inf\", not a finite number (world X and Y)!"},
+        {3, 1, "nan", "holds \"nan\", not a finite number (pixel column and row)!"},
+        {5, 0, "3e9", "holds \"3e9\", outside -2147483647 to 2147483647 (pixel column and row)!"},
+        {4, 1, "2e15", "holds \"2e15\", outside -1e+15 to 1e+15 (world X and Y)!"},
+        {6, 0, "12abc", "holds \"12abc\", not a number (world X and Y)!"},
+        {7, 1, accented, "holds \"" + accented.substr(0, 48) + "...\", not a number (pixel column and row)!"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> fields;
+        std::istringstream words(lines[static_cast<size_t>(c.line - 1)]);
+        for (std::string word; words >> word;) fields.push_back(word);
+        fields[static_cast<size_t>(c.field)] = c.value;
+        std::string text;
+        for (int i = 0; i < 7; ++i)
+            text += (i == c.line - 1 ? fields[0] + " " + fields[1] : lines[static_cast<size_t>(i)]) + "\n";
+        const std::string path = (dir_ / "case.imreg").string();
+        ASSERT_TRUE(tools::writeTextFile(path, text));
+        testing::internal::CaptureStderr();
+        const int result = readDrapeImageFile(path, &image_, 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string what = "line " + std::to_string(c.line) + " \"" + c.value.substr(0, 12) + "\"";
+        if (c.said.empty()) {
+            EXPECT_EQ(result, 0) << what << " was refused: " << said;
+            EXPECT_EQ(said, "") << what;
+            ASSERT_NE(image_, nullptr);
+            EXPECT_EQ(image_->flags & 1, 1) << what << ": the three points do not register the image";
+        } else {
+            EXPECT_EQ(result, 1) << what << " was taken";
+            const std::string line = "quarry: Error: line " + std::to_string(c.line) + " of " + path + " " + c.said + "\n";
+            EXPECT_EQ(said, line) << what;
+        }
+        freeDrapeTexture(image_);
+        image_ = nullptr;
+    }
+}
+
+// The control points end at the first blank line, as the format reads them; points after it
+// are not read, and that is said once with the file and the line, while the image is still
+// draped by the default registration. A blank line with nothing after it ends the file
+// without a word.
+TEST_F(DrapeImageTest, ControlPointsAfterABlankLineAreSaidAndNotRead) {
+    const std::string good = writeImage("blank", 16, 16, sgiPixel(9, 9, 9),
+                                        {{1000.0, 5000.0, 0.0, 0.0}, {2000.0, 5000.0, 15.0, 0.0}, {1000.0, 5500.0, 0.0, 15.0}});
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(testsupport::readAll(good));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string path = (dir_ / "case.imreg").string();
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"points after a blank line", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n \t\n" + lines[3] + "\n" + lines[4] +
+                                          "\n" + lines[5] + "\n",
+         "quarry: Warning: line 4 of " + path + " is blank: the control points after it are not read.\n"},
+        {"blank lines at the end", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n\n\n", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tools::writeTextFile(path, c.text));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readDrapeImageFile(path, &image_, 1), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
+        ASSERT_NE(image_, nullptr);
+        EXPECT_EQ(image_->flags & 1, 0) << c.what << ": registered by the points before the blank line alone";
+        freeDrapeTexture(image_);
+        image_ = nullptr;
+    }
+}
+
 TEST_F(DrapeImageTest, AnImageLargerThanTheDriverTakesIsHalvedUntilItFits) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);

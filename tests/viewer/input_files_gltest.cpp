@@ -552,15 +552,18 @@ TEST_F(InputFiles, EveryTextReaderRefusesALongLineWithItsFileAndLineWithinItsBou
 TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn) {
     ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "a.ann").string()));
     ASSERT_EQ(mkfifo((dir_ / "p.sym").c_str(), 0600), 0);
+    // Each file and why, as the start says it (standard error puts the name before it): what
+    // stands at the name in the words every reader uses, else the system's reason.
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"p.sym", "it is a pipe, not a regular file"},
-        {"/dev/zero", "it is a device, not a regular file"},
-        {"missing.sym", "No such file or directory"},
+        {"p.sym", "is a pipe, not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {"missing.sym", ": No such file or directory"},
     };
     auto expectSaidOnce = [](const QuarryProcess& quarry, const std::string& file, const std::string& why) {
         const std::string said = programLines(quarry.errors());
         EXPECT_EQ(countOf(said, file), 1) << file << ":\n" << quarry.errors();
-        EXPECT_NE(said.find("\"" + file + "\": " + why), std::string::npos) << file << ":\n" << quarry.errors();
+        const std::string named = "\"" + file + "\"" + (why[0] == ':' ? "" : " ") + why;
+        EXPECT_NE(said.find(named), std::string::npos) << file << ":\n" << quarry.errors();
         EXPECT_EQ(quarry.errors().find("Unable to open symbol file"), std::string::npos) << quarry.errors();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (shownText(quarry).find(why) == std::string::npos && std::chrono::steady_clock::now() < end)
@@ -593,7 +596,7 @@ TEST_F(InputFiles, ASymbolFileThatCannotBeOpenedIsSaidOnceThoughSymbolsAreDrawn)
     std::ofstream(dir_ / "in" / "partial.tmp") << "annotation 1\n";
     fs::rename(dir_ / "in" / "partial.tmp", dir_ / "in" / "sv7777777_1.vue");
     EXPECT_TRUE(waitForText(dir_ / "err.txt", "gone.sym", kRunWaitMs)) << quarry.errors();
-    expectSaidOnce(quarry, "gone.sym", "No such file or directory");
+    expectSaidOnce(quarry, "gone.sym", ": No such file or directory");
     quarry.stop();
 }
 
@@ -938,6 +941,86 @@ TEST_F(InputFiles, AnAnnotationFileOfNulBytesIsSaidWithItsName) {
     expectRefusals(dir_, "m.faces", {{"annotationfile", "zero.ann", "\"zero.ann\" holds only NUL bytes"}},
                    "an all-NUL annotation file");
     EXPECT_EQ(countOf(programLines(readAll(dir_ / "err.txt")), "zero.ann"), 1) << readAll(dir_ / "err.txt");
+}
+
+// An annotation file that is not taken is said in its loader's own words, once, with one true
+// reason, by every road that names it (a quoted group, -v annotationfile, the model's view):
+// one that cannot be opened (missing, a folder, a link loop) with "Error opening" and why
+// beside it on standard error, the loader's words alone in the status box; an empty one and
+// one of random bytes with what they hold. A good file is taken without a word by each road.
+TEST_F(InputFiles, AnAnnotationFileNotTakenIsSaidInItsLoadersWordsWithOneReason) {
+    fs::create_directories(dir_ / "folder.ann");
+    fs::create_symlink("loop.ann", dir_ / "loop.ann");
+    std::ofstream(dir_ / "empty.ann");
+    std::mt19937 random(3);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>(random());
+    std::ofstream(dir_ / "random.ann", std::ios::binary) << noise;
+    ASSERT_TRUE(tools::sampleAnnotationFile(false, 0, 0, 1000, 1000).write((dir_ / "good.ann").string()));
+    // Each file and the two ends of its one line on standard error (the path between them is
+    // the name as the road gave it).
+    struct Said {
+        const char* file;
+        const char* head;
+        const char* tail;
+    };
+    const Said files[] = {
+        {"folder.ann", "quarry: Error opening \"folder.ann\" (", ": it is a folder, not a regular file)"},
+        {"loop.ann", "quarry: Error opening \"loop.ann\" (", ": Too many levels of symbolic links)"},
+        {"empty.ann", "quarry: Error: \"empty.ann\" is empty: no annotation read.", ""},
+        {"random.ann", "quarry: Error: \"random.ann\" holds nothing to draw: no annotation read.", ""},
+        {"missing.ann", "quarry: Error opening \"missing.ann\" (", ": No such file or directory)"},
+    };
+    std::string group = "m.faces", options = "m.faces", view = "# Version: 8.0\n\n";
+    for (const Said& said : files) {
+        group += std::string(" ") + said.file;
+        options += std::string(" -v 'annotationfile ") + said.file + "'";
+        view += std::string("annotationfile\t") + said.file + "\n";
+    }
+    const std::pair<const char*, std::string> roads[] = {
+        {"a quoted group", testsupport::quoted(group)}, {"-v annotationfile", options}, {"the model's view", "m.faces"}};
+    for (const auto& [road, arguments] : roads) {
+        SCOPED_TRACE(road);
+        fs::remove(dir_ / "m.vue");
+        fs::remove(dir_ / "out.vue");
+        if (std::string(road) == "the model's view") std::ofstream(dir_ / "m.vue") << view;
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        EXPECT_TRUE(waitForText(dir_ / "err.txt", "missing.ann", 20000)) << quarry.errors();
+        // The last one stands in the status box in the loader's words.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (shownText(quarry).find("Error opening \"missing.ann\"") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(shownText(quarry).find("Error opening \"missing.ann\""), std::string::npos) << quarry.logTail();
+        quarry.stop();
+        const std::string said = programLines(quarry.errors());
+        for (const Said& expected : files) {
+            EXPECT_EQ(linesNaming(said, expected.file), 1) << expected.file << " is not said once:\n" << said;
+            std::istringstream in(said);
+            for (std::string line; std::getline(in, line);) {
+                if (line.find(expected.file) == std::string::npos) continue;
+                const std::string tail = expected.tail;
+                EXPECT_EQ(line.rfind(expected.head, 0), 0u) << "expected " << expected.head << "...\n" << line;
+                EXPECT_TRUE(line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                    << "expected ..." << tail << "\n" << line;
+            }
+        }
+    }
+    // A good file by the same roads: taken without a word.
+    for (const std::string& arguments :
+         {testsupport::quoted("m.faces good.ann"), std::string("m.faces -v 'annotationfile good.ann'")}) {
+        fs::remove(dir_ / "m.vue");
+        fs::remove(dir_ / "out.vue");
+        QuarryProcess quarry;
+        ASSERT_TRUE(quarry.start(dir_, "", arguments + " -vo out.vue"));
+        ASSERT_TRUE(waitForText(dir_ / "out.vue", "#winysize", kRunWaitMs)) << quarry.errors().substr(0, 2000);
+        quarry.stop();
+        EXPECT_EQ(programLines(quarry.errors()), "") << arguments;
+        EXPECT_NE(testsupport::vueFileWord(dir_ / "out.vue", "annotationfile").find("good.ann"), std::string::npos)
+            << arguments;
+    }
 }
 
 // A data set whose Z column holds an infinity or no number, loaded as the model: the record is

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -690,7 +691,11 @@ int loadPlanarAnnotation() {
     AnnotationFileSettings settings;
     ColorDefinitions colors;
     clearErrors();
-    s.object = createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors);
+    // What cannot be opened at all (missing, a folder, a pipe, a device, a link loop) is not
+    // handed to the reader, which would say it again in words of its own.
+    const std::string unreadable = describeUnreadableInput(s.path.c_str());
+    s.object = unreadable.empty() ? createAnnotationObject(nullptr, s.path.c_str(), &settings, &colors) : nullptr;
+    const std::string readerError = s.object == nullptr && getErrorCode() != 0 ? getErrorText() : "";
     std::vector<std::string> problems;
     bool holdsAnnotation = false;
     if (s.object != nullptr) {
@@ -715,8 +720,18 @@ int loadPlanarAnnotation() {
     showPrompt(1, " ");
     setCursorShape(0);
     if (s.object == nullptr) {
-        // In the error slot, where the redraw's own prompt lines do not replace it.
-        reportFailedLoad("Error opening \"" + getBaseName(s.path) + "\"", 3);
+        // One reason each: an empty file is said as one; any other file not taken in the
+        // loader's own words, in the error slot where the redraw's own prompt lines do not
+        // replace it, with why beside them on standard error.
+        std::error_code error;
+        if (unreadable.empty() && std::filesystem::file_size(s.path, error) == 0 && !error) {
+            reportFailedLoad("Error: \"" + getBaseName(s.path) + "\" is empty:~no annotation read.", 3);
+            return 0;
+        }
+        const std::string text = "Error opening \"" + getBaseName(s.path) + "\"";
+        const std::string why = !unreadable.empty() ? unreadable : readerError;
+        writeFailedLoadLine(why.empty() ? text : text + "~(" + s.path + ": " + why + ")");
+        postStandingMessage(1, text, 3);
         return 0;
     }
     if (!holdsAnnotation) {

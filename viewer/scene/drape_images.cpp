@@ -49,6 +49,8 @@
 #include "viewer/state/view_settings.h"
 #include "viewer/state/vue_setting_keywords.h"
 #include "data/input_file.h"
+#include "data/integer_text.h"
+#include "platform/text_encoding.h"
 
 DrapeImage* gDrapeImages[kDrapeSlots] = {nullptr, nullptr, nullptr, nullptr};
 DrapeHooks gDrapeHooks;
@@ -80,10 +82,20 @@ bool twoNumbers(const std::string& line, double* a, double* b) {
 // overflow, and the image is drawn nowhere.
 constexpr double kLargestControlCoordinate = 1e15;
 constexpr double kLargestControlPixel = 2147483647.0;
+// The longest field a refusal quotes whole, in characters.
+constexpr size_t kLongestFieldShown = 24;
+
+// A bound as it is read: a whole number in its digits, a larger one with its exponent.
+std::string boundText(double bound) {
+    char text[32];
+    std::snprintf(text, sizeof text, std::fabs(bound) < 1e12 ? "%.0f" : "%g", bound);
+    return text;
+}
 
 // What is wrong with one control point line (the world line, or with pixels set the pixel
 // line): "" when its first two fields are numbers the registration takes, else why, with
-// the field as written (cut when long).
+// the field as written (cut when long). A field is read as every reader of reals reads one
+// (a number too small for a double is its nearest, 0), and refused in the same words.
 std::string controlLineRefusal(const std::string& line, bool pixels) {
     const char* at = line.c_str();
     for (int field = 0; field < 2; ++field) {
@@ -91,19 +103,16 @@ std::string controlLineRefusal(const std::string& line, bool pixels) {
         const char* start = at;
         while (*at != '\0' && *at != ' ' && *at != '\t' && *at != '\r') ++at;
         std::string written(start, at);
-        if (written.size() > 24) written = written.substr(0, 24) + "...";
+        if (textCharacterCount(written) > kLongestFieldShown) written = textPrefix(written, kLongestFieldShown) + "...";
         if (written.empty()) return "holds one number, not two";
-        errno = 0;
+        const std::string fieldText(start, at);
         char* end = nullptr;
-        const double value = std::strtod(start, &end);
-        if (end != at) return "holds \"" + written + "\", not a number";
+        const double value = std::strtod(fieldText.c_str(), &end);
+        if (end != fieldText.c_str() + fieldText.size() || !std::isfinite(value))
+            return "holds \"" + written + "\", " + numberTextRefusal(fieldText.c_str());
         const double largest = pixels ? kLargestControlPixel : kLargestControlCoordinate;
-        if (!std::isfinite(value)) return "holds \"" + written + "\", not a finite number";
-        if (errno == ERANGE) return "holds \"" + written + "\", beyond what a number holds";
         if (std::fabs(value) > largest) {
-            char bound[32];
-            std::snprintf(bound, sizeof bound, "%g", largest);
-            return "holds \"" + written + "\", beyond +-" + bound;
+            return "holds \"" + written + "\", outside " + boundText(-largest) + " to " + boundText(largest);
         }
     }
     return "";
@@ -374,23 +383,34 @@ DrapeImage* readRegistrationFile(DrapeImage* image, const std::string& text, int
     return image;
 }
 
-void reportDrapeReadStatus(const int size[2], const std::string& path, int status) {
+namespace {
+
+// The warning of a read's status 2 or 3 ("" for the others).
+std::string drapeStatusWarning(const int size[2], int status) {
     char text[1200];
     switch (status) {
-        case 1:
-            postError("Error: Unable to read~" + path + "!");
-            return;
         case 2:
             std::snprintf(text, sizeof text, "Warning: Image size exceeded~machine limit. Image clipped to~%d by %d.",
                           size[0], size[1]);
-            break;
+            return text;
         case 3:
             std::snprintf(text, sizeof text, "Warning: Image size exceeded~machine limit. Image scaled to~%d by %d.",
                           size[0], size[1]);
-            break;
-        default: return;
+            return text;
+        default: return std::string();
     }
-    postMessage(0, text, 1);
+}
+
+}  // namespace
+
+void reportDrapeReadStatus(const int size[2], const std::string& path, int status) {
+    if (status == 1) {
+        postError("Error: Unable to read~" + path + "!");
+        return;
+    }
+    const std::string text = drapeStatusWarning(size, status);
+    if (text.empty()) return;
+    postMessage(0, text.c_str(), 1);
     postMessage(0, nullptr, -1);
 }
 
@@ -410,6 +430,10 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     std::string text, line;
     int number = 0;
     bool pointsEnded = false;
+    // The blank line that ended the control points, and whether a line after it holds
+    // something: those points are not read, and that is said.
+    int blankLine = 0;
+    bool passedOver = false;
     for (InputLine read; number < kRegistrationLines && (read = readBoundedLine(file, line, kLongestRecordLine)) !=
                                                             InputLine::End;) {
         ++number;
@@ -423,7 +447,13 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
         }
         // The control points' lines, up to the first blank one: each holds two numbers the
         // registration takes, or the file is refused with its place.
-        if (number > 1 && line.find_first_not_of(" \t\r") == std::string::npos) pointsEnded = true;
+        const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
+        if (number > 1 && blank && !pointsEnded) {
+            pointsEnded = true;
+            blankLine = number;
+        } else if (pointsEnded && !blank) {
+            passedOver = true;
+        }
         if (number > 1 && !pointsEnded) {
             const std::string why = controlLineRefusal(line, number % 2 == 1);
             if (!why.empty()) {
@@ -446,7 +476,18 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
     *image = readRegistrationFile(*image, text, size, &status);
     if (status != 1) holdReadFile(path, HeldFile::Read, *image, Holding::Reads);
     setCursorShape(cursor);
-    if (report) reportDrapeReadStatus(size, path, status);
+    // Control points after a blank line are passed over, as the list ends there; with
+    // nothing after it the blank line is no more than the file's end.
+    if (report && status != 1 && passedOver) {
+        const std::string warning = "Warning: line " + std::to_string(blankLine) + " of~" + path +
+                                    "~is blank: the control points~after it are not read.";
+        writeFailedLoadLine(warning);
+        const std::string statusWarning = drapeStatusWarning(size, status);
+        postStandingMessage(0, statusWarning.empty() ? warning : joinMessages({warning, statusWarning}), 1);
+        postMessage(0, nullptr, -1);
+    } else if (report) {
+        reportDrapeReadStatus(size, path, status);
+    }
     return status == 1 ? 1 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/messages.h"
+#include "viewer/state/vue_keywords.h"
 
 namespace fs = std::filesystem;
 
@@ -382,8 +383,15 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         const char* argument = argv[i];
         if (argument == nullptr) continue;
         if (std::strcmp(argument, "-v") == 0) {
-            if (i + 1 < argc && !addParsedVueOption(gVueOptionList, argv[++i]))
+            if (i + 1 >= argc) continue;
+            if (!addParsedVueOption(gVueOptionList, argv[++i])) {
                 noteAtStart(std::string("No keyword and value,~ignored: -v \"") + argv[i] + "\"");
+            } else if (!isVueKeywordToken(gVueOptionList.back().keyword)) {
+                // A view file of a later version may hold keywords this one does not know; a
+                // keyword typed on the command line is the user's, and a slip is said.
+                noteAtStart(std::string("No such vue keyword,~ignored: -v \"") + argv[i] + "\"");
+                gVueOptionList.pop_back();
+            }
             continue;
         }
         if (std::strcmp(argument, "-symbolFile") == 0 || takesNonFileValue(argument)) {

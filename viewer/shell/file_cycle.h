@@ -116,8 +116,9 @@ std::vector<std::string> splitQuotedGroup(const char* text);
 // blanks and all; any other is a group (splitQuotedGroup). scriptGiven is set when a .script file was named (its name is
 // kept in gScriptName). Also rebuilds the -v option list. What was named but left out (a
 // model or vue file that cannot be read, a list file that does not open, a vue file that
-// follows no model of its kind, a name of no known kind, a -v text without a value) is said
-// on standard error and kept for takeFileCycleNotices.
+// follows no model of its kind, a name of no known kind, a -v text without a value or whose
+// keyword the vue table does not hold) is said on standard error and kept for
+// takeFileCycleNotices.
 void buildFileCycle(int argc, char** argv, bool& scriptGiven);
 // The notices of the last buildFileCycle, one message text each ('~' between lines), those
 // of the list files (names left out, with the list file and the line of the first) after

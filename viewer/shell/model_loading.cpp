@@ -459,8 +459,9 @@ int loadSecondaryFile(const char* path, int fileType, int show) {
     }
     const std::string& file = *expanded;
     // A missing file, a folder, a pipe, a device or a link loop is said here, once, with why,
-    // whichever reader its kind would have gone to.
-    if (refuseUnreadableLoad(path, file, 3)) return kSecondaryRefused;
+    // whichever reader its kind would have gone to; the annotation loader says it in its own
+    // words.
+    if (fileType != 14 && refuseUnreadableLoad(path, file, 3)) return kSecondaryRefused;
     switch (fileType) {
     case 6:
         return loadGrid3dSecondary(file);

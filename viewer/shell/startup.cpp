@@ -142,10 +142,21 @@ std::string symbolFileNotice() {
     return text;
 }
 
+// What the start said of the symbol file: on standard error as soon as the files given are
+// looked at (a script may end the program before the start's notices are shown), in the
+// status box with the start's other notices.
+std::string gSymbolFileNotice;
+
+void noteSymbolFileAtStart() {
+    if (gSymbolFileNotice.empty()) gSymbolFileNotice = symbolFileNotice();
+}
+
 void postStartNotices() {
     std::vector<std::string> notices = takeFileCycleNotices();
     for (const std::string& notice : takeSyncStartNotices()) notices.push_back(notice);
-    const std::string symbols = symbolFileNotice();
+    noteSymbolFileAtStart();
+    std::string symbols;
+    symbols.swap(gSymbolFileNotice);
     if (!symbols.empty()) notices.push_back(symbols);
     if (notices.empty()) return;
     int kind = 1;
@@ -345,6 +356,7 @@ void runQuarry(int argc, char** argv) {
     noteStartupStep("buildFileCycle");
     bool scriptOpen = false;
     buildFileCycle(argc, argv, scriptOpen);
+    noteSymbolFileAtStart();
     if (scriptOpen) {
         noteStartupStep("openScript");
         scriptOpen = openScript() != 0;

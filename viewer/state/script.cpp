@@ -53,6 +53,27 @@ bool isReadable(const std::string& path) {
     return checkFileAccess(path.c_str(), "rf") == (kAccessRead | kAccessExists);
 }
 
+// Why the vue file of a "vuefile" line (given as written, path expanded) could not be opened
+// (error, the open's errno), in one text: a missing file and one without read permission in
+// the access check's words, with the system's reason beside them on standard error; anything
+// else (a folder, a pipe, a device, a link loop) as every reader says it. Said on standard
+// error; the text for the prompt line is returned.
+std::string sayUnopenedScriptVueFile(const std::string& given, const std::string& path, int error) {
+    const std::string reason = describeInputOpenFailure(path.c_str(), error);
+    const char* modes = error == ENOENT ? "f" : error == EACCES ? "r" : nullptr;
+    std::string text;
+    if (modes != nullptr) {
+        text = accessErrorText(path.c_str(), modes);
+        writeFailedLoadLine(text + "~(" + given + ": " + reason + ")");
+        return text;
+    }
+    const std::string what = "it is ";
+    text = reason.rfind(what, 0) == 0 ? "\"" + given + "\" is " + reason.substr(what.size()) + ";~it is not read."
+                                      : "Error: cannot read~\"" + given + "\":~" + reason + ".";
+    writeFailedLoadLine(text);
+    return text;
+}
+
 // The key of the extra "Resume previous script" choice of the file list.
 constexpr int kResumeChoice = 1;
 // File type of script files.
@@ -438,7 +459,17 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
         // The refusals of the lines before the frame are said beside the read's own, which
         // take the same slot.
         const std::string refusedBefore = postedMessageText(2);
-        if (path) readVueFile(path->c_str(), 0, 0, &status, VueRequester::Script);
+        // Opened here, once, as a regular file: what cannot be read is said with its one
+        // true reason, and the read applies the very file opened.
+        int openError = 0;
+        if (path) {
+            FILE* file = openInputFileQuietly(path->c_str(), "r");
+            if (file != nullptr) {
+                readVueStream(file, path->c_str(), &status, VueRequester::Script);
+            } else {
+                openError = errno;
+            }
+        }
         const std::string refusedInRead = postedMessageText(2);
         if (!refusedBefore.empty() && refusedInRead != refusedBefore) {
             const std::string both =
@@ -449,10 +480,14 @@ int runScriptCommand(const std::string& value, int* lineCounter, ScriptState& st
             // The frame still shows the model as it stands (a model line just before it was
             // loaded without drawing); the error comes after, so the frame does not wipe it.
             redrawModelWindows(-1);
-            const char* named = path ? path->c_str() : value.c_str();
-            std::string reason = accessErrorText(named, "rf");
-            if (reason.empty()) reason = "Error: cannot read~\"" + value + "\".";
-            writeFailedLoadLine(reason);
+            std::string reason;
+            if (path && openError != 0) {
+                reason = sayUnopenedScriptVueFile(value, *path, openError);
+            } else {
+                reason = accessErrorText(path ? path->c_str() : value.c_str(), "rf");
+                if (reason.empty()) reason = "Error: cannot read~\"" + value + "\".";
+                writeFailedLoadLine(reason);
+            }
             showPrompt(1, reason);
         } else {
             // What the read had to say (a data set kept for its unsaved edits, a file that

@@ -424,6 +424,12 @@ void interpretVueKeyword(int readType, const std::string& token) {
         readContinuation(more, nullptr);
         return;
     }
+    // A NUL byte ends the text every value form reads: "7<NUL>x" would be taken as 7.
+    if (value.find('\0') != std::string::npos) {
+        refuseKeywordValue(value, "holds a NUL byte");
+        readContinuation(more, nullptr);
+        return;
+    }
     if (isBlankValue(value) && !vueKeywordTakesEmptyValue(key)) {
         refuseKeywordValue(value, numberTextRefusal(value.c_str()));
         return;

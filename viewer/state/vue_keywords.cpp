@@ -455,9 +455,17 @@ int lookupVueKeyword(const std::string& token) {
         sortVueKeywordIndex(kVueKeywordCount, gSortedIndex, gVueKeywordTable);
         gIndexBuilt = true;
     }
+    // A NUL byte would end the key where it stands ("zoom<NUL>x" read as "zoom").
+    if (token.find('\0') != std::string::npos) return -1;
     std::string key = stripKeywordIndex(token);
     int found = findVueKeyword(kVueKeywordCount, gVueKeywordTable, gSortedIndex, key.c_str());
     return found < 0 ? -1 : gSortedIndex[found];
+}
+
+bool isVueKeywordToken(const std::string& token) {
+    std::string renamed = token;
+    renameOldVueKeyword(renamed);
+    return lookupVueKeyword(renamed) >= 0;
 }
 
 int vueKeywordCode(int tablePosition) {

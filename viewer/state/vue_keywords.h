@@ -37,6 +37,9 @@ int findVueKeyword(int count, const VueKeyword* table, const int* index, const c
 // The whole lookup of a token that has been renamed: strips its index and searches the
 // table (whose sorted index is built on the first call). Returns the table position, or -1.
 int lookupVueKeyword(const std::string& token);
+// Whether a keyword token as written (an old keyword or an index included) names a keyword of
+// the table: renamed, stripped and looked up as the reader does.
+bool isVueKeywordToken(const std::string& token);
 // The code of table position (its code text read as a decimal integer); -1 outside the table.
 int vueKeywordCode(int tablePosition);
 // The table position of a keyword spelled exactly as in the table; -1 when none.

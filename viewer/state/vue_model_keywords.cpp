@@ -443,8 +443,9 @@ bool applyOverlayFileKeyword(const std::string& key, const std::string& value) {
         // What cannot be read is said before its kind is asked: a device, a pipe or a folder
         // under any name, a missing file or a link loop. A name that does not expand is said
         // by the load; a keyword that takes any kind leaves the file to its reader's words.
+        // An annotation file is said in its loader's own words.
         const std::optional<std::string> expanded = expandEnvPath(path.c_str());
-        if (!any && expanded && refuseUnreadableLoad(path, *expanded)) return true;
+        if (!any && expanded && type != 14 && refuseUnreadableLoad(path, *expanded)) return true;
         if (!any && type != file.types[0] && type != file.types[1] && type != file.types[2]) {
             refuseWrongKindLoad(path, file.key);
             return true;
@@ -665,9 +666,9 @@ bool applyScreenKeyword(const std::string& key, const std::string& value, int mo
         applyQueryProgramList(value, more);
     } else if (key == "queryprog") {
         std::string name;
+        if (!readVueQuoted(value, name)) return true;
         selectQueryProgram(nullptr, 0);
         gActiveQueryProgram.clear();
-        if (!readVueQuoted(value, name)) return true;
         if (selectQueryProgram(name.c_str(), 1)) selectedQueryProgram(nullptr, &gActiveQueryProgram);
     } else if (key == "doublebuffer") {
         WindowRecord* main = getWindowRecord(gMainWindowId);

@@ -70,6 +70,9 @@ std::string refusedValueText(const std::string& value) {
         shown = value.substr(start, end - start + 1);
         if (textCharacterCount(shown) > kLongest) shown = textPrefix(shown, kLongest) + "...";
     }
+    // A NUL byte would end the message where it stands (its why and its place lost): shown
+    // as the escape that names it.
+    for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at + 2)) shown.replace(at, 1, "\\0");
     return shown;
 }
 
@@ -211,10 +214,15 @@ bool readVueColor(const std::string& value, int rgb[3]) {
 }
 
 bool readVueQuoted(const std::string& value, std::string& out) {
-    size_t first = value.find('"');
-    if (first == std::string::npos) return false;
-    size_t last = value.rfind('"');
-    out = last > first ? value.substr(first + 1, last - first - 1) : std::string();
+    const size_t first = value.find('"');
+    const size_t last = value.rfind('"');
+    // A text without its two quotes is not taken in part, nor as no text (which would clear
+    // the setting): the view keeps what it had, as for any value refused.
+    if (first == std::string::npos || last == first) {
+        refuseKeywordValue(value, "not in double quotes");
+        return false;
+    }
+    out = value.substr(first + 1, last - first - 1);
     return true;
 }
 

@@ -34,7 +34,8 @@ bool readVueSwitch(const std::string& value, int& out);
 // A colour: three integers (readVueIntegers), each clamped into 0..255; a clamped component
 // is said (sayClampedKeywordValue) and the clamped colour taken.
 bool readVueColor(const std::string& value, int rgb[3]);
-// Quoted text: what stands between the first and the last double quote ("" for none).
+// Quoted text: what stands between the first and the last double quote ("" for none). A
+// value without two double quotes is refused ("not in double quotes").
 bool readVueQuoted(const std::string& value, std::string& out);
 
 // The keyword whose value the read applies now (lower case, index stripped), which the
