@@ -274,6 +274,11 @@ bool PlatformPrivateDirectory::removeAll() {
 
 bool PlatformPrivateDirectory::removeFolder() {
     if (descriptor_ < 0) return false;
+    // The mark goes with the folder: only when nothing else is left in it (a folder that
+    // stays keeps it, for a later run to prove it).
+    std::vector<std::string> names;
+    if (platformNamesAt(descriptor_, &names) && names.size() == 1 && names[0] == kPlatformFolderMark)
+        unlinkat(descriptor_, kPlatformFolderMark, 0);
     const size_t slash = path_.rfind('/');
     const std::string parentPath = slash == 0 ? std::string("/") : path_.substr(0, slash);
     const std::string leaf = path_.substr(slash + 1);

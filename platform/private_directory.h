@@ -62,9 +62,10 @@ public:
     // Removes everything in the folder (as remove does), then the folder as removeFolder
     // does. True when the folder is gone.
     bool removeAll();
-    // Removes the folder itself when it is empty and its name still is it (a folder another
-    // user renamed away is left where he put it, and whatever stands at its name is not
-    // touched), and lets the descriptor go. True when the folder is gone.
+    // Removes the folder itself when it is empty (but for its mark, which goes with it) and
+    // its name still is it (a folder another user renamed away is left where he put it, and
+    // whatever stands at its name is not touched), and lets the descriptor go. True when the
+    // folder is gone.
     bool removeFolder();
     // Lets the descriptor go without removing anything.
     void close();

@@ -126,7 +126,8 @@ HelpRead readHelpFile(const char* name, std::string& text) {
     return failed ? HelpRead::Missing : HelpRead::Read;
 }
 
-// Says why the help file was not shown, the one true reason; 0.
+// Says why the help file was not shown, the one true reason; 1, the run's status (showing or
+// copying the help text was its only job).
 int helpFileNotShown(const char* name, HelpRead found) {
     char text[1200];
     if (found == HelpRead::TooLarge) {
@@ -135,7 +136,7 @@ int helpFileNotShown(const char* name, HelpRead found) {
         std::snprintf(text, sizeof text, "Error: Help file \"%s\" not found!", name);
     }
     showBox("Error", text);
-    return 0;
+    return 1;
 }
 
 }  // namespace
