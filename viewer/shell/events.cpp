@@ -115,10 +115,12 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         WindowRecord* record = getWindowRecord(id);
         prepareWindow(id, record->width, record->height);
         // A repaint draws the same picture again: the message it wiped with its own
-        // "Rendering..." comes back, so that no load error or answer is lost to it.
+        // "Rendering..." comes back, so that no load error or answer is lost to it, unless the
+        // frame said something of its own (a view it could not send), which is newer.
         const std::string shown = shownMessageText();
+        const long long said = saidMessageMark();
         redrawModelWindows(id);
-        if (shown.find_first_not_of(' ') != std::string::npos && shownMessageText() != shown) {
+        if (!saidSince(said) && shown.find_first_not_of(' ') != std::string::npos && shownMessageText() != shown) {
             showMessageBoxAgain(shown, 0);
         }
     }

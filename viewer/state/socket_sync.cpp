@@ -578,9 +578,11 @@ void writeSocketSyncOutput() {
             const std::string keyword = line.substr(0, line.find_first_of(" \t\n"));
             const std::string text = "Sync: the view was not sent:~its \"" + keyword +
                                      "\" holds the byte~0xFF, which ends a file~on the link.";
+            // Said after the frame that wrote the view, over what was said before it (the
+            // highest slot is the one shown), and it stands through the frames that follow
+            // until something else is said.
             writeProgramLine(text, true);
-            postMessage(1, text.c_str(), 1);
-            postMessage(1, nullptr, 0);
+            postStandingMessage(1, text, 3);
         }
         return;
     }
