@@ -589,7 +589,17 @@ TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAn
     const std::string savedGeometry = geometry != nullptr ? geometry : "";
     setenv("SV_MODELWIN_GEOM", "1280x1024+0+0", 1);
     testing::internal::CaptureStderr();
-    runAsUser(kEditorZone, [&](const EditorOnScreen& s) {
+    runAsUser(kEditorZone, [&](const EditorOnScreen& shown) {
+        // The full-size editor: a window of an earlier run may still be going away.
+        EditorOnScreen s = shown;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                for (unsigned long window : user.findWindowsTitled(kEditorTitle)) {
+                    if (user.windowGeometry(window, s.left, s.top, s.width, s.height) && s.width == 1280) return true;
+                }
+                return false;
+            },
+            kWait));
         // The status window's lines of text as the screen shows them (design x 1060..1200,
         // y 478..585): the runs of rows with dark ink.
         const auto linesOnScreen = [&] {
