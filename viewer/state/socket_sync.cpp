@@ -573,7 +573,11 @@ void writeSocketSyncOutput() {
     if (const size_t at = view.find(kEndOfFile); at != std::string::npos) {
         if (!l.unsentViewSaid) {
             l.unsentViewSaid = true;
-            const size_t start = view.rfind('\n', at);
+            // The keyword of the entry that holds it (a list's continued line begins blank).
+            size_t start = view.rfind('\n', at);
+            while (start != std::string::npos && start > 0 && start + 1 < view.size() &&
+                   (view[start + 1] == '\t' || view[start + 1] == ' '))
+                start = view.rfind('\n', start - 1);
             const std::string line = view.substr(start == std::string::npos ? 0 : start + 1);
             const std::string keyword = line.substr(0, line.find_first_of(" \t\n"));
             const std::string text = "Sync: the view was not sent:~its \"" + keyword +
