@@ -420,13 +420,13 @@ int checkFileAccess(const char* path, const char* modes) {
     // file yet is judged by the file it points to, which the write makes; another user's
     // entry in a sticky folder is never written over, whoever may open it.
     const OutputName looked = lookAtOutputName(file);
-    if (!looked.refusedKind.empty()) {
-      // Nothing.
-    } else if (looked.danglingLink) {
-      if (canCreate(looked.reached)) bits |= kAccessWrite;
-    } else if (exists ? canOpen(file, "r+b") && !platformIsOthersEntryInStickyDirectory(file) : canCreate(file)) {
-      bits |= kAccessWrite;
+    bool writable = false;
+    if (looked.refusedKind.empty()) {
+      writable = looked.danglingLink ? canCreate(looked.reached)
+                 : exists           ? canOpen(file, "r+b") && !platformIsOthersEntryInStickyDirectory(file)
+                                    : canCreate(file);
     }
+    if (writable) bits |= kAccessWrite;
   }
   if (hasLetter(modes, 'x') && exists && canOpen(file, "r+b")) bits |= kAccessReadWrite;
   if (hasLetter(modes, 'r') && exists && canOpen(file, "rb")) bits |= kAccessRead;
