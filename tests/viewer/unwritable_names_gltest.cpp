@@ -449,7 +449,8 @@ TEST_F(UnwritableNames, TypedNamesLeaveWhatIsNoFileAndSayItBeforeAnyQuestion) {
 // The user's own link to no file yet, and a loop of links: -vo and " Save vue" write the file
 // the link points to (the link stays a link to it), CAPTURE's VRML scene is saved without a
 // word against the name, and a loop is refused on each road as a loop of links, before any
-// question.
+// question; a link to a file in a folder that is not there is refused as a link whose
+// target cannot be made.
 TEST_F(UnwritableNames, ALinkToNoFileYetIsJudgedByThatFileAndALoopIsSaidAsOne) {
     const bool gzip = testsupport::onPath("gzip");
     const std::string scene = gzip ? ".wrl.gz" : ".wrl";
@@ -493,6 +494,8 @@ TEST_F(UnwritableNames, ALinkToNoFileYetIsJudgedByThatFileAndALoopIsSaidAsOne) {
     const fs::path folder = caseFolder("typed-links");
     fs::create_symlink("nowhere.vue", folder / "dang.vue");
     fs::create_symlink("nowhere" + scene, folder / ("dang" + scene));
+    // A link to a file in a folder that is not there: that file cannot be made.
+    fs::create_symlink("missing/elsewhere.vue", folder / "far.vue");
     for (const std::string& extension : {std::string(".vue"), scene}) {
         fs::create_symlink("loopb" + extension, folder / ("loopa" + extension));
         fs::create_symlink("loopa" + extension, folder / ("loopb" + extension));
@@ -520,6 +523,8 @@ TEST_F(UnwritableNames, ALinkToNoFileYetIsJudgedByThatFileAndALoopIsSaidAsOne) {
         {"a view into a loop", saveView, "Please enter .vue file name", "loopa", ".vue", nullptr},
         {"a scene through a link to no file yet", saveScene, "Please enter VRML", "dang", scene, "VRML saved to"},
         {"a scene into a loop", saveScene, "Please enter VRML", "loopa", scene, nullptr},
+        {"a view through a link to a file that cannot be made", saveView, "Please enter .vue file name", "far", ".vue",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -533,6 +538,17 @@ TEST_F(UnwritableNames, ALinkToNoFileYetIsJudgedByThatFileAndALoopIsSaidAsOne) {
         if (c.saved != nullptr) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(c.saved) > saved; }, testsupport::kStepWaitMs))
                 << quarry.logTail();
+            continue;
+        }
+        if (std::string(c.typed) == "far") {
+            // The true reason: the file the link points to cannot be made.
+            const std::string said = "quarry: Error: \"far.vue\" is a link whose target \"elsewhere.vue\" cannot be made.\n";
+            ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.errors().find(said) != std::string::npos; },
+                                               testsupport::kStepWaitMs))
+                << quarry.errors();
+            testsupport::XTestDriver::pause(800);
+            EXPECT_GE(messageLines(), 3);
+            EXPECT_TRUE(fs::is_symlink(folder / name));
             continue;
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return refusalsSaid(quarry.errors(), name, "a loop of links") > 0; },
