@@ -252,8 +252,8 @@ bool printColorFile(FILE* file, int count, const int* red, const int* green, con
 }  // namespace
 
 int writeColorFile(const char* path, int count, const int* red, const int* green, const int* blue,
-                   const int* levels, std::string* notice) {
-    if (notice != nullptr) notice->clear();
+                   const int* levels, WriteNotice* notice) {
+    if (notice != nullptr) *notice = WriteNotice();
     if (!path || !*path || count < 0 || (count > 0 && (!red || !green || !blue))) {
         setError(kErrCannotWrite, "Cannot write colour file %s: nothing to write", path ? path : "(no name)");
         return 1;
@@ -282,7 +282,7 @@ int writeColorFile(const char* path, int count, const int* red, const int* green
     return 0;
 }
 
-int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels, std::string* notice) {
+int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels, WriteNotice* notice) {
     if (count < 0 || (count > 0 && !table)) return writeColorFile(path, -1, nullptr, nullptr, nullptr, nullptr, notice);
     std::vector<int> red(count), green(count), blue(count);
     for (int i = 0; i < count; ++i) {

@@ -13,6 +13,8 @@
 
 #include <string>
 
+struct WriteNotice;
+
 // ---------------------------------------------------------------------------------------
 // Types and tables
 // ---------------------------------------------------------------------------------------
@@ -111,12 +113,12 @@ int readColorFile(const char* path, RgbColor* table, int* levels, int count);
 // folder is refused.
 // Returns 0, or 1 when it cannot be created or written (the last error says why; the
 // target is then untouched). notice, when given, receives what the writer says of a write
-// that went through ("" for nothing), such as a file's other names keeping the old content.
+// that went through (empty for nothing), such as a file's other names keeping the old content.
 int writeColorFile(const char* path, int count, const int* red, const int* green,
-                   const int* blue, const int* levels, std::string* notice = nullptr);
+                   const int* blue, const int* levels, WriteNotice* notice = nullptr);
 // The same from a table of colours.
 int writeColorTable(const char* path, const RgbColor* table, int count, const int* levels,
-                    std::string* notice = nullptr);
+                    WriteNotice* notice = nullptr);
 
 // Loads a table of a kind. name holds a path or "defaults" and may be replaced by the
 // name actually used ("cf0" + extension in the current directory stands in for

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/input_file.h"
 #include "platform/files.h"
 #include "platform/temp_files.h"
 
@@ -27,40 +28,82 @@ std::string scratchDirectory() {
     return error ? std::string("/tmp") : system.string();
 }
 
-// The file that path names once the symbolic links of its last part are followed, where
-// each of them is the user's own (or the system's, in a folder only the user and the system
-// may change) and the file they lead to is the user's own regular file or no file yet;
-// otherwise path itself, whose link a new file replaces.
-// False, with errno, for a loop of links.
-bool followOwnLinks(const std::string& path, std::string& resolved) {
+// The directory part of a path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+    const fs::path name(path);
+    return name.has_parent_path() ? name.parent_path().string() : std::string(".");
+}
+
+// What a name that is no link holds, as a refusal says it: "" for a regular file or nothing.
+std::string kindOfName(const std::string& path) { return describeNonRegularInput(path.c_str()); }
+
+}  // namespace
+
+OutputName lookAtOutputName(const std::string& path) {
+    OutputName looked;
+    PlatformNameInfo name;
+    if (!platformNameInfo(path, &name)) {
+        // A name whose folders loop cannot hold a file either.
+        if (errno == ELOOP) looked.refusedKind = "a loop of links";
+        looked.reached = path;
+        return looked;
+    }
+    if (!name.link) {
+        if (!name.regular) looked.refusedKind = kindOfName(path);
+        looked.reached = path;
+        return looked;
+    }
+    // The links of the last part followed while each is the user's own (or the system's, in
+    // a folder only the user and the system may change: elsewhere another user may have moved
+    // it onto the name).
     std::string at = path;
     for (int hops = 0; hops < 40; ++hops) {
-        PlatformNameInfo name;
-        platformNameInfo(at, &name);
-        if (!name.link) {
-            const bool own = !name.exists || (name.regular && name.ownedByUser);
-            resolved = own ? at : path;
-            return true;
+        PlatformNameInfo here;
+        if (!platformNameInfo(at, &here)) {
+            if (errno == ELOOP) {
+                looked.refusedKind = "a loop of links";
+            } else {
+                // No file there yet: the link is judged by the file it points to.
+                looked.reached = at;
+                looked.danglingLink = true;
+            }
+            return looked;
         }
-        // The system's link only in a folder no one else may change: elsewhere another user
-        // may have moved it onto the name.
-        const fs::path folder = fs::path(at).has_parent_path() ? fs::path(at).parent_path() : fs::path(".");
-        const bool trusted = name.ownedByUser || (name.ownedBySystem && platformOnlyUserChangesDirectory(folder.string()));
-        if (!trusted) {
-            resolved = path;
-            return true;
+        if (!here.link) {
+            if (!here.regular) {
+                looked.refusedKind = "a link whose target is " + kindOfName(at);
+            } else if (here.ownedByUser) {
+                looked.reached = at;
+            }
+            return looked;
         }
+        const bool trusted = here.ownedByUser || (here.ownedBySystem && platformOnlyUserChangesDirectory(folderOf(at)));
+        if (!trusted) return looked;
         std::error_code error;
         const fs::path next = fs::read_symlink(at, error);
-        if (error) {
-            errno = error.value();
-            return false;
-        }
+        if (error) return looked;
         at = (next.is_absolute() ? next : fs::path(at).parent_path() / next).string();
     }
-    errno = ELOOP;
-    return false;
+    looked.refusedKind = "a loop of links";
+    return looked;
 }
+
+std::string unwritableNameReason(const std::string& kind) { return "it is " + kind + ", not a file: it cannot be written"; }
+
+std::string unwritableNameText(const std::string& path, const std::string& kind) {
+    return "Error: \"" + fs::path(path).filename().string() + "\" is~" + kind + ", not a file:~it cannot be written.";
+}
+
+std::string refusalBeforeAsking(const std::string& path) {
+    if (const std::string kind = lookAtOutputName(path).refusedKind; !kind.empty()) return unwritableNameText(path, kind);
+    if (platformIsOthersEntryInStickyDirectory(path)) {
+        return "Error: \"" + fs::path(path).filename().string() +
+               "\" is~another user's file, in a~folder where only its~owner may replace it.";
+    }
+    return std::string();
+}
+
+namespace {
 
 // A private file in the temporary directory, opened "w+b"; null (errno set) when none can
 // be made. The path goes to name.
@@ -98,25 +141,37 @@ bool copyContent(FILE* from, FILE* to, uint64_t& copied, bool& readFailed) {
 
 void setReplacingFileScratchDirectory(const std::string& directory) { gScratchDirectory = directory; }
 
-std::string savedNoticeLines(const std::string& notice) {
-    if (notice.empty()) return std::string();
-    std::string lines;
-    std::string rest = notice;
-    if (notice.find(kOtherNamesKeepOldContent) != std::string::npos) {
-        lines = "~as a new file: its other~names keep the old content.";
-        const size_t more = notice.find("; ");
-        if (more == std::string::npos) return lines;
-        rest = notice.substr(more + 2);
-    } else if (const size_t clause = notice.find(", and "); clause != std::string::npos) {
-        // "<file> is written ..., and <what> could not be kept": the file is the one saved.
-        rest = notice.substr(clause + 6);
+std::string WriteNotice::text() const {
+    std::string said;
+    size_t next = 0;
+    if (otherNamesKeepOldContent) {
+        said = file + " has other names, in a folder others may change: " + kOtherNamesKeepOldContent;
+    } else if (!lost.empty()) {
+        said = file + " is written " + how + ", and " + lost[0] + " could not be kept";
+        next = 1;
     }
-    return lines + "~" + rest + ".";
+    for (size_t i = next; i < lost.size(); ++i) said += "; " + lost[i] + " could not be kept";
+    return said;
+}
+
+std::string savedNoticeLines(const WriteNotice& notice) {
+    std::string lines;
+    if (notice.otherNamesKeepOldContent) lines = "~as a new file: its other~names keep the old content.";
+    if (notice.lost.empty()) return lines;
+    std::string kept;
+    for (const std::string& what : notice.lost) kept += (kept.empty() ? "" : "; ") + what + " could not be kept";
+    return lines + "~" + kept + ".";
 }
 
 // ---------------------------------------------------------------------------------------
 // Opening
 // ---------------------------------------------------------------------------------------
+
+bool ReplacingFile::refuseKind(const std::string& path, const std::string& kind) {
+    refusedKind_ = kind;
+    const int code = kind == "a folder" ? EISDIR : kind == "a loop of links" ? ELOOP : EINVAL;
+    return fail(path, code, unwritableNameReason(kind));
+}
 
 bool ReplacingFile::fail(const std::string& path, int code, const std::string& reason) {
     failedPath_ = path;
@@ -140,13 +195,14 @@ bool ReplacingFile::open(const std::string& target, const ReplacingOptions& opti
     failureReason_.clear();
     failureCode_ = 0;
     keptCopy_.clear();
-    notice_.clear();
+    refusedKind_.clear();
+    notice_ = WriteNotice();
     if (target.empty()) return fail(target, ENOENT);
-    if (!options.followOwnLinks) {
-        target_ = target;
-    } else if (!followOwnLinks(target, target_)) {
-        return fail(target, errno);
-    }
+    // What stands at the name decides first: what is no file is never written into or
+    // replaced, whichever road the name came by.
+    const OutputName looked = lookAtOutputName(target);
+    if (!looked.refusedKind.empty()) return refuseKind(target, looked.refusedKind);
+    target_ = options.followOwnLinks && !looked.reached.empty() ? looked.reached : target;
     // The decision is taken on the file opened, not on the name looked at: a name another
     // user changes between the look and the open is looked at again.
     for (int look = 0; look < 8; ++look) {
@@ -165,11 +221,21 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
         fail(target_, EPERM, "another user's file, in a folder where only its owner may replace it");
         return 0;
     }
-    const fs::path path(target_);
-    const std::string directory = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-    // No file, a link (which a rename replaces) or something else at the name: a new file.
+    const std::string directory = folderOf(target_);
     std::string lost;
-    if (!name.regular) return makeBeside(options, name, nullptr, directory, &lost) ? 1 : 0;
+    if (!name.regular) {
+        // A pipe, a device or a folder put at the name since it was looked at stays as it is.
+        if (name.exists && !name.link) {
+            const std::string kind = kindOfName(target_);
+            if (!kind.empty()) {
+                refuseKind(target_, kind);
+                return 0;
+            }
+            return -1;
+        }
+        // No file, or a link (which a rename replaces): a new file.
+        return makeBeside(options, name, nullptr, directory, &lost) ? 1 : 0;
+    }
 
     bool writable = false;
     FILE* existing = platformOpenTargetFile(target_, name, &writable);
@@ -213,10 +279,11 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
     if (opened.links > 1) {
         // Another user may have moved any of the user's hard links onto this name: only the
         // name given is written, as a new file.
-        notice_ = target_ + " has other names, in a folder others may change: " + kOtherNamesKeepOldContent;
+        notice_.file = target_;
+        notice_.otherNamesKeepOldContent = true;
         const bool made = makeBeside(options, opened, existing, directory, &lost);
         std::fclose(existing);
-        if (made && !lost.empty()) notice_ += "; " + lost + " could not be kept";
+        if (made && !lost.empty()) notice_.lost.push_back(lost);
         return made ? 1 : 0;
     }
     // The user's own file with one name: a new file beside it, renamed over it, keeping what
@@ -226,7 +293,11 @@ int ReplacingFile::decide(const ReplacingOptions& options) {
         if (lost.empty() || !writable) {
             // A file the user may not write cannot be written in place: replaced, and what
             // of its access could not be kept is said.
-            if (!lost.empty()) notice_ = target_ + " is written as a new file, and " + lost + " could not be kept";
+            if (!lost.empty()) {
+                notice_.file = target_;
+                notice_.how = "as a new file";
+                notice_.lost.push_back(lost);
+            }
             std::fclose(existing);
             return 1;
         }
@@ -449,8 +520,11 @@ bool ReplacingFile::commitInPlace(bool sync) {
 
 void ReplacingFile::sayLostBits(const std::string& lost, const char* how) {
     if (lost.empty()) return;
-    if (notice_.empty()) notice_ = target_ + " is written " + how + ", and " + lost + " could not be kept";
-    else notice_ += "; " + lost + " could not be kept";
+    if (notice_.empty()) {
+        notice_.file = target_;
+        notice_.how = how;
+    }
+    notice_.lost.push_back(lost);
 }
 
 void ReplacingFile::abandon() {

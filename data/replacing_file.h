@@ -4,6 +4,9 @@
 // following a link and without creating it, confirmed through its descriptor to be the
 // regular file looked at, its device and inode):
 //
+// - A pipe, a socket, a device or a folder at the name, a loop of links, or the user's own
+//   link to one of them (lookAtOutputName): refused at open, saying what it is, before
+//   anything is written; it stays as it is.
 // - No file at the name, or a link there (which a rename replaces; a symbolic link is
 //   followed, and stays a link, only when every link on the way is the user's own and it
 //   leads to the user's own regular file or to no file yet): a new file beside it, created
@@ -39,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct PlatformNameInfo;
 
@@ -48,19 +52,76 @@ void setReplacingFileScratchDirectory(const std::string& directory);
 
 // How a ReplacingFile treats the name it is given.
 struct ReplacingOptions {
-    // Whether the user's own symbolic link to the user's own file is followed (a save), or
-    // the name itself is replaced whatever it is (a finished output moved into place).
+    // Whether the user's own symbolic link to the user's own file (or to no file yet) is
+    // followed (a save), or the link itself is replaced (a finished output moved into place).
+    // What the name holds is judged alike either way (lookAtOutputName).
     bool followOwnLinks = true;
     // The temporary file's name: "<target>.tmp" (or, when something holds that name,
     // "<target>.tmp" and six unique characters) rather than a hidden one.
     bool plainTemporaryName = false;
 };
 
-// A writer's notice as the line after "saved" in a status message shows it, "" for none:
+// ---- what stands at an output name --------------------------------------------------------
+
+// What a name holds, as every writer judges it before anything is written (looked at, never
+// opened). A regular file, no file, or a link is written; a pipe, a socket, a device or a
+// folder never is. The user's own link (each link on the way the user's, or the system's in a
+// folder only the user and the system may change) is judged by the file it points to: a
+// regular file of the user's is that file; a missing file is no file yet, which the write
+// makes; a pipe, socket, device or folder is refused as the link to it; a loop of links is
+// refused. Another user's link, and the user's link to another user's file, are the name
+// itself, which a write replaces.
+struct OutputName {
+    // "" when a write may go there; else what stands there: "a pipe", "a socket", "a
+    // device", "a folder", "of another kind", "a loop of links", or "a link whose target is"
+    // and one of the first five.
+    std::string refusedKind;
+    // The file the name reaches through the user's own links (the name itself when it is no
+    // link); "" when a write replaces the name (another user's link).
+    std::string reached;
+    // The name is the user's own link to no file yet: reached is where the file is to be.
+    bool danglingLink = false;
+};
+OutputName lookAtOutputName(const std::string& path);
+
+// The reason of a refusal for what stands at a name (OutputName::refusedKind), as the one
+// writer's failure gives it after the name: "it is <kind>, not a file: it cannot be written".
+std::string unwritableNameReason(const std::string& kind);
+// The same as every writer says it in the status box, with the name's last part:
+// Error: "<name>" is~<kind>, not a file:~it cannot be written.
+std::string unwritableNameText(const std::string& path, const std::string& kind);
+// The refusal of a write that no answer to the overwrite question could let through, "" when
+// there is none: unwritableNameText for what is no file; for another user's entry in a sticky
+// folder, Error: "<name>" is~another user's file, in a~folder where only its~owner may
+// replace it.
+std::string refusalBeforeAsking(const std::string& path);
+
+// ---- what a write that went through changed ------------------------------------------------
+
+// What the one writer tells of a write that went through, by its parts.
+struct WriteNotice {
+    std::string file;  // the file written
+    // It has other names, in a folder others may change: it was written as a new file, and its
+    // other names keep the old content.
+    bool otherNamesKeepOldContent = false;
+    // How it was written ("as a new file", "in place"), said with what could not be kept.
+    std::string how;
+    // What of its access or special bits could not be kept, each as said ("its group", "its
+    // set-user-ID bit"), in the order found.
+    std::vector<std::string> lost;
+
+    bool empty() const { return !otherNamesKeepOldContent && lost.empty(); }
+    // The sentence for standard error and the log, "" for nothing: "<file> has other names,
+    // in a folder others may change: it is written as a new file, and its other names keep
+    // the old content", or "<file> is written <how>, and <what> could not be kept", each
+    // further loss after "; ".
+    std::string text() const;
+};
+// A writer's notice as the lines after "saved" in a status message show it, "" for none:
 // "~as a new file: its other~names keep the old content." for a file written as a new file
 // while its other names keep the old content, and "~<what> could not be kept." for what of
 // its access or special bits the save could not keep.
-std::string savedNoticeLines(const std::string& notice);
+std::string savedNoticeLines(const WriteNotice& notice);
 
 class ReplacingFile {
 public:
@@ -90,11 +151,14 @@ public:
 
     // True when the new content is written over the target itself (above).
     bool writesInPlace() const { return inPlace_; }
-    // What the user is to be told of a write that goes through, "" for nothing: a file with
-    // other names, in a folder others may change, is written as a new file, and its other
-    // names keep the old content; what of a replaced file's access could not be kept (set at
-    // open), and which special bits could not be given back (set at commit).
-    const std::string& notice() const { return notice_; }
+    // What the user is to be told of a write that goes through (empty for nothing): a file
+    // with other names, in a folder others may change, is written as a new file, and its
+    // other names keep the old content; what of a replaced file's access could not be kept
+    // (set at open), and which special bits could not be given back (set at commit).
+    const WriteNotice& notice() const { return notice_; }
+    // What stood at the name when open refused it for being no file (OutputName::
+    // refusedKind), "" otherwise.
+    const std::string& refusedKind() const { return refusedKind_; }
     // The name the new content is put at (a followed link's file, else the target).
     const std::string& targetPath() const { return target_; }
     // The file the writer fills ("" when none is open).
@@ -112,6 +176,8 @@ public:
 
 private:
     bool fail(const std::string& path, int code, const std::string& reason = std::string());
+    // Refuses path for what stands there (OutputName::refusedKind); false.
+    bool refuseKind(const std::string& path, const std::string& kind);
     bool commitInPlace(bool sync);
     // One look at the target and the decision: 1 when open, 0 on failure (failureText
     // telling why), -1 when the name changed between the look and the open.
@@ -123,8 +189,8 @@ private:
     // Takes the target, open for writing, for a write in place. False (target closed) when
     // no private copy can be made.
     bool openInPlace(FILE* target);
-    // Adds to the notice what of the file's special bits could not be kept, when anything:
-    // the file "is written <how>, and <lost> could not be kept".
+    // Adds to the notice what of the file's special bits could not be kept, when anything,
+    // and how the file was written.
     void sayLostBits(const std::string& lost, const char* how);
 
     FILE* file_ = nullptr;
@@ -140,5 +206,6 @@ private:
     std::string failureReason_;  // said in place of the system's text, when set
     int failureCode_ = 0;
     std::string keptCopy_;
-    std::string notice_;
+    std::string refusedKind_;
+    WriteNotice notice_;
 };

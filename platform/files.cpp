@@ -490,14 +490,6 @@ bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model) {
     return fchmod(descriptor, static_cast<mode_t>(model.mode & 0777)) == 0;
 }
 
-bool platformSetOpenFileMode(FILE* file, unsigned mode) {
-    if (file == nullptr) {
-        errno = EBADF;
-        return false;
-    }
-    return fchmod(fileno(file), static_cast<mode_t>(mode & 07777)) == 0;
-}
-
 bool platformOpenFileInfo(FILE* file, PlatformNameInfo* info) {
     if (info == nullptr) return false;
     *info = PlatformNameInfo();

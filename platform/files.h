@@ -106,9 +106,6 @@ bool platformNameIsOpenFile(const std::string& path, FILE* file);
 // Gives the open file the permission bits of model and, where the system allows it, its
 // owner and group, through its descriptor. True when the permission bits were set.
 bool platformGiveOpenFileAccess(FILE* file, const PlatformNameInfo& model);
-// Sets the open file's permission and special bits (mode & 07777) through its descriptor.
-// False with errno when the system refuses.
-bool platformSetOpenFileMode(FILE* file, unsigned mode);
 // Gives the open file back the set-user-ID, set-group-ID and sticky bits of wanted (mode &
 // 07000) that a write took away, with its permission bits as they stand, where the system
 // lets the user. "" when every one of them stands afterwards; else what does not ("its

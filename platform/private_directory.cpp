@@ -274,6 +274,11 @@ bool PlatformPrivateDirectory::removeAll() {
 
 bool PlatformPrivateDirectory::removeFolder() {
     if (descriptor_ < 0) return false;
+    // The mark goes with the folder: only when nothing else is left in it (a folder that
+    // stays keeps it, for a later run to prove it).
+    std::vector<std::string> names;
+    if (platformNamesAt(descriptor_, &names) && names.size() == 1 && names[0] == kPlatformFolderMark)
+        unlinkat(descriptor_, kPlatformFolderMark, 0);
     const size_t slash = path_.rfind('/');
     const std::string parentPath = slash == 0 ? std::string("/") : path_.substr(0, slash);
     const std::string leaf = path_.substr(slash + 1);
@@ -303,14 +308,15 @@ void PlatformPrivateDirectory::close() {
 
 namespace {
 
-// The process id in name when it has the form prefix + digits + "-" + six letters or digits;
-// 0 otherwise.
+// The process id in name when it has the form prefix + digits + the prefix's own last
+// character ("-" or "_") + six letters or digits; 0 otherwise.
 long processOfFolderName(const std::string& name, const std::string& prefix) {
-    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    if (prefix.empty() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char separator = prefix.back() == '_' ? '_' : '-';
     size_t at = prefix.size();
     const size_t digits = at;
     while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
-    if (at == digits || at - digits > 9 || at >= name.size() || name[at] != '-') return 0;
+    if (at == digits || at - digits > 9 || at >= name.size() || name[at] != separator) return 0;
     const std::string unique = name.substr(at + 1);
     if (unique.size() != 6) return 0;
     for (char c : unique) {
@@ -320,15 +326,64 @@ long processOfFolderName(const std::string& name, const std::string& prefix) {
     return std::strtol(name.c_str() + digits, nullptr, 10);
 }
 
+// Whether name matches a pattern: the name itself, or, ending in '*', every name that begins
+// with what comes before it.
+bool matchesName(const std::string& name, const std::string& own) {
+    if (!own.empty() && own.back() == '*') return name.compare(0, own.size() - 1, own, 0, own.size() - 1) == 0;
+    return name == own;
+}
+
 bool isOwnName(const std::string& name, const std::vector<std::string>& ownNames) {
     for (const std::string& own : ownNames) {
-        if (!own.empty() && own.back() == '*') {
-            if (name.compare(0, own.size() - 1, own, 0, own.size() - 1) == 0) return true;
-        } else if (name == own) {
-            return true;
-        }
+        if (own.find('/') == std::string::npos && matchesName(name, own)) return true;
     }
     return false;
+}
+
+// The patterns of names the program writes inside the folder name (entries "name/pattern"),
+// none when name is no such folder of the program's.
+std::vector<std::string> ownNamesInside(const std::string& name, const std::vector<std::string>& ownNames) {
+    std::vector<std::string> inside;
+    for (const std::string& own : ownNames) {
+        const size_t slash = own.find('/');
+        if (slash != std::string::npos && own.compare(0, slash, name) == 0 && slash == name.size())
+            inside.push_back(own.substr(slash + 1));
+    }
+    return inside;
+}
+
+// Removes a regular file of the user's with one name at name inside the folder open as
+// inner, never following a link; true when it is gone.
+bool removeOwnFile(int inner, const std::string& name) {
+    struct stat file;
+    return fstatat(inner, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode) &&
+           file.st_uid == geteuid() && file.st_nlink == 1 && (unlinkat(inner, name.c_str(), 0) == 0 || errno == ENOENT);
+}
+
+// Removes the program's own folder name inside the folder open as inner (the user's own,
+// for the user alone, entered without following a link) with the names the program writes in
+// it (patterns); true when it is gone. Anything else in it keeps it.
+bool removeOwnFolder(int inner, const std::string& name, const std::vector<std::string>& patterns) {
+    struct stat status;
+    if (fstatat(inner, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid() || !isPrivateFolderMode(status.st_mode))
+        return false;
+    const int folder = openat(inner, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened;
+    if (folder < 0 || fstat(folder, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        if (folder >= 0) ::close(folder);
+        return false;
+    }
+    std::vector<std::string> entries;
+    platformNamesAt(folder, &entries);
+    bool others = false;
+    for (const std::string& entry : entries) {
+        bool own = false;
+        for (const std::string& pattern : patterns) own = own || matchesName(entry, pattern);
+        if (!own || !removeOwnFile(folder, entry)) others = true;
+    }
+    ::close(folder);
+    return !others && unlinkat(inner, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 // Whether the folder open as inner holds the mark written when it was made as leaf: a regular
@@ -392,10 +447,9 @@ int platformRemoveStaleDirectories(const std::string& base, const std::string& p
         bool others = false;
         for (const std::string& entry : inside) {
             if (entry == kPlatformFolderMark) continue;
-            struct stat file;
-            if (isOwnName(entry, ownNames) && fstatat(inner, entry.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(file.st_mode) && file.st_uid == geteuid() && file.st_nlink == 1 &&
-                (unlinkat(inner, entry.c_str(), 0) == 0 || errno == ENOENT))
+            if (isOwnName(entry, ownNames) && removeOwnFile(inner, entry)) continue;
+            if (const std::vector<std::string> patterns = ownNamesInside(entry, ownNames);
+                !patterns.empty() && removeOwnFolder(inner, entry, patterns))
                 continue;
             others = true;
         }

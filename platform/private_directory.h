@@ -62,9 +62,10 @@ public:
     // Removes everything in the folder (as remove does), then the folder as removeFolder
     // does. True when the folder is gone.
     bool removeAll();
-    // Removes the folder itself when it is empty and its name still is it (a folder another
-    // user renamed away is left where he put it, and whatever stands at its name is not
-    // touched), and lets the descriptor go. True when the folder is gone.
+    // Removes the folder itself when it is empty (but for its mark, which goes with it) and
+    // its name still is it (a folder another user renamed away is left where he put it, and
+    // whatever stands at its name is not touched), and lets the descriptor go. True when the
+    // folder is gone.
     bool removeFolder();
     // Lets the descriptor go without removing anything.
     void close();
@@ -81,13 +82,16 @@ private:
 // The name of the mark a marked private folder carries ("make" with marked).
 extern const char* const kPlatformFolderMark;
 
-// Removes what a killed run left in base: folders named prefix + a process id + "-" + six
-// characters whose process is gone, and only those the program can prove it made: the
-// user's own directory (no link) for the user alone, holding the mark the run wrote inside
-// it when it made it, naming the folder by the name it stands at (a marked folder renamed
-// into another's place is not taken). Inside, only the names the program writes there go:
-// ownNames lists them, an entry ending in '*' standing for every name that begins with what
-// comes before it; a regular file of the user's with one name is removed, never followed.
+// Removes what a killed run left in base: folders named prefix + a process id + the prefix's
+// last character ("-" or "_") + six characters whose process is gone, and only those the
+// program can prove it made: the user's own directory (no link) for the user alone, holding
+// the mark the run wrote inside it when it made it, naming the folder by the name it stands
+// at (a marked folder renamed into another's place is not taken). Inside, only the names the
+// program writes there go: ownNames lists them, an entry ending in '*' standing for every
+// name that begins with what comes before it; a regular file of the user's with one name is
+// removed, never followed. An entry "folder/pattern" names a folder the program makes inside
+// (the user's own, for the user alone, no link) and the names written in it: its files of
+// those names go as above, and the folder with them when nothing else is left in it.
 // The folder and its mark go when nothing else is left in it. Another user's folder, a link,
 // a folder without the mark (a folder of the user's that another user renamed to such a
 // name), a name of another form and the folder of a running process stay whole. The paths

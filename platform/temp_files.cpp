@@ -96,17 +96,4 @@ FILE* platformCreateNewTempFile(const std::string& directory, const std::string&
     return nullptr;
 }
 
-bool platformMakeOwnDirectory(const std::string& path) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    if (mkdir(path.c_str(), 0700) != 0) return false;
-    // The mask may only take bits away; a mask that took the owner's leaves nothing usable.
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-    if ((status.st_mode & 0777) != 0700 && chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
-
 const std::string& platformLastTempFileError() { return gLastError; }

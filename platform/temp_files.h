@@ -30,9 +30,5 @@ FILE* platformCreateNewFile(const std::string& path, int mode = 0600);
 // made.
 FILE* platformCreateNewTempFile(const std::string& directory, const std::string& prefix, const std::string& suffix,
                                 std::string* path, int mode = 0600);
-// Makes the new directory at path for the user alone (searchable, readable and writable by
-// the owner only, whatever the file-creation mask). False with errno (EEXIST when the name
-// is taken by anything) when it cannot be made.
-bool platformMakeOwnDirectory(const std::string& path);
 // Why the last creation failed ("" when none).
 const std::string& platformLastTempFileError();

@@ -120,6 +120,11 @@ std::string utf8OfCodePoint(unsigned int code) {
     return text;
 }
 
+std::string textInUtf8(const std::string& text) {
+    if (!holdsHighByte(text) || readText(text).utf8) return text;
+    return windows1252AsUtf8(text);
+}
+
 // ---- cutting and stepping ----------------------------------------------------------------
 
 std::string textSlice(const std::string& text, size_t first, size_t count) {

@@ -46,6 +46,11 @@ size_t textCharacterOffset(const std::string& text, size_t k);
 
 // The UTF-8 bytes of one code point (empty past U+10FFFF and for a surrogate).
 std::string utf8OfCodePoint(unsigned int codePoint);
+// A text written in UTF-8 as the characters it is read as: itself when it is ASCII or
+// well-formed UTF-8; a Windows-1252 text with each byte as the character it stands for (a code
+// that set leaves unassigned as the C1 control of its number, so that no byte is lost). The
+// result reads as the same characters, and never holds the bytes 0xF5 to 0xFF.
+std::string textInUtf8(const std::string& text);
 
 // ---- cutting and stepping ----------------------------------------------------------------
 

@@ -51,6 +51,8 @@ bool isBlankLine(const char* text, size_t length) {
 // What the user is told when the new file cannot be put in place of the target: the
 // file and why. A refused permission keeps the command's own words.
 std::string writeFailure(const ReplacingFile& output, const std::string& target, int code) {
+    // What stands at the name is no file: said as every writer says it.
+    if (!output.refusedKind().empty()) return unwritableNameText(output.failedPath(), output.refusedKind());
     const std::string name = getBaseName(target);
     if (code == 0) code = output.failureCode() != 0 ? output.failureCode() : EIO;
     std::string text;
@@ -332,7 +334,7 @@ bool ModelData::fileChangedSinceRead() const {
     return !same;
 }
 
-int ModelData::save(const char* newPath, int renew, std::string* reason, bool overwriteChanged) {
+int ModelData::save(const char* newPath, int renew, std::string* reason, bool overwriteChanged, WriteNotice* notice) {
     // The set's own file is where it was read from, whatever the current directory is now.
     const bool ownFile = newPath == nullptr || *newPath == '\0' || isSamePath(newPath, filePath().c_str());
     const std::string target = ownFile ? filePath() : std::string(newPath);
@@ -490,6 +492,7 @@ int ModelData::save(const char* newPath, int renew, std::string* reason, bool ov
         if (hasSourceStamp) timeStamp = static_cast<uint32_t>(sourceStamp.modifiedSeconds);
     }
     // What the writer says of the save, such as a file's other names keeping the old content.
-    if (reason != nullptr) *reason = output.notice();
+    if (reason != nullptr) *reason = output.notice().text();
+    if (notice != nullptr) *notice = output.notice();
     return kDataOk;
 }

@@ -2,11 +2,13 @@
 #include "scatter/data_saving.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "data/file_types.h"
 #include "data/held_files.h"
-#include "data/input_file.h"
 #include "data/paths.h"
 #include "data/replacing_file.h"
 #include "data/space.h"
@@ -28,6 +30,28 @@ bool startsWith(const std::string& text, char letter) {
 }
 
 int unitWithoutDepth(int units) { return units > 0 ? (units & ~kDepthUnitFlag) : units; }
+
+// A save refused or failed, said where a user who started the program from a terminal or a
+// script looks too: standard error, "quarry: " and the text with its line breaks as blanks.
+void sayOnStandardError(const std::string& text) {
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '~' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "quarry: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// A save refused or failed: beeped, said in the box (slot 3) and on standard error.
+void refuseSave(const std::string& text) {
+    scatterBeep();
+    scatterPostMessage(1, text, 3);
+    sayOnStandardError(text);
+}
+
+// How long a name refused at " Save as..." stands in the box before the name is asked for
+// again: long enough to read its three lines.
+constexpr std::chrono::milliseconds kRefusalReadingTime(2000);
 
 // The unknown-units question: the file's XY or Z unit is unknown while the primary
 // model's is known.
@@ -62,10 +86,18 @@ int saveDataFile(ModelData* model, const char* newPath) {
     // Another loaded data set's file, the open capture file or the log is never written,
     // however it is reached: another program may have made the set's own name a link to
     // one of them since the set was read.
-    const std::string refused = heldOrLoadedFileRefusal(ownFile ? model->filePath() : std::string(newPath), model);
+    const std::string targetPath = ownFile ? model->filePath() : std::string(newPath);
+    const std::string refused = heldOrLoadedFileRefusal(targetPath, model);
     if (!refused.empty()) {
         scatterBeep();
         scatterPostMessage(1, refused, 3);
+        return 0;
+    }
+    // What stands at the name may have become a pipe or a folder since the set was read, or
+    // another user's file in a sticky folder: no answer to the questions below could let the
+    // save through, so none is asked.
+    if (const std::string refusal = refusalBeforeAsking(targetPath); !refusal.empty()) {
+        refuseSave(refusal);
         return 0;
     }
     if (ownFile && model->designMark && model->saveWarningPending) {
@@ -99,15 +131,15 @@ int saveDataFile(ModelData* model, const char* newPath) {
         gDataEditPick = DataEditPick();
     }
     std::string reason;
-    int status = model->save(ownFile ? nullptr : newPath, 1, &reason, overwriteChanged);
+    WriteNotice notice;
+    int status = model->save(ownFile ? nullptr : newPath, 1, &reason, overwriteChanged, &notice);
     const std::string target = nameToShow(ownFile ? model->filePath().c_str() : newPath);
     if (status != kDataOk) {
         if (reason.empty()) {
             reason = status == kDataUnreadable ? "Error: No read permission~for " + name
                                                : "Error: no write permission~for " + target;
         }
-        scatterBeep();
-        scatterPostMessage(1, reason, 3);
+        refuseSave(reason);
         scatterSetCursorShape(0);
         return 0;
     }
@@ -126,7 +158,7 @@ int saveDataFile(ModelData* model, const char* newPath) {
     scatterSetCursorShape(0);
     // A file with other names, in a folder others may change, became a new file, or a bit of
     // its access could not be kept: said. It stands through the frames that follow.
-    scatterPostStandingMessage(0, "Data file saved to~\"" + target + "\"" + savedNoticeLines(reason), 3);
+    scatterPostStandingMessage(0, "Data file saved to~\"" + target + "\"" + savedNoticeLines(notice), 3);
     return 1;
 }
 
@@ -178,19 +210,21 @@ int saveDataFileAs(ModelData* model, const char* refusedPath, const char* refusa
         // name is refused before the overwrite question, and asked for again.
         // So would another loaded data set's file: that set (the control data of an
         // interpolation among them) would no longer be what its file holds.
+        std::string refused;
         if (refusedPath != nullptr && isSamePath(expanded->c_str(), refusedPath)) {
-            scatterPostMessage(1, refusal != nullptr ? refusal : "Error: choose another name.", 3);
-        } else if (const std::string refused = heldOrLoadedFileRefusal(*expanded, model); !refused.empty()) {
-            scatterPostMessage(1, refused, 3);
-        } else if (const std::string kind = describeNonRegularInput(expanded->c_str()); !kind.empty()) {
-            // A folder (a pipe, a device) is no file to write over, whatever the answer to
-            // the overwrite question: refused before it is asked.
-            scatterPostMessage(1, "Error: \"" + getBaseName(*expanded) + "\" is~" + kind + ", not a file:~it cannot be written.", 3);
+            refused = refusal != nullptr ? refusal : "Error: choose another name.";
         } else {
-            break;
+            refused = heldOrLoadedFileRefusal(*expanded, model);
+            // A folder, a pipe, a device, a loop of links or another user's file in a sticky
+            // folder takes no save, whatever the answer to the overwrite question: refused
+            // before it is asked.
+            if (refused.empty()) refused = refusalBeforeAsking(*expanded);
         }
-        scatterBeep();
+        if (refused.empty()) break;
+        // Said, and left to be read before the name is asked for again.
+        refuseSave(refused);
         scatterShowMessages();
+        std::this_thread::sleep_for(kRefusalReadingTime);
     }
     if (!scatterConfirmOverwrite(expanded->c_str())) {
         scatterPostMessage(0, "Data file not saved.", 3);

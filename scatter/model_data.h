@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "data/data_header.h"
+#include "data/replacing_file.h"
 #include "model/model.h"
 #include "platform/files.h"
 #include "scatter/column_roles.h"
@@ -199,8 +200,9 @@ public:
     // unless overwriteChanged allows it, or the records kept cannot be read again; 12 the
     // target cannot be written. With renew the model follows the new file (offsets, edited
     // marks, time, path). After a save, reason holds what the one writer said of it
-    // (ReplacingFile::notice, "" for nothing).
-    int save(const char* newPath, int renew, std::string* reason = nullptr, bool overwriteChanged = false);
+    // (ReplacingFile::notice, "" for nothing), and notice (when given) the same by its parts.
+    int save(const char* newPath, int renew, std::string* reason = nullptr, bool overwriteChanged = false,
+             WriteNotice* notice = nullptr);
     // True when the model's own file is there but is not the file as it was read or last
     // saved: its size or modification time differ, or, where they are the same, its bytes
     // differ from the text kept of it (another program wrote it within the same tick of the

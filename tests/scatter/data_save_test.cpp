@@ -322,3 +322,72 @@ TEST(DataSave, LinksPermissionBitsReadOnlyDirectoriesAndWriteErrors) {
     }
     if (!unavailable.empty()) GTEST_SKIP() << "cases that could not run here: " << unavailable.front();
 }
+
+// What a save says of itself is worded from its parts, whatever the file is called: a name
+// holding "; " or ", and " (the words that join the notice's own parts) is said whole, and
+// the notice follows it. A file with a second name in a folder open to all becomes a new
+// file, as said; the user's own read-only file in a group the user is not in is replaced,
+// and its group could not be kept.
+TEST(DataSave, TheSavedNoticeKeepsANameHoldingItsOwnWords) {
+    struct Case {
+        const char* name;
+        bool secondName;  // else a read-only file in the administrator's group
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"run; 2.dat", true, "~as a new file: its other~names keep the old content."},
+        {"wells, and tops.dat", false, "~its group could not be kept."},
+        {"a; b, and c.dat", true, "~as a new file: its other~names keep the old content."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.secondName && geteuid() != 0) {
+            // Only the administrator can give the user's file a group the user is not in.
+            continue;
+        }
+        char pattern[] = "/tmp/quarry-datasave-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        const fs::path files = dir / "files", file = files / c.name;
+        fs::create_directories(files);
+        tools::ScatterFilePlan plan;
+        plan.lines = 0;
+        plan.pointsPerLine = kLoadedRecords;
+        ASSERT_TRUE(tools::writeScatterFile(file.string(), plan));
+        if (c.secondName) fs::create_hard_link(file, files / "hard.dat");
+        // The folders and (with a second name) the file are the user's; the read-only file is
+        // given its group below.
+        std::vector<std::string> given = {dir.string(), files.string()};
+        if (c.secondName) given.push_back(file.string());
+        const std::string observed = testsupport::runAsOrdinaryUser(
+            given,
+            [&]() -> std::string {
+                if (c.secondName) fs::permissions(files, static_cast<fs::perms>(0777));
+                setReplacingFileScratchDirectory(dir.string());
+                scattertest::ScriptedUser user;
+                static std::vector<std::string>* posted = nullptr;
+                std::vector<std::string> messages;
+                posted = &messages;
+                gScatterHooks.postMessage = [](int, const char* text, int) { posted->push_back(text); };
+                int status = 0;
+                std::string message;
+                ModelData model(nullptr, file.c_str(), "\"z\"", 1, nullptr, &message, &status);
+                if (status != kDataOk) return "cannot load: " + message;
+                user.activeFile = &model;
+                const double world[3] = {model.origin[0] + 1, model.origin[1] + 2, model.origin[2] - 1};
+                if (!addDataPoint(model, world)) return "cannot add a point";
+                if (saveDataFile(&model, nullptr) != 1) return "not saved: " + (messages.empty() ? "" : messages.back());
+                return messages.empty() ? std::string("(nothing said)") : messages.back();
+            },
+            [&]() -> std::string {
+                // The user's own file, read-only, in the administrator's group.
+                if (!c.secondName && (::chown(file.c_str(), testsupport::kOrdinaryUser, 0) != 0 ||
+                                      ::chmod(file.c_str(), 0440) != 0))
+                    return std::string("cannot give the file its group: ") + std::strerror(errno);
+                return "";
+            });
+        std::error_code error;
+        fs::remove_all(dir, error);
+        EXPECT_EQ(observed, std::string("Data file saved to~\"") + c.name + "\"" + c.notice);
+    }
+}

@@ -3,8 +3,16 @@
 // keyboard (XTest), and the data animation's refusals.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +140,76 @@ TEST_F(AnimationTest, ImageOutputWritesOnePassOfNumberedFiles) {
     EXPECT_EQ(gAnimation.state, 1);
     EXPECT_TRUE(gGrid->prepared_);
     EXPECT_EQ(gGrid->shown_, (std::vector<int>{2, 3, 1}));
+}
+
+// The sweep's first image name taken by a pipe, a device node (a socket without root) or a
+// folder: the sweep ends at that frame, which is said once, on standard error and in the
+// status box, and what stands at the name stays as it was.
+TEST_F(AnimationTest, AnImageNameThatIsNoFileEndsTheSweepAndIsSaid) {
+    testsupport::XTestDriver user;
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    gDisplaySettings.outputformat = kFormatSgi;
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> plant;
+    } kinds[] = {
+        {"a pipe", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }},
+        {"a folder", [](const std::string& path) { return fs::create_directory(path); }},
+        {geteuid() == 0 ? "a device" : "a socket",
+         [](const std::string& path) {
+             if (geteuid() == 0) return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+             const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+             const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(socket);
+             return bound;
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        testsupport::ScratchDir dir;
+        const std::string first = dir.file("sweep_1.rgb");
+        ASSERT_TRUE(kind.plant(first));
+        struct stat before {};
+        ASSERT_EQ(::lstat(first.c_str(), &before), 0);
+        delete gGrid;
+        gGrid = new StandInGrid(1, 3);
+        gAnimImageOutput.on = 1;
+        gAnimImageOutput.base = dir.file("sweep");
+        gAnimImageOutput.start = 1;
+        testing::internal::CaptureStderr();
+        runGridAnimation(1);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string said =
+            std::string("quarry: Error: \"sweep_1.rgb\" is ") + kind.what + ", not a file: it cannot be written.\n";
+        size_t count = 0;
+        for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << errors;
+        struct stat after {};
+        ASSERT_EQ(::lstat(first.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_FALSE(fs::exists(dir.file("sweep_2.rgb"))) << "the sweep went on";
+        EXPECT_EQ(gAnimation.state, 1);
+        // The status box of the menu window (310 x 900 at x 900): its lines of text, the runs of
+        // screen rows with the message colour.
+        const int left = 905, top = 20, width = 300, height = 130;
+        const std::vector<unsigned> pixels = user.readScreen(left, top, width, height);
+        int lines = 0;
+        bool previous = false;
+        for (int row = 0; row < height; ++row) {
+            bool inked = false;
+            for (int column = 0; column < width && !inked; ++column) {
+                const unsigned p = pixels[static_cast<size_t>(row) * width + column];
+                inked = ((p >> 16) & 0xff) > 60 && ((p >> 16) & 0xff) < 160 && ((p >> 8) & 0xff) < 40 && (p & 0xff) < 40;
+            }
+            if (inked && !previous) ++lines;
+            previous = inked;
+        }
+        EXPECT_EQ(lines, 3) << "the refusal's three lines in the status box";
+    }
 }
 
 namespace {

@@ -151,6 +151,7 @@ TEST_F(CliTest, HelpOptionsCopyTheShippedTexts) {
 
     fs::create_directories(dir_ / "home" / "help");
     RunResult missing = run({"-hk", "copy.txt"}, {"SVHOME=" + (dir_ / "home").string()});
+    EXPECT_EQ(missing.status, 1) << "a run whose only job failed";
     expectErrorTail(missing.err, "Error: Help file \"quarry.key.txt\" not found!\n", "quarry -hk, no help");
     EXPECT_FALSE(fs::exists(dir_ / "copy.txt"));
 }
@@ -190,7 +191,7 @@ TEST_F(CliTest, HelpIntoAFileTheUserMayNotReplaceIsRefusedWithTheReason) {
 
         const std::string given = std::string(c.folder) + "/r1.txt";
         RunResult result = run({"-hd", given}, {}, "setpriv --reuid=65534 --regid=65534 --clear-groups");
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, 1) << "a run whose only job failed\n" << result.err;
         const std::string reason = given + ": " + c.reason;
         EXPECT_NE(result.err.find("quarry: -hd: nothing written: " + reason + "\n"), std::string::npos) << result.err;
         expectErrorTail(result.err, "Error: Output file " + given + " cannot be opened!\n" + reason + "\n",
@@ -254,7 +255,7 @@ TEST_F(CliTest, AHelpPageOverOneMegabyteIsSaidToBeTooLargeAndNothingElse) {
     fs::create_directories(dir_ / "home" / "help");
     std::ofstream(dir_ / "home" / "help" / "quarry.key.txt", std::ios::binary) << std::string((1u << 20) + 1, 'k');
     RunResult result = run({"-hk", "copy.txt"}, {"SVHOME=" + (dir_ / "home").string()});
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1) << "a run whose only job failed";
     expectErrorTail(result.err, "Error: Help file \"quarry.key.txt\" is larger than 1 MB; it is not shown.\n",
                     "quarry -hk, a help page of 1 MB and a byte");
     EXPECT_EQ(result.err.find("not found"), std::string::npos) << result.err;
@@ -269,7 +270,7 @@ TEST_F(CliTest, HelpIntoTheLogIsRefused) {
     for (const char* target : {"quarry.log", "lg.txt"}) {
         SCOPED_TRACE(target);
         RunResult result = run({"-hk", target}, {"SV_LOGGING_FILE=" + logPath.string()});
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 1) << "a run whose only job failed";
         // The link is said with the file it reaches.
         const std::string reached = std::string(target) == "lg.txt" ? " (" + fs::canonical(logPath).string() + ")" : "";
         expectErrorTail(result.err,

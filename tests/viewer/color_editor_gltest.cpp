@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -550,6 +554,107 @@ TEST_F(ColorEditorWindowTest, TypedNamesSaveWithTheExtensionAndAnExistingFileIsA
     EXPECT_FALSE(fs::exists(dir_ / "other.znclr.znclr"));
     EXPECT_EQ(before, loading_test::readText(dir_ / "mycolors.znclr")) << "the answer no keeps the file";
     EXPECT_NE(std::string::npos, gColorTableFiles.zone.find("other.znclr"));
+}
+
+// A pipe, a device node (a socket without root) and a folder at the typed name: each is
+// refused before the overwrite question with what it is, on standard error and in the
+// editor's status window, and stays as it was; a plain new name then saves.
+TEST_F(ColorEditorWindowTest, SavingOntoWhatIsNoFileIsRefusedBeforeTheQuestionAndSaid) {
+    ASSERT_TRUE(user.isOpen()) << user.error();
+    struct Planted {
+        const char* typed;
+        std::string what;
+        struct stat before;
+    };
+    std::vector<Planted> planted = {{"pipe", "a pipe", {}}, {"dir", "a folder", {}}, {"node", "", {}}};
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.znclr").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "dir.znclr");
+    if (geteuid() == 0) {
+        ASSERT_EQ(::mknod((dir_ / "node.znclr").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+        planted[2].what = "a device";
+    } else {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, (dir_ / "node.znclr").c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(socket);
+        planted[2].what = "a socket";
+    }
+    for (Planted& p : planted) ASSERT_EQ(::lstat((dir_ / (std::string(p.typed) + ".znclr")).c_str(), &p.before), 0);
+    setAnswerPrompt(promptAnswer);
+    std::vector<int> lines;
+    // A full-size editor: its lines of text stand apart on the screen.
+    const char* const geometry = std::getenv("SV_MODELWIN_GEOM");
+    const std::string savedGeometry = geometry != nullptr ? geometry : "";
+    setenv("SV_MODELWIN_GEOM", "1280x1024+0+0", 1);
+    testing::internal::CaptureStderr();
+    runAsUser(kEditorZone, [&](const EditorOnScreen& shown) {
+        // The full-size editor: a window of an earlier run may still be going away.
+        EditorOnScreen s = shown;
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                for (unsigned long window : user.findWindowsTitled(kEditorTitle)) {
+                    if (user.windowGeometry(window, s.left, s.top, s.width, s.height) && s.width == 1280) return true;
+                }
+                return false;
+            },
+            kWait));
+        // The status window's lines of text as the screen shows them (design x 1060..1200,
+        // y 478..585): the runs of rows with dark ink.
+        const auto linesOnScreen = [&] {
+            const int x0 = s.shownX(1060), x1 = s.shownX(1200), top = s.shownY(585), bottom = s.shownY(478);
+            const std::vector<unsigned> pixels = user.readScreen(x0, top, x1 - x0, bottom - top);
+            int count = 0;
+            bool previous = false;
+            for (int row = 0; row < bottom - top; ++row) {
+                bool inked = false;
+                for (int column = 0; column < x1 - x0 && !inked; ++column) {
+                    const unsigned p = pixels[static_cast<size_t>(row) * (x1 - x0) + column];
+                    inked = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 150;
+                }
+                if (inked && !previous) ++count;
+                previous = inked;
+            }
+            return count;
+        };
+        for (const Planted& p : planted) {
+            user.tapKey("s");
+            EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+            answer(user, p.typed);
+            testsupport::waitUntil([] { return lastColorEditorMessage().rfind("Error:", 0) == 0; }, kWait);
+            testsupport::XTestDriver::pause(500);
+            lines.push_back(linesOnScreen());
+        }
+        user.tapKey("s");
+        EXPECT_TRUE(shows("Please enter .znclr file name to~save, then press <return>"));
+        answer(user, "plain");
+        EXPECT_TRUE(shows("\"plain.znclr\" saved"));
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    if (geometry != nullptr) {
+        setenv("SV_MODELWIN_GEOM", savedGeometry.c_str(), 1);
+    } else {
+        unsetenv("SV_MODELWIN_GEOM");
+    }
+    setAnswerPrompt(nullptr);
+    for (size_t i = 0; i < planted.size(); ++i) {
+        const Planted& p = planted[i];
+        SCOPED_TRACE(p.typed);
+        const std::string said =
+            "quarry: Error: \"" + std::string(p.typed) + ".znclr\" is " + p.what + ", not a file: it cannot be written.\n";
+        size_t count = 0;
+        for (size_t at = errors.find(said); at != std::string::npos; at = errors.find(said, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << "said once on standard error:\n" << errors;
+        ASSERT_LT(i, lines.size());
+        EXPECT_EQ(lines[i], 3) << "the refusal's three lines in the status window";
+        struct stat after {};
+        ASSERT_EQ(::lstat((dir_ / (std::string(p.typed) + ".znclr")).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, p.before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, p.before.st_mode & S_IFMT);
+    }
+    EXPECT_EQ(errors.find("wish to overwrite"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "plain.znclr"));
 }
 
 // Saving over a colour file with a second name, answering yes to the overwrite question: in a

@@ -485,10 +485,13 @@ TEST_F(ColorEditorTest, AFailedBackupIsShownAndTheColoursStillApplied) {
     fs::create_directory(dir_ / "cfbak.znclr");  // a directory where the backup should go
     setRow(5, RgbColor{4, 5, 6});
     backupColorTable();
-    EXPECT_EQ("Unable to save~\"cfbak.znclr\"", lastColorEditorMessage());
+    // Said with what stands there, and the folder left as it is.
+    EXPECT_EQ("Error: \"cfbak.znclr\" is~a folder, not a file:~it cannot be written.", lastColorEditorMessage());
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir_ / "cfbak.znclr")));
     EXPECT_EQ("", gColorEditor.backupName);
     EXPECT_EQ("4,5,6", show(gZoneColorTable[5]));
-    EXPECT_NE(logText().find("Unable to save\n\"cfbak.znclr\""), std::string::npos) << logText();
+    EXPECT_NE(logText().find("\"cfbak.znclr\" is a folder, not a file: it cannot be written."), std::string::npos)
+        << logText();
 }
 
 TEST_F(ColorEditorTest, TheUniformKindWritesNoBackupButRecoloursTheDataFiles) {

@@ -351,13 +351,13 @@ TEST_F(CommandLineTest, HelpFileIsCopiedToTheOutputFile) {
     EXPECT_EQ(readFile(output), text);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(parse({"-hs", (dir_ / "s.txt").string()}), 0);
+    EXPECT_EQ(parse({"-hs", (dir_ / "s.txt").string()}), 1) << "a run whose only job failed";
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Error: Help file \"quarry.script.txt\" not found!", 0), 0u) << err;
     EXPECT_FALSE(fs::exists(dir_ / "s.txt"));
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 0);
+    EXPECT_EQ(parse({"-hk", (dir_ / "no" / "such" / "dir.txt").string()}), 1) << "a run whose only job failed";
     err = testing::internal::GetCapturedStderr();
     // The file and why, on a line of its own, then the box with them.
     const std::string missing = (dir_ / "no" / "such" / "dir.txt").string();

@@ -2,19 +2,26 @@
 // the real X server (XTest): the 3D cursor on ('k'), " Add point" (Ctrl+F), " Save"
 // (Ctrl+W). The save writes through a symbolic link, in place where the directory takes no
 // new file, and where neither the directory nor the file can be written it says so, keeps
-// the file as it was and keeps the edit for a save once the file can be written.
+// the file as it was and keeps the edit for a save once the file can be written. What is no
+// file at the name (a folder, a pipe, a device, a loop of links) is refused by " Save as..."
+// and " Save" before any question, said where it can be read.
 //
 // The program runs as an ordinary user (uid 65534 when the test runs as root, for whom a
 // read-only directory would take files all the same).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/data_records.h"
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
+#include "support/user_script.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -156,5 +163,123 @@ TEST_F(DataSaveOnScreen, SaveAsOntoAFolderIsRefusedBeforeTheOverwriteQuestion) {
     ASSERT_TRUE(quarry.waitForLog("Data file saved to\n\"e.dat\"")) << quarry.log();
     EXPECT_EQ(countRecords(dir / "e.dat"), kRecords + 1);
     EXPECT_TRUE(fs::is_directory(dir / "sub.dat"));
+    quarry.stop();
+}
+
+namespace {
+
+// The status box's lines of text as the screen shows them: the runs of rows with the message
+// colour (110, 0, 0) over the box (design x 978..1272, screen rows 32..156).
+int messageLines(testsupport::XTestDriver& user) {
+    constexpr int kLeft = 980, kTop = 30, kWidth = 290, kHeight = 130;
+    const std::vector<unsigned> pixels = user.readScreen(kLeft, kTop, kWidth, kHeight);
+    int lines = 0;
+    bool previous = false;
+    for (int row = 0; row < kHeight; ++row) {
+        bool inked = false;
+        for (int column = 0; column < kWidth && !inked; ++column) {
+            const unsigned p = pixels[static_cast<size_t>(row) * kWidth + column];
+            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+            inked = r > 60 && r < 160 && g < 40 && b < 40;
+        }
+        if (inked && !previous) ++lines;
+        previous = inked;
+    }
+    return lines;
+}
+
+// Lines of the program's own on standard error that name the file and say what it is.
+int saidOnStandardError(const std::string& errors, const std::string& name, const std::string& what) {
+    int count = 0;
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("quarry: ", 0) == 0 && line.find("\"" + name + "\"") != std::string::npos &&
+            line.find(what + ", not a file") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// " Save as..." (Ctrl+S) onto a folder, a pipe, a device node (a socket without root) and a
+// loop of links: each is refused before the overwrite question, said on standard error and in
+// the status box, where it stands for a while before the name is asked again, and stays as
+// it was; a new name then saves. " Save" (Ctrl+W) into the set's own file, which another
+// program has since replaced by a pipe, is refused before any question and leaves the pipe.
+TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScreenAndStandardError) {
+    testsupport::ScratchDir scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const fs::path dir = fs::canonical(scratch.path());
+    tools::ScatterFilePlan plan;
+    plan.lines = 0;
+    plan.pointsPerLine = kRecords;
+    ASSERT_TRUE(tools::writeScatterFile((dir / "d.dat").string(), plan));
+    struct Planted {
+        const char* typed;
+        const char* what;
+    };
+    std::vector<Planted> planted = {{"dir", "a folder"}, {"pipe", "a pipe"}, {"loopa", "a loop of links"}};
+    fs::create_directory(dir / "dir.dat");
+    ASSERT_EQ(::mkfifo((dir / "pipe.dat").c_str(), 0644), 0);
+    fs::create_symlink("loopb.dat", dir / "loopa.dat");
+    fs::create_symlink("loopa.dat", dir / "loopb.dat");
+    if (geteuid() == 0) {
+        ASSERT_EQ(::mknod((dir / "dev.dat").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
+        planted.push_back({"dev", "a device"});
+    }
+    struct stat before[4];
+    for (size_t i = 0; i < planted.size(); ++i)
+        ASSERT_EQ(::lstat((dir / (std::string(planted[i].typed) + ".dat")).c_str(), &before[i]), 0);
+
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
+    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+    press("k");
+    ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
+    press("f", true);
+    ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+    const std::string asked = "file name to save, then";
+    press("s", true);
+    ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.typed);
+        const std::string name = std::string(p.typed) + ".dat";
+        const int askedBefore = quarry.logCount(asked);
+        testsupport::typeText(user_, std::string(p.typed) + "\r");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return saidOnStandardError(quarry.errors(), name, p.what) > 0; }, 10000))
+            << quarry.errors() << quarry.logTail();
+        // Still on show a second later: the name is not asked again before it can be read.
+        testsupport::XTestDriver::pause(1000);
+        EXPECT_EQ(quarry.logCount(asked), askedBefore) << "the name was asked again at once";
+        EXPECT_GE(messageLines(user_), 3) << "the refusal in the status box";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) > askedBefore; }, 10000))
+            << "the name is asked again\n" << quarry.logTail();
+        EXPECT_EQ(saidOnStandardError(quarry.errors(), name, p.what), 1) << quarry.errors();
+    }
+    for (const char* key : {"e", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(quarry.waitForLog("Data file saved to\n\"e.dat\"")) << quarry.log();
+    EXPECT_EQ(countRecords(dir / "e.dat"), kRecords + 1);
+    EXPECT_EQ(quarry.log().find("exists in directory"), std::string::npos) << "the overwrite question was asked";
+    for (size_t i = 0; i < planted.size(); ++i) {
+        struct stat after {};
+        ASSERT_EQ(::lstat((dir / (std::string(planted[i].typed) + ".dat")).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before[i].st_ino) << planted[i].typed;
+        EXPECT_EQ(after.st_mode & S_IFMT, before[i].st_mode & S_IFMT) << planted[i].typed;
+    }
+
+    // The set now follows e.dat: another program puts a pipe in its place, and " Save" is
+    // refused before the question whether to overwrite a changed file.
+    press("f", true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount("Data point added.") >= 2; }, 10000)) << quarry.log();
+    fs::remove(dir / "e.dat");
+    ASSERT_EQ(::mkfifo((dir / "e.dat").c_str(), 0644), 0);
+    press("w", true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saidOnStandardError(quarry.errors(), "e.dat", "a pipe") > 0; }, 10000))
+        << quarry.errors() << quarry.logTail();
+    testsupport::XTestDriver::pause(800);
+    EXPECT_GE(messageLines(user_), 3) << "the refusal in the status box";
+    EXPECT_EQ(quarry.log().find("changed since it was read"), std::string::npos) << "a question no answer could help";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "e.dat")));
     quarry.stop();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/ordinary_user.h"
+#include "support/free_port.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -285,6 +286,92 @@ TEST_F(PrivateFolder, AFolderLeftByAKilledRunIsRemovedAtTheNextStart) {
     EXPECT_EQ(readAll(outside / "keep.txt"), "outside\n") << "the walk followed a link";
     for (const fs::path& folder : {live, theirs, otherForm}) EXPECT_EQ(readAll(folder / "file.txt"), "stays") << folder;
     EXPECT_TRUE(fs::is_symlink(linked));
+}
+
+// The TCP link's folders ("synci_<pid>_XXXXXX" and "synco_<pid>_XXXXXX" in the start folder)
+// and the well toolbox's ("quarry-toolbox-<pid>-XXXXXX" in the temporary directory) that a
+// killed run left, with what the run and the toolbox wrote in them, go at the next start as
+// the capture folders do; a folder of the same form that carries no mark stays whole.
+TEST_F(PrivateFolder, TheLinksAndTheToolboxsFoldersLeftByAKilledRunGoAtTheNextStart) {
+    const fs::path work = root_ / "work", temporary = root_ / "tmp", bin = root_ / "bin";
+    for (const fs::path& folder : {work, temporary, bin}) fs::create_directories(folder);
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(work / "model.faces"));
+    // The program beside a stand-in toolbox that notes its process id and waits.
+    std::error_code error;
+    fs::create_hard_link(QUARRY_BINARY, bin / "quarry", error);
+    if (error) fs::copy_file(QUARRY_BINARY, bin / "quarry");
+    std::ofstream(bin / "zuduvuruvazor") << "#!/bin/sh\necho $$ > \"$TOOLBOX_NOTES/toolbox.pid\"\nexec sleep 120\n";
+    ASSERT_EQ(::chmod((bin / "zuduvuruvazor").c_str(), 0755), 0);
+    const std::string environment = this->environment(temporary) + " TOOLBOX_NOTES=" +
+                                    testsupport::quoted(work.string()) +
+                                    " SV_SYNC_DEFAULT_IP=127.0.0.1 SV_SYNC_DEFAULT_PORT=1 QUARRY_SYNC_LISTEN_PORT=" +
+                                    std::to_string(testsupport::freeTestPortFrom(testsupport::testPortBlock()));
+    const auto clickButton = [&](int x, int y) {
+        user_.moveTo(970 + x - 17, 1023 - (y - 10));
+        testsupport::XTestDriver::pause(100);
+        user_.click(1);
+    };
+    const auto key = [&](const char* name, bool control) {
+        user_.moveTo(150, 100);
+        EXPECT_TRUE(user_.focusWindowAt(150, 100));
+        testsupport::XTestDriver::pause(100);
+        if (control) user_.keyDown("Control_L");
+        user_.tapKey(name);
+        if (control) user_.keyUp("Control_L");
+    };
+    {
+        testsupport::QuarryProcess killed;
+        ASSERT_TRUE(killed.start(work, environment, "model.faces", (bin / "quarry").string()));
+        ASSERT_TRUE(killed.waitForLog("Rendering...", testsupport::kStartWaitMs)) << killed.errors();
+        // FILE, " Initialize socket": the link's folders.
+        key("5", false);
+        testsupport::XTestDriver::pause(700);
+        clickButton(55, 307);
+        ASSERT_TRUE(killed.waitForLog("Using IP address", testsupport::kStepWaitMs)) << killed.logTail();
+        // Ctrl+9, " Well Positioning Toolbox": the toolbox's folder, with the view it reads.
+        key("9", true);
+        testsupport::XTestDriver::pause(1000);
+        clickButton(55, 283);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(work / "toolbox.pid"); }, testsupport::kStepWaitMs))
+            << killed.errors() << killed.logTail();
+        key("Left", false);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const std::vector<std::string> homes = namesStartingWith(temporary, "quarry-toolbox-");
+                return homes.size() == 1 && fs::exists(temporary / homes.front() / "toolbox.vue");
+            },
+            testsupport::kStepWaitMs))
+            << killed.logTail();
+        killed.stop();
+        const int toolbox = std::atoi(readAll(work / "toolbox.pid").c_str());
+        if (toolbox > 0) ::kill(toolbox, SIGKILL);
+    }
+    const std::vector<std::string> homes = namesStartingWith(temporary, "quarry-toolbox-");
+    const std::vector<std::string> inputs = namesStartingWith(work, "synci_"), outputs = namesStartingWith(work, "synco_");
+    ASSERT_EQ(homes.size(), 1u) << "the killed run left no toolbox folder";
+    ASSERT_EQ(inputs.size(), 1u) << "the killed run left no input folder of the link";
+    ASSERT_EQ(outputs.size(), 1u) << "the killed run left no output folder of the link";
+    // What the toolbox answered, and a view the link had written.
+    std::ofstream(temporary / homes.front() / "toolbox_vues" / "answer.vue") << "azimuth 77\n";
+    std::ofstream(work / outputs.front() / "sv100002.vue") << "azimuth 12\n";
+    // A folder of the link's form that no run of the program made.
+    const fs::path unmarked = work / ("synci_" + std::to_string(endedProcessId()) + "_abcdef");
+    fs::create_directory(unmarked);
+    ASSERT_EQ(::chmod(unmarked.c_str(), 0700), 0);
+    std::ofstream(unmarked / "sv1.vue") << "azimuth 1\n";
+
+    std::ofstream(work / "run.script") << "scriptcycle 0\nfacesfile model.faces\nquit\n";
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(work, environment, "run.script", (bin / "quarry").string()));
+    EXPECT_EQ(quarry.waitForEnd(60000), 0) << quarry.errors() << quarry.logTail();
+    for (const fs::path& left : {temporary / homes.front(), work / inputs.front(), work / outputs.front()}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(left))) << left << " stays";
+        EXPECT_NE(quarry.log().find("Removed " + left.string() + ", left by a run that has ended"), std::string::npos)
+            << quarry.logTail();
+    }
+    EXPECT_EQ(readAll(unmarked / "sv1.vue"), "azimuth 1\n") << "a folder without the mark was emptied";
+    EXPECT_NE(quarry.log().find("Left " + unmarked.string() + ": it carries no mark"), std::string::npos)
+        << quarry.logTail();
 }
 
 // PATH=".::/usr/bin:/bin" with a "dbus-launch" of another user's in the start folder (SDL's

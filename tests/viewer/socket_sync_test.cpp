@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "platform/private_directory.h"
 #include "platform/process.h"
 #include "support/ordinary_user.h"
 #include "support/run_program.h"
@@ -37,6 +38,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The files in one of the link's folders: every regular file but the mark the folder carries
+// (the program's proof that it made the folder).
+int filesIn(const fs::path& folder) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        count += entry.is_regular_file() && entry.path().filename() != kPlatformFolderMark;
+    return count;
+}
 
 // ---------------------------------------------------------------- the wire
 
@@ -354,7 +365,7 @@ TEST_F(SocketLinkTest, OutputIsSentToThePeerAndAClosedPeerEndsOnlyTheLink) {
     const std::vector<std::string> files = filesTheTestPeerReads();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_NE(files[0].find("azimuth"), std::string::npos);
-    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(getSocketSyncOutputDir()); })) << "a sent file is deleted";
+    EXPECT_TRUE(waitUntil([&] { return filesIn(getSocketSyncOutputDir()) == 0; })) << "a sent file is deleted";
     // The peer's own sender connects, then the peer goes away.
     client_ = connectClient("127.0.0.1");
     ASSERT_GE(client_, 0);
@@ -470,12 +481,7 @@ TEST_F(SocketLinkTest, APeerThatReadsNothingLeavesOnlyTheNewestViewWaiting) {
     ASSERT_GE(peerConnection_, 0);
     // The peer never reads: once the connection's buffers are full the sender waits, while
     // every frame writes a view.
-    auto files = [] {
-        int count = 0;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(getSocketSyncOutputDir(), error)) count += entry.is_regular_file();
-        return count;
-    };
+    auto files = [] { return filesIn(getSocketSyncOutputDir()); };
     int most = 0;
     for (int frame = 0; frame < 4000 && most <= 2; ++frame) {
         writeSocketSyncOutput();
@@ -498,12 +504,7 @@ TEST_F(SocketLinkTest, AFloodOfViewsLeavesOnlyTheNewestWaitingAndTheLogSaysWhatW
     const std::string last = wireBytes("azimuth 55\n");
     ASSERT_TRUE(platformSocketSend(client_, last.data(), last.size()));
     // Every file the flood left in the input directory, and whether the last view is among them.
-    const auto filesLeft = [] {
-        int count = 0;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(getSocketSyncInputDir(), error)) count += entry.is_regular_file();
-        return count;
-    };
+    const auto filesLeft = [] { return filesIn(getSocketSyncInputDir()); };
     const auto lastViewArrived = [] {
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(getSocketSyncInputDir(), error)) {
@@ -622,7 +623,7 @@ TEST_F(SocketLinkTest, TheOutputFolderIsWrittenReadAndEmptiedThroughWhatIsHeld) 
         const std::vector<std::string> files = filesTheTestPeerReads();
         ASSERT_EQ(files.size(), 1u) << "view " << view;
         EXPECT_NE(files[0].find("azimuth"), std::string::npos);
-        EXPECT_TRUE(waitUntil([&] { return fs::is_empty(away); })) << "a sent file is removed where it was made";
+        EXPECT_TRUE(waitUntil([&] { return filesIn(away) == 0; })) << "a sent file is removed where it was made";
     }
     EXPECT_EQ(gSyncState, 1) << posted();
     std::vector<std::string> inMine;

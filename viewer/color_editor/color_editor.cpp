@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/held_files.h"
+#include "data/replacing_file.h"
 #include "data/sv_error.h"
 #include "model/model.h"
 #include "viewer/color_editor/color_editor_draw.h"
@@ -17,6 +18,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_hooks.h"
 #include "viewer/shell/events.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/windows.h"
 
@@ -659,8 +661,14 @@ void backupColorTable(int) {
         const int size = editorTableSize(kind);
         RgbColor table[kMaxEditorTable];
         for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
+        const std::string kindThere = lookAtOutputName(name).refusedKind;
         if (const std::string refused = heldFileRefusal(name.c_str(), editorTableOwner(kind)); !refused.empty()) {
             showColorEditorMessage(refused.c_str());
+        } else if (!kindThere.empty()) {
+            // A pipe, a device or a folder at the backup's name stays as it is, and is said.
+            const std::string refusal = unwritableNameText(name, kindThere);
+            sayWriteFailure(refusal);
+            showColorEditorMessage(refusal.c_str());
         } else {
             // Written as every file the user names is: another user's file at the name in a
             // sticky folder is refused, and the file replaced keeps its mode.

@@ -628,6 +628,14 @@ int saveEditedColorsAs(const std::string& typedName) {
         showColorEditorMessage(refused.c_str());
         return 0;
     }
+    // What no answer could let through (a folder, a pipe, a device, a loop of links, another
+    // user's file in a sticky folder) is said as it is, before the overwrite question.
+    if (const std::string refused = refusalBeforeAsking(path); !refused.empty()) {
+        beep();
+        sayWriteFailure(refused);
+        showColorEditorMessage(refused.c_str());
+        return 0;
+    }
     if ((checkFileAccess(path.c_str(), "w") & kAccessWrite) == 0) {
         beep();
         showQuoted("", path, "~cannot be saved because~it does not have write~permission!");
@@ -637,7 +645,7 @@ int saveEditedColorsAs(const std::string& typedName) {
     const int size = editorTableSize(kind);
     RgbColor table[kMaxEditorTable];
     for (int i = 0; i < size; ++i) getColorSlot(kTableSlotBase + i, &table[i].red, &table[i].green, &table[i].blue);
-    std::string notice;
+    WriteNotice notice;
     if (writeColorTable(path.c_str(), table, size, kind == kEditorZ ? gZColorLevels : nullptr, &notice) != 0) {
         beep();
         showQuoted("Unable to save~", path, "");

@@ -38,6 +38,7 @@
 #include "viewer/scene/property_set.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/scene/vrml_output.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/shell/model_setup.h"
@@ -200,10 +201,14 @@ namespace {
 // mode and access of the file it replaces kept); what stays open is the very file put there:
 // the writer's new file through a second descriptor, or, where the writer wrote in place, that
 // file opened again without following a link and confirmed to be the one it wrote. Null when
-// any step fails.
-FILE* openCaptureFile(const std::string& path) {
+// any step fails; *refusal then says what stands at the name when the writer refused it for
+// being no file.
+FILE* openCaptureFile(const std::string& path, std::string* refusal) {
     ReplacingFile output;
-    if (!output.open(path)) return nullptr;
+    if (!output.open(path)) {
+        if (!output.refusedKind().empty()) *refusal = unwritableNameText(path, output.refusedKind());
+        return nullptr;
+    }
     FILE* kept = nullptr;
     if (!output.writesInPlace()) {
         kept = platformDuplicateFile(output.file(), "w");
@@ -268,14 +273,17 @@ void onSpecifyCaptureFile() {
         clearMessages();
         return;
     }
-    gCapture.stream = openCaptureFile(*path);
+    std::string refusal;
+    gCapture.stream = openCaptureFile(*path, &refusal);
     if (gCapture.stream == nullptr) {
         beep();
         const char* slash = std::strrchr(path->c_str(), '/');
         char message[1200];
         std::snprintf(message, sizeof message, "\"%s\"~cannot be opened because~it does not have write~permission!",
                       slash != nullptr ? slash + 1 : path->c_str());
-        postMessage(1, message, 1);
+        // What came to stand at the name since it was checked is said as it is.
+        if (!refusal.empty()) sayWriteFailure(refusal);
+        postMessage(1, refusal.empty() ? message : refusal.c_str(), 1);
         resetCaptureRadio();
         return;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/file_types.h"
+#include "data/replacing_file.h"
 #include "data/paths.h"
 #include "data/strings.h"
 #include "data/sv_alloc.h"
@@ -33,6 +34,7 @@
 #include "viewer/scene/unsaved_edits.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/file_cycle.h"
+#include "viewer/shell/file_utils.h"
 #include "viewer/shell/gl_draw.h"
 #include "viewer/shell/messages.h"
 #include "viewer/state/dir_listing.h"
@@ -468,6 +470,13 @@ void createNewDataFile() {
     // other's file unasked.
     // So would the open capture file or the log be written over by both.
     if (const std::string refused = heldOrLoadedFileRefusal(*path); !refused.empty()) {
+        refuseWith(refused.c_str());
+        return;
+    }
+    // Nor would a folder, a pipe, a device, a loop of links or another user's file in a
+    // sticky folder ever take the new set's save: refused before the overwrite question.
+    if (const std::string refused = refusalBeforeAsking(*path); !refused.empty()) {
+        sayWriteFailure(refused);
         refuseWith(refused.c_str());
         return;
     }

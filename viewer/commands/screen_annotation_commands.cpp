@@ -114,6 +114,13 @@ void onSaveScreenAnnotation() {
         postMessage(1, refused.c_str(), 1);
         return;
     }
+    // What no answer could let through (another user's file in a sticky folder, a folder, a
+    // pipe, a device, a loop of links) is refused before the overwrite question.
+    if (!(checkFileAccess(path->c_str(), "w") & kAccessWrite)) {
+        reportAccessError(path->c_str(), "w", 1);
+        gMenuActionState = -999;
+        return;
+    }
     if (!confirmOverwrite(*path, kMainWindowId)) return;
     // A save that fails leaves the annotation named by the file it came from.
     const std::string previous = gScreenAnnotation.path;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/file_types.h"
+#include "data/replacing_file.h"
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/sv_alloc.h"
@@ -732,6 +733,10 @@ std::string interpolationOutputRefusal(const ModelData* control, const ModelData
     // Another loaded data set would be written over under the user's hands (its edits and
     // the set itself lost), and loading the output would replace that set.
     if (const ModelData* set = findLoadedDataSet(output, control, old)) return loadedOutputRefusal(output, set);
+    // Nor a folder, a pipe or a device at the name, which the well-path program would write
+    // into or fail on.
+    if (const std::string kind = lookAtOutputName(output).refusedKind; !kind.empty())
+        return unwritableNameText(output, kind);
     // Nor any other file read in this run: only the old interpolation's own output is
     // written again.
     return heldFileRefusal(output.c_str(), old);

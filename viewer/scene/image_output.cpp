@@ -18,6 +18,7 @@
 #include "data/paths.h"
 #include "data/sv_error.h"
 #include "data/held_files.h"
+#include "data/replacing_file.h"
 #include "data/integer_text.h"
 #include "model/sgi_image.h"
 #include "scatter/data_drawing.h"
@@ -126,10 +127,12 @@ void maximumImageSize(int size[2], bool fit) {
 // on failure the reason (another user's file in a shared folder, a full disk) is logged.
 bool replaceTarget(FILE* result, const std::string& name, const std::string& target, std::string* error) {
     if (result != nullptr && copyOpenFileReplacing(result, name.c_str(), target.c_str())) return true;
-    // The file and why, where the user looks: the status box and standard error.
+    // The file and why, where the user looks: the status box and standard error. What stands
+    // at the name being no file is said as every writer says it.
     const std::string reason = result == nullptr ? name + ": " + std::strerror(errno) : lastWriteFailure();
     logLine(result == nullptr ? reason.c_str() : getErrorText());
-    if (error) *error = "Failed to create~" + target + "!~" + reason;
+    if (error) *error = result != nullptr && !lastWriteRefusal().empty() ? lastWriteRefusal()
+                                                                         : "Failed to create~" + target + "!~" + reason;
     return false;
 }
 
@@ -293,9 +296,13 @@ namespace {
 int writeWindowImage(int windowId, const std::string& path, int x0, int x1, int y0, int y1, std::string* error) {
     // Every picture written passes here: a typed name, a script's screen dump, each eye of a
     // stereo pair and each frame of an animation. None is written over a file read in this
-    // run (whatever its name or extension), the capture file or the log.
+    // run (whatever its name or extension), the capture file or the log, nor into or over a
+    // pipe, a device or a folder: said before anything is read or converted.
     if (!path.empty()) {
-        if (const std::string refused = heldFileRefusal(path.c_str()); !refused.empty()) {
+        std::string refused = heldFileRefusal(path.c_str());
+        if (const std::string kind = lookAtOutputName(path).refusedKind; refused.empty() && !kind.empty())
+            refused = unwritableNameText(path, kind);
+        if (!refused.empty()) {
             if (error) *error = refused;
             return 0;
         }

@@ -324,7 +324,9 @@ int vrmlClose(const char* path, int compress) {
     if (!copyOpenFileReplacing(gSceneFolder->openFile(produced), gSceneFolder->pathOf(produced).c_str(), target.c_str())) {
         logLine(getErrorText());
         discardTemporary();
-        failMessage("Error: Unable to write~" + quotedBaseName(target.c_str()) + "!~" + lastWriteFailure());
+        failMessage(!lastWriteRefusal().empty() ? lastWriteRefusal()
+                                                : "Error: Unable to write~" + quotedBaseName(target.c_str()) + "!~" +
+                                                      lastWriteFailure());
         return 0;
     }
     discardTemporary();

@@ -127,7 +127,8 @@ HelpRead readHelpFile(const char* name, std::string& text) {
     return failed ? HelpRead::Missing : HelpRead::Read;
 }
 
-// Says why the help file was not shown, the one true reason; 0.
+// Says why the help file was not shown, the one true reason; 1, the run's status (showing or
+// copying the help text was its only job).
 int helpFileNotShown(const char* name, HelpRead found) {
     char text[1200];
     if (found == HelpRead::TooLarge) {
@@ -136,7 +137,7 @@ int helpFileNotShown(const char* name, HelpRead found) {
         std::snprintf(text, sizeof text, "Error: Help file \"%s\" not found!", name);
     }
     showBox("Error", text);
-    return 0;
+    return 1;
 }
 
 }  // namespace
@@ -242,21 +243,31 @@ int showHelpFile(char** argv, const char* name, int argc, int toFile) {
         return 0;
     }
     // The log is being written: a help text put in its place would take the run's record.
+    // Writing the file is the run's only job: a run that writes nothing ends with status 1.
     if (std::string refused = heldFileRefusal(argv[2]); !refused.empty()) {
         for (char& c : refused) {
             if (c == '~') c = ' ';
         }
         showBox("Error", refused);
-        return 0;
+        return 1;
     }
     if (isLogging()) gLog->logOpen(argv[2], "wb");
     if (!writeFileReplacing(argv[2], content)) {
-        char text[1200];
-        std::snprintf(text, sizeof text, "Error: Output file %s cannot be opened!", argv[2]);
-        // The file and why: in the box, on standard error and in the log.
+        // The file and why: in the box, on standard error and in the log. What stands at the
+        // name being no file is said as every writer says it.
         const std::string reason = lastWriteFailure();
         sayWriteFailure(std::string(argv[1]) + ": nothing written: " + reason);
-        showBox("Error", std::string(text) + "\n" + reason);
+        std::string text = lastWriteRefusal();
+        if (text.empty()) {
+            char opened[1200];
+            std::snprintf(opened, sizeof opened, "Error: Output file %s cannot be opened!", argv[2]);
+            text = std::string(opened) + "\n" + reason;
+        }
+        for (char& c : text) {
+            if (c == '~') c = '\n';
+        }
+        showBox("Error", text);
+        return 1;
     }
     return 0;
 }

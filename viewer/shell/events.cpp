@@ -116,10 +116,12 @@ bool handlePaint(const PlatformMessage& message, int id, Getter getter) {
         WindowRecord* record = getWindowRecord(id);
         prepareWindow(id, record->width, record->height);
         // A repaint draws the same picture again: the message it wiped with its own
-        // "Rendering..." comes back, so that no load error or answer is lost to it.
+        // "Rendering..." comes back, so that no load error or answer is lost to it, unless the
+        // frame said something of its own (a view it could not send), which is newer.
         const std::string shown = shownMessageText();
+        const long long said = saidMessageMark();
         redrawModelWindows(id);
-        if (!isBlankMessage(shown) && shownMessageText() != shown) {
+        if (!saidSince(said) && !isBlankMessage(shown) && shownMessageText() != shown) {
             showMessageBoxAgain(shown, 0);
         }
     }

@@ -61,6 +61,12 @@ int isWritableDirectory(const char* directory) {
 namespace {
 
 std::string gLastWriteFailure;
+std::string gLastWriteRefusal;
+
+// Keeps what the one writer refused, when it refused the name for what stands there.
+void keepRefusal(const ReplacingFile& output) {
+    if (!output.refusedKind().empty()) gLastWriteRefusal = unwritableNameText(output.failedPath(), output.refusedKind());
+}
 
 int refuseMove(const char* from, const char* to, const std::string& reason, int code) {
     gLastWriteFailure = reason;
@@ -74,6 +80,7 @@ int refuseMove(const char* from, const char* to, const std::string& reason, int 
 int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
     // Each write says its own reason, never the one of a write before it.
     gLastWriteFailure.clear();
+    gLastWriteRefusal.clear();
     if (source == nullptr || name == nullptr || to == nullptr) {
         if (source != nullptr) std::fclose(source);
         gLastWriteFailure = std::string(to != nullptr ? to : "") + ": nothing to write";
@@ -87,6 +94,7 @@ int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
     ReplacingFile output;
     if (!output.open(to, options)) {
         std::fclose(source);
+        keepRefusal(output);
         return refuseMove(name, to, output.failureText(), output.failureCode());
     }
     std::vector<char> buffer(size_t{1} << 16);
@@ -113,12 +121,13 @@ int copyOpenFileReplacing(FILE* source, const char* name, const char* to) {
         return refuseMove(name, to, failed + ": " + std::strerror(code), code);
     }
     if (!output.commit()) return refuseMove(name, to, output.failureText(), output.failureCode());
-    writeNotice(output.notice());
+    writeNotice(output.notice().text());
     return 1;
 }
 
 int moveFileReplacing(const char* from, const char* to) {
     gLastWriteFailure.clear();
+    gLastWriteRefusal.clear();
     if (from == nullptr || to == nullptr) {
         gLastWriteFailure = "a file without a name cannot be moved";
         return 0;
@@ -137,6 +146,8 @@ int moveFileReplacing(const char* from, const char* to) {
 }
 
 const std::string& lastWriteFailure() { return gLastWriteFailure; }
+
+const std::string& lastWriteRefusal() { return gLastWriteRefusal; }
 
 void sayWriteFailure(const std::string& text) { writeProgramLine(text, true); }
 
@@ -186,6 +197,7 @@ int isReadableFile(const char* path) {
 
 int writeFileReplacing(const char* path, const std::string& text) {
     gLastWriteFailure.clear();
+    gLastWriteRefusal.clear();
     if (path == nullptr || path[0] == '\0') {
         gLastWriteFailure = "a file without a name cannot be written";
         setError(kErrCannotWrite, "Cannot write a file without a name");
@@ -194,6 +206,7 @@ int writeFileReplacing(const char* path, const std::string& text) {
     ReplacingFile output;
     if (!output.open(path)) {
         gLastWriteFailure = output.failureText();
+        keepRefusal(output);
         setError(kErrCannotWrite, "Cannot write %s: %s", path, output.failureText().c_str());
         return 0;
     }
@@ -210,7 +223,7 @@ int writeFileReplacing(const char* path, const std::string& text) {
         setError(kErrWriteFailed, "Writing %s failed: %s", path, output.failureText().c_str());
         return 0;
     }
-    writeNotice(output.notice());
+    writeNotice(output.notice().text());
     return 1;
 }
 

@@ -57,6 +57,10 @@ int writeFileReplacing(const char* path, const std::string& text);
 // The file and the reason of the last write that writeFileReplacing or copyOpenFileReplacing
 // could not make ("<path>: <reason>", as ReplacingFile::failureText says it); "" before any.
 const std::string& lastWriteFailure();
+// What the user is told when that write was refused for what stands at the name (a pipe, a
+// device, a folder, a loop of links), as every writer says it (unwritableNameText,
+// data/replacing_file.h); "" when it was not.
+const std::string& lastWriteRefusal();
 // Says a write that failed where the user looks besides the status box: on standard error as
 // "quarry: " and the text (its line breaks '~' as blanks), and in the log.
 void sayWriteFailure(const std::string& text);

@@ -14,6 +14,7 @@
 
 #include "data/input_file.h"
 #include "data/held_files.h"
+#include "data/replacing_file.h"
 #include "data/sv_alloc.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -451,9 +452,18 @@ int checkFileAccess(const char* path, const char* modes) {
   std::error_code error;
   bool exists = std::filesystem::exists(file, error);
   if (hasLetter(modes, 'w')) {
-    // Another user's entry in a sticky folder is never written over, whoever may open it.
-    if (exists ? canOpen(file, "r+b") && !platformIsOthersEntryInStickyDirectory(file) : canCreate(file))
-      bits |= kAccessWrite;
+    // What stands at the name is judged as the one writer judges it: what is no file (a
+    // folder, a pipe, a device, a loop of links) is never written; the user's own link to no
+    // file yet is judged by the file it points to, which the write makes; another user's
+    // entry in a sticky folder is never written over, whoever may open it.
+    const OutputName looked = lookAtOutputName(file);
+    bool writable = false;
+    if (looked.refusedKind.empty()) {
+      writable = looked.danglingLink ? canCreate(looked.reached)
+                 : exists           ? canOpen(file, "r+b") && !platformIsOthersEntryInStickyDirectory(file)
+                                    : canCreate(file);
+    }
+    if (writable) bits |= kAccessWrite;
   }
   if (hasLetter(modes, 'x') && exists && canOpen(file, "r+b")) bits |= kAccessReadWrite;
   if (hasLetter(modes, 'r') && exists && canOpen(file, "rb")) bits |= kAccessRead;
@@ -484,11 +494,12 @@ std::string accessErrorText(const char* path, const char* modes) {
       }
     }
     // What no answer or permission could change is said as it is.
-    if (const std::string kind = describeNonRegularInput(path); !kind.empty()) {
-      return "Error: \"" + baseNameOf(path) + "\" is~" + kind + ", not a file:~it cannot be written.";
-    }
-    if (platformIsOthersEntryInStickyDirectory(path)) {
-      return "Error: \"" + baseNameOf(path) + "\" is~another user's file, in a~folder where only its~owner may replace it.";
+    if (const std::string refused = refusalBeforeAsking(path); !refused.empty()) return refused;
+    // The user's own link to no file yet is judged by that file: where it cannot be made,
+    // the link's target is what is said.
+    if (const OutputName looked = lookAtOutputName(path); looked.danglingLink) {
+      return "Error: \"" + baseNameOf(path) + "\" is a link~whose target \"" + baseNameOf(looked.reached) +
+             "\"~cannot be made.";
     }
     return "Error: \"" + baseNameOf(path) + "\"~does not have write~permission.";
   }

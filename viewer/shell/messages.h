@@ -281,11 +281,15 @@ constexpr int kAccessReadWrite = 4096;  // x
 // Tests the access modes named by the letters ("f" exists, "r" read, "w" write or can be
 // created, "x" read and write) and returns the bits of those that hold. Without a path
 // (null) "w" tests that a file can be created in the current directory; "f", "r" and "x"
-// give nothing. A file made to test creation is removed again.
+// give nothing. A file made to test creation is removed again. "w" judges the name as the
+// one writer does (lookAtOutputName, data/replacing_file.h): never for what is no file, and
+// for the user's own link to no file yet, whether that file can be made.
 int checkFileAccess(const char* path, const char* modes);
 // The error text for the first of the letters f, r, w that the modes name, for the path
 // (base name shown) or, for "w", without one; "" when there is none. For "w" a path whose
-// directory does not exist, or is no directory, says so (naming the directory as given).
+// directory does not exist, or is no directory, says so (naming the directory as given);
+// what no answer could let through says what it is (refusalBeforeAsking); the user's own
+// link whose target cannot be made names that target.
 std::string accessErrorText(const char* path, const char* modes);
 // Beeps when asked, then shows accessErrorText on the prompt line (forced) and writes it on
 // standard error as writeFailedLoadLine does: one line for the refused file.

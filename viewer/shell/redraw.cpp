@@ -451,10 +451,18 @@ void writeAfterRedrawVue() {
     options.plainTemporaryName = true;
     ReplacingFile output;
     // Said on the terminal too, once for each reason: nothing is written while it holds.
+    // What stands at the name being no file (a pipe, a device, a folder) is said as every
+    // writer says it, in the status box too.
     auto sayNothingWritten = [&output] {
         const std::string failure = output.failureText();
         if (failure == gAfterRedrawVueFailureSaid) return;
         gAfterRedrawVueFailureSaid = failure;
+        if (!output.refusedKind().empty()) {
+            const std::string refusal = unwritableNameText(output.failedPath(), output.refusedKind());
+            writeProgramLine("-vo: " + refusal, false);
+            postStandingMessage(1, refusal, 1);
+            return;
+        }
         platformWriteProgramLinef("-vo: nothing written: %s", failure.c_str());
     };
     if (!output.open(gAfterRedrawVuePath, options)) {
@@ -478,9 +486,10 @@ void writeAfterRedrawVue() {
         followSavedFile(before, gAfterRedrawVuePath);
         gAfterRedrawVueFailureSaid.clear();
         // Said once: the view is written again at every redraw.
-        if (output.notice() != gAfterRedrawVueNoticeSaid) {
-            gAfterRedrawVueNoticeSaid = output.notice();
-            if (!output.notice().empty()) writeNotice("-vo: " + output.notice());
+        const std::string notice = output.notice().text();
+        if (notice != gAfterRedrawVueNoticeSaid) {
+            gAfterRedrawVueNoticeSaid = notice;
+            if (!notice.empty()) writeNotice("-vo: " + notice);
         }
     }
     clearErrors();

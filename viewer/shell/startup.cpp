@@ -54,7 +54,9 @@
 #include "viewer/shell/versions.h"
 #include "viewer/shell/windows.h"
 #include "viewer/state/script.h"
+#include "viewer/state/socket_sync.h"
 #include "viewer/state/sync.h"
+#include "viewer/state/well_toolbox.h"
 #include "viewer/state/vue_reader.h"
 
 IdentityStrings gIdentity;
@@ -318,8 +320,11 @@ void runQuarry(int argc, char** argv) {
     std::string displayName;
     int status = parseCommandLine(argc, argv, displayName);
     if (status != kContinueStartup) exitProgram(status);
-    // Capture folders that killed runs left in the temporary directory.
+    // Folders that killed runs left: the capture folders and the well toolbox's in the
+    // temporary directory, the TCP link's in the start folder.
     removeStaleOutputTempDirectories();
+    removeStaleToolboxHomes();
+    removeStaleSyncDirs();
     installProgramHooks();
     // The colour tables' maker files and log (which needs the log file opened above).
     initSceneColorTables();

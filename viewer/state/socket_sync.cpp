@@ -115,6 +115,8 @@ struct SocketLink {
     PlatformPrivateDirectory input, output;
     int inputActive = 0, outputActive = 0;
     int outputCounter = 1;
+    // A view that could not go over the wire has been said (until a view goes again).
+    bool unsentViewSaid = false;
 
     // Shared with the threads.
     std::mutex mutex;
@@ -429,7 +431,9 @@ std::string makeHandOverFolder(PlatformPrivateDirectory& folder, const char* ste
         logText(std::string("Sync: the current directory cannot be known: ") + error.message());
         return "";
     }
-    if (!folder.make(current.string(), std::string(stem) + "_" + std::to_string(id) + "_")) {
+    // Marked, so that a later run may prove it the program's own and remove it when this run
+    // is killed before it does.
+    if (!folder.make(current.string(), std::string(stem) + "_" + std::to_string(id) + "_", true)) {
         logText("Sync: " + folder.failureText());
         return "";
     }
@@ -438,9 +442,24 @@ std::string makeHandOverFolder(PlatformPrivateDirectory& folder, const char* ste
 
 }  // namespace
 
+void removeStaleSyncDirs() {
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (error) return;
+    // The names the link writes in its folders: the exchanged views and their temporary names.
+    const std::vector<std::string> ownNames = {"sv*"};
+    for (const char* stem : {"synci_", "synco_"}) {
+        std::vector<std::string> removed, left;
+        platformRemoveStaleDirectories(current.string(), stem, ownNames, &removed, &left);
+        for (const std::string& path : removed) logText("Removed " + path + ", left by a run that has ended");
+        for (const std::string& why : left) logText("Left " + why);
+    }
+}
+
 int createSyncDirs() {
     SocketLink& l = link();
     l.id = platformProcessId();
+    l.unsentViewSaid = false;
     l.inputDir = makeHandOverFolder(l.input, "synci", l.id);
     if (l.inputDir.empty()) {
         const std::string text = "Error: input vue directory\"~synci_" + std::to_string(l.id) +
@@ -547,6 +566,31 @@ void writeSocketSyncOutput() {
         l.outputActive = 0;
         return;
     }
+    // The wire ends a file with the byte 0xFF: a text shown in the window that holds it goes
+    // in UTF-8, as the same letters. A view that still holds it (a name of a file or a field
+    // holding that byte) cannot go, and is said once, until a view goes again.
+    const std::string view = vueFileText(0, VueShownTexts::WithoutEndByte);
+    if (const size_t at = view.find(kEndOfFile); at != std::string::npos) {
+        if (!l.unsentViewSaid) {
+            l.unsentViewSaid = true;
+            // The keyword of the entry that holds it (a list's continued line begins blank).
+            size_t start = view.rfind('\n', at);
+            while (start != std::string::npos && start > 0 && start + 1 < view.size() &&
+                   (view[start + 1] == '\t' || view[start + 1] == ' '))
+                start = view.rfind('\n', start - 1);
+            const std::string line = view.substr(start == std::string::npos ? 0 : start + 1);
+            const std::string keyword = line.substr(0, line.find_first_of(" \t\n"));
+            const std::string text = "Sync: the view was not sent:~its \"" + keyword +
+                                     "\" holds the byte~0xFF, which ends a file~on the link.";
+            // Said after the frame that wrote the view, over what was said before it (the
+            // highest slot is the one shown), and it stands through the frames that follow
+            // until something else is said.
+            writeProgramLine(text, true);
+            postStandingMessage(1, text, 3);
+        }
+        return;
+    }
+    l.unsentViewSaid = false;
     // Made anew beside its final name through the folder held, following no link, then
     // renamed onto it: the sender never reads a view half written.
     const std::string final = exchangeFileName(l.id, l.outputCounter++);
@@ -558,7 +602,7 @@ void writeSocketSyncOutput() {
     l.output.remove(temporary);
     errno = 0;
     FILE* file = l.output.createFile(temporary, 0600);
-    bool written = file != nullptr && writeVueStream(file, l.output.pathOf(temporary).c_str(), 0) != 0;
+    bool written = file != nullptr && writeVueText(file, l.output.pathOf(temporary).c_str(), view) != 0;
     int reason = errno != 0 ? errno : EIO;
     if (file != nullptr && std::fclose(file) != 0 && written) {
         written = false;

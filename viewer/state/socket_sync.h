@@ -58,6 +58,10 @@ int parseSyncPort(const std::string& text);
 int createSyncDirs();
 // Removes the files the link wrote or received and the two directories when empty.
 void removeSyncDirs();
+// Removes the link's folders in the current directory that runs ended by a kill left behind:
+// those the program can prove it made (platformRemoveStaleDirectories), with the views in
+// them (start-up).
+void removeStaleSyncDirs();
 const std::string& getSocketSyncInputDir();
 const std::string& getSocketSyncOutputDir();
 int isSocketSyncReading();

@@ -11,10 +11,10 @@
 
 #include "color/color_tables.h"
 #include "data/file_name_text.h"
-#include "data/fresh_file.h"
 #include "data/strings.h"
 #include "model/faces.h"
 #include "model/surf.h"
+#include "platform/text_encoding.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/commands/slice_drag.h"
@@ -120,6 +120,10 @@ double absoluteCoordinate(double relative, int axis) {
     return relative + centre;
 }
 
+// While set, the texts shown in the window are written without the byte 0xFF (VueText::
+// shownText): the file is for the TCP link.
+bool gShownTextsWithoutEndByte = false;
+
 // The text of the file being built.
 class VueText {
 public:
@@ -154,6 +158,12 @@ public:
         position(keyword, xy);
     }
     void quoted(const char* keyword, const std::string& value) { entryText(keyword, "\"" + value + "\""); }
+    // A text shown in the window (a title, a caption, a key label): quoted, and, while the
+    // file is written for the TCP link, whose wire ends a file with the byte 0xFF, written in
+    // UTF-8 when it holds that byte, which the reader reads as the same letters.
+    void shownText(const char* keyword, const std::string& value) {
+        quoted(keyword, gShownTextsWithoutEndByte && value.find('\xff') != std::string::npos ? textInUtf8(value) : value);
+    }
     // A file name, quoted when it holds a blank, so that the reader takes it whole. No name is
     // no line: the reader refuses a line without a value, and leaves the setting as it is
     // without one.
@@ -533,7 +543,7 @@ void writeVueKeyLists(VueText& out) {
     };
     const int levels = gPropertySetState.levelCount();
     for (int n = 1; n <= levels + 1; ++n) {
-        if (const std::string* text = label(t.propertyLabels, n)) out.quoted(("keyprop" + std::to_string(n)).c_str(), *text);
+        if (const std::string* text = label(t.propertyLabels, n)) out.shownText(("keyprop" + std::to_string(n)).c_str(), *text);
     }
     out.integer("keypropstrs", gDisplaySettings.keypropstrs);
     out.emptyLine();
@@ -541,7 +551,7 @@ void writeVueKeyLists(VueText& out) {
         bool wrote = false;
         for (int n = 1; n <= count; ++n) {
             if (const std::string* text = label(table, n)) {
-                out.quoted((keyword + std::to_string(n)).c_str(), *text);
+                out.shownText((keyword + std::to_string(n)).c_str(), *text);
                 wrote = true;
             }
         }
@@ -632,9 +642,9 @@ void writeVueScreen(VueText& out) {
             out.position(keyword, xy);
         }
     };
-    out.quoted("maintitle", getTrimmedLength(gModelTitle.c_str()) > 0 ? gModelTitle : std::string());
+    out.shownText("maintitle", getTrimmedLength(gModelTitle.c_str()) > 0 ? gModelTitle : std::string());
     titlePlace("maintitlepos", 0);
-    out.quoted("subtitle", getTrimmedLength(gModelSubTitle.c_str()) > 0 ? gModelSubTitle : std::string());
+    out.shownText("subtitle", getTrimmedLength(gModelSubTitle.c_str()) > 0 ? gModelSubTitle : std::string());
     titlePlace("subtitlepos", 1);
     if (!gSecondaryOverlays.screenAnnotationFile.empty()) {
         out.fileName("screenannfile", gSecondaryOverlays.screenAnnotationFile);
@@ -772,7 +782,7 @@ void writeVueAxes(VueText& out) {
     for (int axis = 0; axis < 3; ++axis) out.integer(kShown[axis], shown[axis]);
     for (int axis = 0; axis < 3; ++axis) {
         const std::string& caption = d.axescaption[axis];
-        out.quoted(kCaption[axis], getTrimmedLength(caption.c_str()) > 0 ? caption : std::string());
+        out.shownText(kCaption[axis], getTrimmedLength(caption.c_str()) > 0 ? caption : std::string());
     }
     out.integer("axescappixwid", m.axescappixwid);
     out.integer("axescapsize", m.axescapsize);
@@ -1098,14 +1108,16 @@ void writeVueStateReduced(std::string& text) {
     writeVueWindowGeometry(out, true);
 }
 
-namespace {
-
-std::string vueFileText(int reduced) {
+std::string vueFileText(int reduced, VueShownTexts texts) {
     std::string text;
     {
         // World coordinates are written; local mode stays on (and is written so), and the
         // menus keep the user's arrow steps.
         WorldCoordinatesScope world;
+        struct ShownTextsScope {
+            explicit ShownTextsScope(bool withoutEndByte) { gShownTextsWithoutEndByte = withoutEndByte; }
+            ~ShownTextsScope() { gShownTextsWithoutEndByte = false; }
+        } shown(texts == VueShownTexts::WithoutEndByte);
         if (reduced) {
             writeVueStateReduced(text);
         } else {
@@ -1116,8 +1128,6 @@ std::string vueFileText(int reduced) {
     return text;
 }
 
-}  // namespace
-
 int writeVueFile(const char* path, int reduced) {
     if (path == nullptr || path[0] == '\0') return 0;
     if (isLogging()) {
@@ -1127,27 +1137,13 @@ int writeVueFile(const char* path, int reduced) {
     return writeFileReplacing(path, vueFileText(reduced)) ? 1 : 0;
 }
 
-int writeVueStream(FILE* file, const char* name, int reduced) {
+int writeVueStream(FILE* file, const char* name, int reduced) { return writeVueText(file, name, vueFileText(reduced)); }
+
+int writeVueText(FILE* file, const char* name, const std::string& text) {
     if (file == nullptr) return 0;
     if (isLogging()) {
         logLinef("Writing vuefile: %s", name != nullptr ? name : "");
         logLine(" ");
     }
-    const std::string text = vueFileText(reduced);
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 1 : 0;
-}
-
-int writeVueFileFresh(const char* path, int reduced, int mode, std::string* temporary) {
-    if (temporary != nullptr) temporary->clear();
-    if (path == nullptr || path[0] == '\0') return 0;
-    FreshFile output;
-    if (!output.open(path, mode)) return 0;
-    if (temporary != nullptr) *temporary = output.temporaryPath();
-    if (writeVueStream(output.file(), output.temporaryPath().c_str(), reduced) == 0 || !output.close()) {
-        const int error = errno != 0 ? errno : EIO;
-        output.abandon();
-        errno = error;
-        return 0;
-    }
-    return output.commit() ? 1 : -1;
 }

@@ -24,17 +24,18 @@ class Model;
 // when the file was written, 0 when it could not be (the target is then untouched; no
 // message is posted, the caller reports).
 int writeVueFile(const char* path, int reduced);
-// Writes the state as a file of the program's own in a folder others may write (the view a
-// socket peer is sent): made anew beside path
-// (data/fresh_file.h: "<path>.tmp" created exclusively, following no link), then renamed onto
-// path, so that nothing found at either name is written through. mode: the new file's
-// permission bits (less the file-creation mask). 1 when written; 0 (errno) when the file could
-// not be made or written; -1 (errno) when it was written but could not be renamed onto path
-// (it is then removed). *temporary receives the name written under.
-int writeVueFileFresh(const char* path, int reduced, int mode = 0600, std::string* temporary = nullptr);
 // Writes the state into an open file (name: what the log calls it). 1 when every byte was
 // handed to the file, else 0; the caller flushes and closes it.
 int writeVueStream(FILE* file, const char* name, int reduced);
+// How the texts shown in the window (titles, axis captions, key labels) are written: as they
+// are held, or, for the TCP link, whose wire ends a file with the byte 0xFF, a text holding
+// that byte in UTF-8 (a text that is not UTF-8 is read as Windows-1252, so its UTF-8 form
+// reads as the same letters). Names (of files, fields, programs) are always written as held.
+enum class VueShownTexts { AsHeld, WithoutEndByte };
+// The full (reduced 0) or reduced (reduced 1) state as the text of a vue file.
+std::string vueFileText(int reduced, VueShownTexts texts = VueShownTexts::AsHeld);
+// Writes a vue file's text into an open file as writeVueStream does.
+int writeVueText(FILE* file, const char* name, const std::string& text);
 // Appends the full state, its 31 sections in order, to text.
 void writeVueState(std::string& text);
 // Appends the reduced state of the well toolbox to text.

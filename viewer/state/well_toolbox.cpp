@@ -39,6 +39,10 @@ ToolboxState gToolbox;
 // write the temporary directory renames over its name.
 PlatformPrivateDirectory gToolboxHome;
 
+const char* const kToolboxFolderPrefix = "quarry-toolbox-";
+
+std::string toolboxBase() { return gTempDir.empty() ? std::string("/tmp") : gTempDir; }
+
 // The toolbox's folder and everything the viewer made in it removed, through the folder held;
 // nothing outside it.
 void removeToolboxHome() {
@@ -56,8 +60,9 @@ void removeToolboxHome() {
 // is the toolbox's working directory: no one else can put a view or an answer there, nor
 // take the names first.
 bool makeToolboxHome() {
-    const std::string base = gTempDir.empty() ? std::string("/tmp") : gTempDir;
-    if (!gToolboxHome.make(base, "quarry-toolbox-")) {
+    // Named by the process and marked, so that a later run may prove it the program's own and
+    // remove it when this run is killed before it does.
+    if (!gToolboxHome.make(toolboxBase(), kToolboxFolderPrefix + std::to_string(platformProcessId()) + "-", true)) {
         if (isLogging()) logLinef("Well toolbox: %s", gToolboxHome.failureText().c_str());
         return false;
     }
@@ -80,6 +85,18 @@ bool toolboxProcessRuns() {
 }
 
 }  // namespace
+
+void removeStaleToolboxHomes() {
+    // The names the viewer and the toolbox write there: the view, its temporary name, and the
+    // answer directory with the answers in it.
+    const std::vector<std::string> ownNames = {kToolboxVueName, std::string(kToolboxVueName) + ".tmp",
+                                               std::string(kToolboxDirectory) + "/*"};
+    std::vector<std::string> removed, left;
+    platformRemoveStaleDirectories(toolboxBase(), kToolboxFolderPrefix, ownNames, &removed, &left);
+    if (!isLogging()) return;
+    for (const std::string& path : removed) logLinef("Removed %s, left by a run that has ended", path.c_str());
+    for (const std::string& why : left) logLinef("Left %s", why.c_str());
+}
 
 int isWellToolboxLinked() { return gToolbox.linked; }
 int isWellToolboxRunning() { return gToolbox.running; }

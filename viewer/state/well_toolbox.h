@@ -29,6 +29,10 @@ int startWellToolbox();
 // removed with its files, then the folder when nothing else is left in it; the directory
 // input off. The link stays set.
 void stopWellToolbox();
+// Removes the toolbox folders in the temporary directory that runs ended by a kill left
+// behind: those the program can prove it made (platformRemoveStaleDirectories), with the view
+// and the answers in them (start-up).
+void removeStaleToolboxHomes();
 // Whether a start was tried (the redraws then write "toolbox.vue"), and whether the program
 // runs.
 int isWellToolboxLinked();
