@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "data/held_files.h"
 #include "data/paths.h"
 #include "data/replacing_file.h"
+#include "platform/program_lines.h"
 #include "data/space.h"
 #include "data/sv_alloc.h"
 #include "scatter/model_data.h"
@@ -36,10 +36,9 @@ int unitWithoutDepth(int units) { return units > 0 ? (units & ~kDepthUnitFlag) :
 void sayOnStandardError(const std::string& text) {
     std::string line = text;
     for (char& c : line) {
-        if (c == '~' || c == '\n') c = ' ';
+        if (c == '~') c = ' ';
     }
-    std::fprintf(stderr, "quarry: %s\n", line.c_str());
-    std::fflush(stderr);
+    platformWriteProgramLine(line);
 }
 
 // A save refused or failed: beeped, said in the box (slot 3) and on standard error.

@@ -22,6 +22,7 @@
 #include "support/quarry_process.h"
 #include "support/scratch_dir.h"
 #include "support/user_script.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/scatter_writer.h"
 
@@ -168,26 +169,6 @@ TEST_F(DataSaveOnScreen, SaveAsOntoAFolderIsRefusedBeforeTheOverwriteQuestion) {
 
 namespace {
 
-// The status box's lines of text as the screen shows them: the runs of rows with the message
-// colour (110, 0, 0) over the box (design x 978..1272, screen rows 32..156).
-int messageLines(testsupport::XTestDriver& user) {
-    constexpr int kLeft = 980, kTop = 30, kWidth = 290, kHeight = 130;
-    const std::vector<unsigned> pixels = user.readScreen(kLeft, kTop, kWidth, kHeight);
-    int lines = 0;
-    bool previous = false;
-    for (int row = 0; row < kHeight; ++row) {
-        bool inked = false;
-        for (int column = 0; column < kWidth && !inked; ++column) {
-            const unsigned p = pixels[static_cast<size_t>(row) * kWidth + column];
-            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            inked = r > 60 && r < 160 && g < 40 && b < 40;
-        }
-        if (inked && !previous) ++lines;
-        previous = inked;
-    }
-    return lines;
-}
-
 // Lines of the program's own on standard error that name the file and say what it is.
 int saidOnStandardError(const std::string& errors, const std::string& name, const std::string& what) {
     int count = 0;
@@ -252,7 +233,7 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
         // Still on show a second later: the name is not asked again before it can be read.
         testsupport::XTestDriver::pause(1000);
         EXPECT_EQ(quarry.logCount(asked), askedBefore) << "the name was asked again at once";
-        EXPECT_GE(messageLines(user_), 3) << "the refusal in the status box";
+        EXPECT_GE(testsupport::statusBoxLines(user_), 3) << "the refusal in the status box";
         ASSERT_TRUE(testsupport::waitUntil([&] { return quarry.logCount(asked) > askedBefore; }, 10000))
             << "the name is asked again\n" << quarry.logTail();
         EXPECT_EQ(saidOnStandardError(quarry.errors(), name, p.what), 1) << quarry.errors();
@@ -278,7 +259,7 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
     ASSERT_TRUE(testsupport::waitUntil([&] { return saidOnStandardError(quarry.errors(), "e.dat", "a pipe") > 0; }, 10000))
         << quarry.errors() << quarry.logTail();
     testsupport::XTestDriver::pause(800);
-    EXPECT_GE(messageLines(user_), 3) << "the refusal in the status box";
+    EXPECT_GE(testsupport::statusBoxLines(user_), 3) << "the refusal in the status box";
     EXPECT_EQ(quarry.log().find("changed since it was read"), std::string::npos) << "a question no answer could help";
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "e.dat")));
     quarry.stop();

@@ -120,7 +120,7 @@ TEST_F(MenuOnScreen, MainFrameAndExitButtonAreDrawnAndRepainted) {
 TEST_F(MenuOnScreen, WithoutMenuPanelTheMessageBoxIsFramedOverTheModel) {
     // A secondary file that cannot be read gives an error message after the first frame.
     start("-m \"model.faces notes.ann\"");
-    ASSERT_TRUE(quarry_.waitForLog("Error: cannot read")) << quarry_.errors();
+    ASSERT_TRUE(quarry_.waitForLog("Error opening \"notes.ann\"")) << quarry_.errors();
     EXPECT_EQ(user_.findWindow("Viewer menu"), 0u) << "-m makes no menu window";
     // The model window's overlay projection: x -0.5..1280.5, y -0.5..1024.5 over 900 x 800.
     auto column = [](int x) { return static_cast<int>(std::floor((x + 0.5) * kModelWidth / 1281.0)); };

@@ -18,32 +18,13 @@
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
 #include "viewer/state/socket_sync.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The status box's lines of text as the screen shows them: the runs of rows with the message
-// colour (110, 0, 0) over the box (design x 978..1272, screen rows 32..156).
-int messageLines(testsupport::XTestDriver& user) {
-    constexpr int kLeft = 980, kTop = 30, kWidth = 290, kHeight = 130;
-    const std::vector<unsigned> pixels = user.readScreen(kLeft, kTop, kWidth, kHeight);
-    int lines = 0;
-    bool previous = false;
-    for (int row = 0; row < kHeight; ++row) {
-        bool inked = false;
-        for (int column = 0; column < kWidth && !inked; ++column) {
-            const unsigned p = pixels[static_cast<size_t>(row) * kWidth + column];
-            const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            inked = r > 60 && r < 160 && g < 40 && b < 40;
-        }
-        if (inked && !previous) ++lines;
-        previous = inked;
-    }
-    return lines;
-}
 
 // The quoted value of a keyword's line in a view ("" when there is none).
 std::string quotedValue(const std::string& view, const std::string& keyword) {
@@ -180,7 +161,7 @@ TEST_F(LinkTexts, AViewThatStillHoldsTheEndByteIsSaidOnceAndNotSent) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return saidTimes() > 0; }, testsupport::kStepWaitMs))
         << quarry_.errors() << quarry_.logTail();
     testsupport::XTestDriver::pause(800);
-    EXPECT_GE(messageLines(user_), 3) << "the notice in the status box";
+    EXPECT_GE(testsupport::statusBoxLines(user_), 3) << "the notice in the status box";
     drawAgain();
     testsupport::XTestDriver::pause(1500);
     EXPECT_EQ(saidTimes(), 1) << quarry_.errors();

@@ -20,6 +20,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/user_script.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/annotation_writer.h"
 #include "tools/lib/scatter_writer.h"
@@ -30,25 +31,14 @@ namespace {
 
 // The menu window stands at the screen's top, 970 pixels in, one pixel a design unit: design x
 // is a screen column, and design y (counted up) the row 1024 - y.
-constexpr const char* kMenuPlace = "SV_MENUWIN_GEOM=310x1024+970+0";
+constexpr const char* kMenuPlace = testsupport::kPinnedMenuWindow;
 int menuRow(int designY) { return 1024 - designY; }
-
-// Pixels of the status box (design 978..1272 x 868..992) in the message colour (110, 0, 0):
-// the message as the user sees it.
-int statusInk(testsupport::XTestDriver& user) {
-    int count = 0;
-    for (const unsigned p : user.readScreen(980, 34, 290, 120)) {
-        const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-        if (r > 80 && r < 150 && g < 30 && b < 30) ++count;
-    }
-    return count;
-}
 
 // The status box's ink as soon as the message is drawn: the log has the message first, and
 // the box a moment later (within half a second).
 int statusInkOnceDrawn(testsupport::XTestDriver& user) {
     int ink = 0;
-    testsupport::waitUntil([&] { return (ink = statusInk(user)) > 50; }, 500);
+    testsupport::waitUntil([&] { return (ink = testsupport::statusBoxInk(user)) > 50; }, 500);
     return ink;
 }
 
@@ -156,7 +146,7 @@ TEST_F(StatusBoxOnScreen, AnimationRefusalsStayOnShowWithTheValueInEffect) {
         ASSERT_TRUE(waitForAnother(field.refusal, refused)) << quarry.logTail();
         const int atOnce = statusInkOnceDrawn(user);
         testsupport::XTestDriver::pause(1000);
-        const int later = statusInk(user);
+        const int later = testsupport::statusBoxInk(user);
         EXPECT_GT(atOnce, 100) << "the refusal straight after Return";
         EXPECT_GT(later, 100) << "the refusal a second later";
         EXPECT_EQ(0, differing(before, fieldPixels())) << "the field shows the value in effect";
@@ -238,7 +228,7 @@ TEST_F(StatusBoxOnScreen, APartialImageIsOutlinedOverThePictureAndItsCancelStays
     const int atOnce = statusInkOnceDrawn(user);
     testsupport::XTestDriver::pause(1000);
     EXPECT_GT(atOnce, 50) << "\"Output file cancelled\" straight after Return";
-    EXPECT_GT(statusInk(user), 50) << "\"Output file cancelled\" a second later";
+    EXPECT_GT(testsupport::statusBoxInk(user), 50) << "\"Output file cancelled\" a second later";
     EXPECT_LT(differing(picture, window()), 50) << "the window shows its picture again";
 }
 

@@ -31,6 +31,7 @@
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 #include "support/user_script.h"
+#include "support/status_box_pixels.h"
 #include "support/xtest_driver.h"
 
 namespace fs = std::filesystem;
@@ -129,12 +130,6 @@ int refusalsSaid(const std::string& errors, const std::string& name, const std::
 constexpr const char* kGeometry = "SV_MODELWIN_GEOM=600x500+0+0 SV_MENUWIN_GEOM=310x1024+970+0";
 constexpr int kModelX = 300, kModelY = 250;
 
-// The message colour (110, 0, 0) of the menu window, with the shades of its glyph edges.
-bool isMessageInk(unsigned p) {
-    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-    return r > 60 && r < 160 && g < 40 && b < 40;
-}
-
 class UnwritableNames : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -151,21 +146,7 @@ protected:
         return folder;
     }
 
-    // The lines of text the status box shows: the runs of screen rows with message ink.
-    int messageLines() {
-        constexpr int kLeft = 980, kTop = 30, kWidth = 290, kHeight = 130;
-        const std::vector<unsigned> pixels = user_.readScreen(kLeft, kTop, kWidth, kHeight);
-        int lines = 0;
-        bool previous = false;
-        for (int row = 0; row < kHeight; ++row) {
-            bool inked = false;
-            for (int column = 0; column < kWidth && !inked; ++column)
-                inked = isMessageInk(pixels[static_cast<size_t>(row) * kWidth + column]);
-            if (inked && !previous) ++lines;
-            previous = inked;
-        }
-        return lines;
-    }
+    int messageLines() { return testsupport::statusBoxLines(user_); }
 
     // A key over the model window, which takes the keyboard first, with a modifier held when
     // given.
