@@ -622,7 +622,13 @@ int Grid3d::write(const Ascii& path) {
 
     ReplacingFile target;
     if (!target.open(path.str())) {
-        setErrorText("Cannot create a file beside %s: %s", path.c_str(), getErrnoText());
+        if (!target.refusedKind().empty()) {
+            // A folder, pipe or device at the name is left as it is, and said so.
+            setErrorText("%s", target.failureText().c_str());
+            messageStream() << "error in writing op grid file " << path << errorMessage;
+        } else {
+            setErrorText("Cannot create a file beside %s: %s", path.c_str(), getErrnoText());
+        }
         return 3;
     }
     info.nullCount = static_cast<int>(std::min<uint64_t>(values->nullsToFile(), std::numeric_limits<int>::max()));

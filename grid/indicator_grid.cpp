@@ -171,7 +171,13 @@ int IndicatorGrid3d::write(const Ascii& path) {
     GridStream stream;
     stream.flags = GridStream::kGood;
     if (!target.open(path.str()) || stream.attachWrite(target.file(), kIndicatorMagic) != 0) {
-        setNoWriteAccess(path);
+        // What stands at the name and is no file (a folder, a pipe) cannot be written, as a
+        // target that cannot be replaced; anything else is a place the user may not write.
+        if (!target.refusedKind().empty()) {
+            setWriteError(path);
+        } else {
+            setNoWriteAccess(path);
+        }
         return 3;
     }
     target.released();  // the stream closes it

@@ -131,3 +131,18 @@ quarry_stop_xvfb() {
   done
   QUARRY_XVFB_PIDS=()
 }
+
+# Starts COUNT X servers at SIZE (quarry_start_xvfb, COUNT 2 when not given) and writes the
+# resource file that lets ctest give each test that draws a server of its own
+# (--resource-spec-file FILE): the tests labelled "gl" ask for one "xserver", and
+# tests/support/test_display.cpp points DISPLAY at the one ctest gives. Two tests that draw
+# then run at once, each on its own screen, pointer and focus.
+quarry_start_test_xservers() {
+  local size=$1 file=$2 count=${3:-2} i entries=""
+  for ((i = 0; i < count; i++)); do
+    quarry_start_xvfb "$size" || return 1
+    [ -n "$entries" ] && entries+=", "
+    entries+="{\"id\": \"x${DISPLAY#:}\", \"slots\": 1}"
+  done
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"xserver": [%s]}]}\n' "$entries" >"$file"
+}

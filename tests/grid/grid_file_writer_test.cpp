@@ -421,12 +421,13 @@ TEST(Grid3dWrite, FailedWritesLeaveTargetAndNullsAlone) {
     EXPECT_EQ(grid->write(Ascii(dir.file("wrong.grd").c_str())), 3) << "the name must end .3grd";
     EXPECT_EQ(grid->write(Ascii(dir.file("missing/x.3grd").c_str())), 3);
 
-    // The whole file is written, but it cannot replace the target (a directory).
+    // A directory at the name is refused before anything is written, and stays.
     std::string directoryTarget = dir.file("taken.3grd");
     std::filesystem::create_directory(directoryTarget);
     EXPECT_EQ(grid->write(Ascii(directoryTarget.c_str())), 3);
     EXPECT_TRUE(std::filesystem::is_directory(directoryTarget));
     EXPECT_NE(MessageCapture::all().find("error in writing op grid file " + directoryTarget), std::string::npos);
+    EXPECT_NE(std::string(getErrorText()).find("is a folder, not a file"), std::string::npos) << getErrorText();
     expectNullsInMemory(*grid);
 
     // A write that fails halfway: the old file stays as it was.

@@ -124,8 +124,8 @@ TEST(FacesPly, BadPathsFailWithTheReasonAndLeaveNoFile) {
     const Case cases[] = {
         {scratch.file("missing/small.ply"),
          "quarry-gen: cannot create " + scratch.file("missing/small.ply") + ": No such file or directory\n"},
-        // A directory in the way: the temporary file is written, the rename over it fails.
-        {scratch.path(), "quarry-gen: cannot write " + scratch.path() + ": Is a directory\n"},
+        // A directory in the way: refused before anything is written.
+        {scratch.path(), "quarry-gen: cannot create " + scratch.path() + ": Is a directory\n"},
     };
     for (const Case& c : cases) {
         const GeneratorRun run = runGenerator(scratch, {"faces", faces, "--ply", c.ply});
