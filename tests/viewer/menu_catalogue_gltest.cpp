@@ -485,7 +485,12 @@ TEST_F(MenusOnScreen, SendOutputWritesTheTypedNameAndAnEmptyAnswerCancels) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return asked() == 1; }, kWait)) << quarry_.log();
     type("pic");
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return fs::exists(dir_ / "pic.jpg") && fs::file_size(dir_ / "pic.jpg") > 0; }, kWait))
+        [&] {
+            std::error_code error;
+            const auto size = fs::file_size(dir_ / "pic.jpg", error);
+            return !error && size > 0;
+        },
+        kWait))
         << quarry_.errors();
     clickAt(buttonX(55), buttonY(371));
     ASSERT_TRUE(testsupport::waitUntil([&] { return asked() == 2; }, kWait)) << quarry_.log();
