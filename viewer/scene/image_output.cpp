@@ -800,32 +800,55 @@ int dumpAnimationFrame(const ImageSequence& sequence, int n, const char* text) {
     return 1;
 }
 
+namespace {
+
+// Lines drawn exclusive-or in white, two pixels wide, in window pixels, into the front buffer of
+// a model window over the picture it shows (brought up to the frame last shown first): a line
+// drawn twice is gone again, and the picture is left as it was. For the scope's life.
+class XorOverPicture {
+public:
+    explicit XorOverPicture(const WindowRecord& record) : id_(record.id), previous_(getCurrentWindow()) {
+        makeWindowCurrent(id_);
+        previousFront_ = switchToFrontBuffer(id_, 1);
+        pushOverlayProjection(-0.5f, static_cast<float>(record.width) + 0.5f, -0.5f,
+                              static_cast<float>(record.height) + 0.5f);
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_XOR);
+        glColor3ub(255, 255, 255);
+        glLineWidth(2.0f);
+    }
+    XorOverPicture(const XorOverPicture&) = delete;
+    XorOverPicture& operator=(const XorOverPicture&) = delete;
+    ~XorOverPicture() {
+        glPopAttrib();
+        popOverlayProjection();
+        glFlush();
+        restoreDrawBuffer(id_, previousFront_);
+        if (previous_ >= 0 && getWindowHandle(previous_) != nullptr) makeWindowCurrent(previous_);
+    }
+
+private:
+    int id_;
+    int previous_;
+    int previousFront_ = 0;
+};
+
+}  // namespace
+
 void drawOutputArea() {
     if (getWindowHandle(gMainWindowId) == nullptr) return;
-    const int previous = getCurrentWindow();
-    makeWindowCurrent(gMainWindowId);
     const WindowRecord& main = *getWindowRecord(gMainWindowId);
-    // Over the picture the window shows, in its front buffer (brought up to the frame last
-    // shown first), the way the swept band was drawn: while the name is asked the user sees
-    // the model and the part of it that is written. The picture itself is held before.
-    const int previousFront = switchToFrontBuffer(gMainWindowId, 1);
-    pushOverlayProjection(-0.5f, static_cast<float>(main.width) + 0.5f, -0.5f, static_cast<float>(main.height) + 0.5f);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_COLOR_LOGIC_OP);
-    glLogicOp(GL_XOR);
-    glColor3ub(255, 255, 255);
-    glLineWidth(2.0f);
+    // Over the picture the window shows, the way the swept band was drawn: while the name is
+    // asked the user sees the model and the part of it that is written. The picture itself is
+    // held before.
+    const XorOverPicture over(main);
     const int* a = gOutputSettings.area;
     drawRectOutline(a[0] - main.x, a[2] - main.y, a[1] - main.x, a[3] - main.y);
-    glPopAttrib();
-    popOverlayProjection();
-    glFlush();
-    restoreDrawBuffer(gMainWindowId, previousFront);
-    if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
 }
 
 // ---------------------------------------------------------------- OUTPUT menu
@@ -1034,20 +1057,7 @@ void pointerInMainWindow(const WindowRecord& main, int* x, int* y) {
 // the release, which takes it away: the picture is left as it was, for a partial image to be
 // written from. The corner at the release in *endX, *endY.
 void followSweep(const WindowRecord& main, int pressX, int pressY, int* endX, int* endY) {
-    const int previous = getCurrentWindow();
-    makeWindowCurrent(main.id);
-    pushOverlayProjection(-0.5f, static_cast<float>(main.width) + 0.5f, -0.5f, static_cast<float>(main.height) + 0.5f);
-    // The front buffer brought up to the picture shown first, as for any drawing over it.
-    const int previousFront = switchToFrontBuffer(main.id, 1);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glEnable(GL_COLOR_LOGIC_OP);
-    glLogicOp(GL_XOR);
-    glColor3ub(255, 255, 255);
-    glLineWidth(2.0f);
+    const XorOverPicture over(main);
     int lastX = pressX, lastY = pressY;
     drawBand(pressX, pressY, lastX, lastY);
     for (;;) {
@@ -1073,10 +1083,6 @@ void followSweep(const WindowRecord& main, int pressX, int pressY, int* endX, in
     drawBand(pressX, pressY, lastX, lastY);
     *endX = x;
     *endY = y;
-    glPopAttrib();
-    restoreDrawBuffer(main.id, previousFront);
-    popOverlayProjection();
-    if (previous >= 0 && getWindowHandle(previous) != nullptr) makeWindowCurrent(previous);
 }
 
 void cancelSweep() {
