@@ -16,6 +16,7 @@
 #include "support/run_program.h"
 #include "support/xtest_driver.h"
 #include "tools/lib/faces_writer.h"
+#include "tools/lib/scatter_writer.h"
 
 namespace testsupport {
 
@@ -58,6 +59,18 @@ inline size_t peakResidentBytes(const std::filesystem::path& dir) {
 // A small faces model of two zones written at path, for a run to open.
 inline testing::AssertionResult writeTwoZoneModel(const std::filesystem::path& path) {
     return writeZonedModel(path, 2, false);
+}
+
+// A property data set of three lines of ten points with a time field, written at path: with
+// it loaded the time box is on show.
+inline testing::AssertionResult writeTimedPropertySet(const std::filesystem::path& path) {
+    tools::ScatterFilePlan plan;
+    plan.kind = "pdat";
+    plan.lines = 3;
+    plan.pointsPerLine = 10;
+    plan.time = true;
+    if (!tools::writeScatterFile(path.string(), plan)) return testing::AssertionFailure() << "cannot write " << path;
+    return testing::AssertionSuccess();
 }
 
 // Keyword to value of every entry of a vue file, the first of each keyword: a value that

@@ -71,6 +71,19 @@ protected:
         if (control) user_.keyUp("Control_L");
     }
 
+    // Starts quarry on the data set `set` of dir, its windows at the places the status box is
+    // read at (environment before them), and adds a point at the 3D cursor: an edit to save.
+    void startWithAPointAdded(testsupport::QuarryProcess& quarry, const fs::path& dir, const std::string& set,
+                              const std::string& environment = "") {
+        ASSERT_TRUE(quarry.start(dir, environment + "SV_MODELWIN_GEOM=600x600+0+0 " + testsupport::kPinnedMenuWindow,
+                                 set));
+        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
+        press("k");
+        ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
+        press("f", true);
+        ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+    }
+
     testsupport::XTestDriver user_;
 };
 
@@ -103,15 +116,8 @@ TEST_F(DataSaveOnScreen, SaveWritesThroughALinkInPlaceAndSaysWhyItCannot) {
         if (!c.directoryWritable) fs::permissions(dir / "files", static_cast<fs::perms>(0555));
 
         const std::string home = testsupport::quoted(dir.string());
-        ASSERT_TRUE(quarry.start(dir,
-                                 "HOME=" + home + " XDG_RUNTIME_DIR=" + home +
-                                     " SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0",
-                                 "files/d.dat"));
-        ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
-        press("k");
-        ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
-        press("f", true);
-        ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+        ASSERT_NO_FATAL_FAILURE(
+            startWithAPointAdded(quarry, dir, "files/d.dat", "HOME=" + home + " XDG_RUNTIME_DIR=" + home + " "));
         press("w", true);
         if (c.refusal != nullptr) {
             ASSERT_TRUE(quarry.waitForLog(c.refusal)) << quarry.log();
@@ -147,12 +153,7 @@ TEST_F(DataSaveOnScreen, SaveAsOntoAFolderIsRefusedBeforeTheOverwriteQuestion) {
     plan.pointsPerLine = kRecords;
     ASSERT_TRUE(tools::writeScatterFile((dir / "d.dat").string(), plan));
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
-    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
-    press("k");
-    ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
-    press("f", true);
-    ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+    ASSERT_NO_FATAL_FAILURE(startWithAPointAdded(quarry, dir, "d.dat"));
     const std::string asked = "file name to save, then";
     press("s", true);
     ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();
@@ -214,12 +215,7 @@ TEST_F(DataSaveOnScreen, SaveAndSaveAsRefuseWhatIsNoFileWithTheTrueReasonOnScree
         ASSERT_EQ(::lstat((dir / (std::string(planted[i].typed) + ".dat")).c_str(), &before[i]), 0);
 
     testsupport::QuarryProcess quarry;
-    ASSERT_TRUE(quarry.start(dir, "SV_MODELWIN_GEOM=600x600+0+0 SV_MENUWIN_GEOM=310x1024+970+0", "d.dat"));
-    ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.errors();
-    press("k");
-    ASSERT_TRUE(quarry.waitForLog("3D cursor displayed")) << quarry.log();
-    press("f", true);
-    ASSERT_TRUE(quarry.waitForLog("Data point added.")) << quarry.log();
+    ASSERT_NO_FATAL_FAILURE(startWithAPointAdded(quarry, dir, "d.dat"));
     const std::string asked = "file name to save, then";
     press("s", true);
     ASSERT_TRUE(quarry.waitForLog(asked)) << quarry.log();

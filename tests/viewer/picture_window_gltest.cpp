@@ -84,12 +84,7 @@ protected:
         dir = fs::canonical(scratch.path());
         ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
         // A data set with a time field: the time box is on show.
-        tools::ScatterFilePlan plan;
-        plan.kind = "pdat";
-        plan.lines = 3;
-        plan.pointsPerLine = 10;
-        plan.time = true;
-        ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+        ASSERT_TRUE(testsupport::writeTimedPropertySet(dir / "t.pdat"));
     }
     void TearDown() override { user.moveTo(1200, 1000); }
 

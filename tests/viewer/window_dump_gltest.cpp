@@ -245,12 +245,7 @@ TEST_F(WindowDump, ASideBySidePairHoldsEachWindowsEye) {
 // and the right image the partner window, boxes and all, whole.
 TEST_F(WindowDump, EachEyeOfAPairIsItsWindowUnder600PixelsWide) {
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
-    tools::ScatterFilePlan plan;
-    plan.kind = "pdat";
-    plan.lines = 3;
-    plan.pointsPerLine = 10;
-    plan.time = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+    ASSERT_TRUE(testsupport::writeTimedPropertySet(dir / "t.pdat"));
     ASSERT_TRUE(quarry.start(dir, "SV_STEREO_DUALPRINT=1 SV_MODELWIN_GEOM=400x600+0+0",
                              "-ss 2 -n pair -v 'outputformat 1' -v 'dataeditfile t.pdat' model.faces"));
     ASSERT_TRUE(quarry.waitForLog("Rendering...")) << quarry.logTail() << quarry.errors();
@@ -332,12 +327,7 @@ TEST_F(WindowDump, APairTakenWithStereoOffIsTheStereoWindowsEye) {
 // stand where they stand without the data set, pixel for pixel, whatever the screen's scale
 // (the time box the data set brings makes the boxes be laid out again).
 TEST_F(WindowDump, TitlesStayAtTheTopWhenADataSetWithTimeLoads) {
-    tools::ScatterFilePlan plan;
-    plan.kind = "pdat";
-    plan.lines = 3;
-    plan.pointsPerLine = 10;
-    plan.time = true;
-    ASSERT_TRUE(tools::writeScatterFile((dir / "t.pdat").string(), plan));
+    ASSERT_TRUE(testsupport::writeTimedPropertySet(dir / "t.pdat"));
     ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "model.faces"));
     const std::string view = "model.faces -v 'maintitle \"TOP TITLE\"' -v 'subtitle \"SUB TITLE\"' "
                              "-v 'forgrndrgb 255 255 255'";
