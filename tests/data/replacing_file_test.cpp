@@ -15,18 +15,12 @@
 #include <string>
 
 #include "data/replacing_file.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Writes text through the writer; the kind it refused for ("" when written, "failed: ..."
 // when it failed otherwise).
@@ -129,11 +123,11 @@ TEST(ReplacingFile, TheUsersLinkToNoFileYetIsJudgedByThatFile) {
         if (follow) {
             // A save makes the file the link points to; the link stays.
             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "out")));
-            EXPECT_EQ(readText(folder / "nowhere"), "new\n");
+            EXPECT_EQ(testsupport::readAll(folder / "nowhere"), "new\n");
         } else {
             // An output put in place replaces the link itself.
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "out")));
-            EXPECT_EQ(readText(folder / "out"), "new\n");
+            EXPECT_EQ(testsupport::readAll(folder / "out"), "new\n");
             EXPECT_FALSE(fs::exists(folder / "nowhere"));
         }
     }
@@ -142,5 +136,5 @@ TEST(ReplacingFile, TheUsersLinkToNoFileYetIsJudgedByThatFile) {
     const fs::path folder = scratch.path();
     EXPECT_EQ(writeThrough(folder / "fresh", true, "one\n"), "");
     EXPECT_EQ(writeThrough(folder / "fresh", false, "two\n"), "");
-    EXPECT_EQ(readText(folder / "fresh"), "two\n");
+    EXPECT_EQ(testsupport::readAll(folder / "fresh"), "two\n");
 }

@@ -22,18 +22,12 @@
 
 #include "platform/private_directory.h"
 #include "support/ordinary_user.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A process id no process has: a child that has ended and been reaped.
 pid_t endedProcessId() {
@@ -50,7 +44,7 @@ std::vector<std::string> contentsOf(const fs::path& folder) {
     std::error_code error;
     for (fs::recursive_directory_iterator at(folder, error), end; !error && at != end; at.increment(error)) {
         const std::string inside = fs::relative(at->path(), folder).string();
-        found.push_back(at->is_regular_file() ? inside + "=" + readText(at->path()) : inside + "/");
+        found.push_back(at->is_regular_file() ? inside + "=" + testsupport::readAll(at->path()) : inside + "/");
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -91,14 +85,14 @@ TEST(PrivateDirectory, ASwappedNameLeadsNowhereAndTheFolderIsEmptiedThroughWhatI
     EXPECT_EQ(std::fread(text, 1, sizeof text - 1, read), 7u);
     std::fclose(read);
     EXPECT_STREQ(text, "capture");
-    EXPECT_EQ(readText(outside / "capture.rgb"), "the user's own");
+    EXPECT_EQ(testsupport::readAll(outside / "capture.rgb"), "the user's own");
     EXPECT_FALSE(fs::exists(outside / "converted.rgb"));
 
     EXPECT_FALSE(folder.removeAll()) << "the folder itself is not at its name";
     EXPECT_FALSE(folder.isOpen());
     EXPECT_TRUE(fs::is_empty(away)) << "its contents go through what was held";
     EXPECT_TRUE(fs::is_symlink(made)) << "what stands at its name is not touched";
-    EXPECT_EQ(readText(outside / "capture.rgb"), "the user's own") << "the walk followed a link";
+    EXPECT_EQ(testsupport::readAll(outside / "capture.rgb"), "the user's own") << "the walk followed a link";
 
     // The ordinary end: everything and the folder go.
     PlatformPrivateDirectory plain;

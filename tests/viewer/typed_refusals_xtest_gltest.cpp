@@ -132,6 +132,10 @@ protected:
     // Print Screen over the model window with OUTPUT on show (SGI format: no converter
     // needed), then the image name typed at its question, while the main loop runs.
     void printScreenAndType(const std::string& typed) {
+        printScreenAndTypeBy([&] { testsupport::typeText(user, typed + "\r"); });
+    }
+    // The same, with the keys of the name (Return included) pressed by typeName.
+    void printScreenAndTypeBy(const std::function<void()>& typeName) {
         const std::string question = "Please enter image file name~to save, then press <return>:";
         gDisplaySettings.outputformat = 78;
         gOutputSettings = OutputSettings();
@@ -141,7 +145,7 @@ protected:
             user.focusWindowAt(300, 250);
             ASSERT_TRUE(user.tapKey("Print"));
             ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
-            testsupport::typeText(user, typed + "\r");
+            typeName();
         });
     }
     // CAPTURE's " Specify capture file" clicked (the radio's diamond, left of and below its
@@ -465,15 +469,7 @@ static std::vector<unsigned> statusBoxOnScreen(XTestDriver& user) { return user.
 TEST_F(TypedRefusalsXTest, ALongAccentedRefusalIsDrawnWholeAfterTheKeysRedraw) {
     std::string folder = "/nonexistent/";
     for (int i = 0; i < 600; ++i) folder += "\xc3\xa9";
-    const std::string question = "Please enter image file name~to save, then press <return>:";
-    gDisplaySettings.outputformat = 78;
-    gOutputSettings = OutputSettings();
-    show(kOutputMenu);
-    testsupport::runMainLoopWithUser([&] {
-        user.moveTo(300, 250);
-        user.focusWindowAt(300, 250);
-        ASSERT_TRUE(user.tapKey("Print"));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return shownMessageText() == question; }, testsupport::kStepWaitMs));
+    printScreenAndTypeBy([&] {
         testsupport::typeText(user, "/nonexistent/");
         for (int i = 0; i < 600; ++i) user.tapKey("eacute");
         testsupport::typeText(user, "/shot\r");
