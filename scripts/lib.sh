@@ -133,8 +133,8 @@ quarry_stop_xvfb() {
 }
 
 # Starts COUNT X servers at SIZE (quarry_start_xvfb, COUNT 2 when not given) and writes the
-# resource file that lets ctest give each test that draws a server of its own
-# (--resource-spec-file FILE): the tests labelled "gl" ask for one "xserver", and
+# resource file that lets ctest give each test that draws a server of its own (see
+# quarry_ctest_on_servers): the tests labelled "gl" ask for one "xserver", and
 # tests/support/test_display.cpp points DISPLAY at the one ctest gives. Two tests that draw
 # then run at once, each on its own screen, pointer and focus.
 quarry_start_test_xservers() {
@@ -145,4 +145,12 @@ quarry_start_test_xservers() {
     entries+="{\"id\": \"x${DISPLAY#:}\", \"slots\": 1}"
   done
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"xserver": [%s]}]}\n' "$entries" >"$file"
+}
+
+# Runs ctest with ARGS, handing out the X servers that FILE (written by
+# quarry_start_test_xservers) lists; the option is ctest's own name for its resource file.
+quarry_ctest_on_servers() {
+  local file=$1
+  shift
+  ctest --resource-spec-file "$file" "$@"
 }
