@@ -88,8 +88,7 @@ int saveDataFile(ModelData* model, const char* newPath) {
     const std::string targetPath = ownFile ? model->filePath() : std::string(newPath);
     const std::string refused = heldOrLoadedFileRefusal(targetPath, model);
     if (!refused.empty()) {
-        scatterBeep();
-        scatterPostMessage(1, refused, 3);
+        refuseSave(refused);
         return 0;
     }
     // What stands at the name may have become a pipe or a folder since the set was read, or

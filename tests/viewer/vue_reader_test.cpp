@@ -10,6 +10,7 @@
 
 #include "support/scratch_dir.h"
 #include "support/view_state.h"
+#include "viewer/scene/overlay_boxes.h"
 #include "viewer/shell/command_line.h"
 #include "viewer/shell/events.h"
 #include "viewer/shell/file_cycle.h"
@@ -317,11 +318,19 @@ TEST_F(VueReaderTest, LookPointExaggerationPerspectiveAndMouseMode) {
     EXPECT_EQ(1, gDisplaySettings.modelmanipKept);
     EXPECT_EQ(1, getVueReadContext()->perspectiveRead);
 
-    writeModel("zexag -3\nmodelmanip 3\nperspective 2\n");
+    const OverlayBox logoBox = gOverlayBoxes[kBoxLogo];
+    writeModel("logo 2\n");
+    readVueFile(nullptr, 0, 0, nullptr);
+    EXPECT_EQ(2, gDisplaySettings.logo);
+    EXPECT_EQ(1, gOverlayBoxes[kBoxLogo].visible) << "the logo read is shown";
+
+    writeModel("zexag -3\nmodelmanip 3\nperspective 2\nlogo 7\n");
     readVueFile(nullptr, 0, 0, nullptr);
     EXPECT_FLOAT_EQ(0.0f, gModelBounds.zExaggeration) << "a negative exaggeration gives 0";
     EXPECT_EQ(1, gMouseMode) << "a mode outside 0..2 changes nothing";
+    EXPECT_EQ(2, gDisplaySettings.logo) << "no logo of kind 7: the one shown stays";
     EXPECT_EQ(0, gDisplaySettings.perspective) << "a switch takes only 0 or 1";
+    gOverlayBoxes[kBoxLogo] = logoBox;
     gDisplaySettings = DisplaySettings();
     setModelExtents(0, 0, 0, 1, 1, 1);
 }

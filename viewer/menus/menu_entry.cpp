@@ -300,8 +300,8 @@ void typeFieldValue(int menu, int element, int waitRelease) {
     setMenuFieldValue(menu, element, intValue, realValue, text.c_str());
     MenuFieldCallback callback = gMenuPanels[menu].fields[element].callback;
     makeWindowCurrent(gMainWindowId);
-    // A value the command refuses is put back in the field (the menu drawn again, which wipes
-    // the status box) and said: the refusal is shown after every redraw.
+    // A value the command refuses is put back in the field and said: whatever the command
+    // and the field's redraw draw, the refusal is what the status box shows at the end.
     runElementCommand([&] { if (callback != nullptr) callback(intValue, realValue, text.c_str()); },
                       [&](bool) {
                           if (menu == gCurrentMenu && element < gMenuCounts[menu].fields)

@@ -151,6 +151,8 @@ const ValueBounds kBounds[] = {
     // Modes and output.
     {"translevel", 1, 3, 1, false, false, Range::None, Range::None, false, kWhole},
     {"modelmanip", 0, 2, 1, false, false, Range::None, Range::None, false, kWhole},
+    // The logo shown: 0 none, 1 the offices label, 2 the software label.
+    {"logo", 0, 2, 1, false, false, Range::None, Range::None, false, kWhole},
     {"outputformat", 1, 4, 1, false, false, Range::None, Range::None, false, kWhole},
     {"outputquality", 0, 100, 1, false, false, Range::None, Range::None, false, kWhole},
     {"stereofocusstep", 1, INT_MAX, 1, false, false, Range::None, Range::None, false, kWhole},
@@ -160,7 +162,6 @@ const ValueBounds kBounds[] = {
     // The other integer settings: any whole number their interpreters take.
     {"animoutindex", INT_MIN, INT_MAX, 1, false, false, Range::None, Range::None, false, kWhole},
     {"dlhighlight", INT_MIN, INT_MAX, 1, false, false, Range::None, Range::None, false, kWhole},
-    {"logo", INT_MIN, INT_MAX, 1, false, false, Range::None, Range::None, false, kWhole},
     {"zctstep", INT_MIN, INT_MAX, 1, false, false, Range::None, Range::None, false, kWhole},
     {"xgridnum", 3, 512, 1, false, false, Range::None, Range::None, false, kWhole},
     {"ygridnum", 3, 512, 1, false, false, Range::None, Range::None, false, kWhole},
