@@ -96,9 +96,10 @@ quarry_demo_files() {
   esac
 }
 
-# Starts Xvfb on the first free display at the screen size given (WIDTHxHEIGHTxDEPTH,
-# 1280x1024x24 when none is) and exports DISPLAY. Each call starts one more server; the last
-# one started is DISPLAY, and quarry_stop_xvfb stops them all.
+# Starts Xvfb on a display the server picks itself (-displayfd, so that two runs on one machine
+# never take the same number and then talk to one server without a word) at the screen size
+# given (WIDTHxHEIGHTxDEPTH, 1280x1024x24 when none is) and exports DISPLAY. Each call starts
+# one more server; the last one started is DISPLAY, and quarry_stop_xvfb stops them all.
 QUARRY_XVFB_PIDS=()
 quarry_start_xvfb() {
   local size=${1:-1280x1024x24}
@@ -107,21 +108,32 @@ quarry_start_xvfb() {
     export XDG_RUNTIME_DIR=$(mktemp -d /tmp/quarry-runtime.XXXXXX)
     chmod 700 "$XDG_RUNTIME_DIR"
   fi
-  local number=90
-  while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-  Xvfb ":$number" -screen 0 "$size" -nolisten tcp +extension GLX >/dev/null 2>&1 &
+  local answer
+  answer=$(mktemp /tmp/quarry-xvfb.XXXXXX) || return 1
+  # The server writes its display number and a line break once it takes connections.
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp +extension GLX 3>"$answer" >/dev/null 2>&1 &
   local pid=$!
   QUARRY_XVFB_PIDS+=("$pid")
-  export DISPLAY=":$number"
-  local tries=0
-  until xdpyinfo >/dev/null 2>&1; do
+  local tries=0 number=""
+  until [ -n "$number" ]; do
+    if [ "$(tail -c 1 "$answer" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; then
+      number=$(tr -dc '0-9' <"$answer")
+    fi
+    [ -n "$number" ] && break
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "Xvfb did not start on $DISPLAY at $size" >&2
+    if [ $tries -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
+      rm -f "$answer"
+      echo "Xvfb did not start at $size" >&2
       return 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
+  rm -f "$answer"
+  export DISPLAY=":$number"
+  if ! xdpyinfo >/dev/null 2>&1; then
+    echo "Xvfb on $DISPLAY at $size does not answer" >&2
+    return 1
+  fi
 }
 
 quarry_stop_xvfb() {
