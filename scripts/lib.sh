@@ -1,4 +1,6 @@
 # Shared by scripts/test and scripts/demo: install what is missing, build, run an X server.
+# QUARRY_BUILD names the build folder (build/ by default) and QUARRY_JOBS how many compiles
+# run at once (one a core by default).
 # Sourced, not run.
 
 QUARRY_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -46,7 +48,7 @@ quarry_build() {
   if [ ! -f "$QUARRY_BUILD/build.ninja" ]; then
     cmake -S "$QUARRY_ROOT" -B "$QUARRY_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
   fi
-  cmake --build "$QUARRY_BUILD" -j "$(nproc)" || return 1
+  cmake --build "$QUARRY_BUILD" -j "${QUARRY_JOBS:-$(nproc)}" || return 1
 }
 
 # Builds the quarry program alone with AddressSanitizer and UndefinedBehaviorSanitizer into
