@@ -91,7 +91,8 @@ TEST_F(ColorCommandsTest, EachLoaderSaysWhatItLoadedAndMarksItsDataFiles) {
         EXPECT_EQ(0, message().kind);
         clearMessages();
         EXPECT_EQ(2, loadColorFileForKind(c.kind, "missing.fclr"));
-        EXPECT_EQ("\"missing.fclr\" cannot be read!", message().text);
+        EXPECT_EQ("\"missing.fclr\" cannot be read!~Cannot open colour file missing.fclr: No such file or directory",
+                  message().text);
     }
     clearMessages();
     gDisplaySettings.revzonecolors = 1;

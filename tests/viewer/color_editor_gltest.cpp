@@ -221,6 +221,49 @@ TEST_F(ColorEditorWindowTest, MessagesStandOnTheirBaselines) {
     gColorEditor.open = 0;
 }
 
+// A message wider than the status window (a colour file of a long name read into the table)
+// breaks at its blank and is cut inside the window: no letter runs out over the bevels into
+// the menu panel. A short one stays a single line.
+TEST_F(ColorEditorWindowTest, ALongFileNameStaysInsideTheStatusWindow) {
+    setenv("SV_MODELWIN_GEOM", "1280x1024+0+0", 1);
+    const std::string longName = "a_very_long_colour_file_name_for_the_status_window.znclr";
+    std::ofstream(dir_ / longName) << "1 2 3\n";
+    std::ofstream(dir_ / "b.znclr") << "4 5 6\n";
+    openAndDraw(kEditorZone);
+    auto inked = [](double fromX, double toX, int y) {
+        for (double dx = fromX; dx <= toX; dx += 1)
+            if (isDark(frontPixel(dx, y))) return true;
+        return false;
+    };
+    // The runs of rows with ink inside the window (one per line of text), and the rows with
+    // ink in the panel beside it.
+    auto look = [&](int* lines, int* outside) {
+        *lines = 0;
+        *outside = 0;
+        bool before = false;
+        for (int y = 585; y >= 478; --y) {
+            const bool now = inked(990, 1264, y);
+            if (now && !before) ++*lines;
+            before = now;
+            if (inked(978, 984, y) || inked(1270, 1276, y)) ++*outside;
+        }
+    };
+    struct Case {
+        std::string file;
+        int lines;
+    };
+    const Case cases[] = {{"b.znclr", 1}, {longName, 2}};
+    for (const Case& c : cases) {
+        loadColorFileByName((dir_ / c.file).string());
+        ASSERT_NE(std::string::npos, lastColorEditorMessage().find("displayed")) << lastColorEditorMessage();
+        int lines = 0, outside = 0;
+        look(&lines, &outside);
+        EXPECT_EQ(c.lines, lines) << c.file << ": lines of text in the status window";
+        EXPECT_EQ(0, outside) << c.file << ": rows with letters beside the status window";
+    }
+    gColorEditor.open = 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // Runs under a real pointer and keyboard
 // ---------------------------------------------------------------------------------------

@@ -709,11 +709,15 @@ TEST_F(ColorEditorPropertyTest, ABadPropertyColourFileIsSaidAndChangesNothing) {
     std::ofstream(dir_ / "dark.pclr") << "1 2 3\n4 5 6\n-5 0 0\n";
     const struct {
         std::string file;
-        const char* menuMessage;
+        std::string menuMessage;
         const char* editorMessage;
         std::string stderrLine;  // the file's line and reason on standard error, "" for none asked
     } cases[] = {
-        {"missing.pclr", "\"missing.pclr\" cannot be read!", "Unable to read~\"missing.pclr\"", ""},
+        // A file that cannot be opened is said with why, in the menu's box and on standard error.
+        {"missing.pclr",
+         "\"missing.pclr\" cannot be read!~Cannot open colour file " + (dir_ / "missing.pclr").string() +
+             ": No such file or directory",
+         "Unable to read~\"missing.pclr\"", ""},
         {"cut.pclr", "RGB value out of~range in \"cut.pclr\"!", "Line incomplete in~\"cut.pclr\"",
          "quarry: Colour file " + (dir_ / "cut.pclr").string() + ", line 2: expected three integers (red green blue)\n"},
         // A component outside 0 to 255 is not cut into the range: the file is not read, and

@@ -3,6 +3,8 @@
 // thread finds the list windows by title and clicks their rows through XTest.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -219,4 +221,46 @@ TEST_F(ColorListsXTest, EditorReadsTheClickedFileAndDeletesAnother) {
     EXPECT_NE(std::string::npos, deleted.find("a.znclr")) << deleted;
     EXPECT_FALSE(fs::exists(dir_ / "a.znclr"));
     EXPECT_TRUE(fs::exists(dir_ / "b.znclr"));
+}
+
+TEST_F(ColorListsXTest, AColourFileThatCannotBeOpenedIsSaidWithWhyFromTheMenuAndTheEditor) {
+    // A pipe at a colour file's name: the lists offer it, its reader refuses to open it.
+    ASSERT_EQ(0, mkfifo((dir_ / "pipe.znclr").c_str(), 0600));
+    const std::string why = "pipe.znclr: it is a pipe, not a regular file";
+    const RgbColor before = gZoneColorTable[0];
+
+    clearMessages();
+    testing::internal::CaptureStderr();
+    UserThread menu([&] { clickFileRow(true, 0, false); });  // pipe.znclr
+    onZoneColorFile();
+    menu.join();
+    const std::string menuSaid = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0u, message().text.find("\"pipe.znclr\" cannot be read!~")) << message().text;
+    EXPECT_NE(std::string::npos, message().text.find(why)) << "the box says why: " << message().text;
+    EXPECT_NE(std::string::npos, menuSaid.find(why)) << "standard error says why: " << menuSaid;
+    EXPECT_EQ(show(before), show(gZoneColorTable[0])) << "the table stays";
+
+    std::string editorMessage;
+    testing::internal::CaptureStderr();
+    runEditor(kEditorZone, [&](int left, int top, int width, int height) {
+        user.moveTo(left + width / 2, top + height / 2);
+        user.tapKey("r");
+        clickFileRow(true, 0, false);  // pipe.znclr
+        testsupport::waitUntil([] { return lastColorEditorMessage().find("Unable to read") != std::string::npos; },
+                               testsupport::kStepWaitMs);
+        editorMessage = lastColorEditorMessage();
+    });
+    const std::string editorSaid = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("Unable to read~\"pipe.znclr\"", editorMessage);
+    EXPECT_NE(std::string::npos, editorSaid.find(why)) << "standard error says why: " << editorSaid;
+    EXPECT_EQ(show(before), show(gZoneColorTable[0])) << "the table stays";
+
+    // A colour file that reads is taken as before, from the menu and in the editor.
+    std::ofstream(dir_ / "a.znclr") << "1 2 3\n";
+    clearMessages();
+    UserThread good([&] { clickFileRow(true, 0, false); });  // a.znclr, before pipe.znclr
+    onZoneColorFile();
+    good.join();
+    EXPECT_EQ("Zone color file~\"a.znclr\" loaded", message().text);
+    EXPECT_EQ("1,2,3", show(gZoneColorTable[0]));
 }

@@ -25,6 +25,7 @@
 #include "viewer/shell/windows.h"
 #include "viewer/state/sync.h"
 #include "viewer/state/view_settings.h"
+#include "viewer/state/vue_reader.h"
 
 namespace {
 
@@ -257,17 +258,25 @@ void sayColorFileFault() {
     if (getErrorCode() != 0) writeFailedLoadLine(getErrorText());
 }
 
+void refuseColorFileLoad(int status, const std::string& name) {
+    beep();
+    if (status == 2) {
+        // Why the file cannot be read (missing, a pipe, a folder, no colour file) stands
+        // under its name, in the box and on standard error, as where a view names it.
+        reportUnreadableColorFile(name);
+        return;
+    }
+    sayColorFileFault();
+    post(1, formatWithName("RGB value out of~range in \"%s\"!", getBaseName(name)));
+}
+
 void loadPropertyColorFile(const std::string& name) {
     if (gPropertySet.count() == 0) return;
     clearErrors();
     const int status = gPropertySet.loadColorTable(name);
     if (status >= 2) {
-        // Nothing changed; the same words as the other kinds' colour files, and the file's
-        // line and reason on standard error.
-        beep();
-        sayColorFileFault();
-        post(1, formatWithName(status == 2 ? "\"%s\" cannot be read!" : "RGB value out of~range in \"%s\"!",
-                               getBaseName(name)));
+        // Nothing changed; the same words as the other kinds' colour files.
+        refuseColorFileLoad(status, name);
         return;
     }
     refreshViews();
@@ -321,14 +330,8 @@ int loadColorFileForKind(int editorKind, const std::string& name) {
             refreshViews();
             post(0, kind.defaultsMessage);
             break;
-        case 2:
-            beep();
-            post(1, formatWithName("\"%s\" cannot be read!", getBaseName(name)));
-            break;
         default:
-            beep();
-            sayColorFileFault();
-            post(1, formatWithName("RGB value out of~range in \"%s\"!", getBaseName(name)));
+            refuseColorFileLoad(status, name);
             break;
     }
     return status;

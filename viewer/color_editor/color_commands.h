@@ -92,3 +92,8 @@ void onReverseBlackWhite(int state);
 // ("quarry: Colour file a.pclr, line 2: red 300 outside 0 to 255") beside the words the
 // prompt line shows; nothing when no reason was recorded.
 void sayColorFileFault();
+// A colour file chosen in the COLOR menu that did not load (status 2 or 3 of loadColorFile),
+// said with a beep: status 2 as "\"name\" cannot be read!" with the reader's reason under
+// it, in the status box and on standard error; status 3 as "RGB value out of~range in
+// \"name\"!" with the file's line and reason on standard error.
+void refuseColorFileLoad(int status, const std::string& name);

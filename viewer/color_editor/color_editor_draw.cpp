@@ -426,6 +426,22 @@ void drawStatusFrame() {
 // Layout queries
 // ---------------------------------------------------------------------------------------
 
+std::vector<std::string> statusWindowLines(const std::string& text) {
+    // As the menu window's box lays out its messages: a single line that is too wide breaks
+    // at blanks, and a line that still does not fit (a long file name) is cut with "..."
+    // inside the window's bevels rather than run out over them.
+    const int inside = kStatusRight - kStatusLeft - 10;
+    const TextMeasure measure = [](const std::string& line) { return textWidth(4, line); };
+    std::vector<std::string> lines;
+    splitMessageLines(text, &lines);
+    if (lines.size() == 1) {
+        const std::string single = lines[0];
+        wrapMessageLine(single, inside, &lines, measure);
+    }
+    for (std::string& line : lines) line = fitTextWithEllipsis(line, inside, measure);
+    return lines;
+}
+
 std::vector<int> statusMessageBaselines(int lineCount) {
     // One to four lines centred in the status window; a fifth stands 19 below the fourth,
     // the last place above the window's bottom (477), and later lines are left out.
@@ -745,8 +761,7 @@ void showColorEditorMessage(const char* text) {
         message = editorElementMessage(e.menu, e.kind, e.index, e.look == 0);
         if (message.empty()) return;
     }
-    std::vector<std::string> lines;
-    splitMessageLines(message, &lines);
+    const std::vector<std::string> lines = statusWindowLines(message);
     if (beginDrawing()) {
         drawStatusFrame();
         setColor(labelColor());

@@ -38,6 +38,9 @@ constexpr RgbColor kMouseRightColor{95, 160, 145};
 constexpr RgbColor kStatusColor{120, 120, 120};
 constexpr RgbColor kEditorTextColor{0, 0, 40};
 
+// The lines a message takes in the status window: split at "~", a single line too wide for
+// the window broken at blanks, every line kept within the window (cut with "...").
+std::vector<std::string> statusWindowLines(const std::string& text);
 // The message baselines of a message of n lines (1..5), top first.
 std::vector<int> statusMessageBaselines(int lineCount);
 // The bar pointer's x of a level in a colour system.

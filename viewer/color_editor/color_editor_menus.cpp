@@ -582,7 +582,9 @@ void loadColorFileByName(const std::string& name) {
     }
     if (status == 2 || status == 3) {
         beep();
-        if (status == 3) sayColorFileFault();
+        // The box keeps its short form; the file and why it cannot be taken go to standard
+        // error and the log.
+        sayColorFileFault();
         showQuoted(status == 2 ? "Unable to read~" : "Line incomplete in~", name, "");
         drawColorTable();
         return;
