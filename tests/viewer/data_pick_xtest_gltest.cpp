@@ -545,17 +545,24 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         {"curswinpos", kBoxSurfaceQuery, 300, 200, [] { setCursor3dOn(1, 0, 0); }},
         {"ascdatwinpos", kBoxDataQuery, 320, 180, [&] { rightPressOn(*b1); }},
         {"timewinpos", kBoxAnimation, 340, 160, [] { rescaleOverlayBoxes(); }},
-        {"volumewinpos", kBoxVolume, 360, 140, [] { gOverlayBoxes[kBoxVolume].visible = 1; }},
-        {"wellextwinpos", kBoxWellExtension, 380, 120, [] { gOverlayBoxes[kBoxWellExtension].visible = 1; }},
+        {"volumewinpos", kBoxVolume, 360, 140, [] { setVolumeCalculation(1); }},
+        {"wellextwinpos", kBoxWellExtension, 380, 120, [] { gDisplaySettings.wellExtendMode = 1; }},
         {"qlilogo", kBoxLogo, 400, 100, [] {
              gDisplaySettings.logo = 1;
              gOverlayBoxes[kBoxLogo].visible = 1;
          }},
     };
+    // Every box off: the boxes of things switched on stand while their thing is on.
+    const auto allOff = [] {
+        setCursor3dOn(0, 0, 0);
+        setVolumeCalculation(0);
+        gDisplaySettings.wellExtendMode = 3;
+        gDisplaySettings.logo = 0;
+        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
-        setCursor3dOn(0, 0, 0);
-        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+        allOff();
         const std::string keyword = c.keyword;
         if (keyword == "qlilogo") {
             readVue("qlilogoxpos\t\t" + std::to_string(c.x) + "\nqlilogoypos\t\t" + std::to_string(c.y));
@@ -567,7 +574,7 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         // over the point would claim.
         c.show();
         OverlayBox& box = gOverlayBoxes[c.kind];
-        ASSERT_EQ(1, box.visible);
+        ASSERT_TRUE(box.isShown());
         // The box alone, drawn by its kind on a cleared window.
         makeWindowCurrent(kMainWindowId);
         glDrawBuffer(GL_BACK);
@@ -611,7 +618,6 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         EXPECT_EQ(standing, dragged) << "written where it was dragged, as the window shows it";
         EXPECT_EQ(standing, (std::vector<int>{box.x, box.y})) << "drawn where it was dragged";
     }
-    setCursor3dOn(0, 0, 0);
-    gDisplaySettings.logo = 0;
+    allOff();
     std::copy(boxesBefore.begin(), boxesBefore.end(), gOverlayBoxes);
 }
