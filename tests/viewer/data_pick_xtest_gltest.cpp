@@ -617,6 +617,20 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
                                            std::min(c.y + 30, kHeight - box.height - 2)};
         EXPECT_EQ(standing, dragged) << "written where it was dragged, as the window shows it";
         EXPECT_EQ(standing, (std::vector<int>{box.x, box.y})) << "drawn where it was dragged";
+        // A picture of the window's size shows the box where the window does (the data query
+        // box goes with the next frame; the logo has no frame).
+        if (c.kind != kBoxDataQuery && c.kind != kBoxLogo) {
+            gDisplaySettings.outputimgsize = 0;
+            SgiImage image;
+            ASSERT_NO_FATAL_FAILURE(writePicture("box.rgb", &image));
+            ASSERT_EQ(kWidth, image.width);
+            const auto picturePixel = [&](int wx, int wy) {
+                const unsigned p = image.pixels[static_cast<size_t>(wy) * image.width + wx] >> 8;
+                return std::vector<int>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                        static_cast<int>(p & 0xFF)};
+            };
+            EXPECT_TRUE(colourNear(picturePixel, standing[0], standing[1] + 10, kWhite)) << "the frame in the picture";
+        }
     }
     allOff();
     std::copy(boxesBefore.begin(), boxesBefore.end(), gOverlayBoxes);

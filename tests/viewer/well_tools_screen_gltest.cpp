@@ -88,6 +88,18 @@ protected:
         user_.moveTo(x, y);
         user_.click(1);
     }
+    // A menu's key (with the modifier held) over the model window, which takes the keyboard:
+    // true once the menu window's title row shows another menu (a menu switch writes no view).
+    bool showMenuByKey(const char* modifier, const char* key) {
+        const auto title = [&] { return user_.readScreen(kMenuLeft, 0, 310, 40); };
+        const std::vector<unsigned> before = title();
+        user_.moveTo(450, 400);
+        if (!user_.focusWindowAt(450, 400)) return false;
+        testsupport::tapWithModifier(user_, modifier, key);
+        if (!testsupport::waitUntil([&] { return title() != before; }, testsupport::kStepWaitMs)) return false;
+        testsupport::XTestDriver::pause(500);
+        return true;
+    }
     // The log's line breaks for the '~' of a message.
     static std::string logged(std::string message) {
         std::replace(message.begin(), message.end(), '~', '\n');
@@ -296,16 +308,8 @@ TEST_F(WellToolsOnScreen, TheWellExtensionBoxStandsWhereTheViewPutsItFollowsTheC
     const auto inside = [&] { return user_.readScreen(303, 799 - 523, 200, 220); };
     const std::vector<unsigned> before = inside();
 
-    // Alt+2: 3D CURSOR (its title replaces WELL POSITIONING's); X typed in its value box (its
-    // slider at 40, 779).
-    const auto menuTitle = [&] { return user_.readScreen(kMenuLeft, 0, 310, 40); };
-    const std::vector<unsigned> wellTitle = menuTitle();
-    user_.moveTo(450, 400);
-    ASSERT_TRUE(user_.focusWindowAt(450, 400));
-    testsupport::tapWithModifier(user_, "Alt_L", "2");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return menuTitle() != wellTitle; }, testsupport::kStepWaitMs))
-        << "3D CURSOR is not shown";
-    testsupport::XTestDriver::pause(500);
+    // Alt+2: 3D CURSOR; X typed in its value box (its slider at 40, 779).
+    ASSERT_TRUE(showMenuByKey("Alt_L", "2")) << "3D CURSOR is not shown";
     clickAt(kMenuLeft + 196, 1024 - 765);
     ASSERT_TRUE(quarry_.waitForLog("Enter value", testsupport::kStepWaitMs)) << quarry_.logTail();
     for (const char* key : {"5", "0", "0", "8", "0", "0", "Return"}) user_.tapKey(key);
@@ -332,13 +336,7 @@ TEST_F(WellToolsOnScreen, TheWellExtensionBoxStandsWhereTheViewPutsItFollowsTheC
     std::ofstream(dir_ / "back.dvue") << testsupport::readAll(out());
 
     // Ctrl+9: WELL POSITIONING; the extension off takes the box away.
-    const std::vector<unsigned> cursorTitle = menuTitle();
-    user_.moveTo(450, 400);
-    ASSERT_TRUE(user_.focusWindowAt(450, 400));
-    testsupport::tapWithModifier(user_, "Control_L", "9");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return menuTitle() != cursorTitle; }, testsupport::kStepWaitMs))
-        << "WELL POSITIONING is not shown";
-    testsupport::XTestDriver::pause(500);
+    ASSERT_TRUE(showMenuByKey("Control_L", "9")) << "WELL POSITIONING is not shown";
     clickToggle(39, 729);
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "wellextendcursor") == "0"; },
                                        testsupport::kStepWaitMs))
