@@ -1,7 +1,8 @@
 // An annotation line over a model the way a user sees it: quarry is started on a generated
 // faces model 12,000 units wide with a one-line annotation file (both from quarry-gen), its
 // view and line width from the command line and the environment, and its window is read
-// back from the screen. Seen obliquely, an unstyled line shows the whole pixel width that
+// back from the screen. An annotation file chosen with its key while MAIN is on show leaves
+// POST DATA ready to show it: its " Planar" button offers the sheets. Seen obliquely, an unstyled line shows the whole pixel width that
 // QLI_DEFAULT_LINE_WIDTH gives it (0.01 to 0.04: one to four pixels) over the surface under
 // it; under the model seen from above, or over it seen from below, the line stays hidden.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "platform/process.h"
 #include "support/line_coverage.h"
+#include "support/list_windows.h"
 #include "support/quarry_process.h"
 #include "support/run_program.h"
 #include "support/screen_test.h"
@@ -139,6 +141,46 @@ TEST_F(AnnotationOnScreen, TheModelInFrontHidesTheLine) {
         }
         EXPECT_EQ(lineLike, 0) << "pixels of the line's green in the window";
     }
+}
+
+// The key of " Select annotation file" works from any menu: the file chosen with it while MAIN
+// is on show, POST DATA comes up with its display buttons ready, and a click on " Planar" offers
+// the sheets, one of which shows the annotation.
+TEST_F(AnnotationOnScreen, AnAnnotationChosenByItsKeyFromMainCanBeShownPlanarFromPostData) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    testsupport::QuarryProcess quarry;
+    ASSERT_TRUE(quarry.start(dir_, kGeometry, "model.faces -vo v.vue"));
+    const std::filesystem::path view = dir_ / "v.vue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "initmenu") == "main"; }, 60000))
+        << quarry.errors() << quarry.logTail();
+    // "a" over the model window: the file lists; line.ann is the only annotation file there.
+    user_.moveTo(450, 400);
+    ASSERT_TRUE(user_.tapKey("a"));
+    testsupport::ListWindow side, list;
+    ASSERT_TRUE(testsupport::waitForScrollPair(user_, side, list)) << quarry.logTail();
+    testsupport::clickScrollRow(user_, list, 14, 1, 0, false);
+    ASSERT_TRUE(quarry.waitForLog("Please select either \"Planar\"\nor \"Draped\" display.", 20000))
+        << quarry.logTail();
+    // POST DATA (6), then a click on " Planar" (its key box, 17 left of the place its builder
+    // gives, 10 below it).
+    const auto menuTitle = [&] { return user_.readScreen(970, 0, 310, 40); };
+    const std::vector<unsigned> mainTitle = menuTitle();
+    user_.moveTo(450, 400);
+    ASSERT_TRUE(user_.focusWindowAt(450, 400));
+    ASSERT_TRUE(user_.tapKey("6"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return menuTitle() != mainTitle; }, testsupport::kStepWaitMs))
+        << "POST DATA is not shown\n" << quarry.logTail();
+    testsupport::XTestDriver::pause(500);
+    user_.moveTo(970 + 55 - 17, 1023 - (353 - 10));
+    user_.click(1);
+    const testsupport::ListWindow sheets = testsupport::waitForListWindow(user_, testsupport::kPopupTitle);
+    ASSERT_NE(sheets.id, 0u) << "no \"Annotation Display\" list: the button is greyed\n" << quarry.logTail();
+    // "   Top", "   Bottom", "   Top and Bottom", "---", "   Annotation off".
+    testsupport::clickPopupRow(user_, sheets, 5, 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(view, "annotation") == "1"; },
+                                       testsupport::kStepWaitMs))
+        << "the planar annotation is not shown\n" << quarry.logTail();
+    EXPECT_EQ(testsupport::vueFileWord(view, "annpos"), "top");
 }
 
 }  // namespace

@@ -545,17 +545,24 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         {"curswinpos", kBoxSurfaceQuery, 300, 200, [] { setCursor3dOn(1, 0, 0); }},
         {"ascdatwinpos", kBoxDataQuery, 320, 180, [&] { rightPressOn(*b1); }},
         {"timewinpos", kBoxAnimation, 340, 160, [] { rescaleOverlayBoxes(); }},
-        {"volumewinpos", kBoxVolume, 360, 140, [] { gOverlayBoxes[kBoxVolume].visible = 1; }},
-        {"wellextwinpos", kBoxWellExtension, 380, 120, [] { gOverlayBoxes[kBoxWellExtension].visible = 1; }},
+        {"volumewinpos", kBoxVolume, 360, 140, [] { setVolumeCalculation(1); }},
+        {"wellextwinpos", kBoxWellExtension, 380, 120, [] { gDisplaySettings.wellExtendMode = 1; }},
         {"qlilogo", kBoxLogo, 400, 100, [] {
              gDisplaySettings.logo = 1;
              gOverlayBoxes[kBoxLogo].visible = 1;
          }},
     };
+    // Every box off: the boxes of things switched on stand while their thing is on.
+    const auto allOff = [] {
+        setCursor3dOn(0, 0, 0);
+        setVolumeCalculation(0);
+        gDisplaySettings.wellExtendMode = 3;
+        gDisplaySettings.logo = 0;
+        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
-        setCursor3dOn(0, 0, 0);
-        for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+        allOff();
         const std::string keyword = c.keyword;
         if (keyword == "qlilogo") {
             readVue("qlilogoxpos\t\t" + std::to_string(c.x) + "\nqlilogoypos\t\t" + std::to_string(c.y));
@@ -567,7 +574,7 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
         // over the point would claim.
         c.show();
         OverlayBox& box = gOverlayBoxes[c.kind];
-        ASSERT_EQ(1, box.visible);
+        ASSERT_TRUE(box.isShown());
         // The box alone, drawn by its kind on a cleared window.
         makeWindowCurrent(kMainWindowId);
         glDrawBuffer(GL_BACK);
@@ -610,8 +617,21 @@ TEST_F(DataPickXTest, EachBoxStandsWhereTheVueFilePutsItAndIsWrittenWhereItWasDr
                                            std::min(c.y + 30, kHeight - box.height - 2)};
         EXPECT_EQ(standing, dragged) << "written where it was dragged, as the window shows it";
         EXPECT_EQ(standing, (std::vector<int>{box.x, box.y})) << "drawn where it was dragged";
+        // A picture of the window's size shows the box where the window does (the data query
+        // box goes with the next frame; the logo has no frame).
+        if (c.kind != kBoxDataQuery && c.kind != kBoxLogo) {
+            gDisplaySettings.outputimgsize = 0;
+            SgiImage image;
+            ASSERT_NO_FATAL_FAILURE(writePicture("box.rgb", &image));
+            ASSERT_EQ(kWidth, image.width);
+            const auto picturePixel = [&](int wx, int wy) {
+                const unsigned p = image.pixels[static_cast<size_t>(wy) * image.width + wx] >> 8;
+                return std::vector<int>{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                        static_cast<int>(p & 0xFF)};
+            };
+            EXPECT_TRUE(colourNear(picturePixel, standing[0], standing[1] + 10, kWhite)) << "the frame in the picture";
+        }
     }
-    setCursor3dOn(0, 0, 0);
-    gDisplaySettings.logo = 0;
+    allOff();
     std::copy(boxesBefore.begin(), boxesBefore.end(), gOverlayBoxes);
 }

@@ -645,7 +645,7 @@ TEST_F(CommandsTest, AutoRemoveInfoBoxesRedrawsWhenItHidesOrShowsSomething) {
         {"off: a narrow window's info box comes back", 500, 700, 1, -1, 1, 0, true},
         {"a wide window keeps its info box", 800, 700, 1, -1, 0, 1, false},
         {"a low window's surface query box goes", 800, 500, 0, kBoxSurfaceQuery, 0, 1, true},
-        {"off: a low window's well extension box comes back", 800, 500, 0, kBoxWellExtension, 1, 0, true},
+        {"off: a low window's surface query box comes back", 800, 500, 0, kBoxSurfaceQuery, 1, 0, true},
         {"a low window keeps its logo", 800, 500, 0, kBoxLogo, 0, 1, false},
     };
     WindowRecord& main = *getWindowRecord(kMainWindowId);
@@ -655,7 +655,10 @@ TEST_F(CommandsTest, AutoRemoveInfoBoxesRedrawsWhenItHidesOrShowsSomething) {
         main.width = c.width;
         main.height = c.height;
         main.infoBox.visible = c.infoBox;
+        // The box shown with its thing switched on (the cursor, the logo).
         for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+        gModelSettings.cursor3d = c.overlayBox == kBoxSurfaceQuery ? 1 : 0;
+        gDisplaySettings.logo = c.overlayBox == kBoxLogo ? 1 : 0;
         if (c.overlayBox >= 0) gOverlayBoxes[c.overlayBox].visible = 1;
         gModelSettings.autoRemoveInfoBoxes = c.from;
         const int frames = gFrames;
@@ -664,6 +667,8 @@ TEST_F(CommandsTest, AutoRemoveInfoBoxesRedrawsWhenItHidesOrShowsSomething) {
         EXPECT_EQ(c.redrawn ? frames + 1 : frames, gFrames);
     }
     for (OverlayBox& box : gOverlayBoxes) box.visible = 0;
+    gModelSettings.cursor3d = 0;
+    gDisplaySettings.logo = 0;
 }
 
 TEST_F(CommandsTest, ScreenAnnotationCommandsWithoutAnAnnotationBeepAndSaySo) {

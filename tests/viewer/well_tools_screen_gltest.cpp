@@ -4,7 +4,9 @@
 // the program could not be run. WELL POSITIONING's " Interpolate existing well" loads the
 // interpolated well with the control data's fields, flags and display. A next model that cannot be read
 // puts back the first model with its reset, and WELL POSITIONING shows the interval distance
-// of that reset. FLOW VECTOR's choice of a file that cannot be read leaves its message shown.
+// of that reset. " Extend well to 3D cursor" shows the well extension box where the view puts it;
+// its values follow a cursor moved by a typed value, a middle drag moves it, the view written
+// gives it back, and the box goes when the extension goes off. FLOW VECTOR's choice of a file that cannot be read leaves its message shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +87,18 @@ protected:
     void clickAt(int x, int y) {
         user_.moveTo(x, y);
         user_.click(1);
+    }
+    // A menu's key (with the modifier held) over the model window, which takes the keyboard:
+    // true once the menu window's title row shows another menu (a menu switch writes no view).
+    bool showMenuByKey(const char* modifier, const char* key) {
+        const auto title = [&] { return user_.readScreen(kMenuLeft, 0, 310, 40); };
+        const std::vector<unsigned> before = title();
+        user_.moveTo(450, 400);
+        if (!user_.focusWindowAt(450, 400)) return false;
+        testsupport::tapWithModifier(user_, modifier, key);
+        if (!testsupport::waitUntil([&] { return title() != before; }, testsupport::kStepWaitMs)) return false;
+        testsupport::XTestDriver::pause(500);
+        return true;
     }
     // The log's line breaks for the '~' of a message.
     static std::string logged(std::string message) {
@@ -255,6 +269,88 @@ TEST_F(WellToolsOnScreen, AFailedNextModelShowsTheResetIntervalDistanceAgain) {
     ASSERT_TRUE(quarry_.waitForLog("in broken.faces.", testsupport::kStepWaitMs)) << quarry_.log();
     EXPECT_TRUE(testsupport::waitUntil([&] { return intervalRow() == reset; }, testsupport::kStepWaitMs))
         << "the field still shows the typed distance";
+}
+
+namespace {
+
+// White pixels of a box frame's left side: the model window's column x (900 x 800 at the
+// screen's top left) over the 60 rows from bottom + 6 up (rows counted from its bottom).
+int frameSideWhite(testsupport::XTestDriver& user, int x, int bottom) {
+    int white = 0;
+    for (unsigned pixel : user.readScreen(x, 799 - (bottom + 65), 1, 60)) white += (pixel & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+    return white;
+}
+
+}  // namespace
+
+// One well from x 500000 to 501000; the view puts the well extension box at (300, 300). The
+// extension to the 3D cursor switched on in WELL POSITIONING shows the box there with its
+// title; an X typed in 3D CURSOR moves the cursor and the box's values follow. In picking mode
+// a middle drag moves the box 40 right and 30 up, as the view then says, and a run started on
+// that view shows the box there again. Switched off, the extension takes its box away.
+TEST_F(WellToolsOnScreen, TheWellExtensionBoxStandsWhereTheViewPutsItFollowsTheCursorAndGoesWithTheExtension) {
+    tools::ScatterFilePlan plan;
+    plan.lines = 1;
+    plan.pointsPerLine = 6;
+    plan.xyShare = 20.0;
+    ASSERT_TRUE(tools::writeScatterFile((dir_ / "t.dat").string(), plan));
+    start("", "t.dat -v 'wellextwinpos 300 300' -v 'initmenu wellpos'", "wellpos");
+    ASSERT_EQ(frameSideWhite(user_, 300, 300), 0) << "a box stands there before the extension is on";
+    clickToggle(39, 729);  // " Extend well to 3D cursor"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "wellextendcursor") == "1"; },
+                                       testsupport::kStepWaitMs))
+        << quarry_.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return frameSideWhite(user_, 300, 300) == 60; }, testsupport::kStepWaitMs))
+        << "the box's frame at (300, 300): " << frameSideWhite(user_, 300, 300) << " of 60 pixels white";
+    // "Well Extension" centred 24 pixels under the top of the box (228 high).
+    EXPECT_GT(inkIn(user_, 330, 799 - 518, 160, 16), 30) << "the box's title";
+    // Inside the frame: the lines and their values.
+    const auto inside = [&] { return user_.readScreen(303, 799 - 523, 200, 220); };
+    const std::vector<unsigned> before = inside();
+
+    // Alt+2: 3D CURSOR; X typed in its value box (its slider at 40, 779).
+    ASSERT_TRUE(showMenuByKey("Alt_L", "2")) << "3D CURSOR is not shown";
+    clickAt(kMenuLeft + 196, 1024 - 765);
+    ASSERT_TRUE(quarry_.waitForLog("Enter value", testsupport::kStepWaitMs)) << quarry_.logTail();
+    for (const char* key : {"5", "0", "0", "8", "0", "0", "Return"}) user_.tapKey(key);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "xcursor3d") == "500800.000000"; },
+                                       testsupport::kStepWaitMs))
+        << "the cursor did not move: " << testsupport::vueFileWord(out(), "xcursor3d");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return inside() != before; }, testsupport::kStepWaitMs))
+        << "the box's values did not follow the cursor";
+
+    // Picking mode (Shift+`), then the middle button drags the box.
+    user_.moveTo(450, 400);
+    ASSERT_TRUE(user_.tapKey("asciitilde"));
+    ASSERT_TRUE(quarry_.waitForLog("Full model moved with\nkey press and mouse.", testsupport::kStepWaitMs));
+    user_.moveTo(310, 799 - 310);
+    user_.press(2);
+    user_.glideTo(350, 799 - 340);
+    user_.release(2);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return testsupport::vueEntries(testsupport::readAll(out()))["wellextwinpos"] == "340 330"; },
+        testsupport::kStepWaitMs))
+        << "wellextwinpos " << testsupport::vueEntries(testsupport::readAll(out()))["wellextwinpos"];
+    EXPECT_TRUE(testsupport::waitUntil([&] { return frameSideWhite(user_, 340, 330) == 60; }, testsupport::kStepWaitMs))
+        << "the dragged box's frame: " << frameSideWhite(user_, 340, 330) << " of 60 pixels white";
+    std::ofstream(dir_ / "back.dvue") << testsupport::readAll(out());
+
+    // Ctrl+9: WELL POSITIONING; the extension off takes the box away.
+    ASSERT_TRUE(showMenuByKey("Control_L", "9")) << "WELL POSITIONING is not shown";
+    clickToggle(39, 729);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::vueFileWord(out(), "wellextendcursor") == "0"; },
+                                       testsupport::kStepWaitMs))
+        << quarry_.logTail();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return frameSideWhite(user_, 340, 330) < 10; }, testsupport::kStepWaitMs))
+        << "the box stays with the extension off";
+
+    // The view written while the box stood at (340, 330) gives it back.
+    quarry_.stop();
+    start("", "t.dat back.dvue", "cursor3d");
+    EXPECT_EQ(testsupport::vueFileWord(out(), "wellextendcursor"), "1");
+    EXPECT_EQ(testsupport::vueEntries(testsupport::readAll(out()))["wellextwinpos"], "340 330");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return frameSideWhite(user_, 340, 330) == 60; }, testsupport::kStepWaitMs))
+        << "the box read back: " << frameSideWhite(user_, 340, 330) << " of 60 pixels white";
 }
 
 // A flow-vector file that cannot be read (a link to nothing) chosen in the file list: its

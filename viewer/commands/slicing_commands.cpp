@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "viewer/commands/data_menu_commands.h"
 #include "viewer/commands/faces_slicer.h"
 #include "viewer/commands/slice_drag.h"
+#include "viewer/menus/menu_builders.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_dispatch.h"
 #include "viewer/menus/menu_records.h"
@@ -117,22 +119,35 @@ WindowRecord* eventRecord() {
 
 // ---------------------------------------------------------------- plane sliders
 
+// The cuts the shown model was sliced at, kept from the first live move of a handle (its drag
+// or arrow steps, with the slicer held back) until the handle's own call slices.
+std::optional<GridCutState> gCutsBeforeLiveMoves;
+
 // A plane handle of an unsliced faces file: the plane moves to the world position and the
-// file is sliced again; the old plane comes back when that fails.
+// file is sliced again. When that fails the model stays as it was, and so do its cuts and
+// the slider that shows them: the cuts the model was sliced at come back, whatever live
+// moves of the handle went before.
 void movePlane(int which, int axis, double world) {
-    double* planes = which == 0 ? gGridCut.lower : which == 1 ? gGridCut.upper : gGridCut.chair;
-    const double old = planes[axis] + gModelBounds.center[axis];
     auto set = [&](double position) {
         if (which == 0) setSliceMin(axis, position);
         else if (which == 1) setSliceMax(axis, position);
         else setChairSlice(axis, position);
     };
+    if (gSlicingSuppressed) {
+        if (!gCutsBeforeLiveMoves) gCutsBeforeLiveMoves = gGridCut;
+        set(world);
+        return;
+    }
+    const GridCutState shown = gCutsBeforeLiveMoves.value_or(gGridCut);
+    gCutsBeforeLiveMoves.reset();
     set(world);
     if (sliceAndReloadFaces()) {
         redrawModelWindows(-1);
-    } else {
-        set(old);
+        return;
     }
+    gGridCut = shown;
+    markSlicesChanged(1, 0);
+    setManipulateCutSliders();
 }
 
 // ---------------------------------------------------------------- front slices

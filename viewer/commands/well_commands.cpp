@@ -352,6 +352,11 @@ std::vector<WellPoint> chosenWellPoints() {
 
 }  // namespace
 
+bool isWellExtensionOn() {
+    const int mode = gDisplaySettings.wellExtendMode;
+    return (mode == 1 || mode == 2) && activeFile() != nullptr;
+}
+
 void wellExtensionToPoint(const double* point) {
     const std::vector<WellPoint> points = chosenWellPoints();
     if (points.empty() || point == nullptr) {

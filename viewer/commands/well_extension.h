@@ -17,6 +17,10 @@ struct WellExtensionState {
 };
 extern WellExtensionState gWellExtension;
 
+// Whether an extension is on (to the cursor or along the vector) for the active data file:
+// the well extension box stands exactly then.
+bool isWellExtensionOn();
+
 // Extends the chosen well of the active data file to a model-local point (the 3D cursor);
 // without a chosen well with points every value is unset.
 void wellExtensionToPoint(const double point[3]);

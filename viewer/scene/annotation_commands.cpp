@@ -61,12 +61,13 @@ void refuse(const char* text) {
     postMessage(1, text, 1);
 }
 
-// The data menu shows the annotation buttons' states: built again when it is shown.
+// The data menu shows the annotation buttons' states: built again whatever menu is on show
+// (a key chooses the file from any menu, and the menu must come up ready), and drawn again
+// when it is the one on show.
 void refreshDataMenu() {
-    if (gCurrentMenu == kPostDataMenu && isMenuBuilt(kPostDataMenu)) {
-        initMenu(kPostDataMenu, 0);
-        showMenu(kPostDataMenu, 0);
-    }
+    if (!isMenuBuilt(kPostDataMenu)) return;
+    initMenu(kPostDataMenu, 0);
+    if (gCurrentMenu == kPostDataMenu) showMenu(kPostDataMenu, 0);
 }
 
 // A width from the environment: its decimal value, or 0.01 when unset or blank.

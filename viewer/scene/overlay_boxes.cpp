@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "viewer/commands/commands.h"
 #include "viewer/commands/pick_boxes.h"
+#include "viewer/commands/well_extension.h"
 #include "viewer/menus/menu_drawing.h"
 #include "viewer/menus/menu_records.h"
 #include "viewer/scene/color_key.h"
@@ -72,6 +73,22 @@ BoxTable gBoxTable;
 int dataFileCount() { return gDataFileList != nullptr ? gDataFileList->count() : 0; }
 
 bool answers(int (*query)()) { return query != nullptr && query() != 0; }
+
+// The boxes of things the user switches on and off stand exactly while their thing is on,
+// whatever switched it (a command, a view, a script, a reset): 1 or 0 for those, -1 for the
+// boxes that keep their own flag (a window's info box among them, whatever its kind).
+int switchedBoxShown(const OverlayBox& box) {
+    const int kind = box.kind;
+    if (kind < 0 || kind >= kOverlayBoxCount || &box != &gOverlayBoxes[kind]) return -1;
+    switch (kind) {
+    case kBoxSurfaceQuery: return gModelSettings.cursor3d != 0 ? 1 : 0;
+    case kBoxLogo: return gDisplaySettings.logo != 0 ? 1 : 0;
+    case kBoxAnimation: return timeBoxOnShow() ? 1 : 0;
+    case kBoxVolume: return gDisplaySettings.volumetrics != 0 ? 1 : 0;
+    case kBoxWellExtension: return isWellExtensionOn() ? 1 : 0;
+    default: return -1;
+    }
+}
 
 // The time animation of the active data file in a mode other than 3.
 bool activeFileAnimates() {
@@ -184,7 +201,8 @@ void OverlayBox::rescale() {
     y = scaled(baseY);
     width = scaled(baseWidth);
     height = scaled(baseHeight);
-    visible = kind == kBoxAnimation ? (timeBoxOnShow() ? 1 : 0) : baseVisible;
+    const int switched = switchedBoxShown(*this);
+    visible = switched >= 0 ? switched : baseVisible;
 }
 
 void OverlayBox::takePlaceAsBase() {
@@ -201,7 +219,10 @@ void OverlayBox::takeBaseSize(int pixelWidth, int pixelHeight) {
     baseHeight = baseOf(pixelHeight);
 }
 
-bool OverlayBox::isShown() const { return kind == kBoxAnimation ? timeBoxOnShow() : visible != 0; }
+bool OverlayBox::isShown() const {
+    const int switched = switchedBoxShown(*this);
+    return switched >= 0 ? switched != 0 : visible != 0;
+}
 
 bool timeBoxOnShow() { return activeFileAnimates() && gDisplaySettings.timeinfowin != 0; }
 

@@ -63,15 +63,18 @@ struct OverlayBox {
               int newBaseVisible);
     // Pixels from the base values: each times gScreenScaleX when gScreenScaleY is above 1,
     // else as they are (truncated; a base value taken from pixels gives those pixels). Visible becomes the base visibility, except for the
-    // animation box, which follows timeBoxOnShow.
+    // boxes of things switched on and off, which follow their thing (isShown).
     void rescale();
     // The base place and size become the present ones (in screen-scale units).
     void takePlaceAsBase();
     // The size in pixels that the box's contents give it, kept as its base size, so that a
     // rescale gives it back (the logo, whose size stays while it is shown).
     void takeBaseSize(int pixelWidth, int pixelHeight);
-    // Whether the box is on show: its visible flag, except for the animation box, which is
-    // on show exactly when timeBoxOnShow says so, whatever its flag last held.
+    // Whether the box is on show: its visible flag, except for the boxes of things switched on
+    // and off, which stand exactly while their thing is on, whatever their flag last held (and
+    // whatever road switched it): the 3D cursor box with the cursor, the logo, the time box
+    // while timeBoxOnShow, the volume box with the volume calculation, the well extension box
+    // while an extension is on.
     bool isShown() const;
     // Keeps the box 2 pixels inside the window: a box past the right (top) edge moves left
     // (down), then x and y are at least 2.
