@@ -495,3 +495,17 @@ int vueKeywordIndex(const std::string& token) {
     }
     return -1;
 }
+
+std::string vueValueRefusal(const std::string& keyword, const std::string& value) {
+    if (value.size() > kLongestVueValue) {
+        return "\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) + " characters,~not read";
+    }
+    if (value.find_first_of("\r\n") == std::string::npos) return std::string();
+    std::string shown;
+    for (const char c : value) {
+        if (c == '\n') shown += "\\n";
+        else if (c == '\r') shown += "\\r";
+        else shown += c;
+    }
+    return "\"" + keyword + "\": " + shown + "~holds a line break, not read";
+}
