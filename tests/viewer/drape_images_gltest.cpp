@@ -347,6 +347,8 @@ TEST_F(DrapeImageTest, ControlPointFieldsAreReadByTheOneRuleOfNumbers) {
         {5, 0, "3e9", "holds \"3e9\", outside -2147483647 to 2147483647 (pixel column and row)!"},
         {4, 1, "2e15", "holds \"2e15\", outside -1e+15 to 1e+15 (world X and Y)!"},
         {6, 0, "12abc", "holds \"12abc\", not a number (world X and Y)!"},
+        {6, 1, std::string("67\0 81000", 9), "holds a NUL byte (world X and Y)!"},
+        {3, 0, std::string("1\0", 2), "holds a NUL byte (pixel column and row)!"},
         {7, 1, accented, "holds \"" + accented.substr(0, 48) + "...\", not a number (pixel column and row)!"},
     };
     for (const Case& c : cases) {

@@ -97,6 +97,9 @@ std::string boundText(double bound) {
 // the field as written (cut when long). A field is read as every reader of reals reads one
 // (a number too small for a double is its nearest, 0), and refused in the same words.
 std::string controlLineRefusal(const std::string& line, bool pixels) {
+    // A NUL byte ends the text a number is read from: "67<NUL>x" would be taken as 67, and
+    // what follows it never looked at.
+    if (line.find('\0') != std::string::npos) return "holds a NUL byte";
     const char* at = line.c_str();
     for (int field = 0; field < 2; ++field) {
         while (*at == ' ' || *at == '\t') ++at;
