@@ -514,8 +514,9 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
 // text without its two double quotes (the text before it is kept, not dropped), an integer
 // beyond what a double holds (said as inf is), a NUL byte inside a value (which would end the
 // value where it stands), a value longer than any line a view is read with (written back, it
-// would be refused at the next read). A -v value holding a line break (which a view's line
-// cannot hold) is said whole, its line break written as "\n". A -v keyword the table does not
+// would be refused at the next read), a carriage return inside a value (a line break to
+// other readers). A -v value holding a line feed (which a view's line cannot hold) is said
+// whole, its line break written as "\n". A -v keyword the table does not
 // hold is said too, the user typed it; a view file's unknown keyword is passed over without a
 // word. The ordinary values beside them are taken without a word, and written back.
 TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
@@ -539,6 +540,7 @@ TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
         {std::string("zoom\t7\0x", 8), "Vue value refused: zoom 7\\0x holds a NUL byte", FileOnly},
         {"subtitle\t\"" + longTitle + "\"", "\"subtitle\": a line of more than 65536 characters, not read", Every},
         {"maintitle \"line1\nline2\"", "\"maintitle\": \"line1\\nline2\" holds a line break, not read", OptionOnly},
+        {"maintitle\t\"a\rb\"", "\"maintitle\": \"a\\rb\" holds a line break, not read", Every},
     };
     std::string view = "# Version: 8.0\n\n";
     std::string options;

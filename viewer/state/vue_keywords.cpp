@@ -1,6 +1,7 @@
 // The vue keyword table, its sorted index, renames and index rules.
 #include "viewer/state/vue_keywords.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -501,8 +502,9 @@ std::string vueValueRefusal(const std::string& keyword, const std::string& value
         return "\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) + " characters,~not read";
     }
     if (value.find_first_of("\r\n") == std::string::npos) return std::string();
+    // The value as written after its keyword's blanks.
     std::string shown;
-    for (const char c : value) {
+    for (const char c : value.substr(std::min(value.size(), value.find_first_not_of(" \t")))) {
         if (c == '\n') shown += "\\n";
         else if (c == '\r') shown += "\\r";
         else shown += c;
