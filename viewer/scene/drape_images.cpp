@@ -457,6 +457,12 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
         } else if (pointsEnded && !blank) {
             passedOver = true;
         }
+        if (number == 1 && line.find('\0') != std::string::npos) {
+            // The image's name would end at the NUL byte: another file's name.
+            std::fclose(file);
+            if (report) postError("Error: line 1 of~" + path + "~holds a NUL byte (image file name)!");
+            return 1;
+        }
         if (number > 1 && !pointsEnded) {
             const std::string why = controlLineRefusal(line, number % 2 == 1);
             if (!why.empty()) {
