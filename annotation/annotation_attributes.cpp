@@ -16,6 +16,7 @@
 #include "data/sv_error.h"
 #include "data/tokenizer.h"
 #include "data/units.h"
+#include "platform/program_lines.h"
 
 using annotation_detail::formatText;
 
@@ -762,8 +763,8 @@ AnnotationAttributes* readAttributeBlock(FILE* stream, const char* path, int fir
         if (code == kKeyEndAttributes) break;
         if (code < 0) {
             if (list != nullptr && !keyword.empty())
-                std::fprintf(stderr, "Unrecognized annotation entry: %s (file %s, line %d)\n", keyword.c_str(), r.file(),
-                             r.line);
+                platformWriteProgramLinef("Unrecognized annotation entry: %s (file %s, line %d)", keyword.c_str(),
+                                          r.file(), r.line);
             continue;
         }
         switch (code) {

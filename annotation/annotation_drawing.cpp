@@ -21,6 +21,7 @@
 #include "platform/text_encoding.h"
 #include "pol/pol.h"
 #include "pol/polygon_set.h"
+#include "platform/program_lines.h"
 
 AnnotationPlotGrid gAnnotationPlotGrid;
 
@@ -120,7 +121,7 @@ void drawTextNode(const AnnotationNode* node, double xs, double ys, const Polygo
         if (parentHidden) return;
         const PolygonLabelPlacement* placement = findPolygonLabelPlacement(placements, node);
         if (placement == nullptr) {
-            std::fprintf(stderr, "Error: annotation label `%s' not found on list.\n", text->c_str());
+            platformWriteProgramLinef("Error: annotation label `%s' not found on list.", text->c_str());
             return;
         }
         if (!placement->placed) return;
@@ -223,7 +224,7 @@ PolygonLabelPlacement* drawPolygonNode(const AnnotationNode* node, double xs, do
     if (cut) {
         const int handle = cutLabelsFromPolygon(node, xs, ys, &placements);
         if (handle < 0) {
-            std::fprintf(stderr, "Error: %s\n", getErrorText() != nullptr ? getErrorText() : "");
+            platformWriteProgramLinef("Error: %s", getErrorText() != nullptr ? getErrorText() : "");
             return placements;
         }
         if (set.pattern != 0) {
@@ -622,7 +623,7 @@ int writePolygonSetFile(const char* path, int set, const char* format) {
 }
 
 void dumpPolygonSetsOnError(int, const char* firstName, int firstSet, const char* secondName, int secondSet) {
-    std::fprintf(stderr, "PSpolyNot error with %s and %s\n", firstName, secondName);
+    platformWriteProgramLinef("PSpolyNot error with %s and %s", firstName, secondName);
     const char* debug = std::getenv("DERADERU");
     if (debug == nullptr || std::strstr(debug, "poly") == nullptr) return;
     resetDumpCounter();
@@ -631,9 +632,8 @@ void dumpPolygonSetsOnError(int, const char* firstName, int firstSet, const char
     // A dump that cannot be written is reported; the viewer goes on.
     if (writePolygonSetFile(first.c_str(), firstSet, nullptr) != 0 ||
         writePolygonSetFile(second.c_str(), secondSet, nullptr) != 0) {
-        std::fprintf(stderr, "Error: %s\n", getErrorText() != nullptr ? getErrorText() : "");
+        platformWriteProgramLinef("Error: %s", getErrorText() != nullptr ? getErrorText() : "");
         return;
     }
-    std::fprintf(stderr, " Polygons dumped to %s ", first.c_str());
-    std::fprintf(stderr, "and %s.\n", second.c_str());
+    platformWriteProgramLinef("Polygons dumped to %s and %s.", first.c_str(), second.c_str());
 }

@@ -6,6 +6,7 @@
 #include "data/data_header.h"
 #include "data/input_file.h"
 #include "data/sv_error.h"
+#include "platform/program_lines.h"
 
 namespace annotation_detail {
 
@@ -24,8 +25,8 @@ bool readRestOfLine(FILE* stream, std::string& line, bool* tooLong) {
 }
 
 void reportOverlongLine(const char* file, int line) {
-    std::fprintf(stderr, "Annotation line longer than %zu characters passed over (file %s, line %d)\n",
-                 kLongestRecordLine, file, line);
+    platformWriteProgramLinef("Annotation line longer than %zu characters passed over (file %s, line %d)",
+                              kLongestRecordLine, file, line);
 }
 
 void ProblemList::start(const char* heading) {

@@ -7,6 +7,7 @@
 #include "data/strings.h"
 #include "data/sv_error.h"
 #include "data/units.h"
+#include "platform/program_lines.h"
 
 // ---- Record framing -------------------------------------------------------------------
 
@@ -296,10 +297,9 @@ DataHeaderPtr readOldGrid(FILE* stream, std::vector<float>* values, const char* 
     header->version = 0;
     std::string name = nameOf(path);
     if (name != gLastNoticed) {
-        std::fprintf(stderr,
-                     "Grid %s is in a very old (ORT/ORX/TNK) format.\nThis format will not be supported in future "
-                     "versions.\n",
-                     name.c_str());
+        platformWriteProgramLinef("Grid %s is in a very old (ORT/ORX/TNK) format. This format will not be supported "
+                                  "in future versions.",
+                                  name.c_str());
         gLastNoticed = name;
     }
     std::string typeWord(text(bytes + 24), 4);

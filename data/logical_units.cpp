@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/text_encoding.h"
+#include "platform/program_lines.h"
 
 namespace {
 // ---------------------------------------------------------------------------- state
@@ -29,7 +30,7 @@ OpenStatus gLastStatus = OpenStatus::Unknown;
 OpenAccess gLastAccess = OpenAccess::Sequential;
 
 // A formatted record on the layer's error output: blank carriage-control column, then text.
-void errorRecord(const char* text) { std::fprintf(stderr, " %s\n", text); }
+void errorRecord(const char* text) { platformWriteStandardErrorText(std::string(" ") + text); }
 
 bool keywordIs(const std::string& keyword, const char* upper, const char* lower) {
     return keyword == upper || keyword == lower;
@@ -253,4 +254,5 @@ int stlen(const char* text, int length) {
     return 0;
 }
 
-void writeStderrLine(const char* text) { std::fprintf(stderr, "%s\n", text ? text : ""); }
+// A unit's file name reaches the terminal as letters, never as a control it obeys.
+void writeStderrLine(const char* text) { platformWriteStandardErrorText(text ? text : ""); }

@@ -12,6 +12,7 @@
 #include "data/tokenizer.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/program_lines.h"
 
 int gConsoleProgram = 1;
 
@@ -238,7 +239,7 @@ std::string locateProgram(const char* name) {
     }
     if (hasDebugWord("verbose")) {
         const char* pathList = std::getenv("PATH");
-        std::fprintf(stderr, "sv: program %s not found.\nPATH=%s\n", program.c_str(), pathList ? pathList : "");
+        platformWriteProgramLinef("program %s not found. PATH=%s", program.c_str(), pathList ? pathList : "");
     }
     return std::string();
 }

@@ -1,5 +1,6 @@
 // The grid library's message stream.
 #include "grid/messages.h"
+#include "platform/program_lines.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +42,6 @@ std::ostream& fatalMessage(std::ostream& out) {
 }
 
 void defaultMessageHandler(int level, const Ascii& text) {
-    std::fputs(text.c_str(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    platformWriteProgramLine(text.c_str());
     if (level == kMessageFatal) std::exit(1);
 }

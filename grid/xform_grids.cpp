@@ -21,6 +21,7 @@
 #include "grid/lattice_frame.h"
 #include "grid/surface_extrapolation.h"
 #include "data/input_file.h"
+#include "platform/program_lines.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ int readConformalSurface(const DataHeader& header, const std::string& path, floa
     if (interp->failure) return -1;
     // 6. Beyond the surface's area.
     if (intersectGrids(surface.get(), &header) == 0) {
-        std::fprintf(stderr, " %s does not cover the 3d grid area. Extrapolating outside values.\n", path.c_str());
+        platformWriteProgramLinef("%s does not cover the 3d grid area. Extrapolating outside values.", path.c_str());
         extrapolateSurface(header, nodes, cells, *surface, values.data());
     }
     *interpOut = interp.release();

@@ -12,6 +12,7 @@
 #include "data/sv_alloc.h"
 #include "krtdev/krt_internal.h"
 #include "data/input_file.h"
+#include "platform/program_lines.h"
 
 // ---------------------------------------------------------------------------- the font store
 namespace {
@@ -161,7 +162,7 @@ int readfont(int font) {
     std::FILE* file = openInputFile(path, "r");
     if (file == nullptr) {
         if (store.directory && font != store.lastReported) {
-            std::fprintf(stderr, "readfont: Unable to open font file %s.\n", path.c_str());
+            platformWriteProgramLinef("readfont: Unable to open font file %s.", path.c_str());
             store.lastReported = font;
         }
         store.lastUnopenable = font;

@@ -12,6 +12,7 @@
 
 #include "platform/text_encoding.h"
 #include "platform/window.h"
+#include "platform/program_lines.h"
 #include "platform/window_internal.h"
 
 bool platformIsNonInteractive() {
@@ -33,12 +34,8 @@ int writeToStandardError(const char* title, const char* text, int answer) {
     if (text == nullptr) text = "";
     const size_t titleLength = std::strlen(title);
     const bool opensWithTitle = titleLength > 0 && std::strncmp(text, title, titleLength) == 0 && text[titleLength] == ':';
-    if (opensWithTitle) {
-        std::fprintf(stderr, "%s\n", text);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", title, text);
-    }
-    std::fflush(stderr);
+    // A name in the text (a file's, a peer's view's) reaches the terminal as letters.
+    platformWriteStandardErrorText(opensWithTitle ? std::string(text) : std::string(title) + ": " + text);
     return answer;
 }
 

@@ -242,7 +242,7 @@ TEST_F(DrawAnnotationTest, HiddenPolygonLabelsAreSilentAndMissingOnesReported) {
     AnnotationNode* label = other.node(other.set(kAttrText, 3, 0.3f, 0), {}, {}, polygon, "LOST");
     testing::internal::CaptureStderr();
     drawAnnotation(label, 100, 100, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: annotation label `LOST' not found on list.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quarry: Error: annotation label `LOST' not found on list.\n");
 }
 
 TEST_F(DrawAnnotationTest, ALineWhoseGapLabelsCannotBePlacedIsDrawnWhole) {

@@ -127,7 +127,7 @@ TEST_F(AttributeBlockTest, BlocksGiveTheirRecordsProblemsAndMessages) {
         {"an unknown keyword after a set goes to standard error",
          block().attribute("attributes", "a").attribute("bogus", "1").attribute("color", "4"),
          [](const BlockResult& r) { EXPECT_EQ(r.list->color, 4); },
-         "", "Unrecognized annotation entry: bogus (file {file}, line 2)\n"},
+         "", "quarry: Unrecognized annotation entry: bogus (file {file}, line 2)\n"},
         {"two sets of one name are both kept, the newer first",
          block().attribute("attributes", "\"twin set\"").attribute("color", "3").attribute("attributes", "\"twin set\"")
              .attribute("color", "4"),

@@ -46,7 +46,7 @@ TEST(LegacyGrid, Reads2dWithProjectionAndNotice) {
     DataHeaderPtr header = readLegacy(path, tools::buildLegacyGrid(plan), &values);
     std::string notice = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(header) << getErrorText();
-    EXPECT_EQ(notice, "Grid " + path + " is in a very old (ORT/ORX/TNK) format.\n"
+    EXPECT_EQ(notice, "quarry: Grid " + path + " is in a very old (ORT/ORX/TNK) format. "
                       "This format will not be supported in future versions.\n");
     EXPECT_EQ(header->type, 1);
     EXPECT_EQ(header->version, 0);

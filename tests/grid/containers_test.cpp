@@ -276,7 +276,7 @@ TEST_F(GridMessages, EndingsPrefixesAndLeftovers) {
 TEST(GridMessagesDefault, WritesToStandardErrorAndEndsOnFatal) {
     testing::internal::CaptureStderr();
     messageStream() << "plain warning" << warningMessage;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: plain warning\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quarry: Warning: plain warning\n");
     EXPECT_EXIT(messageStream() << "broken" << fatalMessage, testing::ExitedWithCode(1), "Fatal: broken");
 }
 

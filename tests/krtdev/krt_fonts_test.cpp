@@ -305,9 +305,9 @@ TEST_F(FontsTest, AMissingFontIsReportedOncePerChangeOnlyWithADirectory) {
         }
     });
     const std::string path11 = dir.file("font11.def"), path12 = dir.file("font12.def");
-    EXPECT_EQ(errors, (std::vector<std::string>{"readfont: Unable to open font file " + path11 + ".",
-                                                "readfont: Unable to open font file " + path12 + ".",
-                                                "readfont: Unable to open font file " + path11 + "."}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"quarry: readfont: Unable to open font file " + path11 + ".",
+                                                "quarry: readfont: Unable to open font file " + path12 + ".",
+                                                "quarry: readfont: Unable to open font file " + path11 + "."}));
     // The directory's environment references are expanded.
     setenv("QRY_FONT_DIR", dir.path().c_str(), 1);
     writeFont(13, tools::buildStrokeFontFile("t", 21, -9, {{'Q', 0, 2, {{1, 1}}}}));

@@ -53,6 +53,8 @@ TEST(MessageBox, ATextThatOpensWithItsTitleIsNotPrefixedWithItAgain) {
         {"Usage", "Error: quarry -ss <num>", "Usage: Error: quarry -ss <num>\n"},
         {"Usage", "Usages of it", "Usage: Usages of it\n"},
         {"", ": text", ": : text\n"},
+        // What a name holds reaches the terminal as letters, never as a control it obeys.
+        {"Error", "Error opening \"x\033[2Jy.ann\"", "Error: Error opening \"x\\x1b[2Jy.ann\"\n"},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();

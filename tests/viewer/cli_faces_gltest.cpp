@@ -162,6 +162,29 @@ TEST_F(CliFacesTest, SecondaryFileErrorIsShownAfterTheFirstFrame) {
     EXPECT_TRUE(staysUp());
 }
 
+// A view (which another instance may send) names an annotation file holding the terminal's
+// escape byte (ESC [2J clears the screen) beside one with accented letters: each is said with
+// its name, on standard error and in the log, the escape written as the letters "\x1b" and
+// never as the byte a terminal obeys; the accented letters stay as they are.
+TEST_F(CliFacesTest, AControlByteInANameIsWrittenAsLettersOnStandardErrorAndInTheLog) {
+    writeFaces("model.faces", FacesFileDescription());
+    const std::string escaped = "x\033[2Jy.ann", accented = "caf\xc3\xa9.ann";
+    std::ofstream(dir_ / escaped) << "# Field: 1 easting\n# End:\n";
+    std::ofstream(dir_ / accented) << "# Field: 1 easting\n# End:\n";
+    std::ofstream(dir_ / "model.vue", std::ios::binary)
+        << "# Version: 8.0\n\nannotationfile \"" << escaped << "\"\n";
+    start(quoted("model.faces " + accented));
+    const std::string shown = "x\\x1b[2Jy.ann";
+    EXPECT_TRUE(waitForLog({"Error opening \"" + shown + "\"", "Error opening \"" + accented + "\""}))
+        << "log: " << readAll(dir_ / "log.txt") << "\nerr: " << readAll(dir_ / "err.txt");
+    EXPECT_TRUE(staysUp());
+    const std::string errors = readAll(dir_ / "err.txt"), log = readAll(dir_ / "log.txt");
+    EXPECT_EQ(std::string::npos, errors.find('\033')) << errors;
+    EXPECT_EQ(std::string::npos, log.find('\033')) << log;
+    EXPECT_NE(std::string::npos, errors.find("Error opening \"" + shown + "\"")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("Error opening \"" + accented + "\"")) << errors;
+}
+
 TEST_F(CliFacesTest, TheErrorsOfTwoSecondaryFilesAreBothShown) {
     writeFaces("model.faces", FacesFileDescription());
     std::ofstream(dir_ / "wells.bwd") << "not a well display";

@@ -513,32 +513,43 @@ TEST_F(CliScriptTest, EveryRefusedValueIsSaidOnceOnEveryRoad) {
 // the model, a script's vue file, another instance's view), each with its place: a quoted
 // text without its two double quotes (the text before it is kept, not dropped), an integer
 // beyond what a double holds (said as inf is), a NUL byte inside a value (which would end the
-// value where it stands). A -v keyword the table does not hold is said too, the user typed
-// it; a view file's unknown keyword is passed over without a word. The ordinary values beside
-// them are taken without a word, and written back.
+// value where it stands), a value longer than any line a view is read with (written back, it
+// would be refused at the next read), a carriage return inside a value (a line break to
+// other readers). A -v value holding a line feed (which a view's line cannot hold) is said
+// whole, its line break written as "\n". A -v keyword the table does not
+// hold is said too, the user typed it; a view file's unknown keyword is passed over without a
+// word. The ordinary values beside them are taken without a word, and written back.
 TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
+    enum Roads { Every, FileOnly, OptionOnly };
     struct Case {
         std::string line;
-        const char* said;     // on standard error after "quarry: Vue value " ("" when taken silently)
-        bool fileOnly;        // no -v option can hold it (a NUL byte)
+        std::string said;  // on standard error after "quarry: " ("" when taken silently)
+        Roads roads;       // a NUL byte no -v option can hold; a line break no view's line
     };
+    const std::string longTitle(70000, 'x');
     const Case cases[] = {
-        {"maintitle\t\"Coupe ouest\"", "", false},
-        {"maintitle\tCoupe est", "refused: maintitle Coupe est not in double quotes", false},
-        {"subtitle\t\"Sous titre", "refused: subtitle \"Sous titre not in double quotes", false},
-        {"xaxescaption\t\"Est\"", "", false},
-        {"xaxescaption\tOuest", "refused: xaxescaption Ouest not in double quotes", false},
-        {"latticepixwid\t3", "", false},
-        {"latticepixwid\t1e999", "refused: latticepixwid 1e999 not a finite number", false},
-        {"azimuht\t40", "", false},
-        {"zoom\t2", "", false},
-        {std::string("zoom\t7\0x", 8), "refused: zoom 7\\0x holds a NUL byte", true},
+        {"maintitle\t\"Coupe ouest\"", "", Every},
+        {"maintitle\tCoupe est", "Vue value refused: maintitle Coupe est not in double quotes", Every},
+        {"subtitle\t\"Sous titre", "Vue value refused: subtitle \"Sous titre not in double quotes", Every},
+        {"xaxescaption\t\"Est\"", "", Every},
+        {"xaxescaption\tOuest", "Vue value refused: xaxescaption Ouest not in double quotes", Every},
+        {"latticepixwid\t3", "", Every},
+        {"latticepixwid\t1e999", "Vue value refused: latticepixwid 1e999 not a finite number", Every},
+        {"azimuht\t40", "", Every},
+        {"zoom\t2", "", Every},
+        {std::string("zoom\t7\0x", 8), "Vue value refused: zoom 7\\0x holds a NUL byte", FileOnly},
+        {"subtitle\t\"" + longTitle + "\"", "\"subtitle\": a line of more than 65536 characters, not read", Every},
+        {"maintitle \"line1\nline2\"", "\"maintitle\": \"line1\\nline2\" holds a line break, not read", OptionOnly},
+        {"maintitle\t\"a\rb\"", "\"maintitle\": \"a\\rb\" holds a line break, not read", Every},
     };
     std::string view = "# Version: 8.0\n\n";
     std::string options;
+    std::vector<int> lineOf;  // each case's line in the view file (0 for none)
+    int lines = 2;
     for (const Case& c : cases) {
-        view += c.line + "\n";
-        if (!c.fileOnly) options += " -v " + quoted(c.line);
+        lineOf.push_back(c.roads != OptionOnly ? ++lines : 0);
+        if (c.roads != OptionOnly) view += c.line + "\n";
+        if (c.roads != FileOnly) options += " -v " + quoted(c.line);
     }
     const auto countOf = [](const std::string& text, const std::string& part) {
         size_t count = 0;
@@ -587,15 +598,20 @@ TEST_F(CliScriptTest, EveryPassedOverValueIsSaidOnceOnEveryRoad) {
         size_t refusals = 0;
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
-            if (c.said[0] == '\0' || (c.fileOnly && road.vuePath.empty())) continue;
+            if (c.said.empty() || (c.roads == FileOnly && road.vuePath.empty()) ||
+                (c.roads == OptionOnly && !road.vuePath.empty()))
+                continue;
             ++refusals;
             const std::string place = road.vuePath.empty()
                                           ? std::string("(-v option)")
-                                          : "(file " + road.vuePath + ", line " + std::to_string(3 + i) + ")";
-            const std::string line = std::string("quarry: Vue value ") + c.said + " " + place + "\n";
-            EXPECT_EQ(1u, countOf(all, line)) << "expected once: " << line << all;
+                                          : "(file " + road.vuePath + ", line " + std::to_string(lineOf[i]) + ")";
+            const std::string line = "quarry: " + c.said + " " + place + "\n";
+            EXPECT_EQ(1u, countOf(all, line)) << "expected once: " << line << all.substr(0, 4000);
         }
-        EXPECT_EQ(refusals, countOf(all, "quarry: Vue value ")) << "nothing else is said of them:\n" << all;
+        const std::string anyPlace = road.vuePath.empty() ? std::string(" (-v option)\n") : " (file " + road.vuePath + ", line ";
+        EXPECT_EQ(refusals, countOf(all, anyPlace)) << "nothing else is said of them:\n" << all.substr(0, 4000);
+        EXPECT_EQ(0u, countOf(all, "xxxxxxxxxx")) << "the long value is not said: " << all.substr(0, 4000);
+        EXPECT_EQ(std::string::npos, written.find("xxxxxxxxxx")) << "nor written back";
         // The misspelt keyword: said when typed, passed over in a file.
         EXPECT_EQ(road.vuePath.empty() ? 1u : 0u, countOf(all, "azimuht"))
             << all << "\nexpected when typed: quarry: No such vue keyword, ignored: -v \"azimuht\t40\"";

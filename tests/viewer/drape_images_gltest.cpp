@@ -247,6 +247,19 @@ TEST_F(DrapeImageTest, OnePixelWideImagesAndBrokenFilesAreRefused) {
     const std::string good = writeImage("good", 8, 8, sgiPixel(1, 2, 3), {});
     EXPECT_EQ(readDrapeImageFile(good, &image_, 1), 0);
     freeDrapeTexture(image_);
+    image_ = nullptr;
+    // The same file's name with a NUL byte and more after it: the name would end there, and
+    // another file's be read. Refused with the file and the line.
+    std::string named = testsupport::readAll(good);
+    const size_t nameEnd = named.find('\n');
+    ASSERT_NE(nameEnd, std::string::npos);
+    named.insert(nameEnd, std::string("\0x", 2));
+    const std::string cut = (dir_ / "cut.imreg").string();
+    ASSERT_TRUE(tools::writeTextFile(cut, named));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readDrapeImageFile(cut, &image_, 1), 1) << "a name cut at its NUL byte was read";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quarry: Error: line 1 of " + cut + " holds a NUL byte (image file name)!\n");
 }
 
 // A control point whose field reads no finite number, or one beyond what a coordinate or a
@@ -347,6 +360,8 @@ TEST_F(DrapeImageTest, ControlPointFieldsAreReadByTheOneRuleOfNumbers) {
         {5, 0, "3e9", "holds \"3e9\", outside -2147483647 to 2147483647 (pixel column and row)!"},
         {4, 1, "2e15", "holds \"2e15\", outside -1e+15 to 1e+15 (world X and Y)!"},
         {6, 0, "12abc", "holds \"12abc\", not a number (world X and Y)!"},
+        {6, 1, std::string("67\0 81000", 9), "holds a NUL byte (world X and Y)!"},
+        {3, 0, std::string("1\0", 2), "holds a NUL byte (pixel column and row)!"},
         {7, 1, accented, "holds \"" + accented.substr(0, 48) + "...\", not a number (pixel column and row)!"},
     };
     for (const Case& c : cases) {

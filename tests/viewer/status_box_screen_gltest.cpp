@@ -301,3 +301,42 @@ TEST_F(StatusBoxOnScreen, ATitleOf140AccentedLettersIsTypedWhole) {
         [&] { return (written = testsupport::vueFileWord(out, "maintitle")) == "\"" + expected + "\""; }, 30000);
     EXPECT_EQ("\"" + expected + "\"", written) << "letters kept: " << (written.size() - 2) / 2;
 }
+
+// quarry m.faces -v 'maintitle "Coupe"' -v 'subtitle "<70000 letters>"': the subtitle is
+// longer than any line a view is read with (written back after a frame, the next read would
+// refuse it). It is refused at the start in the words a view's line is refused with, said in
+// the status box as the user reads it and once on standard error; the title beside it is
+// taken. A start without it says nothing there.
+TEST_F(StatusBoxOnScreen, AnOptionValueLongerThanAnyViewLineIsRefusedInTheStatusBox) {
+    ASSERT_TRUE(testsupport::writeTwoZoneModel(dir / "m.faces"));
+    const std::string title = "maintitle \"Coupe\"";
+    const std::string refusal = "\"subtitle\": a line of more than 65536 characters,\nnot read\n(-v option)";
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "with the long subtitle" : "without it");
+        fs::remove(dir / "out.vue");
+        std::string arguments = "m.faces -vo out.vue -v " + testsupport::quoted(title);
+        if (refused) arguments += " -v " + testsupport::quoted("subtitle \"" + std::string(70000, 'x') + "\"");
+        start("600x500", arguments);
+        std::string written;
+        testsupport::waitUntil([&] { return !(written = testsupport::vueFileWord(dir / "out.vue", "maintitle")).empty(); },
+                               20000);
+        EXPECT_EQ("\"Coupe\"", written) << "the good value beside is taken";
+        testsupport::XTestDriver::pause(1000);
+        const int lines = testsupport::statusBoxLines(user);
+        const std::string errors = quarry.errors();
+        if (refused) {
+            EXPECT_TRUE(quarry.waitForLog(refusal, 5000)) << quarry.logTail();
+            EXPECT_EQ(3, lines) << "the refusal's three lines in the status box";
+            EXPECT_EQ(1, quarry.logCount(refusal)) << quarry.logTail();
+            const std::string said =
+                "quarry: \"subtitle\": a line of more than 65536 characters, not read (-v option)\n";
+            EXPECT_NE(std::string::npos, errors.find(said)) << errors.substr(0, 2000);
+            EXPECT_EQ(errors.find(said), errors.rfind(said)) << "said once";
+            EXPECT_EQ(std::string::npos, errors.find("xxxxxxxxxx")) << errors.substr(0, 2000);
+            EXPECT_EQ("\"\"", testsupport::vueFileWord(dir / "out.vue", "subtitle")) << "nor written back";
+        } else {
+            EXPECT_EQ(0, lines) << "a start without it says nothing in the status box";
+        }
+        quarry.stop();
+    }
+}

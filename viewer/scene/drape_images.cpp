@@ -97,6 +97,9 @@ std::string boundText(double bound) {
 // the field as written (cut when long). A field is read as every reader of reals reads one
 // (a number too small for a double is its nearest, 0), and refused in the same words.
 std::string controlLineRefusal(const std::string& line, bool pixels) {
+    // A NUL byte ends the text a number is read from: "67<NUL>x" would be taken as 67, and
+    // what follows it never looked at.
+    if (line.find('\0') != std::string::npos) return "holds a NUL byte";
     const char* at = line.c_str();
     for (int field = 0; field < 2; ++field) {
         while (*at == ' ' || *at == '\t') ++at;
@@ -453,6 +456,12 @@ int readDrapeImageFile(const std::string& path, DrapeImage** image, int report) 
             blankLine = number;
         } else if (pointsEnded && !blank) {
             passedOver = true;
+        }
+        if (number == 1 && line.find('\0') != std::string::npos) {
+            // The image's name would end at the NUL byte: another file's name.
+            std::fclose(file);
+            if (report) postError("Error: line 1 of~" + path + "~holds a NUL byte (image file name)!");
+            return 1;
         }
         if (number > 1 && !pointsEnded) {
             const std::string why = controlLineRefusal(line, number % 2 == 1);

@@ -18,6 +18,7 @@
 #include "viewer/shell/log_file.h"
 #include "viewer/shell/stereo.h"
 #include "viewer/shell/versions.h"
+#include "viewer/state/vue_keywords.h"
 
 namespace fs = std::filesystem;
 
@@ -142,7 +143,8 @@ int helpFileNotShown(const char* name, HelpRead found) {
 
 }  // namespace
 
-bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
+bool addParsedVueOption(std::vector<VueOption>& list, const char* text, std::string* refusal) {
+    if (refusal != nullptr) refusal->clear();
     if (text == nullptr) return false;
     const char* p = text;
     auto skipBlanks = [&p]() {
@@ -157,10 +159,15 @@ bool addParsedVueOption(std::vector<VueOption>& list, const char* text) {
     std::string keyword = takeWord();
     skipBlanks();
     // The value is the rest of the text, as the rest of its line is in a vue file: a quoted
-    // caption or title keeps its blanks and inner quotes, and a file name its blanks.
-    std::string value(p, std::strcspn(p, "\r\n"));
-    value.erase(value.find_last_not_of(" \t") + 1);
+    // caption or title keeps its blanks and inner quotes, and a file name its blanks. A line
+    // break ends the line there: the text is refused whole, as one that no view's line holds.
+    std::string value(p);
+    value.erase(value.find_last_not_of(" \t\r\n") + 1);
     if (keyword.empty() || value.empty()) return false;
+    if (std::string why = vueValueRefusal(keyword, value); !why.empty()) {
+        if (refusal != nullptr) *refusal = why;
+        return false;
+    }
     list.push_back(VueOption{keyword, value});
     return true;
 }

@@ -61,8 +61,10 @@ extern bool gFlowVectorsEnabled;
 extern std::vector<VueOption> gVueOptionList;
 // Appends the pair held in text ("<keyword> <value>": first word, then the next word after
 // blanks, or the whole double-quoted text when the value opens with a double quote that is
-// closed). A text with fewer than two words appends nothing and returns false.
-bool addParsedVueOption(std::vector<VueOption>& list, const char* text);
+// closed). A text with fewer than two words appends nothing and returns false. A value that no
+// view's line could hold (vueValueRefusal: too long, or holding a line break) appends nothing
+// either: false, with *refusal (when given) saying why; it is "" for the other failures.
+bool addParsedVueOption(std::vector<VueOption>& list, const char* text, std::string* refusal = nullptr);
 
 // The start directory: the current directory when the options were read, renewed by -dir
 // and by directory changes.

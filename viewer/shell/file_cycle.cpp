@@ -384,8 +384,11 @@ void buildFileCycle(int argc, char** argv, bool& scriptGiven) {
         if (argument == nullptr) continue;
         if (std::strcmp(argument, "-v") == 0) {
             if (i + 1 >= argc) continue;
-            if (!addParsedVueOption(gVueOptionList, argv[++i])) {
-                noteAtStart(std::string("No keyword and value,~ignored: -v \"") + argv[i] + "\"");
+            std::string refusal;
+            if (!addParsedVueOption(gVueOptionList, argv[++i], &refusal)) {
+                // Refused with the words and the place a view's reader gives such a value.
+                noteAtStart(!refusal.empty() ? refusal + "~" + kVueOptionPlace
+                                             : std::string("No keyword and value,~ignored: -v \"") + argv[i] + "\"");
             } else if (!isVueKeywordToken(gVueOptionList.back().keyword)) {
                 // A view file of a later version may hold keywords this one does not know; a
                 // keyword typed on the command line is the user's, and a slip is said.

@@ -28,24 +28,37 @@ LogFile::~LogFile() {
 
 void LogFile::writeLine(const char* text, int convert) {
     if (file_ == nullptr || text == nullptr) return;
+    std::string line = text;
     if (convert) {
-        std::string converted = text;
-        for (char& c : converted) {
+        for (char& c : line) {
             if (c == '~') c = '\n';
         }
-        std::fprintf(file_, "%s\n", converted.c_str());
-    } else {
-        std::fprintf(file_, "%s\n", text);
     }
-    std::fflush(file_);
+    writeVisibly(line + "\n");
 }
 
 void LogFile::printf(const char* format, ...) {
     if (file_ == nullptr || format == nullptr) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(file_, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    if (length > 0) {
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<size_t>(length));
+        writeVisibly(text);
+    }
+    va_end(again);
+}
+
+void LogFile::writeVisibly(const std::string& text) {
+    // What a line holds of a file or a peer's view is read back as letters by whoever shows
+    // the log on a terminal, never obeyed there as a control.
+    const std::string visible = platformVisibleText(text, VisibleLineBreaks::Kept);
+    std::fwrite(visible.data(), 1, visible.size(), file_);
     std::fflush(file_);
 }
 
@@ -53,11 +66,10 @@ void LogFile::logOpen(const char* path, const char* mode) {
     if (file_ == nullptr) return;
     if (mode == nullptr) mode = "";
     if (path != nullptr) {
-        std::fprintf(file_, "fopen(\"%s\", \"%s\")\n\n", path, mode);
+        writeVisibly(std::string("fopen(\"") + path + "\", \"" + mode + "\")\n\n");
     } else {
-        std::fprintf(file_, "fopen(null, \"%s\")\n\n", mode);
+        writeVisibly(std::string("fopen(null, \"") + mode + "\")\n\n");
     }
-    std::fflush(file_);
 }
 
 // ---- the run's log --------------------------------------------------------------------------

@@ -34,6 +34,8 @@ public:
     // The open file (null when none): what it is, whatever became of its name.
     std::FILE* stream() const { return file_; }
 
+    // Every write writes the text visibly (platformVisibleText): its line feeds stay, every
+    // other control is written as the escape that names it.
     // Writes the text and a line break. With convert set every '~' of the text becomes a
     // line break (the convention of the viewer's messages). Null text writes nothing.
     void writeLine(const char* text, int convert = 0);
@@ -45,6 +47,8 @@ public:
     void logOpen(const char* path, const char* mode);
 
 private:
+    void writeVisibly(const std::string& text);
+
     std::string name_;
     FILE* file_ = nullptr;
     std::string refusal_;

@@ -1,6 +1,7 @@
 // The vue keyword table, its sorted index, renames and index rules.
 #include "viewer/state/vue_keywords.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -494,4 +495,19 @@ int vueKeywordIndex(const std::string& token) {
         return underscore == std::string::npos ? -1 : numberAt(underscore + 1);
     }
     return -1;
+}
+
+std::string vueValueRefusal(const std::string& keyword, const std::string& value) {
+    if (value.size() > kLongestVueValue) {
+        return "\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) + " characters,~not read";
+    }
+    if (value.find_first_of("\r\n") == std::string::npos) return std::string();
+    // The value as written after its keyword's blanks.
+    std::string shown;
+    for (const char c : value.substr(std::min(value.size(), value.find_first_not_of(" \t")))) {
+        if (c == '\n') shown += "\\n";
+        else if (c == '\r') shown += "\\r";
+        else shown += c;
+    }
+    return "\"" + keyword + "\": " + shown + "~holds a line break, not read";
 }

@@ -50,3 +50,16 @@ int vueKeywordPosition(const char* keyword);
 // "grd3block" the integer after the first underscore (the range's last number). -1 when the
 // token carries none.
 int vueKeywordIndex(const std::string& token);
+
+// Where a -v option's value stands, as a refusal names its place.
+constexpr char kVueOptionPlace[] = "(-v option)";
+// The longest value a view's line holds. The longest legal value is a quoted path (PATH_MAX
+// and its quotes) or a caption; lists continue element by element on lines of their own. A
+// line beyond this holds no value any keyword takes.
+constexpr size_t kLongestVueValue = 64 * 1024;
+// Why a value cannot be one keyword's value, in the words every road that brings one says it
+// with (a view's line, a -v option; '~' breaks the message's lines); "" when it can be. A
+// value longer than kLongestVueValue characters, or one holding a line break (which ends a
+// view's line and its value there), is refused; the latter is named whole, its line breaks
+// written "\n" and "\r".
+std::string vueValueRefusal(const std::string& keyword, const std::string& value);

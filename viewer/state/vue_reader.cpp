@@ -71,10 +71,6 @@ void closePassFile(VueReadContext& context) {
     context.heldFile = nullptr;
 }
 
-// The longest value line the reader keeps. The longest legal value is a quoted path
-// (PATH_MAX and its quotes) or a caption; lists continue element by element on lines of
-// their own. A line beyond this holds no value any keyword takes and is refused, never kept.
-constexpr size_t kLongestVueValue = 64 * 1024;
 // The longest token kept: every keyword is far shorter, so a longer word is no keyword and is
 // passed over without being kept.
 constexpr size_t kLongestVueToken = 259;
@@ -338,15 +334,14 @@ int readVueValueLine(const char* token, std::string& value) {
         return 1;
     }
     if (context.file == nullptr) return 0;
-    const InputLine read = readBoundedLine(context.file, value, kLongestVueValue);
-    if (read == InputLine::End) return 0;
-    if (read == InputLine::TooLong) {
+    // One character beyond the longest value is kept, so that the rule every road shares sees
+    // the line too long; the rest of a longer line is passed over, never kept.
+    if (readBoundedLine(context.file, value, kLongestVueValue + 1) == InputLine::End) return 0;
+    if (const std::string refusal = vueValueRefusal(token != nullptr ? token : "", value); !refusal.empty()) {
         // Refused as a value its keyword rejects; the keyword is not applied and reading
         // goes on with the next line.
         value.clear();
-        const std::string keyword = token != nullptr ? token : "";
-        refuseVueValue("\"" + keyword + "\": a line of more than " + std::to_string(kLongestVueValue) +
-                       " characters,~not read");
+        refuseVueValue(refusal);
         return 0;
     }
     if (context.logging) logLinef("%s%s", token != nullptr ? token : "", value.c_str());
@@ -360,7 +355,7 @@ int readVueValueLine(const char* token, std::string& value) {
 std::string describeVueValuePlace() {
     if (gContext == nullptr) return std::string();
     VueReadContext& context = *gContext;
-    if (context.pass == 3) return "(-v option)";
+    if (context.pass == 3) return kVueOptionPlace;
     if (context.file == nullptr) return "(file " + context.path + ")";
     // The value's line is the one the reader has just finished: the line breaks before the
     // position, and one more when the file ended without its last line break. Counting goes
