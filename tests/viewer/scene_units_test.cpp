@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/space.h"
+#include "support/address_space_cap.h"
 #include "viewer/scene/scene_units.h"
 #include "viewer/shell/model_transform.h"
 
@@ -114,6 +115,39 @@ TEST(SceneUnits, NiceLevels) {
     EXPECT_EQ((std::vector<double>{3}), levels);
     EXPECT_DOUBLE_EQ(10, roundToNiceNumber(14));
     EXPECT_DOUBLE_EQ(5, roundToNiceNumber(7.3));
+}
+
+// A width that overflows (the ends near the largest doubles) or multiples whose index is lost
+// beyond 2^53 give a bounded list of increasing levels within the range, at once: run where
+// the address space may grow by 256 MB and an alarm rings after 20 s, so that an endless list
+// ends the run instead of swelling it.
+TEST(SceneUnits, NiceLevelsOfAHugeRangeOrALostStepAreBounded) {
+    struct Range {
+        double lower, upper;
+        int n;
+    };
+    const Range ranges[] = {{-1e308, 1e308, 10}, {-1.7e308, 1.7e308, 63}, {1e17, 1e17 + 64, 10},
+                            {std::ldexp(1.0, 60), std::ldexp(1.0, 60) + 4096, 63}, {0, 100, 11}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(std::to_string(r.lower) + " .. " + std::to_string(r.upper));
+        const int result = testsupport::runUnderAddressSpaceCap(size_t(256) << 20, [&] {
+            alarm(20);
+            std::vector<double> levels;
+            const int count = computeNiceLevels(r.lower, r.upper, r.n, levels);
+            if (count != static_cast<int>(levels.size()) || count < 1 || count > r.n) return 1;
+            for (size_t i = 0; i < levels.size(); ++i) {
+                if (levels[i] < r.lower || levels[i] > r.upper) return 2;
+                if (i > 0 && !(levels[i] > levels[i - 1])) return 3;
+            }
+            std::vector<double> multiples;
+            int listed = -1;
+            listMultiplesInRange(0.0, 1.0, r.lower, r.upper, multiples, listed);
+            if (listed != static_cast<int>(multiples.size()) || listed > kMaxMultiplesInRange) return 4;
+            return 0;
+        });
+        EXPECT_EQ(result, 0) << "1: a count beyond n, 2: a level outside the range, 3: levels not increasing, "
+                                "4: multiples beyond the bound; 134: no memory left, 142: no end";
+    }
 }
 
 TEST(SceneUnits, MultiplesInRange) {
