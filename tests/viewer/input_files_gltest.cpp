@@ -386,15 +386,18 @@ TEST_F(InputFiles, EveryDamagedOrSpecialFileIsRefusedNamingIt) {
         EXPECT_EQ(linesNaming(overModelSaid, name), 1) << name << ":\n" << overModelSaid;
 
     // Registration files whose image line names a device, a pipe or a folder: the image the
-    // view names last is the one read, so each has a run of its own.
+    // view names last is the one read, so each has a run of its own. The image is named, with
+    // what it is.
     special(dir_ / "pipe.rgb", true);
     special(dir_ / "folder.rgb", false);
-    for (const char* image : {"/dev/zero", "pipe.rgb", "folder.rgb"}) {
+    for (const auto& [image, what] : std::vector<std::pair<std::string, std::string>>{
+             {"/dev/zero", "a device"}, {"pipe.rgb", "a pipe"}, {"folder.rgb", "a folder"}}) {
         const std::string name = "image-" + fs::path(image).stem().string() + ".imreg";
-        const std::string imagePath = image[0] == '/' ? std::string(image) : (dir_ / image).string();
+        const std::string imagePath = image[0] == '/' ? image : (dir_ / image).string();
         std::ofstream(dir_ / name) << tools::registrationText(imagePath, {});
         fs::remove(dir_ / "out.vue");
-        expectRefusals(dir_, "m.faces", {{"imregfile", name, name + "!"}}, name);
+        expectRefusals(dir_, "m.faces", {{"imregfile", name, imagePath + "! it is " + what + ", not a regular file"}},
+                       name);
     }
 
     // Over a 3D grid: its indicator grids.
