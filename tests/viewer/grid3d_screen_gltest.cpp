@@ -114,6 +114,18 @@ protected:
         EXPECT_EQ(quarry.waitForEnd(0), -2) << "the program still runs";
     }
 
+    // Starts quarry on the halves grid in file: both values show in their colours, each over
+    // some 8000 pixels (sampled every other pixel in each direction: 2000 samples).
+    void expectBothValuesShown(const std::string& file) {
+        RgbColor low{}, high{};
+        expectedColours(dir_ / file, low, high);
+        if (HasFatalFailure()) return;
+        int lowCount = 0, highCount = 0;
+        showAndCount(file, low, high, lowCount, highCount);
+        EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
+        EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+    }
+
     // Finds the program's model window (titled for the name given with -n) and keeps its place.
     bool findModelWindow(const std::string& name) {
         std::vector<unsigned long> windows;
@@ -166,13 +178,7 @@ int differingPixels(const std::vector<unsigned>& a, const std::vector<unsigned>&
 
 TEST_F(Grid3dOnScreen, CubesShowTheColoursOfTheirLevels) {
     ASSERT_TRUE(tools::writeGridFile((dir_ / "cubes.3grd").string(), halvesGrid(false)));
-    RgbColor low{}, high{};
-    expectedColours(dir_ / "cubes.3grd", low, high);
-    int lowCount = 0, highCount = 0;
-    showAndCount("cubes.3grd", low, high, lowCount, highCount);
-    // Sampled every other pixel in each direction: 2000 samples are some 8000 pixels.
-    EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
-    EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+    expectBothValuesShown("cubes.3grd");
 }
 
 // The same halves written in the suite's oldest layout ("3GRD" records, no trailer) show the
@@ -186,12 +192,7 @@ TEST_F(Grid3dOnScreen, ALegacyGridShowsItsCubes) {
     plan.values = halves.values;
     plan.valueName = halves.valueName;
     ASSERT_TRUE(tools::writeBytes((dir_ / "legacy.3grd").string(), tools::buildLegacyGrid(plan)));
-    RgbColor low{}, high{};
-    expectedColours(dir_ / "legacy.3grd", low, high);
-    int lowCount = 0, highCount = 0;
-    showAndCount("legacy.3grd", low, high, lowCount, highCount);
-    EXPECT_GE(lowCount, 2000) << "pixels in the colour of value 1";
-    EXPECT_GE(highCount, 2000) << "pixels in the colour of value 2";
+    expectBothValuesShown("legacy.3grd");
 }
 
 // A 3D grid whose header reads but whose values do not (its body one value short of its
